@@ -1,0 +1,17 @@
+# Copies the shipped program-folder files next to the executable without overwriting
+# an SP.ini that the user has already changed there.
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
+foreach(f IN LISTS files)
+  if(f MATCHES "\\.keep$")
+    continue()
+  endif()
+  get_filename_component(d ${DST}/${f} DIRECTORY)
+  file(MAKE_DIRECTORY ${d})
+  if(f STREQUAL "SP.ini" AND EXISTS ${DST}/${f})
+    continue()
+  endif()
+  file(COPY_FILE ${SRC}/${f} ${DST}/${f} ONLY_IF_DIFFERENT)
+endforeach()
+foreach(d ico pal pal/TmB ref)
+  file(MAKE_DIRECTORY ${DST}/${d})
+endforeach()

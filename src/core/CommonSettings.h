@@ -1,0 +1,210 @@
+#pragma once
+// The program's shared state: one CommonSettings object, reached through cs(), holding the
+// data-set description, the current-trace geometry, the spectrum arrays, the settings and
+// the window state under their established names. Flags are 16-bit integers holding -1 for
+// true and 0 for false; values read from SP.ini keep the file's codes (0/1, 1/2).
+//
+// Each group is a plain struct. A module that owns a group adds its fields there; state that
+// only one module uses stays private to that module.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tq {
+
+using Flag = int16_t;          // -1 true, 0 false
+constexpr Flag kTrue = -1;
+constexpr Flag kFalse = 0;
+
+// The description of the loaded data set and the reader parameters.
+struct DataSet {
+    int32_t Sp_Samples = 1024;     // N: samples per trace and transform length
+    int32_t FFTSize = 1024;        // transform length in use
+    int32_t NoTraces = 0;
+    double SampleRate = 0.0;       // Hz, of the source (not divided by NewDS)
+    float FullScale = 1.0f;        // amplitude of 0 dBFS
+    int16_t BitsPerWord = 16;
+    int16_t DataBits = 16;
+    int16_t NoChannels = 1;
+    int16_t Stereo = 0;
+    int32_t DataFileLen = 0;
+    int32_t TempFileLen = 0;
+
+    std::string SourcePath;
+    std::string ImportPath;
+    std::string FileName;
+    std::string FileTitle;
+
+    Flag IsWav = 0, IsSht = 0, IsDzt = 0, IsRd3 = 0, IsSgy = 0, IsSg2 = 0, IsDt1 = 0, IsDt = 0,
+         IsCsv = 0, IsDat = 0;
+    Flag IsOwnFile = 0;
+    Flag IsEraSeg2 = 0;
+
+    Flag ImportCancel = 0;
+    Flag ImportAbort = 0;
+
+    // Reader parameters.
+    int16_t DS_Mode = 0;           // 0 mean of each group, 1 every NewDS-th sample
+    Flag PadZero = 0;              // mirror of Padding_Int
+
+    // File Info fields.
+    int32_t FileSamples = 0;
+    int32_t FileTraces = 0;
+    int32_t ScansPerSec = 0;
+    float TotalTimeWindow = 0.0f;
+    float DztRange = 0.0f;
+    int16_t TekChannel = 0;
+    float TekVoltPerDiv = 0.0f;
+
+    // Work files (full paths in the program folder).
+    std::string TempFile;          // "" while no data set is loaded
+    std::string TempFileL;
+    std::string TempFileR;
+    std::string CurTempFile;
+};
+
+// The current-trace geometry. TracePos = TraceBase + CurTrace * StepBytes (1-based byte
+// position in CurTempFile of the trace to compute next). Byte positions are 64-bit.
+struct CurrentTrace {
+    int32_t CurTrace = 0;
+    int16_t ScrollMax = 0;
+    int16_t TraceStep = 0;
+    int64_t StepBytes = 0;
+    int64_t TraceBase = 1;
+    int64_t TracePos = 1;
+};
+
+// The settings of SP.ini (section order as the file has them) and the settings that start
+// from fixed values at every start-up.
+struct Settings {
+    // [Gen]
+    int16_t Fil = 3;
+    int16_t NewDS = 1;
+    int16_t Padding_Int = 1;
+    int16_t BscanShow = 0;
+    int16_t StSp = 1;
+    int16_t StPh = 0;
+    int16_t StOs = 0;
+    int16_t StWat = 0;
+    // [TimeWindow]
+    std::string Time_LineColor = "65280";
+    std::string Time_BackColor = "0";
+    std::string Time_GridColor = "8421504";
+    int16_t ShowGrid = 1;
+    float Reference = 1.0f;
+    int16_t ShowVertical = 2;
+    float RefDel = 4096.0f;
+    int16_t TimeWindowed = 0;
+    std::string Osc1Color = "65535";
+    std::string Osc2Color = "16711935";
+    // [FFT]
+    int16_t DrSet = 1;
+    std::string FFT_LineColor = "65280";
+    std::string FFT_BackColor = "0";
+    std::string FFT_GridColor = "8421504";
+    int16_t FFT_ShowGrid = 1;
+    int16_t FFT_Window = 7;
+    int16_t AverVal = 10;
+    int16_t YScale = 2;
+    float LogSh = 10.0f;
+    int16_t AS_Bar = 0;
+    int32_t PlotRange = 150;
+    int32_t Offset_Log = 0;
+    float Offset_Lin = 100.0f;
+    int16_t ModeFFT = 1;
+    int16_t dBFS = 1;
+    std::string Line1Color = "65535";
+    std::string Line2Color = "16711935";
+    // [Fasa]
+    std::string F_LineColor = "65280";
+    std::string F_BackColor = "0";
+    std::string F_GridColor = "8421504";
+    int16_t F_ShowGrid = 1;
+    std::string Ph1Color = "65535";
+    std::string Ph2Color = "16711935";
+    // [AnFFT]
+    int16_t THDdB = 1;
+    int16_t Bred = 3;
+    // [BScan]
+    std::string PalAd = "pal_1.pal";
+    int16_t IndP = 0;
+    std::string pal[8] = {"pal_1.pal", "pal_2.pal", "pal_3.pal", "pal_4.pal",
+                          "pal_5.pal", "pal_6.pal", "pal_7.pal", "pal_8.pal"}; // pal_1 .. pal_8
+
+    // Derived when SP.ini is read (not stored).
+    Flag YLinear = 0;
+    Flag ShowdBFS = -1;
+
+    // Registry values.
+    std::string FormPic;
+    Flag MDIBGMode = -1;
+    int32_t MaximumLinesToRead = 1000;
+
+    // Not stored; fixed at start-up.
+    int16_t WView = 1;
+    float AutotuneLevel = 10.0f;
+    int16_t WavChannel = 1;
+    int16_t DSOn = 0;
+};
+
+// The spectrum engine's arrays and scalars.
+struct Spectrum {
+    std::vector<float> TimeData;
+    std::vector<float> SpMag;
+    std::vector<float> SpPhase;
+    std::vector<float> SpDisplay;
+    std::vector<float> PeakHold;
+    int32_t NoBins = 0;
+    double BinWidth = 0.0;
+    double MaxFreq = 0.0;
+    int32_t PeakBin = 0;
+    float PeakdB = 0.0f;
+    double PeakFreq = 0.0;
+    float WinGain = 1.0f;
+    double FilterBinWidth = 0.0;
+
+    // Processing switches.
+    Flag BoxFilterOn = 0;
+    Flag WhiteOn = 0;
+    Flag GainOn = 0;
+    Flag AutotuneOn = 0;
+    Flag AnActive = 0;
+    Flag ScrollBack = 0;
+
+    // Draw lists (count = last index; a list holds count + 1 points).
+    std::vector<float> DrawAmp;
+    std::vector<float> DrawLogX;
+    int32_t DrawCount = 0;
+    int32_t DrawStep = 1;
+    int32_t DrawPoints = 0;
+};
+
+// Window-open flags, the active view and the main window's own state.
+struct WindowState {
+    double Pi = 3.14159265358979;
+    int16_t TBButtonCount = 105;
+    int32_t FormTopOffset = 1200;
+    int16_t ActiveView = 0;   // 0 none, 1 O-scope, 2 Spectrum, 3 Phase, 4 freq. waterfall, 5 time waterfall
+    Flag SpOpen = 0, OsOpen = 0, PhOpen = 0, BscanOpen = 0, BscanTimeOpen = 0;
+    Flag AllOpen = 0;
+    Flag ScrollOn = -1;
+    Flag MarkersOn = 0;
+    int32_t MarkerCount = 0;
+    Flag PlayPause = 0;
+    Flag ReaderBusy = 0;      // a reader or writer is yielding to the message loop
+};
+
+struct CommonSettings {
+    DataSet ds;
+    CurrentTrace ct;
+    Settings st;
+    Spectrum sp;
+    WindowState ws;
+};
+
+// The one instance.
+CommonSettings& cs();
+// A fresh state (tests start from it).
+void resetCommonSettings();
+
+} // namespace tq

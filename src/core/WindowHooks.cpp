@@ -1,0 +1,10 @@
+#include "core/WindowHooks.h"
+
+namespace tq {
+
+WindowHooks& hooks() {
+    static WindowHooks h;
+    return h;
+}
+
+} // namespace tq

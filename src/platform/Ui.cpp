@@ -1,0 +1,107 @@
+#include "platform/Ui.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace tq::platform {
+
+std::vector<FilterEntry> splitFilter(const std::string& filter) {
+    std::vector<FilterEntry> out;
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : filter) {
+        if (c == '|') { parts.push_back(cur); cur.clear(); }
+        else cur += c;
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) out.push_back({parts[i], parts[i + 1]});
+    return out;
+}
+
+namespace {
+
+class QtUi final : public Ui {
+public:
+    MsgAnswer messageBox(const std::string& text, const std::string& title, MsgIcon icon,
+                         MsgButtons buttons) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(QString::fromStdString(title));
+        box.setText(QString::fromStdString(text));
+        switch (icon) {
+        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MsgIcon::None: break;
+        }
+        QMessageBox::StandardButtons b;
+        switch (buttons) {
+        case MsgButtons::Ok: b = QMessageBox::Ok; break;
+        case MsgButtons::OkCancel: b = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case MsgButtons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
+        case MsgButtons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        case MsgButtons::RetryCancel: b = QMessageBox::Retry | QMessageBox::Cancel; break;
+        case MsgButtons::AbortRetryIgnore: b = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+        }
+        box.setStandardButtons(b);
+        switch (box.exec()) {
+        case QMessageBox::Cancel: return MsgAnswer::Cancel;
+        case QMessageBox::Yes: return MsgAnswer::Yes;
+        case QMessageBox::No: return MsgAnswer::No;
+        case QMessageBox::Retry: return MsgAnswer::Retry;
+        case QMessageBox::Abort: return MsgAnswer::Abort;
+        case QMessageBox::Ignore: return MsgAnswer::Ignore;
+        default: return MsgAnswer::Ok;
+        }
+    }
+
+    FileDialogResult fileDialog(const FileDialogRequest& r) override {
+        QFileDialog dlg(QApplication::activeWindow(), QString::fromStdString(r.title),
+                        QString::fromStdString(r.initialDir));
+        QStringList filters;
+        for (const auto& e : splitFilter(r.filter)) {
+            // Qt wants "Description (pattern1 pattern2)"; the classic list separates patterns by ';'.
+            QString pat = QString::fromStdString(e.pattern).replace(';', ' ');
+            QString desc = QString::fromStdString(e.description);
+            filters << (desc.contains('(') ? desc.left(desc.indexOf('(')).trimmed() : desc) + " (" + pat + ")";
+        }
+        dlg.setNameFilters(filters);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dlg.selectNameFilter(filters[r.filterIndex - 1]);
+        dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!r.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (!r.fileName.empty()) dlg.selectFile(QString::fromStdString(r.fileName));
+        FileDialogResult res;
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return res;
+        res.cancelled = false;
+        res.path = dlg.selectedFiles().front().toStdString();
+        res.fileTitle = QFileInfo(dlg.selectedFiles().front()).fileName().toStdString();
+        res.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+        if (res.filterIndex < 1) res.filterIndex = 1;
+        return res;
+    }
+
+    void doEvents() override {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    }
+};
+
+std::unique_ptr<Ui>& current() {
+    static std::unique_ptr<Ui> u = std::make_unique<QtUi>();
+    return u;
+}
+
+} // namespace
+
+Ui& ui() { return *current(); }
+
+std::unique_ptr<Ui> setUi(std::unique_ptr<Ui> replacement) {
+    auto prev = std::move(current());
+    current() = replacement ? std::move(replacement) : std::make_unique<QtUi>();
+    return prev;
+}
+
+} // namespace tq::platform

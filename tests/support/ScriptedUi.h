@@ -1,0 +1,81 @@
+#pragma once
+// A Ui double for tests: records every message box, answers file dialogs from a queue and
+// runs a script on each DoEvents (to press Stop in the middle of a loop, for example).
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Ui.h"
+
+namespace tq::test {
+
+struct ShownMessage {
+    std::string text, title;
+    platform::MsgIcon icon;
+    platform::MsgButtons buttons;
+};
+
+class ScriptedUi : public platform::Ui {
+public:
+    std::vector<ShownMessage> messages;
+    std::deque<platform::MsgAnswer> answers;                 // default Ok / Yes when empty
+    std::deque<platform::FileDialogResult> dialogResults;    // default cancelled when empty
+    std::vector<platform::FileDialogRequest> dialogRequests;
+    std::function<void(int)> onDoEvents;                     // called with the yield count
+    int doEventsCount = 0;
+
+    platform::MsgAnswer messageBox(const std::string& text, const std::string& title,
+                                   platform::MsgIcon icon, platform::MsgButtons buttons) override {
+        messages.push_back({text, title, icon, buttons});
+        if (!answers.empty()) {
+            auto a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == platform::MsgButtons::YesNo || buttons == platform::MsgButtons::YesNoCancel
+                   ? platform::MsgAnswer::Yes
+                   : platform::MsgAnswer::Ok;
+    }
+
+    platform::FileDialogResult fileDialog(const platform::FileDialogRequest& r) override {
+        dialogRequests.push_back(r);
+        if (dialogResults.empty()) return {};
+        auto res = dialogResults.front();
+        dialogResults.pop_front();
+        return res;
+    }
+
+    void doEvents() override {
+        ++doEventsCount;
+        if (onDoEvents) onDoEvents(doEventsCount);
+    }
+
+    // Queues a file chosen in the next file dialog.
+    void chooseFile(const std::string& path, int filterIndex = 1) {
+        platform::FileDialogResult r;
+        r.cancelled = false;
+        r.path = path;
+        auto slash = path.find_last_of("/\\");
+        r.fileTitle = slash == std::string::npos ? path : path.substr(slash + 1);
+        r.filterIndex = filterIndex;
+        dialogResults.push_back(r);
+    }
+};
+
+// Installs a ScriptedUi for the lifetime of the object and restores the previous Ui after.
+class UiScope {
+public:
+    UiScope() {
+        auto u = std::make_unique<ScriptedUi>();
+        ui = u.get();
+        prev_ = platform::setUi(std::move(u));
+    }
+    ~UiScope() { platform::setUi(std::move(prev_)); }
+    ScriptedUi* ui;
+
+private:
+    std::unique_ptr<platform::Ui> prev_;
+};
+
+} // namespace tq::test

@@ -192,6 +192,7 @@ struct WindowState {
     int32_t MarkerCount = 0;
     Flag PlayPause = 0;
     Flag ReaderBusy = 0;      // a reader or writer is yielding to the message loop
+    std::string CDFileName;   // file name held by the main window's file dialog; "" = reader failed
 };
 
 struct CommonSettings {

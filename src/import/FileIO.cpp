@@ -1,0 +1,142 @@
+#include "import/FileIO.h"
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+
+namespace tq::import {
+
+namespace {
+constexpr size_t kReadBlock = 1 << 20;
+constexpr size_t kWriteBlock = 1 << 20;
+static_assert(std::endian::native == std::endian::little, "work files are written in native order");
+} // namespace
+
+SourceFile::~SourceFile() { close(); }
+
+bool SourceFile::open(const std::string& path) {
+    close();
+    f_ = std::fopen(path.c_str(), "rb");
+    if (!f_) return false;
+    if (fseeko(f_, 0, SEEK_END) != 0) { close(); return false; }
+    off_t end = ftello(f_);
+    if (end < 0) { close(); return false; }
+    size_ = end;
+    pos_ = 0;
+    bufLen_ = 0;
+    bufStart_ = 0;
+    return true;
+}
+
+void SourceFile::close() {
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
+    size_ = 0;
+    pos_ = 0;
+    bufLen_ = 0;
+}
+
+bool SourceFile::fill(int64_t offset) {
+    if (buf_.size() < kReadBlock) buf_.resize(kReadBlock);
+    if (fseeko(f_, offset, SEEK_SET) != 0) return false;
+    bufStart_ = offset;
+    bufLen_ = std::fread(buf_.data(), 1, kReadBlock, f_);
+    return bufLen_ > 0;
+}
+
+bool SourceFile::readAt(int64_t offset, void* dst, size_t n) {
+    if (!f_ || offset < 0 || n > static_cast<uint64_t>(size_) ||
+        offset > size_ - static_cast<int64_t>(n))
+        return false;
+    auto* out = static_cast<unsigned char*>(dst);
+    while (n > 0) {
+        if (offset < bufStart_ || offset >= bufStart_ + static_cast<int64_t>(bufLen_)) {
+            if (n >= kReadBlock) {
+                // Large reads go straight to the caller's memory.
+                if (fseeko(f_, offset, SEEK_SET) != 0) return false;
+                if (std::fread(out, 1, n, f_) != n) return false;
+                bufLen_ = 0;
+                return true;
+            }
+            if (!fill(offset)) return false;
+        }
+        size_t at = static_cast<size_t>(offset - bufStart_);
+        size_t take = std::min(n, bufLen_ - at);
+        std::memcpy(out, buf_.data() + at, take);
+        out += take;
+        offset += static_cast<int64_t>(take);
+        n -= take;
+    }
+    return true;
+}
+
+bool SourceFile::read(void* dst, size_t n) {
+    if (!readAt(pos_, dst, n)) return false;
+    pos_ += static_cast<int64_t>(n);
+    return true;
+}
+
+bool SourceFile::seek(int64_t offset) {
+    if (offset < 0 || offset > size_) return false;
+    pos_ = offset;
+    return true;
+}
+
+WorkFileWriter::~WorkFileWriter() { close(); }
+
+bool WorkFileWriter::create(const std::string& path) {
+    close();
+    f_ = std::fopen(path.c_str(), "wb");
+    ok_ = f_ != nullptr;
+    written_ = 0;
+    buf_.clear();
+    buf_.reserve(kWriteBlock);
+    return ok_;
+}
+
+bool WorkFileWriter::flush() {
+    if (!f_) return false;
+    if (!buf_.empty()) {
+        if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) ok_ = false;
+        buf_.clear();
+    }
+    return ok_;
+}
+
+bool WorkFileWriter::writeBytes(const void* p, size_t n) {
+    if (!f_) return false;
+    auto* b = static_cast<const unsigned char*>(p);
+    if (buf_.size() + n > kWriteBlock) flush();
+    if (n >= kWriteBlock) {
+        if (std::fwrite(b, 1, n, f_) != n) ok_ = false;
+    } else {
+        buf_.insert(buf_.end(), b, b + n);
+    }
+    written_ += static_cast<int64_t>(n);
+    return ok_;
+}
+
+bool WorkFileWriter::writeFloats(const float* v, size_t n) { return writeBytes(v, n * sizeof(float)); }
+
+bool WorkFileWriter::close() {
+    if (!f_) return ok_;
+    flush();
+    if (std::fclose(f_) != 0) ok_ = false;
+    f_ = nullptr;
+    return ok_;
+}
+
+bool readSmallFile(const std::string& path, std::string& out, int64_t maxBytes) {
+    SourceFile f;
+    if (!f.open(path) || f.size() > maxBytes) return false;
+    out.resize(static_cast<size_t>(f.size()));
+    return out.empty() || f.readAt(0, out.data(), out.size());
+}
+
+int64_t fileLength(const std::string& path) {
+    std::error_code ec;
+    auto n = std::filesystem::file_size(path, ec);
+    return ec ? -1 : static_cast<int64_t>(n);
+}
+
+} // namespace tq::import

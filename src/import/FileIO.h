@@ -1,0 +1,108 @@
+#pragma once
+// Streaming file access for the readers and writers: a source file read through a large
+// buffer with every read checked against the file's length, and a work-file writer that
+// writes little-endian floats in large blocks and reports any failed write.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tq::import {
+
+class SourceFile {
+public:
+    SourceFile() = default;
+    ~SourceFile();
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return f_ != nullptr; }
+    int64_t size() const { return size_; }
+
+    // Reads n bytes at offset; false when any byte lies outside the file or the read fails.
+    bool readAt(int64_t offset, void* dst, size_t n);
+    // Sequential reads from the current position.
+    bool read(void* dst, size_t n);
+    bool seek(int64_t offset);
+    int64_t tell() const { return pos_; }
+    int64_t remaining() const { return size_ - pos_; }
+
+private:
+    bool fill(int64_t offset);
+    std::FILE* f_ = nullptr;
+    int64_t size_ = 0;
+    int64_t pos_ = 0;
+    std::vector<unsigned char> buf_;
+    int64_t bufStart_ = 0;
+    size_t bufLen_ = 0;
+};
+
+class WorkFileWriter {
+public:
+    WorkFileWriter() = default;
+    ~WorkFileWriter();
+    WorkFileWriter(const WorkFileWriter&) = delete;
+    WorkFileWriter& operator=(const WorkFileWriter&) = delete;
+
+    // Creates (truncates) the file.
+    bool create(const std::string& path);
+    bool writeFloats(const float* v, size_t n);
+    bool writeBytes(const void* p, size_t n);
+    // Flushes and closes; false when any write, the flush or the close failed.
+    bool close();
+    bool ok() const { return ok_; }
+    int64_t bytesWritten() const { return written_; }
+
+private:
+    bool flush();
+    std::FILE* f_ = nullptr;
+    std::vector<unsigned char> buf_;
+    bool ok_ = true;
+    int64_t written_ = 0;
+};
+
+// Byte-order helpers on raw bytes.
+inline uint16_t getLE16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t getBE16(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+inline uint32_t getLE32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline uint32_t getBE32(const unsigned char* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+inline float getLEf(const unsigned char* p) {
+    uint32_t u = getLE32(p);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+inline float getBEf(const unsigned char* p) {
+    uint32_t u = getBE32(p);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+inline void putLE16(unsigned char* p, uint16_t v) {
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+inline void putLE32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+inline void putLEf(unsigned char* p, float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    putLE32(p, u);
+}
+
+// A whole small file (a text header) into memory; false for files above maxBytes.
+bool readSmallFile(const std::string& path, std::string& out, int64_t maxBytes = 16 << 20);
+// Length of a file in bytes, or -1.
+int64_t fileLength(const std::string& path);
+
+} // namespace tq::import

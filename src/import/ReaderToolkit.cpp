@@ -1,0 +1,156 @@
+#include "import/ReaderToolkit.h"
+
+#include <cmath>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "core/WindowHooks.h"
+#include "platform/ProgressWindow.h"
+#include "platform/Ui.h"
+
+namespace tq::import {
+
+const char* const kMsgTitle = "Tolmarquesta\u00ae VELD";
+
+std::optional<int32_t> Pow2Fit(double x, bool padZero) {
+    if (padZero) {
+        for (int k = 1; k <= 16; ++k)
+            if (std::ldexp(1.0, k) >= x) return int32_t{1} << k;
+    } else {
+        for (int k = 16; k >= 1; --k)
+            if (x >= std::ldexp(1.0, k)) return int32_t{1} << k;
+    }
+    return std::nullopt;
+}
+
+std::vector<float> DownSampleMean(const float* r, size_t R, int D) {
+    std::vector<float> out;
+    if (D < 1) return out;
+    size_t n = R / static_cast<size_t>(D);
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        double s = 0.0;
+        for (int j = 0; j < D; ++j) s += r[i * D + j];
+        out[i] = static_cast<float>(s / D);
+    }
+    return out;
+}
+
+std::vector<float> DownSampleMeanSingle(const float* r, size_t R, int D) {
+    std::vector<float> out;
+    if (D < 1) return out;
+    size_t n = R / static_cast<size_t>(D);
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        float s = 0.0f;
+        for (int j = 0; j < D; ++j) s = static_cast<float>(s + r[i * D + j]);
+        out[i] = s / static_cast<float>(D);
+    }
+    return out;
+}
+
+std::vector<float> DownSamplePick(const float* r, size_t R, int D) {
+    std::vector<float> out;
+    if (D < 1) return out;
+    size_t n = R / static_cast<size_t>(D);
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) out[i] = r[i * D];
+    return out;
+}
+
+std::vector<float> DownSample(const float* r, size_t R, int D, int dsMode, bool singleMean) {
+    if (D > 1 && dsMode == 0) return singleMean ? DownSampleMeanSingle(r, R, D) : DownSampleMean(r, R, D);
+    if (D > 1 && dsMode == 1) return DownSamplePick(r, R, D);
+    return std::vector<float>(r, r + R);
+}
+
+std::string ByteToHex(uint8_t b) {
+    static const char* digits = "0123456789ABCDEF";
+    return {digits[b >> 4], digits[b & 15]};
+}
+
+std::optional<float> HexToNum(std::string_view text) {
+    std::string s(text);
+    if (s.size() >= 2 && (s[0] == '&') && (s[1] == 'H' || s[1] == 'h')) s.erase(0, 2);
+    std::string t = "0000000" + s;
+    t = t.substr(t.size() - 8);
+    uint64_t v = 0;
+    for (char c : t) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else return std::nullopt;
+        v = v * 16 + static_cast<uint64_t>(d);
+    }
+    return static_cast<float>(static_cast<double>(v));
+}
+
+float HexField(const uint8_t* bytes, int n, bool littleEndian) {
+    std::string joined;
+    for (int i = 0; i < n; ++i) joined += ByteToHex(bytes[littleEndian ? n - 1 - i : i]);
+    return HexToNum(joined).value_or(0.0f);
+}
+
+bool ByteHexTest(uint8_t b, std::string_view digits) {
+    std::string t = ByteToHex(b);
+    if (t[0] == '0') t.erase(0, 1);
+    return t == ToUpper(digits);
+}
+
+float FullScaleRule(float maximum, float minimum) {
+    float negMin = -minimum;
+    float fs = negMin > maximum ? std::trunc(negMin) : std::trunc(maximum);
+    if (fs >= 33000.0f) fs = 32767.0f;
+    return fs;
+}
+
+namespace {
+void failureRoad() {
+    cs().ws.CDFileName.clear();
+    callHook(hooks().CleanSet);
+    callHook(hooks().ShowOpenButton);
+    cs().ds.TempFile.clear();
+}
+} // namespace
+
+void ReaderFail() {
+    platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical);
+    failureRoad();
+}
+
+void ReaderRefuse(const std::string& message) {
+    platform::MsgBox(message, kMsgTitle, platform::MsgIcon::Information);
+    failureRoad();
+}
+
+void ReaderFailQuiet() { failureRoad(); }
+
+bool ImportProgress::yieldEveryTrace = false;
+
+ImportProgress::ImportProgress(int noTraces, const std::string& caption) {
+    auto& w = platform::progressWindow();
+    w.onStop = [] { cs().ds.ImportCancel = kTrue; };
+    if (!w.isLoaded()) w.load(caption, noTraces);
+    cs().ws.ReaderBusy = kTrue;
+}
+
+ImportProgress::~ImportProgress() {
+    auto& w = platform::progressWindow();
+    w.unload();
+    w.onStop = nullptr;
+    cs().ws.ReaderBusy = kFalse;
+}
+
+bool ImportProgress::nextTrace(int index) {
+    auto now = std::chrono::steady_clock::now();
+    if (first_ || yieldEveryTrace || now - lastYield_ >= std::chrono::milliseconds(20)) {
+        first_ = false;
+        platform::progressWindow().setValue(index);
+        platform::DoEvents();
+        lastYield_ = std::chrono::steady_clock::now();
+    }
+    return cs().ds.ImportCancel != kTrue;
+}
+
+} // namespace tq::import

@@ -1,0 +1,91 @@
+#pragma once
+// What every reader shares: the power-of-two fit of the trace length, down-sampling, the
+// byte-text helpers of the binary headers, the full-scale rule, the failure roads and the
+// import progress window with its Stop button.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tq::import {
+
+// The trace length for x samples: with padding the smallest power of two 2..65536 not below
+// x, else the largest not above x. Empty when none qualifies (each reader has its own rule).
+std::optional<int32_t> Pow2Fit(double x, bool padZero);
+
+// Down-sampling of R raw samples by D: complete groups of D only (floor(R/D) outputs).
+// Mean with sum and quotient in double precision:
+std::vector<float> DownSampleMean(const float* r, size_t R, int D);
+// Mean with the sum rounded to single precision after every addition, divided in single:
+std::vector<float> DownSampleMeanSingle(const float* r, size_t R, int D);
+// The first sample of every group:
+std::vector<float> DownSamplePick(const float* r, size_t R, int D);
+// Dispatch on DS_Mode (0 mean, 1 pick). D <= 1 or another mode returns the input unchanged.
+std::vector<float> DownSample(const float* r, size_t R, int D, int dsMode, bool singleMean = false);
+
+// Two upper-case hexadecimal digits ("00", "0A", "FF").
+std::string ByteToHex(uint8_t b);
+// The unsigned value of the text's last eight hex digits ("&H" prefix allowed), rounded to
+// single precision; empty for a text that is not hexadecimal.
+std::optional<float> HexToNum(std::string_view text);
+// An n-byte (1..4) field read through hexadecimal text: its unsigned value in the given byte
+// order, as single precision.
+float HexField(const uint8_t* bytes, int n, bool littleEndian);
+// The byte's hex text without leading zeros compared with the expected digits.
+bool ByteHexTest(uint8_t b, std::string_view digits);
+
+// FullScale from the running maximum (>= 0) and minimum (<= 0) of the written samples.
+float FullScaleRule(float maximum, float minimum);
+
+struct FullScaleTracker {
+    float max = 0.0f;
+    float min = 0.0f;
+    void add(const float* v, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (v[i] > max) max = v[i];
+            if (v[i] < min) min = v[i];
+        }
+    }
+    // zeroIsOne: a result of 0 (data whose every magnitude is below 1) becomes 1, so that
+    // dB values stay finite.
+    float fullScale(bool zeroIsOne = true) const {
+        float fs = FullScaleRule(max, min);
+        return (zeroIsOne && fs == 0.0f) ? 1.0f : fs;
+    }
+};
+
+// Failure roads of a reader. Each shows its message (title "Tolmarquesta® VELD"), clears the
+// file name of the main window's file dialog (the import's sign of failure), resets the main
+// window, shows the Open button and empties TempFile. The import then removes the work files.
+void ReaderFail();                                  // "File corrupted!", critical icon
+void ReaderRefuse(const std::string& message);      // information icon
+void ReaderFailQuiet();                             // no message
+
+extern const char* const kMsgTitle;                 // "Tolmarquesta® VELD"
+
+// The import progress window for one reader run: loads the window (bar 0..noTraces, Stop sets
+// ImportCancel) and unloads it when destroyed, so it is closed on every road.
+class ImportProgress {
+public:
+    explicit ImportProgress(int noTraces, const std::string& caption = "Import file");
+    ~ImportProgress();
+    ImportProgress(const ImportProgress&) = delete;
+    ImportProgress& operator=(const ImportProgress&) = delete;
+
+    // Call at the top of each trace: yields to the message loop (on the first trace and then
+    // at least every 20 ms, or on every trace when yieldEveryTrace is set), and returns false
+    // when Stop has been pressed; otherwise shows the trace index on the bar.
+    bool nextTrace(int index);
+
+    // Tests set this to yield on every trace, so a scripted Stop lands on a known trace.
+    static bool yieldEveryTrace;
+
+private:
+    std::chrono::steady_clock::time_point lastYield_;
+    bool first_ = true;
+};
+
+} // namespace tq::import

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "import/FileIO.h"
+#include "import/ReaderToolkit.h"
+#include "platform/ProgressWindow.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+
+using namespace tq;
+using namespace tq::import;
+
+TEST(ReaderToolkit, Pow2Fit) {
+    struct Case { double x; bool pad; std::optional<int32_t> n; };
+    for (auto c : {Case{300, true, 512}, Case{300, false, 256}, Case{512, true, 512},
+                   Case{512, false, 512}, Case{1, true, 2}, Case{65536, true, 65536},
+                   Case{65537, true, std::nullopt}, Case{3, false, 2}, Case{1, false, std::nullopt},
+                   Case{1e9, false, 65536}, Case{256.5, false, 256}, Case{256.5, true, 512}})
+        EXPECT_EQ(Pow2Fit(c.x, c.pad), c.n) << c.x << " pad " << c.pad;
+}
+
+TEST(ReaderToolkit, DownSamplingKeepsCompleteGroupsOnly) {
+    std::vector<float> r = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(DownSample(r.data(), r.size(), 3, 0), (std::vector<float>{1, 4, 7}));
+    EXPECT_EQ(DownSample(r.data(), r.size(), 3, 1), (std::vector<float>{0, 3, 6}));
+    EXPECT_EQ(DownSample(r.data(), r.size(), 3, 0, true), (std::vector<float>{1, 4, 7}));
+    EXPECT_TRUE(DownSample(r.data(), 2, 3, 0).empty());
+    EXPECT_EQ(DownSample(r.data(), r.size(), 3, 7), r);   // unknown mode: untouched
+    EXPECT_EQ(DownSample(r.data(), r.size(), 1, 0), r);
+    // Single-precision accumulation differs from the double mean where rounding shows.
+    std::vector<float> big = {16777216.0f, 1.0f, 1.0f, 0.0f};
+    EXPECT_EQ(DownSampleMean(big.data(), 4, 4)[0], static_cast<float>((16777216.0 + 2) / 4));
+    EXPECT_EQ(DownSampleMeanSingle(big.data(), 4, 4)[0], 16777216.0f / 4);
+}
+
+TEST(ReaderToolkit, ByteTextHelpers) {
+    for (auto [b, t] : std::vector<std::pair<int, const char*>>{{0, "00"}, {9, "09"}, {10, "0A"}, {171, "AB"}, {255, "FF"}})
+        EXPECT_EQ(ByteToHex(static_cast<uint8_t>(b)), t);
+    EXPECT_EQ(HexToNum("00FF"), 255.0f);
+    EXPECT_EQ(HexToNum("FFFF"), 65535.0f);
+    EXPECT_EQ(HexToNum("&hff"), 255.0f);
+    EXPECT_EQ(HexToNum("123456789"), 591751040.0f);
+    EXPECT_EQ(HexToNum("FFFFFFFF"), 4294967296.0f);
+    EXPECT_EQ(HexToNum("12G4"), std::nullopt);
+    const uint8_t le[] = {0x34, 0x12}, be[] = {0x12, 0x34}, neg[] = {0x00, 0x80};
+    EXPECT_EQ(HexField(le, 2, true), 4660.0f);
+    EXPECT_EQ(HexField(be, 2, false), 4660.0f);
+    EXPECT_EQ(HexField(neg, 2, true), 32768.0f);
+    EXPECT_TRUE(ByteHexTest(0x55, "55"));
+    EXPECT_TRUE(ByteHexTest(0x3A, "3a"));
+    EXPECT_FALSE(ByteHexTest(0x05, "05"));
+    EXPECT_TRUE(ByteHexTest(0x05, "5"));
+}
+
+TEST(ReaderToolkit, FullScaleRule) {
+    struct Case { float mx, mn, fs; };
+    for (auto c : {Case{1000, -32768, 32768}, Case{500, -500, 500}, Case{32999.9f, 0, 32999},
+                   Case{33000.5f, 0, 32767}, Case{0.9f, -0.5f, 0}, Case{10, -40000, 32767}})
+        EXPECT_EQ(FullScaleRule(c.mx, c.mn), c.fs) << c.mx << " " << c.mn;
+    FullScaleTracker t;
+    float v[] = {0.25f, -0.5f};
+    t.add(v, 2);
+    EXPECT_EQ(t.fullScale(false), 0.0f);
+    EXPECT_EQ(t.fullScale(), 1.0f);
+}
+
+TEST(ReaderToolkit, FailureRoadsClearTheDataSet) {
+    test::TempFolder tf;
+    test::UiScope ui;
+    int cleaned = 0, open = 0;
+    hooks().CleanSet = [&] { ++cleaned; };
+    hooks().ShowOpenButton = [&] { ++open; };
+    cs().ws.CDFileName = "x.dzt";
+    cs().ds.TempFile = tf.file("temp.sp");
+    ReaderFail();
+    ASSERT_EQ(ui.ui->messages.size(), 1u);
+    EXPECT_EQ(ui.ui->messages[0].text, "File corrupted!");
+    EXPECT_EQ(ui.ui->messages[0].title, "Tolmarquesta\u00ae VELD");
+    EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(cs().ws.CDFileName.empty());
+    EXPECT_TRUE(cs().ds.TempFile.empty());
+    EXPECT_EQ(cleaned, 1);
+    EXPECT_EQ(open, 1);
+    ReaderRefuse("Data format not supported by Tolmarquesta!");
+    EXPECT_EQ(ui.ui->messages[1].icon, platform::MsgIcon::Information);
+    ReaderFailQuiet();
+    EXPECT_EQ(ui.ui->messages.size(), 2u);
+    EXPECT_EQ(cleaned, 3);
+}
+
+TEST(ReaderToolkit, ProgressStopsBeforeTheNextTraceAndAlwaysCloses) {
+    test::TempFolder tf;
+    test::UiScope ui;
+    auto* w = new platform::SilentProgressWindow;
+    auto prev = platform::setProgressWindow(std::unique_ptr<platform::ProgressWindow>(w));
+    ImportProgress::yieldEveryTrace = true;
+    ui.ui->onDoEvents = [&](int n) { if (n == 3) w->pressStop(); };
+    int written = 0;
+    {
+        ImportProgress p(10);
+        EXPECT_TRUE(w->isLoaded());
+        EXPECT_EQ(w->max, 10);
+        EXPECT_EQ(w->caption, "Import file");
+        EXPECT_EQ(cs().ws.ReaderBusy, kTrue);
+        for (int t = 0; t < 10; ++t) {
+            if (!p.nextTrace(t)) break;
+            ++written;
+        }
+    }
+    EXPECT_EQ(written, 2);
+    EXPECT_FALSE(w->isLoaded());
+    EXPECT_EQ(cs().ws.ReaderBusy, kFalse);
+    ImportProgress::yieldEveryTrace = false;
+    platform::setProgressWindow(std::move(prev));
+}
+
+TEST(FileIO, ReadsAreCheckedAgainstTheFileLength) {
+    test::TempFolder tf;
+    std::string path = tf.file("src.bin");
+    {
+        std::ofstream o(path, std::ios::binary);
+        for (int i = 0; i < 3000000; ++i) o.put(static_cast<char>(i & 0xFF));
+    }
+    SourceFile f;
+    ASSERT_TRUE(f.open(path));
+    EXPECT_EQ(f.size(), 3000000);
+    unsigned char b[4];
+    ASSERT_TRUE(f.readAt(2999996, b, 4));
+    EXPECT_EQ(b[3], static_cast<unsigned char>(2999999 & 0xFF));
+    EXPECT_FALSE(f.readAt(2999997, b, 4));
+    EXPECT_FALSE(f.readAt(-1, b, 1));
+    std::vector<unsigned char> big(2500000);
+    ASSERT_TRUE(f.readAt(100, big.data(), big.size()));   // bigger than the buffer
+    EXPECT_EQ(big[0], 100);
+    ASSERT_TRUE(f.seek(1048570));
+    ASSERT_TRUE(f.read(b, 4));                           // crosses a buffer edge
+    EXPECT_EQ(b[0], static_cast<unsigned char>(1048570 & 0xFF));
+    EXPECT_EQ(b[3], static_cast<unsigned char>(1048573 & 0xFF));
+    EXPECT_EQ(f.tell(), 1048574);
+    EXPECT_FALSE(SourceFile().open(tf.file("missing")));
+}
+
+TEST(FileIO, WorkFileWriterWritesLittleEndianFloatsAndReportsFailure) {
+    test::TempFolder tf;
+    std::string path = tf.file("temp.sp");
+    WorkFileWriter w;
+    ASSERT_TRUE(w.create(path));
+    std::vector<float> v(300000, 1.5f);
+    v[0] = -2.0f;
+    ASSERT_TRUE(w.writeFloats(v.data(), v.size()));
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(fileLength(path), 1200000);
+    SourceFile f;
+    ASSERT_TRUE(f.open(path));
+    unsigned char b[4];
+    ASSERT_TRUE(f.readAt(0, b, 4));
+    EXPECT_EQ(getLEf(b), -2.0f);
+    WorkFileWriter bad;
+    EXPECT_FALSE(bad.create(tf.file("no/such/folder/temp.sp")));
+    EXPECT_FALSE(bad.writeFloats(v.data(), 1));
+    if (std::filesystem::exists("/dev/full")) {
+        WorkFileWriter full;
+        ASSERT_TRUE(full.create("/dev/full"));
+        full.writeFloats(v.data(), v.size());
+        EXPECT_FALSE(full.close());
+    }
+}

@@ -1,0 +1,127 @@
+#include "import/ReadDT1.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "import/FileIO.h"
+#include "import/RadarTraces.h"
+#include "import/ReaderToolkit.h"
+
+namespace tq::import {
+
+namespace {
+
+constexpr int64_t kMaxHeaderBytes = 32777;
+constexpr int64_t kTraceHeaderBytes = 128;
+
+struct Key {
+    const char* letters;   // the key; blanks are positions that are not compared
+    int64_t valueColumn;   // characters from the key's first letter to its value
+    int64_t length;
+};
+
+// Position of the first match at or after `from`, or -1.
+int64_t findKey(std::string_view text, int64_t from, const Key& key) {
+    const int64_t L = static_cast<int64_t>(text.size());
+    for (int64_t p = std::max<int64_t>(from, 0); p + key.length <= L; ++p) {
+        bool match = true;
+        for (int64_t i = 0; i < key.length && match; ++i) {
+            char want = key.letters[i];
+            if (want != ' ' && std::toupper(static_cast<unsigned char>(text[p + i])) != want) match = false;
+        }
+        if (match) return p;
+    }
+    return -1;
+}
+
+// The value of the key found at p: the number after "=" on the key's line, else the six
+// characters at the key's value column. `valueAt` receives where the value begins.
+double keyValue(std::string_view text, int64_t p, const Key& key, int64_t& valueAt) {
+    size_t lineEnd = text.find_first_of("\r\n", static_cast<size_t>(p));
+    std::string_view line = text.substr(static_cast<size_t>(p), lineEnd == std::string_view::npos
+                                                                    ? std::string_view::npos
+                                                                    : lineEnd - static_cast<size_t>(p));
+    size_t eq = line.find('=', static_cast<size_t>(key.length));
+    if (eq != std::string_view::npos) {
+        valueAt = p + static_cast<int64_t>(eq) + 1;
+        return Val(line.substr(eq + 1));
+    }
+    valueAt = p + key.valueColumn;
+    return FieldNumber(Slice(text, valueAt, 6));
+}
+
+void fail(const std::string& workPath) {
+    ReaderFail();
+    std::error_code ec;
+    std::filesystem::remove(workPath, ec);
+}
+
+} // namespace
+
+bool ParseHdHeader(std::string_view text, HdHeader& h) {
+    h = HdHeader{};
+    if (static_cast<int64_t>(text.size()) > kMaxHeaderBytes) return false;
+    static const Key traces{"NUM E     TRAC S", 21, 16};
+    static const Key points{"PTS/TRC", 10, 7};
+    static const Key window{"TIME WIND", 14, 9};
+    int64_t at = 0;
+    int64_t p = findKey(text, at, traces);
+    if (p < 0) return false;
+    auto t = ToInt32(keyValue(text, p, traces, at));
+    if (!t) return false;
+    if ((p = findKey(text, at, points)) < 0) return false;
+    auto s = ToInt32(keyValue(text, p, points, at));
+    if (!s) return false;
+    if ((p = findKey(text, at, window)) < 0) return false;
+    h.timeWindow = keyValue(text, p, window, at);
+    h.traces = *t;
+    h.samples = *s;
+    return true;
+}
+
+void ReadDT1() {
+    auto& ds = cs().ds;
+    const std::string workPath = ds.TempFile;
+    ds.DataBits = 16;
+
+    SourceFile src;
+    if (!src.open(ds.SourcePath)) return fail(workPath);
+    ds.DataFileLen = LengthField(src.size());
+
+    std::string text;
+    readSmallFile(CompanionPath(ds.SourcePath, "HD"), text, 1 << 20);   // a missing header reads empty
+    HdHeader h;
+    if (!ParseHdHeader(text, h) || h.samples <= 0 || h.traces <= 0) return fail(workPath);
+    // The rate comes from the sample interval held in single precision.
+    float interval = static_cast<float>(h.timeWindow * 1e-9 / h.samples);
+    if (!(interval > 0.0f)) return fail(workPath);
+    auto N = Pow2Fit(h.samples, ds.PadZero != 0);
+    if (!N) return fail(workPath);   // no trace length holds the samples
+
+    Int16Traces layout;
+    layout.first = kTraceHeaderBytes;
+    layout.stride = 2 * static_cast<int64_t>(h.samples) + kTraceHeaderBytes;
+    layout.S = h.samples;
+    layout.N = *N;
+    // The count comes from the header; traces the data file does not hold are not made up.
+    layout.T = std::min(h.traces, TracesPresent(layout, src.size()));
+    if (layout.T <= 0) return fail(workPath);
+
+    ds.NoTraces = layout.T;
+    ds.FileTraces = layout.T;
+    ds.FileSamples = h.samples;
+    ds.TotalTimeWindow = static_cast<float>(h.timeWindow);
+    ds.SampleRate = 1.0 / static_cast<double>(interval);
+    ds.Sp_Samples = *N;
+
+    FullScaleTracker extremes;
+    int64_t written = 0;
+    CopyResult r = CopyInt16Traces(src, layout, workPath, written, &extremes);
+    ds.TempFileLen = LengthField(written);
+    if (r == CopyResult::Failed) return fail(workPath);
+    ds.FullScale = extremes.fullScale(false);
+}
+
+} // namespace tq::import

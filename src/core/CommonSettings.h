@@ -45,7 +45,13 @@ struct DataSet {
 
     // Reader parameters.
     int16_t DS_Mode = 0;           // 0 mean of each group, 1 every NewDS-th sample
-    Flag PadZero = 0;              // mirror of Padding_Int
+    Flag PadZero = -1;             // mirror of Padding_Int
+
+    // Reader working state: one trace on its way to the work file, and 1-based byte
+    // positions in the source.
+    std::vector<float> TraceBuf;
+    int64_t ReadPos = 1;           // the trace being read
+    int64_t DataStart = 1;         // the first sample
 
     // File Info fields.
     int32_t FileSamples = 0;

@@ -18,6 +18,7 @@ struct WindowHooks {
     std::function<void(int panel, const std::string& text)> SetStatusPanel;
     std::function<void()> TBButtons_View;
     std::function<void()> BigFile;
+    std::function<void(bool)> SetAllOpenCheck;    // check mark of View > "All open" (mnuOlOp)
 
     // Spectrum window.
     std::function<void()> HSMaxCh;

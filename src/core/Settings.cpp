@@ -1,0 +1,236 @@
+#include "core/Settings.h"
+
+#include <cfloat>
+#include <cmath>
+#include <variant>
+#include <vector>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "core/WindowHooks.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+
+namespace tq {
+
+namespace {
+
+using Field = std::variant<int16_t*, int32_t*, float*, std::string*>;
+
+enum class Text { Plain, Colour };
+
+struct Key {
+    const char* section;
+    const char* readName;    // the key text ReadINI asks for
+    const char* writeName;   // the key text SaveOptions writes
+    Field field;
+    Text text = Text::Plain; // for text fields: a colour must be the decimal text of an RGB value
+};
+
+// Every key in the order in which the file is read.
+std::vector<Key> keysOf(CommonSettings& c) {
+    Settings& s = c.st;
+    const Text col = Text::Colour;
+    std::vector<Key> k = {
+        {"Gen", "Sp_Samples", "Sp_Samples", &c.ds.Sp_Samples},
+        {"Gen", "Fil", "Fil", &s.Fil},
+        {"Gen", "NewDS", "NewDS", &s.NewDS},
+        {"Gen", "Padding_Int", "Padding_Int", &s.Padding_Int},
+        {"Gen", "BscanShow", "BscanShow", &s.BscanShow},
+        {"Gen", "StSp", "StSp", &s.StSp},
+        {"Gen", "StPh", "StPh", &s.StPh},
+        {"Gen", "StOs", "StOs", &s.StOs},
+        {"Gen", "StWat", "StWat", &s.StWat},
+        {"TimeWindow", "Time_LineColor", "Time_LineColor", &s.Time_LineColor, col},
+        {"TimeWindow", "Time_BackColor", "Time_BackColor", &s.Time_BackColor, col},
+        {"TimeWindow", "Time_GridColor", "Time_GridColor", &s.Time_GridColor, col},
+        {"TimeWindow", "ShowGrid", "ShowGrid", &s.ShowGrid},
+        {"TimeWindow", "Reference", "Reference", &s.Reference},
+        {"TimeWindow", "ShowVertical", "ShowVertical", &s.ShowVertical},
+        {"TimeWindow", "RefDel", "RefDel", &s.RefDel},
+        {"TimeWindow", "TimeWindowed", "TimeWindowed", &s.TimeWindowed},
+        {"TimeWindow", "Osc1Color", "Osc1Color", &s.Osc1Color, col},
+        {"TimeWindow", "Osc2Color", "Osc2Color", &s.Osc2Color, col},
+        {"FFT", "DrSet", "DrSet", &s.DrSet},
+        {"FFT", "FFT_LineColor", "FFT_LineColor", &s.FFT_LineColor, col},
+        {"FFT", "FFT_BackColor", "FFT_BackColor", &s.FFT_BackColor, col},
+        {"FFT", "FFT_GridColor", "FFT_GridColor", &s.FFT_GridColor, col},
+        {"FFT", "FFT_ShowGrid", "FFT_ShowGrid", &s.FFT_ShowGrid},
+        {"FFT", "FFT_Window", "FFT_Window", &s.FFT_Window},
+        {"FFT", "AverVal", "AverVal", &s.AverVal},
+        {"FFT", "YScale", "YScale", &s.YScale},
+        {"FFT", "LogSh", nullptr, &s.LogSh},
+        {"FFT", "AS_Bar", "As_Bar", &s.AS_Bar},
+        {"FFT", "PlotRange", "PlotRange", &s.PlotRange},
+        {"FFT", "Offset_Log", "Offset_Log", &s.Offset_Log},
+        {"FFT", "Offset_Lin", "Offset_Lin", &s.Offset_Lin},
+        {"FFT", "ModeFFT ", "ModeFFT", &s.ModeFFT},
+        {"FFT", "dBFS", "dBFS", &s.dBFS},
+        {"FFT", "Line1Color", "Line1Color", &s.Line1Color, col},
+        {"FFT", "Line2Color", "Line2Color", &s.Line2Color, col},
+        {"Fasa", "F_LineColor", "F_LineColor", &s.F_LineColor, col},
+        {"Fasa", "F_BackColor", "F_BackColor", &s.F_BackColor, col},
+        {"Fasa", "F_GridColor", "F_GridColor", &s.F_GridColor, col},
+        {"Fasa", "F_ShowGrid", "F_ShowGrid", &s.F_ShowGrid},
+        {"Fasa", "Ph1Color", "Ph1Color", &s.Ph1Color, col},
+        {"Fasa", "Ph2Color", "Ph2Color", &s.Ph2Color, col},
+        {"AnFFT", "THDdB", "THDdB", &s.THDdB},
+        {"AnFFT", "Bred", "Bred", &s.Bred},
+        {"BScan", "PalAd", "PalAd", &s.PalAd},
+        {"BScan", "IndP", "IndP", &s.IndP},
+    };
+    static const char* palKeys[8] = {"pal_1", "pal_2", "pal_3", "pal_4",
+                                     "pal_5", "pal_6", "pal_7", "pal_8"};
+    for (int i = 0; i < 8; ++i) k.push_back({"BScan", palKeys[i], palKeys[i], &s.pal[i]});
+    return k;
+}
+
+// The values of the shipped settings file, in the same order.
+const std::vector<Key>& defaultKeys() {
+    static CommonSettings defaults;
+    static const std::vector<Key> k = keysOf(defaults);
+    return k;
+}
+
+std::string iniFile() { return platform::inProgramFolder("SP.ini"); }
+
+bool isColour(const std::string& text) {
+    auto v = StrictNumber(text);
+    return v && *v == std::floor(*v) && *v >= 0 && *v <= 16777215;
+}
+
+// Stores the text of a key into its field; false when the text does not fit the field.
+bool store(const Field& field, Text kind, const std::string& text) {
+    if (auto* p = std::get_if<std::string*>(&field)) {
+        // A file name may be empty; a colour must be a number.
+        if (kind == Text::Colour && !isColour(text)) return false;
+        **p = text;
+        return true;
+    }
+    auto v = StrictNumber(text);
+    if (!v) return false;
+    if (auto* p = std::get_if<int16_t*>(&field)) {
+        auto i = ToInt16(*v);
+        if (!i) return false;
+        **p = *i;
+    } else if (auto* p = std::get_if<int32_t*>(&field)) {
+        auto i = ToInt32(*v);
+        if (!i) return false;
+        **p = *i;
+    } else if (auto* p = std::get_if<float*>(&field)) {
+        if (!std::isfinite(*v) || std::fabs(*v) > FLT_MAX) return false;
+        **p = static_cast<float>(*v);
+    }
+    return true;
+}
+
+void copyDefault(const Field& to, const Field& from) {
+    std::visit([&](auto* dst) { *dst = **std::get_if<decltype(dst)>(&from); }, to);
+}
+
+std::string textOf(const Field& field) {
+    return std::visit(
+        [](auto* p) -> std::string {
+            using T = std::remove_pointer_t<decltype(p)>;
+            if constexpr (std::is_same_v<T, std::string>) return *p;
+            else return NumText(*p);
+        },
+        field);
+}
+
+void writeKey(const std::string& file, const Key& k) {
+    platform::WriteProfileString(file, k.section, k.writeName, textOf(k.field));
+}
+
+// Flags derived from a pair of codes; a code outside the pair leaves the flag.
+void derive(Flag& flag, int16_t code, int16_t codeTrue, int16_t codeFalse) {
+    if (code == codeTrue) flag = kTrue;
+    else if (code == codeFalse) flag = kFalse;
+}
+
+} // namespace
+
+std::string ReadIniKey(const std::string& section, const std::string& key, const std::string& file) {
+    std::string text = platform::GetProfileString(file, section, key, "");
+    return text.substr(0, text.find('\0'));
+}
+
+void ReadINI() {
+    const std::string file = iniFile();
+    CommonSettings& c = cs();
+    Settings& s = c.st;
+    const auto keys = keysOf(c);
+    const auto& defs = defaultKeys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Key& k = keys[i];
+        // A line feed never stands in a value, so it marks a missing key.
+        const std::string text = platform::GetProfileString(file, k.section, k.readName, "\n");
+        if (text == "\n" || !store(k.field, k.text, text)) copyDefault(k.field, defs[i].field);
+
+        const std::string name = k.readName;
+        if (name == "StWat")
+            callHook(hooks().SetAllOpenCheck,
+                     s.StSp == 1 && s.StPh == 1 && s.StOs == 1 && s.StWat == 1);
+        else if (name == "dBFS")
+            derive(s.ShowdBFS, s.dBFS, 1, 0);
+    }
+    derive(s.YLinear, s.YScale, 1, 2);
+    derive(c.ds.PadZero, s.Padding_Int, 1, 0);
+    if (s.FFT_Window < 1) s.FFT_Window = 10;
+    s.TimeWindowed = 0;
+}
+
+void SaveOptions() {
+    const std::string file = iniFile();
+    Settings& s = cs().st;
+    if (s.YLinear == kFalse) s.YScale = 2;
+    else if (s.YLinear == kTrue) s.YScale = 1;
+    if (s.ShowdBFS == kFalse) s.dBFS = 0;
+    else if (s.ShowdBFS == kTrue) s.dBFS = 1;
+
+    const auto keys = keysOf(cs());
+    bool windowChecked = false;
+    for (const Key& k : keys) {
+        if (!windowChecked && std::string(k.section) == "FFT") {
+            if (s.FFT_Window < 1) s.FFT_Window = 10;
+            windowChecked = true;
+        }
+        if (k.writeName) writeKey(file, k);
+    }
+}
+
+void SaveReferColors_toINI() {
+    const std::string file = iniFile();
+    const Settings& s = cs().st;
+    platform::WriteProfileString(file, "TimeWindow", "Osc1Color", s.Osc1Color);
+    platform::WriteProfileString(file, "TimeWindow", "Osc2Color", s.Osc2Color);
+    platform::WriteProfileString(file, "FFT", "Line1Color", s.Line1Color);
+    platform::WriteProfileString(file, "FFT", "Line2Color", s.Line2Color);
+    platform::WriteProfileString(file, "Fasa", "Ph1Color", s.Ph1Color);
+    platform::WriteProfileString(file, "Fasa", "Ph2Color", s.Ph2Color);
+}
+
+void ReadRegistryStartValues() {
+    Settings& s = cs().st;
+    s.FormPic = platform::GetSetting(kRegistryProgramKey, "FormPic",
+                                     platform::inProgramFolder("ico/lumivo.gif"));
+    // "True" or "False" in any case, or a number (0 false, any other true); any other text
+    // keeps the stretched picture.
+    const std::string mode = ToLower(Trim(platform::GetSetting(kRegistryProgramKey, "MDIBGMode", "True")));
+    if (mode == "false") s.MDIBGMode = kFalse;
+    else if (mode == "true") s.MDIBGMode = kTrue;
+    else if (auto v = StrictNumber(mode)) s.MDIBGMode = (*v == 0) ? kFalse : kTrue;
+    else s.MDIBGMode = kTrue;
+}
+
+int32_t ReadMaximumLinesToRead(bool& ok) {
+    auto v = StrictNumber(platform::GetSetting(kRegistryTitleKey, "MaximumLinesToRead", "1000"));
+    auto n = v ? ToInt32(*v) : std::nullopt;
+    ok = n.has_value();
+    if (!ok) return 0;
+    cs().st.MaximumLinesToRead = *n;
+    return *n;
+}
+
+} // namespace tq

@@ -1,0 +1,198 @@
+#include "platform/Profile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tq::platform {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return s.substr(b, e - b);
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    a = trimmed(a);
+    b = trimmed(b);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The section name of a "[name]" line, or nothing when the line is not a section header.
+std::optional<std::string_view> sectionOf(std::string_view line) {
+    line = trimmed(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    line.remove_prefix(1);
+    size_t close = line.find(']');
+    return trimmed(line.substr(0, close));
+}
+
+// The key of a "key=value" line, or nothing.
+std::optional<std::string_view> keyOf(std::string_view line) {
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return trimmed(line.substr(0, eq));
+}
+
+// The lines of a file as stored (a CR before the line feed stays part of the line).
+struct Lines {
+    std::vector<std::string> lines;
+    bool endsWithNewline = true;
+    bool crlf = false;
+};
+
+bool readLines(const std::string& file, Lines& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    const std::string text = ss.str();
+    out = Lines{};
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) {
+            out.lines.push_back(text.substr(pos));
+            out.endsWithNewline = false;
+            break;
+        }
+        out.lines.push_back(text.substr(pos, nl - pos));
+        pos = nl + 1;
+    }
+    out.crlf = !out.lines.empty() && !out.lines.front().empty() && out.lines.front().back() == '\r';
+    return true;
+}
+
+bool fileExists(const std::string& file, struct stat& st) { return ::stat(file.c_str(), &st) == 0; }
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Replaces the file by the text through a temporary file beside it and a rename.
+bool replaceFile(const std::string& file, const std::string& text, mode_t mode) {
+    std::string tmpl = file + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, text) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(name.data(), file.c_str()) == 0;
+    if (!ok) ::unlink(name.data());
+    return ok;
+}
+
+} // namespace
+
+std::string GetProfileString(const std::string& file, const std::string& section,
+                             const std::string& key, const std::string& def) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return def;
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        if (auto s = sectionOf(line)) {
+            // A name given to more than one section: the first that holds the key counts.
+            inSection = sameName(*s, section);
+            continue;
+        }
+        if (!inSection) continue;
+        auto k = keyOf(line);
+        if (!k || !sameName(*k, key)) continue;
+        std::string_view v = trimmed(std::string_view(line).substr(line.find('=') + 1));
+        return std::string(v.substr(0, kProfileValueMax));
+    }
+    return def;
+}
+
+bool WriteProfileString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value) {
+    if (trimmed(section).empty() || trimmed(key).empty()) return false;
+
+    Lines f;
+    mode_t mode = 0644;
+    struct stat st {};
+    if (fileExists(file, st)) {
+        // A file marked read-only stays as it is, whoever runs the program.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0)
+            return false;
+        if (!readLines(file, f)) return false;
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    const std::string cr = f.crlf ? "\r" : "";
+    const std::string newLine = std::string(trimmed(key)) + "=" + value + cr;
+
+    // Find the section and, within it, the key.
+    size_t n = f.lines.size();
+    size_t header = n, end = n, keyLine = n;
+    for (size_t i = 0; i < n; ++i) {
+        auto s = sectionOf(f.lines[i]);
+        if (header == n) {
+            if (s && sameName(*s, section)) header = i;
+            continue;
+        }
+        if (s) { end = i; break; }
+        auto k = keyOf(f.lines[i]);
+        if (k && sameName(*k, key)) { keyLine = i; break; }
+    }
+
+    // Lines added after a last line that had no line end give it the file's line end.
+    auto closeLastLine = [&] {
+        if (!f.endsWithNewline && f.crlf && !f.lines.empty()) f.lines.back() += '\r';
+        f.endsWithNewline = true;
+    };
+
+    if (keyLine < n) {
+        const std::string& old = f.lines[keyLine];
+        f.lines[keyLine] = std::string(trimmed(key)) + "=" + value +
+                           (!old.empty() && old.back() == '\r' ? "\r" : "");
+    } else if (header < n) {
+        // After the last non-blank line of the section.
+        size_t at = end;
+        while (at > header + 1 && trimmed(f.lines[at - 1]).empty()) --at;
+        if (at == n) closeLastLine();
+        f.lines.insert(f.lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
+    } else {
+        closeLastLine();
+        if (!f.lines.empty() && !trimmed(f.lines.back()).empty()) f.lines.push_back(cr);
+        f.lines.push_back("[" + std::string(trimmed(section)) + "]" + cr);
+        f.lines.push_back(newLine);
+    }
+
+    std::string text;
+    for (size_t i = 0; i < f.lines.size(); ++i) {
+        text += f.lines[i];
+        if (i + 1 < f.lines.size() || f.endsWithNewline) text += '\n';
+    }
+    return replaceFile(file, text, mode);
+}
+
+} // namespace tq::platform

@@ -1,0 +1,26 @@
+#pragma once
+// Profile strings: reading and writing key=value lines in the [section]s of an INI file.
+//
+// Section and key names are matched without regard to letter case and to blanks around them.
+// Reading a missing section or key gives the default (of sections sharing a name, the first
+// that holds the key counts); a value is read as at most 254
+// characters, without the blanks around it. Writing replaces the value of an existing line in
+// place and keeps every other line of the file as it was; a missing file, section or line is
+// created. The file is rewritten through a temporary file in the same folder and a rename, so
+// a crash never leaves it half-written. Files with CRLF line ends read and update fine.
+#include <string>
+
+namespace tq::platform {
+
+// The longest value that a read returns.
+constexpr std::size_t kProfileValueMax = 254;
+
+std::string GetProfileString(const std::string& file, const std::string& section,
+                             const std::string& key, const std::string& def = "");
+
+// False (and the file untouched) when the file cannot be written: a folder that cannot take
+// the temporary file, a read-only file, a full disk.
+bool WriteProfileString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value);
+
+} // namespace tq::platform

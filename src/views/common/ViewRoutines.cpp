@@ -1,0 +1,89 @@
+#include "views/common/ViewRoutines.h"
+
+#include <QImageWriter>
+#include <QPainter>
+#include <QWidget>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/NumText.h"
+#include "platform/ProgramFolder.h"
+
+namespace tq::views {
+
+QFont viewFont(double pointSize, bool bold) {
+    QFont f(QString::fromLatin1(kViewFace));
+    f.setPixelSize(static_cast<int>(RoundHalfEven(pointSize * 96.0 / 72.0)));
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::NoAntialias);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    return f;
+}
+
+double Log10(double x) {
+    if (x == 0.0) return 0.0;
+    return std::log(x) / std::log(10.0);
+}
+
+int64_t InverseColorValue(int64_t value) { return (value ^ 0xFFFFFF) & 0xFFFFFF; }
+
+std::optional<std::string> InvertColorText(const std::string& backColor) {
+    auto v = StrictNumber(backColor);
+    if (!v || *v < 0 || *v > 16777215.0) return std::nullopt;
+    return NumText(InverseColorValue(static_cast<int64_t>(RoundHalfEven(*v))));
+}
+
+namespace {
+// The largest font whose cell (ascent + descent) fits the requested cell height.
+QFont cellFont(int cellHeight) {
+    QFont f(QString::fromLatin1(kViewFace));
+    f.setStyleStrategy(QFont::NoAntialias);
+    int px = std::max(1, cellHeight);
+    for (; px > 1; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).height() <= cellHeight) break;
+    }
+    f.setPixelSize(px);
+    return f;
+}
+} // namespace
+
+void PrintRotText(QImage& img, double x, double y, const QString& text, int cellHeight,
+                  int escapement, QRgb color) {
+    if (img.isNull() || img.width() == 0 || img.height() == 0) return;
+    QFont f = cellFont(cellHeight);
+    QFontMetrics fm(f);
+    const double hf = fm.height();
+    const double lead = hf - f.pixelSize();     // internal leading
+    const double hn = hf - lead;
+    const double w = fm.horizontalAdvance(text);
+    const double a = escapement / 10.0 / 180.0 * 3.14159265;
+    const double b = 1.570796325 - a;
+    const double px = x - (w * std::cos(a) + hn * std::cos(b)) / 2 - lead * std::cos(b);
+    const double py = y - (w * std::sin(a) + hn * std::sin(b)) / 2 + w * std::sin(a) - lead * std::sin(b);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(f);
+    p.setPen(QColor::fromRgb(color));
+    p.translate(px, py);
+    p.rotate(-escapement / 10.0);
+    // The start point is the top left of the text cell.
+    p.drawText(QPointF(0, fm.ascent()), text);
+}
+
+void ShowY_text(QImage& box, const std::string& text) {
+    box.fill(qRgb(255, 255, 255));
+    PrintRotText(box, box.width() / 2.0, box.height() / 2.0, QString::fromStdString(text), 13,
+                 900, qRgb(0, 0, 64));
+}
+
+void PrintNu(QWidget* window) {
+    if (!window) throw std::runtime_error("no window");
+    QPixmap shot = window->grab(window->rect());
+    QImage img = shot.toImage().convertToFormat(QImage::Format_RGB32);
+    if (img.size() != window->size()) img = img.scaled(window->size());
+    QImageWriter writer(QString::fromStdString(platform::inProgramFolder("print.bmp")), "bmp");
+    if (!writer.write(img)) throw std::runtime_error(writer.errorString().toStdString());
+}
+
+} // namespace tq::views

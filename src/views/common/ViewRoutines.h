@@ -1,0 +1,45 @@
+#pragma once
+// The routines that every view window shares: the fonts that stand in for the classic
+// faces, the zero-guarded logarithm, the inverse of a back colour, the vertical axis caption
+// printed rotated into its box, and the snapshot of a window's client area into print.bmp.
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace tq::views {
+
+// The label font of the views: "Arial" and "MS Sans Serif" are drawn with Liberation Sans,
+// sized in pixels (points at 96 per inch), so text widths are the same on every machine.
+QFont viewFont(double pointSize, bool bold = false);
+// The face that stands in for every classic face.
+inline const char* kViewFace = "Liberation Sans";
+
+// Base-10 logarithm; exactly 0 for an argument of 0.
+double Log10(double x);
+
+// The inverse of a colour value: all 24 bits flipped.
+int64_t InverseColorValue(int64_t value);
+// The inverse of a back colour held as decimal text, as decimal text; empty when the text is
+// no number (the caller then keeps its previous inverse colour).
+std::optional<std::string> InvertColorText(const std::string& backColor);
+
+// Prints text turned by `escapement` tenths of a degree counter-clockwise, centred on (x, y)
+// of the image, with a font of the given cell height in pixels, in the given colour.
+void PrintRotText(QImage& img, double x, double y, const QString& text, int cellHeight,
+                  int escapement, QRgb color);
+
+// The vertical axis caption: the box filled white, the text printed turned by 90 degrees in
+// dark blue, centred on the box.
+void ShowY_text(QImage& box, const std::string& text);
+
+// Saves the window's client area as the picture "print.bmp" in the program folder (replacing
+// an earlier one). Throws std::runtime_error when the picture cannot be written; the command
+// that asked for the snapshot reports it.
+void PrintNu(QWidget* window);
+
+} // namespace tq::views

@@ -1,0 +1,175 @@
+// The shared view pieces: pixel-exact lines, the rectangle class, the label-drag limits, the
+// inverse colour, the zero-guarded logarithm, the rotated caption and the snapshot.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QImageReader>
+#include <QWidget>
+#include <cmath>
+
+#include "support/TempFolder.h"
+#include "views/common/CRect.h"
+#include "views/common/LabelDrag.h"
+#include "views/common/PlotCanvas.h"
+#include "views/common/Raster.h"
+#include "views/common/ViewRoutines.h"
+
+using namespace tq::views;
+
+namespace {
+constexpr QRgb kInk = 0x00FF00;
+QImage blank(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(0xFF000000u);
+    return img;
+}
+int inked(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == kInk;
+    return n;
+}
+} // namespace
+
+TEST(Raster, LinesLeaveOutTheirLastPixel) {
+    struct C { int x1, y1, x2, y2, pixels; int lastX, lastY; };
+    for (auto c : {C{0, 0, 5, 0, 5, 4, 0}, C{0, 0, 0, 5, 5, 0, 4}, C{5, 5, 0, 0, 5, 1, 1},
+                   C{2, 2, 2, 2, 0, -1, -1}, C{0, 0, 6, 3, 6, 5, 3}}) {
+        QImage img = blank(10, 10);
+        rasterLine(img, c.x1, c.y1, c.x2, c.y2, kInk);
+        EXPECT_EQ(inked(img), c.pixels) << c.x1 << "," << c.y1 << "->" << c.x2 << "," << c.y2;
+        EXPECT_NE(img.pixel(c.x2, c.y2) & 0xFFFFFF, kInk);
+        if (c.lastX >= 0) EXPECT_EQ(img.pixel(c.lastX, c.lastY) & 0xFFFFFF, kInk);
+    }
+    // A polyline draws its corners and leaves out only its final point.
+    QImage img = blank(10, 10);
+    rasterPolyline(img, {{0, 0}, {4, 0}, {4, 4}}, kInk);
+    EXPECT_EQ(inked(img), 8);
+    EXPECT_EQ(img.pixel(4, 0) & 0xFFFFFF, kInk);
+    EXPECT_NE(img.pixel(4, 4) & 0xFFFFFF, kInk);
+    // Drawing again in the back colour erases exactly.
+    rasterPolyline(img, {{0, 0}, {4, 0}, {4, 4}}, 0);
+    EXPECT_EQ(inked(img), 0);
+}
+
+TEST(Raster, FarCoordinatesAreClippedQuickly) {
+    QImage img = blank(100, 50);
+    // A line that passes the image from far above to far below: only its visible part is
+    // walked, and it crosses the image at the column the true slope gives.
+    rasterLine(img, 50, -1073741824, 50, 1073741824, kInk);
+    EXPECT_EQ(inked(img), 50);
+    rasterLine(img, -2000000000, 10, 2000000000, 10, kInk);
+    EXPECT_EQ(img.pixel(0, 10) & 0xFFFFFF, kInk);
+    EXPECT_EQ(img.pixel(99, 10) & 0xFFFFFF, kInk);
+    QImage empty(0, 0, QImage::Format_RGB32);
+    rasterLine(empty, 0, 0, 10, 10, kInk);  // nothing to draw on: no crash
+}
+
+TEST(CRectTest, ControlsAndConversions) {
+    CRect r;
+    r.SetRectToCtrl(BoxControl{300, 150, 570, 225});
+    EXPECT_EQ(std::tie(r.left, r.top, r.right, r.bottom, r.flags), std::make_tuple(300, 150, 870, 375, int16_t(0)));
+    BoxControl b;
+    r.SetCtrlToRect(b);
+    EXPECT_EQ(std::tie(b.Left, b.Top, b.Width, b.Height), std::make_tuple(300.0, 150.0, 570.0, 225.0));
+    EXPECT_TRUE(r.PtInRect(300, 150));
+    EXPECT_FALSE(r.PtInRect(870, 200));
+    EXPECT_FALSE(r.PtInRect(500, 375));
+
+    struct L { LineControl in; int16_t flags; };
+    for (auto c : {L{{100, 50, 20, 10}, 3}, L{{20, 50, 100, 10}, 2}}) {
+        r.SetRectToCtrl(c.in);
+        EXPECT_EQ(std::tie(r.left, r.top, r.right, r.bottom), std::make_tuple(20, 10, 100, 50));
+        EXPECT_EQ(r.flags, c.flags);
+        LineControl out;
+        r.SetCtrlToRect(out);
+        EXPECT_EQ(std::tie(out.X1, out.Y1, out.X2, out.Y2), std::tie(c.in.X1, c.in.Y1, c.in.X2, c.in.Y2));
+    }
+    CRect n;
+    n.left = 10, n.top = 20, n.right = 5, n.bottom = 30;
+    n.NormalizeRect();
+    EXPECT_EQ(std::tie(n.left, n.right), std::make_tuple(5, 10));
+
+    CRect t;
+    t.SetRectToCtrl(BoxControl{300, 18, 0, -12});
+    t.TwipsToScreen(QPoint(1000, 500), 15);
+    EXPECT_EQ(t.left, 1020);
+    t.SetRectToCtrl(BoxControl{18, 6, 0, 0});
+    t.TwipsToScreen(QPoint(0, 0), 12);
+    EXPECT_EQ(std::tie(t.left, t.top), std::make_tuple(2, 0));  // 1.5 -> 2, 0.5 -> 0
+    t.ScreenToTwips(QPoint(0, 0), 12);
+    EXPECT_EQ(t.left, 24);
+
+    CRect big;
+    big.left = INT32_MIN, big.right = INT32_MAX;
+    EXPECT_THROW(big.Width(), std::overflow_error);
+}
+
+TEST(LabelDragTest, FrameStaysInsideThePlot) {
+    // Window client origin at (200, 100), plot 300 wide inside, 200 high outside; a label
+    // 40 x 14 pixels grabbed at its top left.
+    DragLimits lim{QPoint(200, 100), 300, 200};
+    auto start = [] {
+        CRect r;
+        r.left = 250, r.top = 150, r.right = 290, r.bottom = 164;
+        return r;
+    };
+    struct C { QPoint mouse; int left, top; };
+    for (auto c : {C{{260, 160}, 260, 160},     // inside: follows the mouse
+                   C{{5000, 160}, 460, 160},    // far right: right edge on X1 = 500
+                   C{{-5000, 160}, 200, 160},   // far left: left edge on X0
+                   C{{260, 5000}, 260, 100 + 200 - 7 - 2 - 14},   // bottom edge on Yb
+                   C{{260, -5000}, 260, 107}}) {                   // top on Y0 + H/2
+        CRect r = start();
+        DragMove(r, c.mouse, QPoint(0, 0), lim);
+        EXPECT_EQ(r.left, c.left) << c.mouse.x() << "," << c.mouse.y();
+        EXPECT_EQ(r.top, c.top) << c.mouse.x() << "," << c.mouse.y();
+        EXPECT_EQ(r.right - r.left, 40);
+        EXPECT_EQ(r.bottom - r.top, 14);
+    }
+}
+
+TEST(ViewRoutinesTest, InverseColourAndLog10) {
+    struct C { const char* back; const char* inv; };
+    for (auto c : {C{"16777215", "0"}, C{"0", "16777215"}, C{"255", "16776960"}, C{" 65280 ", "16711935"}})
+        EXPECT_EQ(InvertColorText(c.back), std::optional<std::string>(c.inv)) << c.back;
+    EXPECT_EQ(InvertColorText("blue"), std::nullopt);
+    EXPECT_EQ(Log10(0), 0);
+    EXPECT_EQ(Log10(1), 0);
+    EXPECT_EQ(Log10(100), 2);
+    EXPECT_LT(Log10(1000), 3);
+    EXPECT_NEAR(Log10(1000), 3, 1e-15);
+}
+
+TEST(ViewRoutinesTest, RotatedCaptionIsCentred) {
+    QImage box(30, 200, QImage::Format_RGB32);
+    ShowY_text(box, "20 dBFS/Div");
+    int top = box.height(), bottom = -1, left = box.width(), right = -1;
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            if (box.pixel(x, y) != qRgb(255, 255, 255)) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, 0);
+    EXPECT_GT(bottom - top, right - left);               // runs upwards: taller than wide
+    EXPECT_NEAR((top + bottom) / 2.0, 100, 4);
+    EXPECT_NEAR((left + right) / 2.0, 15, 4);
+    QImage again = box;
+    ShowY_text(box, "20 dBFS/Div");
+    EXPECT_EQ(again, box);                               // painting twice: the same picture
+}
+
+TEST(ViewRoutinesTest, SnapshotHasTheClientSize) {
+    tq::test::TempFolder tmp;
+    QWidget w;
+    w.resize(600, 400);
+    PlotCanvas* c = new PlotCanvas(&w);
+    c->setOuterGeometry(10, 10, 100, 50);
+    c->setBackColor(0x0000FF);
+    PrintNu(&w);
+    QImage shot(QString::fromStdString(tmp.file("print.bmp")));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(600, 400));
+    EXPECT_EQ(shot.pixel(50, 30) & 0xFFFFFF, 0x0000FFu);
+}

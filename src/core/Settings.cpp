@@ -139,10 +139,6 @@ std::string textOf(const Field& field) {
         field);
 }
 
-void writeKey(const std::string& file, const Key& k) {
-    platform::WriteProfileString(file, k.section, k.writeName, textOf(k.field));
-}
-
 // Flags derived from a pair of codes; a code outside the pair leaves the flag.
 void derive(Flag& flag, int16_t code, int16_t codeTrue, int16_t codeFalse) {
     if (code == codeTrue) flag = kTrue;
@@ -189,26 +185,28 @@ void SaveOptions() {
     if (s.ShowdBFS == kFalse) s.dBFS = 0;
     else if (s.ShowdBFS == kTrue) s.dBFS = 1;
 
-    const auto keys = keysOf(cs());
+    // One rewrite of the file for all keys, so that it never holds half of them.
+    std::vector<platform::ProfileEntry> entries;
     bool windowChecked = false;
-    for (const Key& k : keys) {
+    for (const Key& k : keysOf(cs())) {
         if (!windowChecked && std::string(k.section) == "FFT") {
             if (s.FFT_Window < 1) s.FFT_Window = 10;
             windowChecked = true;
         }
-        if (k.writeName) writeKey(file, k);
+        if (k.writeName) entries.push_back({k.section, k.writeName, textOf(k.field)});
     }
+    platform::WriteProfileStrings(file, entries);
 }
 
 void SaveReferColors_toINI() {
     const std::string file = iniFile();
     const Settings& s = cs().st;
-    platform::WriteProfileString(file, "TimeWindow", "Osc1Color", s.Osc1Color);
-    platform::WriteProfileString(file, "TimeWindow", "Osc2Color", s.Osc2Color);
-    platform::WriteProfileString(file, "FFT", "Line1Color", s.Line1Color);
-    platform::WriteProfileString(file, "FFT", "Line2Color", s.Line2Color);
-    platform::WriteProfileString(file, "Fasa", "Ph1Color", s.Ph1Color);
-    platform::WriteProfileString(file, "Fasa", "Ph2Color", s.Ph2Color);
+    platform::WriteProfileStrings(file, {{"TimeWindow", "Osc1Color", s.Osc1Color},
+                                         {"TimeWindow", "Osc2Color", s.Osc2Color},
+                                         {"FFT", "Line1Color", s.Line1Color},
+                                         {"FFT", "Line2Color", s.Line2Color},
+                                         {"Fasa", "Ph1Color", s.Ph1Color},
+                                         {"Fasa", "Ph2Color", s.Ph2Color}});
 }
 
 void ReadRegistryStartValues() {

@@ -128,25 +128,10 @@ std::string GetProfileString(const std::string& file, const std::string& section
     return def;
 }
 
-bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value) {
-    if (trimmed(section).empty() || trimmed(key).empty()) return false;
+namespace {
 
-    Lines f;
-    mode_t mode = 0644;
-    struct stat st {};
-    if (fileExists(file, st)) {
-        // A file marked read-only stays as it is, whoever runs the program.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0)
-            return false;
-        if (!readLines(file, f)) return false;
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
+// Sets one key in the lines of a file, as WriteProfileString does on disk.
+void setKey(Lines& f, std::string_view section, std::string_view key, const std::string& value) {
     const std::string cr = f.crlf ? "\r" : "";
     const std::string newLine = std::string(trimmed(key)) + "=" + value + cr;
 
@@ -171,9 +156,8 @@ bool WriteProfileString(const std::string& file, const std::string& section,
     };
 
     if (keyLine < n) {
-        const std::string& old = f.lines[keyLine];
-        f.lines[keyLine] = std::string(trimmed(key)) + "=" + value +
-                           (!old.empty() && old.back() == '\r' ? "\r" : "");
+        const bool hadCr = !f.lines[keyLine].empty() && f.lines[keyLine].back() == '\r';
+        f.lines[keyLine] = std::string(trimmed(key)) + "=" + value + (hadCr ? "\r" : "");
     } else if (header < n) {
         // After the last non-blank line of the section.
         size_t at = end;
@@ -186,6 +170,30 @@ bool WriteProfileString(const std::string& file, const std::string& section,
         f.lines.push_back("[" + std::string(trimmed(section)) + "]" + cr);
         f.lines.push_back(newLine);
     }
+}
+
+} // namespace
+
+bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry>& entries) {
+    for (const ProfileEntry& e : entries)
+        if (trimmed(e.section).empty() || trimmed(e.key).empty()) return false;
+
+    Lines f;
+    mode_t mode = 0644;
+    struct stat st {};
+    if (fileExists(file, st)) {
+        // A file marked read-only stays as it is, whoever runs the program.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0)
+            return false;
+        if (!readLines(file, f)) return false;
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    for (const ProfileEntry& e : entries) setKey(f, e.section, e.key, e.value);
 
     std::string text;
     for (size_t i = 0; i < f.lines.size(); ++i) {
@@ -193,6 +201,11 @@ bool WriteProfileString(const std::string& file, const std::string& section,
         if (i + 1 < f.lines.size() || f.endsWithNewline) text += '\n';
     }
     return replaceFile(file, text, mode);
+}
+
+bool WriteProfileString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value) {
+    return WriteProfileStrings(file, {{section, key, value}});
 }
 
 } // namespace tq::platform

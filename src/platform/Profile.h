@@ -9,6 +9,7 @@
 // created. The file is rewritten through a temporary file in the same folder and a rename, so
 // a crash never leaves it half-written. Files with CRLF line ends read and update fine.
 #include <string>
+#include <vector>
 
 namespace tq::platform {
 
@@ -22,5 +23,13 @@ std::string GetProfileString(const std::string& file, const std::string& section
 // the temporary file, a read-only file, a full disk.
 bool WriteProfileString(const std::string& file, const std::string& section,
                         const std::string& key, const std::string& value);
+
+struct ProfileEntry {
+    std::string section, key, value;
+};
+
+// Several writes in one rewrite of the file, each as WriteProfileString would make it, in
+// order: the file gets all of them or, on failure, none.
+bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry>& entries);
 
 } // namespace tq::platform

@@ -67,6 +67,12 @@ struct DataSet {
     std::string TempFileL;
     std::string TempFileR;
     std::string CurTempFile;
+
+    // Import road.
+    Flag WavRiffOK = 0;            // -1 when the WAVE file begins with "RIFF"
+
+    // Audio and text readers: the O-scope's vertical full scale as the CSV reader leaves it.
+    float VertRange = 0.0f;
 };
 
 // The current-trace geometry. TracePos = TraceBase + CurTrace * StepBytes (1-based byte

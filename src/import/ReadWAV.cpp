@@ -1,0 +1,254 @@
+#include "import/ReadWAV.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "import/ReaderToolkit.h"
+#include "platform/ProgressWindow.h"
+
+namespace tq::import {
+
+namespace {
+
+// What WavHeader found, for ReadWAV.
+struct WavState {
+    bool ok = false;              // the header steps went through
+    WavLayout layout;
+    int B = 2;                    // bytes per sample
+    int C = 1;                    // channels
+    int D = 1;                    // down-sampling step
+    int32_t N = 0;                // samples per trace
+    int64_t R = 0;                // raw samples per channel and trace
+    int32_t T = 0;                // traces
+};
+WavState g;
+
+void removeQuietly(const std::string& path) {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+}
+
+// One trace's raw block, read in pieces so that only channels 0 and 1 are kept whatever the
+// channel count. Bytes beyond the data chunk read as 0.
+class BlockReader {
+public:
+    BlockReader(SourceFile& f, const WavState& s) : f_(f), s_(s) {
+        frameBytes_ = static_cast<int64_t>(s.B) * s.C;
+        pieceFrames_ = std::max<int64_t>(1, (int64_t{1} << 20) / frameBytes_);
+        piece_.resize(static_cast<size_t>(pieceFrames_ * frameBytes_));
+        left_.resize(static_cast<size_t>(s.R));
+        if (s.C > 1) right_.resize(static_cast<size_t>(s.R));
+    }
+
+    bool read(int64_t trace) {
+        const int64_t dataEnd = s_.layout.dataOffset + s_.layout.dataLength;
+        int64_t at = s_.layout.dataOffset + frameBytes_ * s_.R * trace;
+        for (int64_t frame = 0; frame < s_.R; frame += pieceFrames_) {
+            int64_t frames = std::min(pieceFrames_, s_.R - frame);
+            int64_t want = frames * frameBytes_;
+            int64_t have = std::clamp<int64_t>(dataEnd - at, 0, want);
+            std::memset(piece_.data(), 0, static_cast<size_t>(want));
+            if (have > 0 && !f_.readAt(at, piece_.data(), static_cast<size_t>(have))) return false;
+            for (int64_t j = 0; j < frames; ++j) {
+                const unsigned char* p = piece_.data() + j * frameBytes_;
+                left_[static_cast<size_t>(frame + j)] = sample(p);
+                if (s_.C > 1) right_[static_cast<size_t>(frame + j)] = sample(p + s_.B);
+            }
+            at += want;
+        }
+        return true;
+    }
+
+    const std::vector<float>& left() const { return left_; }
+    const std::vector<float>& right() const { return right_; }
+
+private:
+    float sample(const unsigned char* p) const {
+        if (s_.B == 1) return static_cast<float>(static_cast<int>(p[0]) - 128);
+        return static_cast<float>(static_cast<int16_t>(getLE16(p)));
+    }
+
+    SourceFile& f_;
+    const WavState& s_;
+    int64_t frameBytes_ = 0;
+    int64_t pieceFrames_ = 0;
+    std::vector<unsigned char> piece_;
+    std::vector<float> left_, right_;
+};
+
+// The trace of one channel: N samples, down-sampled by D when D >= 2.
+void channelTrace(const std::vector<float>& raw, const WavState& s, std::vector<float>& out) {
+    out.assign(static_cast<size_t>(s.N), 0.0f);
+    if (s.D >= 2) {
+        int mode = cs().ds.DS_Mode;
+        if (mode != 0 && mode != 1) return;
+        std::vector<float> d = DownSample(raw.data(), raw.size(), s.D, mode, true);
+        std::copy_n(d.begin(), std::min(d.size(), out.size()), out.begin());
+    } else {
+        std::copy_n(raw.begin(), std::min(raw.size(), out.size()), out.begin());
+    }
+}
+
+} // namespace
+
+WavLayout WavWalkChunks(SourceFile& f) {
+    WavLayout w;
+    unsigned char h[12];
+    if (!f.readAt(0, h, 12)) return w;
+    w.riffWave = std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0;
+    if (!w.riffWave) return w;
+    const int64_t len = f.size();
+    int64_t pos = 12;
+    while (pos + 8 <= len && !(w.hasFmt && w.hasData)) {
+        unsigned char c[8];
+        if (!f.readAt(pos, c, 8)) break;
+        const int64_t size = getLE32(c + 4);
+        const int64_t body = pos + 8;
+        if (std::memcmp(c, "fmt ", 4) == 0 && !w.hasFmt) {
+            unsigned char fmt[16];
+            if (size < 16 || !f.readAt(body, fmt, 16)) return w;   // damaged format chunk
+            w.channels = static_cast<int16_t>(getLE16(fmt + 2));
+            w.sampleRate = static_cast<int32_t>(getLE32(fmt + 4));
+            w.bits = static_cast<int16_t>(getLE16(fmt + 14));
+            w.hasFmt = true;
+        } else if (std::memcmp(c, "data", 4) == 0 && !w.hasData) {
+            w.hasData = true;
+            w.dataOffset = body;
+            w.dataLength = std::min(size, len - body);
+        }
+        pos = body + size + (size & 1);
+    }
+    return w;
+}
+
+WavGeometry WavTraceGeometry(int64_t dataLength, int B, int C, int32_t N, int D) {
+    WavGeometry geo;
+    geo.samples = N;
+    geo.rawPerTrace = static_cast<int64_t>(N) * D;
+    const double avail = static_cast<double>(dataLength - 1);
+    const double unit = static_cast<double>(B) * C;
+    geo.traces = static_cast<int64_t>(RoundHalfEven(avail / (static_cast<double>(geo.rawPerTrace) * unit)));
+    if (geo.traces < 0) geo.traces = 0;
+    if (geo.traces == 0) {
+        for (int k = 16; k >= 1; --k) {
+            double L = RoundHalfEven(std::ldexp(1.0, k) * D);
+            if (avail / (L * unit) >= 1.0) {
+                geo.traces = 1;
+                geo.samples = int32_t{1} << k;
+                geo.rawPerTrace = static_cast<int64_t>(L);
+                break;
+            }
+        }
+    }
+    return geo;
+}
+
+void WavCheckRIFF() {
+    auto& ds = cs().ds;
+    g = WavState{};
+    SourceFile f;
+    if (!f.open(ds.SourcePath)) { ReaderFailQuiet(); return; }
+    auto len = ToInt32(static_cast<double>(f.size()));
+    if (!len) { ReaderFailQuiet(); return; }
+    ds.DataFileLen = *len;
+    g.layout = WavWalkChunks(f);
+    if (g.layout.riffWave) ds.WavRiffOK = kTrue;
+    g.ok = true;
+}
+
+void WavHeader() {
+    auto& ds = cs().ds;
+    if (!g.ok) return;
+    g.ok = false;
+    if (ds.WavRiffOK != kTrue || !g.layout.riffWave) {
+        // Not a RIFF/WAVE file: the caller has warned; nothing is read.
+        ReaderFailQuiet();
+        return;
+    }
+    const WavLayout& w = g.layout;
+    if (!w.hasFmt || !w.hasData || w.channels < 1 || w.sampleRate <= 0) { ReaderFail(); return; }
+    if (w.bits != 8 && w.bits != 16) {
+        ReaderRefuse("Data format not supported by Tolmarquesta!");
+        return;
+    }
+    ds.BitsPerWord = w.bits;
+    ds.NoChannels = w.channels;
+    ds.Stereo = w.channels > 1 ? 1 : 0;
+    ds.SampleRate = w.sampleRate;
+
+    g.B = w.bits / 8;
+    g.C = w.channels;
+    g.D = std::max<int>(1, cs().st.NewDS);
+    const int32_t N = ds.Sp_Samples;
+    if (N < 1) { ReaderFailQuiet(); return; }
+    WavGeometry geo = WavTraceGeometry(w.dataLength, g.B, g.C, N, g.D);
+    // Too short for two samples per channel, or more traces than the data set can count.
+    if (geo.traces < 1) { ReaderFail(); return; }
+    auto T = ToInt32(static_cast<double>(geo.traces));
+    if (!T) { ReaderFailQuiet(); return; }
+
+    g.T = *T;
+    g.N = geo.samples;
+    g.R = geo.rawPerTrace;
+    ds.Sp_Samples = g.N;
+    ds.NoTraces = g.T;
+    ds.FileTraces = g.T;
+    ds.FullScale = g.B == 2 ? 32767.0f : 128.0f;
+    g.ok = true;
+}
+
+void ReadWAV() {
+    auto& ds = cs().ds;
+    if (!g.ok) return;
+    g.ok = false;
+    ds.ScansPerSec = 0;
+
+    const bool stereo = g.C > 1;
+    const std::string& first = stereo ? ds.TempFileL : ds.TempFile;
+    auto fail = [&] {
+        removeQuietly(first);
+        if (stereo) removeQuietly(ds.TempFileR);
+        ReaderFailQuiet();
+    };
+
+    SourceFile src;
+    WorkFileWriter out, outR;
+    if (first.empty() || !src.open(ds.SourcePath) || !out.create(first) ||
+        (stereo && (ds.TempFileR.empty() || !outR.create(ds.TempFileR)))) {
+        fail();
+        return;
+    }
+
+    BlockReader block(src, g);
+    std::vector<float> trace, traceR;
+    {
+        ImportProgress progress(g.T);
+        for (int32_t i = 0; i < g.T; ++i) {
+            if (stereo) {
+                // The stereo copy runs to the end without yielding.
+                platform::progressWindow().setValue(i);
+            } else if (!progress.nextTrace(i)) {
+                break;
+            }
+            if (!block.read(i)) { fail(); return; }
+            channelTrace(block.left(), g, trace);
+            if (!out.writeFloats(trace.data(), trace.size())) { fail(); return; }
+            if (stereo) {
+                channelTrace(block.right(), g, traceR);
+                if (!outR.writeFloats(traceR.data(), traceR.size())) { fail(); return; }
+            }
+        }
+    }
+    const int64_t written = stereo ? outR.bytesWritten() : out.bytesWritten();
+    if (!out.close() || (stereo && !outR.close())) { fail(); return; }
+    auto len = ToInt32(static_cast<double>(written));
+    if (!len) { fail(); return; }
+    ds.TempFileLen = *len;
+}
+
+} // namespace tq::import

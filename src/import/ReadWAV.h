@@ -1,0 +1,49 @@
+#pragma once
+// WAVE audio (8-bit or 16-bit PCM, mono or more channels) cut into traces of the current
+// trace length after down-sampling. Mono goes to TempFile; with two or more channels the
+// left channel (channel 0) goes to TempFileL and the right one (channel 1) to TempFileR.
+//
+// The caller sets WavRiffOK 0 and Stereo 1 and calls the three entries in order:
+//   WavCheckRIFF  DataFileLen; WavRiffOK -1 for a RIFF/WAVE file.
+//   WavHeader     A file that is not RIFF/WAVE ends here on the quiet failure road (the
+//                 caller has already said "File corrupted!" for it). Otherwise the chunks
+//                 are walked for "fmt " and "data"; a damaged layout takes the failure road
+//                 with "File corrupted!", widths other than 8 and 16 bits are refused.
+//   ReadWAV       Writes the traces; does nothing when an earlier step failed.
+#include <cstdint>
+
+#include "import/FileIO.h"
+
+namespace tq::import {
+
+void WavCheckRIFF();
+void WavHeader();
+void ReadWAV();
+
+// What the chunks of a WAVE file say.
+struct WavLayout {
+    bool riffWave = false;        // "RIFF" at 0 and "WAVE" at 8
+    bool hasFmt = false;          // a complete "fmt " chunk was found
+    bool hasData = false;         // a "data" chunk was found
+    int16_t channels = 0;
+    int32_t sampleRate = 0;       // per channel, Hz
+    int16_t bits = 0;
+    int64_t dataOffset = 0;       // byte offset of the first sample
+    int64_t dataLength = 0;       // the data chunk's length, capped at what the file holds
+};
+
+// Walks the RIFF chunks from offset 12 until both "fmt " and "data" are found.
+WavLayout WavWalkChunks(SourceFile& f);
+
+// Traces and trace length for dataLength bytes of samples of B bytes and C channels, with
+// trace length N and down-sampling D: T = (dataLength - 1) / (N·D·B·C) rounded halves to
+// even; when that is 0, one trace of the largest power of two 2^k the data hold
+// ((dataLength - 1) / (2^k·D·B·C) >= 1). traces 0: nothing to import.
+struct WavGeometry {
+    int64_t traces = 0;
+    int32_t samples = 0;          // N
+    int64_t rawPerTrace = 0;      // R = N·D samples per channel
+};
+WavGeometry WavTraceGeometry(int64_t dataLength, int B, int C, int32_t N, int D);
+
+} // namespace tq::import

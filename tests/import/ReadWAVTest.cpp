@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "import/ReadWAV.h"
+#include "import/ReaderToolkit.h"
+#include "platform/ProgressWindow.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+#include "ReaderFixtures.h"
+
+using namespace tq;
+using namespace tq::import;
+using tq::test::appendLE16;
+using tq::test::appendLE32;
+using tq::test::appendText;
+
+namespace {
+
+struct WavSpec {
+    int channels = 1;
+    int rate = 44100;
+    int bits = 16;
+    std::vector<unsigned char> data;
+    std::vector<std::vector<unsigned char>> chunksBeforeData;   // whole chunks, header included
+    std::vector<unsigned char> afterData;
+    int fmtSize = 16;
+    int64_t dataSizeField = -1;                                 // -1: the real size
+};
+
+std::vector<unsigned char> chunk(const std::string& id, const std::vector<unsigned char>& body) {
+    std::vector<unsigned char> c;
+    appendText(c, id);
+    appendLE32(c, static_cast<uint32_t>(body.size()));
+    c.insert(c.end(), body.begin(), body.end());
+    if (body.size() & 1) c.push_back(0);
+    return c;
+}
+
+std::vector<unsigned char> wavBytes(const WavSpec& s) {
+    std::vector<unsigned char> fmt;
+    appendLE16(fmt, s.fmtSize == 40 ? 0xFFFE : 1);
+    appendLE16(fmt, static_cast<uint16_t>(s.channels));
+    appendLE32(fmt, static_cast<uint32_t>(s.rate));
+    appendLE32(fmt, static_cast<uint32_t>(s.rate * s.channels * s.bits / 8));
+    appendLE16(fmt, static_cast<uint16_t>(s.channels * s.bits / 8));
+    appendLE16(fmt, static_cast<uint16_t>(s.bits));
+    fmt.resize(static_cast<size_t>(s.fmtSize), 0);
+    std::vector<unsigned char> body;
+    appendText(body, "WAVE");
+    auto f = chunk("fmt ", fmt);
+    body.insert(body.end(), f.begin(), f.end());
+    for (auto& c : s.chunksBeforeData) body.insert(body.end(), c.begin(), c.end());
+    appendText(body, "data");
+    appendLE32(body, static_cast<uint32_t>(s.dataSizeField >= 0 ? s.dataSizeField : static_cast<int64_t>(s.data.size())));
+    body.insert(body.end(), s.data.begin(), s.data.end());
+    body.insert(body.end(), s.afterData.begin(), s.afterData.end());
+    std::vector<unsigned char> file;
+    appendText(file, "RIFF");
+    appendLE32(file, static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+std::vector<unsigned char> ramp16(int n, int scale = 7) {
+    std::vector<unsigned char> d;
+    for (int i = 0; i < n; ++i) appendLE16(d, static_cast<uint16_t>(static_cast<int16_t>((i * scale) % 65536 - 32768)));
+    return d;
+}
+float rampValue(int i, int scale = 7) { return static_cast<float>(static_cast<int16_t>((i * scale) % 65536 - 32768)); }
+
+// Runs the WAVE steps as the import does, including its warning for a file that is not RIFF.
+void importWav(test::TempFolder& tf, const std::string& path, test::ScriptedUi* ui) {
+    test::prepareImport(tf, path);
+    cs().ds.WavRiffOK = kFalse;
+    cs().ds.Stereo = 1;
+    WavCheckRIFF();
+    if (cs().ds.WavRiffOK == kFalse)
+        platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical);
+    WavHeader();
+    ReadWAV();
+}
+
+struct WavTest : ::testing::Test {
+    test::TempFolder tf;
+    test::UiScope ui;
+    std::string path = tf.file("sound.wav");
+    void import(const WavSpec& s) {
+        test::writeBytes(path, wavBytes(s));
+        importWav(tf, path, ui.ui);
+    }
+    void importRaw(const std::vector<unsigned char>& bytes) {
+        test::writeBytes(path, bytes);
+        importWav(tf, path, ui.ui);
+    }
+};
+
+} // namespace
+
+TEST(WavGeometry, TracesAndShortFileRule) {
+    struct Case { int64_t dataLen; int B, C; int32_t N; int D; int64_t T; int32_t n; int64_t R; };
+    for (auto c : {Case{102400, 2, 1, 1024, 1, 50, 1024, 1024},
+                   Case{102400, 2, 1, 1024, 2, 25, 1024, 2048},
+                   Case{51200, 1, 2, 512, 1, 50, 512, 512},
+                   Case{1000, 2, 1, 1024, 1, 1, 256, 256},     // short file: largest power held
+                   Case{1600, 2, 1, 1024, 1, 1, 1024, 1024},   // more than half a trace: rounds up
+                   Case{1000, 2, 1, 1024, 2, 1, 128, 256},
+                   Case{5, 2, 1, 1024, 1, 1, 2, 2},
+                   Case{4, 2, 1, 1024, 1, 0, 1024, 1024},     // the rule counts one byte less
+                   Case{0, 1, 1, 1024, 1, 0, 1024, 1024}}) {
+        auto g = WavTraceGeometry(c.dataLen, c.B, c.C, c.N, c.D);
+        EXPECT_EQ(g.traces, c.T) << c.dataLen << " D " << c.D;
+        EXPECT_EQ(g.samples, c.n) << c.dataLen << " D " << c.D;
+        if (c.T > 0) {
+            EXPECT_EQ(g.rawPerTrace, c.R) << c.dataLen;
+        }
+    }
+}
+
+TEST_F(WavTest, Mono16BitCutIntoTracesOfTheCurrentLength) {
+    WavSpec s;
+    s.data = ramp16(51200);
+    cs().ds.Sp_Samples = 1024;
+    import(s);
+    ASSERT_TRUE(test::loaded());
+    EXPECT_TRUE(ui.ui->messages.empty());
+    auto& ds = cs().ds;
+    EXPECT_EQ(ds.NoTraces, 50);
+    EXPECT_EQ(ds.FileTraces, 50);
+    EXPECT_EQ(ds.Sp_Samples, 1024);
+    EXPECT_EQ(ds.SampleRate, 44100.0);
+    EXPECT_EQ(ds.FullScale, 32767.0f);
+    EXPECT_EQ(ds.BitsPerWord, 16);
+    EXPECT_EQ(ds.NoChannels, 1);
+    EXPECT_EQ(ds.Stereo, 0);
+    EXPECT_EQ(ds.DataFileLen, 102444);
+    EXPECT_EQ(ds.TempFileLen, 50 * 1024 * 4);
+    auto w = test::readFloats(ds.TempFile);
+    ASSERT_EQ(w.size(), 50u * 1024);
+    for (int i : {0, 1, 1023, 1024, 3 * 1024 + 17, 51199}) EXPECT_EQ(w[i], rampValue(i)) << i;
+    EXPECT_FALSE(std::filesystem::exists(ds.TempFileL));
+}
+
+TEST_F(WavTest, DownSamplingTakesNTimesDSamplesPerTrace) {
+    WavSpec s;
+    s.data = ramp16(51200);
+    cs().st.NewDS = 2;
+    for (int mode : {0, 1}) {
+        cs().ds.Sp_Samples = 1024;
+        cs().ds.DS_Mode = static_cast<int16_t>(mode);
+        import(s);
+        ASSERT_TRUE(test::loaded());
+        EXPECT_EQ(cs().ds.NoTraces, 25);
+        auto w = test::readFloats(cs().ds.TempFile);
+        ASSERT_EQ(w.size(), 25u * 1024);
+        for (int i : {0, 5, 1024 + 3, 25 * 1024 - 1}) {
+            float a = rampValue(2 * i), b = rampValue(2 * i + 1);
+            EXPECT_EQ(w[i], mode == 0 ? (a + b) / 2.0f : a) << "mode " << mode << " i " << i;
+        }
+    }
+}
+
+TEST_F(WavTest, ShortFilesBecomeOneTrace) {
+    WavSpec s;
+    s.data = ramp16(500);                    // 1000 bytes: the largest power held is 256
+    import(s);
+    ASSERT_TRUE(test::loaded());
+    EXPECT_EQ(cs().ds.NoTraces, 1);
+    EXPECT_EQ(cs().ds.Sp_Samples, 256);
+    auto w = test::readFloats(cs().ds.TempFile);
+    ASSERT_EQ(w.size(), 256u);
+    EXPECT_EQ(w[255], rampValue(255));
+
+    s.data = ramp16(800);                    // more than half a trace: padded with zeros
+    cs().ds.Sp_Samples = 1024;
+    import(s);
+    ASSERT_TRUE(test::loaded());
+    w = test::readFloats(cs().ds.TempFile);
+    ASSERT_EQ(w.size(), 1024u);
+    EXPECT_EQ(w[799], rampValue(799));
+    EXPECT_EQ(w[800], 0.0f);
+    EXPECT_EQ(w[1023], 0.0f);
+}
+
+TEST_F(WavTest, Stereo8BitSplitsIntoLeftAndRightFiles) {
+    WavSpec s;
+    s.channels = 2;
+    s.bits = 8;
+    s.rate = 8000;
+    for (int i = 0; i < 51200; ++i) s.data.push_back(static_cast<unsigned char>(i % 2 ? 255 - (i / 2) % 256 : (i / 2) % 256));
+    cs().ds.Sp_Samples = 512;
+    import(s);
+    ASSERT_TRUE(test::loaded());
+    auto& ds = cs().ds;
+    EXPECT_EQ(ds.NoTraces, 50);
+    EXPECT_EQ(ds.Stereo, 1);
+    EXPECT_EQ(ds.NoChannels, 2);
+    EXPECT_EQ(ds.FullScale, 128.0f);
+    auto l = test::readFloats(ds.TempFileL), r = test::readFloats(ds.TempFileR);
+    ASSERT_EQ(l.size(), 50u * 512);
+    ASSERT_EQ(r.size(), 50u * 512);
+    for (int i : {0, 1, 128, 255, 256, 512 * 7 + 3}) {
+        EXPECT_EQ(l[i], static_cast<float>(i % 256 - 128)) << i;
+        EXPECT_EQ(r[i], static_cast<float>(255 - i % 256 - 128)) << i;
+    }
+    EXPECT_EQ(ds.TempFileLen, 50 * 512 * 4);
+    EXPECT_FALSE(std::filesystem::exists(ds.TempFile));
+}
+
+TEST_F(WavTest, MoreThanTwoChannelsKeepChannelsZeroAndOne) {
+    WavSpec s;
+    s.channels = 4;
+    for (int f = 0; f < 2048; ++f)
+        for (int c = 0; c < 4; ++c) appendLE16(s.data, static_cast<uint16_t>(c * 1000 + f % 500));
+    cs().ds.Sp_Samples = 1024;
+    import(s);
+    ASSERT_TRUE(test::loaded());
+    EXPECT_EQ(cs().ds.NoTraces, 2);
+    auto l = test::readFloats(cs().ds.TempFileL), r = test::readFloats(cs().ds.TempFileR);
+    ASSERT_EQ(l.size(), 2048u);
+    for (int f : {0, 1, 1500, 2047}) {
+        EXPECT_EQ(l[f], static_cast<float>(f % 500));
+        EXPECT_EQ(r[f], static_cast<float>(1000 + f % 500));
+    }
+}
+
+TEST_F(WavTest, ChunksAroundTheDataAreNeverReadAsSamples) {
+    WavSpec plain;
+    plain.data = ramp16(3000, 13);
+    cs().ds.Sp_Samples = 1024;
+    import(plain);
+    ASSERT_TRUE(test::loaded());
+    auto expected = test::readFloats(cs().ds.TempFile);
+    ASSERT_EQ(expected.size(), 3u * 1024);   // 6000 bytes: 2.93 traces round to 3
+
+    WavSpec other = plain;
+    other.fmtSize = 40;                                          // extensible format header
+    other.chunksBeforeData = {chunk("LIST", std::vector<unsigned char>(37, 'x')),  // odd size, padded
+                              chunk("fact", {1, 2, 3, 4})};
+    other.afterData = chunk("id3 ", std::vector<unsigned char>(5000, 0x7F));
+    import(other);
+    ASSERT_TRUE(test::loaded());
+    EXPECT_EQ(cs().ds.NoTraces, 3);
+    EXPECT_EQ(test::readFloats(cs().ds.TempFile), expected);
+
+    WavSpec lying = plain;                                      // data size beyond the file
+    lying.dataSizeField = 0x7FFFFFF0;
+    import(lying);
+    ASSERT_TRUE(test::loaded());
+    EXPECT_EQ(test::readFloats(cs().ds.TempFile), expected);
+}
+
+TEST_F(WavTest, DamagedFilesLeaveNoDataSet) {
+    WavSpec good;
+    good.data = ramp16(4096);
+    auto goodBytes = wavBytes(good);
+    auto withFmt = [&](int channels, int bits, int rate) {
+        WavSpec s = good;
+        s.channels = channels;
+        s.bits = bits;
+        s.rate = rate;
+        return wavBytes(s);
+    };
+    std::vector<unsigned char> noData(goodBytes.begin(), goodBytes.begin() + 36);   // ends before "data"
+    std::vector<unsigned char> cutFmt(goodBytes.begin(), goodBytes.begin() + 30);   // fmt chunk cut short
+    std::vector<unsigned char> notWave = goodBytes;
+    std::copy_n("AVI ", 4, notWave.begin() + 8);
+    std::vector<unsigned char> notRiff = goodBytes;
+    notRiff[0] = 'X';
+    WavSpec tiny = good;
+    tiny.data = ramp16(1);
+
+    struct Case { const char* name; std::vector<unsigned char> bytes; const char* message; platform::MsgIcon icon; };
+    std::vector<Case> cases = {
+        {"not RIFF", notRiff, "File corrupted!", platform::MsgIcon::Critical},
+        {"RIFF but not WAVE", notWave, "File corrupted!", platform::MsgIcon::Critical},
+        {"no data chunk", noData, "File corrupted!", platform::MsgIcon::Critical},
+        {"format chunk cut", cutFmt, "File corrupted!", platform::MsgIcon::Critical},
+        {"empty file", {}, "File corrupted!", platform::MsgIcon::Critical},
+        {"no channels", withFmt(0, 16, 44100), "File corrupted!", platform::MsgIcon::Critical},
+        {"rate 0", withFmt(1, 16, 0), "File corrupted!", platform::MsgIcon::Critical},
+        {"one sample", wavBytes(tiny), "File corrupted!", platform::MsgIcon::Critical},
+        {"24-bit", withFmt(1, 24, 44100), "Data format not supported by Tolmarquesta!", platform::MsgIcon::Information},
+        {"32-bit", withFmt(2, 32, 44100), "Data format not supported by Tolmarquesta!", platform::MsgIcon::Information},
+    };
+    for (auto& c : cases) {
+        ui.ui->messages.clear();
+        importRaw(c.bytes);
+        EXPECT_FALSE(test::loaded()) << c.name;
+        EXPECT_TRUE(cs().ds.TempFile.empty()) << c.name;
+        ASSERT_EQ(ui.ui->messages.size(), 1u) << c.name;
+        EXPECT_EQ(ui.ui->messages[0].text, c.message) << c.name;
+        EXPECT_EQ(ui.ui->messages[0].icon, c.icon) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(tf.file("temp.sp"))) << c.name;
+    }
+}
+
+TEST_F(WavTest, StopEndsTheMonoLoopBeforeTheNextTrace) {
+    auto* w = new platform::SilentProgressWindow;
+    auto prev = platform::setProgressWindow(std::unique_ptr<platform::ProgressWindow>(w));
+    ImportProgress::yieldEveryTrace = true;
+    ui.ui->onDoEvents = [&](int n) { if (n == 4) w->pressStop(); };
+    WavSpec s;
+    s.data = ramp16(10 * 1024);
+    cs().ds.Sp_Samples = 1024;
+    import(s);
+    ImportProgress::yieldEveryTrace = false;
+    EXPECT_EQ(cs().ds.ImportCancel, kTrue);
+    EXPECT_FALSE(w->isLoaded());
+    platform::setProgressWindow(std::move(prev));
+    EXPECT_EQ(test::readFloats(cs().ds.TempFile).size(), 3u * 1024);
+    EXPECT_EQ(cs().ds.TempFileLen, 3 * 1024 * 4);
+}
+
+// A file written by an independent tool reads back sample by sample.
+TEST_F(WavTest, FilesWrittenBySoxReadBackExactly) {
+    if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox not installed";
+    for (int channels : {1, 2}) {
+        std::string raw = tf.file("in.raw"), wav = tf.file("sox.wav");
+        std::vector<unsigned char> bytes = ramp16(4096 * channels, 31);
+        test::writeBytes(raw, bytes);
+        std::string cmd = "sox -t raw -r 22050 -e signed-integer -b 16 -L -c " + std::to_string(channels) +
+                          " '" + raw + "' '" + wav + "' 2>/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        cs().ds.Sp_Samples = 1024;
+        importWav(tf, wav, ui.ui);
+        ASSERT_TRUE(test::loaded()) << channels;
+        EXPECT_EQ(cs().ds.SampleRate, 22050.0);
+        EXPECT_EQ(cs().ds.NoTraces, 4);
+        auto l = test::readFloats(channels == 1 ? cs().ds.TempFile : cs().ds.TempFileL);
+        ASSERT_EQ(l.size(), 4096u);
+        for (int i = 0; i < 4096; ++i) ASSERT_EQ(l[i], rampValue(i * channels, 31)) << i;
+        if (channels == 2) {
+            auto r = test::readFloats(cs().ds.TempFileR);
+            for (int i = 0; i < 4096; ++i) ASSERT_EQ(r[i], rampValue(2 * i + 1, 31)) << i;
+        }
+    }
+}

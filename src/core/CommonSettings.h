@@ -159,36 +159,88 @@ struct Settings {
     int16_t DSOn = 0;
 };
 
-// The spectrum engine's arrays and scalars.
+// The spectrum engine's arrays and scalars. Arrays are single precision and indexed from 0;
+// a draw list's count is its last index, so a list holds count + 1 points.
 struct Spectrum {
-    std::vector<float> TimeData;
-    std::vector<float> SpMag;
-    std::vector<float> SpPhase;
-    std::vector<float> SpDisplay;
-    std::vector<float> PeakHold;
-    int32_t NoBins = 0;
-    double BinWidth = 0.0;
-    double MaxFreq = 0.0;
+    // Recomputed for every trace.
+    std::vector<float> TimeData;    // sample i of the current trace as the O-scope shows it
+    std::vector<float> TimeData2;   // the same for the time waterfall's entering trace
+    std::vector<float> SpMag;       // 0 .. 2N: magnitude of bin b in sample units
+    std::vector<float> SpMag2;      // the frequency waterfall's entering trace
+    std::vector<float> SpPhase;     // 0 .. N: index k holds the phase of bin k-1, degrees
+    std::vector<float> SpDisplay;   // 0 .. NoBins: SpMag linear, or dB re FullScale
+    std::vector<float> SpDisplay2;  // the frequency waterfall's entering trace
+    std::vector<float> PeakHold;    // 0 .. NoBins: held maxima, kept across traces
+    int32_t NoBins = 0;             // N/2
+    int32_t PhaseCount = 0;         // N/2
+    int32_t HoldBins = 0;           // NoBins of the last display step
+    float BinWidth = 0.0f;          // Hz
+    float MaxFreq = 0.0f;           // Hz
     int32_t PeakBin = 0;
-    float PeakdB = 0.0f;
-    double PeakFreq = 0.0;
-    float WinGain = 1.0f;
-    double FilterBinWidth = 0.0;
+    double PeakFreq = 0.0;          // Hz
+    double PeakdB = 0.0;            // dB re FullScale
+    float FloordB = 0.0f;           // level of the lowest bin minus TopdB
+    float WinGain = 0.0f;           // coherent gain of the window; 0 until first set
+    float TopdB = 0.0f;             // dB at the top edge of the Spectrum plot (the window sets it)
+    Flag WhiteDone = 0;             // the whitening is applied to the spectrum being computed
+    int64_t BottenTracePos = 0;     // 1-based byte position of the last entering trace read
 
-    // Processing switches.
+    // Backward scrolling of the views and the waterfalls.
+    Flag ScrollBack = 0;            // the current trace moved backwards
+    int32_t BottenScan = 0;         // trace of a waterfall's bottom row; > 0 while there is one
+    int32_t BottenTrace = 0;        // trace entering at the frequency waterfall's bottom
+    Flag TimeScrollBack = 0;        // the time waterfall added its last row at the bottom
+    int32_t TimeBottenTrace = 0;    // trace (Average mode: group) entering the time waterfall
+
+    // Band filter.
     Flag BoxFilterOn = 0;
+    float FilterHP = 0.0f, FilterLP = 0.0f;      // pass edges, Hz
+    float HPEdge = 0.0f, LPEdge = 0.0f;          // stop edges, Hz
+    float HPBin = 0.0f, LPBin = 0.0f;            // pass edges in (fractional) bins
+    int32_t HPEdgeBin = 0, LPEdgeBin = 0;        // stop edges in whole bins
+    float FilterBinWidth = 0.0f;                 // Hz per bin
+    int32_t HPStep = 0, LPStep = 0;              // taper steps, degrees per bin
+
+    // Whitening.
     Flag WhiteOn = 0;
+    float WhiteLowF = 0.0f, WhiteHighF = 0.0f;
+    float WhiteRe = 0.0f, WhiteIm = 0.0f;
+    int32_t WhiteLowBin = 0, WhiteHighBin = 0;
+
+    // Gain of the time samples.
     Flag GainOn = 0;
+    float GainDb = 0.0f;
+    float GainFactor = 0.0f;
+
+    // Other processing switches.
     Flag AutotuneOn = 0;
     Flag AnActive = 0;
-    Flag ScrollBack = 0;
 
-    // Draw lists (count = last index; a list holds count + 1 points).
-    std::vector<float> DrawAmp;
-    std::vector<float> DrawLogX;
+    // Span (autotune, span dialog).
+    Flag SpanMode = 0;
+    float SpanStart = 0.0f, SpanEnd = 0.0f, SpanWidth = 0.0f;   // Hz
+    int32_t SpanBinStart = 0, SpanBinEnd = 0;
+
+    // Draw lists.
+    int32_t DrawPoints = 0;         // points per curve the Spectrum window asks for
+    int32_t DrawStep = 1;           // bins per group of the list built last
+    std::vector<float> DrawAmp{0.0f}, DrawLogX{0.0f};
     int32_t DrawCount = 0;
-    int32_t DrawStep = 1;
-    int32_t DrawPoints = 0;
+    std::vector<float> DrawAmp2{0.0f}, DrawLogX2{0.0f};   // same count as DrawAmp
+    std::vector<float> SpanDrawAmp{0.0f};
+    int32_t SpanDrawCount = 0;
+
+    // Spectrum reference slots (filled by the reference store) and their draw lists.
+    Flag RefOn = 0, Ref1On = 0, Ref2On = 0;
+    int16_t RefNo = 0;
+    std::vector<float> Ref1Val, Ref2Val;         // 0 .. Ref1Bins / Ref2Bins
+    int32_t Ref1Bins = 0, Ref2Bins = 0;
+    float Ref1MaxFreq = 0.0f, Ref2MaxFreq = 0.0f;
+    float Ref1Df = 0.0f, Ref2Df = 0.0f;
+    std::vector<float> RefDraw1{0.0f}, RefDraw2{0.0f}, RefDrawLog1{0.0f}, RefDrawLog2{0.0f};
+    int32_t RefDrawCount1 = 0, RefDrawCount2 = 0;
+    std::vector<float> RefSpan1{0.0f}, RefSpan2{0.0f};
+    int32_t RefSpanCount1 = 0, RefSpanCount2 = 0;
 };
 
 // Window-open flags, the active view and the main window's own state.

@@ -25,6 +25,8 @@ struct WindowHooks {
     std::function<void()> UpdateFFT_A;
     std::function<bool()> SpectrumNeedsLayout;    // true until the window has laid itself out
     std::function<void()> SpectrumLayout;         // load / lay out the Spectrum window now
+    std::function<void()> Draw_s;                 // redraw the curve from the draw lists
+    std::function<void()> Draw_ref;               // redraw the reference curves
 };
 
 WindowHooks& hooks();

@@ -1,0 +1,132 @@
+// The display array, the peak and the floor, peak-hold and the autotune span.
+#include <algorithm>
+#include <cmath>
+
+#include "core/CommonSettings.h"
+#include "engine/Engine.h"
+#include "engine/EngineInternal.h"
+
+namespace tq {
+
+using namespace engine_detail;
+
+namespace engine_detail {
+
+float levelDb(float m) {
+    const float q = static_cast<float>(double(m) / double(cs().ds.FullScale));
+    return static_cast<float>(20.0 * Log10(q));
+}
+
+} // namespace engine_detail
+
+namespace {
+
+float at(const std::vector<float>& v, int64_t i) { return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : 0.0f; }
+
+} // namespace
+
+void CreatedBArray() {
+    CommonSettings& c = cs();
+    Spectrum& sp = c.sp;
+    const int32_t bins = std::max(sp.NoBins, 0);
+    if (sp.SpMag.size() < size_t(bins)) sp.SpMag.resize(size_t(bins), 0.0f);
+    const bool linear = c.st.YLinear != 0;
+
+    // 1. Peak-hold: everything after this step sees the held values.
+    if (c.st.ModeFFT == 3) {
+        if (sp.PeakHold.size() < size_t(bins) + 1) sp.PeakHold.resize(size_t(bins) + 1, 0.0f);
+        for (int32_t b = 0; b < bins; ++b) {
+            if (sp.SpMag[size_t(b)] > sp.PeakHold[size_t(b)]) sp.PeakHold[size_t(b)] = sp.SpMag[size_t(b)];
+            sp.SpMag[size_t(b)] = sp.PeakHold[size_t(b)];
+        }
+    }
+
+    // 2.-3. Display arrays.
+    sp.SpDisplay.assign(size_t(bins) + 1, 0.0f);
+    if (sp.ScrollBack && sp.BottenScan > 0) {
+        sp.SpDisplay2.assign(size_t(bins) + 1, 0.0f);
+        for (int32_t b = 0; b < bins; ++b) {
+            const float m = at(sp.SpMag2, b);
+            sp.SpDisplay2[size_t(b)] = linear ? m : levelDb(m);
+        }
+    }
+
+    // 4. Peak and floor, searched on the magnitudes.
+    double peak = -double(c.ds.FullScale);
+    double floor = double(c.ds.FullScale);
+    int32_t floorBin = 0;
+    for (int32_t b = 0; b < bins; ++b) {
+        const float m = sp.SpMag[size_t(b)];
+        if (linear) {
+            sp.SpDisplay[size_t(b)] = m;
+            if (static_cast<float>(peak) <= m) {
+                sp.PeakBin = b;
+                peak = m;
+            }
+        } else {
+            sp.SpDisplay[size_t(b)] = levelDb(m);
+            if (static_cast<float>(peak) < m && b >= 3) {
+                sp.PeakBin = b;
+                peak = m;
+            }
+        }
+        if (static_cast<float>(floor) > m) {
+            floorBin = b;
+            floor = m;
+        }
+    }
+
+    // 5. Peak and floor values.
+    sp.HoldBins = bins;
+    sp.PeakFreq = double(sp.BinWidth) * double(sp.PeakBin);
+    sp.PeakdB = 20.0 * Log10(double(at(sp.SpMag, sp.PeakBin)) / double(c.ds.FullScale));
+    double floorDb = 20.0 * Log10(double(at(sp.SpMag, floorBin)) / double(c.ds.FullScale)) - double(sp.TopdB);
+    if (!(floorDb >= -kFloorLimit)) floorDb = -kFloorLimit; // also NaN
+    if (floorDb > kFloorLimit) floorDb = kFloorLimit;
+    sp.FloordB = static_cast<float>(floorDb);
+
+    // 6.-8.
+    if (sp.AutotuneOn) BandWidthSpan();
+    if (sp.WhiteOn && !sp.WhiteDone) FyllWhite();
+    SamToWidth();
+}
+
+void BandWidthSpan() {
+    CommonSettings& c = cs();
+    Spectrum& sp = c.sp;
+    const int32_t bins = std::max(sp.NoBins, 0);
+    const bool linear = c.st.YLinear != 0;
+    // The level of a bin in dB re FullScale, the same on both amplitude axes.
+    auto level = [&](int32_t b) { return linear ? levelDb(at(sp.SpMag, b)) : at(sp.SpDisplay, b); };
+
+    const float t = static_cast<float>(sp.PeakdB - double(c.st.AutotuneLevel));
+    const int32_t peak = std::clamp(sp.PeakBin, 0, std::max(bins - 1, 0));
+    for (int32_t b = peak; b >= 1; --b)
+        if (level(b) < t) {
+            sp.SpanBinStart = b;
+            break;
+        }
+    for (int32_t b = peak; b < bins; ++b)
+        if (level(b) < t) {
+            sp.SpanBinEnd = b;
+            break;
+        }
+    // Edges kept from an earlier, longer transform are brought into this one.
+    const int32_t last = std::max(bins - 1, 0);
+    sp.SpanBinStart = std::clamp(sp.SpanBinStart, 0, last);
+    sp.SpanBinEnd = std::clamp(sp.SpanBinEnd, 0, last);
+    if (sp.SpanBinStart > sp.SpanBinEnd) std::swap(sp.SpanBinStart, sp.SpanBinEnd);
+
+    sp.SpanMode = kTrue;
+    sp.SpanStart = static_cast<float>(double(sp.BinWidth) * double(sp.SpanBinStart));
+    sp.SpanEnd = static_cast<float>(double(sp.BinWidth) * double(sp.SpanBinEnd));
+    sp.SpanWidth = sp.SpanEnd - sp.SpanStart;
+    sp.SpanDrawCount = sp.DrawCount = sp.SpanBinEnd - sp.SpanBinStart;
+}
+
+void FyllWhite() {
+    // The whitening pass comes with the whitening band and value; until then the spectrum
+    // stays as computed.
+}
+
+} // namespace tq

@@ -1,0 +1,96 @@
+#pragma once
+// The spectrum engine. It reads the shared state (cs()) and the work file CurTempFile, and
+// writes the spectrum arrays, the peak and the draw lists of cs().sp. It has no widgets:
+// where a window has to act it calls through hooks().
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tq {
+
+// ---- FFT set-up, window functions and coherent gain -------------------------------------
+
+// Frequency grid (BinWidth, NoBins, MaxFreq) and the sizes of SpMag, SpMag2 (only while
+// ScrollBack), SpPhase and PeakHold, all made anew with zeros.
+void SetFFTRes();
+
+// Weighting of the trace buffers by the window FFT_Window, with the copy for the time displays
+// taken before (TimeWindowed 0) or after (TimeWindowed 1) the weighting.
+void WindowTrace();      // FFTBuf positions 1..FFTSize, copy into TimeData
+void WindowTrace2();     // FFTBuf2 positions 1..FFTSize, copy into TimeData2
+void WindowBScanTime();  // CursorTrace positions 0..Sp_Samples-1, in place only when TimeWindowed 1
+
+// Coherent gain WinGain of FFT_Window and its name in status panel 7. A code outside 1..10
+// acts as 10 ("Uniform", gain 1).
+void SetWindowGain();
+
+// The window table: name ("" outside 1..10), coherent gain (0 outside 1..10).
+std::string WindowName(int code);
+float WindowGain(int code);
+
+// Weight of position n for window code and length N (two-part windows give 1 outside their
+// parts, which leaves the sample as it is). position0 is the number of the first sample:
+// 1 for the trace buffers, 0 for CursorTrace.
+float WindowWeight(int code, int32_t N, int64_t n, int position0);
+
+// ---- Per-trace pipeline ------------------------------------------------------------------
+
+// Computes the current trace (at TracePos) or, in Average mode, the current group: TimeData,
+// SpMag, SpPhase, the display array, the peak and the draw lists; while a waterfall scrolls
+// backwards also its entering trace. Returns false when the work file cannot be opened or
+// read; the arrays keep their sizes. Samples beyond the end of the work file read as 0.
+bool FyllSpData();
+
+// The Average-mode run of FyllSpData (called by it).
+bool FyllSpAver();
+
+// Angle of the point (x, y) in radians, with the tolerance 1e-7 on x and y.
+double Atan2(double y, double x);
+
+// Base-10 logarithm with Log10(0) = -FullScale/2 (so a magnitude of 0 reads -10*FullScale dB).
+// A negative x gives NaN: callers check it.
+double Log10(double x);
+
+// The Spectrum window's logarithm: 0 for exactly 0, otherwise the base-10 logarithm. A negative
+// x gives NaN.
+double Log10Window(double x);
+
+// ---- Display array, peak, peak-hold, autotune --------------------------------------------
+
+void CreatedBArray();
+void BandWidthSpan();
+
+// Whitening pass of the display step: does nothing until the whitening is built.
+void FyllWhite();
+
+// ---- Draw lists --------------------------------------------------------------------------
+
+void SamToWidth();
+void SamToWidth_Ref();
+void GenDraw();
+void GenDrawSpan();
+void GenDraw_Ref();
+void GenDrawSpan_Ref();
+
+// ---- Buffers the time waterfall and the whitening share with the pipeline ---------------
+
+// Transform buffers: position n (1..N) holds sample n before a forward transform and bin n-1
+// after it; position 0 is not used.
+struct EngineBuffers {
+    std::vector<float> FFTBuf, FFTIm;     // current trace (or Average-mode group)
+    std::vector<float> FFTBuf2, FFTIm2;   // the frequency waterfall's entering trace
+    std::vector<float> AverSum;           // sum of an Average-mode group
+    std::vector<float> CursorTrace;       // 0..Sp_Samples: trace under the time waterfall's cursor
+};
+EngineBuffers& engineBuffers();
+
+// Reads the N samples of the trace starting at the 1-based byte position pos of the work file
+// CurTempFile into dst[0..N-1]. Samples beyond the end of the file read as 0. Returns how many
+// samples the file holds there (0..N), or -1 when the file cannot be opened or read. The file
+// stays open between calls and is opened again when CurTempFile names another file or the file
+// was replaced.
+int32_t ReadWorkTrace(int64_t pos, float* dst, int32_t N);
+// Closes the work file held open by ReadWorkTrace (the data set goes, a test ends).
+void CloseWorkTrace();
+
+} // namespace tq

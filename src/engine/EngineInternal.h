@@ -1,0 +1,35 @@
+#pragma once
+// Helpers the engine's modules share; not for use outside src/engine.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/NumText.h"
+
+namespace tq::engine_detail {
+
+inline int64_t clng(double x) { return static_cast<int64_t>(RoundHalfEven(x)); }
+
+// FFT_Window, with a code outside 1..10 taken as 10 (no weighting).
+int effectiveWindow();
+// WinGain is never 0 when a spectrum is computed: a code outside 1..10 gives 1, an unset gain
+// the table's gain of the code.
+void ensureWinGain();
+// Weighs buf1[0..N-1] (the buffer's positions 1..N) by FFT_Window, with the copy into
+// timeCopy (when not null) taken before or after the weighting as TimeWindowed says.
+void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy);
+
+// 2*|X|/WinGain, squares and root in double, rounded to single.
+inline float magnitude(float re, float im, float winGain) {
+    return static_cast<float>(2.0 * std::sqrt(double(re) * re + double(im) * im) / double(winGain));
+}
+
+// The level of a magnitude in dB re FullScale as the display array has it:
+// 20*Log10(q), q = m/FullScale in single precision, the result in single precision.
+float levelDb(float m);
+
+// Lowest and highest floor distance below the plot top, so that a magnitude of 0 cannot drive
+// the floor (and the ranges made from it) out of any integer range.
+constexpr double kFloorLimit = 1000.0;
+
+} // namespace tq::engine_detail

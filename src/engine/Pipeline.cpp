@@ -1,0 +1,384 @@
+// The per-trace spectrum pipeline and the Average mode.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "core/CommonSettings.h"
+#include "engine/Engine.h"
+#include "engine/EngineInternal.h"
+#include "platform/EoFFT.h"
+
+namespace tq {
+
+using namespace engine_detail;
+using platform::EoFFT;
+using platform::EoFFTClose;
+using platform::EoFFTInit;
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the work file holds little-endian floats");
+
+// The work file, held open between traces.
+struct WorkFile {
+    int fd = -1;
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+
+    void close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        path.clear();
+    }
+    ~WorkFile() { close(); }
+};
+
+WorkFile& workFile() {
+    static WorkFile f;
+    return f;
+}
+
+// Buffers of the pipeline that nobody else reads.
+struct PrivateBuffers {
+    std::vector<float> reT, imT;      // the time waterfall's entering trace
+    std::vector<float> freqTime;      // time copy of the frequency waterfall's entering trace
+    std::vector<float> trace;         // one trace of an Average-mode group
+};
+
+PrivateBuffers& priv() {
+    static PrivateBuffers p;
+    return p;
+}
+
+// Forward and inverse handles of one run, released when the run ends.
+struct Handles {
+    int32_t fwd = 0, inv = 0;
+    ~Handles() {
+        if (inv) EoFFTClose(inv);
+        if (fwd) EoFFTClose(fwd);
+    }
+};
+
+void ensureSize(std::vector<float>& v, size_t n) {
+    if (v.size() < n) v.resize(n, 0.0f);
+}
+
+// Applies f to bin b and, for a real filter, to its mirror N-b.
+template <class F>
+void onBinAndMirror(int64_t b, int32_t N, F&& f) {
+    f(b);
+    const int64_t m = int64_t(N) - b;
+    if (b >= 1 && m != b && m < N) f(m);
+}
+
+// Band filter on one transform (re/im[b] = bin b, b = 0..N-1): zeroing below HPEdge and above
+// LPEdge, then the two sine tapers. Bin b and bin N-b get the same treatment, so the filtered
+// trace stays real; the tapers are clamped to the bins of this transform.
+void bandFilterBins(float* re, float* im, int32_t N, bool compareInDouble) {
+    const Spectrum& sp = cs().sp;
+    const double pi = cs().ws.Pi;
+    const int64_t top = N / 2;
+    auto zero = [&](int64_t b) { re[b] = 0.0f; im[b] = 0.0f; };
+    for (int64_t b = 0; b <= top; ++b) {
+        bool out;
+        if (compareInDouble) {
+            const double f = double(b) * double(sp.FilterBinWidth);
+            out = f < double(sp.HPEdge) || f > double(sp.LPEdge);
+        } else {
+            const float f = static_cast<float>(double(b) * double(sp.FilterBinWidth));
+            out = f < sp.HPEdge || f > sp.LPEdge;
+        }
+        if (out) onBinAndMirror(b, N, zero);
+    }
+    auto taper = [&](int64_t first, int64_t last, double startDeg, double stepDeg) {
+        for (int64_t b = std::max<int64_t>(first, 0); b <= std::min(last, top); ++b) {
+            const double j = double(b - first);
+            const double s = std::sin((startDeg - stepDeg * j) * pi / 180.0);
+            onBinAndMirror(b, N, [&](int64_t k) {
+                re[k] = static_cast<float>(double(re[k]) * s);
+                im[k] = static_cast<float>(double(im[k]) * s);
+            });
+        }
+    };
+    taper(sp.HPEdgeBin, clng(sp.HPBin), 180.0, double(sp.HPStep));
+    taper(clng(sp.LPBin), sp.LPEdgeBin, 90.0, double(sp.LPStep));
+}
+
+// The band filter's round trip on one transform: filter, inverse transform (its real part into
+// timeOut when given), forward transform again, magnitudes of bins 0..N-1 into magOut when
+// given (the mirror half reads 0, as the positive half alone carries the spectrum).
+void filterTransform(float* re, float* im, int32_t N, const Handles& h, bool compareInDouble,
+                     std::vector<float>* timeOut, std::vector<float>* magOut) {
+    bandFilterBins(re, im, N, compareInDouble);
+    EoFFT(h.inv, re, im);
+    if (timeOut) {
+        ensureSize(*timeOut, size_t(N));
+        std::memcpy(timeOut->data(), re, sizeof(float) * size_t(N));
+    }
+    EoFFT(h.fwd, re, im);
+    if (magOut) {
+        ensureSize(*magOut, size_t(N));
+        const float g = cs().sp.WinGain;
+        for (int32_t b = 0; b < N; ++b) (*magOut)[size_t(b)] = b <= N / 2 ? magnitude(re[b], im[b], g) : 0.0f;
+    }
+}
+
+void magnitudes(const float* re, const float* im, int32_t bins, std::vector<float>& out) {
+    ensureSize(out, size_t(std::max(bins, 0)));
+    const float g = cs().sp.WinGain;
+    for (int32_t b = 0; b < bins; ++b) out[size_t(b)] = magnitude(re[b], im[b], g);
+}
+
+void applyGain(std::vector<float>& t) {
+    const float g = cs().sp.GainFactor;
+    const size_t n = std::min(t.size(), size_t(std::max(cs().ds.Sp_Samples, 0)));
+    for (size_t i = 0; i < n; ++i) t[i] = g * t[i];
+}
+
+// Sums the traces first .. first+count-1 into sum[0..N-1], leaving TracePos at the last trace
+// read. Returns how many of them the work file holds, or -1 on a read failure.
+int32_t sumGroup(int64_t first, int64_t count, int32_t N, std::vector<float>& sum) {
+    CommonSettings& c = cs();
+    std::vector<float>& t = priv().trace;
+    t.assign(size_t(N), 0.0f);
+    int32_t present = 0;
+    const int64_t traceBytes = 4 * int64_t(std::max(c.ds.Sp_Samples, 0));
+    for (int64_t j = first; j < first + count; ++j) {
+        c.ct.TracePos = c.ct.TraceBase + traceBytes * j;
+        if (c.ct.TracePos <= 0) continue;
+        const int32_t got = ReadWorkTrace(c.ct.TracePos, t.data(), N);
+        if (got < 0) return -1;
+        if (got == 0) continue; // past the last trace
+        ++present;
+        for (int32_t i = 0; i < N; ++i) sum[size_t(i)] += t[size_t(i)];
+    }
+    return present;
+}
+
+} // namespace
+
+EngineBuffers& engineBuffers() {
+    static EngineBuffers b;
+    return b;
+}
+
+int32_t ReadWorkTrace(int64_t pos, float* dst, int32_t N) {
+    if (N <= 0) return 0;
+    std::fill(dst, dst + N, 0.0f);
+    WorkFile& f = workFile();
+    const std::string& path = cs().ds.CurTempFile;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        f.close();
+        return -1;
+    }
+    if (f.fd < 0 || f.path != path || f.dev != st.st_dev || f.ino != st.st_ino) {
+        f.close();
+        f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f.fd < 0) return -1;
+        struct stat held {};
+        if (::fstat(f.fd, &held) != 0) {
+            f.close();
+            return -1;
+        }
+        f.path = path;
+        f.dev = held.st_dev;
+        f.ino = held.st_ino;
+    }
+    const int64_t offset = pos - 1;
+    const int64_t bytes = int64_t(N) * 4;
+    if (offset < 0 || offset > std::numeric_limits<int64_t>::max() - bytes) return 0;
+    auto* out = reinterpret_cast<char*>(dst);
+    int64_t done = 0;
+    while (done < bytes) {
+        const ssize_t r = ::pread(f.fd, out + done, size_t(bytes - done), off_t(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            std::fill(dst, dst + N, 0.0f);
+            f.close();
+            return -1;
+        }
+        if (r == 0) break; // end of file
+        done += r;
+    }
+    const int32_t whole = int32_t(done / 4);
+    if (done % 4) dst[whole] = 0.0f; // a sample cut by the end of the file
+    return whole;
+}
+
+void CloseWorkTrace() { workFile().close(); }
+
+double Atan2(double y, double x) {
+    constexpr double pi = 3.14159265358979;
+    if (std::fabs(x) >= 1e-7) {
+        double a = std::atan(y / x);
+        if (x < 0) a = y >= 0 ? a + pi : a - pi;
+        return a;
+    }
+    if (std::fabs(y) < 1e-7) return 0.0;
+    return y > 0 ? 1.5707963267949 : -1.5707963267949;
+}
+
+double Log10(double x) {
+    if (x == 0.0) return -double(cs().ds.FullScale / 2.0f);
+    return std::log(x) / std::log(10.0);
+}
+
+double Log10Window(double x) {
+    if (x == 0.0) return 0.0;
+    return std::log(x) / std::log(10.0);
+}
+
+bool FyllSpData() {
+    CommonSettings& c = cs();
+    Spectrum& sp = c.sp;
+    EngineBuffers& eb = engineBuffers();
+    PrivateBuffers& pb = priv();
+
+    sp.WhiteDone = 0;
+    if (c.ct.TracePos < 0) c.ct.TracePos = c.ct.TraceBase;
+    const int32_t N = c.ds.FFTSize;
+    if (N < 1) return false;
+    ensureWinGain();
+    if (c.st.ModeFFT == 4 && sp.TimeBottenTrace <= 0) {
+        sp.NoBins = int32_t(clng(N / 2.0));
+        return FyllSpAver();
+    }
+
+    const size_t n1 = size_t(N) + 1;
+    eb.FFTBuf.assign(n1, 0.0f);
+    eb.FFTIm.assign(n1, 0.0f);
+    sp.SpPhase.assign(n1, 0.0f);
+    sp.NoBins = sp.PhaseCount = int32_t(clng(N / 2.0));
+    ensureSize(sp.SpMag, 2 * size_t(N) + 1);
+
+    if (ReadWorkTrace(c.ct.TracePos, eb.FFTBuf.data() + 1, N) < 0) return false;
+    WindowTrace();
+
+    const bool freqEnter = sp.ScrollBack && sp.BottenScan > 0;
+    const bool timeEnter = sp.TimeScrollBack && sp.TimeBottenTrace > 0;
+    if (freqEnter) {
+        eb.FFTBuf2.assign(n1, 0.0f);
+        eb.FFTIm2.assign(n1, 0.0f);
+        sp.SpMag2.assign(n1, 0.0f);
+    }
+
+    {
+        Handles h;
+        h.fwd = EoFFTInit(N, platform::kFFTForward);
+        EoFFT(h.fwd, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
+        h.inv = EoFFTInit(N, platform::kFFTInverse);
+
+        if (freqEnter) {
+            sp.BottenTracePos = c.ct.TraceBase + 4 * int64_t(N) * int64_t(sp.BottenTrace);
+            if (ReadWorkTrace(sp.BottenTracePos, eb.FFTBuf2.data() + 1, N) < 0) return false;
+            windowBuffer(eb.FFTBuf2.data() + 1, N, &pb.freqTime);
+            EoFFT(h.fwd, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
+        }
+
+        if (timeEnter) {
+            pb.reT.assign(n1, 0.0f);
+            pb.imT.assign(n1, 0.0f);
+            const int64_t T = sp.TimeBottenTrace;
+            const int64_t traceBytes = 4 * int64_t(std::max(c.ds.Sp_Samples, 0));
+            if (c.st.ModeFFT != 4) {
+                sp.BottenTracePos = c.ct.TraceBase + traceBytes * T;
+                if (ReadWorkTrace(sp.BottenTracePos, pb.reT.data() + 1, N) < 0) return false;
+            } else {
+                const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
+                eb.AverSum.assign(n1, 0.0f);
+                const int32_t present = sumGroup(av * (T - 1), av, N, eb.AverSum);
+                if (present < 0) return false;
+                sp.TimeBottenTrace = int32_t(T - av);
+                const float div = float(std::max(present, 1));
+                for (int32_t n = 1; n <= N; ++n) pb.reT[size_t(n)] = eb.AverSum[size_t(n - 1)] / div;
+            }
+            windowBuffer(pb.reT.data() + 1, N, &sp.TimeData2);
+            EoFFT(h.fwd, pb.reT.data() + 1, pb.imT.data() + 1);
+        }
+
+        if (sp.BoxFilterOn) {
+            filterTransform(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, N, h, false, &sp.TimeData, &sp.SpMag);
+            if (timeEnter)
+                filterTransform(pb.reT.data() + 1, pb.imT.data() + 1, N, h, false, &sp.TimeData2, nullptr);
+            if (freqEnter)
+                filterTransform(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, N, h, false, nullptr, &sp.SpMag2);
+        } else {
+            magnitudes(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, sp.NoBins, sp.SpMag);
+            if (freqEnter) magnitudes(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, sp.NoBins, sp.SpMag2);
+        }
+    }
+
+    CreatedBArray();
+
+    const double pi = c.ws.Pi;
+    const size_t phaseEnd = std::min({size_t(sp.PhaseCount) + 1, eb.FFTBuf.size(), eb.FFTIm.size()});
+    ensureSize(sp.SpPhase, phaseEnd);
+    for (size_t k = 1; k < phaseEnd; ++k)
+        sp.SpPhase[k] = static_cast<float>(Atan2(eb.FFTIm[k], eb.FFTBuf[k]) / pi * 180.0);
+
+    if (sp.GainOn) {
+        applyGain(sp.TimeData);
+        if (timeEnter) applyGain(sp.TimeData2);
+    }
+    return true;
+}
+
+bool FyllSpAver() {
+    CommonSettings& c = cs();
+    Spectrum& sp = c.sp;
+    EngineBuffers& eb = engineBuffers();
+
+    const int32_t N = c.ds.FFTSize;
+    if (N < 1) return false;
+    ensureWinGain();
+    const size_t n1 = size_t(N) + 1;
+    eb.FFTBuf.assign(n1, 0.0f);
+    eb.AverSum.assign(n1, 0.0f);
+    eb.FFTIm.assign(n1, 0.0f);
+    sp.PhaseCount = int32_t(clng(N / 2.0));
+    ensureSize(sp.SpMag, 2 * size_t(N) + 1);
+
+    // The group of the scroll position: AverVal traces from CurTrace * TraceStep; the mean is
+    // taken over the traces of the group that the work file holds.
+    const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
+    const int64_t first = int64_t(c.ct.CurTrace) * int64_t(c.ct.TraceStep);
+    const int32_t present = sumGroup(first, av, N, eb.AverSum);
+    if (present < 0) return false;
+    const float div = float(std::max(present, 1));
+    for (int32_t n = 1; n <= N; ++n) eb.FFTBuf[size_t(n)] = eb.AverSum[size_t(n - 1)] / div;
+
+    WindowTrace();
+    {
+        Handles h;
+        h.fwd = EoFFTInit(N, platform::kFFTForward);
+        EoFFT(h.fwd, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
+        h.inv = EoFFTInit(N, platform::kFFTInverse);
+        sp.NoBins = int32_t(clng(N / 2.0));
+        if (sp.BoxFilterOn)
+            filterTransform(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, N, h, true, &sp.TimeData, &sp.SpMag);
+        else
+            magnitudes(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, sp.NoBins, sp.SpMag);
+    }
+
+    const double pi = c.ws.Pi;
+    sp.SpPhase.assign(n1, 0.0f);
+    for (size_t k = 1; k <= size_t(sp.PhaseCount); ++k)
+        sp.SpPhase[k] = static_cast<float>(180.0 * Atan2(eb.FFTIm[k], eb.FFTBuf[k]) / pi);
+
+    if (sp.GainOn) applyGain(sp.TimeData);
+
+    CreatedBArray();
+    return true;
+}
+
+} // namespace tq

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "EngineFixture.h"
+#include "core/WindowHooks.h"
+#include "platform/EoFFT.h"
+
+namespace tq::test {
+namespace {
+
+using namespace platform;
+
+TEST(EoFFT, ForwardMatchesPlainDftAndInverseGivesInputBack) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int n : {2, 8, 510, 1024}) {
+        SCOPED_TRACE(n);
+        // One float of offset, so the caller's arrays are not aligned as FFTW would align them.
+        std::vector<float> reBuf(size_t(n) + 1), imBuf(size_t(n) + 1);
+        float* re = reBuf.data() + 1;
+        float* im = imBuf.data() + 1;
+        std::vector<double> x(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) x[size_t(i)] = re[i] = u(rng);
+        const auto X = plainDft(x);
+
+        const int32_t fwd = EoFFTInit(n, kFFTForward);
+        const int32_t inv = EoFFTInit(n, kFFTInverse);
+        ASSERT_GT(fwd, 0);
+        ASSERT_GT(inv, 0);
+        EXPECT_EQ(EoFFTSize(fwd), n);
+        EoFFT(fwd, re, im);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_NEAR(re[k], X[size_t(k)].real(), 2e-6) << k;
+            EXPECT_NEAR(im[k], X[size_t(k)].imag(), 2e-6) << k;
+        }
+        EoFFT(inv, re, im);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(re[i], x[size_t(i)], 1e-5);
+            EXPECT_NEAR(im[i], 0.0, 1e-5);
+        }
+        EoFFTClose(fwd);
+        EoFFTClose(inv);
+        float keep = re[0];
+        EoFFT(fwd, re, im); // closed: nothing happens
+        EXPECT_EQ(re[0], keep);
+    }
+    EXPECT_EQ(EoFFTInit(0, kFFTForward), 0);
+    EXPECT_EQ(EoFFTInit(8, 0), 0);
+}
+
+TEST_F(EngineTest, SetFFTResGridAndArrays) {
+    struct Case {
+        double rate;
+        int newDS;
+        int n;
+        float binWidth;
+        int32_t noBins;
+        float maxFreq;
+    };
+    const Case cases[] = {
+        {44100.0, 1, 4096, 10.7666015625f, 2048, 22050.0f},
+        {44100.0, 2, 4096, 5.38330078125f, 2048, 11025.0f},
+        {1000.0, 1, 510, 1000.0f / 510.0f, 255, 500.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.n);
+        auto& c = cs();
+        c.ds.SampleRate = k.rate;
+        c.st.NewDS = int16_t(k.newDS);
+        c.ds.FFTSize = k.n;
+        c.sp.PeakHold.assign(5, 3.0f);
+        c.sp.SpMag2.assign(7, 2.0f);
+        c.sp.ScrollBack = 0;
+        SetFFTRes();
+        if (k.rate == 44100.0) EXPECT_EQ(c.sp.BinWidth, k.binWidth); // exact single-precision steps
+        EXPECT_FLOAT_EQ(c.sp.BinWidth, k.binWidth);
+        EXPECT_EQ(c.sp.NoBins, k.noBins);
+        EXPECT_FLOAT_EQ(c.sp.MaxFreq, k.maxFreq);
+        EXPECT_EQ(c.sp.SpMag.size(), size_t(2 * k.n + 1));
+        EXPECT_EQ(c.sp.SpPhase.size(), size_t(k.n + 1));
+        EXPECT_EQ(c.sp.PeakHold, std::vector<float>(size_t(k.noBins) + 1, 0.0f));
+        EXPECT_EQ(c.sp.SpMag2, std::vector<float>(7, 2.0f)); // only made anew while ScrollBack
+        c.sp.ScrollBack = kTrue;
+        SetFFTRes();
+        EXPECT_EQ(c.sp.SpMag2, std::vector<float>(size_t(2 * k.n + 1), 0.0f));
+    }
+}
+
+// The weights as WindowTrace applies them: a buffer of ones comes back as w(1..N).
+std::vector<float> weightsOf(int code, int n) {
+    cs().ds.FFTSize = cs().ds.Sp_Samples = n;
+    cs().st.FFT_Window = int16_t(code);
+    auto& b = engineBuffers();
+    b.FFTBuf.assign(size_t(n) + 1, 1.0f);
+    WindowTrace();
+    return b.FFTBuf; // index = position
+}
+
+TEST_F(EngineTest, WindowWeightsAtTheirEdgePositions) {
+    {
+        const auto w = weightsOf(1, 1024); // Blackman
+        EXPECT_NEAR(w[1], w[1024], 1e-9);
+        EXPECT_NEAR(w[1], 3.4e-6, 0.2e-6); // position 1 is not weighted 0
+        EXPECT_NEAR(w[1023], 0.0, 1e-7);
+    }
+    {
+        const auto w = weightsOf(2, 1024); // Bartlett: first part up to h = 512, second from 513
+        EXPECT_FLOAT_EQ(w[1024], -2.0f / 1023.0f);
+        EXPECT_EQ(w[1023], 0.0f);
+        EXPECT_FLOAT_EQ(w[512], 1024.0f / 1023.0f);
+        EXPECT_FLOAT_EQ(w[513], 2.0f * 510.0f / 1023.0f);
+    }
+    {
+        const auto w = weightsOf(9, 1024); // Triangular is symmetric
+        EXPECT_FLOAT_EQ(w[1], 1.0f / 1023.0f);
+        EXPECT_EQ(w[1], w[1024]);
+        EXPECT_EQ(w[512], 1.0f);
+        EXPECT_EQ(w[513], 1.0f);
+    }
+    {
+        const auto w = weightsOf(2, 510); // N 510: h = 254, the second part starts at 256
+        EXPECT_EQ(w[255], 1.0f);        // in neither part: the sample keeps its value
+        EXPECT_FLOAT_EQ(w[254], 508.0f / 509.0f);
+        EXPECT_FLOAT_EQ(w[256], 506.0f / 509.0f);
+    }
+    {
+        const auto w = weightsOf(4, 1024); // Blackman-Harris starts at 0.42323 - 0.48829 + ...
+        EXPECT_NEAR(w[0 + 1], 0.42323 - 0.48829 + 0.14128 - 0.01168, 1e-4);
+        EXPECT_EQ(w[1], WindowWeight(4, 1024, 1, 1));
+    }
+    for (int code : {0, 10, 11}) { // Uniform, and codes outside the table, weight nothing
+        const auto w = weightsOf(code, 64);
+        EXPECT_EQ(w, std::vector<float>(65, 1.0f)) << code;
+    }
+}
+
+TEST_F(EngineTest, TimeCopyBeforeOrAfterWeighting) {
+    struct Case {
+        int window;
+        int timeWindowed;
+        bool weightedCopy;
+    };
+    for (const Case k : {Case{7, 0, false}, Case{7, 1, true}, Case{10, 1, false}, Case{0, 1, false}}) {
+        SCOPED_TRACE(k.window * 10 + k.timeWindowed);
+        cs().st.TimeWindowed = int16_t(k.timeWindowed);
+        const auto w = weightsOf(k.window, 16);
+        const auto& t = cs().sp.TimeData;
+        ASSERT_GE(t.size(), 16u);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(t[size_t(i)], k.weightedCopy ? w[size_t(i) + 1] : 1.0f) << i;
+    }
+}
+
+TEST_F(EngineTest, CursorTraceWeightedFromPositionZeroOnlyWhenTimeWindowed) {
+    auto& b = engineBuffers();
+    cs().ds.Sp_Samples = 16;
+    cs().st.FFT_Window = 7;
+    b.CursorTrace.assign(17, 1.0f);
+    cs().st.TimeWindowed = 0;
+    WindowBScanTime();
+    EXPECT_EQ(b.CursorTrace, std::vector<float>(17, 1.0f));
+    cs().st.TimeWindowed = 1;
+    WindowBScanTime();
+    EXPECT_EQ(b.CursorTrace[0], 0.0f); // Hann at position 0
+    EXPECT_NEAR(b.CursorTrace[15], 0.0f, 1e-12);
+    EXPECT_EQ(b.CursorTrace[16], 1.0f);
+}
+
+TEST_F(EngineTest, SetWindowGainNamesAndGains) {
+    std::map<int, std::string> panel;
+    hooks().SetStatusPanel = [&](int p, const std::string& t) { panel[p] = t; };
+    const std::pair<int, std::pair<const char*, float>> table[] = {
+        {1, {"Blackman", 0.42f}}, {2, {"Bartlett", 0.5f}},   {3, {"Blackman-Exact", 0.42f}},
+        {4, {"Blackman-Harris", 0.40f}}, {5, {"Flat top", 0.28f}}, {6, {"Gaussian", 0.43f}},
+        {7, {"Hann", 0.5f}},     {8, {"Hamming", 0.54f}},    {9, {"Triangular", 0.5f}},
+        {10, {"Uniform", 1.0f}},
+        // Codes outside the table act as Uniform, so the gain is never 0.
+        {0, {"Uniform", 1.0f}},  {11, {"Uniform", 1.0f}},
+    };
+    for (const auto& [code, e] : table) {
+        cs().st.FFT_Window = int16_t(code);
+        cs().sp.WinGain = 0.0f;
+        SetWindowGain();
+        EXPECT_EQ(panel[7], e.first) << code;
+        EXPECT_EQ(cs().sp.WinGain, e.second) << code;
+    }
+}
+
+} // namespace
+} // namespace tq::test

@@ -87,10 +87,7 @@ std::map<std::string, std::string> valuesOf(const std::string& file) {
 }
 
 std::string shippedIni() {
-    // The source tree: this file is tests/core/ of it.
-    const char* src = std::getenv("TQ_SOURCE_DIR");
-    fs::path root = src ? fs::path(src) : fs::path(__FILE__).parent_path().parent_path().parent_path();
-    return (root / "resources/programfolder/SP.ini").string();
+    return (fs::path(TQ_SOURCE_DIR) / "resources/programfolder/SP.ini").string();
 }
 
 class SettingsTest : public ::testing::Test {

@@ -19,6 +19,8 @@ struct WindowHooks {
     std::function<void()> TBButtons_View;
     std::function<void()> BigFile;
     std::function<void(bool)> SetAllOpenCheck;    // check mark of View > "All open" (mnuOlOp)
+    // Writers of the own file and the export: the hourglass pointer on (true) and off.
+    std::function<void(bool busy)> BusyPointer;
 
     // Spectrum window.
     std::function<void()> HSMaxCh;

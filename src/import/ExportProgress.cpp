@@ -1,0 +1,59 @@
+#include "import/ExportProgress.h"
+
+#include "core/CommonSettings.h"
+#include "core/WindowHooks.h"
+
+namespace tq::import {
+
+namespace {
+std::unique_ptr<platform::ProgressWindow>& current() {
+    static std::unique_ptr<platform::ProgressWindow> w = std::make_unique<platform::SilentProgressWindow>();
+    return w;
+}
+} // namespace
+
+platform::ProgressWindow& exportWindow() { return *current(); }
+
+std::unique_ptr<platform::ProgressWindow> setExportWindow(std::unique_ptr<platform::ProgressWindow> w) {
+    auto prev = std::move(current());
+    current() = w ? std::move(w) : std::make_unique<platform::SilentProgressWindow>();
+    return prev;
+}
+
+ExportProgress::ExportProgress(int noTraces, const std::string& caption) {
+    callHook(hooks().BusyPointer, true);
+    exportWindow().load(caption, noTraces);
+    cs().ws.ReaderBusy = kTrue;
+}
+
+ExportProgress::~ExportProgress() {
+    exportWindow().unload();
+    callHook(hooks().BusyPointer, false);
+    cs().ws.ReaderBusy = kFalse;
+}
+
+void ExportProgress::setValue(int t) { exportWindow().setValue(t); }
+
+} // namespace tq::import
+
+#include <filesystem>
+
+#include "import/ReaderToolkit.h"
+#include "platform/Ui.h"
+
+namespace tq::import {
+
+const char* const kMsgCannotWrite = "Cannot write file!";
+
+double WorkFileRate() {
+    const int d = cs().st.NewDS > 1 ? cs().st.NewDS : 1;
+    return cs().ds.SampleRate / d;
+}
+
+void WriterFail(const std::string& createdPath) {
+    std::error_code ec;
+    if (!createdPath.empty()) std::filesystem::remove(createdPath, ec);
+    platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical);
+}
+
+} // namespace tq::import

@@ -1,0 +1,38 @@
+#pragma once
+// The export progress window dlgExport: a bar over the traces, no Stop button. The main window
+// installs the Qt window at start-up; until then, and in tests, a window that shows nothing
+// stands in.
+#include <memory>
+#include <string>
+
+#include "platform/ProgressWindow.h"
+
+namespace tq::import {
+
+platform::ProgressWindow& exportWindow();
+std::unique_ptr<platform::ProgressWindow> setExportWindow(std::unique_ptr<platform::ProgressWindow> w);
+
+// One writer run: loads the window (bar 0..noTraces) and the busy pointer, and unloads both
+// when destroyed, so they go on every road. Marks a writer as busy meanwhile.
+class ExportProgress {
+public:
+    ExportProgress(int noTraces, const std::string& caption);
+    ~ExportProgress();
+    ExportProgress(const ExportProgress&) = delete;
+    ExportProgress& operator=(const ExportProgress&) = delete;
+    void setValue(int t);
+};
+
+} // namespace tq::import
+
+namespace tq::import {
+
+// The sampling rate of the work file's samples: the source rate over the down-sampling step.
+double WorkFileRate();
+
+// A writer that could not finish: the partial file it created is removed ("" when it created
+// none) and a critical message says so.
+void WriterFail(const std::string& createdPath);
+extern const char* const kMsgCannotWrite;   // "Cannot write file!"
+
+} // namespace tq::import

@@ -1,0 +1,139 @@
+#include "import/OwnFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "core/CommonSettings.h"
+#include "import/ExportProgress.h"
+#include "import/FileIO.h"
+#include "import/RadarTraces.h"
+#include "import/ReaderToolkit.h"
+#include "platform/Ui.h"
+
+namespace tq::import {
+
+namespace {
+constexpr const char* kMagic = "TolmarquestaVELD";
+constexpr int32_t kMaxSamples = 65536;
+} // namespace
+
+std::string OwnFileHeaderBytes(const OwnFileHeader& h) {
+    std::string b(kOwnHeaderBytes, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(b.data());
+    // The magic as a typed text value (type code 8, length 16); N then stands over its last
+    // character.
+    putLE16(p + 0, 8);
+    putLE16(p + 2, 16);
+    std::memcpy(p + 4, kMagic, 16);
+    putLE32(p + 19, static_cast<uint32_t>(h.N));
+    putLE32(p + 29, static_cast<uint32_t>(h.T));
+    putLE16(p + 39, static_cast<uint16_t>(h.bitsPerWord));
+    std::memcpy(p + 41, &h.sampleRate, 8);
+    putLEf(p + 49, h.fullScale);
+    return b;
+}
+
+bool ParseOwnFileHeader(const unsigned char* b, int64_t fileLength, OwnFileHeader& h) {
+    h = OwnFileHeader{};
+    if (fileLength < kOwnHeaderBytes) return false;
+    h.N = static_cast<int32_t>(getLE32(b + 19));
+    h.T = static_cast<int32_t>(getLE32(b + 29));
+    h.bitsPerWord = static_cast<int16_t>(getLE16(b + 39));
+    std::memcpy(&h.sampleRate, b + 41, 8);
+    h.fullScale = getLEf(b + 49);
+    if (h.N < 2 || h.N > kMaxSamples || h.T < 1) return false;
+    if (!(h.sampleRate > 0.0) || !std::isfinite(h.sampleRate)) return false;
+    if (!(h.fullScale >= 0.0f) || !std::isfinite(h.fullScale)) return false;
+    const int64_t traceBytes = 4 * static_cast<int64_t>(h.N);
+    const int64_t data = fileLength - kOwnHeaderBytes;
+    if (data < 4) return false;
+    const int64_t present = (data + traceBytes - 1) / traceBytes;
+    h.T = static_cast<int32_t>(std::min<int64_t>(h.T, present));
+    return true;
+}
+
+bool WriteDataFile(const std::string& path) {
+    const auto& ds = cs().ds;
+    OwnFileHeader h;
+    h.N = ds.Sp_Samples;
+    h.T = ds.NoTraces;
+    h.bitsPerWord = ds.BitsPerWord;
+    h.sampleRate = WorkFileRate();
+    h.fullScale = ds.FullScale;
+    const int64_t traceBytes = 4 * static_cast<int64_t>(h.N);
+
+    SourceFile work;
+    if (h.N < 1 || h.T < 1 || !work.open(ds.CurTempFile) || work.size() < traceBytes * h.T) {
+        WriterFail("");
+        return false;
+    }
+    WorkFileWriter out;
+    if (!out.create(path)) {
+        WriterFail("");
+        return false;
+    }
+    bool ok = out.writeBytes(OwnFileHeaderBytes(h).data(), kOwnHeaderBytes);
+    {
+        ExportProgress progress(h.T, "Export file");
+        platform::DoEvents();
+        std::vector<unsigned char> trace(static_cast<size_t>(traceBytes));
+        for (int32_t t = 0; t < h.T && ok; ++t) {
+            ok = work.readAt(traceBytes * t, trace.data(), trace.size()) && out.writeBytes(trace.data(), trace.size());
+            progress.setValue(t);
+        }
+    }
+    if (!out.close()) ok = false;
+    if (!ok) WriterFail(path);
+    return ok;
+}
+
+OwnFileLoad LoadOwnFile(const std::string& path) {
+    auto& ds = cs().ds;
+    SourceFile src;
+    if (!src.open(path)) return OwnFileLoad::Failed;
+    unsigned char head[kOwnHeaderBytes] = {};
+    OwnFileHeader h;
+    if (src.size() < kOwnHeaderBytes || !src.readAt(0, head, sizeof head) ||
+        !ParseOwnFileHeader(head, src.size(), h))
+        return OwnFileLoad::Damaged;
+
+    const std::string workPath = ds.TempFile;
+    const int64_t traceBytes = 4 * static_cast<int64_t>(h.N);
+    WorkFileWriter out;
+    bool ok = out.create(workPath);
+    {
+        ImportProgress progress(h.T, "Read tmq file");
+        platform::DoEvents();
+        std::vector<unsigned char> trace(static_cast<size_t>(traceBytes));
+        for (int32_t t = 0; t < h.T && ok; ++t) {
+            const int64_t at = kOwnHeaderBytes + traceBytes * t;
+            const int64_t avail = std::clamp<int64_t>(src.size() - at, 0, traceBytes);
+            std::fill(trace.begin(), trace.end(), 0);   // a partial last trace ends in zeros
+            ok = src.readAt(at, trace.data(), static_cast<size_t>(avail)) && out.writeBytes(trace.data(), trace.size());
+            platform::progressWindow().setValue(t);
+        }
+    }
+    if (!out.close()) ok = false;
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(workPath, ec);
+        return OwnFileLoad::Failed;
+    }
+
+    ds.Sp_Samples = h.N;
+    ds.NoTraces = h.T;
+    ds.BitsPerWord = h.bitsPerWord;
+    ds.SampleRate = h.sampleRate;
+    ds.FullScale = h.fullScale;
+    ds.FileSamples = h.N;
+    ds.FileTraces = h.T;
+    ds.DataFileLen = LengthField(traceBytes * h.T);
+    ds.TempFileLen = LengthField(out.bytesWritten());
+    ds.FFTSize = h.N;
+    return OwnFileLoad::Loaded;
+}
+
+} // namespace tq::import

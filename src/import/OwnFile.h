@@ -1,0 +1,40 @@
+#pragma once
+// The program's own data file (.tmq): a 59-byte header with the data-set description, then
+// the traces exactly as the work file holds them.
+#include <cstdint>
+#include <string>
+
+namespace tq::import {
+
+constexpr int64_t kOwnHeaderBytes = 59;
+
+struct OwnFileHeader {
+    int32_t N = 0;            // samples per trace
+    int32_t T = 0;            // traces
+    int16_t bitsPerWord = 0;
+    double sampleRate = 0.0;  // Hz, of the stored samples
+    float fullScale = 0.0f;
+};
+
+// The 59 header bytes of a file describing h.
+std::string OwnFileHeaderBytes(const OwnFileHeader& h);
+
+// Reads the header of a file of fileLength bytes. False for a damaged header: N outside
+// 2..65536, T below 1, no whole sample after the header, a rate that is not positive, or a
+// full scale that is negative or not finite. A count above the traces present is lowered to
+// them (a partial last trace counts).
+bool ParseOwnFileHeader(const unsigned char* bytes, int64_t fileLength, OwnFileHeader& h);
+
+// Writes the loaded data set (the work file CurTempFile) to path, storing the work file's
+// sampling rate. False after a failure, which has been reported and the partial file removed.
+bool WriteDataFile(const std::string& path);
+
+enum class OwnFileLoad { Loaded, Damaged, Failed };
+
+// Copies the traces of the file at path into TempFile and fills the data-set description.
+// Damaged: the header is not that of a readable file; Failed: a file could not be read or
+// written. Nothing of the description changes unless the load succeeds; a work file left
+// half-written is removed.
+OwnFileLoad LoadOwnFile(const std::string& path);
+
+} // namespace tq::import

@@ -1,11 +1,14 @@
 #include <QApplication>
 
 #include "mainwin/MainWindow.h"
+#include "mainwin/StartUp.h"
 #include "platform/ProgramFolder.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tq::platform::setProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+    // The work files live in the program folder: without it the program cannot run.
+    if (!tq::PrepareProgramFolder()) return 1;
     tq::MainWindow w;
     w.showMaximized();
     return app.exec();

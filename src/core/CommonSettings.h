@@ -257,6 +257,11 @@ struct WindowState {
     Flag PlayPause = 0;
     Flag ReaderBusy = 0;      // a reader or writer is yielding to the message loop
     std::string CDFileName;   // file name held by the main window's file dialog; "" = reader failed
+
+    // O-scope state that the main window's per-window menus and status texts read.
+    Flag TimeZoom = 0;        // O-scope zoom mode on
+    Flag Flipped = 0;         // O-scope trace shown flipped
+    std::string TimeRange;    // text of the visible time range (O-scope, time waterfall)
 };
 
 struct CommonSettings {

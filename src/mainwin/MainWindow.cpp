@@ -1,9 +1,452 @@
 #include "mainwin/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "core/CommonSettings.h"
+#include "core/WindowHooks.h"
+#include "mainwin/Background.h"
+#include "mainwin/CommandTables.h"
+#include "mainwin/StartUp.h"
+#include "mainwin/ToolbarIcons.h"
+#include "platform/ProgramFolder.h"
+
 namespace tq {
 
+// The MDI client area; it repaints the background picture whenever its size changes.
+class MdiClient : public QMdiArea {
+public:
+    explicit MdiClient(MainWindow* owner) : QMdiArea(owner), owner_(owner) {}
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QMdiArea::resizeEvent(e);
+        owner_->MDIBackground();
+    }
+
+private:
+    MainWindow* owner_;
+};
+
+namespace {
+
+MainWindow* gMainWindow = nullptr;
+
+QString qs(const char* s) { return QString::fromUtf8(s); }
+
+const char* const kCaption = "Tolmarquesta\u00ae VELD";
+const char* const kMaker = "Brindlewood AB";
+
+// Initial widths of the status panels in twips (15 twips are one pixel).
+constexpr int kPanelTwips[MainWindow::kStatusPanels] = {1500, 1500, 1500, 1600, 2500,
+                                                        3000, 2000, 2000, 2500, 1440};
+
+} // namespace
+
+MainWindow& mainWindow() { return *gMainWindow; }
+MainWindow* mainWindowOrNull() { return gMainWindow; }
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QString::fromUtf8("Tolmarquesta\u00ae VELD"));
+    gMainWindow = this;
+    setWindowTitle(qs(kCaption));
+
+    mdi_ = new MdiClient(this);
+    mdi_->setObjectName("MDIClient");
+    setCentralWidget(mdi_);
+
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+    registerOwnCommands();
+
+    auto& h = hooks();
+    h.SetStatusPanel = [this](int panel, const std::string& text) {
+        setStatusPanel(panel, QString::fromStdString(text));
+    };
+    h.ShowOpenButton = [this] { setTbVisible(2, true); };
+    h.StatusBarInit = [this] { StatusBarInit(); };
+    h.TBButtons_View = [this] { TBButtons_View(); };
+
+    MDIForm_Load();
+}
+
+MainWindow::~MainWindow() {
+    auto& h = hooks();
+    h.SetStatusPanel = nullptr;
+    h.ShowOpenButton = nullptr;
+    h.StatusBarInit = nullptr;
+    h.TBButtons_View = nullptr;
+    if (gMainWindow == this) gMainWindow = nullptr;
+}
+
+QMdiArea* MainWindow::mdiArea() const { return mdi_; }
+
+// ---- Start-up -----------------------------------------------------------------------------
+
+namespace {
+
+// The background settings as the user's settings give them; the picture beside the program
+// when none is named.
+void readBackgroundSettings() {
+    auto& st = cs().st;
+    if (st.FormPic.empty()) st.FormPic = platform::inProgramFolder("ico/lumivo.gif");
+}
+
+} // namespace
+
+void MainWindow::MDIForm_Load() {
+    auto& ws = cs().ws;
+    auto& st = cs().st;
+    auto& ds = cs().ds;
+    auto& sp = cs().sp;
+
+    // Background picture and how it is laid out. A picture that cannot be loaded leaves the
+    // plain white background.
+    readBackgroundSettings();
+    picture_ = QImage();
+    if (!picture_.load(QString::fromStdString(st.FormPic))) picture_ = QImage();
+    MDIBackground();
+
+    QDir::setCurrent(QString::fromStdString(platform::programFolder()));
+
+    ws.Pi = 3.14159265358979;
+    ws.TBButtonCount = 105;
+    setStatusPanel(1, qs(kMaker));
+
+    ws.FormTopOffset = 1200;
+    ds.DS_Mode = 0;
+    st.WView = 1;
+    ws.SpOpen = ws.OsOpen = ws.PhOpen = ws.BscanOpen = kFalse;
+    sp.BoxFilterOn = sp.AutotuneOn = sp.WhiteOn = kFalse;
+    st.AutotuneLevel = 10.0f;
+
+    for (const char* name : {"mnuFFT", "mnuTime", "mnuPhase", "mnuBscan", "mnuOlOp", "mnuExport"})
+        setMenuEnabled(qs(name), false);
+
+    ws.AllOpen = kFalse;
+    for (int i = 4; i <= ws.TBButtonCount; ++i) setTbVisible(i, false);
+
+    ds.TempFile.clear();
+    TouchWorkFile();
+
+    st.WavChannel = 1;
+    sp.AnActive = kFalse;
+    ws.MarkersOn = kFalse;
+    ws.MarkerCount = 0;
+
+    ws.SpOpen = ws.OsOpen = ws.PhOpen = ws.BscanOpen = ws.BscanTimeOpen = kFalse;
+}
+
+void MainWindow::MDIBackground() {
+    if (!mdi_) return;
+    background_ = composeBackground(picture_, mdi_->viewport()->size(), cs().st.MDIBGMode != 0);
+    mdi_->setBackground(QBrush(background_));
+    mdi_->viewport()->update();
+}
+
+// ---- Exit ---------------------------------------------------------------------------------
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The view windows close first, each through its own unload.
+    mdi_->closeAllSubWindows();
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (w->isVisible()) {   // a window refused to close
+            event->ignore();
+            return;
+        }
+    }
+    DeleteWorkFilesAtExit();
+    // Tool windows owned by the main window (the marker list, reference dialogs, ...).
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w != this && w->isWindow() && w->isVisible() && !qobject_cast<QMenu*>(w)) w->close();
+    }
+    event->accept();
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void MainWindow::onCommand(const QString& name, Command fn) { commands_[name] = std::move(fn); }
+
+bool MainWindow::hasCommand(const QString& name) const {
+    auto it = commands_.find(name);
+    return it != commands_.end() && it->second;
+}
+
+bool MainWindow::runCommand(const QString& name) {
+    auto it = commands_.find(name);
+    if (it == commands_.end() || !it->second) return false;
+    Command fn = it->second;   // a handler may replace itself while it runs
+    try {
+        fn();
+    } catch (...) {
+        // A failure inside a command ends it quietly; what was done before stays done.
+    }
+    return true;
+}
+
+void MainWindow::registerOwnCommands() {
+    onCommand("mnuExit", [this] { close(); });
+    onCommand("mnuCasc", [this] { mdi_->cascadeSubWindows(); });
+    onCommand("mnuHor", [this] { tileSubWindows(true); });
+    onCommand("mnuVert", [this] { tileSubWindows(false); });
+
+    // Tools > Options: an invalid window function becomes Uniform before the dialog opens.
+    onCommand("mnuOp", [this] {
+        if (cs().st.FFT_Window <= 0) {
+            cs().st.FFT_Window = 10;
+            setStatusPanel(7, "Uniform");
+            cs().sp.WinGain = 1.0f;
+        }
+        runCommand("dlgSettings");
+    });
+    onCommand("Options", [this] { runCommand("dlgSettings"); });
+
+    onCommand("mnuPrint", [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        runCommand("dlgPrinter");
+        QApplication::restoreOverrideCursor();
+    });
+    onCommand("Print", [this] {
+        if (!cs().ds.TempFile.empty()) runCommand("mnuPrint");
+    });
+}
+
+void MainWindow::tileSubWindows(bool horizontal) {
+    QList<QMdiSubWindow*> wins;
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (w->isVisible() && !w->isMinimized()) wins.append(w);
+    if (wins.isEmpty()) return;
+    const QRect area = mdi_->viewport()->rect();
+    const int n = static_cast<int>(wins.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = wins[i];
+        if (w->isMaximized()) w->showNormal();
+        QRect r;
+        if (horizontal) {   // one above the other
+            const int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
+            r = QRect(0, y0, area.width(), y1 - y0);
+        } else {            // side by side
+            const int x0 = area.width() * i / n, x1 = area.width() * (i + 1) / n;
+            r = QRect(x0, 0, x1 - x0, area.height());
+        }
+        w->setGeometry(r);
+    }
+}
+
+// ---- Menus --------------------------------------------------------------------------------
+
+void MainWindow::buildMenus() {
+    for (const MenuEntry& e : menuTable()) {
+        const QString name = qs(e.name);
+        const QString caption = qs(e.caption);
+        QAction* action = nullptr;
+        switch (e.kind) {
+        case MenuKind::Top: {
+            QMenu* m = menuBar()->addMenu(caption);
+            m->setObjectName(name);
+            menus_[name] = m;
+            action = m->menuAction();
+            break;
+        }
+        case MenuKind::Popup: {
+            QMenu* m = new QMenu(caption, this);
+            m->setObjectName(name);
+            menus_[name] = m;
+            action = m->menuAction();
+            break;
+        }
+        case MenuKind::Submenu: {
+            QMenu* m = menus_.at(qs(e.parent))->addMenu(caption);
+            m->setObjectName(name);
+            menus_[name] = m;
+            action = m->menuAction();
+            break;
+        }
+        case MenuKind::Separator: {
+            action = new QAction(caption, this);
+            action->setSeparator(true);
+            menus_.at(qs(e.parent))->addAction(action);
+            break;
+        }
+        case MenuKind::Item: {
+            action = new QAction(caption, this);
+            if (*e.shortcut) action->setShortcut(QKeySequence(qs(e.shortcut)));
+            action->setCheckable(e.toggle);
+            menus_.at(qs(e.parent))->addAction(action);
+            connect(action, &QAction::triggered, this,
+                    [this, action, name](bool) { onMenuTriggered(action, name); });
+            break;
+        }
+        }
+        action->setObjectName(name);
+        action->setEnabled(e.enabledAtStart);
+        action->setVisible(e.visible);
+        menuActions_[name] = action;
+    }
+}
+
+void MainWindow::onMenuTriggered(QAction* action, const QString& name) {
+    // A check mark changes only when a command sets it: undo the flip of the click.
+    if (action->isCheckable()) {
+        const QSignalBlocker block(action);
+        action->setChecked(!action->isChecked());
+    }
+    runCommand(name);
+}
+
+QAction* MainWindow::menuAction(const QString& name) const {
+    auto it = menuActions_.find(name);
+    return it == menuActions_.end() ? nullptr : it->second;
+}
+
+QMenu* MainWindow::menu(const QString& name) const {
+    auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+void MainWindow::setMenuEnabled(const QString& name, bool on) {
+    if (QAction* a = menuAction(name)) a->setEnabled(on);
+}
+
+bool MainWindow::menuEnabled(const QString& name) const {
+    QAction* a = menuAction(name);
+    return a && a->isEnabled();
+}
+
+void MainWindow::setMenuChecked(const QString& name, bool on) {
+    QAction* a = menuAction(name);
+    if (!a) return;
+    if (on && !a->isCheckable()) a->setCheckable(true);
+    const QSignalBlocker block(a);
+    a->setChecked(on);
+}
+
+bool MainWindow::menuChecked(const QString& name) const {
+    QAction* a = menuAction(name);
+    return a && a->isChecked();
+}
+
+// ---- Toolbar ------------------------------------------------------------------------------
+
+void MainWindow::buildToolbar() {
+    tb_ = new QToolBar(this);
+    tb_->setObjectName("TB");
+    tb_->setMovable(false);
+    tb_->setFloatable(false);
+    tb_->setIconSize(QSize(24, 24));
+    tb_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tb_->toggleViewAction()->setEnabled(false);
+    addToolBar(Qt::TopToolBarArea, tb_);
+
+    buttons_.assign(kToolbarButtons + 1, nullptr);
+    for (const ToolButtonEntry& e : toolbarTable()) {
+        const int i = e.index;
+        QAction* a = nullptr;
+        if (e.style == ButtonStyle::Separator) {
+            a = tb_->addSeparator();
+        } else {
+            a = new QAction(toolbarIcon(qs(e.tag)), qs(e.tooltip), this);
+            a->setToolTip(qs(e.tooltip));
+            a->setCheckable(true);   // the pressed look
+            tb_->addAction(a);
+            connect(a, &QAction::triggered, this, [this, a, i](bool) {
+                const ToolButtonEntry& entry = toolbarTable()[i - 1];
+                if (entry.style != ButtonStyle::Check) {
+                    // Only check-style buttons change their pressed look on a click.
+                    const QSignalBlocker block(a);
+                    a->setChecked(!a->isChecked());
+                }
+                if (!*entry.tag) return;
+                if (!runCommand(qs(entry.tag)) && *entry.menuCommand) runCommand(qs(entry.menuCommand));
+            });
+        }
+        a->setObjectName(QString("TB%1").arg(i));
+        a->setData(qs(e.tag));
+        buttons_[i] = a;
+    }
+}
+
+QToolBar* MainWindow::toolBar() const { return tb_; }
+
+QAction* MainWindow::tbButton(int index) const {
+    return index >= 1 && index <= kToolbarButtons ? buttons_[index] : nullptr;
+}
+
+int MainWindow::tbIndexOfTag(const QString& tag) const {
+    if (tag.isEmpty()) return 0;
+    for (const ToolButtonEntry& e : toolbarTable())
+        if (tag == qs(e.tag)) return e.index;
+    return 0;
+}
+
+QAction* MainWindow::tbButtonByTag(const QString& tag) const { return tbButton(tbIndexOfTag(tag)); }
+
+QToolButton* MainWindow::tbToolButton(int index) const {
+    QAction* a = tbButton(index);
+    return a ? qobject_cast<QToolButton*>(tb_->widgetForAction(a)) : nullptr;
+}
+
+void MainWindow::setTbVisible(int index, bool on) {
+    if (QAction* a = tbButton(index)) a->setVisible(on);
+}
+
+bool MainWindow::tbVisible(int index) const {
+    QAction* a = tbButton(index);
+    return a && a->isVisible();
+}
+
+void MainWindow::setTbPressed(int index, bool pressed) {
+    QAction* a = tbButton(index);
+    if (!a || !a->isCheckable()) return;
+    const QSignalBlocker block(a);
+    a->setChecked(pressed);
+}
+
+bool MainWindow::tbPressed(int index) const {
+    QAction* a = tbButton(index);
+    return a && a->isChecked();
+}
+
+void MainWindow::clickTb(int index) {
+    QAction* a = tbButton(index);
+    if (a && !a->isSeparator()) a->trigger();
+}
+
+// ---- Status bar ---------------------------------------------------------------------------
+
+void MainWindow::buildStatusBar() {
+    QStatusBar* sb = statusBar();
+    sb->setObjectName("SB");
+    panels_.assign(kStatusPanels + 1, nullptr);
+    for (int i = 1; i <= kStatusPanels; ++i) {
+        auto* l = new QLabel(sb);
+        l->setObjectName(QString("SBPanel%1").arg(i));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setMinimumWidth(kPanelTwips[i - 1] / 15);
+        l->setTextFormat(Qt::PlainText);
+        sb->addWidget(l, i == kStatusPanels ? 1 : 0);
+        panels_[i] = l;
+    }
+    setStatusPanel(1, qs(kMaker));
+}
+
+void MainWindow::setStatusPanel(int panel, const QString& text) {
+    if (panel >= 1 && panel <= kStatusPanels) panels_[panel]->setText(text);
+}
+
+QString MainWindow::statusPanel(int panel) const {
+    return panel >= 1 && panel <= kStatusPanels ? panels_[panel]->text() : QString();
 }
 
 } // namespace tq

@@ -1,0 +1,23 @@
+#pragma once
+// What the program needs of its folder before the main window opens, and what it removes
+// when it closes.
+#include <string>
+
+namespace tq {
+
+// Checks that the program folder can be written (the work files live there) and creates the
+// folders ico, pal, pal/TmB and ref when they are missing. An unwritable folder gets a
+// critical message naming it; the caller then ends the program. Returns false in that case.
+bool PrepareProgramFolder();
+
+// The message shown for a program folder that cannot be written.
+std::string UnwritableFolderMessage(const std::string& folder);
+
+// Creates program folder/temp.sp when it is missing; an existing file is left as it is.
+void TouchWorkFile();
+
+// Deletes temp.sp, temp_l.sp, temp_r.sp and print.bmp from the program folder, each on its
+// own: a missing or locked file does not keep the others.
+void DeleteWorkFilesAtExit();
+
+} // namespace tq

@@ -1,0 +1,321 @@
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "core/CommonSettings.h"
+#include "core/WindowHooks.h"
+#include "mainwin/MainWindow.h"
+#include "mainwin/StartUp.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+
+namespace tq {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    test::UiScope ui;
+};
+
+TEST_F(MainWindowTest, StartsWithNoDataSetAndOnlyImportOpenOptions) {
+    cs().ds.TempFile = "left over";
+    cs().ws.SpOpen = kTrue;
+    cs().st.WavChannel = 2;
+    MainWindow w;
+
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Tolmarquesta\u00ae VELD"));
+    EXPECT_EQ(mainWindowOrNull(), &w);
+    EXPECT_EQ(cs().ws.Pi, 3.14159265358979);
+    EXPECT_EQ(cs().ws.TBButtonCount, 105);
+    EXPECT_EQ(cs().ws.FormTopOffset, 1200);
+    EXPECT_EQ(cs().ds.TempFile, "");
+    EXPECT_EQ(cs().ws.SpOpen, kFalse);
+    EXPECT_EQ(cs().st.WavChannel, 1);
+    EXPECT_EQ(cs().st.WView, 1);
+    EXPECT_EQ(w.statusPanel(1), "Brindlewood AB");
+    for (int p = 2; p <= MainWindow::kStatusPanels; ++p) EXPECT_EQ(w.statusPanel(p), "") << p;
+
+    for (int i = 1; i <= 105; ++i) EXPECT_EQ(w.tbVisible(i), i <= 3) << "button " << i;
+    EXPECT_EQ(w.tbButton(0), nullptr);
+    EXPECT_EQ(w.tbButton(106), nullptr);
+
+    for (const char* off : {"mnuFFT", "mnuTime", "mnuPhase", "mnuBscan", "mnuOlOp", "mnuExport",
+                            "mnuSw", "mnuPrint", "mnuFInf", "mnuRR", "mnuThd", "mnuCurve"})
+        EXPECT_FALSE(w.menuEnabled(off)) << off;
+    for (const char* on : {"mnuFile", "mnuOpen", "mnuOimp", "mnuExit", "mnuOp", "mnuCasc", "mnuTQH",
+                           "mnuAbout"})
+        EXPECT_TRUE(w.menuEnabled(on)) << on;
+
+    EXPECT_TRUE(fs::exists(folder.file("temp.sp")));
+    EXPECT_EQ(fs::file_size(folder.file("temp.sp")), 0u);
+}
+
+TEST_F(MainWindowTest, StartUpKeepsAnExistingWorkFile) {
+    writeFile(folder.file("temp.sp"), "earlier run");
+    MainWindow w;
+    EXPECT_EQ(readFile(folder.file("temp.sp")), "earlier run");
+}
+
+struct MenuCase {
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+    const char* parent;
+};
+
+TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndShortcuts) {
+    MainWindow w;
+    const MenuCase cases[] = {
+        {"mnuOpen", "Import", "Ctrl+I", "mnuFile"},
+        {"mnuOimp", "Open Tolmarquesta File", "Ctrl+O", "mnuFile"},
+        {"mnuExport", "Export to ..", "Ctrl+E", "mnuFile"},
+        {"mnuSw", "Save window as ", "Ctrl+S", "mnuFile"},
+        {"mnuExit", "Exit", "Ctrl+X", "mnuFile"},
+        {"mnuRef", "Reference Spectrum", "Ctrl+R", "mnuRR"},
+        {"mnuTextEdit", "Text Spectrum", "Ctrl+T", "mnuTT"},
+        {"mnuSp4", "________________", "", "mnuEdit"},
+        {"mnuOp", "Options", "F2", "mnuSettings"},
+        {"mnuFInf", "File Info", "F3", "mnuSettings"},
+        {"mnuSep1", "_________________", "", "mnuSettings"},
+        {"mnuBCF", "FFT filter", "Ctrl+B", "mnuSettings"},
+        {"mnuFlip", "Flip", "Ctrl+F", "mnuSettings"},
+        {"mnuMxA", "Max. Ampl.", "", "mnuSettings"},
+        {"mnuFFT", "Spectrum", "F5", "mnuView"},
+        {"mnuOlOp", "All open", "F9", "mnuView"},
+        {"mnuSpan", "Span", "Ctrl+N", "mnuView"},
+        {"mnuxlog", "X log", "", "mnuXaxis"},
+        {"mnuHor", "Horizontal", "", "mnuWindow"},
+        {"mnuTQH", "Tolmarquesta Help", "F1", "mnuHelp"},
+        {"mnuDM", "Delete Marker", "", "mnuMyPopUp"},
+        {"mnuPopUp", "Exit Marker Mode", "", "mnuPup"},
+    };
+    for (const auto& c : cases) {
+        QAction* a = w.menuAction(c.name);
+        ASSERT_NE(a, nullptr) << c.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(c.shortcut))) << c.name;
+        ASSERT_NE(w.menu(c.parent), nullptr) << c.parent;
+        EXPECT_TRUE(w.menu(c.parent)->actions().contains(a)) << c.name;
+    }
+
+    QStringList bar;
+    for (QAction* a : w.menuBar()->actions()) bar << a->text();
+    EXPECT_EQ(bar, QStringList({"&File", "&Edit", "&Tools", "&View", "&Window", "&Help"}));
+    EXPECT_FALSE(w.menuAction("mnuEM")->isVisible());
+    EXPECT_FALSE(w.menuAction("mnuExM")->isVisible());
+    EXPECT_EQ(w.menuAction("mnuNoSuchEntry"), nullptr);
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsCarryTagsTooltipsAndStyles) {
+    MainWindow w;
+    EXPECT_EQ(w.toolBar()->actions().size(), 105);
+    struct Case { int index; const char* tag; const char* tooltip; };
+    const Case cases[] = {{1, "Import", "Import File"}, {5, "Save as", "Save as .."},
+                          {6, "Export", "Export "},     {9, "First", "Skip to Start"},
+                          {43, "SFDR", "SFDR"},         {74, "MaxA", "Max ampl"},
+                          {93, "BC_P", "Background Color "}, {105, "T_W", "Text"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(w.tbIndexOfTag(c.tag), c.index) << c.tag;
+        EXPECT_EQ(w.tbButton(c.index)->toolTip(), QString::fromUtf8(c.tooltip)) << c.index;
+        EXPECT_FALSE(w.tbButton(c.index)->icon().isNull()) << c.index;
+    }
+    for (int sep : {8, 14, 20, 34, 35, 38, 52, 60, 69, 82, 86, 96})
+        EXPECT_TRUE(w.tbButton(sep)->isSeparator()) << sep;
+    for (int blank : {36, 40, 51, 70, 81, 99, 103}) {
+        EXPECT_FALSE(w.tbButton(blank)->isSeparator()) << blank;
+        EXPECT_TRUE(w.tbButton(blank)->data().toString().isEmpty()) << blank;
+    }
+}
+
+TEST_F(MainWindowTest, ToolbarClickRunsTheTagOrTheMenuCommandItRepeats) {
+    MainWindow w;
+    QStringList ran;
+    for (const char* name : {"mnuOpen", "mnuOimp", "mnuFInf", "mnuCurvBar", "Span", "Flip", "dlgSettings",
+                             "dlgPrinter"})
+        w.onCommand(name, [&ran, name] { ran << name; });
+
+    w.clickTb(1);    // Import -> File > Import
+    w.clickTb(2);    // Open -> File > Open Tolmarquesta File
+    w.clickTb(26);   // FFT_AsBar -> View > Curve > Bar
+    w.clickTb(3);    // Options: the dialog without the window-function step
+    w.clickTb(36);   // blank
+    w.clickTb(8);    // separator
+    w.clickTb(7);    // Print without a data set: nothing
+    cs().ds.TempFile = folder.file("temp.sp");
+    w.clickTb(7);
+    EXPECT_EQ(ran, QStringList({"mnuOpen", "mnuOimp", "mnuCurvBar", "dlgSettings", "dlgPrinter"}));
+
+    // A check-style button flips its own pressed state before its command runs; a default
+    // button keeps the pressed look the program gave it.
+    bool pressedSeen = false;
+    w.onCommand("Span", [&] { pressedSeen = w.tbPressed(33); });
+    w.clickTb(33);
+    EXPECT_TRUE(pressedSeen);
+    EXPECT_TRUE(w.tbPressed(33));
+    w.clickTb(33);
+    EXPECT_FALSE(pressedSeen);
+    w.clickTb(4);
+    EXPECT_FALSE(w.tbPressed(4));
+    w.pressTb(41);
+    w.clickTb(41);
+    EXPECT_TRUE(w.tbPressed(41));
+
+    // A failing command ends the click quietly.
+    w.onCommand("Flip", [] { throw std::runtime_error("boom"); });
+    EXPECT_NO_THROW(w.clickTb(72));
+}
+
+TEST_F(MainWindowTest, MenuClickLeavesTheCheckMarkToItsCommand) {
+    MainWindow w;
+    w.setMenuEnabled("mnuLevel", true);
+    bool checkedSeen = true;
+    w.onCommand("mnuLevel", [&] { checkedSeen = w.menuChecked("mnuLevel"); });
+    w.menuAction("mnuLevel")->trigger();
+    EXPECT_FALSE(checkedSeen);
+    EXPECT_FALSE(w.menuChecked("mnuLevel"));
+}
+
+TEST_F(MainWindowTest, OptionsReplacesAnInvalidWindowFunctionWithUniform) {
+    MainWindow w;
+    int shown = 0;
+    w.onCommand("dlgSettings", [&] { ++shown; });
+    cs().st.FFT_Window = 0;
+    cs().sp.WinGain = 0.5f;
+    w.menuAction("mnuOp")->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(cs().st.FFT_Window, 10);
+    EXPECT_EQ(cs().sp.WinGain, 1.0f);
+    EXPECT_EQ(w.statusPanel(7), "Uniform");
+}
+
+TEST_F(MainWindowTest, HooksReachTheStatusBarAndToolbar) {
+    MainWindow w;
+    callHook(hooks().SetStatusPanel, 9, std::string("Stereo/left ch."));
+    EXPECT_EQ(w.statusPanel(9), "Stereo/left ch.");
+    w.setTbVisible(2, false);
+    callHook(hooks().ShowOpenButton);
+    EXPECT_TRUE(w.tbVisible(2));
+}
+
+// ---- Exit ---------------------------------------------------------------------------------
+
+class ClosingView : public QWidget {
+public:
+    explicit ClosingView(std::string workFile) : workFile_(std::move(workFile)) {}
+    bool sawWorkFile = false;
+    bool closed = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        closed = true;
+        sawWorkFile = fs::exists(workFile_);
+        QWidget::closeEvent(e);
+    }
+
+private:
+    std::string workFile_;
+};
+
+TEST_F(MainWindowTest, ExitClosesTheViewsFirstThenDeletesTheWorkFiles) {
+    MainWindow w;
+    for (const char* f : {"temp.sp", "temp_l.sp", "temp_r.sp", "print.bmp", "SP.ini"})
+        writeFile(folder.file(f), "x");
+    auto* view = new ClosingView(folder.file("temp.sp"));
+    w.mdiArea()->addSubWindow(view)->show();
+
+    w.menuAction("mnuExit")->trigger();
+
+    EXPECT_TRUE(view->closed);
+    EXPECT_TRUE(view->sawWorkFile);
+    for (const char* f : {"temp.sp", "temp_l.sp", "temp_r.sp", "print.bmp"})
+        EXPECT_FALSE(fs::exists(folder.file(f))) << f;
+    EXPECT_TRUE(fs::exists(folder.file("SP.ini")));   // nothing else touched, nothing saved
+}
+
+TEST_F(MainWindowTest, EachWorkFileIsDeletedOnItsOwn) {
+    // Every subset of the files present: whatever is missing, the rest goes.
+    const char* names[] = {"temp.sp", "temp_l.sp", "temp_r.sp", "print.bmp"};
+    for (int mask = 0; mask < 16; ++mask) {
+        for (int i = 0; i < 4; ++i)
+            if (mask & (1 << i)) writeFile(folder.file(names[i]), "x");
+        DeleteWorkFilesAtExit();
+        for (const char* f : names) EXPECT_FALSE(fs::exists(folder.file(f))) << f << " mask " << mask;
+    }
+}
+
+// ---- Program folder -----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, PreparesTheProgramFolder) {
+    ASSERT_TRUE(PrepareProgramFolder());
+    for (const char* d : {"ico", "pal", "pal/TmB", "ref"}) EXPECT_TRUE(fs::is_directory(folder.file(d))) << d;
+    EXPECT_TRUE(ui.ui->messages.empty());
+    // Nothing is left behind by the write check.
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(folder.path())) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 0);
+}
+
+TEST_F(MainWindowTest, AnUnwritableProgramFolderIsReportedByName) {
+    // A folder below a plain file can be neither created nor written, not even by root.
+    writeFile(folder.file("plain"), "x");
+    const std::string bad = folder.file("plain") + "/program";
+    platform::setProgramFolder(bad);
+    EXPECT_FALSE(PrepareProgramFolder());
+    ASSERT_EQ(ui.ui->messages.size(), 1u);
+    const auto& m = ui.ui->messages[0];
+    EXPECT_EQ(m.icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(m.title, "Tolmarquesta\u00ae VELD");
+    EXPECT_NE(m.text.find(bad), std::string::npos);
+    platform::setProgramFolder(folder.path().string());
+}
+
+// ---- Background ---------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, AnUnreadablePictureLeavesThePlainBackground) {
+    fs::create_directories(folder.file("ico"));
+    writeFile(folder.file("ico/lumivo.gif"), "GIF89a but nothing after it");
+    MainWindow w;
+    w.resize(400, 300);
+    w.MDIBackground();
+    EXPECT_TRUE(w.backgroundPicture().isNull());
+    const QImage& bg = w.backgroundImage();
+    ASSERT_FALSE(bg.isNull());
+    for (QPoint p : {QPoint(0, 0), QPoint(bg.width() / 2, bg.height() / 2), QPoint(bg.width() - 1, bg.height() - 1)})
+        EXPECT_EQ(bg.pixelColor(p), QColor(Qt::white));
+}
+
+TEST_F(MainWindowTest, TheShippedPictureLoadsAndFillsTheClientArea) {
+    const QByteArray src = qgetenv("TQ_SOURCE_DIR");
+    if (src.isEmpty()) GTEST_SKIP() << "source folder unknown";
+    fs::create_directories(folder.file("ico"));
+    fs::copy_file(src.toStdString() + "/resources/programfolder/ico/lumivo.gif", folder.file("ico/lumivo.gif"));
+    MainWindow w;
+    EXPECT_EQ(w.backgroundPicture().size(), QSize(1024, 768));
+    w.resize(800, 600);
+    w.MDIBackground();
+    const QSize client = w.mdiArea()->viewport()->size();
+    EXPECT_EQ(w.backgroundImage().size(), QSize(client.width() + 5, client.height() + 5));
+    EXPECT_NE(w.backgroundImage().pixelColor(client.width() / 2, client.height() / 2), QColor(Qt::white));
+}
+
+} // namespace
+} // namespace tq

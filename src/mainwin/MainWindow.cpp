@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "core/CommonSettings.h"
+#include "core/Settings.h"
 #include "core/WindowHooks.h"
 #include "mainwin/Background.h"
 #include "mainwin/CommandTables.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     h.ShowOpenButton = [this] { setTbVisible(2, true); };
     h.StatusBarInit = [this] { StatusBarInit(); };
     h.TBButtons_View = [this] { TBButtons_View(); };
+    h.SetAllOpenCheck = [this](bool on) { setMenuChecked("mnuOlOp", on); };
 
     MDIForm_Load();
 }
@@ -87,23 +89,13 @@ MainWindow::~MainWindow() {
     h.ShowOpenButton = nullptr;
     h.StatusBarInit = nullptr;
     h.TBButtons_View = nullptr;
+    h.SetAllOpenCheck = nullptr;
     if (gMainWindow == this) gMainWindow = nullptr;
 }
 
 QMdiArea* MainWindow::mdiArea() const { return mdi_; }
 
 // ---- Start-up -----------------------------------------------------------------------------
-
-namespace {
-
-// The background settings as the user's settings give them; the picture beside the program
-// when none is named.
-void readBackgroundSettings() {
-    auto& st = cs().st;
-    if (st.FormPic.empty()) st.FormPic = platform::inProgramFolder("ico/lumivo.gif");
-}
-
-} // namespace
 
 void MainWindow::MDIForm_Load() {
     auto& ws = cs().ws;
@@ -113,7 +105,7 @@ void MainWindow::MDIForm_Load() {
 
     // Background picture and how it is laid out. A picture that cannot be loaded leaves the
     // plain white background.
-    readBackgroundSettings();
+    ReadRegistryStartValues();
     picture_ = QImage();
     if (!picture_.load(QString::fromStdString(st.FormPic))) picture_ = QImage();
     MDIBackground();
@@ -144,6 +136,8 @@ void MainWindow::MDIForm_Load() {
     sp.AnActive = kFalse;
     ws.MarkersOn = kFalse;
     ws.MarkerCount = 0;
+
+    ReadINI();
 
     ws.SpOpen = ws.OsOpen = ws.PhOpen = ws.BscanOpen = ws.BscanTimeOpen = kFalse;
 }

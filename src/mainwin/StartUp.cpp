@@ -4,6 +4,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "core/TraceGeometry.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 
@@ -60,10 +61,8 @@ void TouchWorkFile() {
 }
 
 void DeleteWorkFilesAtExit() {
-    for (const char* name : {"temp.sp", "temp_l.sp", "temp_r.sp", "print.bmp"}) {
-        std::error_code ec;
-        fs::remove(platform::inProgramFolder(name), ec);
-    }
+    for (const char* name : {"temp.sp", "temp_l.sp", "temp_r.sp", "print.bmp"})
+        KillTempFile(platform::inProgramFolder(name));
 }
 
 } // namespace tq

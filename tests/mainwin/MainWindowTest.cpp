@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +14,7 @@
 #include "core/WindowHooks.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/StartUp.h"
+#include "platform/Registry.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -32,6 +34,8 @@ std::string readFile(const std::string& path) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    MainWindowTest() { platform::setRegistryFile(folder.file("registry.ini")); }
+    ~MainWindowTest() override { platform::setRegistryFile(""); }
     test::TempFolder folder;
     test::UiScope ui;
 };
@@ -73,6 +77,29 @@ TEST_F(MainWindowTest, StartUpKeepsAnExistingWorkFile) {
     writeFile(folder.file("temp.sp"), "earlier run");
     MainWindow w;
     EXPECT_EQ(readFile(folder.file("temp.sp")), "earlier run");
+}
+
+TEST_F(MainWindowTest, StartUpAppliesTheSettingsAndTheUsersPicture) {
+    writeFile(folder.file("SP.ini"), "[Gen]\nStSp=1\nStPh=1\nStOs=1\nStWat=1\n[FFT]\nYScale=1\nModeFFT=3\n");
+    QImage pic(64, 48, QImage::Format_RGB32);
+    pic.fill(Qt::blue);
+    ASSERT_TRUE(pic.save(QString::fromStdString(folder.file("pic.png"))));
+    writeFile(folder.file("registry.ini"),
+              "[tolmarquesta\\Settings]\nFormPic=" + folder.file("pic.png") + "\nMDIBGMode=False\n");
+    MainWindow w;
+    EXPECT_EQ(cs().st.YLinear, kTrue);
+    EXPECT_EQ(cs().st.ModeFFT, 3);
+    EXPECT_TRUE(w.menuChecked("mnuOlOp"));
+    EXPECT_EQ(cs().st.MDIBGMode, kFalse);
+
+    w.resize(640, 480);
+    w.show();   // lays the window out; the client area's resize repaints the background
+    const QImage& bg = w.backgroundImage();
+    ASSERT_EQ(bg.size(), w.mdiArea()->viewport()->size() + QSize(5, 5));
+    const QPoint at((bg.width()) / 2 - 32, bg.height() / 2 - 24);
+    EXPECT_EQ(bg.pixelColor(at), QColor(Qt::blue));
+    EXPECT_EQ(bg.pixelColor(at - QPoint(1, 1)), QColor(Qt::white));
+    EXPECT_EQ(bg.pixelColor(at + QPoint(64, 48)), QColor(Qt::white));
 }
 
 struct MenuCase {
@@ -295,7 +322,7 @@ TEST_F(MainWindowTest, AnUnreadablePictureLeavesThePlainBackground) {
     writeFile(folder.file("ico/lumivo.gif"), "GIF89a but nothing after it");
     MainWindow w;
     w.resize(400, 300);
-    w.MDIBackground();
+    w.show();
     EXPECT_TRUE(w.backgroundPicture().isNull());
     const QImage& bg = w.backgroundImage();
     ASSERT_FALSE(bg.isNull());
@@ -311,10 +338,17 @@ TEST_F(MainWindowTest, TheShippedPictureLoadsAndFillsTheClientArea) {
     MainWindow w;
     EXPECT_EQ(w.backgroundPicture().size(), QSize(1024, 768));
     w.resize(800, 600);
-    w.MDIBackground();
+    w.show();
     const QSize client = w.mdiArea()->viewport()->size();
     EXPECT_EQ(w.backgroundImage().size(), QSize(client.width() + 5, client.height() + 5));
     EXPECT_NE(w.backgroundImage().pixelColor(client.width() / 2, client.height() / 2), QColor(Qt::white));
+
+    // Resizing the window repaints the background at the new size.
+    w.resize(1000, 700);
+    QCoreApplication::processEvents();
+    const QSize bigger = w.mdiArea()->viewport()->size();
+    EXPECT_GT(bigger.width(), client.width());
+    EXPECT_EQ(w.backgroundImage().size(), bigger + QSize(5, 5));
 }
 
 } // namespace

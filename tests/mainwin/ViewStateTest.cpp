@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "core/CommonSettings.h"
+#include "mainwin/MainWindow.h"
+#include "platform/Registry.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+
+namespace tq {
+namespace {
+
+class ViewStateTest : public ::testing::Test {
+protected:
+    ViewStateTest() { platform::setRegistryFile(folder.file("registry.ini")); }
+    ~ViewStateTest() override { platform::setRegistryFile(""); }
+
+    std::vector<int> visibleButtons() const {
+        std::vector<int> v;
+        for (int i = 1; i <= 105; ++i)
+            if (w.tbVisible(i)) v.push_back(i);
+        return v;
+    }
+    static std::vector<int> range(std::initializer_list<std::pair<int, int>> spans) {
+        std::vector<int> v;
+        for (auto [a, b] : spans)
+            for (int i = a; i <= b; ++i) v.push_back(i);
+        return v;
+    }
+
+    test::TempFolder folder;
+    test::UiScope ui;
+    MainWindow w;
+};
+
+TEST_F(ViewStateTest, EachWindowShowsItsOwnButtonsAndPanelTwo) {
+    struct Case {
+        int view;
+        const char* panel2;
+        std::vector<int> visible;
+    };
+    const Case cases[] = {
+        {1, "O-scope view", range({{1, 20}, {61, 69}, {72, 76}, {82, 85}})},
+        {2, "Spectrum view", range({{1, 34}, {39, 39}, {41, 48}, {52, 56}})},
+        {3, "Phase view", range({{1, 19}, {92, 99}})},
+        {4, "Waterfall view", range({{1, 20}, {104, 105}})},
+        {5, "Waterfall view", range({{1, 20}, {104, 105}})},
+    };
+    // Every order of activation ends in the same state.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            cs().ws.ActiveView = static_cast<int16_t>(round == 0 ? c.view : 6 - c.view);
+            const Case& expect = cases[cs().ws.ActiveView - 1];
+            w.TBButtons_View();
+            EXPECT_EQ(visibleButtons(), expect.visible) << "view " << expect.view;
+            EXPECT_EQ(w.statusPanel(2), expect.panel2);
+        }
+    }
+}
+
+TEST_F(ViewStateTest, MenusFollowTheWindowInFront) {
+    struct Case { const char* menu; bool os, sp, ph, wf; };
+    const Case cases[] = {
+        {"mnuRR", true, true, true, false},      {"mnuRef", false, true, false, false},
+        {"mnuRefO", true, false, false, false},  {"mnuLevel", false, true, false, false},
+        {"mnuTW", false, false, false, true},    {"mnuCur", true, false, false, false},
+        {"mnuEnob", false, true, false, false},  {"mnuBCF", false, true, false, false},
+        {"mnuGain", true, false, false, false},   {"mnuGC", true, true, true, false},
+        {"mnuVertZoom", true, false, false, false}, {"mnuYax", false, true, false, false},
+        {"mnuSpan", false, true, false, false},  {"mnuPalettet", false, false, false, true},
+        {"mnuExport", true, true, true, true},   {"mnuTT", true, true, true, true},
+    };
+    for (int view : {1, 2, 3, 4, 5}) {
+        cs().ws.ActiveView = static_cast<int16_t>(view);
+        w.TBButtons_View();
+        for (const auto& c : cases) {
+            const bool on[] = {c.os, c.sp, c.ph, c.wf, c.wf};
+            EXPECT_EQ(w.menuEnabled(c.menu), on[view - 1]) << c.menu << " view " << view;
+        }
+    }
+}
+
+TEST_F(ViewStateTest, CheckMarksAndPressedStatesFromTheSettings) {
+    auto& st = cs().st;
+    auto& ws = cs().ws;
+    ws.ActiveView = 2;
+    st.DrSet = 2;
+    st.YLinear = kTrue;
+    st.AS_Bar = 1;
+    st.FFT_ShowGrid = 0;
+    w.pressTb(24);
+    w.TBButtons_View();
+    EXPECT_TRUE(w.menuChecked("mnuxlog"));
+    EXPECT_FALSE(w.menuChecked("mnuxl"));
+    EXPECT_TRUE(w.menuChecked("mnuylin"));
+    EXPECT_TRUE(w.menuChecked("mnuCurvBar"));
+    EXPECT_FALSE(w.menuChecked("mnuCurvLine"));
+    EXPECT_FALSE(w.tbPressed(24));
+
+    // A grid flag outside 0 / 1 leaves the pressed state alone.
+    st.FFT_ShowGrid = 7;
+    w.pressTb(24);
+    w.TBButtons_View();
+    EXPECT_TRUE(w.tbPressed(24));
+
+    // O-scope: without zoom mode No Zoom is checked and Zoom Out disabled; with it, enabled.
+    ws.ActiveView = 1;
+    ws.TimeZoom = kFalse;
+    w.setMenuChecked("mnuZoomIn", true);
+    w.TBButtons_View();
+    EXPECT_TRUE(w.menuChecked("mnuNoZoom"));
+    EXPECT_FALSE(w.menuChecked("mnuZoomIn"));
+    EXPECT_FALSE(w.menuEnabled("mnuZoomOut"));
+    ws.TimeZoom = kTrue;
+    w.setMenuChecked("mnuZoomIn", true);
+    w.TBButtons_View();
+    EXPECT_TRUE(w.menuChecked("mnuZoomIn"));
+    EXPECT_TRUE(w.menuEnabled("mnuZoomOut"));
+}
+
+TEST_F(ViewStateTest, ViewMenuMarksFollowTheOpenFlags) {
+    auto& ws = cs().ws;
+    ws.ActiveView = 2;
+    ws.SpOpen = ws.OsOpen = ws.PhOpen = kTrue;
+    ws.BscanOpen = kTrue;
+    cs().st.BscanShow = 0;
+    w.TBButtons_View();
+    EXPECT_TRUE(w.menuChecked("mnuOlOp"));
+    EXPECT_TRUE(w.menuChecked("mnuBscan"));
+
+    // The other waterfall kind is closed: Waterfall loses its mark; All open keeps its own.
+    cs().st.BscanShow = 1;
+    ws.OsOpen = kFalse;
+    w.TBButtons_View();
+    EXPECT_FALSE(w.menuChecked("mnuBscan"));
+    EXPECT_FALSE(w.menuChecked("mnuTime"));
+    EXPECT_TRUE(w.menuChecked("mnuOlOp"));
+}
+
+TEST_F(ViewStateTest, StatusTextsPerWindow) {
+    auto& st = cs().st;
+    auto& ws = cs().ws;
+    cs().ds.Sp_Samples = 1023;
+    st.YLinear = kFalse;
+    st.DrSet = 2;
+    st.ModeFFT = 2;
+    st.ShowVertical = 1;
+    st.TimeWindowed = 0;
+    ws.TimeRange = "10 ms";
+    ws.Flipped = kTrue;
+
+    ws.ActiveView = 2;
+    w.TBButtons_View();
+    EXPECT_EQ(w.statusPanel(3), "FFT Bins: 511.5");
+    EXPECT_EQ(w.statusPanel(4), "Y-scale: dB");
+    EXPECT_EQ(w.statusPanel(5), "X-scale: logaritm ");
+    EXPECT_EQ(w.statusPanel(8), "Stacked mode");
+
+    ws.ActiveView = 4;   // the frequency waterfall draws stacked spectra one by one
+    w.StatusBarSet();
+    EXPECT_EQ(w.statusPanel(4), "Y-scale: traces.");
+    EXPECT_EQ(w.statusPanel(8), "Single Trace mode");
+
+    cs().ds.Sp_Samples = 2048;
+    ws.ActiveView = 1;   // the O-scope leaves the bin count alone
+    w.StatusBarSet();
+    EXPECT_EQ(w.statusPanel(3), "FFT Bins: 511.5");
+    EXPECT_EQ(w.statusPanel(4), "Y-scale: volt");
+    EXPECT_EQ(w.statusPanel(5), "Time Range: 10 ms");
+    EXPECT_EQ(w.statusPanel(8), "Not Windowed");
+    EXPECT_EQ(w.statusPanel(9), "Waveform flipped.");
+
+    ws.ActiveView = 3;   // the Phase window leaves panels 8 and 9 alone
+    w.StatusBarSet();
+    EXPECT_EQ(w.statusPanel(3), "FFT Bins: 1024");
+    EXPECT_EQ(w.statusPanel(5), "X-scale: frequency");
+    EXPECT_EQ(w.statusPanel(8), "Not Windowed");
+    EXPECT_EQ(w.statusPanel(9), "Waveform flipped.");
+}
+
+TEST_F(ViewStateTest, StatusBarInitForANewDataSet) {
+    cs().ds.Sp_Samples = 1024;
+    cs().st.YLinear = kTrue;
+    cs().st.DrSet = 2;
+    cs().st.ModeFFT = 4;
+    w.setStatusPanel(1, "something else");
+    callHook(hooks().StatusBarInit);
+    EXPECT_EQ(w.statusPanel(1), "Brindlewood AB");
+    EXPECT_EQ(w.statusPanel(3), "FFT Bins: 512");
+    EXPECT_EQ(w.statusPanel(4), "Y-scale: linear");
+    EXPECT_EQ(w.statusPanel(5), "Logaritm. X-scale");
+    EXPECT_EQ(w.statusPanel(6), "Peak:  ");
+    EXPECT_EQ(w.statusPanel(8), "Average mode");
+}
+
+} // namespace
+} // namespace tq

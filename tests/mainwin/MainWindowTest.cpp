@@ -331,10 +331,9 @@ TEST_F(MainWindowTest, AnUnreadablePictureLeavesThePlainBackground) {
 }
 
 TEST_F(MainWindowTest, TheShippedPictureLoadsAndFillsTheClientArea) {
-    const QByteArray src = qgetenv("TQ_SOURCE_DIR");
-    if (src.isEmpty()) GTEST_SKIP() << "source folder unknown";
     fs::create_directories(folder.file("ico"));
-    fs::copy_file(src.toStdString() + "/resources/programfolder/ico/lumivo.gif", folder.file("ico/lumivo.gif"));
+    fs::copy_file(std::string(TQ_SOURCE_DIR) + "/resources/programfolder/ico/lumivo.gif",
+                  folder.file("ico/lumivo.gif"));
     MainWindow w;
     EXPECT_EQ(w.backgroundPicture().size(), QSize(1024, 768));
     w.resize(800, 600);

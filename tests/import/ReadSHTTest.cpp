@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "import/ReadSHT.h"
+#include "import/ReaderToolkit.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+#include "ReaderFixtures.h"
+
+using namespace tq;
+using namespace tq::import;
+
+namespace {
+
+struct SheetSpec {
+    std::string fields = "Ch2,Volts,0.2,0.0005,2500,";
+    std::string ident = "Waveform Tabular Document";
+    std::string tek = "TEKTRONIX";
+    std::string marker = "usecuv";
+    int identAt = 2100;
+    int points = 2500;            // floats stored
+};
+
+float sampleValue(int i) { return std::sin(i * 0.01f) * 3.0f + static_cast<float>(i % 7); }
+
+std::vector<unsigned char> sheetBytes(const SheetSpec& s) {
+    std::vector<unsigned char> b;
+    test::appendText(b, "xx" + s.tek + "    " + s.fields + "Sample Interval");
+    b.resize(static_cast<size_t>(s.identAt), 'x');
+    test::appendText(b, s.ident + "  " + s.marker + "abcdef");
+    for (int i = 0; i < s.points; ++i) test::appendLEf(b, sampleValue(i));
+    return b;
+}
+
+struct ShtTest : ::testing::Test {
+    test::TempFolder tf;
+    test::UiScope ui;
+    std::string path = tf.file("scope.SHT");
+    void import(const std::vector<unsigned char>& bytes) {
+        test::writeBytes(path, bytes);
+        test::prepareImport(tf, path);
+        cs().ds.IsSht = kTrue;
+        cs().ds.Stereo = 0;
+        ReadSHT();
+    }
+};
+
+} // namespace
+
+TEST(ShtFields, RunsOfCommasAreOneSeparator) {
+    using V = std::vector<std::string>;
+    struct Case { const char* text; V fields; };
+    for (auto c : {Case{"a,,b", V{"a", "b"}}, Case{"a, ,b", V{"a", " ", "b"}}, Case{",a", V{"", "a"}},
+                   Case{"a,b,", V{"a", "b", ""}}, Case{"0,1,2,3,4,5,6,7,8,9,10", V{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+                   Case{"0,1,2,3,4,5,6,7,8,9,10,11", V{}}})
+        EXPECT_EQ(ShtFields(c.text), c.fields) << c.text;
+}
+
+TEST_F(ShtTest, SheetBecomesOneTraceFittedToThePointCount) {
+    struct Case { Flag pad; int32_t N; };
+    for (auto c : {Case{kTrue, 4096}, Case{kFalse, 2048}}) {
+        cs().ds.PadZero = c.pad;
+        import(sheetBytes(SheetSpec{}));
+        ASSERT_TRUE(test::loaded()) << c.pad;
+        auto& ds = cs().ds;
+        EXPECT_EQ(ds.Sp_Samples, c.N);
+        EXPECT_EQ(ds.NoTraces, 1);
+        EXPECT_EQ(ds.FileTraces, 1);
+        EXPECT_EQ(ds.TekChannel, 2);
+        EXPECT_EQ(ds.TekVoltPerDiv, 0.2f);
+        EXPECT_EQ(cs().st.Reference, 1.6f);
+        EXPECT_EQ(ds.SampleRate, 1.0 / static_cast<double>(static_cast<float>(10.0 * 0.0005f / 2500)));
+        EXPECT_NEAR(ds.SampleRate, 500000.0, 0.1);
+        EXPECT_EQ(ds.FullScale, 20.0f);
+        EXPECT_EQ(ds.BitsPerWord, 8);
+        EXPECT_EQ(ds.ImportAbort, kFalse);
+        EXPECT_EQ(ds.DataFileLen, static_cast<int32_t>(std::filesystem::file_size(path)));
+        auto w = test::readFloats(ds.TempFile);
+        ASSERT_EQ(w.size(), static_cast<size_t>(c.N) + 1);
+        EXPECT_EQ(ds.TempFileLen, 4 * (c.N + 1));
+        int stored = std::min(2500, c.N);
+        for (int i : {0, 1, stored - 1}) EXPECT_EQ(w[i], sampleValue(i)) << i;
+        for (size_t i = static_cast<size_t>(stored); i < w.size(); ++i) ASSERT_EQ(w[i], 0.0f) << i;
+    }
+}
+
+TEST_F(ShtTest, DownSamplingKeepsTheFittedLength) {
+    cs().ds.PadZero = kTrue;
+    cs().st.NewDS = 2;
+    for (int mode : {0, 1}) {
+        cs().ds.DS_Mode = static_cast<int16_t>(mode);
+        import(sheetBytes(SheetSpec{}));
+        ASSERT_TRUE(test::loaded());
+        EXPECT_EQ(cs().ds.Sp_Samples, 4096);
+        auto w = test::readFloats(cs().ds.TempFile);
+        ASSERT_EQ(w.size(), 4097u);
+        for (int i : {0, 17, 1249}) {
+            float want = mode == 0 ? static_cast<float>((static_cast<double>(sampleValue(2 * i)) + sampleValue(2 * i + 1)) / 2)
+                                   : sampleValue(2 * i);
+            EXPECT_EQ(w[i], want) << mode << " " << i;
+        }
+        EXPECT_EQ(w[1250], 0.0f);
+    }
+}
+
+TEST_F(ShtTest, SamplesMissingAtTheEndReadAsZero) {
+    SheetSpec s;
+    s.points = 2000;                                        // the header says 2500
+    cs().ds.PadZero = kTrue;
+    import(sheetBytes(s));
+    ASSERT_TRUE(test::loaded());
+    auto w = test::readFloats(cs().ds.TempFile);
+    EXPECT_EQ(w[1999], sampleValue(1999));
+    EXPECT_EQ(w[2000], 0.0f);
+}
+
+TEST_F(ShtTest, NotASheetStopsTheImport) {
+    SheetSpec s;
+    s.ident = "Waveform Tabular Dokument";
+    import(sheetBytes(s));
+    EXPECT_FALSE(test::loaded());
+    EXPECT_EQ(cs().ds.ImportAbort, kTrue);
+    EXPECT_EQ(cs().ds.IsSht, kFalse);
+    ASSERT_EQ(ui.ui->messages.size(), 1u);
+    EXPECT_EQ(ui.ui->messages[0].text, "This is not a Waveform Tabular Document!");
+    EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
+}
+
+TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
+    auto with = [](auto change) { SheetSpec s; change(s); return sheetBytes(s); };
+    struct Case { const char* name; std::vector<unsigned char> bytes; Flag pad; const char* message; };
+    std::vector<Case> cases = {
+        {"identification before 2000", with([](SheetSpec& s) { s.identAt = 1500; }), kTrue, "File corrupted!"},
+        {"no TEKTRONIX", with([](SheetSpec& s) { s.tek = "TEKTRONIC"; }), kTrue, "File corrupted!"},
+        {"no unit marker", with([](SheetSpec& s) { s.marker = "usecuu"; }), kTrue, "File corrupted!"},
+        {"channel not a digit", with([](SheetSpec& s) { s.fields = "Chx,Volts,0.2,0.0005,2500,"; }), kTrue, "File corrupted!"},
+        {"no points", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0.0005,0,"; }), kTrue, "File corrupted!"},
+        {"points beyond 32 bits", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0.0005,9e12,"; }), kTrue, "File corrupted!"},
+        {"time base 0", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0,2500,"; }), kTrue, "File corrupted!"},
+        {"too many fields", with([](SheetSpec& s) { s.fields = "Ch1,a,0.2,0.0005,2500,5,6,7,8,9,10,11"; }), kTrue, "File corrupted!"},
+        {"empty file", {}, kTrue, "File corrupted!"},
+        {"40000 points padded", with([](SheetSpec& s) { s.fields = "Ch1,V,0.2,0.0005,40000,"; }), kTrue, "Too many samples/trace!"},
+    };
+    for (auto& c : cases) {
+        ui.ui->messages.clear();
+        cs().ds.PadZero = c.pad;
+        import(c.bytes);
+        EXPECT_FALSE(test::loaded()) << c.name;
+        EXPECT_EQ(cs().ds.ImportAbort, kFalse) << c.name;
+        ASSERT_EQ(ui.ui->messages.size(), 1u) << c.name;
+        EXPECT_EQ(ui.ui->messages[0].text, c.message) << c.name;
+        EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(tf.file("temp.sp"))) << c.name;
+    }
+    // The same 40000 points truncated fit 32768.
+    cs().ds.PadZero = kFalse;
+    SheetSpec s;
+    s.fields = "Ch1,V,0.2,0.0005,40000,";
+    import(sheetBytes(s));
+    ASSERT_TRUE(test::loaded());
+    EXPECT_EQ(cs().ds.Sp_Samples, 32768);
+}

@@ -1,0 +1,121 @@
+#include "import/ReadDAT.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "import/FileIO.h"
+#include "import/RadarTraces.h"
+#include "import/ReaderToolkit.h"
+#include "import/TextLines.h"
+#include "platform/Ui.h"
+
+namespace tq::import {
+
+namespace {
+
+// Every failure of the header or the list ends here.
+void datFail() {
+    platform::MsgBox("Header Not Found!", kMsgTitle, platform::MsgIcon::None, platform::MsgButtons::OkCancel);
+    ReaderFailQuiet();
+}
+
+} // namespace
+
+std::string DatHeaderPath(const std::string& dataPath) { return CompanionPath(dataPath, "hdr"); }
+
+std::optional<DatPlan> DatTracePlan(double S, int D, int dsMode, bool padZero, int32_t N) {
+    DatPlan p;
+    if (!(S < 1e15) || D < 1) return std::nullopt;   // no list of text lines is that long
+    // With padding the values 0 .. S/D - 1, with truncation the first N.
+    const double want = padZero ? std::floor(S / D) : N;
+    if (want > static_cast<double>(N) + 1) return std::nullopt;
+    p.values = static_cast<int64_t>(std::max(0.0, want));
+    if (D <= 1) {
+        p.lines = p.values;
+        return p;
+    }
+    // Group starts 0, D, 2D, ... up to S - D rounded.
+    const double lastStart = RoundHalfEven(S - D);
+    p.groups = lastStart >= 0 ? static_cast<int64_t>(lastStart) / D + 1 : 0;
+    if (p.values > p.groups) return std::nullopt;
+    if (dsMode == 0) p.lines = p.groups * D;
+    else if (dsMode == 1) p.lines = p.groups > 0 ? (p.groups - 1) * D + 1 : 0;
+    else return std::nullopt;
+    return p;
+}
+
+void ReadDAT() {
+    auto& ds = cs().ds;
+    float largest = -10.0f, smallest = 0.0f;
+    ds.DataBits = 16;
+
+    // Header: line 1 the sample count (a number as a whole), line 2 the interval (its leading
+    // number).
+    TextLineReader hdr(1 << 16);
+    std::string line1, line2;
+    if (!hdr.open(DatHeaderPath(ds.FileName)) || !hdr.next(line1) || !hdr.next(line2)) { datFail(); return; }
+    auto S = StrictNumber(line1);
+    const double interval = Val(line2);
+    if (!S || !std::isfinite(*S) || *S < 1.0 || interval == 0.0) { datFail(); return; }
+
+    const int D = std::max<int>(1, cs().st.NewDS);
+    const bool pad = ds.PadZero != 0;
+    const int32_t N = Pow2Fit(*S / D, pad).value_or(ds.Sp_Samples);
+    TextLineReader list;
+    if (N < 1 || !list.open(ds.SourcePath)) { datFail(); return; }
+    auto plan = DatTracePlan(*S, D, ds.DS_Mode, pad, N);
+    // Every line takes at least one byte: a list that cannot hold the lines fails at once.
+    if (!plan || plan->lines > list.size() + 1) { datFail(); return; }
+
+    std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
+    auto store = [&](int64_t i, std::string_view text) {
+        auto v = StrictNumber(text);
+        if (!v) return false;
+        float f = static_cast<float>(*v);
+        trace[static_cast<size_t>(i)] = f;
+        if (f > largest) largest = f;
+        if (f < smallest) smallest = f;
+        return true;
+    };
+    std::string line;
+    double sum = 0.0;
+    for (int64_t j = 0; j < plan->lines; ++j) {
+        if (!list.next(line)) { datFail(); return; }
+        const int64_t g = j / D;
+        if (D == 1) {
+            if (!store(j, line)) { datFail(); return; }
+        } else if (ds.DS_Mode == 0) {
+            sum += Val(line);
+            if (j % D == D - 1) {
+                // The mean goes through its decimal text, as the list holds text.
+                if (g < plan->values && !store(g, NumText(sum / D))) { datFail(); return; }
+                sum = 0.0;
+            }
+        } else if (j % D == 0 && g < plan->values && !store(g, line)) {
+            datFail();
+            return;
+        }
+    }
+
+    WorkFileWriter out;
+    if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close()) {
+        datFail();
+        return;
+    }
+    const float m = -smallest;
+    float fullScale = m > largest ? m : largest;
+    if (fullScale == 0.0f) fullScale = 1.0f;     // all samples 0: dB values stay finite
+
+    ds.SampleRate = 1.0 / interval;
+    ds.Sp_Samples = N;
+    ds.NoTraces = 1;
+    ds.TempFileLen = LengthField(out.bytesWritten());
+    ds.DataFileLen = LengthField(list.size());
+    ds.FullScale = fullScale;
+    cs().st.Reference = fullScale;
+}
+
+} // namespace tq::import

@@ -4,7 +4,12 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <QApplication>
+
+#include "core/WindowHooks.h"
+#include "import/ExportCommand.h"
 #include "import/ExportProgress.h"
+#include "mainwin/MainWindow.h"
 
 namespace tq {
 
@@ -41,5 +46,14 @@ void ExportProgressWindow::unload() {
 bool ExportProgressWindow::isLoaded() const { return dlg_ != nullptr; }
 
 void installExportProgressWindow() { import::setExportWindow(std::make_unique<ExportProgressWindow>()); }
+
+void installDataFileCommands(MainWindow& w) {
+    installExportProgressWindow();
+    hooks().BusyPointer = [](bool busy) {
+        if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+    w.onCommand("mnuExport", [] { import::ExportFile(); });
+}
 
 } // namespace tq

@@ -9,7 +9,7 @@
 
 #include "platform/ProgressWindow.h"
 
-class QDialog;
+#include <QDialog>
 class QProgressBar;
 
 namespace tq {
@@ -31,7 +31,13 @@ private:
     QProgressBar* pb_ = nullptr;
 };
 
-// Makes the writers show this window (the main window calls it at start-up).
+// Makes the writers show this window.
 void installExportProgressWindow();
+
+class MainWindow;
+// The main window's data-file commands: File > Export to .. (mnuExport, and the toolbar's
+// Export button through it), File > Open Tolmarquesta File (mnuOimp, and the toolbar's Open
+// button through it), the writers' progress window and busy pointer. Called at start-up.
+void installDataFileCommands(MainWindow& w);
 
 } // namespace tq

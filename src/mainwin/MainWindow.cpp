@@ -1,4 +1,5 @@
 #include "mainwin/MainWindow.h"
+#include "mainwin/ExportProgressWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,6 +71,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildToolbar();
     buildStatusBar();
     registerOwnCommands();
+    installDataFileCommands(*this);
 
     auto& h = hooks();
     h.SetStatusPanel = [this](int panel, const std::string& text) {

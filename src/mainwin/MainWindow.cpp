@@ -23,6 +23,7 @@
 #include "mainwin/StartUp.h"
 #include "mainwin/ToolbarIcons.h"
 #include "platform/ProgramFolder.h"
+#include "views/common/ViewHost.h"
 
 namespace tq {
 
@@ -66,6 +67,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     mdi_ = new MdiClient(this);
     mdi_->setObjectName("MDIClient");
     setCentralWidget(mdi_);
+    views::setViewHost(mdi_);
 
     buildMenus();
     buildToolbar();
@@ -92,6 +94,7 @@ MainWindow::~MainWindow() {
     h.StatusBarInit = nullptr;
     h.TBButtons_View = nullptr;
     h.SetAllOpenCheck = nullptr;
+    if (views::viewHost() == mdi_) views::setViewHost(nullptr);
     if (gMainWindow == this) gMainWindow = nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "engine/Engine.h"
 #include "mainwin/MainWindow.h"
 
 namespace tq {
@@ -208,6 +209,7 @@ void MainWindow::StatusBarInit() {
     if (st.DrSet == 1) setStatusPanel(5, "X-scale: linear ");
     else if (st.DrSet == 2) setStatusPanel(5, "Logaritm. X-scale");
     setStatusPanel(6, "Peak:  ");
+    SetWindowGain();   // panel 7 and the window gain of the first spectrum
     if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(8, modeText(st.ModeFFT));
 }
 

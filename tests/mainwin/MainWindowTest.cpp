@@ -15,6 +15,7 @@
 #include "mainwin/MainWindow.h"
 #include "mainwin/StartUp.h"
 #include "platform/Registry.h"
+#include "views/common/ViewHost.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -48,6 +49,7 @@ TEST_F(MainWindowTest, StartsWithNoDataSetAndOnlyImportOpenOptions) {
 
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Tolmarquesta\u00ae VELD"));
     EXPECT_EQ(mainWindowOrNull(), &w);
+    EXPECT_EQ(views::viewHost(), w.mdiArea());   // view windows open in the client area
     EXPECT_EQ(cs().ws.Pi, 3.14159265358979);
     EXPECT_EQ(cs().ws.TBButtonCount, 105);
     EXPECT_EQ(cs().ws.FormTopOffset, 1200);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/CommonSettings.h"
+#include "engine/Engine.h"
 #include "mainwin/MainWindow.h"
 #include "platform/Registry.h"
 #include "support/ScriptedUi.h"
@@ -182,6 +183,7 @@ TEST_F(ViewStateTest, StatusBarInitForANewDataSet) {
     cs().st.YLinear = kTrue;
     cs().st.DrSet = 2;
     cs().st.ModeFFT = 4;
+    cs().st.FFT_Window = 8;
     w.setStatusPanel(1, "something else");
     callHook(hooks().StatusBarInit);
     EXPECT_EQ(w.statusPanel(1), "Brindlewood AB");
@@ -189,6 +191,9 @@ TEST_F(ViewStateTest, StatusBarInitForANewDataSet) {
     EXPECT_EQ(w.statusPanel(4), "Y-scale: linear");
     EXPECT_EQ(w.statusPanel(5), "Logaritm. X-scale");
     EXPECT_EQ(w.statusPanel(6), "Peak:  ");
+    EXPECT_EQ(w.statusPanel(7).toStdString(), WindowName(8));
+    EXPECT_FALSE(w.statusPanel(7).isEmpty());
+    EXPECT_EQ(cs().sp.WinGain, WindowGain(8));
     EXPECT_EQ(w.statusPanel(8), "Average mode");
 }
 

@@ -1,0 +1,140 @@
+#include "import/ReadCSV.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "core/Settings.h"
+#include "import/FileIO.h"
+#include "import/RadarTraces.h"
+#include "import/ReaderToolkit.h"
+#include "import/TextLines.h"
+
+namespace tq::import {
+
+std::vector<std::string> CsvSplitRow(std::string_view line) {
+    std::vector<std::string> row;
+    std::string f;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size();) {
+        char c = line[i];
+        if (c == '"') {
+            if (!quoted) {
+                quoted = true;
+                ++i;
+            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                f.push_back('"');
+                i += 2;
+            } else {
+                row.push_back(std::move(f));
+                f.clear();
+                quoted = false;
+                i += 2;                        // the closing quote and the separator after it
+            }
+        } else if (c == ',' && !quoted) {
+            row.push_back(std::move(f));
+            f.clear();
+            ++i;
+        } else {
+            f.push_back(c);
+            ++i;
+        }
+    }
+    if (!f.empty()) row.push_back(std::move(f));
+    return row;
+}
+
+void ReadCSV() {
+    auto& ds = cs().ds;
+    bool ok = false;
+    const int32_t M = ReadMaximumLinesToRead(ok);
+    if (!ok) { ReaderFailQuiet(); return; }
+    TextLineReader in;
+    if (!in.open(ds.SourcePath)) { ReaderFail(); return; }
+
+    // Rows: the odd fields to the time list, the even ones to the value list; each list holds
+    // at most M + 1 entries. Only time entries 4 and 5 are needed; the value entries are kept
+    // as numbers (empty where the text is not one).
+    int64_t rows = 0, times = 0;
+    std::string t4, t5;
+    std::vector<std::optional<double>> values;
+    std::string line;
+    while (rows < M && in.next(line)) {
+        if (line.empty()) continue;            // an empty line is no row
+        auto row = CsvSplitRow(line);
+        for (size_t k = 0; k < row.size(); ++k) {
+            if (k % 2 == 0) {
+                if (times == 4) t4 = row[k];
+                if (times == 5) t5 = row[k];
+                if (++times > int64_t{M} + 1) { ReaderFail(); return; }
+            } else {
+                if (static_cast<int64_t>(values.size()) >= int64_t{M} + 1) { ReaderFail(); return; }
+                values.push_back(StrictNumber(row[k]));
+            }
+        }
+        ++rows;
+    }
+    if (in.tooLong() || in.failed()) { ReaderFail(); return; }
+
+    // Value entries 1 to L = R - 2 are the samples.
+    const int64_t L = rows - 2;
+    if (L < 1 || static_cast<int64_t>(values.size()) < L + 1) { ReaderFail(); return; }
+    std::vector<double> v(static_cast<size_t>(L));
+    for (int64_t i = 0; i < L; ++i) {
+        if (!values[static_cast<size_t>(i + 1)]) { ReaderFail(); return; }
+        v[static_cast<size_t>(i)] = *values[static_cast<size_t>(i + 1)];
+    }
+    values.clear();
+
+    const int D = std::max<int>(1, cs().st.NewDS);
+    std::vector<double> samples;
+    if (D == 1) {
+        samples = std::move(v);
+    } else if (ds.DS_Mode == 0 || ds.DS_Mode == 1) {
+        samples.resize(static_cast<size_t>(L / D));
+        for (size_t i = 0; i < samples.size(); ++i) {
+            if (ds.DS_Mode == 1) {
+                samples[i] = v[i * D];
+                continue;
+            }
+            double sum = 0.0;
+            for (int j = 0; j < D; ++j) sum += v[i * D + j];
+            samples[i] = sum / D;
+        }
+    }
+    const bool pad = ds.PadZero != 0;
+    const int32_t N = Pow2Fit(static_cast<double>(L) / D, pad).value_or(ds.Sp_Samples);
+
+    auto tA = StrictNumber(t4), tB = StrictNumber(t5);
+    if (times < 6 || !tA || !tB) { ReaderFail(); return; }
+    const float d = static_cast<float>(*tB - *tA);
+    if (d == 0.0f || N < 1) { ReaderFail(); return; }
+
+    // With padding every sample, with truncation the first N; the trace holds N + 1 floats.
+    const size_t count = pad ? samples.size() : static_cast<size_t>(N);
+    if (count > static_cast<size_t>(N) + 1 || count > samples.size()) { ReaderFail(); return; }
+    std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
+    float largest = -10.0f, smallest = -10.0f;
+    for (size_t i = 0; i < count; ++i) {
+        float s = static_cast<float>(samples[i]);
+        trace[i] = s;
+        if (s > largest) largest = s;
+        if (s < smallest) smallest = s;
+    }
+    WorkFileWriter out;
+    if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close()) {
+        ReaderFailQuiet();
+        return;
+    }
+
+    ds.SampleRate = 1.0 / static_cast<double>(d);
+    ds.Sp_Samples = N;
+    ds.NoTraces = 1;
+    ds.DataFileLen = LengthField(in.size());
+    ds.TempFileLen = LengthField(out.bytesWritten());
+    ds.FullScale = -smallest > largest ? -smallest : largest;
+    ds.VertRange = ds.FullScale;
+}
+
+} // namespace tq::import

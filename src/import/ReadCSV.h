@@ -1,0 +1,18 @@
+#pragma once
+// Comma-separated time and value pairs read as one trace: the odd fields of every row are
+// times, the even fields values; the first row is a header and the last row read is not used.
+// At most MaximumLinesToRead rows are read.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tq::import {
+
+void ReadCSV();
+
+// One line cut into fields: commas separate outside double quotes; inside them two double
+// quotes give one; a closing quote ends the field (also an empty one) and the character
+// after it is skipped. A last field is kept only when it is not empty.
+std::vector<std::string> CsvSplitRow(std::string_view line);
+
+} // namespace tq::import

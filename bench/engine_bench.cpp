@@ -1,0 +1,123 @@
+// Per-trace spectrum: FyllSpData on a generated work file next to the raw FFTW transform of
+// the same length, with the ratio of the two printed at the end.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/CommonSettings.h"
+#include "engine/Engine.h"
+#include "platform/ProgramFolder.h"
+
+namespace {
+
+constexpr int kTraces = 256;
+
+std::string workFolder() {
+    static std::string folder = [] {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tq_engine_bench_XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        return tmpl;
+    }();
+    return folder;
+}
+
+// A data set of kTraces traces of n samples: a tone that moves from trace to trace, plus noise.
+void loadDataSet(int n) {
+    using namespace tq;
+    resetCommonSettings();
+    auto& c = cs();
+    c.ds.CurTempFile = workFolder() + "/temp_" + std::to_string(n) + ".sp";
+    std::vector<float> v(size_t(kTraces) * size_t(n));
+    std::mt19937 rng(1);
+    std::normal_distribution<float> noise(0.0f, 50.0f);
+    for (int t = 0; t < kTraces; ++t)
+        for (int i = 0; i < n; ++i)
+            v[size_t(t) * size_t(n) + size_t(i)] =
+                float(8000.0 * std::sin(2 * M_PI * (10 + t % 50) * i / n)) + noise(rng);
+    FILE* f = std::fopen(c.ds.CurTempFile.c_str(), "wb");
+    if (!f || std::fwrite(v.data(), sizeof(float), v.size(), f) != v.size()) std::abort();
+    std::fclose(f);
+    c.ds.Sp_Samples = c.ds.FFTSize = n;
+    c.ds.NoTraces = kTraces;
+    c.ds.SampleRate = 44100.0;
+    c.ds.FullScale = 32767.0f;
+    c.st.FFT_Window = 7;
+    c.st.ModeFFT = 1;
+    c.st.YLinear = 0;
+    c.ct.TraceBase = 1;
+    c.ct.TraceStep = 1;
+    c.ct.StepBytes = 4LL * n;
+    c.sp.DrawPoints = 358;
+    c.sp.TimeData.assign(size_t(n) + 1, 0.0f);
+    SetFFTRes();
+    SetWindowGain();
+}
+
+void BM_FyllSpData(benchmark::State& state) {
+    const int n = int(state.range(0));
+    loadDataSet(n);
+    auto& c = tq::cs();
+    int t = 0;
+    for (auto _ : state) {
+        c.ct.CurTrace = t;
+        c.ct.TracePos = c.ct.TraceBase + int64_t(t) * c.ct.StepBytes;
+        if (!tq::FyllSpData()) state.SkipWithError("FyllSpData failed");
+        benchmark::DoNotOptimize(c.sp.DrawAmp.data());
+        t = (t + 1) % kTraces;
+    }
+}
+BENCHMARK(BM_FyllSpData)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+// The raw transform of the same length: one complex FFTW plan executed in place.
+void BM_RawFFT(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto* buf = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(n)));
+    fftwf_plan p = fftwf_plan_dft_1d(n, buf, buf, FFTW_FORWARD, FFTW_ESTIMATE);
+    for (int i = 0; i < n; ++i) {
+        buf[i][0] = float(std::sin(0.1 * i));
+        buf[i][1] = 0.0f;
+    }
+    for (auto _ : state) {
+        fftwf_execute(p);
+        benchmark::DoNotOptimize(buf[0][0]);
+    }
+    fftwf_destroy_plan(p);
+    fftwf_free(buf);
+}
+BENCHMARK(BM_RawFFT)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times; // real time per iteration, ns
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int n : {512, 4096}) {
+        const std::string a = "BM_FyllSpData/" + std::to_string(n), b = "BM_RawFFT/" + std::to_string(n);
+        if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
+            std::printf("N %5d: FyllSpData / raw transform = %.2f\n", n, reporter.times[a] / reporter.times[b]);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(workFolder(), ec);
+    benchmark::Shutdown();
+    return 0;
+}

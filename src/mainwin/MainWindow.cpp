@@ -211,6 +211,28 @@ void MainWindow::registerOwnCommands() {
     });
     onCommand("Options", [this] { runCommand("dlgSettings"); });
 
+    // View > All open: the three windows that are not open, then the waterfall, tiled.
+    onCommand("mnuOlOp", [this] {
+        const auto& ws = cs().ws;
+        if (!ws.SpOpen) runCommand("mnuFFT");
+        if (!ws.OsOpen) runCommand("mnuTime");
+        if (!ws.PhOpen) runCommand("mnuPhase");
+        runCommand("mnuBscan");
+        tileSubWindows(true);
+    });
+    // Button All open: the waterfall first; the windows size themselves after the tiling.
+    onCommand("All open", [this] {
+        auto& ws = cs().ws;
+        const int16_t kind = cs().st.BscanShow;
+        if ((kind == 1 && !ws.BscanTimeOpen) || (kind == 0 && !ws.BscanOpen)) runCommand("mnuBscan");
+        ws.AllOpen = kTrue;
+        if (!ws.SpOpen) runCommand("mnuFFT");
+        if (!ws.OsOpen) runCommand("mnuTime");
+        if (!ws.PhOpen) runCommand("mnuPhase");
+        tileSubWindows(true);
+        setMenuChecked("mnuOlOp", true);
+    });
+
     onCommand("mnuPrint", [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         runCommand("dlgPrinter");

@@ -36,6 +36,9 @@ public:
     // ---- Commands -----------------------------------------------------------------------
     using Command = std::function<void()>;
     // Registers (or replaces) the handler of a command: a menu control name or a button tag.
+    // The view windows are opened by "mnuFFT", "mnuTime", "mnuPhase" and "mnuBscan" (each
+    // opens its window, or brings it to the front when it is open); View > All open and the
+    // toolbar's All open build on them.
     // Some commands of the main window stand behind a dialog that another module shows:
     //   "dlgSettings" - the Options dialog (Tools > Options and button 3 run it),
     //   "dlgPrinter"  - the print dialog (File > Print and button 7 run it).

@@ -34,6 +34,7 @@ std::string readFile(const std::string& path) {
 }
 
 class MainWindowTest : public ::testing::Test {
+public:
 protected:
     MainWindowTest() { platform::setRegistryFile(folder.file("registry.ini")); }
     ~MainWindowTest() override { platform::setRegistryFile(""); }
@@ -350,6 +351,71 @@ TEST_F(MainWindowTest, TheShippedPictureLoadsAndFillsTheClientArea) {
     const QSize bigger = w.mdiArea()->viewport()->size();
     EXPECT_GT(bigger.width(), client.width());
     EXPECT_EQ(w.backgroundImage().size(), bigger + QSize(5, 5));
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+// View windows stand-ins: each View command opens a plain child window and sets its flag.
+class AllOpenTest : public MainWindowTest {
+protected:
+    AllOpenTest() {
+        auto opener = [this](const char* name, Flag WindowState::*flag) {
+            w.onCommand(name, [this, name, flag] {
+                ran << name;
+                if (cs().ws.*flag) return;
+                cs().ws.*flag = kTrue;
+                w.mdiArea()->addSubWindow(new QWidget)->show();
+            });
+        };
+        opener("mnuFFT", &WindowState::SpOpen);
+        opener("mnuTime", &WindowState::OsOpen);
+        opener("mnuPhase", &WindowState::PhOpen);
+        opener("mnuBscan", &WindowState::BscanOpen);
+        w.resize(900, 700);
+        w.show();
+    }
+    MainWindow w;
+    QStringList ran;
+};
+
+TEST_F(AllOpenTest, MenuOpensTheMissingWindowsThenTheWaterfallAndTilesThem) {
+    cs().ws.OsOpen = kTrue;
+    w.setMenuEnabled("mnuOlOp", true);   // as a load leaves it
+    w.menuAction("mnuOlOp")->trigger();
+    EXPECT_EQ(ran, QStringList({"mnuFFT", "mnuPhase", "mnuBscan"}));
+    EXPECT_EQ(cs().ws.AllOpen, kFalse);   // the menu leaves the flag and the mark alone
+    EXPECT_FALSE(w.menuChecked("mnuOlOp"));
+
+    // Tiled horizontally: one above the other, the full width of the client area.
+    const auto subs = w.mdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 3);
+    const QRect area = w.mdiArea()->viewport()->rect();
+    int top = 0;
+    for (QMdiSubWindow* s : subs) {
+        EXPECT_EQ(s->geometry().left(), 0);
+        EXPECT_EQ(s->geometry().width(), area.width());
+        EXPECT_EQ(s->geometry().top(), top);
+        top = s->geometry().bottom() + 1;
+    }
+    EXPECT_EQ(top, area.height());
+}
+
+TEST_F(AllOpenTest, ButtonOpensTheWaterfallFirstAndMarksAllOpen) {
+    w.clickTb(19);
+    EXPECT_EQ(ran, QStringList({"mnuBscan", "mnuFFT", "mnuTime", "mnuPhase"}));
+    EXPECT_EQ(cs().ws.AllOpen, kTrue);
+    EXPECT_TRUE(w.menuChecked("mnuOlOp"));
+
+    // Everything open: nothing is loaded again, the windows are tiled and marked anyway.
+    ran.clear();
+    cs().ws.AllOpen = kFalse;
+    w.clickTb(19);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(cs().ws.AllOpen, kTrue);
 }
 
 } // namespace

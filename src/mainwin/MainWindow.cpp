@@ -365,7 +365,7 @@ void MainWindow::buildToolbar() {
     tb_->setObjectName("TB");
     tb_->setMovable(false);
     tb_->setFloatable(false);
-    tb_->setIconSize(QSize(24, 24));
+    tb_->setIconSize(QSize(20, 20));
     tb_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tb_->toggleViewAction()->setEnabled(false);
     addToolBar(Qt::TopToolBarArea, tb_);

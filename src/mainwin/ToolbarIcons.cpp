@@ -547,7 +547,7 @@ QImage toolbarGlyph(const QString& tag, int size) {
 
 QIcon toolbarIcon(const QString& tag) {
     QIcon icon;
-    for (int size : {16, 24, 32, 48}) {
+    for (int size : {16, 20, 24, 32, 48}) {
         const QImage img = toolbarGlyph(tag, size);
         if (img.isNull()) return {};
         icon.addPixmap(QPixmap::fromImage(img));

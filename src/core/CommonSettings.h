@@ -262,6 +262,13 @@ struct WindowState {
     Flag TimeZoom = 0;        // O-scope zoom mode on
     Flag Flipped = 0;         // O-scope trace shown flipped
     std::string TimeRange;    // text of the visible time range (O-scope, time waterfall)
+
+    // Import road: the main window's file dialog CD and the add-ons a closed data set switches off.
+    int32_t CDFilterIndex = 1;     // filter entry selected when CD last closed
+    Flag FirstResize = 0;          // the next Spectrum layout raises the dB offset to the peak
+    Flag LevelOn = 0;
+    Flag Ref1NewLevel = 0, Ref2NewLevel = 0;
+    Flag OscRefOn = 0, PhRefOn = 0, Osc1On = 0, Osc2On = 0;
 };
 
 struct CommonSettings {

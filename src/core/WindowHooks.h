@@ -22,6 +22,16 @@ struct WindowHooks {
     // Writers of the own file and the export: the hourglass pointer on (true) and off.
     std::function<void(bool busy)> BusyPointer;
 
+    // Import road: the main window's look and arrangement.
+    std::function<void(const std::string& caption)> SetCaption;
+    std::function<void(const std::string& name, bool enabled)> SetMenuEnabled;  // by control name ("mnuFInf")
+    std::function<void(const std::string& name, bool checked)> SetMenuChecked;
+    std::function<void(int button, bool visible)> SetTBVisible;                   // 1-based toolbar button
+    std::function<void(int button, bool pressed)> SetTBPressed;
+    std::function<void(int view)> MaximizeView;    // view code as ActiveView (1 O-scope .. 5 time waterfall)
+    std::function<void()> TileHorizontal;
+    std::function<void()> mnuBscan_Click;          // View > Waterfall
+
     // Spectrum window.
     std::function<void()> HSMaxCh;
     std::function<void()> UpdateFFT_A;
@@ -29,6 +39,34 @@ struct WindowHooks {
     std::function<void()> SpectrumLayout;         // load / lay out the Spectrum window now
     std::function<void()> Draw_s;                 // redraw the curve from the draw lists
     std::function<void()> Draw_ref;               // redraw the reference curves
+    // Import road: opening, closing and refreshing the view windows.
+    std::function<void()> OpenSpectrum;           // load frmFFT_A (or bring it to the front)
+    std::function<void()> UnloadSpectrum;         // close through its own closing
+    std::function<int()> SpectrumScrollMax;       // its scroll bar's maximum
+    std::function<void(int value)> SetSpectrumScroll;
+    std::function<void()> ClearSpectrumPlot;
+
+    // O-scope and Phase windows.
+    std::function<void()> OpenOscope;
+    std::function<void()> UnloadOscope;
+    std::function<void()> UpdateTime;
+    std::function<void()> OpenPhase;
+    std::function<void()> UnloadPhase;
+    std::function<void()> UpdateFasa;
+    std::function<void(int value)> SetPhaseScroll;
+
+    // Waterfalls.
+    std::function<void()> UnloadBscan;
+    std::function<void()> UnloadBscanTime;
+    std::function<void()> ReDrawBscan;
+    std::function<void()> ReDrawBscanTime;
+
+    // Spectrum reference dialog.
+    std::function<void()> ReferenseAktivate;
+
+    // The engine, which the import layer does not link: the main window sets these at start-up.
+    std::function<void()> SetFFTRes;
+    std::function<bool()> FyllSpData;             // false when the trace could not be computed
 };
 
 WindowHooks& hooks();

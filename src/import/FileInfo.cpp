@@ -1,0 +1,78 @@
+#include "import/FileInfo.h"
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+
+namespace tq::import {
+
+std::string RateText(double rate) {
+    if (rate < 1000.0) return FormatNum(rate, "##0.00") + " Hz";
+    if (rate < 1e6) return FormatNum(static_cast<float>(rate * 1e-3), "##0.00") + " kHz";
+    return FormatNum(static_cast<float>(rate * 1e-6), "##0.00") + " MHz";
+}
+
+FileInfoTexts ComposeFileInfo() {
+    const auto& d = cs().ds;
+    FileInfoTexts t;
+    t.fileName = d.FileTitle;
+    t.path = d.FileName;
+    t.size = NumText(d.DataFileLen) + " bytes";
+
+    const std::string rate = "Sample Rate(Hz) : " + RateText(d.SampleRate);
+    auto& L = t.lines;
+    auto timeWindow = [&](const char* label) { return label + FormatNum(d.TotalTimeWindow, "##0.00"); };
+
+    if (d.IsDzt) {
+        L.push_back("Samples/scan : " + NumText(d.Sp_Samples));
+        L.push_back("Bits per data word : " + NumText(d.BitsPerWord));
+        L.push_back("Scans/second : " + NumText(d.ScansPerSec));
+        L.push_back("Range(ns) : " + NumText(d.DztRange));
+        L.push_back(rate);
+        L.push_back("Amount of scans : " + NumText(d.FileTraces));
+    }
+    if (d.IsWav) {
+        L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
+        L.push_back("Bits per data word : " + NumText(d.BitsPerWord));
+        L.push_back(rate);
+        L.push_back("Amount of scans : " + NumText(d.FileTraces));
+        if (d.NoChannels == 1) L.push_back("Mono File");
+        if (d.NoChannels == 2) L.push_back("Stereo File");
+    }
+    if (d.IsSht) {
+        L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
+        L.push_back("Volt/div :" + NumText(d.TekVoltPerDiv));
+        L.push_back("Amount of chanels : " + NumText(d.TekChannel));
+        L.push_back(rate);
+        L.push_back("Amount of scans : " + NumText(d.FileTraces));
+    }
+    if (d.IsDt1 || d.IsRd3) {
+        // Sensors & Software first, then MALA; the two pages differ only in their first label.
+        for (bool dt1 : {true, false}) {
+            if (dt1 ? !d.IsDt1 : !d.IsRd3) continue;
+            L.push_back((dt1 ? "Points/trace : " : "Samples/trace : ") + NumText(d.FileSamples));
+            L.push_back(timeWindow("Total Time Window (ns): "));
+            L.push_back(rate);
+            L.push_back("Number of traces : " + NumText(d.FileTraces));
+        }
+    }
+    for (bool set : {d.IsSgy != 0, d.IsSg2 != 0}) {
+        if (!set) continue;
+        L.push_back("Number of samples in Data Block : " + NumText(d.FileSamples));
+        L.push_back(rate);
+        L.push_back("Number of traces : " + NumText(d.FileTraces));
+    }
+    if (d.IsDt) {
+        L.push_back("Samples/sweep : " + NumText(d.FileSamples));
+        L.push_back(timeWindow("Total Time Window (s): "));
+        L.push_back(rate);
+        L.push_back("Number of traces : " + NumText(d.FileTraces));
+    }
+    if (d.IsOwnFile) {
+        L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
+        L.push_back(rate);
+        L.push_back("Amount of scans : " + NumText(d.FileTraces));
+    }
+    return t;
+}
+
+} // namespace tq::import

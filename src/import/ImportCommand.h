@@ -1,0 +1,42 @@
+#pragma once
+// File > Import (mnuOpen_Click): closes the data set, asks for a file, recognises its kind by
+// the end of its name, runs that kind's reader and finishes the load (caption, status bar,
+// trace stepping, first spectrum, start-up windows). No widgets here: the file dialog goes
+// through platform::ui(), the windows answer through hooks().
+#include <string>
+#include <string_view>
+
+namespace tq::import {
+
+enum class FileKind { None, Wav, Sht, Dzt, Rd3, Sgy, Sg2, Dt1, Dt, Csv, Dat };
+
+// The kind named by the last three characters of a file name (upper-cased), or by the last
+// two ("DT") for Zond. A name ending in "DT1" is Sensors & Software, not Zond.
+FileKind KindOfFileTitle(std::string_view fileTitle);
+
+// Sets the kind flag of k and clears the other nine (None clears nothing).
+void SetKindFlags(FileKind k);
+
+// The import dialog's filter for the settings' Fil: the default kind's entry first. The
+// positions (1-based) of the Radsys SEG-Y and the SPRScan ERA SEG-2 entries tell the two
+// SEG-Y and the two SEG-2 variants apart when the dialog closes.
+struct ImportFilter {
+    std::string filter;
+    int radsysEntry = 0;
+    int eraEntry = 0;
+};
+ImportFilter ImportFilterFor(int Fil);
+
+// The caption of the main window with a data set loaded.
+std::string LoadedCaption(const std::string& fileTitle);
+// "FFT Bins: " followed by N/2 as shortest text (250.5 for an odd N).
+std::string FFTBinsText(int32_t n);
+
+// The command (menu File > Import, Ctrl+I, toolbar button 1). Does nothing while a reader
+// is yielding to the message loop, so a second import cannot start inside the first.
+void mnuOpen_Click();
+
+// The import's failure road: the no-data look, toolbar buttons 1 to 3, TempFile "".
+void ImportFailureRoad();
+
+} // namespace tq::import

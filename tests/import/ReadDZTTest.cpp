@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "core/CommonSettings.h"
+#include "import/ReadDZT.h"
+#include "import/ReaderToolkit.h"
+#include "platform/ProgressWindow.h"
+#include "support/DztFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+
+using namespace tq;
+using namespace tq::import;
+using tq::test::DztSpec;
+
+namespace {
+
+struct DztRun {
+    test::TempFolder folder;
+    test::UiScope ui;
+    std::string src = folder.file("line.dzt");
+
+    // Writes the file and runs the reader as the import does.
+    void read(const DztSpec& spec) {
+        test::writeFile(src, test::makeDzt(spec));
+        auto& d = cs().ds;
+        d.SourcePath = src;
+        d.TempFile = folder.file("temp.sp");
+        cs().ws.CDFileName = src;
+        ReadDZT();
+    }
+    bool failed() const { return cs().ws.CDFileName.empty() && cs().ds.TempFile.empty(); }
+    std::vector<float> work() const { return test::readFloats(folder.file("temp.sp")); }
+};
+
+} // namespace
+
+TEST(ReadDZT, SixteenBitScansBecomeCentredTracesWithLastSampleZero) {
+    DztRun r;
+    DztSpec s;   // 16-bit, N 512, 100 scans, 50 ns
+    r.read(s);
+    ASSERT_FALSE(r.failed());
+    const auto& d = cs().ds;
+    EXPECT_EQ(d.Sp_Samples, 512);
+    EXPECT_EQ(d.NoTraces, 100);
+    EXPECT_EQ(d.FileTraces, 100);
+    EXPECT_EQ(d.DataFileLen, 103424);
+    EXPECT_EQ(d.FullScale, 32767.0f);
+    EXPECT_EQ(d.BitsPerWord, 16);
+    EXPECT_EQ(d.DataBits, 16);
+    EXPECT_DOUBLE_EQ(d.SampleRate, 1.0 / static_cast<double>(static_cast<float>(50e-9 / 512)));
+    EXPECT_NEAR(d.SampleRate, 1.024e10, 1e4);
+    EXPECT_EQ(d.TempFileLen, 100 * 512 * 4);
+
+    const auto w = r.work();
+    ASSERT_EQ(w.size(), 100u * 512u);
+    for (int t : {0, 57, 99}) {
+        for (int k : {0, 1, 300, 510})   // words 1..N-1 of scan t
+            EXPECT_EQ(w[t * 512 + k], static_cast<float>(s.sample(t, k + 1)) - 32768.0f) << t << "," << k;
+        EXPECT_EQ(w[t * 512 + 511], 0.0f);
+    }
+    EXPECT_FALSE(platform::progressWindow().isLoaded());
+    EXPECT_EQ(cs().ws.ReaderBusy, 0);
+}
+
+TEST(ReadDZT, SampleValuesAreCentredOnZero) {
+    struct Case { int16_t bits; uint16_t raw; float value; };
+    const Case cases[] = {{16, 0, -32768}, {16, 0x8000, 0}, {16, 0xFFFF, 32767},
+                          {8, 0, -128}, {8, 128, 0}, {8, 255, 127}};
+    for (const auto& c : cases) {
+        DztRun r;
+        DztSpec s;
+        s.bits = c.bits;
+        s.samples = 4;
+        s.scans = 3;
+        s.sample = [&](int, int) { return c.raw; };
+        r.read(s);
+        ASSERT_FALSE(r.failed());
+        EXPECT_EQ(r.work()[4], c.value) << c.bits << " " << c.raw;
+    }
+}
+
+TEST(ReadDZT, EightBitTracesHoldTheWholeScan) {
+    DztRun r;
+    DztSpec s;
+    s.bits = 8;
+    s.sample = [](int t, int k) { return static_cast<uint16_t>((t + k) & 0xFF); };
+    r.read(s);
+    ASSERT_FALSE(r.failed());
+    EXPECT_EQ(cs().ds.NoTraces, 100);
+    EXPECT_EQ(cs().ds.FullScale, 128.0f);
+    EXPECT_EQ(cs().ds.DataFileLen, 1024 + 100 * 512);
+    const auto w = r.work();
+    ASSERT_EQ(w.size(), 100u * 512u);
+    for (int t : {0, 99})
+        for (int k : {0, 255, 511}) EXPECT_EQ(w[t * 512 + k], static_cast<float>((t + k) & 0xFF) - 128.0f);
+}
+
+// Trace count (fileLen - 1025) / scan bytes, nearest with halves to even: a final scan counts
+// when at least half of it is present, and its missing bytes read as zero.
+TEST(ReadDZT, TraceCountRoundsAPartialLastScan) {
+    struct Case { int16_t bits; int64_t extra; int traces; };
+    const Case cases[] = {
+        {16, 513, 10},    // 10.5 scans after byte 1025: halves go to even
+        {16, 514, 11},
+        {16, 600, 11},
+        {16, 200, 10},
+        {8, 300, 11},
+        {8, 100, 10},
+    };
+    for (const auto& c : cases) {
+        DztRun r;
+        DztSpec s;
+        s.bits = c.bits;
+        s.scans = 10;
+        s.extraBytes = c.extra;
+        s.sample = [](int, int) { return uint16_t{0x8000}; };
+        r.read(s);
+        ASSERT_FALSE(r.failed());
+        EXPECT_EQ(cs().ds.NoTraces, c.traces) << c.bits << " +" << c.extra;
+        const auto w = r.work();
+        ASSERT_EQ(w.size(), static_cast<size_t>(c.traces) * 512u);
+        if (c.traces == 11) {
+            // The bytes of the partial scan beyond the end of the file read as zero.
+            const float missing = c.bits == 8 ? -128.0f : -32768.0f;
+            EXPECT_EQ(c.bits == 8 ? w.back() : w[w.size() - 2], missing);
+        }
+    }
+}
+
+TEST(ReadDZT, HeaderGivesRateAndScansPerSecond) {
+    struct Case { float range; int16_t n; float sps; int spsOut; };
+    const Case cases[] = {{50.0f, 510, 64.5f, 64}, {25.0f, 1024, 65.5f, 66}};
+    for (const auto& c : cases) {
+        DztRun r;
+        DztSpec s;
+        s.samples = c.n;
+        s.range = c.range;
+        s.scansPerSec = c.sps;
+        s.scans = 3;
+        r.read(s);
+        ASSERT_FALSE(r.failed());
+        EXPECT_EQ(cs().ds.Sp_Samples, c.n);   // taken as stored, no power-of-two fit
+        EXPECT_EQ(cs().ds.ScansPerSec, c.spsOut);
+        EXPECT_EQ(cs().ds.DztRange, c.range);
+        EXPECT_DOUBLE_EQ(cs().ds.SampleRate, 1.0 / static_cast<double>(static_cast<float>(1e-9 * c.range / c.n)));
+        EXPECT_EQ(r.work().size(), 3u * c.n);
+    }
+}
+
+// Damaged or unsupported headers: the failure road with its message, no work file written,
+// no description taken from the bad header, progress window closed.
+TEST(ReadDZT, BadHeadersAreRefused) {
+    const char* corrupted = "File corrupted!";
+    const char* unsupported = "Data format not supported by Tolmarquesta!";
+    struct Case { const char* what; std::function<void(DztSpec&)> edit; const char* msg; platform::MsgIcon icon; };
+    const Case cases[] = {
+        {"bits 12", [](DztSpec& s) { s.bits = 12; }, unsupported, platform::MsgIcon::Information},
+        {"N 0", [](DztSpec& s) { s.samples = 0; }, corrupted, platform::MsgIcon::Critical},
+        {"N negative", [](DztSpec& s) { s.samples = -512; }, corrupted, platform::MsgIcon::Critical},
+        {"range 0", [](DztSpec& s) { s.range = 0.0f; }, corrupted, platform::MsgIcon::Critical},
+        {"range NaN", [](DztSpec& s) { s.range = std::nanf(""); }, corrupted, platform::MsgIcon::Critical},
+        {"range negative", [](DztSpec& s) { s.range = -5.0f; }, corrupted, platform::MsgIcon::Critical},
+        {"less than half a scan", [](DztSpec& s) { s.scans = 0; s.extraBytes = 400; }, corrupted, platform::MsgIcon::Critical},
+        {"header cut short", [](DztSpec& s) { s.scans = 0; s.extraBytes = -1000; }, corrupted, platform::MsgIcon::Critical},
+        {"scans/s out of range", [](DztSpec& s) { s.scansPerSec = 1e30f; }, corrupted, platform::MsgIcon::Critical},
+    };
+    for (const auto& c : cases) {
+        DztRun r;
+        cs().ds.Sp_Samples = 777;
+        cs().ds.NoTraces = 5;
+        DztSpec s;
+        s.scans = 4;
+        c.edit(s);
+        r.read(s);
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(r.failed());
+        ASSERT_EQ(r.ui.ui->messages.size(), 1u);
+        EXPECT_EQ(r.ui.ui->messages[0].text, c.msg);
+        EXPECT_EQ(r.ui.ui->messages[0].icon, c.icon);
+        EXPECT_EQ(r.ui.ui->messages[0].title, "Tolmarquesta\u00ae VELD");
+        EXPECT_EQ(cs().ds.Sp_Samples, 777);
+        EXPECT_EQ(cs().ds.NoTraces, 5);
+        EXPECT_FALSE(std::filesystem::exists(r.folder.file("temp.sp")));
+        EXPECT_FALSE(platform::progressWindow().isLoaded());
+    }
+}
+
+TEST(ReadDZT, StopEndsTheLoopBeforeTheNextTrace) {
+    DztRun r;
+    ImportProgress::yieldEveryTrace = true;
+    auto* win = new platform::SilentProgressWindow;
+    auto prev = platform::setProgressWindow(std::unique_ptr<platform::ProgressWindow>(win));
+    int loadedMax = -1;
+    r.ui.ui->onDoEvents = [&](int n) {
+        if (n == 1) loadedMax = win->loaded ? win->max : -1;
+        if (n == 4) win->pressStop();   // at the top of trace 3
+    };
+    DztSpec s;
+    r.read(s);
+    ImportProgress::yieldEveryTrace = false;
+    EXPECT_EQ(loadedMax, 100);
+    EXPECT_EQ(cs().ds.ImportCancel, kTrue);
+    EXPECT_FALSE(r.failed());                      // Stop is not a failure: the import closes the set
+    EXPECT_EQ(r.work().size(), 3u * 512u);
+    EXPECT_EQ(cs().ds.TempFileLen, 3 * 512 * 4);
+    EXPECT_FALSE(win->loaded);
+    EXPECT_EQ(cs().ws.ReaderBusy, 0);
+    platform::setProgressWindow(std::move(prev));
+}
+
+TEST(ReadDZT, MissingFileTakesTheQuietRoad) {
+    DztRun r;
+    cs().ds.SourcePath = r.folder.file("none.dzt");
+    cs().ds.TempFile = r.folder.file("temp.sp");
+    cs().ws.CDFileName = "x";
+    ReadDZT();
+    EXPECT_TRUE(r.failed());
+    EXPECT_TRUE(r.ui.ui->messages.empty());
+}

@@ -12,9 +12,7 @@
 // A damaged file takes the reader failure road (ReaderFail / ReaderRefuse / ReaderFailQuiet,
 // ReaderToolkit.h), which empties cs().ws.CDFileName: that is how the caller sees the failure.
 //
-// A reader lives in its own file (ReadWAV.cpp, ReadSEGY.cpp, ...). Until it is written, a
-// stand-in in src/import/pending/ refuses its kind with an information message; whoever adds
-// a reader deletes the matching file in src/import/pending/.
+// A reader lives in its own file (ReadWAV.cpp, ReadSEGY.cpp, ...).
 #include <string>
 
 namespace tq::import {
@@ -35,8 +33,7 @@ void ReadZond();     // Zond .dt
 void ReadCSV();
 void ReadDAT();      // sample list (.dat with .hdr)
 
-// The information message of a kind whose reader is not available, and of a file name whose
-// ending names no kind.
+// The information message for a file name whose ending names no kind.
 inline const std::string kFileTypeNotSupported = "File type not supported by Tolmarquesta!";
 
 } // namespace tq::import

@@ -269,6 +269,19 @@ struct WindowState {
     Flag LevelOn = 0;
     Flag Ref1NewLevel = 0, Ref2NewLevel = 0;
     Flag OscRefOn = 0, PhRefOn = 0, Osc1On = 0, Osc2On = 0;
+
+    // The Spectrum window's shared values and the view windows' common ones.
+    Flag ResizeDone = 0;      // the Spectrum window has finished a layout since its last resize
+    double LogBins = 0.0;     // decades of the logarithmic frequency axis
+    std::string FreqUnit = "Hz";   // "Hz", "kHz" or "MHz", from the peak frequency
+    std::string FrUnit;       // unit of the frequency axis in brackets
+    float LevelDb = 0.0f;     // level line, dB
+    Flag BredOn = 0;          // dB-bandwidth marks shown
+    Flag MarkersFixed = 0;    // markers stay where they are
+    Flag PeakHoldPaused = 0;  // Peak-hold paused by a backward move
+    std::string InvColor;     // inverse of the back colour of the window in front (decimal text)
+    std::string CursorInvColor;    // inverse of the O-scope's back colour
+    double GPREdgeOffset = 0.0;    // Hz the GPR filter adds to its band edges (two bin widths)
 };
 
 struct CommonSettings {

@@ -21,6 +21,8 @@ struct WindowHooks {
     std::function<void(bool)> SetAllOpenCheck;    // check mark of View > "All open" (mnuOlOp)
     // Writers of the own file and the export: the hourglass pointer on (true) and off.
     std::function<void(bool busy)> BusyPointer;
+    std::function<void()> NoAnalys;               // every spectrum measurement off
+    std::function<void()> NoMarkers;              // every spectrum marker removed
 
     // Import road: the main window's look and arrangement.
     std::function<void(const std::string& caption)> SetCaption;
@@ -67,6 +69,16 @@ struct WindowHooks {
     // The engine, which the import layer does not link: the main window sets these at start-up.
     std::function<void()> SetFFTRes;
     std::function<bool()> FyllSpData;             // false when the trace could not be computed
+    std::function<void()> NewValue;               // recompute the spectrum measurements
+
+    // O-scope and Phase windows: what the Spectrum window's scroll step redraws.
+    std::function<void()> Time_Draw;              // the O-scope's Draw
+    std::function<void(int position)> SetOscopeScroll;   // the O-scope's scroll bar, no recompute
+    std::function<void()> Fasa_Draw_s;            // the Phase window's Draw_s
+
+    // Waterfalls: the row that follows a scroll step.
+    std::function<void(int position)> WaterfallTopScan;  // TopScan (and BottenScan) of the open one
+    std::function<void()> ScrallBScan;            // add the row of the trace just computed
 };
 
 WindowHooks& hooks();

@@ -9,7 +9,10 @@
 
 namespace tq::views {
 
-struct IPoint { int32_t x, y; };
+struct IPoint {
+    int32_t x, y;
+    bool operator==(const IPoint&) const = default;
+};
 
 // One line from (x1, y1) to (x2, y2) without its end point; a line from a point to itself
 // draws nothing. Any coordinates may be passed: only pixels inside the image are touched and

@@ -1,0 +1,604 @@
+#include "views/spectrum/frmFFT_A.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <cmath>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "core/TraceGeometry.h"
+#include "core/WindowHooks.h"
+#include "engine/Engine.h"
+#include "views/common/LabelDrag.h"
+#include "views/common/ViewHost.h"
+#include "views/common/ViewRoutines.h"
+
+namespace tq::spectrum {
+
+namespace {
+QPointer<frmFFT_A>& instance() {
+    static QPointer<frmFFT_A> w;
+    return w;
+}
+
+QRgb colorOf(const std::string& text) { return views::rgbOfColorText(text); }
+
+bool dataSetLoaded() { return !cs().ds.TempFile.empty(); }
+
+int whole(double v) { return static_cast<int>(PixelOf(v)); }
+
+// picText: the caption box left of the plot.
+constexpr int kCaptionWidth = 17;
+constexpr int kCaptionHeight = 200;
+} // namespace
+
+frmFFT_A::frmFFT_A() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Spectrum"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    setFont(views::viewFont(9));
+
+    picFFT_ = new views::PlotCanvas(this, kPlotBorder);
+    picFFT_->setFont(views::viewFont(8.25));
+    picText_ = new views::PlotCanvas(this, 0);
+    picText_->setOuterGeometry(5, 0, kCaptionWidth, kCaptionHeight);
+    HS_ = new QScrollBar(Qt::Horizontal, this);
+    HS_->setRange(0, 0);
+    connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
+
+    auto makeLabel = [this](QWidget* parent) {
+        auto* l = new QLabel(parent);
+        l->setMargin(0);
+        l->setIndent(0);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        l->hide();
+        return l;
+    };
+    for (auto& l : lblX_) l = makeLabel(this);
+    for (auto& l : lblY_) l = makeLabel(this);
+    lblSX_ = makeLabel(this);
+    lblSX_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblSX_->show();
+    lblAbout_ = makeLabel(this);
+    lblAbout_->show();
+    lblM_ = makeLabel(this);
+    lblMyFr_ = makeLabel(this);
+    for (auto& l : lblSText_) {
+        l = makeLabel(picFFT_);
+        l->installEventFilter(this);
+    }
+    dragger_ = new views::LabelDragger(this, picFFT_);
+}
+
+frmFFT_A::~frmFFT_A() {
+    if (instance() == this) instance() = nullptr;
+}
+
+QSize frmFFT_A::outerSize() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub->size();
+    return size();
+}
+
+double frmFFT_A::labelHeight() const { return QFontMetricsF(font()).height(); }
+
+TextWidth frmFFT_A::labelWidth() const {
+    QFont f = font();
+    return [f](const std::string& s) {
+        return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(s));
+    };
+}
+
+void frmFFT_A::placeLabel(QLabel* l, const AxisLabel& a) {
+    l->setText(QString::fromStdString(a.text));
+    l->setGeometry(whole(a.left), whole(a.top), static_cast<int>(std::ceil(a.width)),
+                   static_cast<int>(std::ceil(labelHeight())));
+    l->setVisible(a.shown);
+}
+
+// ---- lifecycle ----
+
+void frmFFT_A::Form_Load() {
+    try {
+        auto& c = cs();
+        cs().ws.FirstResize = kTrue;
+        c.ws.ScrollOn = kTrue;
+        c.ws.SpOpen = kTrue;
+        c.ws.ActiveView = 2;
+        callHook(hooks().TBButtons_View);
+        cs().sp.RefOn = cs().sp.Ref1On = cs().sp.Ref2On = kFalse;
+        c.sp.BoxFilterOn = c.sp.AutotuneOn = c.sp.WhiteOn = kFalse;
+        c.st.WView = 1;
+        c.ws.MarkersFixed = kFalse;
+        if (c.st.YLinear == kTrue) {
+            for (int i = 0; i <= 9; ++i) {
+                lblY_[i]->setText(i == 0 ? QStringLiteral("1.0")
+                                         : QString::fromStdString(NumText(1.0f - 0.1f * i)));
+                lblY_[i]->adjustSize();
+                lblY_[i]->show();
+            }
+        }
+        for (int i = 1; i <= 10; ++i) lblX_[i]->show();
+        // The plot, the draw-list width and the scroll bar as the resize lays them out.
+        QSize o = outerSize();
+        layout_ = LayoutOnResize(o.width() * 15, o.height() * 15, false);
+        picFFT_->setOuterGeometry(whole(layout_.picLeft), whole(layout_.picTop),
+                                  whole(layout_.picWidth), whole(layout_.picHeight));
+        c.sp.DrawPoints = layout_.DrawPoints;
+        HS_->setGeometry(whole(layout_.hsLeft), whole(layout_.hsTop), whole(layout_.hsWidth),
+                         whole(layout_.hsHeight));
+        HS_->setMaximum(c.ct.ScrollMax);
+        int32_t cur = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
+        c.ct.CurTrace = cur;
+        HS_->setValue(cur);
+        HS_->setEnabled(c.ds.NoTraces != 1);
+        loaded_ = true;
+    } catch (...) {
+    }
+}
+
+void frmFFT_A::Form_Activate() {
+    auto& c = cs();
+    c.ws.ActiveView = 2;
+    c.ws.SpOpen = kTrue;
+    callHook(hooks().TBButtons_View);
+}
+
+void frmFFT_A::Form_Unload() {
+    if (unloading_) return;
+    unloading_ = true;
+    auto& c = cs();
+    try {
+        callHook(hooks().SetAllOpenCheck, false);
+        c.ws.SpOpen = kFalse;
+        c.ws.BredOn = kFalse;
+        cs().sp.SpanMode = kFalse;
+        callHook(hooks().NoAnalys);
+        callHook(hooks().NoMarkers);
+        callHook(hooks().CleanSet);
+        cs().sp.RefOn = cs().sp.Ref1On = cs().sp.Ref2On = kFalse;
+    } catch (...) {
+    }
+    if (instance() == this) instance() = nullptr;
+}
+
+void frmFFT_A::closeEvent(QCloseEvent* e) {
+    Form_Unload();
+    e->accept();
+}
+
+void frmFFT_A::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    Form_Resize();
+}
+
+void frmFFT_A::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !parentWidget()) Form_Activate();
+    QWidget::changeEvent(e);
+}
+
+void frmFFT_A::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (isVisible()) Form_Resize();
+}
+
+// ---- layout ----
+
+void frmFFT_A::Form_Resize() {
+    if (!loaded_) return;
+    try {
+        auto& c = cs();
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        bool minimized = sub ? sub->isMinimized() : isMinimized();
+        QSize o = outerSize();
+        layout_ = LayoutOnResize(o.width() * 15, o.height() * 15, minimized);
+        c.ws.ResizeDone = kFalse;
+        picFFT_->setOuterGeometry(whole(layout_.picLeft), whole(layout_.picTop),
+                                  whole(layout_.picWidth), whole(layout_.picHeight));
+        c.sp.DrawPoints = layout_.DrawPoints;
+        HS_->setGeometry(whole(layout_.hsLeft), whole(layout_.hsTop), whole(layout_.hsWidth),
+                         whole(layout_.hsHeight));
+        lblMyFr_->adjustSize();
+        lblMyFr_->move(whole(layout_.picLeft + layout_.picWidth - lblMyFr_->width()),
+                       whole(layout_.picTop - lblMyFr_->height()));
+        lblAbout_->adjustSize();
+        lblAbout_->move(whole(layout_.picLeft), whole(layout_.picTop - lblAbout_->height()));
+        lblM_->move(whole(layout_.picLeft), lblAbout_->y() + lblAbout_->height() + 2);
+        picText_->move(5, whole(layout_.picTop + layout_.picHeight / 2 - picText_->height() / 2.0));
+        lblSX_->setGeometry(whole(layout_.picLeft), whole(layout_.sxTop), whole(layout_.picWidth),
+                            static_cast<int>(std::ceil(labelHeight())));
+        // A window too small for a plot draws nothing until it is enlarged.
+        if (!layout_.usable() || !dataSetLoaded()) return;
+        SamToWidth();
+        if (cs().sp.RefOn == kTrue) SamToWidth_Ref();
+    } catch (...) {
+    }
+}
+
+void frmFFT_A::scaleValues() {
+    auto& c = cs();
+    scales_ = ComputeScales(picFFT_->innerWidth(), layout_.picWidth, layout_.PlotWidth,
+                            layout_.PlotHeight, c.sp.DrawCount, c.ds.FullScale, c.st.PlotRange,
+                            c.st.Offset_Lin, c.ds.FFTSize);
+    c.ws.LogBins = scales_.LogBins;
+}
+
+void frmFFT_A::verticalCaption(const std::string& text) {
+    txtText_ = text;
+    views::ShowY_text(picText_->image(), text);
+    picText_->update();
+}
+
+void frmFFT_A::Resized() {
+    auto& c = cs();
+    if (!layout_.usable()) return;
+    // No draw list yet: compute the current trace, which lays the window out again from
+    // within. A list of one point (two samples per trace) also has a count of 0; the nested
+    // layout then goes on without computing once more.
+    static bool computing = false;
+    if (c.sp.DrawCount == 0 && !computing) {
+        c.sp.DrawPoints = CLng(layout_.picWidth / 2);
+        computing = true;
+        try {
+            FyllSpData();
+        } catch (...) {
+            computing = false;
+            throw;
+        }
+        computing = false;
+        if (instance() != this) return;
+    }
+    if (auto v = RaisedOffsetLog(cs().ws.FirstResize == kTrue, c.st.Offset_Log, c.sp.PeakdB))
+        c.st.Offset_Log = *v;
+    cs().ws.FirstResize = kFalse;
+    scaleValues();
+    picText_->setVisible(picText_->height() < layout_.PlotHeight);
+    cs().sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
+                                     : static_cast<float>(c.sp.PeakdB);
+    float shownDiv = DivValue_;
+    verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_));
+    curve_.clear();
+    picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+    DrawGrid();
+    Draw_s();
+    // The caption shows the division of the grid just drawn, also at the first layout.
+    if (DivValue_ != shownDiv)
+        verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_));
+    c.ws.FreqUnit = FreqUnitOf(c.sp.PeakFreq);
+    if (c.st.DSOn == 0) ShowMax();
+    lblAbout_->move(whole(layout_.picLeft), whole(layout_.picTop - lblAbout_->height()));
+    c.ws.ResizeDone = kTrue;
+    update();
+}
+
+// ---- axes and grid ----
+
+void frmFFT_A::DrawGrid() {
+    auto& c = cs();
+    picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+    TextWidth w = labelWidth();
+    XAxis x = c.st.DrSet == 2
+                  ? DrawXLog(c.sp.MaxFreq, c.sp.BinWidth, c.ds.Sp_Samples, layout_.picLeft,
+                             layout_.picTop, layout_.picWidth, layout_.picHeight, layout_.PlotWidth, w)
+                  : DrawXLin(cs().sp.SpanMode == kTrue, c.sp.MaxFreq, c.st.WView, cs().sp.SpanStart, cs().sp.SpanWidth,
+                             layout_.picLeft, layout_.picTop, layout_.picHeight, layout_.PlotWidth,
+                             layout_.hsHeight, w);
+    for (int i = 0; i < kXLabels; ++i) placeLabel(lblX_[i], x.labels[i]);
+    xTicks_ = x.ticks;
+    XGrid_ = x.XGrid;
+    lblSX_->setText(QString::fromStdString(x.caption));
+    if (x.FrUnit) c.ws.FrUnit = *x.FrUnit;
+
+    YAxis y = c.st.YLinear == kTrue
+                  ? DrawYLin(c.st.Offset_Lin, layout_.picLeft, layout_.picTop, layout_.PlotHeight,
+                             labelHeight(), w)
+                  : DrawYdB(c.st.ShowdBFS == kTrue, c.st.Offset_Log, c.st.PlotRange, layout_.picLeft,
+                            layout_.picTop, layout_.picHeight, layout_.PlotHeight, labelHeight(), w);
+    for (int i = 0; i < kYLabels; ++i) {
+        if (static_cast<size_t>(i) < y.labels.size()) placeLabel(lblY_[i], y.labels[i]);
+        else lblY_[i]->hide();
+    }
+    yTicks_ = y.ticks;
+    YGrid_ = y.YGrid;
+    DivValue_ = y.DivValue;
+    update();
+}
+
+void frmFFT_A::drawGridLines(bool logAxis) {
+    auto& c = cs();
+    QRgb color = colorOf(c.st.FFT_ShowGrid == 1 ? c.st.FFT_GridColor : c.st.FFT_BackColor);
+    size_t nx = XGrid_.size();
+    if (!logAxis && nx > 0) --nx;  // the right-edge entry of the linear axis gets no line
+    for (size_t i = 0; i < nx; ++i) DrawLine(XGrid_[i], 0, XGrid_[i], layout_.PlotHeight, color);
+    for (size_t i = 1; i < YGrid_.size(); ++i) DrawLine(0, YGrid_[i], layout_.PlotWidth, YGrid_[i], color);
+}
+
+void frmFFT_A::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb color) {
+    picFFT_->drawLine(x1, y1, x2, y2, color);
+}
+
+// ---- curve ----
+
+CurveInput frmFFT_A::curveInput(bool logAxis) const {
+    auto& c = cs();
+    CurveInput in;
+    in.amp = &c.sp.DrawAmp;
+    in.logx = &c.sp.DrawLogX;
+    in.DrawCount = c.sp.DrawCount;
+    in.logAxis = logAxis;
+    in.yLinear = c.st.YLinear == kTrue;
+    in.XStepLin = scales_.XStepLin;
+    in.XPerDecade = scales_.XPerDecade;
+    in.YPerUnitPct = scales_.YPerUnitPct;
+    in.TopdB = cs().sp.TopdB;
+    in.PlotHeight = layout_.PlotHeight;
+    in.PlotRange = c.st.PlotRange;
+    return in;
+}
+
+void frmFFT_A::Draw_s() {
+    auto& c = cs();
+    if (!layout_.usable()) return;
+    const bool stacked = c.st.ModeFFT == 2;
+    const bool logAxis = c.st.DrSet == 2;
+    if (cs().sp.SpanMode == kTrue && !stacked && !logAxis) picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+    DrawLin(logAxis, stacked);
+}
+
+// The renderers of the full spectrum on the linear and the logarithmic axis. A line curve is
+// erased by drawing the previous polyline again in the back colour; bars and reference curves
+// clear the plot. In Stacked mode nothing is erased, so every curve drawn stays visible.
+void frmFFT_A::DrawLin(bool logAxis, bool stacked) {
+    auto& c = cs();
+    const QRgb back = colorOf(c.st.FFT_BackColor);
+    if (!stacked && !curve_.empty()) picFFT_->drawPolyline(curve_, back);
+    cs().sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
+                                     : static_cast<float>(c.sp.PeakdB);
+    if (!stacked && cs().sp.RefOn == kTrue) picFFT_->setBackColor(back);
+    if (!stacked && c.st.AS_Bar == 1 && cs().sp.RefOn == kFalse) picFFT_->setBackColor(back);
+    if (!logAxis) ShowMax();
+    drawGridLines(logAxis);
+    curve_.clear();
+    const QRgb line = colorOf(c.st.FFT_LineColor);
+    CurveInput in = curveInput(logAxis);
+    if (c.st.AS_Bar == 0) {
+        std::vector<Pt> pts = LinePoints(in);
+        std::vector<views::IPoint> poly;
+        poly.reserve(pts.size());
+        for (auto& p : pts) poly.push_back({p.x, p.y});
+        picFFT_->drawPolyline(poly, line);
+        if (!stacked) curve_ = std::move(poly);
+    } else {
+        for (const Seg& s : BarSegments(in)) DrawLine(s.x1, s.y1, s.x2, s.y2, line);
+    }
+}
+
+void frmFFT_A::ShowMax() {
+    try {
+        auto& c = cs();
+        PeakTexts t = PeakReadout(c.sp.PeakFreq, c.sp.PeakdB, c.st.ShowdBFS == kTrue);
+        callHook(hooks().SetStatusPanel, 6, t.panel);
+        lblAbout_->setText(QString::fromStdString(t.label));
+        lblAbout_->adjustSize();
+        lblAbout_->move(whole(layout_.picLeft), lblAbout_->y());
+    } catch (...) {
+    }
+}
+
+// ---- trace scrolling and refresh ----
+
+void frmFFT_A::HS_Change(int value) {
+    if (cs().ws.ScrollOn == kTrue) ScrollNu(value);
+    ShowMax();
+}
+
+void frmFFT_A::ScrollNu(int p) {
+    auto& c = cs();
+    const int32_t cur = c.ct.CurTrace;
+    if (c.st.ModeFFT == 3 && cur > p) {
+        c.st.ModeFFT = 1;
+        c.sp.PeakHold.assign(static_cast<size_t>(std::max(c.sp.HoldBins, 0)) + 1, 0.0f);
+        c.ws.PeakHoldPaused = kTrue;
+    }
+    if (c.ws.PeakHoldPaused == kTrue && cur < p) c.st.ModeFFT = 3;
+    const bool freqFall = c.st.BscanShow == 0 && c.ws.BscanOpen == kTrue;
+    const bool timeFall = c.st.BscanShow == 1 && c.ws.BscanTimeOpen == kTrue;
+    if ((freqFall || timeFall) && p != cur) c.sp.ScrollBack = p > cur ? kFalse : kTrue;
+    if (freqFall || timeFall) callHook(hooks().WaterfallTopScan, p);
+    c.ct.CurTrace = p;
+    // 64-bit byte position: a work file beyond 2 GiB still steps correctly.
+    c.ct.TracePos = int64_t(c.ct.TraceStep) * c.ct.CurTrace * (int64_t(c.ds.Sp_Samples) * 4) +
+                    c.ct.TraceBase;
+    FyllSpData();
+    if (freqFall || (timeFall && p != cur)) callHook(hooks().ScrallBScan);
+    if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
+    if (c.ws.PhOpen == kTrue) {
+        c.ws.ScrollOn = kFalse;
+        callHook(hooks().Fasa_Draw_s);
+        c.ws.ScrollOn = kTrue;
+    }
+    if (c.ws.OsOpen == kTrue) {
+        c.ws.ScrollOn = kFalse;
+        callHook(hooks().Time_Draw);
+        callHook(hooks().SetOscopeScroll, p);
+        c.ws.ScrollOn = kTrue;
+    }
+    Draw_s();
+}
+
+void frmFFT_A::DrawTimer() {
+    auto& c = cs();
+    c.ct.CurTrace = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
+    HS_->setValue(c.ct.CurTrace);
+    Draw_s();
+}
+
+void frmFFT_A::HSMaxCh() {
+    BigFile();
+    HS_->setMaximum(cs().ct.ScrollMax);
+    HS_->setEnabled(cs().ds.NoTraces != 1);
+    if (cs().st.ModeFFT == 4) HS_->setValue(0);
+}
+
+namespace {
+// The division of the amplitude axis as its labels read: label 1 minus label 2.
+float labelDivision(QLabel* l1, QLabel* l2) {
+    return static_cast<float>(Val(l1->text().toStdString()) - Val(l2->text().toStdString()));
+}
+} // namespace
+
+void frmFFT_A::UpdateFFT_A() {
+    auto& c = cs();
+    scaleValues();
+    cs().sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
+                                     : static_cast<float>(c.sp.PeakdB);
+    HS_->setValue(0);
+    DrawGrid();
+    picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+    Draw_s();
+    HSMaxCh();
+    ShowMax();
+    verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue,
+                             labelDivision(lblY_[1], lblY_[2])));
+    if (c.ds.FFTSize > 0 && c.st.NewDS != 0)
+        c.ws.GPREdgeOffset = c.ds.SampleRate / (c.ds.FFTSize / 2.0) / c.st.NewDS;
+}
+
+void frmFFT_A::FromSettings() {
+    auto& c = cs();
+    FyllSpData();
+    scaleValues();
+    cs().sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
+                                     : static_cast<float>(c.sp.PeakdB);
+    DrawGrid();
+    verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue,
+                             labelDivision(lblY_[1], lblY_[2])));
+    picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+    if (cs().sp.RefOn == kTrue) {
+        if (cs().sp.SpanMode == kTrue) GenDrawSpan_Ref();
+        else GenDraw_Ref();
+    }
+    Draw_s();
+}
+
+// ---- inverse colours ----
+
+void frmFFT_A::InvertText() {
+    if (auto inv = views::InvertColorText(cs().st.FFT_BackColor)) cs().ws.InvColor = *inv;
+}
+
+void frmFFT_A::Invert() { InvertText(); }
+
+// ---- events ----
+
+void frmFFT_A::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::black, 1));
+    for (const auto* ticks : {&xTicks_, &yTicks_})
+        for (const Tick& t : *ticks)
+            if (t.shown) p.drawLine(QPointF(t.x1, t.y1), QPointF(t.x2, t.y2));
+}
+
+void frmFFT_A::mousePressEvent(QMouseEvent* e) {
+    lblMyFr_->hide();  // a click on the window outside the plot
+    QWidget::mousePressEvent(e);
+}
+
+void frmFFT_A::mouseMoveEvent(QMouseEvent* e) {
+    if (dragger_->dragging()) dragger_->move(e->globalPosition().toPoint(), e->buttons());
+    QWidget::mouseMoveEvent(e);
+}
+
+void frmFFT_A::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && dragger_->dragging()) dragger_->drop();
+    QWidget::mouseReleaseEvent(e);
+}
+
+bool frmFFT_A::eventFilter(QObject* obj, QEvent* ev) {
+    for (int i = 0; i < static_cast<int>(lblSText_.size()); ++i) {
+        if (obj != lblSText_[i]) continue;
+        if (ev->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            labelIndex_ = static_cast<int16_t>(i);
+            if (me->button() == Qt::LeftButton) {
+                dragger_->begin(lblSText_[i], me->globalPosition().toPoint());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+// ---- the one window ----
+
+frmFFT_A* spectrumWindow() { return instance().data(); }
+
+frmFFT_A* LoadSpectrum() {
+    if (instance()) return instance();
+    auto* w = new frmFFT_A;
+    instance() = w;
+    if (QMdiArea* host = views::viewHost()) {
+        QMdiSubWindow* sub = host->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setMinimumSize(209, 216);  // 3132 x 3240 twips
+        QObject::connect(host, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* s) {
+            if (s == sub) w->Form_Activate();
+        });
+        w->Form_Load();
+        sub->showMaximized();
+    } else {
+        w->resize(828, 616);  // 12420 x 9240 twips
+        w->Form_Load();
+        w->show();
+    }
+    return instance();
+}
+
+void ShowSpectrum() {
+    if (frmFFT_A* w = spectrumWindow()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            if (QMdiArea* host = sub->mdiArea()) host->setActiveSubWindow(sub);
+        } else {
+            w->activateWindow();
+        }
+        return;
+    }
+    LoadSpectrum();
+}
+
+void Resized() {
+    frmFFT_A* w = spectrumWindow();
+    if (!w) w = LoadSpectrum();
+    if (w) w->Resized();
+}
+
+void installSpectrumHooks() {
+    auto& h = hooks();
+    h.HSMaxCh = [] {
+        if (frmFFT_A* w = spectrumWindow()) w->HSMaxCh();
+        else BigFile();
+    };
+    h.UpdateFFT_A = [] {
+        if (frmFFT_A* w = spectrumWindow()) w->UpdateFFT_A();
+    };
+    h.SpectrumNeedsLayout = [] { return cs().ws.ResizeDone == kFalse; };
+    h.SpectrumLayout = [] { Resized(); };
+    h.Draw_s = [] {
+        if (frmFFT_A* w = spectrumWindow()) w->Draw_s();
+    };
+}
+
+} // namespace tq::spectrum

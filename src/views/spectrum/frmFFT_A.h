@@ -1,0 +1,129 @@
+#pragma once
+// The Spectrum window: the spectrum of the current trace in one plot with its amplitude
+// labels on the left, the trace scroll bar under it and the frequency labels under the bar.
+// The geometry comes from SpectrumGeometry; this class places the labels, draws on the plot
+// canvas and wires the events. There is at most one Spectrum window; it lives in the main
+// window's MDI area.
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "views/common/PlotCanvas.h"
+#include "views/spectrum/SpectrumGeometry.h"
+
+class QLabel;
+class QScrollBar;
+
+namespace tq::views {
+class LabelDragger;
+}
+
+namespace tq::spectrum {
+
+class frmFFT_A : public QWidget {
+    Q_OBJECT
+public:
+    frmFFT_A();
+    ~frmFFT_A() override;
+
+    // Public operations.
+    void Resized();
+    void DrawGrid();
+    void Draw_s();
+    void ShowMax();
+    void HSMaxCh();
+    void UpdateFFT_A();
+    void FromSettings();
+    void DrawTimer();
+    void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb color);
+    void Invert();
+    void InvertText();
+
+    // Controls and values that other windows, commands and tests read.
+    views::PlotCanvas* picFFT() const { return picFFT_; }
+    QScrollBar* HS() const { return HS_; }
+    QLabel* lblX(int i) const { return lblX_[i]; }
+    QLabel* lblY(int i) const { return lblY_[i]; }
+    QLabel* lblSX() const { return lblSX_; }
+    QLabel* lblAbout() const { return lblAbout_; }
+    QLabel* lblSText(int i) const { return lblSText_[i]; }
+    views::PlotCanvas* picText() const { return picText_; }
+    const std::string& txtText() const { return txtText_; }
+    const Layout& layout() const { return layout_; }
+    const Scales& scales() const { return scales_; }
+    const std::vector<int32_t>& XGrid() const { return XGrid_; }
+    const std::vector<int32_t>& YGrid() const { return YGrid_; }
+    float DivValue() const { return DivValue_; }
+    const std::vector<views::IPoint>& CurvePoints() const { return curve_; }
+    const std::vector<Tick>& xTicks() const { return xTicks_; }
+    const std::vector<Tick>& yTicks() const { return yTicks_; }
+    int16_t LabelIndex() const { return labelIndex_; }
+    views::LabelDragger* dragger() const { return dragger_; }
+
+    // The window's outer size in pixels (its MDI frame when it has one).
+    QSize outerSize() const;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void changeEvent(QEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    friend frmFFT_A* LoadSpectrum();
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Unload();
+    void HS_Change(int value);
+    void ScrollNu(int p);
+    void DrawLin(bool logAxis, bool stacked);
+    void drawGridLines(bool logAxis);
+    void scaleValues();
+    void verticalCaption(const std::string& text);
+    void placeLabel(QLabel* l, const AxisLabel& a);
+    CurveInput curveInput(bool logAxis) const;
+    double labelHeight() const;
+    TextWidth labelWidth() const;
+
+    views::PlotCanvas* picFFT_ = nullptr;
+    views::PlotCanvas* picText_ = nullptr;
+    QScrollBar* HS_ = nullptr;
+    QLabel* lblSX_ = nullptr;
+    QLabel* lblAbout_ = nullptr;
+    QLabel* lblM_ = nullptr;
+    QLabel* lblMyFr_ = nullptr;
+    std::array<QLabel*, kXLabels> lblX_{};
+    std::array<QLabel*, kYLabels> lblY_{};
+    std::array<QLabel*, 5> lblSText_{};
+    std::vector<Tick> xTicks_, yTicks_;
+    views::LabelDragger* dragger_ = nullptr;
+
+    Layout layout_;
+    Scales scales_;
+    std::vector<int32_t> XGrid_, YGrid_;
+    float DivValue_ = 0;
+    std::string txtText_;
+    std::vector<views::IPoint> curve_;  // CurvePoints; empty means nothing to erase
+    int16_t labelIndex_ = 0;
+    bool loaded_ = false;
+    bool unloading_ = false;
+};
+
+// The window while it is open, else null.
+frmFFT_A* spectrumWindow();
+// Loads the window when it is closed (shown maximised in the MDI area) and returns it.
+frmFFT_A* LoadSpectrum();
+// View > Spectrum: the open window comes to the front, a closed one is loaded.
+void ShowSpectrum();
+// The layout after a new draw list; opens the window when it is closed.
+void Resized();
+// Fills the hooks that the Spectrum window answers (the main window calls it at start-up).
+void installSpectrumHooks();
+
+} // namespace tq::spectrum

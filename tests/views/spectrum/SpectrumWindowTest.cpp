@@ -1,0 +1,340 @@
+// The Spectrum window on a generated data set: opening with the first spectrum, grid and
+// curve on the canvas, erase-by-redraw when the trace changes, bars, the logarithmic and the
+// percent axes, the peak readout, and windows too small to lay out.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "core/CommonSettings.h"
+#include "core/TraceGeometry.h"
+#include "core/WindowHooks.h"
+#include "engine/Engine.h"
+#include "support/TempFolder.h"
+#include "views/common/Raster.h"
+#include "views/spectrum/frmFFT_A.h"
+
+using namespace tq;
+using namespace tq::spectrum;
+
+namespace {
+
+constexpr QRgb kLine = 0x00FF00;   // 65280
+constexpr QRgb kGrid = 0x808080;   // 8421504
+constexpr QRgb kBack = 0x000000;
+
+class SpectrumWindowTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    std::map<int, std::string> panels;
+
+    void SetUp() override {
+        CloseWorkTrace();
+        hooks().SetStatusPanel = [this](int p, const std::string& t) { panels[p] = t; };
+        installSpectrumHooks();
+    }
+    void TearDown() override {
+        if (frmFFT_A* w = spectrumWindow()) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseWorkTrace();
+    }
+
+    // Trace t holds a sine of amplitude 0.5 at bin 20 + 10·t.
+    void load(int traces, int n, double rate = 1000.0) {
+        auto& c = cs();
+        c.ds.TempFile = c.ds.CurTempFile = folder.file("temp.sp");
+        std::vector<float> v(size_t(traces) * size_t(n));
+        for (int t = 0; t < traces; ++t)
+            for (int i = 0; i < n; ++i)
+                v[size_t(t) * n + i] = float(0.5 * std::sin(2 * M_PI * (20 + 10 * t) * i / double(n)));
+        FILE* f = std::fopen(c.ds.CurTempFile.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(v.data(), sizeof(float), v.size(), f);
+        std::fclose(f);
+        c.ds.Sp_Samples = c.ds.FFTSize = n;
+        c.ds.NoTraces = traces;
+        c.ds.SampleRate = rate;
+        c.ds.FullScale = 1.0f;
+        c.st.FFT_Window = 10;
+        c.st.YLinear = 0;
+        c.st.ShowdBFS = -1;
+        c.ct.TraceBase = c.ct.TracePos = 1;
+        BigFile();
+        SetFFTRes();
+        SetWindowGain();
+    }
+
+    // The first spectrum after start-up opens and lays out the window.
+    frmFFT_A* open() {
+        EXPECT_TRUE(FyllSpData());
+        frmFFT_A* w = spectrumWindow();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    static QRgb at(frmFFT_A* w, int x, int y) { return w->picFFT()->pixel(x, y); }
+
+    // The plot's pixels of the curve colour are exactly those of the polyline (or bars) just
+    // drawn: the previous curve is gone and nothing else has that colour.
+    static void expectOnlyCurrentCurve(frmFFT_A* w, const std::vector<views::IPoint>& curve,
+                                       const std::vector<Seg>& bars = {}) {
+        const QImage& img = w->picFFT()->image();
+        QImage expect(img.size(), QImage::Format_RGB32);
+        expect.fill(0xFF000000u);
+        views::rasterPolyline(expect, curve, kLine);
+        for (const Seg& s : bars) views::rasterLine(expect, s.x1, s.y1, s.x2, s.y2, kLine);
+        int curvePixels = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                bool want = (expect.pixel(x, y) & 0xFFFFFF) == kLine;
+                curvePixels += want;
+                ASSERT_EQ((img.pixel(x, y) & 0xFFFFFF) == kLine, want) << x << "," << y;
+            }
+        EXPECT_GT(curvePixels, 100);
+    }
+
+    // Grid lines in the grid colour wherever the curve does not cross them.
+    static void expectGrid(frmFFT_A* w, bool logAxis) {
+        const auto& xg = w->XGrid();
+        size_t nx = logAxis ? xg.size() : xg.size() - 1;
+        int seen = 0;
+        for (size_t i = 0; i < nx; ++i) {
+            if (xg[i] >= w->picFFT()->innerWidth()) continue;
+            for (int y = 0; y < w->picFFT()->innerHeight(); ++y) {
+                QRgb p = at(w, xg[i], y);
+                ASSERT_TRUE(p == kGrid || p == kLine) << "column " << xg[i] << " row " << y;
+                seen += p == kGrid;
+            }
+        }
+        for (size_t i = 1; i < w->YGrid().size(); ++i)
+            if (w->YGrid()[i] < w->picFFT()->innerHeight())
+                for (int x = 0; x < w->picFFT()->innerWidth(); ++x) {
+                    QRgb p = at(w, x, w->YGrid()[i]);
+                    ASSERT_TRUE(p == kGrid || p == kLine) << "row " << w->YGrid()[i];
+                }
+        EXPECT_GT(seen, 0);
+    }
+
+    static std::vector<views::IPoint> expectedLine(frmFFT_A* w, bool logAxis) {
+        auto& c = cs();
+        CurveInput in;
+        in.amp = &c.sp.DrawAmp;
+        in.logx = &c.sp.DrawLogX;
+        in.DrawCount = c.sp.DrawCount;
+        in.logAxis = logAxis;
+        in.yLinear = c.st.YLinear == -1;
+        in.XStepLin = w->scales().XStepLin;
+        in.XPerDecade = w->scales().XPerDecade;
+        in.YPerUnitPct = w->scales().YPerUnitPct;
+        in.TopdB = c.sp.TopdB;
+        in.PlotHeight = w->layout().PlotHeight;
+        in.PlotRange = c.st.PlotRange;
+        std::vector<views::IPoint> r;
+        for (Pt p : LinePoints(in)) r.push_back({p.x, p.y});
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(SpectrumWindowTest, FirstSpectrumOpensTheWindowWithGridCurveAndReadout) {
+    load(8, 1024);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    EXPECT_EQ(c.ws.SpOpen, -1);
+    EXPECT_EQ(c.ws.ActiveView, 2);
+    EXPECT_EQ(c.ws.ResizeDone, -1);
+    EXPECT_EQ(w->layout().PlotWidth, 716);
+    EXPECT_EQ(c.sp.DrawPoints, 358);
+    EXPECT_EQ(w->CurvePoints().size(), size_t(c.sp.DrawCount));
+    EXPECT_EQ(w->CurvePoints(), expectedLine(w, false));
+    expectOnlyCurrentCurve(w, w->CurvePoints());
+    expectGrid(w, false);
+    // Peak of trace 0: bin 20 of 1024 at 1000 Hz, amplitude 0.5 (-6 dB).
+    EXPECT_EQ(panels[6], "Peak: -6.0 dBFS 19.53Hz");
+    EXPECT_EQ(w->lblAbout()->text().toStdString(), "Peak: = 19.53Hz");
+    EXPECT_EQ(w->txtText(), "20 dBFS/Div");
+    EXPECT_EQ(w->lblSX()->text().toStdString(), "50Hz/div");
+    EXPECT_EQ(w->lblY(0)->text().toStdString(), "0");
+    EXPECT_EQ(w->HS()->maximum(), 7);
+    // The caption box shows the rotated caption (dark blue on white).
+    bool ink = false;
+    const QImage& cap = w->picText()->image();
+    for (int y = 0; y < cap.height() && !ink; ++y)
+        for (int x = 0; x < cap.width(); ++x) ink |= cap.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_TRUE(ink);
+}
+
+TEST_F(SpectrumWindowTest, ScrollBarStepsTracesAndErasesTheOldCurve) {
+    load(8, 1024);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto old = w->CurvePoints();
+    w->HS()->setValue(3);
+    auto& c = cs();
+    EXPECT_EQ(c.ct.CurTrace, 3);
+    EXPECT_EQ(c.ct.TracePos, 1 + 3 * 1024 * 4);
+    EXPECT_NEAR(c.sp.PeakFreq, 50 * 1000.0 / 1024, 1e-3);
+    EXPECT_EQ(panels[6], "Peak: -6.0 dBFS 48.83Hz");
+    ASSERT_NE(w->CurvePoints(), old);
+    EXPECT_EQ(w->CurvePoints(), expectedLine(w, false));
+    expectOnlyCurrentCurve(w, w->CurvePoints());
+    expectGrid(w, false);
+
+    // With ScrollOn off (the player) the bar only refreshes the readout.
+    c.ws.ScrollOn = 0;
+    c.ct.CurTrace = 99;   // above the bar's maximum: DrawTimer lowers it
+    w->DrawTimer();
+    EXPECT_EQ(c.ct.CurTrace, 7);
+    EXPECT_EQ(w->HS()->value(), 7);
+    EXPECT_EQ(c.ct.TracePos, 1 + 3 * 1024 * 4);
+}
+
+TEST_F(SpectrumWindowTest, PeakHoldPausesOnBackwardMoveAndResumesForward) {
+    load(8, 1024);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    w->HS()->setValue(4);
+    c.st.ModeFFT = 3;
+    w->HS()->setValue(2);
+    EXPECT_EQ(c.st.ModeFFT, 1);
+    EXPECT_EQ(c.ws.PeakHoldPaused, -1);
+    for (float v : c.sp.PeakHold) ASSERT_EQ(v, 0.0f);
+    w->HS()->setValue(3);
+    EXPECT_EQ(c.st.ModeFFT, 3);
+}
+
+TEST_F(SpectrumWindowTest, AxesAndCurveStyleSwitchRedrawCorrectly) {
+    load(4, 1024);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+
+    c.st.AS_Bar = 1;
+    w->FromSettings();
+    EXPECT_TRUE(w->CurvePoints().empty());
+    {
+        CurveInput in;
+        in.amp = &c.sp.DrawAmp;
+        in.DrawCount = c.sp.DrawCount;
+        in.XStepLin = w->scales().XStepLin;
+        in.TopdB = c.sp.TopdB;
+        in.PlotHeight = w->layout().PlotHeight;
+        in.PlotRange = c.st.PlotRange;
+        expectOnlyCurrentCurve(w, {}, BarSegments(in));
+    }
+    expectGrid(w, false);
+
+    c.st.AS_Bar = 0;
+    c.st.DrSet = 2;
+    w->FromSettings();
+    EXPECT_EQ(w->lblSX()->text().toStdString(), "Frequency Hz");
+    EXPECT_EQ(w->CurvePoints(), expectedLine(w, true));
+    expectOnlyCurrentCurve(w, w->CurvePoints());
+    expectGrid(w, true);
+
+    c.st.DrSet = 1;
+    c.st.YLinear = -1;
+    w->FromSettings();
+    EXPECT_EQ(w->txtText(), "Percent Full Scale (%)");
+    EXPECT_EQ(w->lblY(0)->text().toStdString(), "100");
+    EXPECT_EQ(w->CurvePoints(), expectedLine(w, false));
+    expectOnlyCurrentCurve(w, w->CurvePoints());
+
+    c.st.YLinear = 0;
+    c.st.ShowdBFS = 0;
+    w->FromSettings();
+    EXPECT_FLOAT_EQ(c.sp.TopdB, float(c.sp.PeakdB));
+    EXPECT_EQ(w->txtText(), "20 dBc/Div");
+    EXPECT_EQ(panels[6], "Peak: 0 dBc 19.53Hz");
+
+    // Grid off: the lines are painted in the back colour.
+    c.st.FFT_ShowGrid = 0;
+    w->Draw_s();
+    for (int y = 0; y < w->picFFT()->innerHeight(); ++y)
+        ASSERT_NE(at(w, w->XGrid()[0], y), kGrid);
+}
+
+TEST_F(SpectrumWindowTest, EveryTransformLengthAndDegenerateScales) {
+    for (int n : {2, 4, 510, 1024, 65536}) {
+        SCOPED_TRACE(n);
+        load(2, n);
+        cs().ws.ResizeDone = 0;
+        frmFFT_A* w = open();
+        ASSERT_NE(w, nullptr);
+        for (int drSet : {1, 2}) {
+            cs().st.DrSet = int16_t(drSet);
+            cs().st.PlotRange = 0;
+            cs().st.Offset_Lin = 0;
+            for (int yl : {0, -1}) {
+                cs().st.YLinear = int16_t(yl);
+                for (int bar : {0, 1}) {
+                    cs().st.AS_Bar = int16_t(bar);
+                    w->FromSettings();
+                }
+            }
+        }
+        cs().st.PlotRange = 150;
+        cs().st.Offset_Lin = 100;
+        cs().st.DrSet = 1;
+        cs().st.YLinear = 0;
+        cs().st.AS_Bar = 0;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(spectrumWindow(), nullptr);
+        CloseWorkTrace();
+    }
+}
+
+TEST_F(SpectrumWindowTest, TooSmallWindowDrawsNothingAndRecoversWhenEnlarged) {
+    load(2, 1024);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    // A minimised window keeps its size, which leaves no room for a plot.
+    w->setWindowState(Qt::WindowMinimized);
+    w->resize(60, 60);
+    EXPECT_EQ(cs().ws.ResizeDone, 0);
+    EXPECT_FALSE(w->layout().usable());
+    w->Draw_s();  // nothing to draw on: no crash
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(828, 616);
+    EXPECT_EQ(cs().ws.ResizeDone, -1);
+    EXPECT_EQ(w->layout().PlotWidth, 716);
+    expectOnlyCurrentCurve(w, w->CurvePoints());
+}
+
+TEST_F(SpectrumWindowTest, BytePositionsBeyondTwoGigabytes) {
+    load(2, 65536);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    c.ct.ScrollMax = 9000;
+    w->HS()->setMaximum(9000);
+    w->HS()->setValue(9000);
+    EXPECT_EQ(c.ct.TracePos, int64_t(9000) * 65536 * 4 + 1);
+    EXPECT_GT(c.ct.TracePos, int64_t(INT32_MAX));
+}
+
+TEST_F(SpectrumWindowTest, ClosingKeepsTheLayoutFlagSoLaterSpectraDoNotReopen) {
+    load(4, 1024);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    cs().sp.SpanMode = -1;
+    cs().sp.RefOn = -1;
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(spectrumWindow(), nullptr);
+    EXPECT_EQ(cs().ws.SpOpen, 0);
+    EXPECT_EQ(cs().sp.SpanMode, 0);
+    EXPECT_EQ(cs().sp.RefOn, 0);
+    cs().ct.TracePos = 1 + 4096;
+    EXPECT_TRUE(FyllSpData());
+    EXPECT_EQ(spectrumWindow(), nullptr);
+}

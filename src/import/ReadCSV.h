@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "import/Readers.h"
 
 namespace tq::import {
-
-void ReadCSV();
 
 // One line cut into fields: commas separate outside double quotes; inside them two double
 // quotes give one; a closing quote ends the field (also an empty one) and the character

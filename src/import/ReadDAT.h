@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include "import/Readers.h"
 
 namespace tq::import {
-
-void ReadDAT();
 
 // The header file of a data file: its extension replaced by ".hdr", found whatever the case
 // of that extension.

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "import/FileIO.h"
+#include "import/Readers.h"
 
 namespace tq::import {
-
-void ReadSHT();
 
 // The header items of a sheet; offsets are 0-based.
 struct ShtHeader {

@@ -13,12 +13,9 @@
 #include <cstdint>
 
 #include "import/FileIO.h"
+#include "import/Readers.h"
 
 namespace tq::import {
-
-void WavCheckRIFF();
-void WavHeader();
-void ReadWAV();
 
 // What the chunks of a WAVE file say.
 struct WavLayout {

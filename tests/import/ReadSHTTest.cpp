@@ -11,28 +11,11 @@
 
 using namespace tq;
 using namespace tq::import;
+using tq::test::sampleValue;
+using tq::test::SheetSpec;
+using tq::test::sheetBytes;
 
 namespace {
-
-struct SheetSpec {
-    std::string fields = "Ch2,Volts,0.2,0.0005,2500,";
-    std::string ident = "Waveform Tabular Document";
-    std::string tek = "TEKTRONIX";
-    std::string marker = "usecuv";
-    int identAt = 2100;
-    int points = 2500;            // floats stored
-};
-
-float sampleValue(int i) { return std::sin(i * 0.01f) * 3.0f + static_cast<float>(i % 7); }
-
-std::vector<unsigned char> sheetBytes(const SheetSpec& s) {
-    std::vector<unsigned char> b;
-    test::appendText(b, "xx" + s.tek + "    " + s.fields + "Sample Interval");
-    b.resize(static_cast<size_t>(s.identAt), 'x');
-    test::appendText(b, s.ident + "  " + s.marker + "abcdef");
-    for (int i = 0; i < s.points; ++i) test::appendLEf(b, sampleValue(i));
-    return b;
-}
 
 struct ShtTest : ::testing::Test {
     test::TempFolder tf;

@@ -15,53 +15,11 @@ using namespace tq::import;
 using tq::test::appendLE16;
 using tq::test::appendLE32;
 using tq::test::appendText;
+using tq::test::chunk;
+using tq::test::WavSpec;
+using tq::test::wavBytes;
 
 namespace {
-
-struct WavSpec {
-    int channels = 1;
-    int rate = 44100;
-    int bits = 16;
-    std::vector<unsigned char> data;
-    std::vector<std::vector<unsigned char>> chunksBeforeData;   // whole chunks, header included
-    std::vector<unsigned char> afterData;
-    int fmtSize = 16;
-    int64_t dataSizeField = -1;                                 // -1: the real size
-};
-
-std::vector<unsigned char> chunk(const std::string& id, const std::vector<unsigned char>& body) {
-    std::vector<unsigned char> c;
-    appendText(c, id);
-    appendLE32(c, static_cast<uint32_t>(body.size()));
-    c.insert(c.end(), body.begin(), body.end());
-    if (body.size() & 1) c.push_back(0);
-    return c;
-}
-
-std::vector<unsigned char> wavBytes(const WavSpec& s) {
-    std::vector<unsigned char> fmt;
-    appendLE16(fmt, s.fmtSize == 40 ? 0xFFFE : 1);
-    appendLE16(fmt, static_cast<uint16_t>(s.channels));
-    appendLE32(fmt, static_cast<uint32_t>(s.rate));
-    appendLE32(fmt, static_cast<uint32_t>(s.rate * s.channels * s.bits / 8));
-    appendLE16(fmt, static_cast<uint16_t>(s.channels * s.bits / 8));
-    appendLE16(fmt, static_cast<uint16_t>(s.bits));
-    fmt.resize(static_cast<size_t>(s.fmtSize), 0);
-    std::vector<unsigned char> body;
-    appendText(body, "WAVE");
-    auto f = chunk("fmt ", fmt);
-    body.insert(body.end(), f.begin(), f.end());
-    for (auto& c : s.chunksBeforeData) body.insert(body.end(), c.begin(), c.end());
-    appendText(body, "data");
-    appendLE32(body, static_cast<uint32_t>(s.dataSizeField >= 0 ? s.dataSizeField : static_cast<int64_t>(s.data.size())));
-    body.insert(body.end(), s.data.begin(), s.data.end());
-    body.insert(body.end(), s.afterData.begin(), s.afterData.end());
-    std::vector<unsigned char> file;
-    appendText(file, "RIFF");
-    appendLE32(file, static_cast<uint32_t>(body.size()));
-    file.insert(file.end(), body.begin(), body.end());
-    return file;
-}
 
 std::vector<unsigned char> ramp16(int n, int scale = 7) {
     std::vector<unsigned char> d;

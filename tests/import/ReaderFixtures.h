@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for reader tests: writing generated fixture files, preparing the state the
 // import leaves before a reader runs, and reading the work file back.
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -66,5 +67,75 @@ inline void prepareImport(const TempFolder& tf, const std::string& source) {
 
 // True while the import would go on with a loaded data set.
 inline bool loaded() { return !cs().ws.CDFileName.empty() && !cs().ds.TempFile.empty(); }
+
+
+// A WAVE file: RIFF header, format chunk (16 bytes, or 40 for the extensible form), chunks
+// before the data, the data chunk and whatever follows it.
+struct WavSpec {
+    int channels = 1;
+    int rate = 44100;
+    int bits = 16;
+    std::vector<unsigned char> data;
+    std::vector<std::vector<unsigned char>> chunksBeforeData;   // whole chunks, header included
+    std::vector<unsigned char> afterData;
+    int fmtSize = 16;
+    int64_t dataSizeField = -1;                                 // -1: the real size
+};
+
+inline std::vector<unsigned char> chunk(const std::string& id, const std::vector<unsigned char>& body) {
+    std::vector<unsigned char> c;
+    appendText(c, id);
+    appendLE32(c, static_cast<uint32_t>(body.size()));
+    c.insert(c.end(), body.begin(), body.end());
+    if (body.size() & 1) c.push_back(0);
+    return c;
+}
+
+inline std::vector<unsigned char> wavBytes(const WavSpec& s) {
+    std::vector<unsigned char> fmt;
+    appendLE16(fmt, s.fmtSize == 40 ? 0xFFFE : 1);
+    appendLE16(fmt, static_cast<uint16_t>(s.channels));
+    appendLE32(fmt, static_cast<uint32_t>(s.rate));
+    appendLE32(fmt, static_cast<uint32_t>(s.rate * s.channels * s.bits / 8));
+    appendLE16(fmt, static_cast<uint16_t>(s.channels * s.bits / 8));
+    appendLE16(fmt, static_cast<uint16_t>(s.bits));
+    fmt.resize(static_cast<size_t>(s.fmtSize), 0);
+    std::vector<unsigned char> body;
+    appendText(body, "WAVE");
+    auto f = chunk("fmt ", fmt);
+    body.insert(body.end(), f.begin(), f.end());
+    for (auto& c : s.chunksBeforeData) body.insert(body.end(), c.begin(), c.end());
+    appendText(body, "data");
+    appendLE32(body, static_cast<uint32_t>(s.dataSizeField >= 0 ? s.dataSizeField : static_cast<int64_t>(s.data.size())));
+    body.insert(body.end(), s.data.begin(), s.data.end());
+    body.insert(body.end(), s.afterData.begin(), s.afterData.end());
+    std::vector<unsigned char> file;
+    appendText(file, "RIFF");
+    appendLE32(file, static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+// A waveform sheet: the header text after "TEKTRONIX", the identification at identAt, the
+// unit marker and `points` floats of sampleValue(i).
+struct SheetSpec {
+    std::string fields = "Ch2,Volts,0.2,0.0005,2500,";
+    std::string ident = "Waveform Tabular Document";
+    std::string tek = "TEKTRONIX";
+    std::string marker = "usecuv";
+    int identAt = 2100;
+    int points = 2500;            // floats stored
+};
+
+inline float sampleValue(int i) { return std::sin(i * 0.01f) * 3.0f + static_cast<float>(i % 7); }
+
+inline std::vector<unsigned char> sheetBytes(const SheetSpec& s) {
+    std::vector<unsigned char> b;
+    appendText(b, "xx" + s.tek + "    " + s.fields + "Sample Interval");
+    b.resize(static_cast<size_t>(s.identAt), 'x');
+    appendText(b, s.ident + "  " + s.marker + "abcdef");
+    for (int i = 0; i < s.points; ++i) appendLEf(b, sampleValue(i));
+    return b;
+}
 
 } // namespace tq::test

@@ -1,4 +1,5 @@
 #include "mainwin/MainWindow.h"
+#include "mainwin/SpectrumCommands.h"
 #include "mainwin/ExportProgressWindow.h"
 
 #include <QAction>
@@ -74,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildStatusBar();
     registerOwnCommands();
     installDataFileCommands(*this);
+    installSpectrumCommands(*this);
 
     auto& h = hooks();
     h.SetStatusPanel = [this](int panel, const std::string& text) {

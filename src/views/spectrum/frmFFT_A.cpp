@@ -121,6 +121,7 @@ void frmFFT_A::Form_Load() {
         c.sp.BoxFilterOn = c.sp.AutotuneOn = c.sp.WhiteOn = kFalse;
         c.st.WView = 1;
         c.ws.MarkersFixed = kFalse;
+        callHook(hooks().SetMenuEnabled, std::string("mnuExport"), true);
         if (c.st.YLinear == kTrue) {
             for (int i = 0; i <= 9; ++i) {
                 lblY_[i]->setText(i == 0 ? QStringLiteral("1.0")
@@ -486,6 +487,7 @@ void frmFFT_A::FromSettings() {
                              labelDivision(lblY_[1], lblY_[2])));
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     if (cs().sp.RefOn == kTrue) {
+        callHook(hooks().ReferenseAktivate);
         if (cs().sp.SpanMode == kTrue) GenDrawSpan_Ref();
         else GenDraw_Ref();
     }
@@ -598,6 +600,23 @@ void installSpectrumHooks() {
     h.SpectrumLayout = [] { Resized(); };
     h.Draw_s = [] {
         if (frmFFT_A* w = spectrumWindow()) w->Draw_s();
+    };
+    h.OpenSpectrum = [] { ShowSpectrum(); };
+    h.UnloadSpectrum = [] {
+        frmFFT_A* w = spectrumWindow();
+        if (!w) return;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
+        else w->close();
+    };
+    h.SpectrumScrollMax = [] {
+        frmFFT_A* w = spectrumWindow();
+        return w ? w->HS()->maximum() : static_cast<int>(cs().ct.ScrollMax);
+    };
+    h.SetSpectrumScroll = [](int v) {
+        if (frmFFT_A* w = spectrumWindow()) w->HS()->setValue(v);
+    };
+    h.ClearSpectrumPlot = [] {
+        if (frmFFT_A* w = spectrumWindow()) w->picFFT()->setBackColor(colorOf(cs().st.FFT_BackColor));
     };
 }
 

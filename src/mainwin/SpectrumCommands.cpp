@@ -1,0 +1,99 @@
+#include "mainwin/SpectrumCommands.h"
+
+#include "core/CommonSettings.h"
+#include "core/WindowHooks.h"
+#include "engine/Engine.h"
+#include "import/DataSetState.h"
+#include "mainwin/MainWindow.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq {
+
+namespace {
+
+// The waterfall of the kind BscanShow names is open.
+bool waterfallOpen() {
+    const auto& c = cs();
+    return (c.st.BscanShow == 0 && c.ws.BscanOpen == kTrue) ||
+           (c.st.BscanShow == 1 && c.ws.BscanTimeOpen == kTrue);
+}
+
+void fromSettings() {
+    if (spectrum::frmFFT_A* w = spectrum::spectrumWindow()) w->FromSettings();
+}
+
+void noMarkers() {
+    if (cs().ws.MarkersOn == kTrue) callHook(hooks().NoMarkers);
+}
+
+// The redraw of an axis command: the Spectrum window alone, or every open window when the
+// waterfall of the current kind is open too.
+void redrawAxes() {
+    const bool fall = waterfallOpen();
+    if (!fall) fromSettings();
+    noMarkers();
+    if (fall) import::ReloadForms();
+}
+
+void curveStyle(MainWindow& w, int16_t bar) {
+    cs().st.AS_Bar = bar;
+    noMarkers();
+    fromSettings();
+    w.setMenuChecked("mnuCurvLine", bar == 0);
+    w.setMenuChecked("mnuCurvBar", bar == 1);
+}
+
+} // namespace
+
+void installSpectrumCommands(MainWindow& w) {
+    spectrum::installSpectrumHooks();
+
+    w.onCommand("mnuFFT", [] { spectrum::ShowSpectrum(); });
+    w.onCommand("mnuCurvLine", [&w] { curveStyle(w, 0); });
+    w.onCommand("mnuCurvBar", [&w] { curveStyle(w, 1); });
+
+    w.onCommand("mnuxl", [&w] {
+        auto& c = cs();
+        c.st.DrSet = 1;
+        if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
+        redrawAxes();
+        w.setMenuChecked("mnuxl", true);
+        w.setMenuChecked("mnuxlog", false);
+        w.setStatusPanel(5, "X-scale: linear ");
+    });
+    w.onCommand("mnuxlog", [&w] {
+        auto& c = cs();
+        if (c.sp.SpanMode == kTrue) {
+            c.sp.SpanMode = kFalse;
+            w.raiseTb(33);
+            w.setMenuChecked("mnuSpan", false);
+        }
+        c.st.DrSet = 2;
+        c.st.WView = 1;
+        if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
+        redrawAxes();
+        w.setMenuChecked("mnuxlog", true);
+        w.setMenuChecked("mnuxl", false);
+        w.setStatusPanel(5, "X-scale: logaritm. ");
+    });
+    w.onCommand("mnuylin", [&w] {
+        auto& c = cs();
+        c.st.YLinear = kTrue;
+        if (c.sp.RefOn == kTrue) SamToWidth_Ref();
+        redrawAxes();
+        w.setMenuChecked("mnuYlog", false);
+        w.setMenuChecked("mnuylin", true);
+        w.setStatusPanel(4, "Y-scale: linear");
+    });
+    w.onCommand("mnuYlog", [&w] {
+        auto& c = cs();
+        c.st.YLinear = kFalse;
+        redrawAxes();
+        if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
+        w.setMenuChecked("mnuYlog", true);
+        w.setMenuChecked("mnuylin", false);
+        w.setStatusPanel(4, "Y-scale: dB");
+    });
+}
+
+} // namespace tq

@@ -13,8 +13,9 @@ using namespace engine_detail;
 namespace engine_detail {
 
 float levelDb(float m) {
-    const float q = static_cast<float>(double(m) / double(cs().ds.FullScale));
-    return static_cast<float>(20.0 * Log10(q));
+    float out = 0.0f;
+    levelsDb(&m, &out, 1);
+    return out;
 }
 
 } // namespace engine_detail
@@ -45,11 +46,12 @@ void CreatedBArray() {
     sp.SpDisplay.assign(size_t(bins) + 1, 0.0f);
     if (sp.ScrollBack && sp.BottenScan > 0) {
         sp.SpDisplay2.assign(size_t(bins) + 1, 0.0f);
-        for (int32_t b = 0; b < bins; ++b) {
-            const float m = at(sp.SpMag2, b);
-            sp.SpDisplay2[size_t(b)] = linear ? m : levelDb(m);
-        }
+        if (sp.SpMag2.size() < size_t(bins)) sp.SpMag2.resize(size_t(bins), 0.0f);
+        if (linear) std::copy(sp.SpMag2.begin(), sp.SpMag2.begin() + bins, sp.SpDisplay2.begin());
+        else levelsDb(sp.SpMag2.data(), sp.SpDisplay2.data(), bins);
     }
+    if (linear) std::copy(sp.SpMag.begin(), sp.SpMag.begin() + bins, sp.SpDisplay.begin());
+    else levelsDb(sp.SpMag.data(), sp.SpDisplay.data(), bins);
 
     // 4. Peak and floor, searched on the magnitudes.
     double peak = -double(c.ds.FullScale);
@@ -58,13 +60,11 @@ void CreatedBArray() {
     for (int32_t b = 0; b < bins; ++b) {
         const float m = sp.SpMag[size_t(b)];
         if (linear) {
-            sp.SpDisplay[size_t(b)] = m;
             if (static_cast<float>(peak) <= m) {
                 sp.PeakBin = b;
                 peak = m;
             }
         } else {
-            sp.SpDisplay[size_t(b)] = levelDb(m);
             if (static_cast<float>(peak) < m && b >= 3) {
                 sp.PeakBin = b;
                 peak = m;

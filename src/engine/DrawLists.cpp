@@ -22,6 +22,19 @@ size_t groupMax(const std::vector<float>& v, size_t first, size_t count) {
     return best;
 }
 
+// Log10 of a bin number as a draw list holds it. Bins from 1 on are kept in a table that
+// grows as needed; bin 0 depends on FullScale.
+float binLog(size_t bin) {
+    static std::vector<float> table{0.0f};
+    if (bin == 0) return static_cast<float>(Log10(0.0));
+    if (bin >= table.size()) {
+        const size_t from = table.size();
+        table.resize(bin + 1);
+        for (size_t b = from; b < table.size(); ++b) table[b] = static_cast<float>(Log10(double(b)));
+    }
+    return table[bin];
+}
+
 // The bins of the whole spectrum that the display array holds.
 int32_t spectrumBins(const std::vector<float>& display) {
     const int64_t n = clng(cs().ds.FFTSize / 2.0);
@@ -86,7 +99,7 @@ bool refDraw(RefSlot r) {
             r.drawLog.push_back(0.0f);
         }
         r.draw[size_t(g)] = r.val[m];
-        r.drawLog[size_t(g)] = static_cast<float>(Log10(double(m)));
+        r.drawLog[size_t(g)] = binLog(m);
     }
     r.drawCount = int32_t(r.draw.size()) - 1;
     return true;
@@ -153,7 +166,7 @@ void GenDraw() {
         for (int32_t g = 0; g < usable; ++g) {
             const size_t m = groupMax(display, size_t(g) * size_t(step), size_t(step));
             amp[size_t(g)] = display[m];
-            logx[size_t(g)] = static_cast<float>(Log10(double(m)));
+            logx[size_t(g)] = binLog(m);
         }
     };
     build(sp.SpDisplay, sp.DrawAmp, sp.DrawLogX);

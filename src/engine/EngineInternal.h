@@ -19,14 +19,18 @@ void ensureWinGain();
 // timeCopy (when not null) taken before or after the weighting as TimeWindowed says.
 void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy);
 
-// 2*|X|/WinGain, squares and root in double, rounded to single.
-inline float magnitude(float re, float im, float winGain) {
-    return static_cast<float>(2.0 * std::sqrt(double(re) * re + double(im) * im) / double(winGain));
-}
+// 2*|X|/WinGain of bins re/im[0..bins-1] into out: squares and root in double, the result
+// rounded to single.
+void magnitudes(const float* re, const float* im, int32_t bins, float* out);
 
 // The level of a magnitude in dB re FullScale as the display array has it:
 // 20*Log10(q), q = m/FullScale in single precision, the result in single precision.
 float levelDb(float m);
+// levelDb of m[0..n-1] into out.
+void levelsDb(const float* m, float* out, int32_t n);
+// Phase in degrees, Atan2(im, re) / pi * 180 in single precision, of bins re/im[1..n] into
+// out[1..n] (the pipeline's order of operations).
+void phasesDeg(const float* re, const float* im, float* out, int32_t n);
 
 // Lowest and highest floor distance below the plot top, so that a magnitude of 0 cannot drive
 // the floor (and the ranges made from it) out of any integer range.

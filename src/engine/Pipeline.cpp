@@ -127,15 +127,15 @@ void filterTransform(float* re, float* im, int32_t N, const Handles& h, bool com
     EoFFT(h.fwd, re, im);
     if (magOut) {
         ensureSize(*magOut, size_t(N));
-        const float g = cs().sp.WinGain;
-        for (int32_t b = 0; b < N; ++b) (*magOut)[size_t(b)] = b <= N / 2 ? magnitude(re[b], im[b], g) : 0.0f;
+        const int32_t half = N / 2 + 1;
+        magnitudes(re, im, half, magOut->data());
+        std::fill(magOut->begin() + half, magOut->begin() + N, 0.0f);
     }
 }
 
-void magnitudes(const float* re, const float* im, int32_t bins, std::vector<float>& out) {
+void magnitudesInto(const float* re, const float* im, int32_t bins, std::vector<float>& out) {
     ensureSize(out, size_t(std::max(bins, 0)));
-    const float g = cs().sp.WinGain;
-    for (int32_t b = 0; b < bins; ++b) out[size_t(b)] = magnitude(re[b], im[b], g);
+    magnitudes(re, im, bins, out.data());
 }
 
 void applyGain(std::vector<float>& t) {
@@ -228,15 +228,20 @@ double Atan2(double y, double x) {
     return y > 0 ? 1.5707963267949 : -1.5707963267949;
 }
 
+namespace {
+const double kLn10 = std::log(10.0);
+}
+
 double Log10(double x) {
     if (x == 0.0) return -double(cs().ds.FullScale / 2.0f);
-    return std::log(x) / std::log(10.0);
+    return std::log(x) / kLn10;
 }
 
 double Log10Window(double x) {
     if (x == 0.0) return 0.0;
-    return std::log(x) / std::log(10.0);
+    return std::log(x) / kLn10;
 }
+
 
 bool FyllSpData() {
     CommonSettings& c = cs();
@@ -313,18 +318,16 @@ bool FyllSpData() {
             if (freqEnter)
                 filterTransform(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, N, h, false, nullptr, &sp.SpMag2);
         } else {
-            magnitudes(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, sp.NoBins, sp.SpMag);
-            if (freqEnter) magnitudes(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, sp.NoBins, sp.SpMag2);
+            magnitudesInto(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, sp.NoBins, sp.SpMag);
+            if (freqEnter) magnitudesInto(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, sp.NoBins, sp.SpMag2);
         }
     }
 
     CreatedBArray();
 
-    const double pi = c.ws.Pi;
     const size_t phaseEnd = std::min({size_t(sp.PhaseCount) + 1, eb.FFTBuf.size(), eb.FFTIm.size()});
     ensureSize(sp.SpPhase, phaseEnd);
-    for (size_t k = 1; k < phaseEnd; ++k)
-        sp.SpPhase[k] = static_cast<float>(Atan2(eb.FFTIm[k], eb.FFTBuf[k]) / pi * 180.0);
+    if (phaseEnd > 1) phasesDeg(eb.FFTBuf.data(), eb.FFTIm.data(), sp.SpPhase.data(), int32_t(phaseEnd - 1));
 
     if (sp.GainOn) {
         applyGain(sp.TimeData);
@@ -367,7 +370,7 @@ bool FyllSpAver() {
         if (sp.BoxFilterOn)
             filterTransform(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, N, h, true, &sp.TimeData, &sp.SpMag);
         else
-            magnitudes(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, sp.NoBins, sp.SpMag);
+            magnitudesInto(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, sp.NoBins, sp.SpMag);
     }
 
     const double pi = c.ws.Pi;

@@ -12,63 +12,9 @@ using namespace tq;
 using namespace tq::import;
 using tq::test::Bytes;
 using tq::test::ReaderRun;
+using tq::test::Seg2;
 
 namespace {
-
-size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
-
-// A SEG-2 file: file descriptor, pointer table at 32, then one trace descriptor (with the
-// interval string) and the samples of each trace. Traces can be laid out with gaps or in
-// reverse order; the pointer table says where each one is.
-struct Seg2 {
-    bool le = true;
-    uint16_t T = 3;
-    uint32_t S = 6;
-    uint8_t code = 1;
-    int w = 2;
-    std::string interval = "SAMPLE_INTERVAL 0.00025";
-    size_t P0 = 0;           // 0: right after the pointer table
-    size_t X = 0;            // 0: what the string needs
-    size_t gap = 0;          // bytes between traces
-    bool reversed = false;   // trace 0 stored last
-
-    std::vector<size_t> start;   // byte offset of each trace's samples, filled by make()
-    std::vector<size_t> desc;    // byte offset of each trace's descriptor
-
-    Bytes make() {
-        Bytes f(32);
-        f.b[0] = le ? 0x55 : 0x3A;
-        f.b[1] = le ? 0x3A : 0x55;
-        f.u16(4, 4 * T, le);
-        f.u16(kTrCount, T, le);
-        size_t x = X ? X : align4(32 + 2 + interval.size() + 1);
-        size_t pos = P0 ? P0 : align4(32 + 4 * size_t{T} + 8);
-        start.assign(T, 0);
-        desc.assign(T, 0);
-        for (int n = 0; n < T; ++n) {
-            int k = reversed ? T - 1 - n : n;
-            f.u32(32 + 4 * k, static_cast<uint32_t>(pos), le);
-            f.u16(pos, 0x4422, le);
-            f.u16(pos + 2, static_cast<uint32_t>(x), le);
-            f.u32(pos + 4, S * w, le);
-            f.u32(pos + 8, S, le);
-            f.fit(pos + 13);
-            f.b[pos + 12] = code;
-            if (x >= 32 + 2 + interval.size() + 1) {
-                f.u16(pos + 32, static_cast<uint32_t>(2 + interval.size() + 1), le);
-                f.text(pos + 34, interval);
-            }
-            start[k] = pos + x;
-            desc[k] = pos;
-            pos += x + size_t{S} * w;
-            f.fit(pos);
-            pos += gap;
-        }
-        f.fit(pos - gap);
-        return f;
-    }
-    static constexpr size_t kTrCount = 6;
-};
 
 Seg2Parse parse(const Bytes& b, bool era, Seg2Header& h) {
     test::TempFolder tf;

@@ -15,20 +15,8 @@ using namespace tq;
 using namespace tq::import;
 using tq::test::Bytes;
 using tq::test::ReaderRun;
-
-namespace {
-
-// A SEG-Y file of T traces of S samples w bytes wide; binary header fields in the given order.
-Bytes segy(bool le, uint32_t code, uint32_t S, uint32_t interval, int T, int w) {
-    Bytes f(3600 + static_cast<size_t>(T) * (240 + w * S));
-    f.u16(3224, code, le);
-    f.u16(3220, S, le);
-    f.u16(3216, interval, le);
-    return f;
-}
-size_t sampleAt(uint32_t S, int w, int t, int k) { return 3840 + t * (240 + w * S) + k * w; }
-
-} // namespace
+using tq::test::sampleAt;
+using tq::test::segy;
 
 TEST(ReadSEGY, IbmFloats) {
     struct Case { uint32_t ibm; float v; };

@@ -136,6 +136,7 @@ void ReadSHT() {
 
     ds.DataFileLen = *fileLen;
     ds.TekChannel = h.channel;
+    ds.DataStart = ds.ReadPos = h.dataOffset + 1;
     ds.TekVoltPerDiv = h.voltPerDiv;
     cs().st.Reference = 8.0f * h.voltPerDiv;
     ds.Sp_Samples = Pow2Fit(h.points, ds.PadZero != 0).value_or(h.points);

@@ -199,6 +199,7 @@ void WavHeader() {
     ds.NoTraces = g.T;
     ds.FileTraces = g.T;
     ds.FullScale = g.B == 2 ? 32767.0f : 128.0f;
+    ds.DataStart = ds.ReadPos = w.dataOffset + 1;
     g.ok = true;
 }
 

@@ -271,16 +271,22 @@ TEST_F(WavTest, StopEndsTheMonoLoopBeforeTheNextTrace) {
     EXPECT_EQ(cs().ds.TempFileLen, 3 * 1024 * 4);
 }
 
-// A file written by an independent tool reads back sample by sample.
-TEST_F(WavTest, FilesWrittenBySoxReadBackExactly) {
-    if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox not installed";
+// A file written by an independent tool (sox, else Python's wave module) reads back sample by
+// sample.
+TEST_F(WavTest, FilesWrittenByAnotherToolReadBackExactly) {
+    const bool sox = std::system("command -v sox >/dev/null 2>&1") == 0;
+    if (!sox && std::system("python3 -c 'import wave' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "neither sox nor python3 installed";
     for (int channels : {1, 2}) {
-        std::string raw = tf.file("in.raw"), wav = tf.file("sox.wav");
+        std::string raw = tf.file("in.raw"), wav = tf.file("tool.wav");
         std::vector<unsigned char> bytes = ramp16(4096 * channels, 31);
         test::writeBytes(raw, bytes);
-        std::string cmd = "sox -t raw -r 22050 -e signed-integer -b 16 -L -c " + std::to_string(channels) +
-                          " '" + raw + "' '" + wav + "' 2>/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::string ch = std::to_string(channels);
+        std::string cmd = sox ? "sox -t raw -r 22050 -e signed-integer -b 16 -L -c " + ch + " '" + raw + "' '" + wav + "'"
+                              : "python3 -c \"import wave,sys; w=wave.open(sys.argv[2],'wb'); w.setnchannels(" + ch +
+                                    "); w.setsampwidth(2); w.setframerate(22050); w.writeframes(open(sys.argv[1],'rb').read()); "
+                                    "w.close()\" '" + raw + "' '" + wav + "'";
+        ASSERT_EQ(std::system((cmd + " 2>/dev/null").c_str()), 0) << cmd;
         cs().ds.Sp_Samples = 1024;
         importWav(tf, wav, ui.ui);
         ASSERT_TRUE(test::loaded()) << channels;

@@ -1,0 +1,125 @@
+// Import of the audio and text kinds: a long mono WAVE file cut into 20,000 traces of 512
+// samples, the same with down-sampling by 4, and a CSV table of 60,000 rows.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/CommonSettings.h"
+#include "import/ReadCSV.h"
+#include "import/ReadWAV.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Registry.h"
+
+namespace {
+
+constexpr int kTraces = 20000;
+constexpr int kSamples = 512;
+constexpr int kRows = 60000;     // padded into one trace of 65536
+
+std::string folder() {
+    static std::string f = [] {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tq_audio_bench_XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        return tmpl;
+    }();
+    return f;
+}
+
+void put16(std::ofstream& o, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+const std::string& wavFile() {
+    static std::string path = [] {
+        std::string p = folder() + "/long.wav";
+        const uint32_t data = uint32_t{kTraces} * kSamples * 2;
+        std::ofstream o(p, std::ios::binary);
+        o << "RIFF";
+        put16(o, 36 + data, 4);
+        o << "WAVEfmt ";
+        put16(o, 16, 4);
+        put16(o, 1, 2);
+        put16(o, 1, 2);
+        put16(o, 44100, 4);
+        put16(o, 88200, 4);
+        put16(o, 2, 2);
+        put16(o, 16, 2);
+        o << "data";
+        put16(o, data, 4);
+        for (uint32_t i = 0; i < data / 2; ++i) put16(o, (i * 37) & 0xFFFF, 2);
+        return p;
+    }();
+    return path;
+}
+
+const std::string& csvFile() {
+    static std::string path = [] {
+        std::string p = folder() + "/table.csv";
+        std::ofstream o(p);
+        o << "Time,Volt\n";
+        for (int i = 0; i < kRows; ++i) o << i * 1e-5 << "," << (i % 200) * 0.25 - 20 << "\n";
+        std::ofstream r(folder() + "/registry.ini");
+        r << "[Tolmarquesta\\Settings]\nMaximumLinesToRead=" << kRows + 1 << "\n";
+        return p;
+    }();
+    return path;
+}
+
+void prepare(const std::string& source) {
+    using namespace tq;
+    resetCommonSettings();
+    platform::setProgramFolder(folder());
+    auto& d = cs().ds;
+    d.SourcePath = d.ImportPath = d.FileName = source;
+    d.TempFile = folder() + "/temp.sp";
+    d.TempFileL = folder() + "/temp_l.sp";
+    d.TempFileR = folder() + "/temp_r.sp";
+    cs().ws.CDFileName = source;
+}
+
+void BM_WavImport(benchmark::State& state) {
+    using namespace tq;
+    const std::string& src = wavFile();
+    for (auto _ : state) {
+        prepare(src);
+        cs().ds.Sp_Samples = kSamples;
+        cs().st.NewDS = static_cast<int16_t>(state.range(0));
+        cs().ds.Stereo = 1;
+        import::WavCheckRIFF();
+        import::WavHeader();
+        import::ReadWAV();
+        if (cs().ds.TempFile.empty()) state.SkipWithError("import failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTraces * kSamples * 2);
+}
+BENCHMARK(BM_WavImport)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_CsvImport(benchmark::State& state) {
+    using namespace tq;
+    const std::string& src = csvFile();
+    platform::setRegistryFile(folder() + "/registry.ini");
+    for (auto _ : state) {
+        prepare(src);
+        cs().ds.PadZero = kTrue;
+        import::ReadCSV();
+        if (cs().ds.TempFile.empty()) state.SkipWithError("import failed");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+}
+BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+    return 0;
+}

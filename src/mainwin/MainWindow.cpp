@@ -1,6 +1,7 @@
 #include "mainwin/MainWindow.h"
 #include "mainwin/SpectrumCommands.h"
 #include "mainwin/ExportProgressWindow.h"
+#include "mainwin/ImportRoad.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,6 +77,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     registerOwnCommands();
     installDataFileCommands(*this);
     installSpectrumCommands(*this);
+    installImportRoad(*this);
 
     auto& h = hooks();
     h.SetStatusPanel = [this](int panel, const std::string& text) {
@@ -159,6 +161,10 @@ void MainWindow::MDIBackground() {
 // ---- Exit ---------------------------------------------------------------------------------
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (cs().ws.ReaderBusy == kTrue) {   // a reader or writer is running: not now
+        event->ignore();
+        return;
+    }
     // The view windows close first, each through its own unload.
     mdi_->closeAllSubWindows();
     for (QMdiSubWindow* w : mdi_->subWindowList()) {
@@ -187,6 +193,11 @@ bool MainWindow::hasCommand(const QString& name) const {
 bool MainWindow::runCommand(const QString& name) {
     auto it = commands_.find(name);
     if (it == commands_.end() || !it->second) return false;
+    // While a reader or writer yields to the message loop, the commands that would start
+    // another read or write, change the settings under it or end the program are refused.
+    static const QStringList kRefusedWhileBusy = {"mnuOpen", "Import", "mnuOimp", "Open", "mnuOp", "Options",
+                                                  "dlgSettings", "mnuExport", "Export", "mnuExit"};
+    if (cs().ws.ReaderBusy == kTrue && kRefusedWhileBusy.contains(name)) return true;
     Command fn = it->second;   // a handler may replace itself while it runs
     try {
         fn();

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <filesystem>
+
+#include "core/CommonSettings.h"
+#include "import/ReaderToolkit.h"
+#include "mainwin/FileInfoWindow.h"
+#include "mainwin/ImportProgressWindow.h"
+#include "mainwin/MainWindow.h"
+#include "platform/ProgressWindow.h"
+#include "platform/Registry.h"
+#include "support/DztFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+
+using namespace tq;
+
+namespace {
+
+// The main window in a fresh program folder, with a scripted file dialog.
+struct Session {
+    test::TempFolder folder;
+    test::UiScope ui;
+    std::unique_ptr<MainWindow> w;
+    Session() {
+        platform::setRegistryFile(folder.file("registry.ini"));
+        import::ImportProgress::yieldEveryTrace = true;
+        w = std::make_unique<MainWindow>();
+    }
+    ~Session() {
+        w.reset();
+        import::ImportProgress::yieldEveryTrace = false;
+        platform::setProgressWindow(nullptr);
+        platform::setRegistryFile("");
+    }
+    std::string dzt(const std::string& name, const test::DztSpec& spec = {}) {
+        const std::string p = folder.file(name);
+        test::writeFile(p, test::makeDzt(spec));
+        return p;
+    }
+    ImportProgressDialog* progress() const { return w->findChild<ImportProgressDialog*>("dlgImportFile"); }
+    std::string caption() const { return w->windowTitle().toStdString(); }
+};
+
+} // namespace
+
+TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
+    Session s;
+    s.ui.ui->chooseFile(s.dzt("line.dzt"));
+    bool shown = false;
+    s.ui.ui->onDoEvents = [&](int n) {
+        if (n != 1) return;
+        ImportProgressDialog* p = s.progress();
+        ASSERT_NE(p, nullptr);
+        shown = p->isVisible();
+        EXPECT_EQ(p->windowTitle(), "Import file");
+        EXPECT_EQ(p->PB->maximum(), 100);
+        EXPECT_EQ(p->Label1->text(), "100");
+        EXPECT_EQ(p->Command1->text(), "Stop");
+    };
+    s.w->menuAction("mnuOpen")->trigger();
+
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(s.progress(), nullptr);
+    EXPECT_TRUE(s.ui.ui->messages.empty());
+    // A maximised view window adds its own caption behind the main window's.
+    EXPECT_EQ(s.caption().rfind("Tolmarquesta\u00ae VELD   line.dzt", 0), 0u) << s.caption();
+    EXPECT_TRUE(cs().ws.SpOpen);
+    EXPECT_EQ(s.w->statusPanel(3).toStdString(), "FFT Bins: 256");
+    EXPECT_EQ(s.w->statusPanel(1).toStdString(), "Brindlewood AB");
+    EXPECT_EQ(std::filesystem::file_size(s.folder.file("temp.sp")), 100u * 512u * 4u);
+    EXPECT_EQ(cs().ds.TempFile, s.folder.file("temp.sp"));
+    EXPECT_TRUE(s.w->menuEnabled("mnuFInf"));
+    EXPECT_TRUE(s.w->tbVisible(4));
+
+    // The first spectrum was computed from trace 0.
+    ASSERT_GE(cs().sp.SpMag.size(), 257u);
+    EXPECT_GT(cs().sp.SpMag[cs().sp.PeakBin], 0.0f);
+    EXPECT_EQ(cs().sp.TimeData.size(), 513u);
+
+    FileInfoWindow info(s.w.get());
+    EXPECT_EQ(info.windowTitle(), "File Info");
+    EXPECT_EQ(info.lblFN->text(), "line.dzt");
+    EXPECT_EQ(info.lblFD->text().toStdString(), s.folder.file("line.dzt"));
+    EXPECT_EQ(info.lblFS->text(), "103424 bytes");
+    ASSERT_EQ(info.List1->count(), 6);
+    EXPECT_EQ(info.List1->item(0)->text(), "Samples/scan : 512");
+    EXPECT_EQ(info.List1->item(4)->text(), "Sample Rate(Hz) : 10240.00 MHz");
+    EXPECT_EQ(info.List1->item(5)->text(), "Amount of scans : 100");
+}
+
+TEST(ImportRoad, DamagedFileFromTheToolbarLeavesNoDataSet) {
+    Session s;
+    s.ui.ui->chooseFile(s.dzt("good.dzt"));
+    s.w->clickTb(1);
+    ASSERT_FALSE(cs().ds.TempFile.empty());
+
+    test::DztSpec bad;
+    bad.scans = 0;
+    bad.extraBytes = 100;   // less than half a scan
+    s.ui.ui->chooseFile(s.dzt("bad.dzt", bad));
+    s.w->clickTb(1);
+    ASSERT_EQ(s.ui.ui->messages.size(), 1u);
+    EXPECT_EQ(s.ui.ui->messages[0].text, "File corrupted!");
+    EXPECT_TRUE(cs().ds.TempFile.empty());
+    EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
+    EXPECT_FALSE(s.w->menuEnabled("mnuFInf"));
+    EXPECT_TRUE(s.w->tbVisible(1) && s.w->tbVisible(2) && s.w->tbVisible(3));
+    EXPECT_FALSE(s.w->tbVisible(4));
+    EXPECT_EQ(s.progress(), nullptr);
+}
+
+TEST(ImportRoad, StopButtonEndsTheImport) {
+    Session s;
+    s.ui.ui->chooseFile(s.dzt("line.dzt"));
+    s.ui.ui->onDoEvents = [&](int n) {
+        if (n == 3) s.progress()->Command1->click();
+    };
+    s.w->runCommand("mnuOpen");
+    EXPECT_TRUE(cs().ds.TempFile.empty());
+    EXPECT_EQ(s.progress(), nullptr);
+    EXPECT_TRUE(s.ui.ui->messages.empty());
+}
+
+TEST(ImportRoad, CommandsWaitWhileAReaderYields) {
+    Session s;
+    s.ui.ui->chooseFile(s.dzt("line.dzt"));
+    bool closed = true;
+    size_t dialogs = 0;
+    s.ui.ui->onDoEvents = [&](int n) {
+        if (n != 2) return;
+        s.w->runCommand("mnuOpen");
+        s.w->runCommand("mnuExport");
+        dialogs = s.ui.ui->dialogRequests.size();
+        closed = s.w->close();
+    };
+    s.w->runCommand("mnuOpen");
+    EXPECT_EQ(dialogs, 1u);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(cs().ds.TempFile.empty());
+    EXPECT_EQ(cs().ds.NoTraces, 100);
+}

@@ -133,22 +133,23 @@ void ReadSHT() {
         return;
     }
     const double rate = 1.0 / dt;
+    const int32_t N = Pow2Fit(h.points, ds.PadZero != 0).value_or(h.points);
+    if (N > kMaxTraceLength) {
+        // Nothing of this sheet is kept, not even its trace length.
+        platform::MsgBox("Too many samples/trace!", kMsgTitle, platform::MsgIcon::Critical);
+        ReaderFailQuiet();
+        return;
+    }
 
     ds.DataFileLen = *fileLen;
     ds.TekChannel = h.channel;
     ds.DataStart = ds.ReadPos = h.dataOffset + 1;
     ds.TekVoltPerDiv = h.voltPerDiv;
     cs().st.Reference = 8.0f * h.voltPerDiv;
-    ds.Sp_Samples = Pow2Fit(h.points, ds.PadZero != 0).value_or(h.points);
+    ds.Sp_Samples = N;
     ds.FullScale = 20.0f;
     ds.ImportAbort = kFalse;
     ds.SampleRate = rate;
-
-    if (ds.Sp_Samples > kMaxTraceLength) {
-        platform::MsgBox("Too many samples/trace!", kMsgTitle, platform::MsgIcon::Critical);
-        ReaderFailQuiet();
-        return;
-    }
     ds.BitsPerWord = 8;
     ds.ScansPerSec = 0;
     if (!StoreSingleTrace(f, h, ds.Sp_Samples)) ReaderFailQuiet();

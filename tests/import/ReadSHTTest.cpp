@@ -129,8 +129,13 @@ TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
     for (auto& c : cases) {
         ui.ui->messages.clear();
         cs().ds.PadZero = c.pad;
+        cs().ds.Sp_Samples = 1024;
+        cs().st.Reference = 1.0f;
         import(c.bytes);
         EXPECT_FALSE(test::loaded()) << c.name;
+        // A refused sheet changes neither the trace length of the next WAVE import nor a setting.
+        EXPECT_EQ(cs().ds.Sp_Samples, 1024) << c.name;
+        EXPECT_EQ(cs().st.Reference, 1.0f) << c.name;
         EXPECT_EQ(cs().ds.ImportAbort, kFalse) << c.name;
         ASSERT_EQ(ui.ui->messages.size(), 1u) << c.name;
         EXPECT_EQ(ui.ui->messages[0].text, c.message) << c.name;

@@ -17,8 +17,12 @@ namespace {
 // Index of the largest of v[first .. first+count-1] (count >= 1, all inside v).
 size_t groupMax(const std::vector<float>& v, size_t first, size_t count) {
     size_t best = first;
+    float top = v[first];
     for (size_t i = first + 1; i < first + count; ++i)
-        if (v[i] >= v[best]) best = i;
+        if (v[i] >= top) {
+            top = v[i];
+            best = i;
+        }
     return best;
 }
 

@@ -45,11 +45,16 @@ TEST(EngineMath, Log10Table) {
 }
 
 TEST_F(EngineTest, ConstantTraceDoublesBinZero) {
-    load(1, 64, [](int, int) { return 0.25f; });
-    ASSERT_TRUE(compute(0));
-    const auto& m = cs().sp.SpMag;
-    EXPECT_FLOAT_EQ(m[0], 0.5f);
-    for (int b = 1; b < 32; ++b) EXPECT_NEAR(m[size_t(b)], 0.0f, 1e-7) << b;
+    // Bin 0 is doubled like every other bin; a negative real part with an imaginary part of
+    // exactly 0 has the phase +180, not -180.
+    for (float a : {0.25f, -0.25f}) {
+        load(1, 64, [&](int, int) { return a; });
+        ASSERT_TRUE(compute(0));
+        const auto& sp = cs().sp;
+        EXPECT_FLOAT_EQ(sp.SpMag[0], 0.5f);
+        for (int b = 1; b < 32; ++b) EXPECT_NEAR(sp.SpMag[size_t(b)], 0.0f, 1e-7) << b;
+        EXPECT_EQ(sp.SpPhase[1], a > 0 ? 0.0f : 180.0f); // index 1 holds bin 0
+    }
 }
 
 TEST_F(EngineTest, FullScaleSineAtBinCentreReadsZeroDbUnderHann) {

@@ -33,14 +33,14 @@ void removeQuietly(const std::string& path) {
     if (!path.empty()) std::filesystem::remove(path, ec);
 }
 
-// One trace's raw block, read in pieces so that only channels 0 and 1 are kept whatever the
+// One trace's raw block, read in batches of frames so that only channels 0 and 1 are kept whatever the
 // channel count. Bytes beyond the data chunk read as 0.
 class BlockReader {
 public:
     BlockReader(SourceFile& f, const WavState& s) : f_(f), s_(s) {
         frameBytes_ = static_cast<int64_t>(s.B) * s.C;
-        pieceFrames_ = std::max<int64_t>(1, (int64_t{1} << 20) / frameBytes_);
-        piece_.resize(static_cast<size_t>(pieceFrames_ * frameBytes_));
+        batchFrames_ = std::max<int64_t>(1, (int64_t{1} << 20) / frameBytes_);
+        batch_.resize(static_cast<size_t>(batchFrames_ * frameBytes_));
         left_.resize(static_cast<size_t>(s.R));
         if (s.C > 1) right_.resize(static_cast<size_t>(s.R));
     }
@@ -48,14 +48,14 @@ public:
     bool read(int64_t trace) {
         const int64_t dataEnd = s_.layout.dataOffset + s_.layout.dataLength;
         int64_t at = s_.layout.dataOffset + frameBytes_ * s_.R * trace;
-        for (int64_t frame = 0; frame < s_.R; frame += pieceFrames_) {
-            int64_t frames = std::min(pieceFrames_, s_.R - frame);
+        for (int64_t frame = 0; frame < s_.R; frame += batchFrames_) {
+            int64_t frames = std::min(batchFrames_, s_.R - frame);
             int64_t want = frames * frameBytes_;
             int64_t have = std::clamp<int64_t>(dataEnd - at, 0, want);
-            std::memset(piece_.data(), 0, static_cast<size_t>(want));
-            if (have > 0 && !f_.readAt(at, piece_.data(), static_cast<size_t>(have))) return false;
+            std::memset(batch_.data(), 0, static_cast<size_t>(want));
+            if (have > 0 && !f_.readAt(at, batch_.data(), static_cast<size_t>(have))) return false;
             for (int64_t j = 0; j < frames; ++j) {
-                const unsigned char* p = piece_.data() + j * frameBytes_;
+                const unsigned char* p = batch_.data() + j * frameBytes_;
                 left_[static_cast<size_t>(frame + j)] = sample(p);
                 if (s_.C > 1) right_[static_cast<size_t>(frame + j)] = sample(p + s_.B);
             }
@@ -76,8 +76,8 @@ private:
     SourceFile& f_;
     const WavState& s_;
     int64_t frameBytes_ = 0;
-    int64_t pieceFrames_ = 0;
-    std::vector<unsigned char> piece_;
+    int64_t batchFrames_ = 0;
+    std::vector<unsigned char> batch_;
     std::vector<float> left_, right_;
 };
 

@@ -47,7 +47,7 @@ bool ParseZondHeader(std::string_view b, ZondHeader& h) {
     for (int64_t p = s + 35; p <= L - 11; ++p)
         if (b[p] == '.' && ++periods == 3) { q = p; break; }
     if (q < 0) return false;
-    const double mantissa = Val(Slice(b, q - 2, 7));
+    const double mantissa = FieldNumber(Slice(b, q - 2, 7));
 
     int64_t e = -1;
     for (int64_t p = q - 2; p <= q + 18 && p < L; ++p)

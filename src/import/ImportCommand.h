@@ -39,4 +39,7 @@ void mnuOpen_Click();
 // The import's failure road: the no-data look, toolbar buttons 1 to 3, TempFile "".
 void ImportFailureRoad();
 
+// The windows the start-up flags name, maximised or tiled (also used by the own-file open).
+void OpenStartupWindows();
+
 } // namespace tq::import

@@ -7,10 +7,16 @@
 #include <vector>
 
 #include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "core/TraceGeometry.h"
+#include "core/WindowHooks.h"
+#include "import/DataSetState.h"
+#include "import/ImportCommand.h"
 #include "import/ExportProgress.h"
 #include "import/FileIO.h"
 #include "import/RadarTraces.h"
 #include "import/ReaderToolkit.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 
 namespace tq::import {
@@ -134,6 +140,91 @@ OwnFileLoad LoadOwnFile(const std::string& path) {
     ds.TempFileLen = LengthField(out.bytesWritten());
     ds.FFTSize = h.N;
     return OwnFileLoad::Loaded;
+}
+
+namespace {
+void setMenu(const char* name, bool on) { callHook(hooks().SetMenuEnabled, std::string(name), on); }
+void showButton(int b) { callHook(hooks().SetTBVisible, b, true); }
+void setPanel(int panel, const std::string& text) { callHook(hooks().SetStatusPanel, panel, text); }
+} // namespace
+
+void mnuOimp_Click() {
+    auto& c = cs();
+    if (c.ws.ReaderBusy == kTrue) return;
+    auto& d = c.ds;
+
+    d.IsOwnFile = kTrue;
+    d.IsWav = d.IsSht = d.IsDzt = d.IsRd3 = d.IsSgy = d.IsSg2 = d.IsDt1 = d.IsDt = d.IsCsv = d.IsDat = kFalse;
+    c.ct.TraceBase = 1;
+    c.ct.TracePos = 1;
+    d.ImportAbort = kFalse;
+    d.ImportCancel = kFalse;
+    c.sp.SpanMode = kFalse;
+    c.st.NewDS = 1;
+    if (!c.ws.SpOpen && !c.ws.PhOpen && !c.ws.OsOpen && !c.ws.BscanOpen) {
+        d.TempFile.clear();
+        setMenu("mnuPrint", false);
+        setMenu("mnuSw", false);
+    }
+    CloseDataSet();
+
+    // The file dialog; cancelling it is a failure.
+    c.ws.CDFileName.clear();
+    platform::FileDialogRequest req;
+    req.title = "Open Tolmarquesta File";
+    req.filter = "Tolmarquesta File(*.tmq)|*.tmq|";
+    req.fileName = "";
+    req.fileMustExist = true;
+    const platform::FileDialogResult res = platform::ui().fileDialog(req);
+    if (res.cancelled || res.path.empty()) {
+        ImportFailureRoad();
+        return;
+    }
+    c.ws.CDFilterIndex = res.filterIndex;
+    c.ws.CDFileName = res.path;
+    d.TempFile = platform::inProgramFolder("temp.sp");
+    d.FileName = res.path;
+    d.FileTitle = res.fileTitle.empty() ? std::filesystem::path(res.path).filename().string() : res.fileTitle;
+    d.CurTempFile = d.TempFile;
+
+    switch (LoadOwnFile(res.path)) {
+    case OwnFileLoad::Loaded: break;
+    case OwnFileLoad::Damaged:
+        platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical);
+        ImportFailureRoad();
+        return;
+    case OwnFileLoad::Failed:
+        ImportFailureRoad();
+        return;
+    }
+
+    const int32_t N = d.Sp_Samples;
+    callHook(hooks().StatusBarInit);
+    callHook(hooks().SetCaption, LoadedCaption(d.FileTitle));
+    setPanel(3, FFTBinsText(N));
+    BigFile();
+    for (const char* m : {"mnuFInf", "mnuPrint", "mnuSw", "mnuFFT", "mnuTime", "mnuPhase", "mnuBscan",
+                          "mnuOlOp", "mnuExport"})
+        setMenu(m, true);
+    showButton(2);
+
+    c.ct.TraceBase = 1;
+    d.FFTSize = N;
+    setPanel(3, FFTBinsText(N));
+    if (c.st.ModeFFT == 3)
+        c.sp.PeakHold.assign(static_cast<size_t>(RoundHalfEven(N / 2.0)) + 1, 0.0f);
+    callHook(hooks().SetFFTRes);
+    c.sp.TimeData.assign(static_cast<size_t>(N) + 1, 0.0f);
+    c.sp.TimeData2.assign(static_cast<size_t>(N) + 1, 0.0f);
+    if (hooks().FyllSpData && !hooks().FyllSpData()) {
+        ImportFailureRoad();
+        return;
+    }
+    c.ws.FirstResize = kTrue;
+    for (int b = 2; b <= c.ws.TBButtonCount; ++b) showButton(b);
+    d.VertRange = d.FullScale;
+
+    OpenStartupWindows();
 }
 
 } // namespace tq::import

@@ -37,4 +37,11 @@ enum class OwnFileLoad { Loaded, Damaged, Failed };
 // half-written is removed.
 OwnFileLoad LoadOwnFile(const std::string& path);
 
+// File > Open Tolmarquesta File (Ctrl+O; the toolbar's Open button): closes the data set,
+// asks for a .tmq file, loads it and finishes like an import (status bar, caption, trace
+// stepping, first spectrum, start-up windows). Cancelling, or a file that cannot be read,
+// ends on the import's failure road; a damaged file says "File corrupted!" first. Does
+// nothing while a reader or writer is busy.
+void mnuOimp_Click();
+
 } // namespace tq::import

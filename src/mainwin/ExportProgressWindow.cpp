@@ -9,6 +9,7 @@
 #include "core/WindowHooks.h"
 #include "import/ExportCommand.h"
 #include "import/ExportProgress.h"
+#include "import/OwnFile.h"
 #include "mainwin/MainWindow.h"
 
 namespace tq {
@@ -54,6 +55,7 @@ void installDataFileCommands(MainWindow& w) {
         else QApplication::restoreOverrideCursor();
     };
     w.onCommand("mnuExport", [] { import::ExportFile(); });
+    w.onCommand("mnuOimp", [] { import::mnuOimp_Click(); });
 }
 
 } // namespace tq

@@ -13,7 +13,7 @@
 
 using namespace tq;
 
-TEST(DataFileCommands, ExportFromTheMenuAndTheToolbar) {
+TEST(DataFileCommands, ExportAndOpenFromTheMenuAndTheToolbar) {
     test::TempFolder folder;
     test::UiScope ui;
     platform::setRegistryFile(folder.file("registry.ini"));
@@ -35,6 +35,14 @@ TEST(DataFileCommands, ExportFromTheMenuAndTheToolbar) {
         w.clickTb(w.tbIndexOfTag("Export"));
         EXPECT_EQ(std::filesystem::file_size(folder.file("b.dzt")), 1028u + 16);
         EXPECT_FALSE(import::exportWindow().isLoaded());
+
+        // The toolbar's Open button opens it again.
+        ui.ui->chooseFile(folder.file("a.tmq"));
+        w.clickTb(w.tbIndexOfTag("Open"));
+        EXPECT_EQ(ds.IsOwnFile, kTrue);
+        EXPECT_EQ(ds.TempFile, folder.file("temp.sp"));
+        EXPECT_EQ(ds.FileTitle, "a.tmq");
+        EXPECT_TRUE(w.menuEnabled("mnuExport"));
         EXPECT_TRUE(ui.ui->messages.empty());
     }
     import::setExportWindow(nullptr);

@@ -42,12 +42,11 @@ QLabel* valueBox(QWidget* parent, const char* name, int top) {
     return l;
 }
 
-void caption(QWidget* parent, const char* text, int left, int top) {
+void caption(QWidget* parent, const char* text, int top) {
     auto* l = new QLabel(text, parent);
     l->setFont(arial9());
-    l->adjustSize();
     // Right-aligned against the value boxes, which begin at 1080 twips.
-    l->setGeometry(left / kTwips, top / kTwips, 1080 / kTwips - left / kTwips - 2, 255 / kTwips);
+    l->setGeometry(0, top / kTwips, 1080 / kTwips - 3, 255 / kTwips);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -59,9 +58,9 @@ FileInfoWindow::FileInfoWindow(QWidget* owner)
     setWindowTitle("File Info");
     setModal(true);
     setFixedSize(kWidth / kTwips, kHeight / kTwips);
-    caption(this, "File name:", 210, 120);
-    caption(this, "Path:", 660, 480);
-    caption(this, "File size:", 360, 840);
+    caption(this, "File name:", 120);
+    caption(this, "Path:", 480);
+    caption(this, "File size:", 840);
     lblFN = valueBox(this, "lblFN", 120);
     lblFD = valueBox(this, "lblFD", 480);
     lblFS = valueBox(this, "lblFS", 840);

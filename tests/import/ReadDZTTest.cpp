@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/CommonSettings.h"
+#include "import/ExportDzt.h"
 #include "import/ReadDZT.h"
 #include "import/ReaderToolkit.h"
 #include "platform/ProgressWindow.h"
@@ -219,4 +220,31 @@ TEST(ReadDZT, MissingFileTakesTheQuietRoad) {
     ReadDZT();
     EXPECT_TRUE(r.failed());
     EXPECT_TRUE(r.ui.ui->messages.empty());
+}
+
+// The GSSI-compatible export writes the layout this reader reads, so an imported file comes
+// back through an export sample for sample.
+TEST(ReadDZT, ExportedFileReadsBackUnchanged) {
+    DztRun r;
+    DztSpec s;
+    s.samples = 510;
+    s.scans = 12;
+    r.read(s);
+    ASSERT_FALSE(r.failed());
+    const auto first = r.work();
+    const double rate = cs().ds.SampleRate;
+    cs().ds.CurTempFile = cs().ds.TempFile;
+    const std::string exported = r.folder.file("export.dzt");
+    ASSERT_TRUE(WriteDztFile(exported));
+
+    cs().ds.SourcePath = exported;
+    cs().ws.CDFileName = exported;
+    cs().ds.TempFile = r.folder.file("temp.sp");
+    ReadDZT();
+    ASSERT_FALSE(r.failed());
+    EXPECT_EQ(cs().ds.Sp_Samples, 510);
+    EXPECT_EQ(cs().ds.NoTraces, 12);
+    EXPECT_EQ(cs().ds.BitsPerWord, 16);
+    EXPECT_NEAR(cs().ds.SampleRate, rate, rate * 1e-6);
+    EXPECT_EQ(r.work(), first);
 }

@@ -79,6 +79,7 @@ void GenDrawSpan_Ref();
 struct EngineBuffers {
     std::vector<float> FFTBuf, FFTIm;     // current trace (or Average-mode group)
     std::vector<float> FFTBuf2, FFTIm2;   // the frequency waterfall's entering trace
+    std::vector<float> FFTBufT, FFTImT;   // the time waterfall's entering trace (or group)
     std::vector<float> AverSum;           // sum of an Average-mode group
     std::vector<float> CursorTrace;       // 0..Sp_Samples: trace under the time waterfall's cursor
 };

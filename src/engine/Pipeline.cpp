@@ -49,7 +49,6 @@ WorkFile& workFile() {
 
 // Buffers of the pipeline that nobody else reads.
 struct PrivateBuffers {
-    std::vector<float> reT, imT;      // the time waterfall's entering trace
     std::vector<float> freqTime;      // time copy of the frequency waterfall's entering trace
     std::vector<float> trace;         // one trace of an Average-mode group
 };
@@ -291,13 +290,13 @@ bool FyllSpData() {
         }
 
         if (timeEnter) {
-            pb.reT.assign(n1, 0.0f);
-            pb.imT.assign(n1, 0.0f);
+            eb.FFTBufT.assign(n1, 0.0f);
+            eb.FFTImT.assign(n1, 0.0f);
             const int64_t T = sp.TimeBottenTrace;
             const int64_t traceBytes = 4 * int64_t(std::max(c.ds.Sp_Samples, 0));
             if (c.st.ModeFFT != 4) {
                 sp.BottenTracePos = c.ct.TraceBase + traceBytes * T;
-                if (ReadWorkTrace(sp.BottenTracePos, pb.reT.data() + 1, N) < 0) return false;
+                if (ReadWorkTrace(sp.BottenTracePos, eb.FFTBufT.data() + 1, N) < 0) return false;
             } else {
                 const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
                 eb.AverSum.assign(n1, 0.0f);
@@ -305,16 +304,16 @@ bool FyllSpData() {
                 if (present < 0) return false;
                 sp.TimeBottenTrace = int32_t(T - av);
                 const float div = float(std::max(present, 1));
-                for (int32_t n = 1; n <= N; ++n) pb.reT[size_t(n)] = eb.AverSum[size_t(n - 1)] / div;
+                for (int32_t n = 1; n <= N; ++n) eb.FFTBufT[size_t(n)] = eb.AverSum[size_t(n - 1)] / div;
             }
-            windowBuffer(pb.reT.data() + 1, N, &sp.TimeData2);
-            EoFFT(h.fwd, pb.reT.data() + 1, pb.imT.data() + 1);
+            windowBuffer(eb.FFTBufT.data() + 1, N, &sp.TimeData2);
+            EoFFT(h.fwd, eb.FFTBufT.data() + 1, eb.FFTImT.data() + 1);
         }
 
         if (sp.BoxFilterOn) {
             filterTransform(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, N, h, false, &sp.TimeData, &sp.SpMag);
             if (timeEnter)
-                filterTransform(pb.reT.data() + 1, pb.imT.data() + 1, N, h, false, &sp.TimeData2, nullptr);
+                filterTransform(eb.FFTBufT.data() + 1, eb.FFTImT.data() + 1, N, h, false, &sp.TimeData2, nullptr);
             if (freqEnter)
                 filterTransform(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, N, h, false, nullptr, &sp.SpMag2);
         } else {

@@ -75,7 +75,9 @@ TEST_F(EngineTest, SetFFTResGridAndArrays) {
         c.sp.SpMag2.assign(7, 2.0f);
         c.sp.ScrollBack = 0;
         SetFFTRes();
-        if (k.rate == 44100.0) EXPECT_EQ(c.sp.BinWidth, k.binWidth); // exact single-precision steps
+        if (k.rate == 44100.0) {
+            EXPECT_EQ(c.sp.BinWidth, k.binWidth); // exact single-precision steps
+        }
         EXPECT_FLOAT_EQ(c.sp.BinWidth, k.binWidth);
         EXPECT_EQ(c.sp.NoBins, k.noBins);
         EXPECT_FLOAT_EQ(c.sp.MaxFreq, k.maxFreq);

@@ -131,6 +131,8 @@ void ImportFailureRoad() {
     CleanSet();
     for (int b = 1; b <= 3; ++b) tbVisible(b, true);
     cs().ds.TempFile.clear();
+    // A reader that failed part-way leaves no half-written work file behind.
+    KillWorkFiles();
 }
 
 namespace {

@@ -36,7 +36,8 @@ std::string FFTBinsText(int32_t n);
 // is yielding to the message loop, so a second import cannot start inside the first.
 void mnuOpen_Click();
 
-// The import's failure road: the no-data look, toolbar buttons 1 to 3, TempFile "".
+// The import's failure road: the no-data look, toolbar buttons 1 to 3, TempFile "", the
+// work files deleted.
 void ImportFailureRoad();
 
 // The windows the start-up flags name, maximised or tiled (also used by the own-file open).

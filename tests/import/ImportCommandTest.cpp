@@ -253,4 +253,5 @@ TEST(ImportCommand, SpectrumFailureTakesTheFailureRoad) {
     r.import(r.file("a.dzt"));
     EXPECT_FALSE(r.loaded());
     EXPECT_EQ(r.caption, "Tolmarquesta\u00ae VELD");
+    EXPECT_FALSE(std::filesystem::exists(r.temp()));   // no work file left from the failed load
 }

@@ -34,7 +34,7 @@ std::optional<int32_t> ToInt32(double x) {
 double Val(std::string_view text) {
     std::string s;
     for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') s += c;
+        if (c != ' ' && c != '\t' && c != '\n') s += c;   // a carriage return ends the number
     // VB-style leading number: sign, digits, one point, exponent (E or D).
     size_t i = 0;
     std::string num;

@@ -23,7 +23,7 @@ TEST(NumText, RoundingHalvesToEvenAndFix) {
 TEST(NumText, LeadingNumber) {
     struct Case { const char* text; double v; };
     for (auto c : {Case{"123abc", 123}, Case{"  -4.5e2x", -450}, Case{"1 2 3", 123},
-                   Case{"\t\n7", 7}, Case{"abc", 0}, Case{"", 0}, Case{"1.5.6", 1.5},
+                   Case{"\t\n7", 7}, Case{"12\r34", 12}, Case{"\r5", 0}, Case{"abc", 0}, Case{"", 0}, Case{"1.5.6", 1.5},
                    Case{"2D3", 2000}, Case{"3e", 3}, Case{"+.25", 0.25}, Case{".", 0},
                    Case{"1e999", 0}}) {
         EXPECT_DOUBLE_EQ(Val(c.text), c.v) << c.text;

@@ -126,12 +126,14 @@ void ChNewDS() {
     c.ct.CurTrace = 0;
 
     // A data set that cannot be read again from its source (an own-format file, and the kinds
-    // the re-import does not read) keeps its work file and its trace length.
+    // the re-import does not read) keeps its work file and its trace length; its samples are
+    // not down-sampled, so the engine must not divide its rate.
     const bool reRead = reReadable();
     const int32_t keptSamples = d.Sp_Samples;
     ReadINI();
     if (!reRead) {
         d.Sp_Samples = keptSamples;
+        c.st.NewDS = 1;
         SetWorkFilePaths();
     } else {
         d.SourcePath = d.ImportPath;

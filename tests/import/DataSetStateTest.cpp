@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "core/CommonSettings.h"
@@ -121,8 +122,11 @@ TEST(ChNewDS, OwnFormatDataSetKeepsItsWorkFile) {
     d.FileTitle = "own.tmq";
     std::string caption;
     hooks().SetCaption = [&](const std::string& c) { caption = c; };
+    std::ofstream(f.file("SP.ini")) << "[Gen]\nSp_Samples=1024\nNewDS=4\n";
     ChNewDS();
     EXPECT_EQ(std::filesystem::file_size(temp), 3u * 64u * 4u);
+    EXPECT_EQ(d.Sp_Samples, 64);
+    EXPECT_EQ(cs().st.NewDS, 1);
     EXPECT_EQ(d.TempFile, temp);
     EXPECT_EQ(d.FFTSize, 64);
     EXPECT_EQ(caption, "Tolmarquesta\u00ae VELD   own.tmq");

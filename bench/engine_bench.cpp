@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/CommonSettings.h"
 #include "engine/Engine.h"
+#include "engine/EngineInternal.h"
 #include "platform/ProgramFolder.h"
 
 namespace {
@@ -76,6 +78,24 @@ void BM_FyllSpData(benchmark::State& state) {
 }
 BENCHMARK(BM_FyllSpData)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
+// The two per-bin steps that the Parts define through the double-precision arctangent and
+// logarithm: the phase of every bin and its dB level, on the spectrum of one trace.
+void BM_PhaseAndLevels(benchmark::State& state) {
+    const int n = int(state.range(0));
+    loadDataSet(n);
+    tq::FyllSpData();
+    auto& b = tq::engineBuffers();
+    auto& sp = tq::cs().sp;
+    std::vector<float> phase(static_cast<size_t>(n) + 1), level(static_cast<size_t>(n));
+    for (auto _ : state) {
+        tq::engine_detail::phasesDeg(b.FFTBuf.data(), b.FFTIm.data(), phase.data(), n / 2);
+        tq::engine_detail::levelsDb(sp.SpMag.data(), level.data(), n / 2);
+        benchmark::DoNotOptimize(phase.data());
+        benchmark::DoNotOptimize(level.data());
+    }
+}
+BENCHMARK(BM_PhaseAndLevels)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
 // The raw transform of the same length: one complex FFTW plan executed in place.
 void BM_RawFFT(benchmark::State& state) {
     const int n = int(state.range(0));
@@ -96,13 +116,22 @@ BENCHMARK(BM_RawFFT)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> times; // real time per iteration, ns
+    std::map<std::string, double> times; // real time per iteration (the median when repeated)
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+            if (r.run_type == Run::RT_Iteration && !medians_.count(name)) times[name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                times[name] = r.GetAdjustedRealTime();
+                medians_.insert(name);
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::set<std::string> medians_;
 };
 
 } // namespace

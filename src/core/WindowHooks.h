@@ -70,6 +70,7 @@ struct WindowHooks {
     std::function<void()> SetFFTRes;
     std::function<bool()> FyllSpData;             // false when the trace could not be computed
     std::function<void()> NewValue;               // recompute the spectrum measurements
+    std::function<void()> NyttPosY;               // markers ride onto the curve just drawn
 
     // O-scope and Phase windows: what the Spectrum window's scroll step redraws.
     std::function<void()> Time_Draw;              // the O-scope's Draw

@@ -261,3 +261,50 @@ TEST(SpectrumReadout, PeakTexts) {
         EXPECT_EQ(t.label, c.label);
     }
 }
+
+TEST(SpectrumMapping, SpanAndStackedRuns) {
+    std::vector<float> amp = {0, -50, -100, -20};
+    SpanInput sp;
+    sp.amp = &amp;
+    sp.PlotWidth = 100;
+    sp.PlotHeight = 100;
+    sp.PlotRange = 100;
+    struct C { int32_t count; size_t line, dbBars, linBars; };
+    for (auto c : {C{2, 2, 3, 2}, C{3, 3, 4, 3}, C{1, 0, 0, 0}, C{0, 0, 1, 0}}) {
+        sp.SpanDrawCount = c.count;
+        sp.yLinear = false;
+        auto pts = SpanLinePoints(sp);
+        EXPECT_EQ(pts.size(), c.line) << c.count;
+        if (!pts.empty()) {
+            EXPECT_EQ(pts.front().x, 0);
+            EXPECT_EQ(pts.back().x, 100);  // the last drawn element on the right edge
+        }
+        EXPECT_EQ(SpanBarSegments(sp).size(), c.dbBars * 3) << c.count;
+        sp.yLinear = true;
+        sp.LinScale = 1;
+        EXPECT_EQ(SpanBarSegments(sp).size(), c.linBars * 3) << c.count;
+    }
+    sp.yLinear = false;
+    sp.SpanDrawCount = 2;
+    auto chainSegs = StackedSpanSegments(sp, false);
+    ASSERT_EQ(chainSegs.size(), 2u);  // from the bottom left corner to point 0, then to point 1
+    EXPECT_EQ(std::tie(chainSegs[0].x1, chainSegs[0].y1, chainSegs[0].x2, chainSegs[0].y2),
+              std::make_tuple(0, 100, 0, 0));
+    EXPECT_EQ(chainSegs[1].x2, 100);
+    EXPECT_TRUE(StackedSpanSegments([&] { SpanInput s = sp; s.SpanDrawCount = 1; return s; }(), false).empty());
+
+    // Stacked renderer of the full list with one point.
+    CurveInput in;
+    in.amp = &amp;
+    in.DrawCount = 1;
+    in.XStepLin = 2;
+    in.PlotHeight = 100;
+    in.PlotRange = 100;
+    auto one = StackedSegments(in, false);
+    ASSERT_EQ(one.size(), 1u);  // dB axis: one stroke from the bottom left corner to point 0
+    EXPECT_EQ(std::tie(one[0].x1, one[0].y1, one[0].x2, one[0].y2), std::make_tuple(0, 100, 0, 0));
+    in.yLinear = true;
+    in.YPerUnitPct = 1;
+    EXPECT_TRUE(StackedSegments(in, false).empty());  // linear axis: no line
+    EXPECT_EQ(StackedSegments(in, true).size(), 3u);  // only the empty first bar
+}

@@ -437,6 +437,100 @@ std::vector<Seg> BarSegments(const CurveInput& in) {
     return segs;
 }
 
+namespace {
+struct FPt { double x, y; };
+
+// A chain of segments from (px, py) through the points.
+std::vector<Seg> chain(double px, double py, const std::vector<FPt>& pts) {
+    std::vector<Seg> segs;
+    segs.reserve(pts.size());
+    for (const FPt& p : pts) {
+        segs.push_back({PixelOf(px), PixelOf(py), PixelOf(p.x), PixelOf(p.y)});
+        px = p.x, py = p.y;
+    }
+    return segs;
+}
+
+// Bars from (px, py): each step draws the bar of the point before it, centred on that point
+// and as wide as the distance to the next one.
+std::vector<Seg> barsFrom(double px, double py, const std::vector<FPt>& pts, int32_t plotHeight) {
+    std::vector<Seg> segs;
+    segs.reserve(pts.size() * 3);
+    for (const FPt& p : pts) {
+        double h = static_cast<float>((p.x - px) / 2);
+        int32_t l = PixelOf(px - h), r = PixelOf(p.x - h), y = PixelOf(py);
+        segs.push_back({l, y, l, plotHeight});
+        segs.push_back({l, y, r, y});
+        segs.push_back({r, y, r, plotHeight});
+        px = p.x, py = p.y;
+    }
+    return segs;
+}
+
+double spanY(const SpanInput& in, float v) {
+    if (in.yLinear) return in.PlotHeight - static_cast<double>(v) * in.LinScale;
+    return (static_cast<double>(v) - in.TopdB) * in.PlotHeight /
+           -static_cast<double>(EffectivePlotRange(in.PlotRange));
+}
+
+// Elements first .. last of the span list; the element SpanDrawCount - 1 lies on the right
+// edge when `lastOnEdge`. Empty when the list has two elements (no step to spread by).
+std::vector<FPt> spanRun(const SpanInput& in, int32_t first, int32_t last, bool lastOnEdge) {
+    std::vector<FPt> pts;
+    if (!in.amp || in.SpanDrawCount == 1) return pts;
+    float step = static_cast<float>(in.PlotWidth) / static_cast<float>(in.SpanDrawCount - 1);
+    last = std::min<int32_t>(last, static_cast<int32_t>(in.amp->size()) - 1);
+    for (int32_t i = std::max(first, 0); i <= last; ++i) {
+        double x = lastOnEdge && i == in.SpanDrawCount - 1 ? static_cast<double>(in.PlotWidth)
+                                                           : static_cast<double>(step * static_cast<float>(i));
+        pts.push_back({x, spanY(in, (*in.amp)[i])});
+    }
+    return pts;
+}
+
+double curveY(const CurveInput& in, float v) {
+    if (in.yLinear) return in.PlotHeight - static_cast<double>(v) * in.YPerUnitPct;
+    return (static_cast<double>(v) - in.TopdB) * in.PlotHeight /
+           -static_cast<double>(EffectivePlotRange(in.PlotRange));
+}
+} // namespace
+
+std::vector<Pt> SpanLinePoints(const SpanInput& in) {
+    std::vector<Pt> r;
+    for (const FPt& p : spanRun(in, 0, in.SpanDrawCount - 1, true))
+        r.push_back({PixelOf(p.x), PixelOf(p.y)});
+    return r;
+}
+
+std::vector<Seg> SpanBarSegments(const SpanInput& in) {
+    std::vector<FPt> pts = in.yLinear ? spanRun(in, 0, in.SpanDrawCount - 1, true)
+                                      : spanRun(in, 0, in.SpanDrawCount, false);
+    return barsFrom(0, in.PlotHeight, pts, in.PlotHeight);
+}
+
+std::vector<Seg> StackedSegments(const CurveInput& in, bool bars) {
+    const int32_t n = available(in);  // points 0 .. n - 1 may be read
+    auto run = [&](int32_t first, int32_t last) {
+        std::vector<FPt> pts;
+        last = std::min(last, n - 1);
+        for (int32_t k = std::max(first, 0); k <= last; ++k) {
+            double x = in.logAxis ? in.x(k) : static_cast<double>(in.XStepLin * static_cast<float>(k));
+            pts.push_back({x, curveY(in, (*in.amp)[k])});
+        }
+        return pts;
+    };
+    double py = in.PlotHeight;
+    if (in.logAxis && !in.yLinear && n > 1) py = curveY(in, (*in.amp)[1]);
+    if (bars) return barsFrom(0, py, run(1, in.DrawCount), in.PlotHeight);
+    int32_t last = !in.logAxis && in.yLinear ? in.DrawCount - 2 : in.DrawCount - 1;
+    return chain(0, py, run(0, last));
+}
+
+std::vector<Seg> StackedSpanSegments(const SpanInput& in, bool bars) {
+    std::vector<FPt> pts = spanRun(in, 0, in.SpanDrawCount - 1, true);
+    return bars ? barsFrom(0, in.PlotHeight, pts, in.PlotHeight) : chain(0, in.PlotHeight, pts);
+}
+
 PeakTexts PeakReadout(double PeakFreq, double PeakdB, bool dBFS) {
     double v = PeakFreq;
     std::string unit = "Hz";

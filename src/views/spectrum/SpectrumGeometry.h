@@ -152,6 +152,23 @@ std::vector<Pt> LinePoints(const CurveInput& in);
 struct Seg { int32_t x1, y1, x2, y2; };
 std::vector<Seg> BarSegments(const CurveInput& in);
 
+// Span view: the span draw list spread evenly over the plot width, the first element on the
+// left edge and the last drawn one on the right edge. Empty for a list of two elements.
+struct SpanInput {
+    const std::vector<float>* amp = nullptr;   // SpanDrawAmp
+    int32_t SpanDrawCount = 0;
+    bool yLinear = false;
+    float LinScale = 0, TopdB = 0;
+    int32_t PlotWidth = 0, PlotHeight = 0, PlotRange = 1;
+};
+std::vector<Pt> SpanLinePoints(const SpanInput& in);
+std::vector<Seg> SpanBarSegments(const SpanInput& in);
+
+// Stacked renderers: the curve as a chain of single segments (or bars) from the renderer's
+// start point; nothing is stored and nothing erased.
+std::vector<Seg> StackedSegments(const CurveInput& in, bool bars);
+std::vector<Seg> StackedSpanSegments(const SpanInput& in, bool bars);
+
 // The peak readout: panel 6 text and the label above the plot.
 struct PeakTexts { std::string panel, label; };
 PeakTexts PeakReadout(double PeakFreq, double PeakdB, bool dBFS);

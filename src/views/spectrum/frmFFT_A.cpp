@@ -265,8 +265,7 @@ void frmFFT_A::Resized() {
     cs().ws.FirstResize = kFalse;
     scaleValues();
     picText_->setVisible(picText_->height() < layout_.PlotHeight);
-    cs().sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
-                                     : static_cast<float>(c.sp.PeakdB);
+    setTopdB();
     float shownDiv = DivValue_;
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_));
     curve_.clear();
@@ -316,9 +315,12 @@ void frmFFT_A::DrawGrid() {
     update();
 }
 
-void frmFFT_A::drawGridLines(bool logAxis) {
+void frmFFT_A::drawGridLines(bool logAxis, bool onlyShown) {
     auto& c = cs();
-    QRgb color = colorOf(c.st.FFT_ShowGrid == 1 ? c.st.FFT_GridColor : c.st.FFT_BackColor);
+    QRgb color;
+    if (c.st.FFT_ShowGrid == 1) color = colorOf(c.st.FFT_GridColor);
+    else if (c.st.FFT_ShowGrid == 0 && !onlyShown) color = colorOf(c.st.FFT_BackColor);
+    else return;
     size_t nx = XGrid_.size();
     if (!logAxis && nx > 0) --nx;  // the right-edge entry of the linear axis gets no line
     for (size_t i = 0; i < nx; ++i) DrawLine(XGrid_[i], 0, XGrid_[i], layout_.PlotHeight, color);
@@ -342,7 +344,7 @@ CurveInput frmFFT_A::curveInput(bool logAxis) const {
     in.XStepLin = scales_.XStepLin;
     in.XPerDecade = scales_.XPerDecade;
     in.YPerUnitPct = scales_.YPerUnitPct;
-    in.TopdB = cs().sp.TopdB;
+    in.TopdB = c.sp.TopdB;
     in.PlotHeight = layout_.PlotHeight;
     in.PlotRange = c.st.PlotRange;
     return in;
@@ -353,36 +355,97 @@ void frmFFT_A::Draw_s() {
     if (!layout_.usable()) return;
     const bool stacked = c.st.ModeFFT == 2;
     const bool logAxis = c.st.DrSet == 2;
-    if (cs().sp.SpanMode == kTrue && !stacked && !logAxis) picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
-    DrawLin(logAxis, stacked);
+    if (c.sp.SpanMode == kTrue) {
+        if (stacked) {
+            DrawStacked(logAxis, true);
+        } else {
+            if (!logAxis) picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+            DrawSpan();
+        }
+    } else if (stacked) {
+        DrawStacked(logAxis, false);
+    } else {
+        DrawLin(logAxis);
+    }
+    if (c.ws.MarkersOn == kTrue) callHook(hooks().NyttPosY);
+}
+
+float frmFFT_A::setTopdB() {
+    auto& c = cs();
+    c.sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
+                                        : static_cast<float>(c.sp.PeakdB);
+    return c.sp.TopdB;
+}
+
+void frmFFT_A::eraseCurve() {
+    if (!curve_.empty()) picFFT_->drawPolyline(curve_, colorOf(cs().st.FFT_BackColor));
+    curve_.clear();
+}
+
+void frmFFT_A::drawPolylineCurve(const std::vector<Pt>& pts) {
+    curve_.clear();
+    curve_.reserve(pts.size());
+    for (const Pt& p : pts) curve_.push_back({p.x, p.y});
+    picFFT_->drawPolyline(curve_, colorOf(cs().st.FFT_LineColor));
+}
+
+void frmFFT_A::drawSegments(const std::vector<Seg>& segs) {
+    const QRgb line = colorOf(cs().st.FFT_LineColor);
+    for (const Seg& s : segs) DrawLine(s.x1, s.y1, s.x2, s.y2, line);
 }
 
 // The renderers of the full spectrum on the linear and the logarithmic axis. A line curve is
 // erased by drawing the previous polyline again in the back colour; bars and reference curves
-// clear the plot. In Stacked mode nothing is erased, so every curve drawn stays visible.
-void frmFFT_A::DrawLin(bool logAxis, bool stacked) {
+// clear the plot.
+void frmFFT_A::DrawLin(bool logAxis) {
     auto& c = cs();
     const QRgb back = colorOf(c.st.FFT_BackColor);
-    if (!stacked && !curve_.empty()) picFFT_->drawPolyline(curve_, back);
-    cs().sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
-                                     : static_cast<float>(c.sp.PeakdB);
-    if (!stacked && cs().sp.RefOn == kTrue) picFFT_->setBackColor(back);
-    if (!stacked && c.st.AS_Bar == 1 && cs().sp.RefOn == kFalse) picFFT_->setBackColor(back);
+    eraseCurve();
+    setTopdB();
+    if (c.sp.RefOn == kTrue) picFFT_->setBackColor(back);
+    if (c.st.AS_Bar == 1 && c.sp.RefOn == kFalse) picFFT_->setBackColor(back);
     if (!logAxis) ShowMax();
-    drawGridLines(logAxis);
-    curve_.clear();
-    const QRgb line = colorOf(c.st.FFT_LineColor);
+    drawGridLines(logAxis, false);
     CurveInput in = curveInput(logAxis);
-    if (c.st.AS_Bar == 0) {
-        std::vector<Pt> pts = LinePoints(in);
-        std::vector<views::IPoint> poly;
-        poly.reserve(pts.size());
-        for (auto& p : pts) poly.push_back({p.x, p.y});
-        picFFT_->drawPolyline(poly, line);
-        if (!stacked) curve_ = std::move(poly);
-    } else {
-        for (const Seg& s : BarSegments(in)) DrawLine(s.x1, s.y1, s.x2, s.y2, line);
-    }
+    if (c.st.AS_Bar == 0) drawPolylineCurve(LinePoints(in));
+    else drawSegments(BarSegments(in));
+}
+
+SpanInput frmFFT_A::spanInput() const {
+    auto& c = cs();
+    SpanInput in;
+    in.amp = &c.sp.SpanDrawAmp;
+    in.SpanDrawCount = c.sp.SpanDrawCount;
+    in.yLinear = c.st.YLinear == kTrue;
+    in.LinScale = scales_.YPerUnitPct;
+    in.TopdB = c.sp.TopdB;
+    in.PlotWidth = layout_.PlotWidth;
+    in.PlotHeight = layout_.PlotHeight;
+    in.PlotRange = c.st.PlotRange;
+    return in;
+}
+
+// The span view: the span list spread evenly over the plot width.
+void frmFFT_A::DrawSpan() {
+    auto& c = cs();
+    if (c.st.AS_Bar == 1) picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+    eraseCurve();
+    drawGridLines(false, false);
+    if (c.sp.SpanDrawCount == 1) return;  // no step to spread two elements by
+    setTopdB();
+    SpanInput in = spanInput();
+    if (c.st.AS_Bar == 0) drawPolylineCurve(SpanLinePoints(in));
+    else drawSegments(SpanBarSegments(in));
+}
+
+// Stacked mode: every curve stays on the plot until it is cleared; the grid is drawn again
+// over the stack only while it is shown.
+void frmFFT_A::DrawStacked(bool logAxis, bool span) {
+    auto& c = cs();
+    drawGridLines(span ? false : logAxis, true);
+    setTopdB();
+    const bool bars = c.st.AS_Bar == 1;
+    drawSegments(span ? StackedSpanSegments(spanInput(), bars) : StackedSegments(curveInput(logAxis), bars));
 }
 
 void frmFFT_A::ShowMax() {
@@ -462,8 +525,7 @@ float labelDivision(QLabel* l1, QLabel* l2) {
 void frmFFT_A::UpdateFFT_A() {
     auto& c = cs();
     scaleValues();
-    cs().sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
-                                     : static_cast<float>(c.sp.PeakdB);
+    setTopdB();
     HS_->setValue(0);
     DrawGrid();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
@@ -480,8 +542,7 @@ void frmFFT_A::FromSettings() {
     auto& c = cs();
     FyllSpData();
     scaleValues();
-    cs().sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
-                                     : static_cast<float>(c.sp.PeakdB);
+    setTopdB();
     DrawGrid();
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue,
                              labelDivision(lblY_[1], lblY_[2])));

@@ -82,8 +82,15 @@ private:
     void Form_Unload();
     void HS_Change(int value);
     void ScrollNu(int p);
-    void DrawLin(bool logAxis, bool stacked);
-    void drawGridLines(bool logAxis);
+    void DrawLin(bool logAxis);
+    void DrawSpan();
+    void DrawStacked(bool logAxis, bool span);
+    void drawGridLines(bool logAxis, bool onlyShown);
+    float setTopdB();
+    void eraseCurve();
+    void drawPolylineCurve(const std::vector<Pt>& pts);
+    void drawSegments(const std::vector<Seg>& segs);
+    SpanInput spanInput() const;
     void scaleValues();
     void verticalCaption(const std::string& text);
     void placeLabel(QLabel* l, const AxisLabel& a);

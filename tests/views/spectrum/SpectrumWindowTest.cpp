@@ -338,3 +338,48 @@ TEST_F(SpectrumWindowTest, ClosingKeepsTheLayoutFlagSoLaterSpectraDoNotReopen) {
     EXPECT_TRUE(FyllSpData());
     EXPECT_EQ(spectrumWindow(), nullptr);
 }
+
+TEST_F(SpectrumWindowTest, StackedModeKeepsEveryCurveUntilTheNextClear) {
+    load(4, 1024);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    c.st.ModeFFT = 2;
+    // Peaks at bins 20, 30, 40: each curve's peak column keeps curve pixels near the top.
+    auto peakColumnInk = [&](int bin) {
+        int x = int(std::lround(w->scales().XStepLin * (bin / c.sp.DrawStep)));
+        int n = 0;
+        for (int y = 0; y < 80; ++y) n += at(w, x, y) == kLine;
+        return n;
+    };
+    w->HS()->setValue(1);
+    w->HS()->setValue(2);
+    EXPECT_GT(peakColumnInk(20), 0);
+    EXPECT_GT(peakColumnInk(30), 0);
+    EXPECT_GT(peakColumnInk(40), 0);
+    w->FromSettings();  // a settings refresh clears the stack
+    EXPECT_EQ(peakColumnInk(20), 0);
+    EXPECT_GT(peakColumnInk(40), 0);
+}
+
+TEST_F(SpectrumWindowTest, SpanViewSpreadsTheSpanListOverThePlot) {
+    load(2, 1024);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    c.sp.SpanMode = -1;
+    c.sp.SpanStart = 10;
+    c.sp.SpanEnd = 30;
+    c.sp.SpanWidth = 20;
+    c.sp.SpanBinStart = 10;
+    c.sp.SpanBinEnd = 31;
+    SamToWidth();
+    w->DrawGrid();
+    w->Draw_s();
+    EXPECT_EQ(w->lblX(1)->text().toStdString(), "12.00");
+    EXPECT_EQ(w->lblSX()->text().toStdString(), "2.00Hz/Div");
+    ASSERT_EQ(w->CurvePoints().size(), size_t(c.sp.SpanDrawCount));
+    EXPECT_EQ(w->CurvePoints().front().x, 0);
+    EXPECT_EQ(w->CurvePoints().back().x, w->layout().PlotWidth);
+    expectOnlyCurrentCurve(w, w->CurvePoints());
+}

@@ -163,7 +163,37 @@ int32_t sumGroup(int64_t first, int64_t count, int32_t N, std::vector<float>& su
     return present;
 }
 
+// The mean of the AverVal traces of the current group into FFTBuf positions 1..N (AverSum
+// holds their sum); the mean is taken over the traces of the group that the work file holds.
+bool loadGroupMean(int32_t N) {
+    CommonSettings& c = cs();
+    EngineBuffers& eb = engineBuffers();
+    const size_t n1 = size_t(N) + 1;
+    eb.FFTBuf.assign(n1, 0.0f);
+    eb.AverSum.assign(n1, 0.0f);
+    eb.FFTIm.assign(n1, 0.0f);
+    const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
+    const int64_t first = int64_t(c.ct.CurTrace) * int64_t(c.ct.TraceStep);
+    const int32_t present = sumGroup(first, av, N, eb.AverSum);
+    if (present < 0) return false;
+    const float div = float(std::max(present, 1));
+    for (int32_t n = 1; n <= N; ++n) eb.FFTBuf[size_t(n)] = eb.AverSum[size_t(n - 1)] / div;
+    return true;
+}
+
 } // namespace
+
+bool LoadCurrentData() {
+    CommonSettings& c = cs();
+    const int32_t N = c.ds.FFTSize;
+    if (N < 1) return false;
+    if (c.st.ModeFFT == 4) return loadGroupMean(N);
+    EngineBuffers& eb = engineBuffers();
+    eb.FFTBuf.assign(size_t(N) + 1, 0.0f);
+    eb.FFTIm.assign(size_t(N) + 1, 0.0f);
+    if (c.ct.TracePos < 0) c.ct.TracePos = c.ct.TraceBase;
+    return ReadWorkTrace(c.ct.TracePos, eb.FFTBuf.data() + 1, N) >= 0;
+}
 
 EngineBuffers& engineBuffers() {
     static EngineBuffers b;
@@ -344,20 +374,10 @@ bool FyllSpAver() {
     if (N < 1) return false;
     ensureWinGain();
     const size_t n1 = size_t(N) + 1;
-    eb.FFTBuf.assign(n1, 0.0f);
-    eb.AverSum.assign(n1, 0.0f);
-    eb.FFTIm.assign(n1, 0.0f);
     sp.PhaseCount = int32_t(clng(N / 2.0));
     ensureSize(sp.SpMag, 2 * size_t(N) + 1);
-
-    // The group of the scroll position: AverVal traces from CurTrace * TraceStep; the mean is
-    // taken over the traces of the group that the work file holds.
-    const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
-    const int64_t first = int64_t(c.ct.CurTrace) * int64_t(c.ct.TraceStep);
-    const int32_t present = sumGroup(first, av, N, eb.AverSum);
-    if (present < 0) return false;
-    const float div = float(std::max(present, 1));
-    for (int32_t n = 1; n <= N; ++n) eb.FFTBuf[size_t(n)] = eb.AverSum[size_t(n - 1)] / div;
+    // The group of the scroll position: AverVal traces from CurTrace * TraceStep.
+    if (!loadGroupMean(N)) return false;
 
     WindowTrace();
     {

@@ -110,6 +110,9 @@ TEST_F(EngineTest, TracePositionsAndTheEndOfTheWorkFile) {
 
     ASSERT_TRUE(compute(2)); // the last trace is read whole
     for (int i = 0; i < 16; ++i) EXPECT_EQ(c.sp.TimeData[size_t(i)], float(200 + i));
+    ASSERT_TRUE(LoadCurrentData()); // the unweighted trace, first sample at position 1
+    EXPECT_EQ(engineBuffers().FFTBuf[1], 200.0f);
+    EXPECT_EQ(engineBuffers().FFTBuf[16], 215.0f);
 
     c.ct.TracePos = 1 + 2 * 64 + 8 * 4; // half of it lies past the end: those samples read 0
     ASSERT_TRUE(FyllSpData());

@@ -16,6 +16,7 @@
 #include "core/WindowHooks.h"
 #include "engine/Engine.h"
 #include "support/TempFolder.h"
+#include "views/common/LabelDrag.h"
 #include "views/common/Raster.h"
 #include "views/spectrum/frmFFT_A.h"
 
@@ -382,4 +383,36 @@ TEST_F(SpectrumWindowTest, SpanViewSpreadsTheSpanListOverThePlot) {
     EXPECT_EQ(w->CurvePoints().front().x, 0);
     EXPECT_EQ(w->CurvePoints().back().x, w->layout().PlotWidth);
     expectOnlyCurrentCurve(w, w->CurvePoints());
+}
+
+TEST_F(SpectrumWindowTest, ScreenTextLabelsDragWithinThePlot) {
+    load(2, 1024);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    QLabel* l = w->lblSText(2);
+    l->setText("note");
+    l->adjustSize();
+    l->move(100, 100);
+    l->show();
+    auto* d = w->dragger();
+    const QPoint grab = l->mapToGlobal(QPoint(3, 3));
+    // A drop without any movement puts the label back where it was.
+    d->begin(l, grab);
+    EXPECT_TRUE(d->dragging());
+    d->drop();
+    EXPECT_EQ(l->pos(), QPoint(100, 100));
+    // Far right and far down: the label stops inside the plot and keeps its size.
+    const QSize size = l->size();
+    d->begin(l, grab);
+    d->move(grab + QPoint(5000, 5000), Qt::LeftButton);
+    d->drop();
+    EXPECT_EQ(l->size(), size);
+    EXPECT_EQ(l->x() + l->width(), w->picFFT()->innerWidth());
+    EXPECT_NEAR(l->y() + l->height(), w->picFFT()->height() - l->height() / 2.0 - 2, 1.0);
+    // Another button held as well moves nothing.
+    const QPoint before = l->pos();
+    d->begin(l, l->mapToGlobal(QPoint(3, 3)));
+    d->move(grab - QPoint(5000, 5000), Qt::LeftButton | Qt::RightButton);
+    d->drop();
+    EXPECT_EQ(l->pos(), before);
 }

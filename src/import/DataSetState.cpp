@@ -141,16 +141,8 @@ void ChNewDS() {
         KillWorkFiles();
         SetWorkFilePaths();
         if (d.IsWav) {
-            d.WavRiffOK = kFalse;
-            d.Stereo = 1;
-            WavCheckRIFF();
-            if (d.WavRiffOK == kFalse)
-                platform::MsgBox("Corrupted file!", kMsgTitle, platform::MsgIcon::Critical);
-            WavHeader();
-            ReadWAV();
-            const bool stereo = d.NoChannels > 1;
-            setStatus(9, stereo ? "Stereo/left ch." : "Mono");
-            d.CurTempFile = stereo ? d.TempFileL : d.TempFile;
+            // The re-import words its warning differently from the import.
+            RunWavReader("Corrupted file!");
         } else if (d.IsSht) {
             d.Stereo = 0;
             ReadSHT();

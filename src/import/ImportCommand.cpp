@@ -135,28 +135,26 @@ void ImportFailureRoad() {
     KillWorkFiles();
 }
 
+void RunWavReader(const char* notRiffMessage) {
+    auto& d = cs().ds;
+    d.WavRiffOK = kFalse;
+    d.Stereo = 1;
+    WavCheckRIFF();
+    if (d.WavRiffOK == kFalse) platform::MsgBox(notRiffMessage, kMsgTitle, platform::MsgIcon::Critical);
+    WavHeader();
+    ReadWAV();
+    const bool stereo = d.NoChannels > 1;
+    setStatus(9, stereo ? "Stereo/left ch." : "Mono");
+    d.CurTempFile = stereo ? d.TempFileL : d.TempFile;
+}
+
 namespace {
 
 // Runs the reader of the flagged kind. False when the command ends here (not a waveform sheet).
 bool runReader(FileKind kind, int filterIndex, const ImportFilter& filter) {
     auto& d = cs().ds;
     switch (kind) {
-    case FileKind::Wav:
-        d.WavRiffOK = kFalse;
-        d.Stereo = 1;
-        WavCheckRIFF();
-        if (d.WavRiffOK == kFalse)
-            platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical);
-        WavHeader();
-        ReadWAV();
-        if (d.NoChannels > 1) {
-            setStatus(9, "Stereo/left ch.");
-            d.CurTempFile = d.TempFileL;
-        } else {
-            setStatus(9, "Mono");
-            d.CurTempFile = d.TempFile;
-        }
-        break;
+    case FileKind::Wav: RunWavReader("File corrupted!"); break;
     case FileKind::Sht:
         d.Stereo = 0;
         ReadSHT();

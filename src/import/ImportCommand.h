@@ -40,6 +40,10 @@ void mnuOpen_Click();
 // work files deleted.
 void ImportFailureRoad();
 
+// Reads a WAVE file: the RIFF check (a file that is not RIFF/WAVE shows notRiffMessage), the
+// header, the traces, then status panel 9 and the work file the views read.
+void RunWavReader(const char* notRiffMessage);
+
 // The windows the start-up flags name, maximised or tiled (also used by the own-file open).
 void OpenStartupWindows();
 

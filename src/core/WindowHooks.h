@@ -6,6 +6,7 @@
 // Add a hook in the group of the window that answers it, named as the operation is named.
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace tq {
 
@@ -76,6 +77,7 @@ struct WindowHooks {
     std::function<void()> Time_Draw;              // the O-scope's Draw
     std::function<void(int position)> SetOscopeScroll;   // the O-scope's scroll bar, no recompute
     std::function<void()> Fasa_Draw_s;            // the Phase window's Draw_s
+    std::function<std::pair<int, int>()> PhaseSizeTw;    // the Phase window's outer size, twips
 
     // Waterfalls: the row that follows a scroll step.
     std::function<void(int position)> WaterfallTopScan;  // TopScan (and BottenScan) of the open one

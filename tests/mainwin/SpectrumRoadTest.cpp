@@ -89,3 +89,18 @@ TEST(SpectrumRoad, GssiImportShowsTheSpectrumOfTraceZeroAndStepsThroughScans) {
     EXPECT_EQ(c.sp.PeakBin, 15);
     EXPECT_NEAR(c.sp.PeakFreq, f0 * 1.5, f0 * 1e-6);
 }
+
+TEST(SpectrumRoad, SecondImportReopensTheWindowFromTraceZero) {
+    Session s;
+    s.importSines();
+    ASSERT_NE(spectrum::spectrumWindow(), nullptr);
+    spectrum::spectrumWindow()->HS()->setValue(7);
+    s.importSines();
+    spectrum::frmFFT_A* sp = spectrum::spectrumWindow();
+    ASSERT_NE(sp, nullptr);
+    EXPECT_EQ(cs().ws.ResizeDone, -1);
+    EXPECT_EQ(sp->HS()->value(), 0);
+    EXPECT_EQ(sp->HS()->maximum(), 19);
+    EXPECT_EQ(cs().sp.PeakBin, 10);
+    EXPECT_EQ(sp->CurvePoints().size(), size_t(cs().sp.DrawCount));
+}

@@ -279,6 +279,10 @@ void frmFFT_A::Resized() {
     if (c.st.DSOn == 0) ShowMax();
     lblAbout_->move(whole(layout_.picLeft), whole(layout_.picTop - lblAbout_->height()));
     c.ws.ResizeDone = kTrue;
+    if (c.ws.AllOpen == kTrue && c.ws.PhOpen == kTrue && hooks().PhaseSizeTw) {
+        const QSize o = outerSize();
+        if (hooks().PhaseSizeTw() == std::make_pair(o.width() * 15, o.height() * 15)) c.ws.AllOpen = kFalse;
+    }
     update();
 }
 

@@ -18,6 +18,7 @@
 #include "support/TempFolder.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/Raster.h"
+#include "views/common/ViewRoutines.h"
 #include "views/spectrum/frmFFT_A.h"
 
 using namespace tq;
@@ -415,4 +416,38 @@ TEST_F(SpectrumWindowTest, ScreenTextLabelsDragWithinThePlot) {
     d->move(grab - QPoint(5000, 5000), Qt::LeftButton | Qt::RightButton);
     d->drop();
     EXPECT_EQ(l->pos(), before);
+}
+
+TEST_F(SpectrumWindowTest, RefreshAfterNewDataAndSnapshot) {
+    load(6, 1024);
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    w->HS()->setValue(4);
+    c.st.PlotRange = 50;
+    w->UpdateFFT_A();
+    EXPECT_EQ(w->HS()->value(), 0);
+    EXPECT_EQ(c.ct.CurTrace, 0);
+    EXPECT_EQ(w->lblY(1)->text().toStdString(), "-10");
+    EXPECT_EQ(w->txtText(), "10 dBFS/Div");
+    EXPECT_DOUBLE_EQ(c.ws.GPREdgeOffset, 1000.0 / 512);
+    // Average mode: the range follows the groups and the bar goes back to 0.
+    w->HS()->setValue(3);
+    c.st.ModeFFT = 4;
+    c.st.AverVal = 2;
+    w->HSMaxCh();
+    EXPECT_EQ(w->HS()->maximum(), c.ct.ScrollMax);
+    EXPECT_EQ(w->HS()->value(), 0);
+    c.st.ModeFFT = 1;
+
+    c.st.FFT_BackColor = "255";
+    w->Invert();
+    EXPECT_EQ(c.ws.InvColor, "16776960");
+    c.st.FFT_BackColor = "red";
+    w->Invert();
+    EXPECT_EQ(c.ws.InvColor, "16776960");
+
+    tq::views::PrintNu(w);
+    QImage shot(QString::fromStdString(folder.file("print.bmp")));
+    EXPECT_EQ(shot.size(), w->size());
 }

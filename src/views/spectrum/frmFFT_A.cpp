@@ -112,12 +112,12 @@ void frmFFT_A::placeLabel(QLabel* l, const AxisLabel& a) {
 void frmFFT_A::Form_Load() {
     try {
         auto& c = cs();
-        cs().ws.FirstResize = kTrue;
+        c.ws.FirstResize = kTrue;
         c.ws.ScrollOn = kTrue;
         c.ws.SpOpen = kTrue;
         c.ws.ActiveView = 2;
         callHook(hooks().TBButtons_View);
-        cs().sp.RefOn = cs().sp.Ref1On = cs().sp.Ref2On = kFalse;
+        c.sp.RefOn = c.sp.Ref1On = c.sp.Ref2On = kFalse;
         c.sp.BoxFilterOn = c.sp.AutotuneOn = c.sp.WhiteOn = kFalse;
         c.st.WView = 1;
         c.ws.MarkersFixed = kFalse;
@@ -164,11 +164,11 @@ void frmFFT_A::Form_Unload() {
         callHook(hooks().SetAllOpenCheck, false);
         c.ws.SpOpen = kFalse;
         c.ws.BredOn = kFalse;
-        cs().sp.SpanMode = kFalse;
+        c.sp.SpanMode = kFalse;
         callHook(hooks().NoAnalys);
         callHook(hooks().NoMarkers);
         callHook(hooks().CleanSet);
-        cs().sp.RefOn = cs().sp.Ref1On = cs().sp.Ref2On = kFalse;
+        c.sp.RefOn = c.sp.Ref1On = c.sp.Ref2On = kFalse;
     } catch (...) {
     }
     if (instance() == this) instance() = nullptr;
@@ -222,7 +222,7 @@ void frmFFT_A::Form_Resize() {
         // A window too small for a plot draws nothing until it is enlarged.
         if (!layout_.usable() || !dataSetLoaded()) return;
         SamToWidth();
-        if (cs().sp.RefOn == kTrue) SamToWidth_Ref();
+        if (c.sp.RefOn == kTrue) SamToWidth_Ref();
     } catch (...) {
     }
 }
@@ -260,9 +260,9 @@ void frmFFT_A::Resized() {
         computing = false;
         if (instance() != this) return;
     }
-    if (auto v = RaisedOffsetLog(cs().ws.FirstResize == kTrue, c.st.Offset_Log, c.sp.PeakdB))
+    if (auto v = RaisedOffsetLog(c.ws.FirstResize == kTrue, c.st.Offset_Log, c.sp.PeakdB))
         c.st.Offset_Log = *v;
-    cs().ws.FirstResize = kFalse;
+    c.ws.FirstResize = kFalse;
     scaleValues();
     picText_->setVisible(picText_->height() < layout_.PlotHeight);
     setTopdB();
@@ -295,7 +295,7 @@ void frmFFT_A::DrawGrid() {
     XAxis x = c.st.DrSet == 2
                   ? DrawXLog(c.sp.MaxFreq, c.sp.BinWidth, c.ds.Sp_Samples, layout_.picLeft,
                              layout_.picTop, layout_.picWidth, layout_.picHeight, layout_.PlotWidth, w)
-                  : DrawXLin(cs().sp.SpanMode == kTrue, c.sp.MaxFreq, c.st.WView, cs().sp.SpanStart, cs().sp.SpanWidth,
+                  : DrawXLin(c.sp.SpanMode == kTrue, c.sp.MaxFreq, c.st.WView, c.sp.SpanStart, c.sp.SpanWidth,
                              layout_.picLeft, layout_.picTop, layout_.picHeight, layout_.PlotWidth,
                              layout_.hsHeight, w);
     for (int i = 0; i < kXLabels; ++i) placeLabel(lblX_[i], x.labels[i]);
@@ -551,9 +551,9 @@ void frmFFT_A::FromSettings() {
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue,
                              labelDivision(lblY_[1], lblY_[2])));
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
-    if (cs().sp.RefOn == kTrue) {
+    if (c.sp.RefOn == kTrue) {
         callHook(hooks().ReferenseAktivate);
-        if (cs().sp.SpanMode == kTrue) GenDrawSpan_Ref();
+        if (c.sp.SpanMode == kTrue) GenDrawSpan_Ref();
         else GenDraw_Ref();
     }
     Draw_s();

@@ -2,6 +2,7 @@
 // inverse colour, the zero-guarded logarithm, the rotated caption and the snapshot.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QWidget>
@@ -139,6 +140,14 @@ TEST(ViewRoutinesTest, InverseColourAndLog10) {
     EXPECT_EQ(Log10(100), 2);
     EXPECT_LT(Log10(1000), 3);
     EXPECT_NEAR(Log10(1000), 3, 1e-15);
+}
+
+TEST(ViewRoutinesTest, ViewFontIsThePinnedFace) {
+    // Label widths and the thinning that depends on them need the metric-compatible face.
+    QFont f = viewFont(9);
+    EXPECT_EQ(QFontInfo(f).family(), QString::fromLatin1(kViewFace));
+    EXPECT_EQ(f.pixelSize(), 12);
+    EXPECT_EQ(viewFont(8.25).pixelSize(), 11);
 }
 
 TEST(ViewRoutinesTest, RotatedCaptionIsCentred) {

@@ -51,7 +51,7 @@ void ReadCSV() {
     const int32_t M = ReadMaximumLinesToRead(ok);
     if (!ok) { ReaderFailQuiet(); return; }
     TextLineReader in;
-    if (!in.open(ds.SourcePath)) { ReaderFail(); return; }
+    if (!in.open(ds.SourcePath)) { ReaderFailQuiet(); return; }
 
     // Rows: the odd fields to the time list, the even ones to the value list; each list holds
     // at most M + 1 entries. Only time entries 4 and 5 are needed; the value entries are kept
@@ -67,22 +67,22 @@ void ReadCSV() {
             if (k % 2 == 0) {
                 if (times == 4) t4 = row[k];
                 if (times == 5) t5 = row[k];
-                if (++times > int64_t{M} + 1) { ReaderFail(); return; }
+                if (++times > int64_t{M} + 1) { ReaderFailQuiet(); return; }
             } else {
-                if (static_cast<int64_t>(values.size()) >= int64_t{M} + 1) { ReaderFail(); return; }
+                if (static_cast<int64_t>(values.size()) >= int64_t{M} + 1) { ReaderFailQuiet(); return; }
                 values.push_back(StrictNumber(row[k]));
             }
         }
         ++rows;
     }
-    if (in.tooLong() || in.failed()) { ReaderFail(); return; }
+    if (in.tooLong() || in.failed()) { ReaderFailQuiet(); return; }
 
     // Value entries 1 to L = R - 2 are the samples.
     const int64_t L = rows - 2;
-    if (L < 1 || static_cast<int64_t>(values.size()) < L + 1) { ReaderFail(); return; }
+    if (L < 1 || static_cast<int64_t>(values.size()) < L + 1) { ReaderFailQuiet(); return; }
     std::vector<double> v(static_cast<size_t>(L));
     for (int64_t i = 0; i < L; ++i) {
-        if (!values[static_cast<size_t>(i + 1)]) { ReaderFail(); return; }
+        if (!values[static_cast<size_t>(i + 1)]) { ReaderFailQuiet(); return; }
         v[static_cast<size_t>(i)] = *values[static_cast<size_t>(i + 1)];
     }
     values.clear();
@@ -107,13 +107,13 @@ void ReadCSV() {
     const int32_t N = Pow2Fit(static_cast<double>(L) / D, pad).value_or(ds.Sp_Samples);
 
     auto tA = StrictNumber(t4), tB = StrictNumber(t5);
-    if (times < 6 || !tA || !tB) { ReaderFail(); return; }
+    if (times < 6 || !tA || !tB) { ReaderFailQuiet(); return; }
     const float d = static_cast<float>(*tB - *tA);
-    if (d == 0.0f || N < 1) { ReaderFail(); return; }
+    if (d == 0.0f || N < 1) { ReaderFailQuiet(); return; }
 
     // With padding every sample, with truncation the first N; the trace holds N + 1 floats.
     const size_t count = pad ? samples.size() : static_cast<size_t>(N);
-    if (count > static_cast<size_t>(N) + 1 || count > samples.size()) { ReaderFail(); return; }
+    if (count > static_cast<size_t>(N) + 1 || count > samples.size()) { ReaderFailQuiet(); return; }
     std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
     float largest = -10.0f, smallest = -10.0f;
     for (size_t i = 0; i < count; ++i) {

@@ -13,11 +13,11 @@
 
 namespace tq::import {
 
-std::vector<std::string> CsvSplitRow(std::string_view line) {
+std::vector<std::string> CsvSplitRow(std::string_view line, size_t maxFields) {
     std::vector<std::string> row;
     std::string f;
     bool quoted = false;
-    for (size_t i = 0; i < line.size();) {
+    for (size_t i = 0; i < line.size() && row.size() <= maxFields;) {
         char c = line[i];
         if (c == '"') {
             if (!quoted) {
@@ -41,7 +41,7 @@ std::vector<std::string> CsvSplitRow(std::string_view line) {
             ++i;
         }
     }
-    if (!f.empty()) row.push_back(std::move(f));
+    if (!f.empty() && row.size() <= maxFields) row.push_back(std::move(f));
     return row;
 }
 
@@ -62,7 +62,10 @@ void ReadCSV() {
     std::string line;
     while (rows < M && in.next(line)) {
         if (line.empty()) continue;            // an empty line is no row
-        auto row = CsvSplitRow(line);
+        // A row with more fields than both lists can still take fails below; a long line of
+        // commas is not cut into millions of fields first.
+        auto row = CsvSplitRow(line, static_cast<size_t>(2 * (int64_t{M} + 1) - times -
+                                                         static_cast<int64_t>(values.size())));
         for (size_t k = 0; k < row.size(); ++k) {
             if (k % 2 == 0) {
                 if (times == 4) t4 = row[k];

@@ -3,6 +3,7 @@
 // times, the even fields values; the first row is a header and the last row read is not used.
 // At most MaximumLinesToRead rows are read. A table that cannot be read ends the import on
 // the failure road without a message of its own, as a damaged user setting does.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,8 @@ namespace tq::import {
 
 // One line cut into fields: commas separate outside double quotes; inside them two double
 // quotes give one; a closing quote ends the field (also an empty one) and the character
-// after it is skipped. A last field is kept only when it is not empty.
-std::vector<std::string> CsvSplitRow(std::string_view line);
+// after it is skipped. A last field is kept only when it is not empty. Splitting stops once the
+// row holds more than maxFields fields.
+std::vector<std::string> CsvSplitRow(std::string_view line, size_t maxFields = SIZE_MAX);
 
 } // namespace tq::import

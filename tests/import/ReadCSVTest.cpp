@@ -45,6 +45,10 @@ TEST(CsvSplitRow, QuotingAndSeparators) {
                    Case{"1,,3", V{"1", "", "3"}}, Case{"1,2,", V{"1", "2"}}, Case{"\"\",4", V{"", "4"}},
                    Case{"a\"b,c\"d,e", V{"ab,c", "", "e"}}, Case{" 7 , 8", V{" 7 ", " 8"}}})
         EXPECT_EQ(CsvSplitRow(c.line), c.fields) << c.line;
+    // With a field limit the row stops one field beyond it, so the reader still sees it is too wide.
+    EXPECT_EQ(CsvSplitRow(std::string(1 << 20, ','), 3).size(), 4u);
+    EXPECT_EQ(CsvSplitRow("1,\"2,3\",4", 3), (V{"1", "2,3", "4"}));
+    EXPECT_EQ(CsvSplitRow("1,2,3,4,5", 2), (V{"1", "2", "3"}));
 }
 
 TEST_F(CsvTest, RowsUpToTheLimitBecomeOneTrace) {
@@ -132,6 +136,7 @@ TEST_F(CsvTest, DamagedFilesLeaveNoDataSet) {
         {"rows of four fields fill the lists", wide},
         {"one field per line", "1\n2\n3\n4\n5\n6\n7\n8\n"},
         {"empty file", ""},
+        {"a line of commas", "t,v\n" + std::string(1 << 22, ',') + "\n0,1\n1,1\n2,1\n3,1\n4,1\n5,1\n"},
     };
     for (auto& c : cases) {
         ui.ui->messages.clear();

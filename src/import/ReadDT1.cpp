@@ -94,8 +94,10 @@ void ReadDT1() {
     readSmallFile(CompanionPath(ds.SourcePath, "HD"), text, 1 << 20);   // a missing header reads empty
     HdHeader h;
     if (!ParseHdHeader(text, h) || h.samples <= 0 || h.traces <= 0) return fail(workPath);
-    // The rate comes from the sample interval held in single precision.
-    float interval = static_cast<float>(h.timeWindow * 1e-9 / h.samples);
+    // The time window is held in single precision, and so is the sample interval the rate
+    // comes from.
+    const float W = static_cast<float>(h.timeWindow);
+    const float interval = static_cast<float>(static_cast<double>(W) * 1e-9 / h.samples);
     if (!(interval > 0.0f)) return fail(workPath);
     auto N = Pow2Fit(h.samples, ds.PadZero != 0);
     if (!N) return fail(workPath);   // no trace length holds the samples
@@ -112,7 +114,7 @@ void ReadDT1() {
     ds.NoTraces = layout.T;
     ds.FileTraces = layout.T;
     ds.FileSamples = h.samples;
-    ds.TotalTimeWindow = static_cast<float>(h.timeWindow);
+    ds.TotalTimeWindow = W;
     ds.SampleRate = 1.0 / static_cast<double>(interval);
     ds.Sp_Samples = *N;
 

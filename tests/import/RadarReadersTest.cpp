@@ -224,6 +224,24 @@ TEST(ReadDT1, ReadsTracesBehindTheirHeadersAndCapsTheCount) {
     }
 }
 
+TEST(ReadDT1, RateFromTheSingleTimeWindowAndInterval) {
+    // The window is a single-precision value before the interval is formed: 99.9 and 60.1 ns
+    // give other rates than their exact decimal values would.
+    struct Case { int S; const char* window; double rate; };
+    const Case cases[] = {{250, "50", 4999999933.242841}, {1000, "99.9", 10010009515.512135},
+                          {400, "60.1", 6655574353.212201}};
+    for (const auto& c : cases) {
+        ReaderRun run("w.dt1");
+        writeBytes(run.tf.file("w.dt1"), int16Traces(1, c.S, 128));
+        writeBytes(run.tf.file("w.hd"), hdText("\r\n", "NUMBER OF TRACES   = 1",
+                                              "NUMBER OF PTS/TRC  = " + std::to_string(c.S),
+                                              std::string("TOTAL TIME WINDOW  = ") + c.window));
+        ReadDT1();
+        ASSERT_TRUE(run.loaded()) << c.window;
+        EXPECT_NEAR(cs().ds.SampleRate, c.rate, 1e-3) << c.window;
+    }
+}
+
 TEST(ReadDT1, AllZeroDataHasFullScaleZeroAndDamagedHeadersAreRefused) {
     ReaderRun zero("a.dt1");
     writeBytes(zero.tf.file("a.dt1"), std::string(2 * (128 + 2 * 8), '\0'));

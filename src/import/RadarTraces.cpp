@@ -94,4 +94,25 @@ CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& l, const std::str
     return result;
 }
 
+void RadarFail(const std::string& workPath) {
+    ReaderFail();
+    std::error_code ec;
+    fs::remove(workPath, ec);
+}
+
+bool ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
+                       FullScaleTracker* tracker) {
+    auto& ds = cs().ds;
+    ds.NoTraces = layout.T;
+    ds.FileTraces = layout.T;
+    ds.FileSamples = layout.S;
+    ds.Sp_Samples = layout.N;
+    int64_t written = 0;
+    const CopyResult r = CopyInt16Traces(src, layout, workPath, written, tracker);
+    ds.TempFileLen = LengthField(written);
+    if (r != CopyResult::Failed) return true;
+    RadarFail(workPath);
+    return false;
+}
+
 } // namespace tq::import

@@ -46,6 +46,16 @@ enum class CopyResult { Done, Stopped, Failed };
 CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
                            int64_t& written, FullScaleTracker* tracker = nullptr);
 
+// A radar reader that refuses its file: "File corrupted!" on the reader's failure road, and the
+// work file removed.
+void RadarFail(const std::string& workPath);
+
+// The end of a radar reader: sets NoTraces, FileTraces, FileSamples and Sp_Samples from the
+// layout, copies the traces into the work file and records TempFileLen. A copy that fails takes
+// RadarFail; false then. Stop ends the copy normally.
+bool ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
+                       FullScaleTracker* tracker = nullptr);
+
 // Clamps a 64-bit byte count into the 32-bit description fields.
 int32_t LengthField(int64_t n);
 

@@ -1,7 +1,6 @@
 #include "import/ReadDT1.h"
 
 #include <cctype>
-#include <filesystem>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -52,12 +51,6 @@ double keyValue(std::string_view text, int64_t p, const Key& key, int64_t& value
     return FieldNumber(Slice(text, valueAt, 6));
 }
 
-void fail(const std::string& workPath) {
-    ReaderFail();
-    std::error_code ec;
-    std::filesystem::remove(workPath, ec);
-}
-
 } // namespace
 
 bool ParseHdHeader(std::string_view text, HdHeader& h) {
@@ -87,43 +80,31 @@ void ReadDT1() {
     ds.DataBits = 16;
 
     SourceFile src;
-    if (!src.open(ds.SourcePath)) return fail(workPath);
+    if (!src.open(ds.SourcePath)) return RadarFail(workPath);
     ds.DataFileLen = LengthField(src.size());
 
     std::string text;
     readSmallFile(CompanionPath(ds.SourcePath, "HD"), text, 1 << 20);   // a missing header reads empty
     HdHeader h;
-    if (!ParseHdHeader(text, h) || h.samples <= 0 || h.traces <= 0) return fail(workPath);
+    if (!ParseHdHeader(text, h) || h.samples <= 0 || h.traces <= 0) return RadarFail(workPath);
     // The time window is held in single precision, and so is the sample interval the rate
     // comes from.
     const float W = static_cast<float>(h.timeWindow);
     const float interval = static_cast<float>(static_cast<double>(W) * 1e-9 / h.samples);
-    if (!(interval > 0.0f)) return fail(workPath);
+    if (!(interval > 0.0f)) return RadarFail(workPath);
     auto N = Pow2Fit(h.samples, ds.PadZero != 0);
-    if (!N) return fail(workPath);   // no trace length holds the samples
+    if (!N) return RadarFail(workPath);   // no trace length holds the samples
 
-    Int16Traces layout;
-    layout.first = kTraceHeaderBytes;
-    layout.stride = 2 * static_cast<int64_t>(h.samples) + kTraceHeaderBytes;
-    layout.S = h.samples;
-    layout.N = *N;
+    Int16Traces layout{.first = kTraceHeaderBytes,
+                       .stride = 2 * static_cast<int64_t>(h.samples) + kTraceHeaderBytes, .S = h.samples, .N = *N};
     // The count comes from the header; traces the data file does not hold are not made up.
     layout.T = std::min(h.traces, TracesPresent(layout, src.size()));
-    if (layout.T <= 0) return fail(workPath);
+    if (layout.T <= 0) return RadarFail(workPath);
 
-    ds.NoTraces = layout.T;
-    ds.FileTraces = layout.T;
-    ds.FileSamples = h.samples;
     ds.TotalTimeWindow = W;
     ds.SampleRate = 1.0 / static_cast<double>(interval);
-    ds.Sp_Samples = *N;
-
     FullScaleTracker extremes;
-    int64_t written = 0;
-    CopyResult r = CopyInt16Traces(src, layout, workPath, written, &extremes);
-    ds.TempFileLen = LengthField(written);
-    if (r == CopyResult::Failed) return fail(workPath);
-    ds.FullScale = extremes.fullScale(false);
+    if (ImportInt16Traces(src, layout, workPath, &extremes)) ds.FullScale = extremes.fullScale(false);
 }
 
 } // namespace tq::import

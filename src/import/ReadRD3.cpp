@@ -1,7 +1,6 @@
 #include "import/ReadRD3.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -26,14 +25,6 @@ bool ParseRadHeader(std::string_view text, RadHeader& h) {
     return true;
 }
 
-namespace {
-void fail(const std::string& workPath) {
-    ReaderFail();
-    std::error_code ec;
-    std::filesystem::remove(workPath, ec);
-}
-} // namespace
-
 void ReadRD3() {
     auto& ds = cs().ds;
     const std::string workPath = ds.TempFile;
@@ -42,34 +33,23 @@ void ReadRD3() {
     std::string text;
     readSmallFile(CompanionPath(ds.SourcePath, "rad"), text);   // a missing header reads empty
     RadHeader h;
-    if (!ParseRadHeader(text, h) || h.samples <= 0 || !(h.timeWindow > 0.0)) return fail(workPath);
+    if (!ParseRadHeader(text, h) || h.samples <= 0 || !(h.timeWindow > 0.0)) return RadarFail(workPath);
     auto N = Pow2Fit(h.samples, ds.PadZero != 0);
-    if (!N) return fail(workPath);   // no trace length holds the samples
+    if (!N) return RadarFail(workPath);   // no trace length holds the samples
 
     SourceFile src;
-    if (!src.open(ds.SourcePath)) return fail(workPath);
-    Int16Traces layout;
-    layout.first = 0;
-    layout.stride = 2 * static_cast<int64_t>(h.samples);
-    layout.S = h.samples;
-    layout.N = *N;
+    if (!src.open(ds.SourcePath)) return RadarFail(workPath);
+    Int16Traces layout{.first = 0,
+                       .stride = 2 * static_cast<int64_t>(h.samples), .S = h.samples, .N = *N};
     auto T = ToInt32(RoundHalfEven(static_cast<double>(src.size()) / static_cast<double>(layout.stride)));
-    if (!T || *T <= 0) return fail(workPath);
+    if (!T || *T <= 0) return RadarFail(workPath);
     layout.T = *T;
 
-    ds.FileSamples = h.samples;
     ds.TotalTimeWindow = static_cast<float>(h.timeWindow);
     ds.SampleRate = h.samples / (h.timeWindow * 1e-9);
     ds.FullScale = 32767.0f;
-    ds.Sp_Samples = *N;
     ds.DataFileLen = LengthField(src.size());
-    ds.NoTraces = layout.T;
-    ds.FileTraces = layout.T;
-
-    int64_t written = 0;
-    CopyResult r = CopyInt16Traces(src, layout, workPath, written);
-    ds.TempFileLen = LengthField(written);
-    if (r == CopyResult::Failed) fail(workPath);
+    ImportInt16Traces(src, layout, workPath);
 }
 
 } // namespace tq::import

@@ -1,7 +1,6 @@
 #include "import/ReadZond.h"
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "core/CommonSettings.h"
@@ -23,12 +22,6 @@ bool bytesAt(std::string_view b, int64_t p, std::initializer_list<unsigned char>
     for (unsigned char w : want)
         if (static_cast<unsigned char>(b[p++]) != w) return false;
     return true;
-}
-
-void fail(const std::string& workPath) {
-    ReaderFail();
-    std::error_code ec;
-    std::filesystem::remove(workPath, ec);
 }
 
 } // namespace
@@ -79,36 +72,24 @@ void ReadZond() {
     ds.DataBits = 16;
 
     SourceFile src;
-    if (!src.open(ds.SourcePath)) return fail(workPath);
+    if (!src.open(ds.SourcePath)) return RadarFail(workPath);
     ds.DataFileLen = LengthField(src.size());
     std::string head(static_cast<size_t>(std::min<int64_t>(src.size(), kHeaderSearchBytes)), '\0');
-    if (!head.empty() && !src.readAt(0, head.data(), head.size())) return fail(workPath);
+    if (!head.empty() && !src.readAt(0, head.data(), head.size())) return RadarFail(workPath);
     ZondHeader h;
-    if (!ParseZondHeader(head, h)) return fail(workPath);
+    if (!ParseZondHeader(head, h)) return RadarFail(workPath);
     auto N = Pow2Fit(h.samples, ds.PadZero != 0);
-    if (!N) return fail(workPath);   // no trace length holds the samples
+    if (!N) return RadarFail(workPath);   // no trace length holds the samples
 
-    Int16Traces layout;
-    layout.first = h.dataStart;
-    layout.stride = 2 * static_cast<int64_t>(h.samples) + 4;
-    layout.S = h.samples;
-    layout.N = *N;
+    Int16Traces layout{.first = h.dataStart,
+                       .stride = 2 * static_cast<int64_t>(h.samples) + 4, .S = h.samples, .N = *N};
     auto T = ToInt32(RoundHalfEven(static_cast<double>(src.size() - h.dataStart) / static_cast<double>(layout.stride)));
-    if (!T || *T <= 0) return fail(workPath);
+    if (!T || *T <= 0) return RadarFail(workPath);
     layout.T = *T;
 
     ds.TotalTimeWindow = h.timeWindow;
     ds.SampleRate = h.samples / static_cast<double>(h.timeWindow);
-    ds.NoTraces = layout.T;
-    ds.FileTraces = layout.T;
-    ds.FileSamples = h.samples;
-    ds.Sp_Samples = *N;
-
-    int64_t written = 0;
-    CopyResult r = CopyInt16Traces(src, layout, workPath, written);
-    ds.TempFileLen = LengthField(written);
-    if (r == CopyResult::Failed) return fail(workPath);
-    ds.FullScale = 32767.0f;
+    if (ImportInt16Traces(src, layout, workPath)) ds.FullScale = 32767.0f;
 }
 
 } // namespace tq::import

@@ -127,6 +127,26 @@ std::string LoadedCaption(const std::string& fileTitle) {
 
 std::string FFTBinsText(int32_t n) { return "FFT Bins: " + NumText(static_cast<double>(n) / 2.0); }
 
+std::optional<platform::FileDialogResult> AskForDataFile(const std::string& title, const std::string& filter,
+                                                         int filterIndex) {
+    auto& ws = cs().ws;
+    ws.CDFileName.clear();
+    platform::FileDialogRequest req;
+    req.title = title;
+    req.filter = filter;
+    req.filterIndex = filterIndex;
+    req.fileMustExist = true;
+    platform::FileDialogResult res = platform::ui().fileDialog(req);
+    if (res.cancelled || res.path.empty()) {
+        ImportFailureRoad();
+        return std::nullopt;
+    }
+    if (res.fileTitle.empty()) res.fileTitle = std::filesystem::path(res.path).filename().string();
+    ws.CDFilterIndex = res.filterIndex;
+    ws.CDFileName = res.path;
+    return res;
+}
+
 void ImportFailureRoad() {
     CleanSet();
     for (int b = 1; b <= 3; ++b) tbVisible(b, true);
@@ -225,21 +245,10 @@ void mnuOpen_Click() {
 
     CloseDataSet();
 
-    // The file dialog; cancelling it is a failure.
-    c.ws.CDFileName.clear();
     const ImportFilter filter = ImportFilterFor(c.st.Fil);
-    platform::FileDialogRequest req;
-    req.title = "Import data files";
-    req.filter = filter.filter;
-    req.filterIndex = c.ws.CDFilterIndex;
-    req.fileMustExist = true;
-    const platform::FileDialogResult res = platform::ui().fileDialog(req);
-    if (res.cancelled || res.path.empty()) {
-        ImportFailureRoad();
-        return;
-    }
-    c.ws.CDFilterIndex = res.filterIndex;
-    c.ws.CDFileName = res.path;
+    const auto chosen = AskForDataFile("Import data files", filter.filter, c.ws.CDFilterIndex);
+    if (!chosen) return;
+    const platform::FileDialogResult& res = *chosen;
     d.SourcePath = res.path;
     d.ImportPath = res.path;
 
@@ -247,7 +256,7 @@ void mnuOpen_Click() {
     SetWorkFilePaths();
 
     d.FileName = res.path;
-    d.FileTitle = res.fileTitle.empty() ? std::filesystem::path(res.path).filename().string() : res.fileTitle;
+    d.FileTitle = res.fileTitle;
     const FileKind kind = KindOfFileTitle(d.FileTitle);
     SetKindFlags(kind);
 

@@ -3,8 +3,11 @@
 // the end of its name, runs that kind's reader and finishes the load (caption, status bar,
 // trace stepping, first spectrum, start-up windows). No widgets here: the file dialog goes
 // through platform::ui(), the windows answer through hooks().
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/Ui.h"
 
 namespace tq::import {
 
@@ -35,6 +38,12 @@ std::string FFTBinsText(int32_t n);
 // The command (menu File > Import, Ctrl+I, toolbar button 1). Does nothing while a reader
 // is yielding to the message loop, so a second import cannot start inside the first.
 void mnuOpen_Click();
+
+// The open dialog of the import and of the own-file open: clears the main window's file name,
+// shows the dialog, and keeps the chosen entry and name as the main window's. Cancelling takes
+// the import's failure road and gives nothing. The result's fileTitle is always filled.
+std::optional<platform::FileDialogResult> AskForDataFile(const std::string& title, const std::string& filter,
+                                                         int filterIndex);
 
 // The import's failure road: the no-data look, toolbar buttons 1 to 3, TempFile "", the
 // work files deleted.

@@ -53,15 +53,8 @@ bool WriteDztFile(const std::string& path) {
     const int64_t traceBytes = 4 * static_cast<int64_t>(N);
 
     SourceFile work;
-    if (N < 1 || T < 1 || !work.open(ds.CurTempFile) || work.size() < traceBytes * T) {
-        WriterFail("");
-        return false;
-    }
     WorkFileWriter out;
-    if (!out.create(path)) {
-        WriterFail("");
-        return false;
-    }
+    if (!OpenWriterFiles(work, out, path, N, T)) return false;
     bool ok = out.writeBytes(DztHeaderBytes(static_cast<int16_t>(N), range).data(), kDztDataOffset);
     {
         ExportProgress progress(T, path);
@@ -77,9 +70,7 @@ bool WriteDztFile(const std::string& path) {
     }
     const unsigned char end[2] = {0, 0};
     ok = ok && out.writeBytes(end, 2);
-    if (!out.close()) ok = false;
-    if (!ok) WriterFail(path);
-    return ok;
+    return FinishWriter(out, path, ok);
 }
 
 } // namespace tq::import

@@ -56,4 +56,19 @@ void WriterFail(const std::string& createdPath) {
     platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical);
 }
 
+bool OpenWriterFiles(SourceFile& work, WorkFileWriter& out, const std::string& path, int32_t N, int32_t T) {
+    const int64_t bytes = 4 * static_cast<int64_t>(N) * T;
+    if (N < 1 || T < 1 || !work.open(cs().ds.CurTempFile) || work.size() < bytes || !out.create(path)) {
+        WriterFail("");
+        return false;
+    }
+    return true;
+}
+
+bool FinishWriter(WorkFileWriter& out, const std::string& path, bool ok) {
+    if (!out.close()) ok = false;
+    if (!ok) WriterFail(path);
+    return ok;
+}
+
 } // namespace tq::import

@@ -72,15 +72,8 @@ bool WriteDataFile(const std::string& path) {
     const int64_t traceBytes = 4 * static_cast<int64_t>(h.N);
 
     SourceFile work;
-    if (h.N < 1 || h.T < 1 || !work.open(ds.CurTempFile) || work.size() < traceBytes * h.T) {
-        WriterFail("");
-        return false;
-    }
     WorkFileWriter out;
-    if (!out.create(path)) {
-        WriterFail("");
-        return false;
-    }
+    if (!OpenWriterFiles(work, out, path, h.N, h.T)) return false;
     bool ok = out.writeBytes(OwnFileHeaderBytes(h).data(), kOwnHeaderBytes);
     {
         ExportProgress progress(h.T, "Export file");
@@ -91,9 +84,7 @@ bool WriteDataFile(const std::string& path) {
             progress.setValue(t);
         }
     }
-    if (!out.close()) ok = false;
-    if (!ok) WriterFail(path);
-    return ok;
+    return FinishWriter(out, path, ok);
 }
 
 OwnFileLoad LoadOwnFile(const std::string& path) {
@@ -168,23 +159,13 @@ void mnuOimp_Click() {
     }
     CloseDataSet();
 
-    // The file dialog; cancelling it is a failure.
-    c.ws.CDFileName.clear();
-    platform::FileDialogRequest req;
-    req.title = "Open Tolmarquesta File";
-    req.filter = "Tolmarquesta File(*.tmq)|*.tmq|";
-    req.fileName = "";
-    req.fileMustExist = true;
-    const platform::FileDialogResult res = platform::ui().fileDialog(req);
-    if (res.cancelled || res.path.empty()) {
-        ImportFailureRoad();
-        return;
-    }
-    c.ws.CDFilterIndex = res.filterIndex;
-    c.ws.CDFileName = res.path;
+    // Cancelling the dialog is a failure.
+    const auto chosen = AskForDataFile("Open Tolmarquesta File", "Tolmarquesta File(*.tmq)|*.tmq|", 1);
+    if (!chosen) return;
+    const platform::FileDialogResult& res = *chosen;
     d.TempFile = platform::inProgramFolder("temp.sp");
     d.FileName = res.path;
-    d.FileTitle = res.fileTitle.empty() ? std::filesystem::path(res.path).filename().string() : res.fileTitle;
+    d.FileTitle = res.fileTitle;
     d.CurTempFile = d.TempFile;
 
     switch (LoadOwnFile(res.path)) {

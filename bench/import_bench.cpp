@@ -13,33 +13,14 @@
 
 #include "core/CommonSettings.h"
 #include "import/ReadDZT.h"
-#include "platform/Ui.h"
+#include "BenchSupport.h"
 
 namespace {
 
 constexpr int kScans = 20000;
 constexpr int kSamples = 512;
 
-// No windows in a benchmark: the yields and messages go nowhere.
-class QuietUi : public tq::platform::Ui {
-public:
-    tq::platform::MsgAnswer messageBox(const std::string& text, const std::string&, tq::platform::MsgIcon,
-                                       tq::platform::MsgButtons) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        return tq::platform::MsgAnswer::Ok;
-    }
-    tq::platform::FileDialogResult fileDialog(const tq::platform::FileDialogRequest&) override { return {}; }
-    void doEvents() override {}
-};
-
-std::string folder() {
-    static std::string f = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tq_import_bench_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        return tmpl;
-    }();
-    return f;
-}
+std::string folder() { return tq::bench::benchFolder("tq_import_bench"); }
 
 const std::string& sourceFile() {
     static std::string path = [] {
@@ -108,7 +89,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    tq::platform::setUi(std::make_unique<QuietUi>());
+    tq::platform::setUi(std::make_unique<tq::bench::QuietUi>());
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

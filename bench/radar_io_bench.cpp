@@ -13,32 +13,14 @@
 #include "import/ExportDzt.h"
 #include "import/OwnFile.h"
 #include "import/ReadRD3.h"
-#include "platform/Ui.h"
+#include "BenchSupport.h"
 
 namespace {
 
 constexpr int kTraces = 20000;
 constexpr int kSamples = 512;
 
-class QuietUi : public tq::platform::Ui {
-public:
-    tq::platform::MsgAnswer messageBox(const std::string& text, const std::string&, tq::platform::MsgIcon,
-                                       tq::platform::MsgButtons) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        return tq::platform::MsgAnswer::Ok;
-    }
-    tq::platform::FileDialogResult fileDialog(const tq::platform::FileDialogRequest&) override { return {}; }
-    void doEvents() override {}
-};
-
-std::string folder() {
-    static std::string f = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tq_radar_bench_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        return tmpl;
-    }();
-    return f;
-}
+std::string folder() { return tq::bench::benchFolder("tq_radar_bench"); }
 
 std::string profile() {
     static std::string path = [] {
@@ -97,7 +79,7 @@ BENCHMARK(BM_WriteDztFile)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    tq::platform::setUi(std::make_unique<QuietUi>());
+    tq::platform::setUi(std::make_unique<tq::bench::QuietUi>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -34,7 +34,8 @@ void removeQuietly(const std::string& path) {
 }
 
 // One trace's raw block, read in batches of frames so that only channels 0 and 1 are kept whatever the
-// channel count. Bytes beyond the data chunk read as 0.
+// channel count. Samples beyond the data chunk read as silence: 0 for 16-bit data, and for 8-bit
+// data the centre byte 128, so that a trace padded past the end does not drop to -128.
 class BlockReader {
 public:
     BlockReader(SourceFile& f, const WavState& s) : f_(f), s_(s) {
@@ -52,7 +53,7 @@ public:
             int64_t frames = std::min(batchFrames_, s_.R - frame);
             int64_t want = frames * frameBytes_;
             int64_t have = std::clamp<int64_t>(dataEnd - at, 0, want);
-            std::memset(batch_.data(), 0, static_cast<size_t>(want));
+            std::memset(batch_.data(), s_.B == 1 ? 0x80 : 0, static_cast<size_t>(want));
             if (have > 0 && !f_.readAt(at, batch_.data(), static_cast<size_t>(have))) return false;
             for (int64_t j = 0; j < frames; ++j) {
                 const unsigned char* p = batch_.data() + j * frameBytes_;

@@ -141,6 +141,31 @@ TEST_F(WavTest, ShortFilesBecomeOneTrace) {
     EXPECT_EQ(w[1023], 0.0f);
 }
 
+TEST_F(WavTest, TraceEndingPastTheDataIsPaddedWithSilence) {
+    struct Case { int bits, channels; };
+    for (auto c : {Case{8, 1}, Case{8, 2}, Case{16, 1}}) {
+        WavSpec s;
+        s.bits = c.bits;
+        s.channels = c.channels;
+        for (int i = 0; i < 800 * c.channels; ++i) {
+            if (c.bits == 8) s.data.push_back(static_cast<unsigned char>(200));
+            else appendLE16(s.data, 72);
+        }
+        s.afterData = chunk("LIST", std::vector<unsigned char>(4000, 0x11));   // not samples either
+        cs().ds.Sp_Samples = 1024;
+        import(s);                           // 800 of 1024 samples per channel: one trace
+        ASSERT_TRUE(test::loaded()) << c.bits;
+        ASSERT_EQ(cs().ds.NoTraces, 1);
+        for (const auto& file : c.channels == 1 ? std::vector{cs().ds.TempFile}
+                                                : std::vector{cs().ds.TempFileL, cs().ds.TempFileR}) {
+            auto w = test::readFloats(file);
+            ASSERT_EQ(w.size(), 1024u);
+            EXPECT_EQ(w[799], 72.0f) << c.bits << " " << c.channels;
+            for (int i = 800; i < 1024; ++i) ASSERT_EQ(w[i], 0.0f) << c.bits << " " << c.channels << " " << i;
+        }
+    }
+}
+
 TEST_F(WavTest, Stereo8BitSplitsIntoLeftAndRightFiles) {
     WavSpec s;
     s.channels = 2;

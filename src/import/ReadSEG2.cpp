@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "core/NumText.h"
 #include "import/FileIO.h"
 #include "import/ReaderToolkit.h"
+#include "import/SeismicTraces.h"
 
 namespace tq::import {
 
@@ -78,10 +78,6 @@ float decodeSample(const unsigned char* p, int code, bool le) {
     }
     }
     return 0.0f;
-}
-
-int32_t clampLen(int64_t n) {
-    return static_cast<int32_t>(std::min<int64_t>(n, std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -172,94 +168,25 @@ Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out) {
 void ReadSEG2() {
     auto& ds = cs().ds;
     const DataSet before = ds;
-    const std::string work = ds.TempFile;
-    bool created = false;
-    // A failed read leaves the description as it was and no work file behind.
-    auto undo = [&] {
-        ds = before;
-        std::error_code ec;
-        if (created) std::filesystem::remove(work, ec);
-    };
-
     SourceFile src;
     Seg2Header h;
-    if (!src.open(ds.SourcePath)) {
-        undo();
-        ReaderFail();
-        return;
-    }
-    switch (ParseSeg2Header(src, ds.IsEraSeg2 != 0, h)) {
-    case Seg2Parse::Ok:
-        break;
-    case Seg2Parse::Corrupted:
-        undo();
-        ReaderFail();
-        return;
-    case Seg2Parse::Unsupported:
-        undo();
-        ReaderRefuse("Data format not supported by Tolmarquesta!");
-        return;
-    }
+    if (!src.open(ds.SourcePath)) return SeismicRefuse(false);
+    const Seg2Parse parsed = ParseSeg2Header(src, ds.IsEraSeg2 != 0, h);
+    if (parsed != Seg2Parse::Ok) return SeismicRefuse(parsed == Seg2Parse::Unsupported);
 
-    const int64_t L = src.size();
-    const int32_t S = h.samples;
-    const int w = h.bytesPerSample;
-    const int32_t T = static_cast<int32_t>(h.dataStart.size());
+    SeismicTraces plan;
+    plan.T = static_cast<int32_t>(h.dataStart.size());
+    plan.S = h.samples;
     // The power-of-two fit; when none fits the trace length stays as it was.
-    const int32_t N = Pow2Fit(S, ds.PadZero != 0).value_or(ds.Sp_Samples);
-    if (N < 1) {
-        undo();
-        ReaderFail();
-        return;
-    }
-    const size_t copied = static_cast<size_t>(std::min(S, N));
-
-    ds.DataFileLen = clampLen(L);
-    ds.DataBits = 16;
-    ds.FileSamples = S;
-    ds.Sp_Samples = N;
-    ds.SampleRate = h.sampleRate;
-    ds.NoTraces = T;
-    ds.FileTraces = T;
-
-    WorkFileWriter out;
-    created = out.create(work);
-    if (!created) {
-        undo();
-        ReaderFail();
-        return;
-    }
-    std::vector<unsigned char> raw(copied * static_cast<size_t>(w));
-    std::vector<float> trace(static_cast<size_t>(N), 0.0f);
-    FullScaleTracker range;
-    bool failed = false;
-    int32_t written = 0;
-    {
-        ImportProgress progress(T);
-        for (int32_t i = 0; i < T; ++i) {
-            if (!progress.nextTrace(i)) break;
-            const int64_t at = h.dataStart[static_cast<size_t>(i)];
-            // A trace that the file holds only in part ends in zeros.
-            const size_t have = static_cast<size_t>(std::min<int64_t>(raw.size(), L - at));
-            if (have > 0 && !src.readAt(at, raw.data(), have)) { failed = true; break; }
-            std::memset(raw.data() + have, 0, raw.size() - have);
-            for (size_t k = 0; k < copied; ++k)
-                trace[k] = decodeSample(raw.data() + k * w, h.formatCode, h.littleEndian);
-            range.add(trace.data(), copied);
-            if (!out.writeFloats(trace.data(), trace.size())) { failed = true; break; }
-            ++written;
-        }
-    }
-    // The work file ends with one zero float after the last trace.
-    const float zero = 0.0f;
-    if (!failed && written > 0 && !out.writeFloats(&zero, 1)) failed = true;
-    if (!out.close() || failed) {
-        undo();
-        ReaderFail();
-        return;
-    }
-    ds.TempFileLen = clampLen(out.bytesWritten());
-    ds.FullScale = range.fullScale(true);
+    plan.N = Pow2Fit(h.samples, ds.PadZero != 0).value_or(ds.Sp_Samples);
+    if (plan.N < 1) return SeismicRefuse(false);
+    plan.w = h.bytesPerSample;
+    plan.start = [&h](int32_t k) { return h.dataStart[static_cast<size_t>(k)]; };
+    plan.decode = [&h](const unsigned char* raw, float* out, size_t n) {
+        for (size_t k = 0; k < n; ++k)
+            out[k] = decodeSample(raw + k * static_cast<size_t>(h.bytesPerSample), h.formatCode, h.littleEndian);
+    };
+    ImportSeismicTraces(src, plan, h.sampleRate, before);
 }
 
 } // namespace tq::import

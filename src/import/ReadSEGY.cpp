@@ -1,17 +1,13 @@
 #include "import/ReadSEGY.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <limits>
-#include <vector>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
 #include "import/FileIO.h"
 #include "import/ReaderToolkit.h"
+#include "import/SeismicTraces.h"
 
 namespace tq::import {
 
@@ -45,96 +41,28 @@ float decodeSample(const unsigned char* p, SegySample kind, bool le) {
     return 0.0f;
 }
 
-int32_t clampLen(int64_t n) {
-    return static_cast<int32_t>(std::min<int64_t>(n, std::numeric_limits<int32_t>::max()));
-}
-
 void readSegy(SegyVariant variant) {
     auto& ds = cs().ds;
     const DataSet before = ds;
-    const std::string work = ds.TempFile;
-    bool created = false;
-    // A failed read leaves the description as it was and no work file behind.
-    auto undo = [&] {
-        ds = before;
-        std::error_code ec;
-        if (created) std::filesystem::remove(work, ec);
-    };
-
     SourceFile src;
     SegyHeader h;
-    if (!src.open(ds.SourcePath)) {
-        undo();
-        ReaderFail();
-        return;
-    }
-    switch (ParseSegyHeader(src, variant, h)) {
-    case SegyParse::Ok:
-        break;
-    case SegyParse::Corrupted:
-        undo();
-        ReaderFail();
-        return;
-    case SegyParse::Unsupported:
-        undo();
-        ReaderRefuse("Data format not supported by Tolmarquesta!");
-        return;
-    }
+    if (!src.open(ds.SourcePath)) return SeismicRefuse(false);
+    const SegyParse parsed = ParseSegyHeader(src, variant, h);
+    if (parsed != SegyParse::Ok) return SeismicRefuse(parsed == SegyParse::Unsupported);
 
-    const int64_t L = src.size();
-    const int32_t S = h.samples;
-    const int w = h.bytesPerSample;
+    SeismicTraces plan;
+    plan.T = h.traces;
+    plan.S = h.samples;
     // The power-of-two fit; when none fits the traces keep their S samples.
-    const int32_t N = Pow2Fit(S, ds.PadZero != 0).value_or(S);
-    const size_t copied = static_cast<size_t>(std::min(S, N));
-
-    ds.DataFileLen = clampLen(L);
-    ds.DataBits = 16;
-    ds.FileSamples = S;
-    ds.Sp_Samples = N;
-    ds.SampleRate = h.sampleRate;
-    ds.NoTraces = h.traces;
-    ds.FileTraces = h.traces;
-
-    WorkFileWriter out;
-    created = out.create(work);
-    if (!created) {
-        undo();
-        ReaderFail();
-        return;
-    }
-    const int64_t stride = kSegyTraceHeader + static_cast<int64_t>(w) * S;
-    std::vector<unsigned char> raw(copied * static_cast<size_t>(w));
-    std::vector<float> trace(static_cast<size_t>(N), 0.0f);
-    FullScaleTracker range;
-    bool failed = false;
-    int32_t written = 0;
-    {
-        ImportProgress progress(h.traces);
-        for (int32_t i = 0; i < h.traces; ++i) {
-            if (!progress.nextTrace(i)) break;
-            const int64_t at = kSegyFirstTrace + kSegyTraceHeader + static_cast<int64_t>(i) * stride;
-            // The last trace may end early: what the file lacks reads as zeros.
-            size_t have = at >= L ? 0 : static_cast<size_t>(std::min<int64_t>(raw.size(), L - at));
-            if (have > 0 && !src.readAt(at, raw.data(), have)) { failed = true; break; }
-            std::memset(raw.data() + have, 0, raw.size() - have);
-            for (size_t k = 0; k < copied; ++k)
-                trace[k] = decodeSample(raw.data() + k * w, h.sample, h.littleEndian);
-            range.add(trace.data(), copied);
-            if (!out.writeFloats(trace.data(), trace.size())) { failed = true; break; }
-            ++written;
-        }
-    }
-    // The work file ends with one zero float after the last trace.
-    const float zero = 0.0f;
-    if (!failed && written > 0 && !out.writeFloats(&zero, 1)) failed = true;
-    if (!out.close() || failed) {
-        undo();
-        ReaderFail();
-        return;
-    }
-    ds.TempFileLen = clampLen(out.bytesWritten());
-    ds.FullScale = range.fullScale(true);
+    plan.N = Pow2Fit(h.samples, ds.PadZero != 0).value_or(h.samples);
+    plan.w = h.bytesPerSample;
+    const int64_t stride = kSegyTraceHeader + int64_t{h.bytesPerSample} * h.samples;
+    plan.start = [stride](int32_t k) { return kSegyFirstTrace + kSegyTraceHeader + k * stride; };
+    plan.decode = [&h](const unsigned char* raw, float* out, size_t n) {
+        for (size_t k = 0; k < n; ++k)
+            out[k] = decodeSample(raw + k * static_cast<size_t>(h.bytesPerSample), h.sample, h.littleEndian);
+    };
+    ImportSeismicTraces(src, plan, h.sampleRate, before);
 }
 
 } // namespace

@@ -158,14 +158,7 @@ void ChNewDS() {
             ReadDZT();
         }
         if (!d.IsWav) d.CurTempFile = d.TempFile;
-        if (d.ImportCancel == kTrue) {
-            CloseDataSet();
-            return;
-        }
-        if (c.ws.CDFileName.empty() || d.TempFile.empty()) {
-            ImportFailureRoad();
-            return;
-        }
+        if (!ReaderLoaded()) return;
     }
 
     callHook(hooks().SetCaption, LoadedCaption(d.FileTitle));

@@ -155,6 +155,18 @@ void ImportFailureRoad() {
     KillWorkFiles();
 }
 
+bool ReaderLoaded() {
+    if (cs().ds.ImportCancel == kTrue) {
+        CloseDataSet();
+        return false;
+    }
+    if (cs().ws.CDFileName.empty() || cs().ds.TempFile.empty()) {
+        ImportFailureRoad();
+        return false;
+    }
+    return true;
+}
+
 void RunWavReader(const char* notRiffMessage) {
     auto& d = cs().ds;
     d.WavRiffOK = kFalse;
@@ -265,14 +277,7 @@ void mnuOpen_Click() {
         c.st.ShowVertical = 2;
         d.CurTempFile = d.TempFile;
     }
-    if (d.ImportCancel == kTrue) {
-        CloseDataSet();
-        return;
-    }
-    if (c.ws.CDFileName.empty() || d.TempFile.empty()) {
-        ImportFailureRoad();
-        return;
-    }
+    if (!ReaderLoaded()) return;
 
     // The loaded data set.
     c.ct.TraceBase = 1;

@@ -49,6 +49,10 @@ std::optional<platform::FileDialogResult> AskForDataFile(const std::string& titl
 // work files deleted.
 void ImportFailureRoad();
 
+// The roads after a reader: Stop closes the data set, a reader failure (the file dialog's name
+// or TempFile emptied) takes the failure road. True when the data set was read.
+bool ReaderLoaded();
+
 // Reads a WAVE file: the RIFF check (a file that is not RIFF/WAVE shows notRiffMessage), the
 // header, the traces, then status panel 9 and the work file the views read.
 void RunWavReader(const char* notRiffMessage);

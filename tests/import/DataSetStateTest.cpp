@@ -8,6 +8,8 @@
 #include "core/WindowHooks.h"
 #include "import/DataSetState.h"
 #include "import/ImportCommand.h"
+#include "import/ReaderToolkit.h"
+#include "platform/ProgressWindow.h"
 #include "support/DztFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
@@ -130,4 +132,60 @@ TEST(ChNewDS, OwnFormatDataSetKeepsItsWorkFile) {
     EXPECT_EQ(d.TempFile, temp);
     EXPECT_EQ(d.FFTSize, 64);
     EXPECT_EQ(caption, "Tolmarquesta\u00ae VELD   own.tmq");
+}
+
+// ReloadForms recomputes the trace, empties the peak hold and refreshes the open views; the
+// current trace is brought back into the Spectrum scroll range; a failed computation ends it
+// before any view is touched.
+TEST(ReloadForms, RefreshesTheOpenViewsWithinTheScrollRange) {
+    struct Case { bool computes; int curTrace; int scrollMax; int wantTrace; std::vector<std::string> calls; };
+    const Case cases[] = {
+        {true, 9, 5, 5, {"scroll 5", "clear", "update", "refs", "time", "phase", "phase scroll 5"}},
+        {true, 3, 5, 3, {"scroll 3", "clear", "update", "refs", "time", "phase", "phase scroll 3"}},
+        {false, 9, 5, 9, {}},
+    };
+    for (const auto& c : cases) {
+        test::TempFolder f;
+        std::vector<std::string> calls;
+        auto& h = hooks();
+        h.FyllSpData = [&] { return c.computes; };
+        h.SpectrumScrollMax = [&] { return c.scrollMax; };
+        h.SetSpectrumScroll = [&](int v) { calls.push_back("scroll " + std::to_string(v)); };
+        h.ClearSpectrumPlot = [&] { calls.push_back("clear"); };
+        h.UpdateFFT_A = [&] { calls.push_back("update"); };
+        h.ReferenseAktivate = [&] { calls.push_back("refs"); };
+        h.UpdateTime = [&] { calls.push_back("time"); };
+        h.UpdateFasa = [&] { calls.push_back("phase"); };
+        h.SetPhaseScroll = [&](int v) { calls.push_back("phase scroll " + std::to_string(v)); };
+        auto& s = cs();
+        s.ws.SpOpen = s.ws.OsOpen = s.ws.PhOpen = kTrue;
+        s.sp.RefOn = kTrue;
+        s.ds.Sp_Samples = 64;
+        s.ct.CurTrace = c.curTrace;
+        s.sp.HoldBins = 32;
+        s.sp.PeakHold.assign(33, 7.0f);
+        ReloadForms();
+        SCOPED_TRACE(c.curTrace);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(s.ct.CurTrace, c.wantTrace);
+        EXPECT_EQ(s.sp.TimeData.size(), 65u);
+        const float held = c.computes ? 0.0f : 7.0f;
+        ASSERT_EQ(s.sp.PeakHold.size(), 33u);
+        EXPECT_EQ(s.sp.PeakHold[10], held);
+    }
+}
+
+TEST(ChNewDS, StopDuringTheReImportLeavesNoDataSet) {
+    Loaded l;
+    ASSERT_FALSE(cs().ds.TempFile.empty());
+    ImportProgress::yieldEveryTrace = true;
+    l.ui.ui->onDoEvents = [](int n) {
+        if (n == 3) static_cast<platform::SilentProgressWindow&>(platform::progressWindow()).pressStop();
+    };
+    ChNewDS();
+    ImportProgress::yieldEveryTrace = false;
+    EXPECT_TRUE(cs().ds.TempFile.empty());
+    EXPECT_EQ(l.spectra, 1);   // no spectrum computed after the Stop
+    EXPECT_FALSE(platform::progressWindow().isLoaded());
+    EXPECT_TRUE(l.ui.ui->messages.empty());
 }

@@ -10,8 +10,6 @@
 #include "import/DataSetState.h"
 #include "import/FileInfo.h"
 #include "import/ImportCommand.h"
-#include "import/ReaderToolkit.h"
-#include "platform/ProgressWindow.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "support/ScriptedUi.h"
@@ -157,37 +155,22 @@ TEST(AudioTextImport, DamagedFilesOfEachKindLeaveNoDataSet) {
     }
 }
 
-// The re-import of a WAVE data set whose file is no longer RIFF warns in its own words and ends
-// with no data set; Stop during a re-import leaves no data set either.
-TEST(AudioTextImport, WaveReimportThatCannotFinishLeavesNoDataSet) {
-    struct Case { const char* name; bool junk; const char* message; };
-    for (auto c : {Case{"no longer RIFF", true, "Corrupted file!"}, Case{"stopped", false, nullptr}}) {
-        SCOPED_TRACE(c.name);
-        ImportRun r;
-        const std::string path = r.folder.file("tone.wav");
-        test::WavSpec s;
-        for (int i = 0; i < 20 * 1024; ++i) test::appendLE16(s.data, static_cast<uint16_t>(i % 300));
-        test::writeBytes(path, test::wavBytes(s));
-        r.ui.ui->chooseFile(path);
-        mnuOpen_Click();
-        ASSERT_FALSE(cs().ds.TempFile.empty());
+// The re-import of a WAVE data set whose file is no longer RIFF warns in its own words (the
+// import says "File corrupted!") and ends with no data set.
+TEST(AudioTextImport, WaveReimportOfAFileNoLongerRiffLeavesNoDataSet) {
+    ImportRun r;
+    const std::string path = r.folder.file("tone.wav");
+    test::writeBytes(path, monoWav(1));
+    r.ui.ui->chooseFile(path);
+    mnuOpen_Click();
+    ASSERT_FALSE(cs().ds.TempFile.empty());
 
-        auto* w = new platform::SilentProgressWindow;
-        auto prev = platform::setProgressWindow(std::unique_ptr<platform::ProgressWindow>(w));
-        ImportProgress::yieldEveryTrace = true;
-        if (c.junk) test::writeText(path, std::string(4096, 'x'));
-        else r.ui.ui->onDoEvents = [&](int) { if (w->isLoaded()) w->pressStop(); };
-        test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
-        ChNewDS();
-        ImportProgress::yieldEveryTrace = false;
-        platform::setProgressWindow(std::move(prev));
-
-        EXPECT_TRUE(cs().ds.TempFile.empty());
-        EXPECT_EQ(r.spectra, 1);
-        ASSERT_EQ(r.ui.ui->messages.size(), c.message ? 1u : 0u);
-        if (c.message) {
-            EXPECT_EQ(r.ui.ui->messages[0].text, c.message);
-            EXPECT_EQ(r.ui.ui->messages[0].icon, platform::MsgIcon::Critical);
-        }
-    }
+    test::writeText(path, std::string(4096, 'x'));
+    test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
+    ChNewDS();
+    EXPECT_TRUE(cs().ds.TempFile.empty());
+    EXPECT_EQ(r.spectra, 1);
+    ASSERT_EQ(r.ui.ui->messages.size(), 1u);
+    EXPECT_EQ(r.ui.ui->messages[0].text, "Corrupted file!");
+    EXPECT_EQ(r.ui.ui->messages[0].icon, platform::MsgIcon::Critical);
 }

@@ -182,7 +182,8 @@ void RunWavReader(const char* notRiffMessage) {
 
 namespace {
 
-// Runs the reader of the flagged kind. False when the command ends here (not a waveform sheet).
+// Runs the reader of the flagged kind. False when the command ends here (not a waveform sheet,
+// or a name of no kind).
 bool runReader(FileKind kind, int filterIndex, const ImportFilter& filter) {
     auto& d = cs().ds;
     switch (kind) {
@@ -211,7 +212,11 @@ bool runReader(FileKind kind, int filterIndex, const ImportFilter& filter) {
     case FileKind::Dt: ReadZond(); break;
     case FileKind::Csv: ReadCSV(); break;
     case FileKind::Dat: ReadDAT(); break;
-    case FileKind::None: ReaderRefuse(kFileTypeNotSupported); break;
+    case FileKind::None:
+        // No reader runs for an ending that names no kind, and nothing of the kinds' steps.
+        ReaderRefuse(kFileTypeNotSupported);
+        ImportFailureRoad();
+        return false;
     }
     return true;
 }

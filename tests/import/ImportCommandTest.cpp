@@ -143,10 +143,12 @@ TEST(ImportCommand, GssiFileBecomesTheDataSet) {
 }
 
 TEST(ImportCommand, RefusedFilesLeaveNoDataSet) {
-    struct Case { const char* what; const char* name; bool damage; const char* msg; };
+    // showVertical: a GSSI file sets the O-scope's unit to Bits even when its reader fails; a
+    // name of no kind runs none of the kinds' steps.
+    struct Case { const char* what; const char* name; bool damage; const char* msg; int showVertical; };
     const Case cases[] = {
-        {"damaged GSSI", "bad.dzt", true, "File corrupted!"},
-        {"unknown ending", "notes.txt", false, "File type not supported by Tolmarquesta!"},
+        {"damaged GSSI", "bad.dzt", true, "File corrupted!", 2},
+        {"unknown ending", "notes.txt", false, "File type not supported by Tolmarquesta!", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,7 +160,9 @@ TEST(ImportCommand, RefusedFilesLeaveNoDataSet) {
         ASSERT_TRUE(r.loaded());
         const int spectraBefore = r.spectra;
         cs().ds.IsDzt = kFalse;
+        cs().st.ShowVertical = 1;
         r.import(r.file(c.name, s));
+        EXPECT_EQ(cs().st.ShowVertical, c.showVertical);
         EXPECT_FALSE(r.loaded());
         EXPECT_EQ(r.spectra, spectraBefore);
         ASSERT_EQ(r.ui.ui->messages.size(), 1u);

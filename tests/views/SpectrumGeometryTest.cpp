@@ -247,6 +247,17 @@ TEST(SpectrumMapping, CurvePointsAndBars) {
     in.DrawCount = 1000;
     EXPECT_EQ(LinePoints(in).size(), 5u);
     EXPECT_EQ(BarSegments(in).size(), 12u);
+
+    // Bar edges on the linear axis come from the single-precision XStepLin · k: with a step
+    // of 11/7 the edge between points 3 and 4 falls on 5.5 exactly and rounds to 6.
+    std::vector<float> flat(8, -10.0f);
+    in.amp = &flat;
+    in.DrawCount = 7;
+    in.XStepLin = 11.0f / 7.0f;
+    auto edges = BarSegments(in);
+    ASSERT_EQ(edges.size(), 21u);
+    EXPECT_EQ(edges[10].x2, 6);  // right edge of point 3's bar
+    EXPECT_EQ(edges[12].x1, 6);  // left edge of point 4's bar
 }
 
 TEST(SpectrumReadout, PeakTexts) {

@@ -166,6 +166,18 @@ void placeY(YAxis& ax, int i, const std::string& text, double y, double picLeft,
     t.x2 = picLeft - 2;
     t.y1 = t.y2 = y + 1;
 }
+
+// An axis of c divisions whose top label (index 0) reads `top`, placed and shown at the
+// plot's top edge.
+void startY(YAxis& ax, int32_t c, const std::string& top, double picLeft, double picTop,
+            double labelHeight, const TextWidth& width) {
+    ax.count = c;
+    ax.labels.resize(c + 1);
+    ax.ticks.resize(c + 1);
+    ax.YGrid.assign(c + 1, 0);
+    placeY(ax, 0, top, picTop, picLeft, labelHeight, width);
+    ax.labels[0].shown = ax.ticks[0].shown = true;
+}
 } // namespace
 
 YAxis DrawYLin(float Offset_Lin, double picLeft, double picTop, int32_t PlotHeight,
@@ -176,13 +188,7 @@ YAxis DrawYLin(float Offset_Lin, double picLeft, double picTop, int32_t PlotHeig
     int32_t c = capDivisions(st.c);
     float dy = c == 0 ? 0.0f : static_cast<float>(PlotHeight) / c;
     ax.DivValue = dy;
-    ax.count = c;
-    ax.labels.resize(c + 1);
-    ax.ticks.resize(c + 1);
-    ax.YGrid.assign(c + 1, 0);
-    placeY(ax, 0, NumText(Offset_Lin), picTop, picLeft, labelHeight, width);
-    ax.ticks[0].y1 = ax.ticks[0].y2 = picTop + 1;
-    ax.labels[0].shown = ax.ticks[0].shown = true;
+    startY(ax, c, NumText(Offset_Lin), picLeft, picTop, labelHeight, width);
     for (int i = 1; i <= c; ++i) {
         ax.YGrid[i] = PixelOf(static_cast<double>(i) * dy);
         float v = Offset_Lin - static_cast<float>(i) * st.p;
@@ -207,13 +213,7 @@ YAxis DrawYdB(bool dBFS, int32_t Offset_Log, int32_t PlotRange, double picLeft, 
     int32_t c = capDivisions(st.c);
     float dy = static_cast<float>(static_cast<double>(st.s) * PlotHeight / range);
     ax.DivValue = st.s;
-    ax.count = c;
-    ax.labels.resize(c + 1);
-    ax.ticks.resize(c + 1);
-    ax.YGrid.assign(c + 1, 0);
-    placeY(ax, 0, NumText(top), picTop, picLeft, labelHeight, width);
-    ax.ticks[0].y1 = ax.ticks[0].y2 = picTop + 1;
-    ax.labels[0].shown = ax.ticks[0].shown = true;
+    startY(ax, c, NumText(top), picLeft, picTop, labelHeight, width);
     for (int i = 1; i <= c; ++i) {
         ax.YGrid[i] = PixelOf(static_cast<double>(i) * dy);
         float v = static_cast<float>(top) - st.s * static_cast<float>(i);
@@ -404,40 +404,7 @@ int32_t available(const CurveInput& in) {
     if (in.logAxis) n = std::min<int64_t>(n, in.logx ? static_cast<int64_t>(in.logx->size()) : 0);
     return static_cast<int32_t>(std::min<int64_t>(n, static_cast<int64_t>(in.DrawCount) + 1));
 }
-} // namespace
 
-std::vector<Pt> LinePoints(const CurveInput& in) {
-    std::vector<Pt> pts;
-    int32_t n = std::min(available(in), in.DrawCount);
-    if (n <= 0) return pts;
-    pts.reserve(n);
-    for (int32_t j = 0; j < n; ++j) pts.push_back({in.x(j), in.y((*in.amp)[j])});
-    return pts;
-}
-
-std::vector<Seg> BarSegments(const CurveInput& in) {
-    std::vector<Seg> segs;
-    int32_t n = available(in);  // points 0 .. n - 1 may be read
-    if (n < 2 || in.DrawCount < 1) return segs;
-    int32_t last = std::min(in.DrawCount, n - 1);
-    double px = 0;
-    int32_t py = in.yLinear ? in.PlotHeight : in.y((*in.amp)[1]);
-    segs.reserve(static_cast<size_t>(last) * 3);
-    for (int32_t k = 1; k <= last; ++k) {
-        double x = in.logAxis ? in.x(k) : static_cast<double>(in.XStepLin) * k;
-        int32_t y = in.y((*in.amp)[k]);
-        double h = static_cast<float>((x - px) / 2);
-        int32_t l = PixelOf(px - h), r = PixelOf(x - h);
-        segs.push_back({l, py, l, in.PlotHeight});
-        segs.push_back({l, py, r, py});
-        segs.push_back({r, py, r, in.PlotHeight});
-        px = x;
-        py = y;
-    }
-    return segs;
-}
-
-namespace {
 struct FPt { double x, y; };
 
 // A chain of segments from (px, py) through the points.
@@ -466,7 +433,33 @@ std::vector<Seg> barsFrom(double px, double py, const std::vector<FPt>& pts, int
     }
     return segs;
 }
+} // namespace
 
+std::vector<Pt> LinePoints(const CurveInput& in) {
+    std::vector<Pt> pts;
+    int32_t n = std::min(available(in), in.DrawCount);
+    if (n <= 0) return pts;
+    pts.reserve(n);
+    for (int32_t j = 0; j < n; ++j) pts.push_back({in.x(j), in.y((*in.amp)[j])});
+    return pts;
+}
+
+std::vector<Seg> BarSegments(const CurveInput& in) {
+    int32_t n = available(in);  // points 0 .. n - 1 may be read
+    if (n < 2 || in.DrawCount < 1) return {};
+    int32_t last = std::min(in.DrawCount, n - 1);
+    std::vector<FPt> pts;
+    pts.reserve(static_cast<size_t>(last));
+    for (int32_t k = 1; k <= last; ++k) {
+        // On the linear axis a bar's place is the single-precision product, not rounded.
+        double x = in.logAxis ? in.x(k) : static_cast<double>(in.XStepLin * static_cast<float>(k));
+        pts.push_back({x, static_cast<double>(in.y((*in.amp)[k]))});
+    }
+    double py = in.yLinear ? in.PlotHeight : in.y((*in.amp)[1]);
+    return barsFrom(0, py, pts, in.PlotHeight);
+}
+
+namespace {
 double spanY(const SpanInput& in, float v) {
     if (in.yLinear) return in.PlotHeight - static_cast<double>(v) * in.LinScale;
     return (static_cast<double>(v) - in.TopdB) * in.PlotHeight /

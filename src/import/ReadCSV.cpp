@@ -61,11 +61,11 @@ void ReadCSV() {
     std::vector<std::optional<double>> values;
     std::string line;
     while (rows < M && in.next(line)) {
-        if (line.empty()) continue;            // an empty line is no row
         // A row with more fields than both lists can still take fails below; a long line of
         // commas is not cut into millions of fields first.
         auto row = CsvSplitRow(line, static_cast<size_t>(2 * (int64_t{M} + 1) - times -
                                                          static_cast<int64_t>(values.size())));
+        if (row.empty()) continue;             // a line without any field (an empty line) is no row
         for (size_t k = 0; k < row.size(); ++k) {
             if (k % 2 == 0) {
                 if (times == 4) t4 = row[k];

@@ -112,12 +112,13 @@ TEST_F(CsvTest, FullScaleIsNeverBelowTen) {
 }
 
 TEST_F(CsvTest, EmptyLinesAreSkipped) {
-    std::string text = pairs(100, wave);
-    text.insert(text.find('\n', 40) + 1, "\n\r\n");
+    std::string text = pairs(101, wave);
+    text.insert(text.find('\n', 40) + 1, "\n\r\n\"\n");   // empty lines, and one whose lone quote holds no field
     import(text);
     ASSERT_TRUE(test::loaded());
     auto w = test::readFloats(cs().ds.TempFile);
-    for (int i = 0; i < 98; ++i) ASSERT_EQ(w[i], static_cast<float>(wave(i))) << i;
+    for (int i = 0; i < 99; ++i) ASSERT_EQ(w[i], static_cast<float>(wave(i))) << i;
+    EXPECT_EQ(w[99], 0.0f);                  // the last row read is still the one left out
 }
 
 TEST_F(CsvTest, DamagedFilesLeaveNoDataSet) {

@@ -31,6 +31,8 @@ void levelsDb(const float* m, float* out, int32_t n);
 // Phase in degrees, Atan2(im, re) / pi * 180 in single precision, of bins re/im[1..n] into
 // out[1..n] (the pipeline's order of operations).
 void phasesDeg(const float* re, const float* im, float* out, int32_t n);
+// The same in the Average mode's order, 180 * Atan2(im, re) / pi.
+void phasesDegAver(const float* re, const float* im, float* out, int32_t n);
 
 // Lowest and highest floor distance below the plot top, so that a magnitude of 0 cannot drive
 // the floor (and the ranges made from it) out of any integer range.

@@ -392,10 +392,9 @@ bool FyllSpAver() {
             magnitudesInto(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, sp.NoBins, sp.SpMag);
     }
 
-    const double pi = c.ws.Pi;
     sp.SpPhase.assign(n1, 0.0f);
-    for (size_t k = 1; k <= size_t(sp.PhaseCount); ++k)
-        sp.SpPhase[k] = static_cast<float>(180.0 * Atan2(eb.FFTIm[k], eb.FFTBuf[k]) / pi);
+    const int32_t phases = int32_t(std::min({size_t(sp.PhaseCount), eb.FFTBuf.size() - 1, eb.FFTIm.size() - 1}));
+    if (phases > 0) phasesDegAver(eb.FFTBuf.data(), eb.FFTIm.data(), sp.SpPhase.data(), phases);
 
     if (sp.GainOn) applyGain(sp.TimeData);
 

@@ -3,6 +3,8 @@
 #include "mainwin/ExportProgressWindow.h"
 #include "mainwin/ImportRoad.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,6 +58,23 @@ const char* const kMaker = "Brindlewood AB";
 // Initial widths of the status panels in twips (15 twips are one pixel).
 constexpr int kPanelTwips[MainWindow::kStatusPanels] = {1500, 1500, 1500, 1600, 2500,
                                                         3000, 2000, 2000, 2500, 1440};
+
+// A status-bar panel: its initial width, or the width of its text when that is longer. When
+// the bar has no room for all panels they narrow and cut their texts; they never overlap.
+class StatusPanel : public QLabel {
+public:
+    StatusPanel(int width, QWidget* parent) : QLabel(parent), width_(width) {}
+    QSize sizeHint() const override {
+        const QSize text = QLabel::sizeHint();
+        return {std::max(width_, text.width()), text.height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {2 * frameWidth(), QLabel::minimumSizeHint().height()};
+    }
+
+private:
+    int width_;
+};
 
 } // namespace
 
@@ -464,10 +483,9 @@ void MainWindow::buildStatusBar() {
     sb->setObjectName("SB");
     panels_.assign(kStatusPanels + 1, nullptr);
     for (int i = 1; i <= kStatusPanels; ++i) {
-        auto* l = new QLabel(sb);
+        auto* l = new StatusPanel(kPanelTwips[i - 1] / 15, sb);
         l->setObjectName(QString("SBPanel%1").arg(i));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->setMinimumWidth(kPanelTwips[i - 1] / 15);
         l->setTextFormat(Qt::PlainText);
         sb->addWidget(l, i == kStatusPanels ? 1 : 0);
         panels_[i] = l;

@@ -4,7 +4,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +246,36 @@ TEST_F(MainWindowTest, HooksReachTheStatusBarAndToolbar) {
     w.setTbVisible(2, false);
     callHook(hooks().ShowOpenButton);
     EXPECT_TRUE(w.tbVisible(2));
+}
+
+TEST_F(MainWindowTest, StatusPanelsKeepTheirOrderAndWidthsAndNeverOverlap) {
+    MainWindow w;
+    w.setStatusPanel(6, "Peak: -100.25 dBFS at 123.4567 kHz, a long readout");
+    const int twips[] = {1500, 1500, 1500, 1600, 2500, 3000, 2000, 2000, 2500};
+    auto panel = [&](int p) { return w.statusBar()->findChild<QLabel*>(QString("SBPanel%1").arg(p)); };
+    // A bar narrower than the panels together squeezes them, cutting their texts, and never
+    // lays one panel over another.
+    for (int width : {1600, 640}) {
+        SCOPED_TRACE(width);
+        w.resize(width, 500);
+        w.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.width(), width);
+        int right = -1;
+        for (int p = 1; p <= MainWindow::kStatusPanels; ++p) {
+            ASSERT_NE(panel(p), nullptr);
+            EXPECT_GT(panel(p)->geometry().left(), right) << "panel " << p;
+            right = panel(p)->geometry().right();
+        }
+        EXPECT_LE(right, w.width());
+    }
+    // With room, each panel has at least its initial width and a longer text is shown whole.
+    w.resize(1600, 500);
+    QCoreApplication::processEvents();
+    for (int p = 1; p <= 9; ++p) EXPECT_GE(panel(p)->width(), twips[p - 1] / 15) << "panel " << p;
+    for (int p : {1, 6})
+        EXPECT_GE(panel(p)->contentsRect().width(),
+                  panel(p)->fontMetrics().horizontalAdvance(panel(p)->text())) << "panel " << p;
 }
 
 // ---- Exit ---------------------------------------------------------------------------------

@@ -42,7 +42,7 @@ const MenuEntry kMenus[] = {
     {"mnuOp", "mnuSettings", K::Item, "Options", "F2", true, false},
     {"mnuFInf", "mnuSettings", K::Item, "File Info", "F3", false, false},
     {"mnuSep1", "mnuSettings", K::Separator, kLine17, "", false, false},
-    {"mnuGPR", "mnuSettings", K::Item, "GPR Filter", "", false, true},
+    {"mnuGPR", "mnuSettings", K::Item, "GPR Filter", "", false, false},
     {"mnuThd", "mnuSettings", K::Item, "THD", "", false, true},
     {"mnuThdN", "mnuSettings", K::Item, "THD+N", "", false, true},
     {"mnuSdr", "mnuSettings", K::Item, "SDR", "", false, true},

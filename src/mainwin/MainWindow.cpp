@@ -327,8 +327,8 @@ void MainWindow::buildMenus() {
             break;
         }
         case MenuKind::Separator: {
+            // A row of underscores on a disabled entry draws the line.
             action = new QAction(caption, this);
-            action->setSeparator(true);
             menus_.at(qs(e.parent))->addAction(action);
             break;
         }

@@ -152,6 +152,13 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndShortcuts) {
     QStringList bar;
     for (QAction* a : w.menuBar()->actions()) bar << a->text();
     EXPECT_EQ(bar, QStringList({"&File", "&Edit", "&Tools", "&View", "&Window", "&Help"}));
+    // Toggles show a check mark while on; the other entries and the separator lines never do.
+    for (const char* on : {"mnuRef", "mnuCur", "mnuThd", "mnuWhite", "mnuBCF", "mnuFFT", "mnuZoomIn", "mnuSpan"})
+        EXPECT_TRUE(w.menuAction(on)->isCheckable()) << on;
+    for (const char* off : {"mnuGPR", "mnuGain", "mnuAutoscale", "mnuPalettet", "mnuSp4", "mnuSep"}) {
+        EXPECT_FALSE(w.menuAction(off)->isCheckable()) << off;
+        EXPECT_FALSE(w.menuAction(off)->isEnabled()) << off;
+    }
     EXPECT_FALSE(w.menuAction("mnuEM")->isVisible());
     EXPECT_FALSE(w.menuAction("mnuExM")->isVisible());
     EXPECT_EQ(w.menuAction("mnuNoSuchEntry"), nullptr);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScreen>
 
 #include "mainwin/MainWindow.h"
 #include "mainwin/StartUp.h"
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     // The work files live in the program folder: without it the program cannot run.
     if (!tq::PrepareProgramFolder()) return 1;
     tq::MainWindow w;
+    // Maximised; where no window manager maximises it, it still covers the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(screen->availableGeometry());
     w.showMaximized();
     return app.exec();
 }

@@ -312,6 +312,39 @@ TEST_F(SpectrumWindowTest, TooSmallWindowDrawsNothingAndRecoversWhenEnlarged) {
     expectOnlyCurrentCurve(w, w->CurvePoints());
 }
 
+TEST_F(SpectrumWindowTest, LoadingBringsTheTraceIntoTheBarsRange) {
+    struct Case { int traces; int32_t cur, want; bool enabled; };
+    for (Case k : {Case{8, 20, 7, true}, Case{8, 3, 3, true}, Case{1, 0, 0, false}}) {
+        load(k.traces, 1024);
+        cs().ct.CurTrace = k.cur;
+        frmFFT_A* w = LoadSpectrum();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(cs().ct.CurTrace, k.want) << k.traces << " " << k.cur;
+        EXPECT_EQ(w->HS()->value(), k.want);
+        EXPECT_EQ(w->HS()->isEnabled(), k.enabled) << k.traces;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseWorkTrace();
+    }
+}
+
+TEST_F(SpectrumWindowTest, WithDownSamplingALayoutLeavesThePeakReadoutToTheNextTrace) {
+    load(4, 1024);
+    cs().st.DrSet = 2;  // the logarithmic renderer writes no readout of its own
+    cs().st.DSOn = 1;
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    panels.erase(6);
+    w->lblAbout()->clear();
+    w->resize(900, 650);
+    EXPECT_EQ(cs().ws.ResizeDone, -1);
+    EXPECT_EQ(panels.count(6), 0u);
+    EXPECT_TRUE(w->lblAbout()->text().isEmpty());
+    w->HS()->setValue(1);  // trace 1 peaks at bin 30: 29.297 Hz
+    EXPECT_EQ(panels[6], "Peak: -6.0 dBFS 29.3Hz");
+    EXPECT_EQ(w->lblAbout()->text().toStdString(), "Peak: = 29.3Hz");
+}
+
 TEST_F(SpectrumWindowTest, BytePositionsBeyondTwoGigabytes) {
     load(2, 65536);
     frmFFT_A* w = open();

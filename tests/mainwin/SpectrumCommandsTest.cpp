@@ -79,6 +79,11 @@ TEST_F(SpectrumCommandsTest, FirstSpectrumOpensTheWindowInTheClientArea) {
     EXPECT_TRUE(w->menuEnabled("mnuExport"));
     EXPECT_EQ(w->statusPanel(6).toStdString(), "Peak: -6.0 dBFS 19.53Hz");
     EXPECT_EQ(cs().ws.ResizeDone, -1);
+    // Restored from maximised, the window takes its ordinary size, not the minimum.
+    sub->showNormal();
+    EXPECT_EQ(sub->size(), QSize(828, 616));
+    EXPECT_EQ(s->layout().PlotWidth, 716);
+    sub->showMaximized();
     // View > Spectrum brings the open window to the front instead of opening a second one.
     w->runCommand("mnuFFT");
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);

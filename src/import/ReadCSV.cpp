@@ -70,22 +70,22 @@ void ReadCSV() {
             if (k % 2 == 0) {
                 if (times == 4) t4 = row[k];
                 if (times == 5) t5 = row[k];
-                if (++times > int64_t{M} + 1) { ReaderFailQuiet(); return; }
+                if (++times > int64_t{M} + 1) { ReaderFail(); return; }
             } else {
-                if (static_cast<int64_t>(values.size()) >= int64_t{M} + 1) { ReaderFailQuiet(); return; }
+                if (static_cast<int64_t>(values.size()) >= int64_t{M} + 1) { ReaderFail(); return; }
                 values.push_back(StrictNumber(row[k]));
             }
         }
         ++rows;
     }
-    if (in.tooLong() || in.failed()) { ReaderFailQuiet(); return; }
+    if (in.tooLong() || in.failed()) { ReaderFail(); return; }
 
     // Value entries 1 to L = R - 2 are the samples.
     const int64_t L = rows - 2;
-    if (L < 1 || static_cast<int64_t>(values.size()) < L + 1) { ReaderFailQuiet(); return; }
+    if (L < 1 || static_cast<int64_t>(values.size()) < L + 1) { ReaderFail(); return; }
     std::vector<double> v(static_cast<size_t>(L));
     for (int64_t i = 0; i < L; ++i) {
-        if (!values[static_cast<size_t>(i + 1)]) { ReaderFailQuiet(); return; }
+        if (!values[static_cast<size_t>(i + 1)]) { ReaderFail(); return; }
         v[static_cast<size_t>(i)] = *values[static_cast<size_t>(i + 1)];
     }
     values.clear();
@@ -110,13 +110,13 @@ void ReadCSV() {
     const int32_t N = Pow2Fit(static_cast<double>(L) / D, pad).value_or(ds.Sp_Samples);
 
     auto tA = StrictNumber(t4), tB = StrictNumber(t5);
-    if (times < 6 || !tA || !tB) { ReaderFailQuiet(); return; }
+    if (times < 6 || !tA || !tB) { ReaderFail(); return; }
     const float d = static_cast<float>(*tB - *tA);
-    if (d == 0.0f || N < 1) { ReaderFailQuiet(); return; }
+    if (d == 0.0f || N < 1) { ReaderFail(); return; }
 
     // With padding every sample, with truncation the first N; the trace holds N + 1 floats.
     const size_t count = pad ? samples.size() : static_cast<size_t>(N);
-    if (count > static_cast<size_t>(N) + 1 || count > samples.size()) { ReaderFailQuiet(); return; }
+    if (count > static_cast<size_t>(N) + 1 || count > samples.size()) { ReaderFail(); return; }
     std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
     float largest = -10.0f, smallest = -10.0f;
     for (size_t i = 0; i < count; ++i) {

@@ -1,8 +1,8 @@
 #pragma once
 // Comma-separated time and value pairs read as one trace: the odd fields of every row are
 // times, the even fields values; the first row is a header and the last row read is not used.
-// At most MaximumLinesToRead rows are read. A table that cannot be read ends the import on
-// the failure road without a message of its own, as a damaged user setting does.
+// At most MaximumLinesToRead rows are read. A damaged table is refused with "File corrupted!";
+// a file that cannot be opened, or a row limit that is not a number, ends the import quietly.
 #include <cstdint>
 #include <string>
 #include <string_view>

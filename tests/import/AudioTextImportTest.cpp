@@ -137,7 +137,7 @@ TEST(AudioTextImport, DamagedFilesOfEachKindLeaveNoDataSet) {
         {"cut.wav", std::string("RIFF\x10\0\0\0WAVEfmt \x10\0\0\0\x01\0", 22), "File corrupted!"},
         {"cut.sht", std::string(3000, 'x'), "File corrupted!"},
         {"cut.dat", "1\n2\n", "Header Not Found!"},
-        {"cut.csv", "a,b\n1,2\n", nullptr},       // a table fails without a message
+        {"cut.csv", "a,b\n1,2\n", "File corrupted!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

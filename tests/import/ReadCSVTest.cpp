@@ -143,8 +143,8 @@ TEST_F(CsvTest, DamagedFilesLeaveNoDataSet) {
         ui.ui->messages.clear();
         import(c.text);
         EXPECT_FALSE(test::loaded()) << c.name;
-        // The table has no message of its own: the import's failure road runs without one.
-        EXPECT_TRUE(ui.ui->messages.empty()) << c.name;
+        ASSERT_EQ(ui.ui->messages.size(), 1u) << c.name;
+        EXPECT_EQ(ui.ui->messages[0].text, "File corrupted!") << c.name;
         EXPECT_TRUE(cs().ds.TempFile.empty()) << c.name;
         EXPECT_FALSE(std::filesystem::exists(tf.file("temp.sp"))) << c.name;
     }

@@ -53,28 +53,24 @@ void CreatedBArray() {
     if (linear) std::copy(sp.SpMag.begin(), sp.SpMag.begin() + bins, sp.SpDisplay.begin());
     else levelsDb(sp.SpMag.data(), sp.SpDisplay.data(), bins);
 
-    // 4. Peak and floor, searched on the magnitudes.
-    double peak = -double(c.ds.FullScale);
-    double floor = double(c.ds.FullScale);
+    // 4. Peak and floor, searched on the magnitudes. The running values only ever hold single
+    // values (the start values +-FullScale are singles too), so they are kept as singles; the
+    // loop has no branch, as the comparisons of a noisy spectrum are unpredictable.
+    float peak = -c.ds.FullScale;
+    float floor = c.ds.FullScale;
+    int32_t peakBin = sp.PeakBin;
     int32_t floorBin = 0;
+    const float* mag = sp.SpMag.data();
     for (int32_t b = 0; b < bins; ++b) {
-        const float m = sp.SpMag[size_t(b)];
-        if (linear) {
-            if (static_cast<float>(peak) <= m) {
-                sp.PeakBin = b;
-                peak = m;
-            }
-        } else {
-            if (static_cast<float>(peak) < m && b >= 3) {
-                sp.PeakBin = b;
-                peak = m;
-            }
-        }
-        if (static_cast<float>(floor) > m) {
-            floorBin = b;
-            floor = m;
-        }
+        const float m = mag[b];
+        const bool toPeak = linear ? peak <= m : (peak < m && b >= 3);
+        peakBin = toPeak ? b : peakBin;
+        peak = toPeak ? m : peak;
+        const bool toFloor = floor > m;
+        floorBin = toFloor ? b : floorBin;
+        floor = toFloor ? m : floor;
     }
+    sp.PeakBin = peakBin;
 
     // 5. Peak and floor values.
     sp.HoldBins = bins;

@@ -18,11 +18,11 @@ namespace {
 size_t groupMax(const std::vector<float>& v, size_t first, size_t count) {
     size_t best = first;
     float top = v[first];
-    for (size_t i = first + 1; i < first + count; ++i)
-        if (v[i] >= top) {
-            top = v[i];
-            best = i;
-        }
+    for (size_t i = first + 1; i < first + count; ++i) {
+        const bool take = v[i] >= top; // written without a branch: noisy spectra mispredict it
+        best = take ? i : best;
+        top = take ? v[i] : top;
+    }
     return best;
 }
 

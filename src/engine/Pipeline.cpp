@@ -31,8 +31,6 @@ static_assert(std::endian::native == std::endian::little, "the work file holds l
 struct WorkFile {
     int fd = -1;
     std::string path;
-    dev_t dev = 0;
-    ino_t ino = 0;
 
     void close() {
         if (fd >= 0) ::close(fd);
@@ -205,23 +203,19 @@ int32_t ReadWorkTrace(int64_t pos, float* dst, int32_t N) {
     std::fill(dst, dst + N, 0.0f);
     WorkFile& f = workFile();
     const std::string& path = cs().ds.CurTempFile;
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+    if (path.empty()) {
         f.close();
         return -1;
     }
-    if (f.fd < 0 || f.path != path || f.dev != st.st_dev || f.ino != st.st_ino) {
+    // The file held open is still the work file while it has a name: a file deleted or
+    // replaced under the same name has none left (no path lookup per trace).
+    struct stat held {};
+    if (f.fd >= 0 && (f.path != path || ::fstat(f.fd, &held) != 0 || held.st_nlink == 0)) f.close();
+    if (f.fd < 0) {
         f.close();
         f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (f.fd < 0) return -1;
-        struct stat held {};
-        if (::fstat(f.fd, &held) != 0) {
-            f.close();
-            return -1;
-        }
         f.path = path;
-        f.dev = held.st_dev;
-        f.ino = held.st_ino;
     }
     const int64_t offset = pos - 1;
     const int64_t bytes = int64_t(N) * 4;

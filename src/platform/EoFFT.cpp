@@ -39,7 +39,14 @@ public:
             buf_[k][1] = im[k];
         }
         fftwf_execute(plan_);
-        if (forward_) {
+        if (forward_ && (n_ & (n_ - 1)) == 0) {
+            // Dividing by a power of two is multiplying by its exact reciprocal.
+            const float r = 1.0f / static_cast<float>(n_);
+            for (int32_t k = 0; k < n_; ++k) {
+                re[k] = buf_[k][0] * r;
+                im[k] = buf_[k][1] * r;
+            }
+        } else if (forward_) {
             const float n = static_cast<float>(n_);
             for (int32_t k = 0; k < n_; ++k) {
                 re[k] = buf_[k][0] / n;

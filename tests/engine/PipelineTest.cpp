@@ -134,6 +134,11 @@ TEST_F(EngineTest, WorkFileMissingOrReplaced) {
     writeWorkFile(cs().ds.CurTempFile, 2, 16, [](int t, int) { return float(10 * (t + 1)); });
     ASSERT_TRUE(compute(1));
     EXPECT_EQ(cs().sp.TimeData[0], 20.0f);
+    // ... and so is one renamed over it.
+    writeWorkFile(cs().ds.CurTempFile + ".new", 2, 16, [](int t, int) { return float(30 * (t + 1)); });
+    std::filesystem::rename(cs().ds.CurTempFile + ".new", cs().ds.CurTempFile);
+    ASSERT_TRUE(compute(1));
+    EXPECT_EQ(cs().sp.TimeData[0], 60.0f);
 
     std::filesystem::remove(cs().ds.CurTempFile);
     EXPECT_FALSE(compute(0));

@@ -172,24 +172,57 @@ const AtanTable kAtan;
 
 } // namespace
 
+namespace {
+
+// Levels of m[0..3] (ok: the lanes whose value is settled).
+[[gnu::always_inline]] inline v4f levelBlock(const float* m, v4d vfs, v4d scale, v4i& ok) {
+    const v4i expMask{0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000};
+    const v4f q = __builtin_convertvector(load4(m) / vfs, v4f);
+    const v4d qd = __builtin_convertvector(q, v4d);
+    // Positive finite q only; 0 and anything odd take the plain step.
+    ok = __builtin_convertvector(qd > splat(0.0), v4i) & ((bits4(q) & expMask) != expMask);
+    return roundBand(log4(qd) * scale, ok);
+}
+
+// Phases in degrees of bins re/im[0..3] (ok: the lanes whose value is settled).
+[[gnu::always_inline]] inline v4f phaseBlock(const float* re, const float* im, v4d toDeg, v4i& ok) {
+    const v4d tol = splat(1e-7);
+    const v4l sign = splatl(static_cast<long long>(0x8000000000000000ULL));
+    const v4d x = load4(re), y = load4(im);
+    const v4d ax = vabs(x), ay = vabs(y);
+    // atan(y/x): the octant from |x| and |y|, the sign of the quotient from their signs.
+    const v4l steep = ay > ax;
+    v4d r = atanRatio4(select(steep, ax, ay), select(steep, ay, ax));
+    r = select(steep, splat(1.5707963267948966) - r, r);
+    v4d a = (v4d)((v4l)r | (((v4l)x ^ (v4l)y) & sign));
+    const v4l neg = x < splat(0.0);
+    a = select(neg, a + select(y >= splat(0.0), splat(kAtanPi), splat(-kAtanPi)), a);
+    const v4d small = select(ay < tol, splat(0.0), select(y > splat(0.0), splat(kAtanHalfPi), splat(-kAtanHalfPi)));
+    a = select(ax >= tol, a, small);
+    ok = finite4(re) & finite4(im);
+    return roundBand(a * toDeg, ok);
+}
+
+} // namespace
+
+// Eight bins per step, as two independent blocks of four, so that the two dependency chains
+// overlap.
 __attribute__((target_clones("avx2", "default")))
 void levelsDb(const float* m, float* out, int32_t n) {
     const double fs = double(cs().ds.FullScale);
     const double zero = Log10(0.0);
     const v4d vfs = splat(fs);
     const v4d scale = splat(20.0 / kLn10);
-    const v4i expMask{0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000};
     int32_t b = 0;
-    for (; b + 4 <= n; b += 4) {
-        const v4f q = __builtin_convertvector(load4(m + b) / vfs, v4f);
-        const v4d qd = __builtin_convertvector(q, v4d);
-        // Positive finite q only; 0 and anything odd take the plain step.
-        v4i ok = __builtin_convertvector(qd > splat(0.0), v4i) & ((bits4(q) & expMask) != expMask);
-        const v4f v = roundBand(log4(qd) * scale, ok);
-        std::memcpy(out + b, &v, sizeof v);
-        if (!all4(ok))
-            for (int i = 0; i < 4; ++i)
-                if (!ok[i]) out[b + i] = levelPlain(m[b + i], fs, zero);
+    for (; b + 8 <= n; b += 8) {
+        v4i ok0, ok1;
+        const v4f v0 = levelBlock(m + b, vfs, scale, ok0);
+        const v4f v1 = levelBlock(m + b + 4, vfs, scale, ok1);
+        std::memcpy(out + b, &v0, sizeof v0);
+        std::memcpy(out + b + 4, &v1, sizeof v1);
+        if (!all4(ok0 & ok1))
+            for (int i = 0; i < 8; ++i)
+                if (!(i < 4 ? ok0[i] : ok1[i - 4])) out[b + i] = levelPlain(m[b + i], fs, zero);
     }
     for (; b < n; ++b) out[b] = levelPlain(m[b], fs, zero);
 }
@@ -197,27 +230,18 @@ void levelsDb(const float* m, float* out, int32_t n) {
 template <bool AverOrder>
 [[gnu::always_inline]] static inline void phasesDegT(const float* re, const float* im, float* out, int32_t n) {
     const double pi = cs().ws.Pi;
-    const v4d toDeg = splat(180.0 / pi), tol = splat(1e-7);
-    const v4l sign = splatl(static_cast<long long>(0x8000000000000000ULL));
+    const v4d toDeg = splat(180.0 / pi);
     int32_t k = 1;
-    for (; k + 4 <= n + 1; k += 4) {
-        const v4d x = load4(re + k), y = load4(im + k);
-        const v4d ax = vabs(x), ay = vabs(y);
-        // atan(y/x): the octant from |x| and |y|, the sign of the quotient from their signs.
-        const v4l steep = ay > ax;
-        v4d r = atanRatio4(select(steep, ax, ay), select(steep, ay, ax));
-        r = select(steep, splat(1.5707963267948966) - r, r);
-        v4d a = (v4d)((v4l)r | (((v4l)x ^ (v4l)y) & sign));
-        const v4l neg = x < splat(0.0);
-        a = select(neg, a + select(y >= splat(0.0), splat(kAtanPi), splat(-kAtanPi)), a);
-        const v4d small = select(ay < tol, splat(0.0), select(y > splat(0.0), splat(kAtanHalfPi), splat(-kAtanHalfPi)));
-        a = select(ax >= tol, a, small);
-        v4i ok = finite4(re + k) & finite4(im + k);
-        const v4f v = roundBand(a * toDeg, ok);
-        std::memcpy(out + k, &v, sizeof v);
-        if (!all4(ok))
-            for (int i = 0; i < 4; ++i)
-                if (!ok[i]) out[k + i] = static_cast<float>(degrees<AverOrder>(atan2Plain(im[k + i], re[k + i]), pi));
+    for (; k + 8 <= n + 1; k += 8) {
+        v4i ok0, ok1;
+        const v4f v0 = phaseBlock(re + k, im + k, toDeg, ok0);
+        const v4f v1 = phaseBlock(re + k + 4, im + k + 4, toDeg, ok1);
+        std::memcpy(out + k, &v0, sizeof v0);
+        std::memcpy(out + k + 4, &v1, sizeof v1);
+        if (!all4(ok0 & ok1))
+            for (int i = 0; i < 8; ++i)
+                if (!(i < 4 ? ok0[i] : ok1[i - 4]))
+                    out[k + i] = static_cast<float>(degrees<AverOrder>(atan2Plain(im[k + i], re[k + i]), pi));
     }
     for (; k <= n; ++k) out[k] = static_cast<float>(degrees<AverOrder>(atan2Plain(im[k], re[k]), pi));
 }

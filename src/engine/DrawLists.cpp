@@ -1,6 +1,8 @@
 // Draw lists: a display array thinned to about DrawPoints points, each point the largest
 // value of a group of bins (a later bin wins a tie).
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "core/CommonSettings.h"
@@ -16,12 +18,16 @@ namespace {
 
 // Index of the largest of v[first .. first+count-1] (count >= 1, all inside v).
 size_t groupMax(const std::vector<float>& v, size_t first, size_t count) {
+    // Written with masks rather than a branch: on a noisy spectrum the comparison is
+    // unpredictable.
     size_t best = first;
     float top = v[first];
+    uint32_t topBits = std::bit_cast<uint32_t>(top);
     for (size_t i = first + 1; i < first + count; ++i) {
-        const bool take = v[i] >= top; // written without a branch: noisy spectra mispredict it
-        best = take ? i : best;
-        top = take ? v[i] : top;
+        const size_t take = size_t(0) - size_t(v[i] >= top);
+        best = (best & ~take) | (i & take);
+        topBits = (topBits & ~uint32_t(take)) | (std::bit_cast<uint32_t>(v[i]) & uint32_t(take));
+        top = std::bit_cast<float>(topBits);
     }
     return best;
 }

@@ -2,9 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <immintrin.h>
 
 #include "core/CommonSettings.h"
 #include "engine/Engine.h"
@@ -16,12 +14,34 @@ namespace {
 const double kLn10 = std::log(10.0);
 } // namespace
 
-void magnitudes(const float* re, const float* im, int32_t bins, float* out) {
-    const double g = double(cs().sp.WinGain);
+namespace {
+
+// The plain loop: squares and root in double, the result rounded to single.
+void magnitudesPlain(const float* re, const float* im, int32_t b, int32_t bins, double g, float* out) {
+    for (; b < bins; ++b)
+        out[b] = static_cast<float>(2.0 * std::sqrt(double(re[b]) * re[b] + double(im[b]) * im[b]) / g);
+}
+
+// The same operations several bins at a time (the square root of a sum of squares needs none of
+// the library's error handling, which keeps the compiler from doing this itself). Every step is
+// one correctly rounded operation per bin, so the values are those of the plain loop.
+__attribute__((target("avx2"))) void magnitudesAvx2(const float* re, const float* im, int32_t bins, double g,
+                                                    float* out) {
+    const __m256d two = _mm256_set1_pd(2.0), gain = _mm256_set1_pd(g);
+    int32_t b = 0;
+    for (; b + 4 <= bins; b += 4) {
+        const __m256d r = _mm256_cvtps_pd(_mm_loadu_ps(re + b));
+        const __m256d i = _mm256_cvtps_pd(_mm_loadu_ps(im + b));
+        const __m256d m = _mm256_div_pd(
+            _mm256_mul_pd(two, _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r, r), _mm256_mul_pd(i, i)))), gain);
+        _mm_storeu_ps(out + b, _mm256_cvtpd_ps(m));
+    }
+    magnitudesPlain(re, im, b, bins, g, out);
+}
+
+void magnitudesSse2(const float* re, const float* im, int32_t bins, double g, float* out) {
     int32_t b = 0;
 #if defined(__SSE2__)
-    // Two bins at a time with the same operations (the square root of a sum of squares needs
-    // none of the library's error handling, which keeps the compiler from doing this itself).
     const __m128d two = _mm_set1_pd(2.0), gain = _mm_set1_pd(g);
     for (; b + 2 <= bins; b += 2) {
         const __m128d r = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, re[b + 1], re[b]));
@@ -33,8 +53,16 @@ void magnitudes(const float* re, const float* im, int32_t bins, float* out) {
         out[b + 1] = f[1];
     }
 #endif
-    for (; b < bins; ++b)
-        out[b] = static_cast<float>(2.0 * std::sqrt(double(re[b]) * re[b] + double(im[b]) * im[b]) / g);
+    magnitudesPlain(re, im, b, bins, g, out);
+}
+
+} // namespace
+
+void magnitudes(const float* re, const float* im, int32_t bins, float* out) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const double g = double(cs().sp.WinGain);
+    if (avx2) magnitudesAvx2(re, im, bins, g, out);
+    else magnitudesSse2(re, im, bins, g, out);
 }
 
 // ---- Levels and phases ---------------------------------------------------------------

@@ -32,18 +32,25 @@ size_t groupMax(const std::vector<float>& v, size_t first, size_t count) {
     return best;
 }
 
-// Log10 of a bin number as a draw list holds it. Bins from 1 on are kept in a table that
-// grows as needed; bin 0 depends on FullScale.
-float binLog(size_t bin) {
-    static std::vector<float> table{0.0f};
-    if (bin == 0) return static_cast<float>(Log10(0.0));
-    if (bin >= table.size()) {
-        const size_t from = table.size();
-        table.resize(bin + 1);
-        for (size_t b = from; b < table.size(); ++b) table[b] = static_cast<float>(Log10(double(b)));
+// Log10 of bin numbers as a draw list holds them: table[b] for b up to the highest bin asked
+// for (the table grows as needed and is kept); bin 0 depends on FullScale.
+class BinLogs {
+public:
+    explicit BinLogs(size_t highest) : zero_(static_cast<float>(Log10(0.0))) {
+        static std::vector<float> table{0.0f};
+        if (highest >= table.size()) {
+            const size_t from = table.size();
+            table.resize(highest + 1);
+            for (size_t b = from; b < table.size(); ++b) table[b] = static_cast<float>(Log10(double(b)));
+        }
+        table_ = table.data();
     }
-    return table[bin];
-}
+    float operator()(size_t bin) const { return bin == 0 ? zero_ : table_[bin]; }
+
+private:
+    float zero_;
+    const float* table_;
+};
 
 // The bins of the whole spectrum that the display array holds.
 int32_t spectrumBins(const std::vector<float>& display) {
@@ -99,6 +106,7 @@ bool refDraw(RefSlot r) {
     if (step < 1) return false;
     r.draw.assign(1, 0.0f);
     r.drawLog.assign(1, 0.0f);
+    const BinLogs binLog(r.val.empty() ? 0 : r.val.size() - 1);
     int64_t g = 0;
     for (int64_t h = 0; h <= lastStart; h = ++g * step) {
         if (size_t(h) >= r.val.size()) break;
@@ -173,6 +181,7 @@ void GenDraw() {
         amp.assign(size_t(std::max(groups, 1)), 0.0f);
         logx.assign(size_t(std::max(groups, 1)), 0.0f);
         const int32_t usable = spectrumBins(display) < bins ? spectrumBins(display) / step : groups;
+        const BinLogs binLog(size_t(usable) * size_t(step));
         for (int32_t g = 0; g < usable; ++g) {
             const size_t m = groupMax(display, size_t(g) * size_t(step), size_t(step));
             amp[size_t(g)] = display[m];

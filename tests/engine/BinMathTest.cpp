@@ -61,6 +61,23 @@ TEST(BinMath, PhasesMatchThePlainArctangentBitForBit) {
     }
 }
 
+TEST(BinMath, MagnitudesMatchThePlainFormulaBitForBit) {
+    const std::vector<float> v = binValues();
+    std::vector<float> re(v.begin(), v.end()), im(v.rbegin(), v.rend());
+    for (float gain : {1.0f, 0.42f, 0.28f}) {
+        resetCommonSettings();
+        cs().sp.WinGain = gain;
+        std::vector<float> out(v.size());
+        engine_detail::magnitudes(re.data(), im.data(), int32_t(v.size()), out.data());
+        for (size_t b = 0; b < v.size(); ++b) {
+            const float plain = static_cast<float>(
+                2.0 * std::sqrt(double(re[b]) * re[b] + double(im[b]) * im[b]) / double(gain));
+            ASSERT_TRUE(sameBits(out[b], plain) || (std::isnan(plain) && std::isnan(out[b])))
+                << re[b] << ", " << im[b] << ": " << out[b] << " vs " << plain;
+        }
+    }
+}
+
 TEST(BinMath, LevelsMatchThePlainLogarithmBitForBit) {
     std::vector<float> m;
     for (float x : binValues()) m.push_back(std::fabs(x));

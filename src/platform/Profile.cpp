@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tq::platform {
@@ -167,7 +168,9 @@ void setKey(Lines& f, std::string_view section, std::string_view key, const std:
     } else {
         closeLastLine();
         if (!f.lines.empty() && !trimmed(f.lines.back()).empty()) f.lines.push_back(cr);
-        f.lines.push_back("[" + std::string(trimmed(section)) + "]" + cr);
+        std::string header(1, '[');
+        header.append(trimmed(section)).append("]").append(cr);
+        f.lines.push_back(std::move(header));
         f.lines.push_back(newLine);
     }
 }

@@ -78,7 +78,7 @@ void BM_FyllSpData(benchmark::State& state) {
 }
 BENCHMARK(BM_FyllSpData)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The two per-bin steps that the Parts define through the double-precision arctangent and
+// The two per-bin steps whose values are defined through the double-precision arctangent and
 // logarithm: the phase of every bin and its dB level, on the spectrum of one trace.
 void BM_PhaseAndLevels(benchmark::State& state) {
     const int n = int(state.range(0));

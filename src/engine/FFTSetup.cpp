@@ -66,6 +66,8 @@ std::string WindowName(int code) { return code >= 1 && code <= 10 ? kWindows[cod
 float WindowGain(int code) { return code >= 1 && code <= 10 ? kWindows[code - 1].gain : 0.0f; }
 
 float WindowWeight(int code, int32_t N, int64_t n, int position0) {
+    // A trace of one sample has no window (every divisor N-1 would be 0): it is left as it is.
+    if (N < 2) return 1.0f;
     const double d = double(N) - 1.0;
     const double c1 = std::cos(kTwoPi * double(n) / d);
     const double c2 = std::cos(2.0 * kTwoPi * double(n) / d);

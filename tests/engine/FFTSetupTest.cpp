@@ -137,6 +137,8 @@ TEST_F(EngineTest, WindowWeightsAtTheirEdgePositions) {
         const auto w = weightsOf(code, 64);
         EXPECT_EQ(w, std::vector<float>(65, 1.0f)) << code;
     }
+    for (int code = 1; code <= 9; ++code) // a trace of one sample keeps it (no divisor N-1 of 0)
+        EXPECT_EQ(weightsOf(code, 1), std::vector<float>(2, 1.0f)) << code;
 }
 
 TEST_F(EngineTest, TimeCopyBeforeOrAfterWeighting) {

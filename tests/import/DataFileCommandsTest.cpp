@@ -164,7 +164,7 @@ TEST(DataFileCommands, OpenEndsWithNoDataSetWhenCancelledOrDamaged) {
         EXPECT_EQ(r.caption, "Tolmarquesta\u00ae VELD");
         EXPECT_TRUE(r.tb[1] && r.tb[2] && r.tb[3]);
         ASSERT_EQ(r.ui.ui->messages.size(), damaged ? 1u : 0u);
-        if (damaged) EXPECT_EQ(r.ui.ui->messages[0].text, "File corrupted!");
+        if (damaged) { EXPECT_EQ(r.ui.ui->messages[0].text, "File corrupted!"); }
     }
 }
 

@@ -116,16 +116,16 @@ TEST_F(SpectrumCommandsTest, AxisAndCurveCommandsRedrawAndMarkTheMenu) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cmd);
         w->runCommand(k.cmd);
-        if (k.panel) EXPECT_EQ(w->statusPanel(k.panel).toStdString(), k.text);
+        if (k.panel) { EXPECT_EQ(w->statusPanel(k.panel).toStdString(), k.text); }
         EXPECT_TRUE(w->menuChecked(k.checked));
         EXPECT_FALSE(w->menuChecked(k.unchecked));
         if (std::string(k.cmd) == "mnuxlog") {
             EXPECT_EQ(c.st.DrSet, 2);
             EXPECT_EQ(s->lblSX()->text().toStdString(), "Frequency Hz");
         }
-        if (std::string(k.cmd) == "mnuylin") EXPECT_EQ(s->txtText(), "Percent Full Scale (%)");
-        if (std::string(k.cmd) == "mnuCurvBar") EXPECT_TRUE(s->CurvePoints().empty());
-        if (std::string(k.cmd) == "mnuCurvLine") EXPECT_EQ(s->CurvePoints().size(), size_t(c.sp.DrawCount));
+        if (std::string(k.cmd) == "mnuylin") { EXPECT_EQ(s->txtText(), "Percent Full Scale (%)"); }
+        if (std::string(k.cmd) == "mnuCurvBar") { EXPECT_TRUE(s->CurvePoints().empty()); }
+        if (std::string(k.cmd) == "mnuCurvLine") { EXPECT_EQ(s->CurvePoints().size(), size_t(c.sp.DrawCount)); }
     }
     // X log ends a span first.
     c.sp.SpanMode = -1;

@@ -40,7 +40,7 @@ TEST(Raster, LinesLeaveOutTheirLastPixel) {
         rasterLine(img, c.x1, c.y1, c.x2, c.y2, kInk);
         EXPECT_EQ(inked(img), c.pixels) << c.x1 << "," << c.y1 << "->" << c.x2 << "," << c.y2;
         EXPECT_NE(img.pixel(c.x2, c.y2) & 0xFFFFFF, kInk);
-        if (c.lastX >= 0) EXPECT_EQ(img.pixel(c.lastX, c.lastY) & 0xFFFFFF, kInk);
+        if (c.lastX >= 0) { EXPECT_EQ(img.pixel(c.lastX, c.lastY) & 0xFFFFFF, kInk); }
     }
     // A polyline draws its corners and leaves out only its final point.
     QImage img = blank(10, 10);

@@ -180,6 +180,7 @@ void ChNewDS() {
     callHook(hooks().OpenSpectrum);
     for (int b = 2; b <= c.ws.TBButtonCount; ++b) callHook(hooks().SetTBVisible, b, true);
     callHook(hooks().HSMaxCh);
+    if (c.ws.ActiveView != 0) callHook(hooks().TBButtons_View);
 }
 
 } // namespace tq::import

@@ -245,6 +245,9 @@ void OpenStartupWindows() {
     } else {
         callHook(hooks().TileHorizontal);
     }
+    // The window in front sets the toolbar last, as it does whenever it comes to the front, so
+    // the load leaves that window's buttons and not every button of the bar.
+    if (cs().ws.ActiveView != 0) callHook(hooks().TBButtons_View);
 }
 
 void mnuOpen_Click() {

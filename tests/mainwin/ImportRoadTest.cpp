@@ -76,6 +76,10 @@ TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
     EXPECT_EQ(cs().ds.TempFile, s.folder.file("temp.sp"));
     EXPECT_TRUE(s.w->menuEnabled("mnuFInf"));
     EXPECT_TRUE(s.w->tbVisible(4));
+    // The toolbar is the Spectrum window's: its own buttons, not those of the other windows.
+    EXPECT_EQ(s.w->statusPanel(2).toStdString(), "Spectrum view");
+    for (int b : {35, 36, 37, 38, 40, 49, 50, 51, 57, 73, 105}) EXPECT_FALSE(s.w->tbVisible(b)) << b;
+    for (int b : {21, 34, 39, 41, 48, 52, 56}) EXPECT_TRUE(s.w->tbVisible(b)) << b;
 
     // The first spectrum was computed from trace 0.
     ASSERT_GE(cs().sp.SpMag.size(), 257u);

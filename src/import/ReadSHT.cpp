@@ -104,8 +104,11 @@ ShtParse ParseShtHeader(SourceFile& f, ShtHeader& h) {
     auto fields = ShtFields(text);
     if (fields.empty()) return ShtParse::Corrupted;
     auto field = [&](size_t i) { return i < fields.size() ? Val(fields[i].substr(0, kFieldChars)) : 0.0; };
-    h.voltPerDiv = static_cast<float>(field(2));
-    h.timeBase = static_cast<float>(field(3));
+    // Both are single-precision fields: a value beyond that range is a damaged header.
+    auto voltPerDiv = ToSingle(field(2)), timeBase = ToSingle(field(3));
+    if (!voltPerDiv || !timeBase) return ShtParse::Corrupted;
+    h.voltPerDiv = *voltPerDiv;
+    h.timeBase = *timeBase;
     auto P = ToInt32(RoundHalfEven(field(4)));
     if (!P || *P <= 0) return ShtParse::Corrupted;
     h.points = *P;
@@ -126,8 +129,9 @@ void ReadSHT() {
         return;
     }
     auto fileLen = ToInt32(static_cast<double>(f.size()));
-    // The sample interval, held in single precision; an interval of 0 cannot give a rate.
-    const float dt = r == ShtParse::Ok ? static_cast<float>(10.0 * h.timeBase / h.points) : 0.0f;
+    // The sample interval, held in single precision; an interval of 0, or one beyond single
+    // precision, cannot give a rate.
+    const float dt = r == ShtParse::Ok ? ToSingle(10.0 * h.timeBase / h.points).value_or(0.0f) : 0.0f;
     if (r != ShtParse::Ok || !fileLen || dt == 0.0f || !std::isfinite(1.0 / dt)) {
         ReaderFail();
         return;

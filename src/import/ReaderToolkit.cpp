@@ -1,6 +1,7 @@
 #include "import/ReaderToolkit.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -96,6 +97,11 @@ bool ByteHexTest(uint8_t b, std::string_view digits) {
     std::string t = ByteToHex(b);
     if (t[0] == '0') t.erase(0, 1);
     return t == ToUpper(digits);
+}
+
+std::optional<float> ToSingle(double x) {
+    if (!(std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+    return static_cast<float>(x);
 }
 
 float FullScaleRule(float maximum, float minimum) {

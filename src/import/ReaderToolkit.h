@@ -37,6 +37,10 @@ float HexField(const uint8_t* bytes, int n, bool littleEndian);
 // The byte's hex text without leading zeros compared with the expected digits.
 bool ByteHexTest(uint8_t b, std::string_view digits);
 
+// A value stored into a single-precision field; empty when it does not fit (beyond the
+// largest single, or not finite): the reader then refuses its file as for an overflow.
+std::optional<float> ToSingle(double x);
+
 // FullScale from the running maximum (>= 0) and minimum (<= 0) of the written samples.
 float FullScaleRule(float maximum, float minimum);
 

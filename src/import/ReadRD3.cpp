@@ -34,6 +34,11 @@ void ReadRD3() {
     readSmallFile(CompanionPath(ds.SourcePath, "rad"), text);   // a missing header reads empty
     RadHeader h;
     if (!ParseRadHeader(text, h) || h.samples <= 0 || !(h.timeWindow > 0.0)) return RadarFail(workPath);
+    // The window is a single-precision field and the rate must be a number: a window beyond
+    // single precision, or so small that the rate overflows, is a damaged header.
+    const auto W = ToSingle(h.timeWindow);
+    const double rate = h.samples / (h.timeWindow * 1e-9);
+    if (!W || !std::isfinite(rate)) return RadarFail(workPath);
     auto N = Pow2Fit(h.samples, ds.PadZero != 0);
     if (!N) return RadarFail(workPath);   // no trace length holds the samples
 
@@ -45,8 +50,8 @@ void ReadRD3() {
     if (!T || *T <= 0) return RadarFail(workPath);
     layout.T = *T;
 
-    ds.TotalTimeWindow = static_cast<float>(h.timeWindow);
-    ds.SampleRate = h.samples / (h.timeWindow * 1e-9);
+    ds.TotalTimeWindow = *W;
+    ds.SampleRate = rate;
     ds.FullScale = 32767.0f;
     ds.DataFileLen = LengthField(src.size());
     ImportInt16Traces(src, layout, workPath);

@@ -125,6 +125,8 @@ TEST(ReadRD3, DamagedHeadersAreRefused) {
         radText("\r\n", "0"),                            // no samples
         radText("\r\n", "-512"),
         radText("\r\n", "99999"),                        // no trace length holds it with padding
+        radText("\r\n", "512", "TIMEWINDOW:1e-300"),     // the rate overflows
+        radText("\r\n", "512", "TIMEWINDOW:1e39"),       // beyond single precision
     };
     for (const auto& header : headers) {
         ReaderRun run("line1.rd3");

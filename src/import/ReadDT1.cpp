@@ -88,8 +88,10 @@ void ReadDT1() {
     HdHeader h;
     if (!ParseHdHeader(text, h) || h.samples <= 0 || h.traces <= 0) return RadarFail(workPath);
     // The time window is held in single precision, and so is the sample interval the rate
-    // comes from.
-    const float W = static_cast<float>(h.timeWindow);
+    // comes from; a window beyond single precision is a damaged header.
+    const auto window = ToSingle(h.timeWindow);
+    if (!window) return RadarFail(workPath);
+    const float W = *window;
     const float interval = static_cast<float>(static_cast<double>(W) * 1e-9 / h.samples);
     if (!(interval > 0.0f)) return RadarFail(workPath);
     auto N = Pow2Fit(h.samples, ds.PadZero != 0);

@@ -255,6 +255,7 @@ TEST(ReadDT1, AllZeroDataHasFullScaleZeroAndDamagedHeadersAreRefused) {
     const std::string headers[] = {hdText("\r\n", "NUMBER OF TRACES   = 0"),
                                    hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 0"),
                                    hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 8", "TOTAL TIME WINDOW  = 0"),
+                                   hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 8", "TOTAL TIME WINDOW  = 1e39"),
                                    hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 70000"),
                                    ""};
     for (const auto& header : headers) {

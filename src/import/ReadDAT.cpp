@@ -59,7 +59,11 @@ void ReadDAT() {
     if (!hdr.open(DatHeaderPath(ds.FileName)) || !hdr.next(line1) || !hdr.next(line2)) { datFail(); return; }
     auto S = StrictNumber(line1);
     const double interval = Val(line2);
-    if (!S || !std::isfinite(*S) || *S < 1.0 || interval == 0.0) { datFail(); return; }
+    // An interval so small that its rate overflows gives no rate either.
+    if (!S || !std::isfinite(*S) || *S < 1.0 || interval == 0.0 || !std::isfinite(1.0 / interval)) {
+        datFail();
+        return;
+    }
 
     const int D = std::max<int>(1, cs().st.NewDS);
     const bool pad = ds.PadZero != 0;
@@ -73,8 +77,9 @@ void ReadDAT() {
     std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
     auto store = [&](int64_t i, std::string_view text) {
         auto v = StrictNumber(text);
-        if (!v) return false;
-        float f = static_cast<float>(*v);
+        auto single = v ? ToSingle(*v) : std::nullopt;   // the trace holds single-precision values
+        if (!single) return false;
+        const float f = *single;
         trace[static_cast<size_t>(i)] = f;
         if (f > largest) largest = f;
         if (f < smallest) smallest = f;

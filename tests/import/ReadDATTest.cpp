@@ -121,6 +121,8 @@ TEST_F(DatTest, DamagedHeadersAndListsLeaveNoDataSet) {
     std::string good = list(1000, wave);
     std::string letters = good;
     letters.replace(letters.find('\n', 500) + 1, 0, "abc\n");
+    std::string huge = good;
+    huge.replace(huge.find('\n', 500) + 1, 0, "1e39\n");
     std::vector<Case> cases = {
         {"no header", "1000\n0.001\n", good, "Run2.hdr"},
         {"one header line", "1000\n", good, "Run1.hdr"},
@@ -130,6 +132,8 @@ TEST_F(DatTest, DamagedHeadersAndListsLeaveNoDataSet) {
         {"fewer lines than the count", "1000\n0.001\n", list(999, wave), "Run1.hdr"},
         {"letters among the values", "1000\n0.001\n", letters, "Run1.hdr"},
         {"count beyond any trace", "1e12\n0.001\n", good, "Run1.hdr"},
+        {"a value beyond single precision", "1000\n0.001\n", huge, "Run1.hdr"},
+        {"an interval whose rate overflows", "1000\n1e-320\n", good, "Run1.hdr"},
     };
     cs().ds.PadZero = kTrue;
     for (auto& c : cases) {

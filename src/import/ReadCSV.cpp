@@ -111,8 +111,10 @@ void ReadCSV() {
 
     auto tA = StrictNumber(t4), tB = StrictNumber(t5);
     if (times < 6 || !tA || !tB) { ReaderFail(); return; }
-    const float d = static_cast<float>(*tB - *tA);
-    if (d == 0.0f || N < 1) { ReaderFail(); return; }
+    // The difference is held in single precision: beyond that range it gives no rate.
+    const auto diff = ToSingle(*tB - *tA);
+    if (!diff || *diff == 0.0f || N < 1) { ReaderFail(); return; }
+    const float d = *diff;
 
     // With padding every sample, with truncation the first N; the trace holds N + 1 floats.
     const size_t count = pad ? samples.size() : static_cast<size_t>(N);
@@ -120,7 +122,9 @@ void ReadCSV() {
     std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
     float largest = -10.0f, smallest = -10.0f;
     for (size_t i = 0; i < count; ++i) {
-        float s = static_cast<float>(samples[i]);
+        const auto single = ToSingle(samples[i]);   // the trace holds single-precision values
+        if (!single) { ReaderFail(); return; }
+        const float s = *single;
         trace[i] = s;
         if (s > largest) largest = s;
         if (s < smallest) smallest = s;

@@ -125,6 +125,8 @@ TEST_F(CsvTest, DamagedFilesLeaveNoDataSet) {
     std::string good = pairs(100, wave);
     std::string letters = good;
     letters.replace(letters.find("\n", 300) + 1, 0, "0.5,abc\n");
+    std::string huge = good;
+    huge.replace(huge.find("\n", 300) + 1, 0, "0.5,-1e39\n");
     std::string equalTimes = "t,v\n0,1\n0,1\n0,1\n0.1,1\n0.1,2\n0.1,3\n";
     std::string wide = "t,v\n";
     for (int i = 0; i < 600; ++i) wide += "1,2,3,4\n";
@@ -134,6 +136,8 @@ TEST_F(CsvTest, DamagedFilesLeaveNoDataSet) {
         {"a value that is not a number", letters},
         {"a time that is not a number", "t,v\n0,1\n1,1\n2,1\nx,1\n5,1\n6,1\n7,1\n"},
         {"equal times", equalTimes},
+        {"a value beyond single precision", huge},
+        {"times apart beyond single precision", "t,v\n0,1\n1,1\n2,1\n-3e38,1\n3e38,1\n6,1\n7,1\n"},
         {"rows of four fields fill the lists", wide},
         {"one field per line", "1\n2\n3\n4\n5\n6\n7\n8\n"},
         {"empty file", ""},

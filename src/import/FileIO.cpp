@@ -16,6 +16,10 @@ SourceFile::~SourceFile() { close(); }
 
 bool SourceFile::open(const std::string& path) {
     close();
+    // Only a regular file has a length to check against: a folder opens on some systems and
+    // then reports a length of 2^63 - 1 that no read can reach.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     f_ = std::fopen(path.c_str(), "rb");
     if (!f_) return false;
     if (fseeko(f_, 0, SEEK_END) != 0) { close(); return false; }

@@ -17,6 +17,7 @@ public:
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
 
+    // False for anything but a regular file that can be opened for reading.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return f_ != nullptr; }

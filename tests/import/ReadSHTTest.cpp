@@ -145,6 +145,15 @@ TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
         EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical) << c.name;
         EXPECT_FALSE(std::filesystem::exists(tf.file("temp.sp"))) << c.name;
     }
+    // A folder named like a sheet cannot be opened as one (its reported length is no file's).
+    ui.ui->messages.clear();
+    std::filesystem::create_directory(tf.file("folder.SHT"));
+    test::prepareImport(tf, tf.file("folder.SHT"));
+    ReadSHT();
+    EXPECT_FALSE(test::loaded());
+    ASSERT_EQ(ui.ui->messages.size(), 1u);
+    EXPECT_EQ(ui.ui->messages[0].text, "File corrupted!");
+
     // The same 40000 points truncated fit 32768.
     cs().ds.PadZero = kFalse;
     SheetSpec s;

@@ -161,6 +161,11 @@ Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out) {
         h.dataStart.push_back(start);
     }
     if (h.dataStart.empty()) return Seg2Parse::Corrupted;
+    // The file must be able to hold the traces counted: all but the last one whole and apart.
+    // Pointers that make traces share their samples would let a small file fill a work file
+    // many times its size.
+    if ((static_cast<int64_t>(h.dataStart.size()) - 1) * int64_t{samples} * h.bytesPerSample >= L)
+        return Seg2Parse::Corrupted;
     out = std::move(h);
     return Seg2Parse::Ok;
 }

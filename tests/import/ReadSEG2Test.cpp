@@ -151,6 +151,11 @@ TEST(ReadSEG2, DamagedAndUnsupportedFiles) {
         {"sample count above 2^31", [] { Seg2 g; Bytes f = g.make(); f.u32(g.desc[0] + 8, 0x80000000u, true); return f; }, Corrupt},
         {"file ends in the file descriptor", [] { Seg2 g; Bytes f = g.make(); f.b.resize(20); return f; }, Corrupt},
         {"file ends in the first trace descriptor", [] { Seg2 g; Bytes f = g.make(); f.b.resize(g.start[0] - 20); return f; }, Corrupt},
+        {"more traces than the file holds, all pointing at the first", [] {
+             Seg2 g; g.T = 200; g.S = 1000; Bytes f = g.make();
+             for (uint32_t k = 1; k < 200; ++k) f.u32(32 + 4 * k, static_cast<uint32_t>(g.desc[0]), true);
+             f.b.resize(g.start[0] + 2000);
+             return f; }, Corrupt},
         {"empty file", [] { return Bytes(); }, Corrupt},
     };
     for (const auto& c : cases) {

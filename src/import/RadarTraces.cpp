@@ -101,7 +101,7 @@ void RadarFail(const std::string& workPath) {
 }
 
 bool ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
-                       FullScaleTracker* tracker) {
+                       const DataSet& before, FullScaleTracker* tracker) {
     auto& ds = cs().ds;
     ds.NoTraces = layout.T;
     ds.FileTraces = layout.T;
@@ -111,6 +111,7 @@ bool ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::st
     const CopyResult r = CopyInt16Traces(src, layout, workPath, written, tracker);
     ds.TempFileLen = LengthField(written);
     if (r != CopyResult::Failed) return true;
+    ds = before;   // no trace length or count of a file that was not read is kept
     RadarFail(workPath);
     return false;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/CommonSettings.h"
 #include "import/FileIO.h"
 #include "import/ReaderToolkit.h"
 
@@ -51,10 +52,11 @@ CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& layout, const std
 void RadarFail(const std::string& workPath);
 
 // The end of a radar reader: sets NoTraces, FileTraces, FileSamples and Sp_Samples from the
-// layout, copies the traces into the work file and records TempFileLen. A copy that fails takes
-// RadarFail; false then. Stop ends the copy normally.
+// layout, copies the traces into the work file and records TempFileLen. A copy that fails puts
+// the description back to `before` (as the reader found it) and takes RadarFail; false then.
+// Stop ends the copy normally.
 bool ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
-                       FullScaleTracker* tracker = nullptr);
+                       const DataSet& before, FullScaleTracker* tracker = nullptr);
 
 // Clamps a 64-bit byte count into the 32-bit description fields.
 int32_t LengthField(int64_t n);

@@ -76,6 +76,7 @@ bool ParseHdHeader(std::string_view text, HdHeader& h) {
 
 void ReadDT1() {
     auto& ds = cs().ds;
+    const DataSet before = ds;
     const std::string workPath = ds.TempFile;
     ds.DataBits = 16;
 
@@ -106,7 +107,7 @@ void ReadDT1() {
     ds.TotalTimeWindow = W;
     ds.SampleRate = 1.0 / static_cast<double>(interval);
     FullScaleTracker extremes;
-    if (ImportInt16Traces(src, layout, workPath, &extremes)) ds.FullScale = extremes.fullScale(false);
+    if (ImportInt16Traces(src, layout, workPath, before, &extremes)) ds.FullScale = extremes.fullScale(false);
 }
 
 } // namespace tq::import

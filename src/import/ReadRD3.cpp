@@ -27,6 +27,7 @@ bool ParseRadHeader(std::string_view text, RadHeader& h) {
 
 void ReadRD3() {
     auto& ds = cs().ds;
+    const DataSet before = ds;
     const std::string workPath = ds.TempFile;
     ds.DataBits = 16;
 
@@ -54,7 +55,7 @@ void ReadRD3() {
     ds.SampleRate = rate;
     ds.FullScale = 32767.0f;
     ds.DataFileLen = LengthField(src.size());
-    ImportInt16Traces(src, layout, workPath);
+    ImportInt16Traces(src, layout, workPath, before);
 }
 
 } // namespace tq::import

@@ -68,6 +68,7 @@ bool ParseZondHeader(std::string_view b, ZondHeader& h) {
 
 void ReadZond() {
     auto& ds = cs().ds;
+    const DataSet before = ds;
     const std::string workPath = ds.TempFile;
     ds.DataBits = 16;
 
@@ -89,7 +90,7 @@ void ReadZond() {
 
     ds.TotalTimeWindow = h.timeWindow;
     ds.SampleRate = h.samples / static_cast<double>(h.timeWindow);
-    if (ImportInt16Traces(src, layout, workPath)) ds.FullScale = 32767.0f;
+    if (ImportInt16Traces(src, layout, workPath, before)) ds.FullScale = 32767.0f;
 }
 
 } // namespace tq::import

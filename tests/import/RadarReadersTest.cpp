@@ -335,3 +335,31 @@ TEST(ReadZond, ReadsTracesAfterTheMarker) {
     ReadZond();
     EXPECT_TRUE(damaged.failedCorrupted());
 }
+
+// A source that fails to read part-way through the trace loop (here it shrinks while the loop
+// yields) is refused and leaves the description as it was: the next import finds the trace
+// length and count of before.
+TEST(RadarReaders, ReadFailureInsideTheLoopLeavesTheDescriptionAsItWas) {
+    struct Case { const char* file; std::string data; const char* header; std::string headerText; void (*reader)(); };
+    const Case cases[] = {
+        {"big.rd3", int16Traces(1200, 512), "big.rad", radText("\r\n"), ReadRD3},
+        {"big.dt1", int16Traces(2000, 250, 128), "big.hd", hdText("\r\n", "NUMBER OF TRACES   = 2000"), ReadDT1},
+        {"big.dt", zondFile(512, 1100), "", "", ReadZond},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ReaderRun run(c.file);
+        writeBytes(run.tf.file(c.file), c.data);
+        if (*c.header) writeBytes(run.tf.file(c.header), c.headerText);
+        cs().ds.Sp_Samples = 777;
+        cs().ds.NoTraces = 9;
+        ImportProgress::yieldEveryTrace = true;
+        run.ui.ui->onDoEvents = [&](int n) { if (n == 3) std::filesystem::resize_file(run.tf.file(c.file), 4096); };
+        c.reader();
+        ImportProgress::yieldEveryTrace = false;
+        EXPECT_TRUE(run.failedCorrupted());
+        EXPECT_EQ(cs().ds.Sp_Samples, 777);
+        EXPECT_EQ(cs().ds.NoTraces, 9);
+        EXPECT_FALSE(platform::progressWindow().isLoaded());
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -103,6 +104,7 @@ int32_t clampToInt32(int64_t v) {
 
 void ReadDZT() {
     auto& d = cs().ds;
+    const DataSet before = d;
     SourceFile src;
     if (!src.open(d.SourcePath)) {
         ReaderFailQuiet();
@@ -142,6 +144,11 @@ void ReadDZT() {
     const bool ok = writeTraces(src, l, d.TempFile, written);
     src.close();
     if (!ok) {
+        // A read failing part-way leaves neither a half-written work file nor this file's
+        // description behind.
+        d = before;
+        std::error_code ec;
+        std::filesystem::remove(d.TempFile, ec);
         ReaderFail();
         return;
     }

@@ -156,7 +156,10 @@ TEST(ReadDZT, HeaderGivesRateAndScansPerSecond) {
 TEST(ReadDZT, BadHeadersAreRefused) {
     const char* corrupted = "File corrupted!";
     const char* unsupported = "Data format not supported by Tolmarquesta!";
-    struct Case { const char* what; std::function<void(DztSpec&)> edit; const char* msg; platform::MsgIcon icon; };
+    struct Case {
+        const char* what; std::function<void(DztSpec&)> edit; const char* msg; platform::MsgIcon icon;
+        bool shrinks = false;   // the file shrinks while the scans are read
+    };
     const Case cases[] = {
         {"bits 12", [](DztSpec& s) { s.bits = 12; }, unsupported, platform::MsgIcon::Information},
         {"N 0", [](DztSpec& s) { s.samples = 0; }, corrupted, platform::MsgIcon::Critical},
@@ -167,6 +170,7 @@ TEST(ReadDZT, BadHeadersAreRefused) {
         {"less than half a scan", [](DztSpec& s) { s.scans = 0; s.extraBytes = 400; }, corrupted, platform::MsgIcon::Critical},
         {"header cut short", [](DztSpec& s) { s.scans = 0; s.extraBytes = -1000; }, corrupted, platform::MsgIcon::Critical},
         {"scans/s out of range", [](DztSpec& s) { s.scansPerSec = 1e30f; }, corrupted, platform::MsgIcon::Critical},
+        {"file shrinks while read", [](DztSpec& s) { s.scans = 1100; }, corrupted, platform::MsgIcon::Critical, true},
     };
     for (const auto& c : cases) {
         DztRun r;
@@ -175,7 +179,10 @@ TEST(ReadDZT, BadHeadersAreRefused) {
         DztSpec s;
         s.scans = 4;
         c.edit(s);
+        ImportProgress::yieldEveryTrace = c.shrinks;
+        if (c.shrinks) r.ui.ui->onDoEvents = [&](int n) { if (n == 3) std::filesystem::resize_file(r.src, 4096); };
         r.read(s);
+        ImportProgress::yieldEveryTrace = false;
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(r.failed());
         ASSERT_EQ(r.ui.ui->messages.size(), 1u);

@@ -182,7 +182,11 @@ void ReadSEG2() {
     SeismicTraces plan;
     plan.T = static_cast<int32_t>(h.dataStart.size());
     plan.S = h.samples;
-    // The power-of-two fit; when none fits the trace length stays as it was.
+    // The power-of-two fit; when none fits the trace length stays as it was. A trace of one
+    // sample under truncation fits nothing either, but keeping the old length there would
+    // blow every one-sample trace up to a full trace of zeros (a small file could fill the
+    // disk), so such a file is refused as the other readers refuse it.
+    if (ds.PadZero == 0 && h.samples < 2) return SeismicRefuse(false);
     plan.N = Pow2Fit(h.samples, ds.PadZero != 0).value_or(ds.Sp_Samples);
     if (plan.N < 1) return SeismicRefuse(false);
     plan.w = h.bytesPerSample;

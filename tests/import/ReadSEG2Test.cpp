@@ -195,7 +195,7 @@ TEST(ReadSEG2, TraceCountCappedAtTheFile) {
 // padded to it.
 TEST(ReadSEG2, NoPowerOfTwoKeepsTheTraceLength) {
     struct Case { uint32_t S; bool pad; std::vector<float> head; };
-    for (const auto& c : {Case{1, false, {3, 0, 0}}, Case{70000, true, {3, 4, 5}}}) {
+    for (const auto& c : {Case{70000, true, {3, 4, 5}}}) {
         ReaderRun r;
         cs().ds.Sp_Samples = 16;
         cs().ds.PadZero = c.pad ? kTrue : kFalse;
@@ -213,6 +213,20 @@ TEST(ReadSEG2, NoPowerOfTwoKeepsTheTraceLength) {
         EXPECT_EQ(std::vector<float>(t.begin(), t.begin() + 3), c.head);
         EXPECT_EQ(r.workFloats().size(), 2u * 16 + 1);
     }
+}
+
+TEST(ReadSEG2, OneSampleTracesUnderTruncationAreRefused) {
+    // Kept at the old trace length, every one-sample trace would become a full trace of zeros.
+    ReaderRun r;
+    cs().ds.Sp_Samples = 16;
+    cs().ds.PadZero = kFalse;
+    Seg2 g;
+    g.T = 2;
+    g.S = 1;
+    r.run(g.make(), ReadSEG2);
+    EXPECT_FALSE(r.loaded());
+    EXPECT_EQ(r.message(), "File corrupted!");
+    EXPECT_EQ(cs().ds.Sp_Samples, 16);
 }
 
 TEST(ReadSEG2, StopEndsBeforeTheNextTrace) {

@@ -53,45 +53,16 @@ int32_t LengthField(int64_t n) {
 
 CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& l, const std::string& workPath,
                            int64_t& written, FullScaleTracker* tracker) {
-    written = 0;
-    WorkFileWriter out;
-    if (!out.create(workPath)) return CopyResult::Failed;
-    const int32_t copy = std::min(l.S, l.N);
-    std::vector<unsigned char> raw(static_cast<size_t>(copy) * 2);
-    std::vector<float> trace(static_cast<size_t>(l.N));
-    CopyResult result = CopyResult::Done;
-    int32_t done = 0;
-    {
-        ImportProgress progress(l.T);
-        for (int32_t k = 0; k < l.T; ++k) {
-            if (!progress.nextTrace(k)) {
-                result = CopyResult::Stopped;
-                break;
-            }
-            int64_t at = l.first + static_cast<int64_t>(k) * l.stride;
-            int64_t avail = std::clamp<int64_t>(src.size() - at, 0, static_cast<int64_t>(raw.size()));
-            std::fill(raw.begin(), raw.end(), 0);
-            if (avail > 0 && !src.readAt(at, raw.data(), static_cast<size_t>(avail))) {
-                result = CopyResult::Failed;
-                break;
-            }
-            std::fill(trace.begin(), trace.end(), 0.0f);
-            for (int32_t i = 0; i < copy; ++i)
-                trace[i] = static_cast<int16_t>(getLE16(&raw[2 * static_cast<size_t>(i)]));
-            if (tracker) tracker->add(trace.data(), static_cast<size_t>(copy));
-            if (!out.writeFloats(trace.data(), trace.size())) {
-                result = CopyResult::Failed;
-                break;
-            }
-            ++done;
-        }
-    }
-    // Each trace is followed by a zero that the next trace overwrites: the file ends with one.
-    const float zero = 0.0f;
-    if (done > 0 && result != CopyResult::Failed) out.writeFloats(&zero, 1);
-    if (!out.close()) result = CopyResult::Failed;
-    written = out.bytesWritten();
-    return result;
+    TracePlan plan;
+    plan.T = l.T;
+    plan.S = l.S;
+    plan.N = l.N;
+    plan.w = 2;
+    plan.start = [&l](int32_t k) { return l.first + static_cast<int64_t>(k) * l.stride; };
+    plan.decode = [](const unsigned char* raw, float* out, size_t n) {
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(getLE16(raw + 2 * i));
+    };
+    return CopyTraces(src, plan, workPath, written, tracker);
 }
 
 void RadarFail(const std::string& workPath) {

@@ -9,6 +9,7 @@
 #include "core/CommonSettings.h"
 #include "import/FileIO.h"
 #include "import/ReaderToolkit.h"
+#include "import/TraceCopy.h"
 
 namespace tq::import {
 
@@ -38,8 +39,6 @@ struct Int16Traces {
 // How many of the header's traces the source holds at least in part (a trace whose first
 // sample byte lies in the file counts).
 int32_t TracesPresent(const Int16Traces& layout, int64_t sourceLength);
-
-enum class CopyResult { Done, Stopped, Failed };
 
 // Copies the traces under an import progress window (Stop ends the loop before the next
 // trace). Bytes beyond the end of the source read as 0. `written` receives the work file's

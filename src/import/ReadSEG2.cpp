@@ -179,7 +179,7 @@ void ReadSEG2() {
     const Seg2Parse parsed = ParseSeg2Header(src, ds.IsEraSeg2 != 0, h);
     if (parsed != Seg2Parse::Ok) return SeismicRefuse(parsed == Seg2Parse::Unsupported);
 
-    SeismicTraces plan;
+    TracePlan plan;
     plan.T = static_cast<int32_t>(h.dataStart.size());
     plan.S = h.samples;
     // The power-of-two fit; when none fits the trace length stays as it was. A trace of one

@@ -50,7 +50,7 @@ void readSegy(SegyVariant variant) {
     const SegyParse parsed = ParseSegyHeader(src, variant, h);
     if (parsed != SegyParse::Ok) return SeismicRefuse(parsed == SegyParse::Unsupported);
 
-    SeismicTraces plan;
+    TracePlan plan;
     plan.T = h.traces;
     plan.S = h.samples;
     // The power-of-two fit; when none fits the traces keep their S samples.

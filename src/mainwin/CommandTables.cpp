@@ -6,224 +6,46 @@ namespace tq {
 
 namespace {
 
-using K = MenuKind;
-
 constexpr const char* kLine16 = "________________";
 constexpr const char* kLine17 = "_________________";
 
-const MenuEntry kMenus[] = {
-    // File
-    {"mnuFile", "", K::Top, "&File", "", true, false},
-    {"mnuOpen", "mnuFile", K::Item, "Import", "Ctrl+I", true, false},
-    {"mnuOimp", "mnuFile", K::Item, "Open Tolmarquesta File", "Ctrl+O", true, false},
-    {"mnuExport", "mnuFile", K::Item, "Export to ..", "Ctrl+E", false, false},
-    {"mnuSw", "mnuFile", K::Item, "Save window as ", "Ctrl+S", false, false},
-    {"mnuPrint", "mnuFile", K::Item, "Print", "Ctrl+P", false, false},
-    {"mnuExit", "mnuFile", K::Item, "Exit", "Ctrl+X", true, false},
-
-    // Edit
-    {"mnuEdit", "", K::Top, "&Edit", "", true, false},
-    {"mnuRR", "mnuEdit", K::Submenu, "Reference", "", false, false},
-    {"mnuRef", "mnuRR", K::Item, "Reference Spectrum", "Ctrl+R", false, true},
-    {"mnuRefO", "mnuRR", K::Item, "Reference O-scope", "", false, true},
-    {"mnuRefPh", "mnuRR", K::Item, "Reference Phase", "", false, true},
-    {"mnuLevel", "mnuEdit", K::Item, "Level", "", false, true},
-    {"mnuMarkers", "mnuEdit", K::Item, "Markers", "Ctrl+M", false, true},
-    {"mnuTT", "mnuEdit", K::Submenu, "Text", "", false, false},
-    {"mnuTextEdit", "mnuTT", K::Item, "Text Spectrum", "Ctrl+T", false, false},
-    {"mnuTO", "mnuTT", K::Item, "Text O-scope", "", false, false},
-    {"mnuTP", "mnuTT", K::Item, "Text Phase", "", false, false},
-    {"mnuTW", "mnuTT", K::Item, "Text Waterfall", "", false, false},
-    {"mnuSp4", "mnuEdit", K::Separator, kLine16, "", false, false},
-    {"mnuCur", "mnuEdit", K::Item, "Cursor", "", false, true},
-
-    // Tools
-    {"mnuSettings", "", K::Top, "&Tools", "", true, false},
-    {"mnuOp", "mnuSettings", K::Item, "Options", "F2", true, false},
-    {"mnuFInf", "mnuSettings", K::Item, "File Info", "F3", false, false},
-    {"mnuSep1", "mnuSettings", K::Separator, kLine17, "", false, false},
-    {"mnuGPR", "mnuSettings", K::Item, "GPR Filter", "", false, false},
-    {"mnuThd", "mnuSettings", K::Item, "THD", "", false, true},
-    {"mnuThdN", "mnuSettings", K::Item, "THD+N", "", false, true},
-    {"mnuSdr", "mnuSettings", K::Item, "SDR", "", false, true},
-    {"mnuSnd", "mnuSettings", K::Item, "SND", "", false, true},
-    {"mnuSnr", "mnuSettings", K::Item, "SNR", "", false, true},
-    {"mnuEnob", "mnuSettings", K::Item, "ENOB", "", false, true},
-    {"mnuWhite", "mnuSettings", K::Item, "Whitening", "", false, true},
-    {"mnuBCF", "mnuSettings", K::Item, "FFT filter", "Ctrl+B", false, true},
-    {"mnuSp", "mnuSettings", K::Separator, kLine16, "", false, false},
-    {"mnuFlip", "mnuSettings", K::Item, "Flip", "Ctrl+F", false, true},
-    {"mnuGain", "mnuSettings", K::Item, "Gain", "", false, false},
-    {"mnuMxA", "mnuSettings", K::Item, "Max. Ampl.", "", false, true},
-    {"mnuMa", "mnuSettings", K::Item, "Min. Ampl.", "", false, true},
-    {"mnuPP", "mnuSettings", K::Item, "Peak to Peak", "", false, true},
-
-    // View
-    {"mnuView", "", K::Top, "&View", "", true, false},
-    {"mnuFFT", "mnuView", K::Item, "Spectrum", "F5", false, true},
-    {"mnuTime", "mnuView", K::Item, "O-scope", "F6", false, true},
-    {"mnuPhase", "mnuView", K::Item, "Phase", "F7", false, true},
-    {"mnuBscan", "mnuView", K::Item, "Waterfall", "F8", false, true},
-    {"mnuOlOp", "mnuView", K::Item, "All open", "F9", false, true},
-    {"mnuSep", "mnuView", K::Separator, kLine17, "", false, false},
-    {"mnuLC", "mnuView", K::Item, "Line Color", "", false, false},
-    {"mnuBC", "mnuView", K::Item, "Background Color", "", false, false},
-    {"mnuGC", "mnuView", K::Item, "Grid Color", "", false, false},
-    {"mnuZoomIn", "mnuView", K::Item, "Zoom In", "", false, true},
-    {"mnuZoomOut", "mnuView", K::Item, "Zoom Out", "", false, true},
-    {"mnuNoZoom", "mnuView", K::Item, "No Zoom", "", false, true},
-    {"mnuVertZoom", "mnuView", K::Item, "Vertical Zoom", "", false, false},
-    {"mnuCurve", "mnuView", K::Submenu, "Curve", "", false, false},
-    {"mnuCurvLine", "mnuCurve", K::Item, "Line", "", true, true},
-    {"mnuCurvBar", "mnuCurve", K::Item, "Bar", "", true, true},
-    {"mnuXaxis", "mnuView", K::Submenu, "X axis", "", false, false},
-    {"mnuxl", "mnuXaxis", K::Item, "X lin", "", true, true},
-    {"mnuxlog", "mnuXaxis", K::Item, "X log", "", true, true},
-    {"mnuYax", "mnuView", K::Submenu, "Y axis", "", false, false},
-    {"mnuylin", "mnuYax", K::Item, "Y lin", "", true, true},
-    {"mnuYlog", "mnuYax", K::Item, "Y log", "", true, true},
-    {"mnuAutoscale", "mnuView", K::Item, "Autoscale", "", false, false},
-    {"mnuAutotune", "mnuView", K::Item, "Autotune", "", false, true},
-    {"mnuSpan", "mnuView", K::Item, "Span", "Ctrl+N", false, true},
-    {"mnuPalettet", "mnuView", K::Item, "Palette", "", false, false},
-
-    // Window
-    {"mnuWindow", "", K::Top, "&Window", "", true, false},
-    {"mnuCasc", "mnuWindow", K::Item, "Cascade", "", true, false},
-    {"mnuHor", "mnuWindow", K::Item, "Horizontal", "", true, false},
-    {"mnuVert", "mnuWindow", K::Item, "Vertical", "", true, false},
-
-    // Help
-    {"mnuHelp", "", K::Top, "&Help", "", true, false},
-    {"mnuTQH", "mnuHelp", K::Item, "Tolmarquesta Help", "F1", true, false},
-    {"mnuAbout", "mnuHelp", K::Item, "About", "", true, false},
-
-    // Popup menus shown by the Spectrum window and the marker list.
-    {"mnuPup", "", K::Popup, "MenP", "", true, false},
-    {"mnMM", "mnuPup", K::Item, "Marker Mode", "", true, false},
-    {"mnuPopUp", "mnuPup", K::Item, "Exit Marker Mode", "", true, false},
-    {"mnuMyPopUp", "", K::Popup, "MenuP", "", true, false},
-    {"mnuDM", "mnuMyPopUp", K::Item, "Delete Marker", "", true, false},
-    {"mnuEM", "mnuMyPopUp", K::Item, "Edit Marker", "", true, false, false},
-    {"mnuExM", "mnuMyPopUp", K::Item, "Exit Markers", "", true, false, false},
+constexpr MenuEntry kMenus[] = {
+#define TQ_MENU_ROW(name, parent, kind, caption, shortcut, enabled, toggle, visible) \
+    {Menu::name, #name, parent, MenuKind::kind, caption, shortcut, enabled, toggle, visible},
+    TQ_MENU_TABLE(TQ_MENU_ROW)
+#undef TQ_MENU_ROW
 };
 
-using S = ButtonStyle;
+constexpr ToolButtonEntry kButtonRows[] = {
+#define TQ_BUTTON_ROW(id, tag, tooltip, style, menu) {Button::id, static_cast<int>(Button::id), tag, tooltip, ButtonStyle::style, menu},
+    TQ_BUTTON_TABLE(TQ_BUTTON_ROW)
+#undef TQ_BUTTON_ROW
+};
+static_assert(std::size(kButtonRows) == kToolbarButtons);
 
-constexpr ToolButtonEntry sep(int i) { return {i, "", "", S::Separator, ""}; }
-constexpr ToolButtonEntry blank(int i) { return {i, "", "", S::Blank, ""}; }
-
-const std::array<ToolButtonEntry, kToolbarButtons> kButtons = {{
-    {1, "Import", "Import File", S::Default, "mnuOpen"},
-    {2, "Open", "Open Tolmarquesta File", S::Default, "mnuOimp"},
-    {3, "Options", "Options", S::Default, ""},
-    {4, "Info", "File Info", S::Default, "mnuFInf"},
-    {5, "Save as", "Save as ..", S::Default, ""},
-    {6, "Export", "Export ", S::Default, "mnuExport"},
-    {7, "Print", "Print", S::Default, ""},
-    sep(8),
-    {9, "First", "Skip to Start", S::Default, ""},
-    {10, "Rew", "Rew", S::Default, ""},
-    {11, "Pause", "Pause", S::Default, ""},
-    {12, "Fwd", "Fwd", S::Default, ""},
-    {13, "End", "Skip to End", S::Default, ""},
-    sep(14),
-    {15, "Spectrum", "Spectrum", S::Default, "mnuFFT"},
-    {16, "O-scope", "O-scope", S::Default, "mnuTime"},
-    {17, "Phase", "Phase", S::Default, "mnuPhase"},
-    {18, "Waterfall", "Waterfall", S::Default, "mnuBscan"},
-    {19, "All open", "All open", S::Default, ""},
-    sep(20),
-    {21, "FFT_LineColor", "Line Color", S::Default, ""},
-    {22, "FFT_BackColor", "Background Color", S::Default, ""},
-    {23, "FFT_GridColor", "Grid Color", S::Default, ""},
-    {24, "FFT_ShowGrid", "Show Grid", S::Check, ""},
-    {25, "FFT_AsLine", "Line", S::Default, "mnuCurvLine"},
-    {26, "FFT_AsBar", "Bar", S::Default, "mnuCurvBar"},
-    {27, "FFT_x_lin", "x lin", S::Default, "mnuxl"},
-    {28, "FFT_x_log", "x log", S::Default, "mnuxlog"},
-    {29, "FFT_y_lin", "y lin", S::Default, "mnuylin"},
-    {30, "FFT_y_log", "y log", S::Default, "mnuYlog"},
-    {31, "Autoscale", "Autoscale", S::Default, "mnuAutoscale"},
-    {32, "Autotune", "Autotune", S::Check, ""},
-    {33, "Span", "Span", S::Check, ""},
-    sep(34),
-    sep(35),
-    blank(36),
-    blank(37),
-    sep(38),
-    {39, "GPR Filter", "GPR Filter", S::Default, "mnuGPR"},
-    blank(40),
-    {41, "THD", "THD", S::Default, "mnuThd"},
-    {42, "THD+N", "THD+N", S::Default, "mnuThdN"},
-    {43, "SFDR", "SFDR", S::Default, "mnuSdr"},
-    {44, "SINAD", "SINAD", S::Default, "mnuSnd"},
-    {45, "SNR", "SNR", S::Default, "mnuSnr"},
-    {46, "ENOB", "ENOB", S::Default, "mnuEnob"},
-    {47, "Whitening", "Whitening", S::Default, "mnuWhite"},
-    {48, "FFT Filter", "FFT Filter", S::Default, "mnuBCF"},
-    blank(49),
-    blank(50),
-    blank(51),
-    sep(52),
-    {53, "Reference", "Reference", S::Default, ""},
-    {54, "Level", "Level", S::Check, ""},
-    {55, "Markers", "Markers", S::Check, ""},
-    {56, "Text", "Text", S::Default, "mnuTextEdit"},
-    blank(57),
-    blank(58),
-    blank(59),
-    sep(60),
-    {61, "LC_O", "Line color", S::Default, ""},
-    {62, "BC_O", "Background color", S::Default, ""},
-    {63, "GC_O", "Grid color", S::Default, ""},
-    {64, "SG_O", "Show grid", S::Check, ""},
-    {65, "ZoomIn", "Zoom In", S::Default, "mnuZoomIn"},
-    {66, "ZoomOut", "Zoom Out", S::Default, "mnuZoomOut"},
-    {67, "NoZoom", "No Zoom", S::Default, ""},
-    {68, "VertZoom", "Vertical Zoom", S::Default, "mnuVertZoom"},
-    sep(69),
-    blank(70),
-    blank(71),
-    {72, "Flip", "Flip", S::Check, ""},
-    {73, "Gain", "Gain", S::Default, "mnuGain"},
-    {74, "MaxA", "Max ampl", S::Check, ""},
-    {75, "MinA", "Min ampl", S::Check, ""},
-    {76, "PtP", "Peak to Peak", S::Check, ""},
-    blank(77),
-    blank(78),
-    blank(79),
-    blank(80),
-    blank(81),
-    sep(82),
-    {83, "Cursor", "Cursor", S::Default, "mnuCur"},
-    {84, "Reference_O", "Reference", S::Default, ""},
-    {85, "Text_O", "Text", S::Default, "mnuTO"},
-    sep(86),
-    blank(87),
-    blank(88),
-    blank(89),
-    blank(90),
-    blank(91),
-    {92, "LC_P", "Line Color", S::Default, ""},
-    {93, "BC_P", "Background Color ", S::Default, ""},
-    {94, "GC_P", "Grid Color", S::Default, ""},
-    {95, "SG_P", "Show Grid", S::Check, ""},
-    sep(96),
-    {97, "Ref_P", "Reference", S::Default, ""},
-    {98, "T_P", "Text", S::Default, "mnuTP"},
-    blank(99),
-    blank(100),
-    blank(101),
-    blank(102),
-    blank(103),
-    {104, "Palette", "Palette", S::Default, "mnuPalettet"},
-    {105, "T_W", "Text", S::Default, ""},
-}};
+constexpr bool menusInOrder() {
+    for (size_t i = 0; i < std::size(kMenus); ++i)
+        if (static_cast<size_t>(kMenus[i].id) != i) return false;
+    return true;
+}
+static_assert(menusInOrder(), "a menu id is its row");
 
 } // namespace
 
 std::span<const MenuEntry> menuTable() { return kMenus; }
-std::span<const ToolButtonEntry> toolbarTable() { return kButtons; }
+const MenuEntry& menuEntry(Menu m) { return kMenus[static_cast<size_t>(m)]; }
+
+std::span<const ToolButtonEntry> toolbarTable() { return kButtonRows; }
+const ToolButtonEntry& buttonEntry(Button b) { return kButtonRows[static_cast<size_t>(b) - 1]; }
+
+const char* commandName(CommandId id) {
+    switch (id.kind()) {
+    case CommandId::Kind::Menu: return menuEntry(static_cast<Menu>(id.value())).name;
+    case CommandId::Kind::Button: return buttonEntry(static_cast<Button>(id.value())).tag;
+    case CommandId::Kind::Dialog:
+        return static_cast<Dialog>(id.value()) == Dialog::dlgSettings ? "dlgSettings" : "dlgPrinter";
+    }
+    return "";
+}
 
 } // namespace tq

@@ -54,8 +54,8 @@ void installDataFileCommands(MainWindow& w) {
         if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
         else QApplication::restoreOverrideCursor();
     };
-    w.onCommand("mnuExport", [] { import::ExportFile(); });
-    w.onCommand("mnuOimp", [] { import::mnuOimp_Click(); });
+    w.onCommand(Menu::mnuExport, [] { import::ExportFile(); });
+    w.onCommand(Menu::mnuOimp, [] { import::mnuOimp_Click(); });
 }
 
 } // namespace tq

@@ -1,5 +1,6 @@
 #include "mainwin/ImportRoad.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -49,7 +50,7 @@ QMdiSubWindow* viewWindow(int view) {
 namespace {
 
 // Runs a main-window command when there is a main window.
-void run(const char* command) {
+void run(Menu command) {
     if (MainWindow* m = mainWindowOrNull()) m->runCommand(command);
 }
 
@@ -57,8 +58,8 @@ void run(const char* command) {
 
 void installImportRoad(MainWindow& w) {
     installImportProgressWindow();
-    w.onCommand("mnuOpen", [] { import::mnuOpen_Click(); });
-    w.onCommand("mnuFInf", [] {
+    w.onCommand(Menu::mnuOpen, [] { import::mnuOpen_Click(); });
+    w.onCommand(Menu::mnuFInf, [] {
         if (!cs().ds.TempFile.empty()) ShowFileInfo();
     });
 
@@ -68,26 +69,29 @@ void installImportRoad(MainWindow& w) {
         if (MainWindow* m = mainWindowOrNull()) m->setWindowTitle(QString::fromStdString(c));
     };
     h.SetMenuEnabled = [](const std::string& name, bool on) {
-        if (MainWindow* m = mainWindowOrNull()) m->setMenuEnabled(QString::fromStdString(name), on);
+        if (MainWindow* m = mainWindowOrNull())
+            if (QAction* a = m->menuAction(QString::fromStdString(name))) a->setEnabled(on);
     };
     h.SetMenuChecked = [](const std::string& name, bool on) {
-        if (MainWindow* m = mainWindowOrNull()) m->setMenuChecked(QString::fromStdString(name), on);
+        if (MainWindow* m = mainWindowOrNull())
+            for (const MenuEntry& e : menuTable())
+                if (name == e.name) m->setMenuChecked(e.id, on);
     };
     h.SetTBVisible = [](int b, bool on) {
-        if (MainWindow* m = mainWindowOrNull()) m->setTbVisible(b, on);
+        if (MainWindow* m = mainWindowOrNull()) m->setTbVisible(static_cast<Button>(b), on);
     };
     h.SetTBPressed = [](int b, bool on) {
-        if (MainWindow* m = mainWindowOrNull()) m->setTbPressed(b, on);
+        if (MainWindow* m = mainWindowOrNull()) m->setTbPressed(static_cast<Button>(b), on);
     };
     h.MaximizeView = [](int view) {
         if (QMdiSubWindow* s = viewWindow(view)) s->showMaximized();
     };
-    h.TileHorizontal = [] { run("mnuHor"); };
-    h.mnuBscan_Click = [] { run("mnuBscan"); };
+    h.TileHorizontal = [] { run(Menu::mnuHor); };
+    h.mnuBscan_Click = [] { run(Menu::mnuBscan); };
     // The view windows open through their View menu commands unless a window answers itself.
-    if (!h.OpenSpectrum) h.OpenSpectrum = [] { run("mnuFFT"); };
-    if (!h.OpenOscope) h.OpenOscope = [] { run("mnuTime"); };
-    if (!h.OpenPhase) h.OpenPhase = [] { run("mnuPhase"); };
+    if (!h.OpenSpectrum) h.OpenSpectrum = [] { run(Menu::mnuFFT); };
+    if (!h.OpenOscope) h.OpenOscope = [] { run(Menu::mnuTime); };
+    if (!h.OpenPhase) h.OpenPhase = [] { run(Menu::mnuPhase); };
 
     h.SetFFTRes = [] { SetFFTRes(); };
     h.FyllSpData = [] { return FyllSpData(); };

@@ -102,10 +102,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     h.SetStatusPanel = [this](int panel, const std::string& text) {
         setStatusPanel(panel, QString::fromStdString(text));
     };
-    h.ShowOpenButton = [this] { setTbVisible(2, true); };
+    h.ShowOpenButton = [this] { setTbVisible(Button::Open, true); };
     h.StatusBarInit = [this] { StatusBarInit(); };
     h.TBButtons_View = [this] { TBButtons_View(); };
-    h.SetAllOpenCheck = [this](bool on) { setMenuChecked("mnuOlOp", on); };
+    h.SetAllOpenCheck = [this](bool on) { setMenuChecked(Menu::mnuOlOp, on); };
 
     MDIForm_Load();
 }
@@ -151,11 +151,11 @@ void MainWindow::MDIForm_Load() {
     sp.BoxFilterOn = sp.AutotuneOn = sp.WhiteOn = kFalse;
     st.AutotuneLevel = 10.0f;
 
-    for (const char* name : {"mnuFFT", "mnuTime", "mnuPhase", "mnuBscan", "mnuOlOp", "mnuExport"})
-        setMenuEnabled(qs(name), false);
+    for (Menu m : {Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase, Menu::mnuBscan, Menu::mnuOlOp, Menu::mnuExport})
+        setMenuEnabled(m, false);
 
     ws.AllOpen = kFalse;
-    for (int i = 4; i <= ws.TBButtonCount; ++i) setTbVisible(i, false);
+    setTbVisible(Button::Info, lastButton(), false);
 
     ds.TempFile.clear();
     TouchWorkFile();
@@ -202,21 +202,23 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 // ---- Commands -----------------------------------------------------------------------------
 
-void MainWindow::onCommand(const QString& name, Command fn) { commands_[name] = std::move(fn); }
+void MainWindow::onCommand(CommandId id, Command fn) { commands_[id] = std::move(fn); }
 
-bool MainWindow::hasCommand(const QString& name) const {
-    auto it = commands_.find(name);
+bool MainWindow::hasCommand(CommandId id) const {
+    auto it = commands_.find(id);
     return it != commands_.end() && it->second;
 }
 
-bool MainWindow::runCommand(const QString& name) {
-    auto it = commands_.find(name);
+bool MainWindow::runCommand(CommandId id) {
+    auto it = commands_.find(id);
     if (it == commands_.end() || !it->second) return false;
     // While a reader or writer yields to the message loop, the commands that would start
     // another read or write, change the settings under it or end the program are refused.
-    static const QStringList kRefusedWhileBusy = {"mnuOpen", "Import", "mnuOimp", "Open", "mnuOp", "Options",
-                                                  "dlgSettings", "mnuExport", "Export", "mnuExit"};
-    if (cs().ws.ReaderBusy == kTrue && kRefusedWhileBusy.contains(name)) return true;
+    static const CommandId kRefusedWhileBusy[] = {Menu::mnuOpen, Button::Import, Menu::mnuOimp,   Button::Open,
+                                                  Menu::mnuOp,   Button::Options, Dialog::dlgSettings,
+                                                  Menu::mnuExport, Button::Export, Menu::mnuExit};
+    if (cs().ws.ReaderBusy == kTrue && std::ranges::find(kRefusedWhileBusy, id) != std::end(kRefusedWhileBusy))
+        return true;
     Command fn = it->second;   // a handler may replace itself while it runs
     try {
         fn();
@@ -227,51 +229,51 @@ bool MainWindow::runCommand(const QString& name) {
 }
 
 void MainWindow::registerOwnCommands() {
-    onCommand("mnuExit", [this] { close(); });
-    onCommand("mnuCasc", [this] { mdi_->cascadeSubWindows(); });
-    onCommand("mnuHor", [this] { tileSubWindows(true); });
-    onCommand("mnuVert", [this] { tileSubWindows(false); });
+    onCommand(Menu::mnuExit, [this] { close(); });
+    onCommand(Menu::mnuCasc, [this] { mdi_->cascadeSubWindows(); });
+    onCommand(Menu::mnuHor, [this] { tileSubWindows(true); });
+    onCommand(Menu::mnuVert, [this] { tileSubWindows(false); });
 
     // Tools > Options: an invalid window function becomes Uniform before the dialog opens.
-    onCommand("mnuOp", [this] {
+    onCommand(Menu::mnuOp, [this] {
         if (cs().st.FFT_Window <= 0) {
             cs().st.FFT_Window = 10;
             setStatusPanel(7, "Uniform");
             cs().sp.WinGain = 1.0f;
         }
-        runCommand("dlgSettings");
+        runCommand(Dialog::dlgSettings);
     });
-    onCommand("Options", [this] { runCommand("dlgSettings"); });
+    onCommand(Button::Options, [this] { runCommand(Dialog::dlgSettings); });
 
     // View > All open: the three windows that are not open, then the waterfall, tiled.
-    onCommand("mnuOlOp", [this] {
+    onCommand(Menu::mnuOlOp, [this] {
         const auto& ws = cs().ws;
-        if (!ws.SpOpen) runCommand("mnuFFT");
-        if (!ws.OsOpen) runCommand("mnuTime");
-        if (!ws.PhOpen) runCommand("mnuPhase");
-        runCommand("mnuBscan");
+        if (!ws.SpOpen) runCommand(Menu::mnuFFT);
+        if (!ws.OsOpen) runCommand(Menu::mnuTime);
+        if (!ws.PhOpen) runCommand(Menu::mnuPhase);
+        runCommand(Menu::mnuBscan);
         tileSubWindows(true);
     });
     // Button All open: the waterfall first; the windows size themselves after the tiling.
-    onCommand("All open", [this] {
+    onCommand(Button::AllOpen, [this] {
         auto& ws = cs().ws;
         const int16_t kind = cs().st.BscanShow;
-        if ((kind == 1 && !ws.BscanTimeOpen) || (kind == 0 && !ws.BscanOpen)) runCommand("mnuBscan");
+        if ((kind == 1 && !ws.BscanTimeOpen) || (kind == 0 && !ws.BscanOpen)) runCommand(Menu::mnuBscan);
         ws.AllOpen = kTrue;
-        if (!ws.SpOpen) runCommand("mnuFFT");
-        if (!ws.OsOpen) runCommand("mnuTime");
-        if (!ws.PhOpen) runCommand("mnuPhase");
+        if (!ws.SpOpen) runCommand(Menu::mnuFFT);
+        if (!ws.OsOpen) runCommand(Menu::mnuTime);
+        if (!ws.PhOpen) runCommand(Menu::mnuPhase);
         tileSubWindows(true);
-        setMenuChecked("mnuOlOp", true);
+        setMenuChecked(Menu::mnuOlOp, true);
     });
 
-    onCommand("mnuPrint", [this] {
+    onCommand(Menu::mnuPrint, [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        runCommand("dlgPrinter");
+        runCommand(Dialog::dlgPrinter);
         QApplication::restoreOverrideCursor();
     });
-    onCommand("Print", [this] {
-        if (!cs().ds.TempFile.empty()) runCommand("mnuPrint");
+    onCommand(Button::Print, [this] {
+        if (!cs().ds.TempFile.empty()) runCommand(Menu::mnuPrint);
     });
 }
 
@@ -300,95 +302,83 @@ void MainWindow::tileSubWindows(bool horizontal) {
 // ---- Menus --------------------------------------------------------------------------------
 
 void MainWindow::buildMenus() {
+    const size_t n = menuTable().size();
+    menuActions_.assign(n, nullptr);
+    menus_.assign(n, nullptr);
+    auto parentMenu = [this](const MenuEntry& e) { return menus_.at(static_cast<size_t>(e.parent)); };
     for (const MenuEntry& e : menuTable()) {
-        const QString name = qs(e.name);
+        const size_t i = static_cast<size_t>(e.id);
         const QString caption = qs(e.caption);
         QAction* action = nullptr;
+        QMenu* m = nullptr;
         switch (e.kind) {
-        case MenuKind::Top: {
-            QMenu* m = menuBar()->addMenu(caption);
-            m->setObjectName(name);
-            menus_[name] = m;
-            action = m->menuAction();
-            break;
-        }
-        case MenuKind::Popup: {
-            QMenu* m = new QMenu(caption, this);
-            m->setObjectName(name);
-            menus_[name] = m;
-            action = m->menuAction();
-            break;
-        }
-        case MenuKind::Submenu: {
-            QMenu* m = menus_.at(qs(e.parent))->addMenu(caption);
-            m->setObjectName(name);
-            menus_[name] = m;
-            action = m->menuAction();
-            break;
-        }
-        case MenuKind::Separator: {
+        case MenuKind::Top: m = menuBar()->addMenu(caption); break;
+        case MenuKind::Popup: m = new QMenu(caption, this); break;
+        case MenuKind::Submenu: m = parentMenu(e)->addMenu(caption); break;
+        case MenuKind::Separator:
             // A row of underscores on a disabled entry draws the line.
             action = new QAction(caption, this);
-            menus_.at(qs(e.parent))->addAction(action);
+            parentMenu(e)->addAction(action);
             break;
-        }
         case MenuKind::Item: {
             action = new QAction(caption, this);
             if (*e.shortcut) action->setShortcut(QKeySequence(qs(e.shortcut)));
             action->setCheckable(e.toggle);
-            menus_.at(qs(e.parent))->addAction(action);
-            connect(action, &QAction::triggered, this,
-                    [this, action, name](bool) { onMenuTriggered(action, name); });
+            parentMenu(e)->addAction(action);
+            const Menu id = e.id;
+            connect(action, &QAction::triggered, this, [this, action, id](bool) { onMenuTriggered(action, id); });
             break;
         }
         }
-        action->setObjectName(name);
+        if (m) {
+            m->setObjectName(qs(e.name));
+            menus_[i] = m;
+            action = m->menuAction();
+        }
+        action->setObjectName(qs(e.name));
         action->setEnabled(e.enabledAtStart);
         action->setVisible(e.visible);
-        menuActions_[name] = action;
+        menuActions_[i] = action;
     }
 }
 
-void MainWindow::onMenuTriggered(QAction* action, const QString& name) {
+void MainWindow::onMenuTriggered(QAction* action, Menu m) {
     // A check mark changes only when a command sets it: undo the flip of the click.
     if (action->isCheckable()) {
         const QSignalBlocker block(action);
         action->setChecked(!action->isChecked());
     }
-    runCommand(name);
+    runCommand(m);
 }
 
+QAction* MainWindow::menuAction(Menu m) const { return menuActions_.at(static_cast<size_t>(m)); }
+
+QMenu* MainWindow::menu(Menu m) const { return menus_.at(static_cast<size_t>(m)); }
+
 QAction* MainWindow::menuAction(const QString& name) const {
-    auto it = menuActions_.find(name);
-    return it == menuActions_.end() ? nullptr : it->second;
+    for (const MenuEntry& e : menuTable())
+        if (name == qs(e.name)) return menuAction(e.id);
+    return nullptr;
 }
 
 QMenu* MainWindow::menu(const QString& name) const {
-    auto it = menus_.find(name);
-    return it == menus_.end() ? nullptr : it->second;
+    for (const MenuEntry& e : menuTable())
+        if (name == qs(e.name)) return menu(e.id);
+    return nullptr;
 }
 
-void MainWindow::setMenuEnabled(const QString& name, bool on) {
-    if (QAction* a = menuAction(name)) a->setEnabled(on);
-}
+void MainWindow::setMenuEnabled(Menu m, bool on) { menuAction(m)->setEnabled(on); }
 
-bool MainWindow::menuEnabled(const QString& name) const {
-    QAction* a = menuAction(name);
-    return a && a->isEnabled();
-}
+bool MainWindow::menuEnabled(Menu m) const { return menuAction(m)->isEnabled(); }
 
-void MainWindow::setMenuChecked(const QString& name, bool on) {
-    QAction* a = menuAction(name);
-    if (!a) return;
+void MainWindow::setMenuChecked(Menu m, bool on) {
+    QAction* a = menuAction(m);
     if (on && !a->isCheckable()) a->setCheckable(true);
     const QSignalBlocker block(a);
     a->setChecked(on);
 }
 
-bool MainWindow::menuChecked(const QString& name) const {
-    QAction* a = menuAction(name);
-    return a && a->isChecked();
-}
+bool MainWindow::menuChecked(Menu m) const { return menuAction(m)->isChecked(); }
 
 // ---- Toolbar ------------------------------------------------------------------------------
 
@@ -413,15 +403,16 @@ void MainWindow::buildToolbar() {
             a->setToolTip(qs(e.tooltip));
             a->setCheckable(true);   // the pressed look
             tb_->addAction(a);
-            connect(a, &QAction::triggered, this, [this, a, i](bool) {
-                const ToolButtonEntry& entry = toolbarTable()[i - 1];
+            const Button id = e.id;
+            connect(a, &QAction::triggered, this, [this, a, id](bool) {
+                const ToolButtonEntry& entry = buttonEntry(id);
                 if (entry.style != ButtonStyle::Check) {
                     // Only check-style buttons change their pressed look on a click.
                     const QSignalBlocker block(a);
                     a->setChecked(!a->isChecked());
                 }
                 if (!*entry.tag) return;
-                if (!runCommand(qs(entry.tag)) && *entry.menuCommand) runCommand(qs(entry.menuCommand));
+                if (!runCommand(id) && entry.menuCommand != kNoMenu) runCommand(entry.menuCommand);
             });
         }
         a->setObjectName(QString("TB%1").arg(i));
@@ -436,6 +427,8 @@ QAction* MainWindow::tbButton(int index) const {
     return index >= 1 && index <= kToolbarButtons ? buttons_[index] : nullptr;
 }
 
+QAction* MainWindow::tbButton(Button b) const { return tbButton(static_cast<int>(b)); }
+
 int MainWindow::tbIndexOfTag(const QString& tag) const {
     if (tag.isEmpty()) return 0;
     for (const ToolButtonEntry& e : toolbarTable())
@@ -443,36 +436,43 @@ int MainWindow::tbIndexOfTag(const QString& tag) const {
     return 0;
 }
 
-QAction* MainWindow::tbButtonByTag(const QString& tag) const { return tbButton(tbIndexOfTag(tag)); }
-
-QToolButton* MainWindow::tbToolButton(int index) const {
-    QAction* a = tbButton(index);
+QToolButton* MainWindow::tbToolButton(Button b) const {
+    QAction* a = tbButton(b);
     return a ? qobject_cast<QToolButton*>(tb_->widgetForAction(a)) : nullptr;
 }
 
-void MainWindow::setTbVisible(int index, bool on) {
-    if (QAction* a = tbButton(index)) a->setVisible(on);
+Button MainWindow::lastButton() {
+    return static_cast<Button>(std::clamp<int>(cs().ws.TBButtonCount, 0, kToolbarButtons));
 }
 
-bool MainWindow::tbVisible(int index) const {
-    QAction* a = tbButton(index);
+void MainWindow::setTbVisible(Button b, bool on) {
+    if (QAction* a = tbButton(b)) a->setVisible(on);
+}
+
+void MainWindow::setTbVisible(Button first, Button last, bool on) {
+    for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i)
+        if (QAction* a = tbButton(i)) a->setVisible(on);
+}
+
+bool MainWindow::tbVisible(Button b) const {
+    QAction* a = tbButton(b);
     return a && a->isVisible();
 }
 
-void MainWindow::setTbPressed(int index, bool pressed) {
-    QAction* a = tbButton(index);
+void MainWindow::setTbPressed(Button b, bool pressed) {
+    QAction* a = tbButton(b);
     if (!a || !a->isCheckable()) return;
     const QSignalBlocker block(a);
     a->setChecked(pressed);
 }
 
-bool MainWindow::tbPressed(int index) const {
-    QAction* a = tbButton(index);
+bool MainWindow::tbPressed(Button b) const {
+    QAction* a = tbButton(b);
     return a && a->isChecked();
 }
 
-void MainWindow::clickTb(int index) {
-    QAction* a = tbButton(index);
+void MainWindow::clickTb(Button b) {
+    QAction* a = tbButton(b);
     if (a && !a->isSeparator()) a->trigger();
 }
 

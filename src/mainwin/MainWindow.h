@@ -2,16 +2,20 @@
 // The main window frmMain: the program's only top-level window. It owns the MDI client area
 // where the view windows live, the menu bar, the 105-button toolbar TB and the status bar SB.
 //
-// Commands: every menu entry runs the command named by its control name ("mnuOpen",
-// "mnuExit", ...); every toolbar button runs the command named by its tag ("Import",
-// "FFT_ShowGrid", ...) and, when no handler is registered for the tag, the menu command it
-// repeats (button "Import" -> "mnuOpen"). Modules register their handlers with onCommand().
+// Commands: every menu entry runs the command registered under its id (Menu::mnuOpen, ...);
+// every toolbar button runs the command registered under its own id (Button::Span, ...) and,
+// when none is, the menu command it repeats (Button::Import -> Menu::mnuOpen). Modules
+// register their handlers with onCommand(). Menu entries and buttons are named by the ids of
+// CommandTables.h, so an entry that does not exist cannot be named.
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
 #include <map>
 #include <vector>
+
+#include "core/Notices.h"
+#include "mainwin/CommandTables.h"
 
 class QAction;
 class QLabel;
@@ -35,46 +39,52 @@ public:
 
     // ---- Commands -----------------------------------------------------------------------
     using Command = std::function<void()>;
-    // Registers (or replaces) the handler of a command: a menu control name or a button tag.
-    // The view windows are opened by "mnuFFT", "mnuTime", "mnuPhase" and "mnuBscan" (each
+    // Registers (or replaces) the handler of a command: a menu entry, a button or a dialog.
+    // The view windows are opened by Menu::mnuFFT, mnuTime, mnuPhase and mnuBscan (each
     // opens its window, or brings it to the front when it is open); View > All open and the
     // toolbar's All open build on them.
     // Some commands of the main window stand behind a dialog that another module shows:
-    //   "dlgSettings" - the Options dialog (Tools > Options and button 3 run it),
-    //   "dlgPrinter"  - the print dialog (File > Print and button 7 run it).
-    void onCommand(const QString& name, Command fn);
-    bool hasCommand(const QString& name) const;
+    //   Dialog::dlgSettings - the Options dialog (Tools > Options and button Options run it),
+    //   Dialog::dlgPrinter  - the print dialog (File > Print and button Print run it).
+    void onCommand(CommandId id, Command fn);
+    bool hasCommand(CommandId id) const;
     // Runs a command's handler under a trap: a failure inside ends it quietly. Returns true
     // when a handler was registered.
-    bool runCommand(const QString& name);
+    bool runCommand(CommandId id);
 
     // ---- Menus --------------------------------------------------------------------------
-    // The entry of a control name (top-level menus and submenus give their menu action);
-    // nullptr for an unknown name.
+    QAction* menuAction(Menu m) const;
+    // A top-level menu, submenu or popup menu (Menu::mnuPup, Menu::mnuMyPopUp); nullptr for
+    // a plain entry.
+    QMenu* menu(Menu m) const;
+    // The entry or menu of a control name ("mnuOpen"); nullptr for an unknown name.
     QAction* menuAction(const QString& name) const;
-    // A top-level menu, submenu or popup menu ("mnuPup", "mnuMyPopUp") by control name.
     QMenu* menu(const QString& name) const;
-    void setMenuEnabled(const QString& name, bool on);
-    bool menuEnabled(const QString& name) const;
-    void setMenuChecked(const QString& name, bool on);
-    bool menuChecked(const QString& name) const;
+    void setMenuEnabled(Menu m, bool on);
+    bool menuEnabled(Menu m) const;
+    void setMenuChecked(Menu m, bool on);
+    bool menuChecked(Menu m) const;
 
     // ---- Toolbar ------------------------------------------------------------------------
     QToolBar* toolBar() const;
-    // Button by 1-based index (1 .. 105) or by tag; nullptr when there is none.
+    QAction* tbButton(Button b) const;
+    // The button at a position from the left (1 .. 105); nullptr when there is none.
     QAction* tbButton(int index) const;
-    QAction* tbButtonByTag(const QString& tag) const;
-    int tbIndexOfTag(const QString& tag) const;   // 0 when no button has the tag
-    QToolButton* tbToolButton(int index) const;    // the button widget (nullptr while hidden)
-    void setTbVisible(int index, bool on);
-    bool tbVisible(int index) const;
-    void setTbPressed(int index, bool pressed);
-    bool tbPressed(int index) const;
-    void pressTb(int index) { setTbPressed(index, true); }
-    void raiseTb(int index) { setTbPressed(index, false); }
+    int tbIndexOfTag(const QString& tag) const;    // 0 when no button has the tag
+    QToolButton* tbToolButton(Button b) const;     // the button widget (nullptr while hidden)
+    void setTbVisible(Button b, bool on);
+    // Every button from `first` to `last`, both included, in toolbar order.
+    void setTbVisible(Button first, Button last, bool on);
+    bool tbVisible(Button b) const;
+    void setTbPressed(Button b, bool pressed);
+    bool tbPressed(Button b) const;
+    void pressTb(Button b) { setTbPressed(b, true); }
+    void raiseTb(Button b) { setTbPressed(b, false); }
     // A click on a button as the user makes it: a check-style button flips its pressed
     // state first, then the button's command runs (TB_ButtonClick).
-    void clickTb(int index);
+    void clickTb(Button b);
+    // The last button every loop over the buttons reaches (TBButtonCount).
+    static Button lastButton();
 
     // ---- Status bar ---------------------------------------------------------------------
     static constexpr int kStatusPanels = 10;
@@ -104,16 +114,17 @@ private:
     void buildStatusBar();
     void registerOwnCommands();
     void MDIForm_Load();
-    void onMenuTriggered(QAction* action, const QString& name);
     void tileSubWindows(bool horizontal);
 
     MdiClient* mdi_ = nullptr;
     QToolBar* tb_ = nullptr;
-    std::map<QString, QAction*> menuActions_;
-    std::map<QString, QMenu*> menus_;
+    void onMenuTriggered(QAction* action, Menu m);
+    std::vector<QAction*> menuActions_;           // by Menu
+    std::vector<QMenu*> menus_;                   // by Menu; nullptr for a plain entry
     std::vector<QAction*> buttons_;               // index 0 unused
     std::vector<QLabel*> panels_;                 // index 0 unused
-    std::map<QString, Command> commands_;
+    std::map<CommandId, Command> commands_;
+    std::vector<Answer> answers_;                 // the notices the main window answers
     QImage picture_;
     QImage background_;
 };

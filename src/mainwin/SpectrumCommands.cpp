@@ -39,8 +39,8 @@ void curveStyle(MainWindow& w, int16_t bar) {
     cs().st.AS_Bar = bar;
     noMarkers();
     fromSettings();
-    w.setMenuChecked("mnuCurvLine", bar == 0);
-    w.setMenuChecked("mnuCurvBar", bar == 1);
+    w.setMenuChecked(Menu::mnuCurvLine, bar == 0);
+    w.setMenuChecked(Menu::mnuCurvBar, bar == 1);
 }
 
 } // namespace
@@ -48,50 +48,50 @@ void curveStyle(MainWindow& w, int16_t bar) {
 void installSpectrumCommands(MainWindow& w) {
     spectrum::installSpectrumHooks();
 
-    w.onCommand("mnuFFT", [] { spectrum::ShowSpectrum(); });
-    w.onCommand("mnuCurvLine", [&w] { curveStyle(w, 0); });
-    w.onCommand("mnuCurvBar", [&w] { curveStyle(w, 1); });
+    w.onCommand(Menu::mnuFFT, [] { spectrum::ShowSpectrum(); });
+    w.onCommand(Menu::mnuCurvLine, [&w] { curveStyle(w, 0); });
+    w.onCommand(Menu::mnuCurvBar, [&w] { curveStyle(w, 1); });
 
-    w.onCommand("mnuxl", [&w] {
+    w.onCommand(Menu::mnuxl, [&w] {
         auto& c = cs();
         c.st.DrSet = 1;
         if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
         redrawAxes();
-        w.setMenuChecked("mnuxl", true);
-        w.setMenuChecked("mnuxlog", false);
+        w.setMenuChecked(Menu::mnuxl, true);
+        w.setMenuChecked(Menu::mnuxlog, false);
         w.setStatusPanel(5, "X-scale: linear ");
     });
-    w.onCommand("mnuxlog", [&w] {
+    w.onCommand(Menu::mnuxlog, [&w] {
         auto& c = cs();
         if (c.sp.SpanMode == kTrue) {
             c.sp.SpanMode = kFalse;
-            w.raiseTb(33);
-            w.setMenuChecked("mnuSpan", false);
+            w.raiseTb(Button::Span);
+            w.setMenuChecked(Menu::mnuSpan, false);
         }
         c.st.DrSet = 2;
         c.st.WView = 1;
         if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
         redrawAxes();
-        w.setMenuChecked("mnuxlog", true);
-        w.setMenuChecked("mnuxl", false);
+        w.setMenuChecked(Menu::mnuxlog, true);
+        w.setMenuChecked(Menu::mnuxl, false);
         w.setStatusPanel(5, "X-scale: logaritm. ");
     });
-    w.onCommand("mnuylin", [&w] {
+    w.onCommand(Menu::mnuylin, [&w] {
         auto& c = cs();
         c.st.YLinear = kTrue;
         if (c.sp.RefOn == kTrue) SamToWidth_Ref();
         redrawAxes();
-        w.setMenuChecked("mnuYlog", false);
-        w.setMenuChecked("mnuylin", true);
+        w.setMenuChecked(Menu::mnuYlog, false);
+        w.setMenuChecked(Menu::mnuylin, true);
         w.setStatusPanel(4, "Y-scale: linear");
     });
-    w.onCommand("mnuYlog", [&w] {
+    w.onCommand(Menu::mnuYlog, [&w] {
         auto& c = cs();
         c.st.YLinear = kFalse;
         redrawAxes();
         if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
-        w.setMenuChecked("mnuYlog", true);
-        w.setMenuChecked("mnuylin", false);
+        w.setMenuChecked(Menu::mnuYlog, true);
+        w.setMenuChecked(Menu::mnuylin, false);
         w.setStatusPanel(4, "Y-scale: dB");
     });
 }

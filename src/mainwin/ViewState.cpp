@@ -16,30 +16,30 @@ namespace {
 constexpr unsigned kOs = 1, kSp = 2, kPh = 4, kWf = 8;
 
 struct MenuRule {
-    std::initializer_list<const char*> names;
+    std::initializer_list<Menu> entries;
     unsigned on;
 };
 
 const MenuRule kMenuRules[] = {
-    {{"mnuRR"}, kOs | kSp | kPh},
-    {{"mnuRef"}, kSp},
-    {{"mnuRefO"}, kOs},
-    {{"mnuRefPh"}, kPh},
-    {{"mnuLevel"}, kSp},
-    {{"mnuMarkers"}, kSp},
-    {{"mnuTextEdit"}, kSp},
-    {{"mnuTO"}, kOs},
-    {{"mnuTP"}, kPh},
-    {{"mnuTW"}, kWf},
-    {{"mnuCur"}, kOs},
-    {{"mnuGPR", "mnuThd", "mnuThdN", "mnuSdr", "mnuSnd", "mnuSnr", "mnuEnob", "mnuWhite", "mnuBCF"},
+    {{Menu::mnuRR}, kOs | kSp | kPh},
+    {{Menu::mnuRef}, kSp},
+    {{Menu::mnuRefO}, kOs},
+    {{Menu::mnuRefPh}, kPh},
+    {{Menu::mnuLevel}, kSp},
+    {{Menu::mnuMarkers}, kSp},
+    {{Menu::mnuTextEdit}, kSp},
+    {{Menu::mnuTO}, kOs},
+    {{Menu::mnuTP}, kPh},
+    {{Menu::mnuTW}, kWf},
+    {{Menu::mnuCur}, kOs},
+    {{Menu::mnuGPR, Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnd, Menu::mnuSnr, Menu::mnuEnob, Menu::mnuWhite, Menu::mnuBCF},
      kSp},
-    {{"mnuFlip", "mnuGain", "mnuMxA", "mnuMa", "mnuPP"}, kOs},
-    {{"mnuLC", "mnuBC", "mnuGC"}, kOs | kSp | kPh},
-    {{"mnuZoomIn", "mnuZoomOut", "mnuNoZoom", "mnuVertZoom"}, kOs},
-    {{"mnuCurve", "mnuXaxis", "mnuYax"}, kSp},
-    {{"mnuAutoscale", "mnuAutotune", "mnuSpan"}, kSp},
-    {{"mnuPalettet"}, kWf},
+    {{Menu::mnuFlip, Menu::mnuGain, Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP}, kOs},
+    {{Menu::mnuLC, Menu::mnuBC, Menu::mnuGC}, kOs | kSp | kPh},
+    {{Menu::mnuZoomIn, Menu::mnuZoomOut, Menu::mnuNoZoom, Menu::mnuVertZoom}, kOs},
+    {{Menu::mnuCurve, Menu::mnuXaxis, Menu::mnuYax}, kSp},
+    {{Menu::mnuAutoscale, Menu::mnuAutotune, Menu::mnuSpan}, kSp},
+    {{Menu::mnuPalettet}, kWf},
 };
 
 QString binsText() {
@@ -62,32 +62,27 @@ void MainWindow::TBButtons_View() {
     auto& ws = cs().ws;
     const auto& st = cs().st;
 
-    setMenuEnabled("mnuTT", true);
+    setMenuEnabled(Menu::mnuTT, true);
 
     if (ws.OsOpen && ws.PhOpen && ws.SpOpen && (ws.BscanOpen || ws.BscanTimeOpen))
-        setMenuChecked("mnuOlOp", true);
-    setMenuChecked("mnuTime", ws.OsOpen != 0);
-    setMenuChecked("mnuPhase", ws.PhOpen != 0);
-    setMenuChecked("mnuFFT", ws.SpOpen != 0);
-    if (st.BscanShow == 0) setMenuChecked("mnuBscan", ws.BscanOpen != 0);
-    else if (st.BscanShow == 1) setMenuChecked("mnuBscan", ws.BscanTimeOpen != 0);
+        setMenuChecked(Menu::mnuOlOp, true);
+    setMenuChecked(Menu::mnuTime, ws.OsOpen != 0);
+    setMenuChecked(Menu::mnuPhase, ws.PhOpen != 0);
+    setMenuChecked(Menu::mnuFFT, ws.SpOpen != 0);
+    if (st.BscanShow == 0) setMenuChecked(Menu::mnuBscan, ws.BscanOpen != 0);
+    else if (st.BscanShow == 1) setMenuChecked(Menu::mnuBscan, ws.BscanTimeOpen != 0);
 
     ws.TBButtonCount = 105;
-    setMenuEnabled("mnuEdit", true);
-    setMenuEnabled("mnuView", true);
+    setMenuEnabled(Menu::mnuEdit, true);
+    setMenuEnabled(Menu::mnuView, true);
 
-    for (int i = 1; i <= 20; ++i) setTbVisible(i, true);
+    setTbVisible(Button::Import, Button::Sep20, true);
 
-    for (const char* name : {"mnuOpen", "mnuExport", "mnuSw", "mnuPrint", "mnuOimp", "mnuExit"})
-        setMenuEnabled(name, true);
+    for (Menu m : {Menu::mnuOpen, Menu::mnuExport, Menu::mnuSw, Menu::mnuPrint, Menu::mnuOimp, Menu::mnuExit})
+        setMenuEnabled(m, true);
 
-    auto hide = [&](int from) {
-        for (int i = from; i <= ws.TBButtonCount; ++i) setTbVisible(i, false);
-    };
-    auto show = [&](int from, int to, bool on = true) {
-        for (int i = from; i <= to; ++i) setTbVisible(i, on);
-    };
-    auto pressFromGrid = [&](int button, int16_t flag) {
+    auto hideFrom = [&](Button first) { setTbVisible(first, lastButton(), false); };
+    auto pressFromGrid = [&](Button button, int16_t flag) {
         if (flag == 1) setTbPressed(button, true);
         else if (flag == 0) setTbPressed(button, false);
     };
@@ -97,35 +92,35 @@ void MainWindow::TBButtons_View() {
     case 1:
         view = kOs;
         setStatusPanel(2, "O-scope view");
-        hide(21);
-        show(61, 69);
-        show(72, 76);
-        show(82, 85);
-        pressFromGrid(64, st.ShowGrid);
+        hideFrom(Button::FFT_LineColor);
+        setTbVisible(Button::LC_O, Button::Sep69, true);
+        setTbVisible(Button::Flip, Button::PtP, true);
+        setTbVisible(Button::Sep82, Button::Text_O, true);
+        pressFromGrid(Button::SG_O, st.ShowGrid);
         break;
     case 2:
         view = kSp;
         setStatusPanel(2, "Spectrum view");
-        hide(21);
-        show(2, 56);
-        show(35, 38, false);
-        show(40, 40, false);
-        show(49, 51, false);
-        pressFromGrid(24, st.FFT_ShowGrid);
+        hideFrom(Button::FFT_LineColor);
+        setTbVisible(Button::Open, Button::Text, true);
+        setTbVisible(Button::Sep35, Button::Sep38, false);
+        setTbVisible(Button::Blank40, false);
+        setTbVisible(Button::Blank49, Button::Blank51, false);
+        pressFromGrid(Button::FFT_ShowGrid, st.FFT_ShowGrid);
         break;
     case 3:
         view = kPh;
         setStatusPanel(2, "Phase view");
-        hide(20);
-        show(92, 99);
-        pressFromGrid(95, st.F_ShowGrid);
+        hideFrom(Button::Sep20);
+        setTbVisible(Button::LC_P, Button::Blank99, true);
+        pressFromGrid(Button::SG_P, st.F_ShowGrid);
         break;
     case 4:
     case 5:
         view = kWf;
         setStatusPanel(2, "Waterfall view");
-        hide(21);
-        show(104, 105);
+        hideFrom(Button::FFT_LineColor);
+        setTbVisible(Button::Palette, Button::T_W, true);
         break;
     default:
         break;
@@ -133,28 +128,28 @@ void MainWindow::TBButtons_View() {
 
     if (view != 0) {
         for (const MenuRule& rule : kMenuRules)
-            for (const char* name : rule.names) setMenuEnabled(name, (rule.on & view) != 0);
+            for (Menu m : rule.entries) setMenuEnabled(m, (rule.on & view) != 0);
     }
 
     if (view == kOs) {
         if (ws.TimeZoom == 0) {
-            setMenuChecked("mnuNoZoom", true);
-            setMenuChecked("mnuZoomIn", false);
-            setMenuChecked("mnuZoomOut", false);
-            setMenuEnabled("mnuZoomOut", false);
+            setMenuChecked(Menu::mnuNoZoom, true);
+            setMenuChecked(Menu::mnuZoomIn, false);
+            setMenuChecked(Menu::mnuZoomOut, false);
+            setMenuEnabled(Menu::mnuZoomOut, false);
         }
     } else if (view == kSp) {
         if (st.DrSet == 1 || st.DrSet == 2) {
-            setMenuChecked("mnuxl", st.DrSet == 1);
-            setMenuChecked("mnuxlog", st.DrSet == 2);
+            setMenuChecked(Menu::mnuxl, st.DrSet == 1);
+            setMenuChecked(Menu::mnuxlog, st.DrSet == 2);
         }
         if (st.YLinear == -1 || st.YLinear == 0) {
-            setMenuChecked("mnuylin", st.YLinear == -1);
-            setMenuChecked("mnuYlog", st.YLinear == 0);
+            setMenuChecked(Menu::mnuylin, st.YLinear == -1);
+            setMenuChecked(Menu::mnuYlog, st.YLinear == 0);
         }
         if (st.AS_Bar == 0 || st.AS_Bar == 1) {
-            setMenuChecked("mnuCurvLine", st.AS_Bar == 0);
-            setMenuChecked("mnuCurvBar", st.AS_Bar == 1);
+            setMenuChecked(Menu::mnuCurvLine, st.AS_Bar == 0);
+            setMenuChecked(Menu::mnuCurvBar, st.AS_Bar == 1);
         }
     }
 

@@ -29,20 +29,20 @@ TEST(DataFileCommands, ExportAndOpenFromTheMenuAndTheToolbar) {
         std::ofstream(ds.TempFile, std::ios::binary) << std::string(32, '\0');
 
         ui.ui->chooseFile(folder.file("a.tmq"));
-        EXPECT_TRUE(w.runCommand("mnuExport"));
+        EXPECT_TRUE(w.runCommand(Menu::mnuExport));
         EXPECT_EQ(std::filesystem::file_size(folder.file("a.tmq")), 59u + 32);
         ui.ui->chooseFile(folder.file("b.dzt"));
-        w.clickTb(w.tbIndexOfTag("Export"));
+        w.clickTb(Button::Export);
         EXPECT_EQ(std::filesystem::file_size(folder.file("b.dzt")), 1028u + 16);
         EXPECT_FALSE(import::exportWindow().isLoaded());
 
         // The toolbar's Open button opens it again.
         ui.ui->chooseFile(folder.file("a.tmq"));
-        w.clickTb(w.tbIndexOfTag("Open"));
+        w.clickTb(Button::Open);
         EXPECT_EQ(ds.IsOwnFile, kTrue);
         EXPECT_EQ(ds.TempFile, folder.file("temp.sp"));
         EXPECT_EQ(ds.FileTitle, "a.tmq");
-        EXPECT_TRUE(w.menuEnabled("mnuExport"));
+        EXPECT_TRUE(w.menuEnabled(Menu::mnuExport));
         EXPECT_TRUE(ui.ui->messages.empty());
     }
     import::setExportWindow(nullptr);

@@ -62,7 +62,7 @@ TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
         EXPECT_EQ(p->Label1->text(), "100");
         EXPECT_EQ(p->Command1->text(), "Stop");
     };
-    s.w->menuAction("mnuOpen")->trigger();
+    s.w->menuAction(Menu::mnuOpen)->trigger();
 
     EXPECT_TRUE(shown);
     EXPECT_EQ(s.progress(), nullptr);
@@ -74,12 +74,12 @@ TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
     EXPECT_EQ(s.w->statusPanel(1).toStdString(), "Brindlewood AB");
     EXPECT_EQ(std::filesystem::file_size(s.folder.file("temp.sp")), 100u * 512u * 4u);
     EXPECT_EQ(cs().ds.TempFile, s.folder.file("temp.sp"));
-    EXPECT_TRUE(s.w->menuEnabled("mnuFInf"));
-    EXPECT_TRUE(s.w->tbVisible(4));
+    EXPECT_TRUE(s.w->menuEnabled(Menu::mnuFInf));
+    EXPECT_TRUE(s.w->tbVisible(Button::Info));
     // The toolbar is the Spectrum window's: its own buttons, not those of the other windows.
     EXPECT_EQ(s.w->statusPanel(2).toStdString(), "Spectrum view");
-    for (int b : {35, 36, 37, 38, 40, 49, 50, 51, 57, 73, 105}) EXPECT_FALSE(s.w->tbVisible(b)) << b;
-    for (int b : {21, 34, 39, 41, 48, 52, 56}) EXPECT_TRUE(s.w->tbVisible(b)) << b;
+    for (int b : {35, 36, 37, 38, 40, 49, 50, 51, 57, 73, 105}) EXPECT_FALSE(s.w->tbVisible(static_cast<Button>(b))) << b;
+    for (int b : {21, 34, 39, 41, 48, 52, 56}) EXPECT_TRUE(s.w->tbVisible(static_cast<Button>(b))) << b;
 
     // The first spectrum was computed from trace 0.
     ASSERT_GE(cs().sp.SpMag.size(), 257u);
@@ -100,21 +100,21 @@ TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
 TEST(ImportRoad, DamagedFileFromTheToolbarLeavesNoDataSet) {
     Session s;
     s.ui.ui->chooseFile(s.dzt("good.dzt"));
-    s.w->clickTb(1);
+    s.w->clickTb(Button::Import);
     ASSERT_FALSE(cs().ds.TempFile.empty());
 
     test::DztSpec bad;
     bad.scans = 0;
     bad.extraBytes = 100;   // less than half a scan
     s.ui.ui->chooseFile(s.dzt("bad.dzt", bad));
-    s.w->clickTb(1);
+    s.w->clickTb(Button::Import);
     ASSERT_EQ(s.ui.ui->messages.size(), 1u);
     EXPECT_EQ(s.ui.ui->messages[0].text, "File corrupted!");
     EXPECT_TRUE(cs().ds.TempFile.empty());
     EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
-    EXPECT_FALSE(s.w->menuEnabled("mnuFInf"));
-    EXPECT_TRUE(s.w->tbVisible(1) && s.w->tbVisible(2) && s.w->tbVisible(3));
-    EXPECT_FALSE(s.w->tbVisible(4));
+    EXPECT_FALSE(s.w->menuEnabled(Menu::mnuFInf));
+    EXPECT_TRUE(s.w->tbVisible(Button::Import) && s.w->tbVisible(Button::Open) && s.w->tbVisible(Button::Options));
+    EXPECT_FALSE(s.w->tbVisible(Button::Info));
     EXPECT_EQ(s.progress(), nullptr);
 }
 
@@ -124,7 +124,7 @@ TEST(ImportRoad, StopButtonEndsTheImport) {
     s.ui.ui->onDoEvents = [&](int n) {
         if (n == 3) s.progress()->Command1->click();
     };
-    s.w->runCommand("mnuOpen");
+    s.w->runCommand(Menu::mnuOpen);
     EXPECT_TRUE(cs().ds.TempFile.empty());
     EXPECT_EQ(s.progress(), nullptr);
     EXPECT_TRUE(s.ui.ui->messages.empty());
@@ -137,12 +137,12 @@ TEST(ImportRoad, CommandsWaitWhileAReaderYields) {
     size_t dialogs = 0;
     s.ui.ui->onDoEvents = [&](int n) {
         if (n != 2) return;
-        s.w->runCommand("mnuOpen");
-        s.w->runCommand("mnuExport");
+        s.w->runCommand(Menu::mnuOpen);
+        s.w->runCommand(Menu::mnuExport);
         dialogs = s.ui.ui->dialogRequests.size();
         closed = s.w->close();
     };
-    s.w->runCommand("mnuOpen");
+    s.w->runCommand(Menu::mnuOpen);
     EXPECT_EQ(dialogs, 1u);
     EXPECT_FALSE(closed);
     EXPECT_FALSE(cs().ds.TempFile.empty());

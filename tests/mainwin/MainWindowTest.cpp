@@ -63,16 +63,16 @@ TEST_F(MainWindowTest, StartsWithNoDataSetAndOnlyImportOpenOptions) {
     EXPECT_EQ(w.statusPanel(1), "Brindlewood AB");
     for (int p = 2; p <= MainWindow::kStatusPanels; ++p) EXPECT_EQ(w.statusPanel(p), "") << p;
 
-    for (int i = 1; i <= 105; ++i) EXPECT_EQ(w.tbVisible(i), i <= 3) << "button " << i;
+    for (int i = 1; i <= 105; ++i) EXPECT_EQ(w.tbVisible(static_cast<Button>(i)), i <= 3) << "button " << i;
     EXPECT_EQ(w.tbButton(0), nullptr);
     EXPECT_EQ(w.tbButton(106), nullptr);
 
-    for (const char* off : {"mnuFFT", "mnuTime", "mnuPhase", "mnuBscan", "mnuOlOp", "mnuExport",
-                            "mnuSw", "mnuPrint", "mnuFInf", "mnuRR", "mnuThd", "mnuCurve"})
-        EXPECT_FALSE(w.menuEnabled(off)) << off;
-    for (const char* on : {"mnuFile", "mnuOpen", "mnuOimp", "mnuExit", "mnuOp", "mnuCasc", "mnuTQH",
-                           "mnuAbout"})
-        EXPECT_TRUE(w.menuEnabled(on)) << on;
+    for (Menu off : {Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase, Menu::mnuBscan, Menu::mnuOlOp, Menu::mnuExport,
+                     Menu::mnuSw, Menu::mnuPrint, Menu::mnuFInf, Menu::mnuRR, Menu::mnuThd, Menu::mnuCurve})
+        EXPECT_FALSE(w.menuEnabled(off)) << commandName(off);
+    for (Menu on : {Menu::mnuFile, Menu::mnuOpen, Menu::mnuOimp, Menu::mnuExit, Menu::mnuOp, Menu::mnuCasc,
+                    Menu::mnuTQH, Menu::mnuAbout})
+        EXPECT_TRUE(w.menuEnabled(on)) << commandName(on);
 
     EXPECT_TRUE(fs::exists(folder.file("temp.sp")));
     EXPECT_EQ(fs::file_size(folder.file("temp.sp")), 0u);
@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, StartUpAppliesTheSettingsAndTheUsersPicture) {
     MainWindow w;
     EXPECT_EQ(cs().st.YLinear, kTrue);
     EXPECT_EQ(cs().st.ModeFFT, 3);
-    EXPECT_TRUE(w.menuChecked("mnuOlOp"));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuOlOp));
     EXPECT_EQ(cs().st.MDIBGMode, kFalse);
 
     w.resize(640, 480);
@@ -159,8 +159,8 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndShortcuts) {
         EXPECT_FALSE(w.menuAction(off)->isCheckable()) << off;
         EXPECT_FALSE(w.menuAction(off)->isEnabled()) << off;
     }
-    EXPECT_FALSE(w.menuAction("mnuEM")->isVisible());
-    EXPECT_FALSE(w.menuAction("mnuExM")->isVisible());
+    EXPECT_FALSE(w.menuAction(Menu::mnuEM)->isVisible());
+    EXPECT_FALSE(w.menuAction(Menu::mnuExM)->isVisible());
     EXPECT_EQ(w.menuAction("mnuNoSuchEntry"), nullptr);
 }
 
@@ -188,58 +188,59 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTagsTooltipsAndStyles) {
 TEST_F(MainWindowTest, ToolbarClickRunsTheTagOrTheMenuCommandItRepeats) {
     MainWindow w;
     QStringList ran;
-    for (const char* name : {"mnuOpen", "mnuOimp", "mnuFInf", "mnuCurvBar", "Span", "Flip", "dlgSettings",
-                             "dlgPrinter"})
-        w.onCommand(name, [&ran, name] { ran << name; });
+    for (CommandId id : {CommandId(Menu::mnuOpen), CommandId(Menu::mnuOimp), CommandId(Menu::mnuFInf),
+                         CommandId(Menu::mnuCurvBar), CommandId(Button::Span), CommandId(Button::Flip),
+                         CommandId(Dialog::dlgSettings), CommandId(Dialog::dlgPrinter)})
+        w.onCommand(id, [&ran, id] { ran << commandName(id); });
 
-    w.clickTb(1);    // Import -> File > Import
-    w.clickTb(2);    // Open -> File > Open Tolmarquesta File
-    w.clickTb(26);   // FFT_AsBar -> View > Curve > Bar
-    w.clickTb(3);    // Options: the dialog without the window-function step
-    w.clickTb(36);   // blank
-    w.clickTb(8);    // separator
-    w.clickTb(7);    // Print without a data set: nothing
+    w.clickTb(Button::Import);    // Import -> File > Import
+    w.clickTb(Button::Open);    // Open -> File > Open Tolmarquesta File
+    w.clickTb(Button::FFT_AsBar);   // FFT_AsBar -> View > Curve > Bar
+    w.clickTb(Button::Options);    // Options: the dialog without the window-function step
+    w.clickTb(Button::Blank36);   // blank
+    w.clickTb(Button::Sep8);    // separator
+    w.clickTb(Button::Print);    // Print without a data set: nothing
     cs().ds.TempFile = folder.file("temp.sp");
-    w.clickTb(7);
+    w.clickTb(Button::Print);
     EXPECT_EQ(ran, QStringList({"mnuOpen", "mnuOimp", "mnuCurvBar", "dlgSettings", "dlgPrinter"}));
 
     // A check-style button flips its own pressed state before its command runs; a default
     // button keeps the pressed look the program gave it.
     bool pressedSeen = false;
-    w.onCommand("Span", [&] { pressedSeen = w.tbPressed(33); });
-    w.clickTb(33);
+    w.onCommand(Button::Span, [&] { pressedSeen = w.tbPressed(Button::Span); });
+    w.clickTb(Button::Span);
     EXPECT_TRUE(pressedSeen);
-    EXPECT_TRUE(w.tbPressed(33));
-    w.clickTb(33);
+    EXPECT_TRUE(w.tbPressed(Button::Span));
+    w.clickTb(Button::Span);
     EXPECT_FALSE(pressedSeen);
-    w.clickTb(4);
-    EXPECT_FALSE(w.tbPressed(4));
-    w.pressTb(41);
-    w.clickTb(41);
-    EXPECT_TRUE(w.tbPressed(41));
+    w.clickTb(Button::Info);
+    EXPECT_FALSE(w.tbPressed(Button::Info));
+    w.pressTb(Button::THD);
+    w.clickTb(Button::THD);
+    EXPECT_TRUE(w.tbPressed(Button::THD));
 
     // A failing command ends the click quietly.
-    w.onCommand("Flip", [] { throw std::runtime_error("boom"); });
-    EXPECT_NO_THROW(w.clickTb(72));
+    w.onCommand(Button::Flip, [] { throw std::runtime_error("boom"); });
+    EXPECT_NO_THROW(w.clickTb(Button::Flip));
 }
 
 TEST_F(MainWindowTest, MenuClickLeavesTheCheckMarkToItsCommand) {
     MainWindow w;
-    w.setMenuEnabled("mnuLevel", true);
+    w.setMenuEnabled(Menu::mnuLevel, true);
     bool checkedSeen = true;
-    w.onCommand("mnuLevel", [&] { checkedSeen = w.menuChecked("mnuLevel"); });
-    w.menuAction("mnuLevel")->trigger();
+    w.onCommand(Menu::mnuLevel, [&] { checkedSeen = w.menuChecked(Menu::mnuLevel); });
+    w.menuAction(Menu::mnuLevel)->trigger();
     EXPECT_FALSE(checkedSeen);
-    EXPECT_FALSE(w.menuChecked("mnuLevel"));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuLevel));
 }
 
 TEST_F(MainWindowTest, OptionsReplacesAnInvalidWindowFunctionWithUniform) {
     MainWindow w;
     int shown = 0;
-    w.onCommand("dlgSettings", [&] { ++shown; });
+    w.onCommand(Dialog::dlgSettings, [&] { ++shown; });
     cs().st.FFT_Window = 0;
     cs().sp.WinGain = 0.5f;
-    w.menuAction("mnuOp")->trigger();
+    w.menuAction(Menu::mnuOp)->trigger();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(cs().st.FFT_Window, 10);
     EXPECT_EQ(cs().sp.WinGain, 1.0f);
@@ -250,9 +251,9 @@ TEST_F(MainWindowTest, HooksReachTheStatusBarAndToolbar) {
     MainWindow w;
     callHook(hooks().SetStatusPanel, 9, std::string("Stereo/left ch."));
     EXPECT_EQ(w.statusPanel(9), "Stereo/left ch.");
-    w.setTbVisible(2, false);
+    w.setTbVisible(Button::Open, false);
     callHook(hooks().ShowOpenButton);
-    EXPECT_TRUE(w.tbVisible(2));
+    EXPECT_TRUE(w.tbVisible(Button::Open));
 }
 
 TEST_F(MainWindowTest, StatusPanelsKeepTheirOrderAndWidthsAndNeverOverlap) {
@@ -311,7 +312,7 @@ TEST_F(MainWindowTest, ExitClosesTheViewsFirstThenDeletesTheWorkFiles) {
     auto* view = new ClosingView(folder.file("temp.sp"));
     w.mdiArea()->addSubWindow(view)->show();
 
-    w.menuAction("mnuExit")->trigger();
+    w.menuAction(Menu::mnuExit)->trigger();
 
     EXPECT_TRUE(view->closed);
     EXPECT_TRUE(view->sawWorkFile);
@@ -402,18 +403,18 @@ namespace {
 class AllOpenTest : public MainWindowTest {
 protected:
     AllOpenTest() {
-        auto opener = [this](const char* name, Flag WindowState::*flag) {
-            w.onCommand(name, [this, name, flag] {
-                ran << name;
+        auto opener = [this](Menu id, Flag WindowState::*flag) {
+            w.onCommand(id, [this, id, flag] {
+                ran << commandName(id);
                 if (cs().ws.*flag) return;
                 cs().ws.*flag = kTrue;
                 w.mdiArea()->addSubWindow(new QWidget)->show();
             });
         };
-        opener("mnuFFT", &WindowState::SpOpen);
-        opener("mnuTime", &WindowState::OsOpen);
-        opener("mnuPhase", &WindowState::PhOpen);
-        opener("mnuBscan", &WindowState::BscanOpen);
+        opener(Menu::mnuFFT, &WindowState::SpOpen);
+        opener(Menu::mnuTime, &WindowState::OsOpen);
+        opener(Menu::mnuPhase, &WindowState::PhOpen);
+        opener(Menu::mnuBscan, &WindowState::BscanOpen);
         w.resize(900, 700);
         w.show();
     }
@@ -423,11 +424,11 @@ protected:
 
 TEST_F(AllOpenTest, MenuOpensTheMissingWindowsThenTheWaterfallAndTilesThem) {
     cs().ws.OsOpen = kTrue;
-    w.setMenuEnabled("mnuOlOp", true);   // as a load leaves it
-    w.menuAction("mnuOlOp")->trigger();
+    w.setMenuEnabled(Menu::mnuOlOp, true);   // as a load leaves it
+    w.menuAction(Menu::mnuOlOp)->trigger();
     EXPECT_EQ(ran, QStringList({"mnuFFT", "mnuPhase", "mnuBscan"}));
     EXPECT_EQ(cs().ws.AllOpen, kFalse);   // the menu leaves the flag and the mark alone
-    EXPECT_FALSE(w.menuChecked("mnuOlOp"));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuOlOp));
 
     // Tiled horizontally: one above the other, the full width of the client area.
     const auto subs = w.mdiArea()->subWindowList();
@@ -444,15 +445,15 @@ TEST_F(AllOpenTest, MenuOpensTheMissingWindowsThenTheWaterfallAndTilesThem) {
 }
 
 TEST_F(AllOpenTest, ButtonOpensTheWaterfallFirstAndMarksAllOpen) {
-    w.clickTb(19);
+    w.clickTb(Button::AllOpen);
     EXPECT_EQ(ran, QStringList({"mnuBscan", "mnuFFT", "mnuTime", "mnuPhase"}));
     EXPECT_EQ(cs().ws.AllOpen, kTrue);
-    EXPECT_TRUE(w.menuChecked("mnuOlOp"));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuOlOp));
 
     // Everything open: nothing is loaded again, the windows are tiled and marked anyway.
     ran.clear();
     cs().ws.AllOpen = kFalse;
-    w.clickTb(19);
+    w.clickTb(Button::AllOpen);
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(cs().ws.AllOpen, kTrue);
 }

@@ -75,8 +75,8 @@ TEST_F(SpectrumCommandsTest, FirstSpectrumOpensTheWindowInTheClientArea) {
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->mdiArea(), w->mdiArea());
     EXPECT_EQ(w->statusPanel(2), "Spectrum view");
-    EXPECT_TRUE(w->tbVisible(24));
-    EXPECT_TRUE(w->menuEnabled("mnuExport"));
+    EXPECT_TRUE(w->tbVisible(Button::FFT_ShowGrid));
+    EXPECT_TRUE(w->menuEnabled(Menu::mnuExport));
     EXPECT_EQ(w->statusPanel(6).toStdString(), "Peak: -6.0 dBFS 19.53Hz");
     EXPECT_EQ(cs().ws.ResizeDone, -1);
     // Restored from maximised, the window takes its ordinary size, not the minimum.
@@ -85,7 +85,7 @@ TEST_F(SpectrumCommandsTest, FirstSpectrumOpensTheWindowInTheClientArea) {
     EXPECT_EQ(s->layout().PlotWidth, 716);
     sub->showMaximized();
     // View > Spectrum brings the open window to the front instead of opening a second one.
-    w->runCommand("mnuFFT");
+    w->runCommand(Menu::mnuFFT);
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
     // Closing it leaves later spectra alone.
     sub->close();
@@ -94,7 +94,7 @@ TEST_F(SpectrumCommandsTest, FirstSpectrumOpensTheWindowInTheClientArea) {
     EXPECT_EQ(cs().ws.SpOpen, 0);
     ASSERT_TRUE(FyllSpData());
     EXPECT_EQ(spectrum::spectrumWindow(), nullptr);
-    w->runCommand("mnuFFT");
+    w->runCommand(Menu::mnuFFT);
     EXPECT_NE(spectrum::spectrumWindow(), nullptr);
 }
 
@@ -104,34 +104,34 @@ TEST_F(SpectrumCommandsTest, AxisAndCurveCommandsRedrawAndMarkTheMenu) {
     spectrum::frmFFT_A* s = spectrum::spectrumWindow();
     ASSERT_NE(s, nullptr);
     auto& c = cs();
-    struct Case { const char* cmd; int panel; const char* text; const char* checked; const char* unchecked; };
+    struct Case { Menu cmd; int panel; const char* text; Menu checked; Menu unchecked; };
     const Case cases[] = {
-        {"mnuxlog", 5, "X-scale: logaritm. ", "mnuxlog", "mnuxl"},
-        {"mnuxl", 5, "X-scale: linear ", "mnuxl", "mnuxlog"},
-        {"mnuylin", 4, "Y-scale: linear", "mnuylin", "mnuYlog"},
-        {"mnuYlog", 4, "Y-scale: dB", "mnuYlog", "mnuylin"},
-        {"mnuCurvBar", 0, "", "mnuCurvBar", "mnuCurvLine"},
-        {"mnuCurvLine", 0, "", "mnuCurvLine", "mnuCurvBar"},
+        {Menu::mnuxlog, 5, "X-scale: logaritm. ", Menu::mnuxlog, Menu::mnuxl},
+        {Menu::mnuxl, 5, "X-scale: linear ", Menu::mnuxl, Menu::mnuxlog},
+        {Menu::mnuylin, 4, "Y-scale: linear", Menu::mnuylin, Menu::mnuYlog},
+        {Menu::mnuYlog, 4, "Y-scale: dB", Menu::mnuYlog, Menu::mnuylin},
+        {Menu::mnuCurvBar, 0, "", Menu::mnuCurvBar, Menu::mnuCurvLine},
+        {Menu::mnuCurvLine, 0, "", Menu::mnuCurvLine, Menu::mnuCurvBar},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.cmd);
+        SCOPED_TRACE(commandName(k.cmd));
         w->runCommand(k.cmd);
         if (k.panel) { EXPECT_EQ(w->statusPanel(k.panel).toStdString(), k.text); }
         EXPECT_TRUE(w->menuChecked(k.checked));
         EXPECT_FALSE(w->menuChecked(k.unchecked));
-        if (std::string(k.cmd) == "mnuxlog") {
+        if (k.cmd == Menu::mnuxlog) {
             EXPECT_EQ(c.st.DrSet, 2);
             EXPECT_EQ(s->lblSX()->text().toStdString(), "Frequency Hz");
         }
-        if (std::string(k.cmd) == "mnuylin") { EXPECT_EQ(s->txtText(), "Percent Full Scale (%)"); }
-        if (std::string(k.cmd) == "mnuCurvBar") { EXPECT_TRUE(s->CurvePoints().empty()); }
-        if (std::string(k.cmd) == "mnuCurvLine") { EXPECT_EQ(s->CurvePoints().size(), size_t(c.sp.DrawCount)); }
+        if (k.cmd == Menu::mnuylin) { EXPECT_EQ(s->txtText(), "Percent Full Scale (%)"); }
+        if (k.cmd == Menu::mnuCurvBar) { EXPECT_TRUE(s->CurvePoints().empty()); }
+        if (k.cmd == Menu::mnuCurvLine) { EXPECT_EQ(s->CurvePoints().size(), size_t(c.sp.DrawCount)); }
     }
     // X log ends a span first.
     c.sp.SpanMode = -1;
-    w->runCommand("mnuxlog");
+    w->runCommand(Menu::mnuxlog);
     EXPECT_EQ(c.sp.SpanMode, 0);
-    EXPECT_FALSE(w->menuChecked("mnuSpan"));
+    EXPECT_FALSE(w->menuChecked(Menu::mnuSpan));
 }
 
 } // namespace

@@ -49,7 +49,7 @@ struct Session {
         const std::string p = folder.file("line.dzt");
         test::writeFile(p, test::makeDzt(spec));
         ui.ui->chooseFile(p);
-        w->runCommand("mnuOpen");
+        w->runCommand(Menu::mnuOpen);
     }
 };
 

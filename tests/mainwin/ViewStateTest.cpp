@@ -18,7 +18,7 @@ protected:
     std::vector<int> visibleButtons() const {
         std::vector<int> v;
         for (int i = 1; i <= 105; ++i)
-            if (w.tbVisible(i)) v.push_back(i);
+            if (w.tbVisible(static_cast<Button>(i))) v.push_back(i);
         return v;
     }
     static std::vector<int> range(std::initializer_list<std::pair<int, int>> spans) {
@@ -59,23 +59,23 @@ TEST_F(ViewStateTest, EachWindowShowsItsOwnButtonsAndPanelTwo) {
 }
 
 TEST_F(ViewStateTest, MenusFollowTheWindowInFront) {
-    struct Case { const char* menu; bool os, sp, ph, wf; };
+    struct Case { Menu menu; bool os, sp, ph, wf; };
     const Case cases[] = {
-        {"mnuRR", true, true, true, false},      {"mnuRef", false, true, false, false},
-        {"mnuRefO", true, false, false, false},  {"mnuLevel", false, true, false, false},
-        {"mnuTW", false, false, false, true},    {"mnuCur", true, false, false, false},
-        {"mnuEnob", false, true, false, false},  {"mnuBCF", false, true, false, false},
-        {"mnuGain", true, false, false, false},   {"mnuGC", true, true, true, false},
-        {"mnuVertZoom", true, false, false, false}, {"mnuYax", false, true, false, false},
-        {"mnuSpan", false, true, false, false},  {"mnuPalettet", false, false, false, true},
-        {"mnuExport", true, true, true, true},   {"mnuTT", true, true, true, true},
+        {Menu::mnuRR, true, true, true, false},      {Menu::mnuRef, false, true, false, false},
+        {Menu::mnuRefO, true, false, false, false},  {Menu::mnuLevel, false, true, false, false},
+        {Menu::mnuTW, false, false, false, true},    {Menu::mnuCur, true, false, false, false},
+        {Menu::mnuEnob, false, true, false, false},  {Menu::mnuBCF, false, true, false, false},
+        {Menu::mnuGain, true, false, false, false},   {Menu::mnuGC, true, true, true, false},
+        {Menu::mnuVertZoom, true, false, false, false}, {Menu::mnuYax, false, true, false, false},
+        {Menu::mnuSpan, false, true, false, false},  {Menu::mnuPalettet, false, false, false, true},
+        {Menu::mnuExport, true, true, true, true},   {Menu::mnuTT, true, true, true, true},
     };
     for (int view : {1, 2, 3, 4, 5}) {
         cs().ws.ActiveView = static_cast<int16_t>(view);
         w.TBButtons_View();
         for (const auto& c : cases) {
             const bool on[] = {c.os, c.sp, c.ph, c.wf, c.wf};
-            EXPECT_EQ(w.menuEnabled(c.menu), on[view - 1]) << c.menu << " view " << view;
+            EXPECT_EQ(w.menuEnabled(c.menu), on[view - 1]) << commandName(c.menu) << " view " << view;
         }
     }
 }
@@ -88,34 +88,34 @@ TEST_F(ViewStateTest, CheckMarksAndPressedStatesFromTheSettings) {
     st.YLinear = kTrue;
     st.AS_Bar = 1;
     st.FFT_ShowGrid = 0;
-    w.pressTb(24);
+    w.pressTb(Button::FFT_ShowGrid);
     w.TBButtons_View();
-    EXPECT_TRUE(w.menuChecked("mnuxlog"));
-    EXPECT_FALSE(w.menuChecked("mnuxl"));
-    EXPECT_TRUE(w.menuChecked("mnuylin"));
-    EXPECT_TRUE(w.menuChecked("mnuCurvBar"));
-    EXPECT_FALSE(w.menuChecked("mnuCurvLine"));
-    EXPECT_FALSE(w.tbPressed(24));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuxlog));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuxl));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuylin));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuCurvBar));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuCurvLine));
+    EXPECT_FALSE(w.tbPressed(Button::FFT_ShowGrid));
 
     // A grid flag outside 0 / 1 leaves the pressed state alone.
     st.FFT_ShowGrid = 7;
-    w.pressTb(24);
+    w.pressTb(Button::FFT_ShowGrid);
     w.TBButtons_View();
-    EXPECT_TRUE(w.tbPressed(24));
+    EXPECT_TRUE(w.tbPressed(Button::FFT_ShowGrid));
 
     // O-scope: without zoom mode No Zoom is checked and Zoom Out disabled; with it, enabled.
     ws.ActiveView = 1;
     ws.TimeZoom = kFalse;
-    w.setMenuChecked("mnuZoomIn", true);
+    w.setMenuChecked(Menu::mnuZoomIn, true);
     w.TBButtons_View();
-    EXPECT_TRUE(w.menuChecked("mnuNoZoom"));
-    EXPECT_FALSE(w.menuChecked("mnuZoomIn"));
-    EXPECT_FALSE(w.menuEnabled("mnuZoomOut"));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuNoZoom));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuZoomIn));
+    EXPECT_FALSE(w.menuEnabled(Menu::mnuZoomOut));
     ws.TimeZoom = kTrue;
-    w.setMenuChecked("mnuZoomIn", true);
+    w.setMenuChecked(Menu::mnuZoomIn, true);
     w.TBButtons_View();
-    EXPECT_TRUE(w.menuChecked("mnuZoomIn"));
-    EXPECT_TRUE(w.menuEnabled("mnuZoomOut"));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuZoomIn));
+    EXPECT_TRUE(w.menuEnabled(Menu::mnuZoomOut));
 }
 
 TEST_F(ViewStateTest, ViewMenuMarksFollowTheOpenFlags) {
@@ -125,16 +125,16 @@ TEST_F(ViewStateTest, ViewMenuMarksFollowTheOpenFlags) {
     ws.BscanOpen = kTrue;
     cs().st.BscanShow = 0;
     w.TBButtons_View();
-    EXPECT_TRUE(w.menuChecked("mnuOlOp"));
-    EXPECT_TRUE(w.menuChecked("mnuBscan"));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuOlOp));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuBscan));
 
     // The other waterfall kind is closed: Waterfall loses its mark; All open keeps its own.
     cs().st.BscanShow = 1;
     ws.OsOpen = kFalse;
     w.TBButtons_View();
-    EXPECT_FALSE(w.menuChecked("mnuBscan"));
-    EXPECT_FALSE(w.menuChecked("mnuTime"));
-    EXPECT_TRUE(w.menuChecked("mnuOlOp"));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuBscan));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuTime));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuOlOp));
 }
 
 TEST_F(ViewStateTest, StatusTextsPerWindow) {

@@ -1,0 +1,114 @@
+#pragma once
+// What happened, reported upward. The settings, the readers, the writers, the engine and the
+// view windows tell the layers above about events through these notices; the main window and
+// the view windows answer the ones they care about and decide their own look. A layer that
+// sends a notice never knows who answers it, so the readers and the engine run headless in
+// tests and before any window is open.
+//
+//   Sending:   notices().DataSetRefused();
+//   Answering: Answer a = notices().DataSetRefused.answer([] { ... });
+//              The answer holds as long as `a` lives (keep it as a member of the window);
+//              destroying it withdraws the answer.
+//
+// Answers run in the order they were given. An answer may open or close windows, give or
+// withdraw answers: a notice sent meanwhile reaches the answers that hold at that moment.
+// A notice exists only while something answers it: add one together with the window that
+// answers it, in the group of the layer that sends it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Codes.h"
+
+namespace tq {
+
+// Keeps an answer to a notice in force; move-only.
+class Answer {
+public:
+    Answer() = default;
+    explicit Answer(std::shared_ptr<bool> alive) : alive_(std::move(alive)) {}
+    Answer(Answer&&) noexcept = default;
+    Answer& operator=(Answer&& o) noexcept {
+        if (this != &o) {
+            withdraw();
+            alive_ = std::move(o.alive_);
+        }
+        return *this;
+    }
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+    ~Answer() { withdraw(); }
+    void withdraw() {
+        if (alive_) *alive_ = false;
+        alive_.reset();
+    }
+
+private:
+    std::shared_ptr<bool> alive_;
+};
+
+template <class... Args>
+class Notice {
+public:
+    using Fn = std::function<void(Args...)>;
+
+    [[nodiscard]] Answer answer(Fn fn) {
+        auto alive = std::make_shared<bool>(true);
+        prune();
+        slots_.push_back({alive, std::make_shared<Fn>(std::move(fn))});
+        return Answer(alive);
+    }
+
+    // Sends the notice to every answer in force.
+    void operator()(Args... args) const {
+        const std::vector<Slot> now = slots_;   // answers may change while they run
+        for (const Slot& s : now)
+            if (*s.alive) (*s.fn)(args...);
+    }
+
+    bool answered() const {
+        for (const Slot& s : slots_)
+            if (*s.alive) return true;
+        return false;
+    }
+
+private:
+    struct Slot {
+        std::shared_ptr<bool> alive;
+        std::shared_ptr<Fn> fn;
+    };
+    void prune() {
+        std::erase_if(slots_, [](const Slot& s) { return !*s.alive; });
+    }
+    std::vector<Slot> slots_;
+};
+
+struct Notices {
+    // ---- Settings ----------------------------------------------------------------------
+    // SP.ini has been read into the settings (ReadINI).
+    Notice<> SettingsRead;
+
+    // ---- Readers and writers -----------------------------------------------------------
+    // A reader refused its file: its message has been shown, the file dialog's name and
+    // TempFile are "" (no data set).
+    Notice<> DataSetRefused;
+    // A writer starts (true) or ends (false) copying the data set to a file.
+    Notice<bool> WriterBusy;
+
+    // ---- Texts for the main window's status bar ----------------------------------------
+    // A status text for panel 1 .. 10 (the window function's name, a peak readout, ...).
+    Notice<int, const std::string&> StatusText;
+
+    // ---- View windows ------------------------------------------------------------------
+    // A view window has loaded or come to the front (it has set ActiveView).
+    Notice<View> ViewActivated;
+    // A view window is closing (its open flag is already cleared).
+    Notice<View> ViewClosed;
+};
+
+Notices& notices();
+// Withdraws every answer (a fresh state for each test).
+void resetNotices();
+
+} // namespace tq

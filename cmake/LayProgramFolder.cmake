@@ -1,5 +1,6 @@
 # Copies the shipped program-folder files next to the executable without overwriting
-# an SP.ini that the user has already changed there.
+# what the program itself changes there: SP.ini, and the palettes with their previews
+# (loading a palette into a slot replaces files below pal).
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
 foreach(f IN LISTS files)
   if(f MATCHES "\\.keep$")
@@ -7,7 +8,7 @@ foreach(f IN LISTS files)
   endif()
   get_filename_component(d ${DST}/${f} DIRECTORY)
   file(MAKE_DIRECTORY ${d})
-  if(f STREQUAL "SP.ini" AND EXISTS ${DST}/${f})
+  if((f STREQUAL "SP.ini" OR f MATCHES "^pal/") AND EXISTS ${DST}/${f})
     continue()
   endif()
   file(COPY_FILE ${SRC}/${f} ${DST}/${f} ONLY_IF_DIFFERENT)

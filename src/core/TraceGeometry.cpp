@@ -7,6 +7,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "core/WorkFile.h"
 #include "platform/ProgramFolder.h"
 
 namespace tq {
@@ -64,6 +65,7 @@ void KillTempFile(const std::string& path) {
     [[maybe_unused]] ssize_t n = ::read(fd, head, sizeof head);
     ::close(fd);
     ::unlink(path.c_str());
+    WorkFileChanged();
 }
 
 void KillWorkFiles() {

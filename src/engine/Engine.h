@@ -85,19 +85,10 @@ struct EngineBuffers {
 };
 EngineBuffers& engineBuffers();
 
-// Reads the N samples of the trace starting at the 1-based byte position pos of the work file
-// CurTempFile into dst[0..N-1]. Samples beyond the end of the file read as 0. Returns how many
-// samples the file holds there (0..N), or -1 when the file cannot be opened or read. The file
-// stays open between calls and is opened again when CurTempFile names another file or the file
-// was replaced.
-int32_t ReadWorkTrace(int64_t pos, float* dst, int32_t N);
 // Fills FFTBuf positions 1..FFTSize (made anew, FFTIm with zeros) with the data the spectrum
 // is computed from: the trace at TracePos (a negative TracePos becomes TraceBase), or in
 // Average mode the mean of the current group, read and averaged as FyllSpData does. Returns
 // false when the work file cannot be opened or read.
 bool LoadCurrentData();
-
-// Closes the work file held open by ReadWorkTrace (the data set goes, a test ends).
-void CloseWorkTrace();
 
 } // namespace tq

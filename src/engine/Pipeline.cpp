@@ -1,17 +1,10 @@
 // The per-trace spectrum pipeline and the Average mode.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <string>
 
 #include "core/CommonSettings.h"
+#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
 #include "platform/EoFFT.h"
@@ -24,26 +17,6 @@ using platform::EoFFTClose;
 using platform::EoFFTInit;
 
 namespace {
-
-static_assert(std::endian::native == std::endian::little, "the work file holds little-endian floats");
-
-// The work file, held open between traces.
-struct WorkFile {
-    int fd = -1;
-    std::string path;
-
-    void close() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-        path.clear();
-    }
-    ~WorkFile() { close(); }
-};
-
-WorkFile& workFile() {
-    static WorkFile f;
-    return f;
-}
 
 // Buffers of the pipeline that nobody else reads.
 struct PrivateBuffers {
@@ -152,7 +125,7 @@ int32_t sumGroup(int64_t first, int64_t count, int32_t N, std::vector<float>& su
     for (int64_t j = first; j < first + count; ++j) {
         c.ct.TracePos = c.ct.TraceBase + traceBytes * j;
         if (c.ct.TracePos <= 0) continue;
-        const int32_t got = ReadWorkTrace(c.ct.TracePos, t.data(), N);
+        const int32_t got = workFile().readAt(c.ct.TracePos, t.data(), N);
         if (got < 0) return -1;
         if (got == 0) continue; // past the last trace
         ++present;
@@ -190,55 +163,13 @@ bool LoadCurrentData() {
     eb.FFTBuf.assign(size_t(N) + 1, 0.0f);
     eb.FFTIm.assign(size_t(N) + 1, 0.0f);
     if (c.ct.TracePos < 0) c.ct.TracePos = c.ct.TraceBase;
-    return ReadWorkTrace(c.ct.TracePos, eb.FFTBuf.data() + 1, N) >= 0;
+    return workFile().readAt(c.ct.TracePos, eb.FFTBuf.data() + 1, N) >= 0;
 }
 
 EngineBuffers& engineBuffers() {
     static EngineBuffers b;
     return b;
 }
-
-int32_t ReadWorkTrace(int64_t pos, float* dst, int32_t N) {
-    if (N <= 0) return 0;
-    std::fill(dst, dst + N, 0.0f);
-    WorkFile& f = workFile();
-    const std::string& path = cs().ds.CurTempFile;
-    if (path.empty()) {
-        f.close();
-        return -1;
-    }
-    // The file held open is still the work file while it has a name: a file deleted or
-    // replaced under the same name has none left (no path lookup per trace).
-    struct stat held {};
-    if (f.fd >= 0 && (f.path != path || ::fstat(f.fd, &held) != 0 || held.st_nlink == 0)) f.close();
-    if (f.fd < 0) {
-        f.close();
-        f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (f.fd < 0) return -1;
-        f.path = path;
-    }
-    const int64_t offset = pos - 1;
-    const int64_t bytes = int64_t(N) * 4;
-    if (offset < 0 || offset > std::numeric_limits<int64_t>::max() - bytes) return 0;
-    auto* out = reinterpret_cast<char*>(dst);
-    int64_t done = 0;
-    while (done < bytes) {
-        const ssize_t r = ::pread(f.fd, out + done, size_t(bytes - done), off_t(offset + done));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            std::fill(dst, dst + N, 0.0f);
-            f.close();
-            return -1;
-        }
-        if (r == 0) break; // end of file
-        done += r;
-    }
-    const int32_t whole = int32_t(done / 4);
-    if (done % 4) dst[whole] = 0.0f; // a sample cut by the end of the file
-    return whole;
-}
-
-void CloseWorkTrace() { workFile().close(); }
 
 double Atan2(double y, double x) {
     constexpr double pi = 3.14159265358979;
@@ -289,7 +220,7 @@ bool FyllSpData() {
     sp.NoBins = sp.PhaseCount = int32_t(clng(N / 2.0));
     ensureSize(sp.SpMag, 2 * size_t(N) + 1);
 
-    if (ReadWorkTrace(c.ct.TracePos, eb.FFTBuf.data() + 1, N) < 0) return false;
+    if (workFile().readAt(c.ct.TracePos, eb.FFTBuf.data() + 1, N) < 0) return false;
     WindowTrace();
 
     const bool freqEnter = sp.ScrollBack && sp.BottenScan > 0;
@@ -308,7 +239,7 @@ bool FyllSpData() {
 
         if (freqEnter) {
             sp.BottenTracePos = c.ct.TraceBase + 4 * int64_t(N) * int64_t(sp.BottenTrace);
-            if (ReadWorkTrace(sp.BottenTracePos, eb.FFTBuf2.data() + 1, N) < 0) return false;
+            if (workFile().readAt(sp.BottenTracePos, eb.FFTBuf2.data() + 1, N) < 0) return false;
             windowBuffer(eb.FFTBuf2.data() + 1, N, &pb.freqTime);
             EoFFT(h.fwd, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
         }
@@ -320,7 +251,7 @@ bool FyllSpData() {
             const int64_t traceBytes = 4 * int64_t(std::max(c.ds.Sp_Samples, 0));
             if (c.st.ModeFFT != 4) {
                 sp.BottenTracePos = c.ct.TraceBase + traceBytes * T;
-                if (ReadWorkTrace(sp.BottenTracePos, eb.FFTBufT.data() + 1, N) < 0) return false;
+                if (workFile().readAt(sp.BottenTracePos, eb.FFTBufT.data() + 1, N) < 0) return false;
             } else {
                 const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
                 eb.AverSum.assign(n1, 0.0f);

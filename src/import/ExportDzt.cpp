@@ -6,6 +6,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "core/WorkFile.h"
 #include "import/ExportProgress.h"
 #include "import/FileIO.h"
 #include "import/ReaderToolkit.h"
@@ -50,11 +51,9 @@ bool WriteDztFile(const std::string& path) {
     const double rate = WorkFileRate();
     if (!(rate > 0.0) || !std::isfinite(rate)) return false;
     const float range = static_cast<float>(1e9 * (N / rate));
-    const int64_t traceBytes = 4 * static_cast<int64_t>(N);
 
-    SourceFile work;
     WorkFileWriter out;
-    if (!OpenWriterFiles(work, out, path, N, T)) return false;
+    if (!OpenWriterFiles(out, path, N, T)) return false;
     bool ok = out.writeBytes(DztHeaderBytes(static_cast<int16_t>(N), range).data(), kDztDataOffset);
     {
         ExportProgress progress(T, path);
@@ -62,7 +61,7 @@ bool WriteDztFile(const std::string& path) {
         std::vector<float> trace(static_cast<size_t>(N));
         std::vector<unsigned char> words(2 * static_cast<size_t>(N));
         for (int32_t t = 0; t < T && ok; ++t) {
-            ok = work.readAt(traceBytes * t, trace.data(), static_cast<size_t>(traceBytes));
+            ok = workFile().readTrace(t, trace.data(), N) == N;
             for (int32_t i = 0; i < N && ok; ++i) putLE16(&words[2 * static_cast<size_t>(i)], DztWord(trace[i], ds.FullScale));
             ok = ok && out.writeBytes(words.data(), words.size());
             progress.setValue(t);

@@ -38,6 +38,7 @@ void ExportProgress::setValue(int t) { exportWindow().setValue(t); }
 
 #include <filesystem>
 
+#include "core/WorkFile.h"
 #include "import/ReaderToolkit.h"
 #include "platform/Ui.h"
 
@@ -56,9 +57,9 @@ void WriterFail(const std::string& createdPath) {
     platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical);
 }
 
-bool OpenWriterFiles(SourceFile& work, WorkFileWriter& out, const std::string& path, int32_t N, int32_t T) {
+bool OpenWriterFiles(WorkFileWriter& out, const std::string& path, int32_t N, int32_t T) {
     const int64_t bytes = 4 * static_cast<int64_t>(N) * T;
-    if (N < 1 || T < 1 || !work.open(cs().ds.CurTempFile) || work.size() < bytes || !out.create(path)) {
+    if (N < 1 || T < 1 || workFile().length() < bytes || !out.create(path)) {
         WriterFail("");
         return false;
     }

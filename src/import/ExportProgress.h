@@ -38,10 +38,10 @@ double WorkFileRate();
 // none) and a critical message says so.
 void WriterFail(const std::string& createdPath);
 
-// The start of a writer: the work file CurTempFile, which must hold T traces of N floats, opened
-// for reading, then the file at path created. False after a failure, which WriterFail has
-// reported (a file already at path stays when the work file is at fault).
-bool OpenWriterFiles(SourceFile& work, WorkFileWriter& out, const std::string& path, int32_t N, int32_t T);
+// The start of a writer: the work file CurTempFile, read through workFile(), must hold T
+// traces of N floats; then the file at path is created. False after a failure, which
+// WriterFail has reported (a file already at path stays when the work file is at fault).
+bool OpenWriterFiles(WorkFileWriter& out, const std::string& path, int32_t N, int32_t T);
 // The end of a writer: closes the file; after any failure reports it and removes the file.
 bool FinishWriter(WorkFileWriter& out, const std::string& path, bool ok);
 extern const char* const kMsgCannotWrite;   // "Cannot write file!"

@@ -4,6 +4,8 @@
 #include <bit>
 #include <filesystem>
 
+#include "core/WorkFile.h"
+
 namespace tq::import {
 
 namespace {
@@ -90,6 +92,7 @@ WorkFileWriter::~WorkFileWriter() { close(); }
 
 bool WorkFileWriter::create(const std::string& path) {
     close();
+    WorkFileChanged();
     f_ = std::fopen(path.c_str(), "wb");
     ok_ = f_ != nullptr;
     written_ = 0;
@@ -127,6 +130,7 @@ bool WorkFileWriter::close() {
     flush();
     if (std::fclose(f_) != 0) ok_ = false;
     f_ = nullptr;
+    WorkFileChanged();
     return ok_;
 }
 

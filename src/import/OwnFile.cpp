@@ -10,6 +10,7 @@
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
 #include "core/WindowHooks.h"
+#include "core/WorkFile.h"
 #include "import/DataSetState.h"
 #include "import/ImportCommand.h"
 #include "import/ExportProgress.h"
@@ -69,18 +70,16 @@ bool WriteDataFile(const std::string& path) {
     h.bitsPerWord = ds.BitsPerWord;
     h.sampleRate = WorkFileRate();
     h.fullScale = ds.FullScale;
-    const int64_t traceBytes = 4 * static_cast<int64_t>(h.N);
 
-    SourceFile work;
     WorkFileWriter out;
-    if (!OpenWriterFiles(work, out, path, h.N, h.T)) return false;
+    if (!OpenWriterFiles(out, path, h.N, h.T)) return false;
     bool ok = out.writeBytes(OwnFileHeaderBytes(h).data(), kOwnHeaderBytes);
     {
         ExportProgress progress(h.T, "Export file");
         platform::DoEvents();
-        std::vector<unsigned char> trace(static_cast<size_t>(traceBytes));
+        std::vector<float> trace(static_cast<size_t>(h.N));
         for (int32_t t = 0; t < h.T && ok; ++t) {
-            ok = work.readAt(traceBytes * t, trace.data(), trace.size()) && out.writeBytes(trace.data(), trace.size());
+            ok = workFile().readTrace(t, trace.data(), h.N) == h.N && out.writeFloats(trace.data(), trace.size());
             progress.setValue(t);
         }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/CommonSettings.h"
+#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "support/TempFolder.h"
 
@@ -27,6 +28,7 @@ inline void writeWorkFile(const std::string& path, int traces, int n, const Trac
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(v.data(), sizeof(float), v.size(), f), v.size());
     std::fclose(f);
+    WorkFileChanged(); // as the readers' work-file writer announces a new work file
 }
 
 // (1/N) * sum x(n) e^(-2 pi i k n / N), in double.
@@ -48,7 +50,7 @@ protected:
     // Loads a data set of `traces` traces of n samples at `rate` Hz, window `window`.
     void load(int traces, int n, const TraceGen& gen, int window = 10, double rate = 1000.0,
               float fullScale = 1.0f) {
-        CloseWorkTrace();
+        workFile().close();
         auto& c = cs();
         c.ds.CurTempFile = folder.file("temp.sp");
         writeWorkFile(c.ds.CurTempFile, traces, n, gen);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "EngineFixture.h"
+#include "core/TraceGeometry.h"
 
 namespace tq::test {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(EngineTest, WorkFileMissingOrReplaced) {
     ASSERT_TRUE(compute(1));
     EXPECT_EQ(cs().sp.TimeData[0], 60.0f);
 
-    std::filesystem::remove(cs().ds.CurTempFile);
+    KillTempFile(cs().ds.CurTempFile);
     EXPECT_FALSE(compute(0));
     EXPECT_EQ(cs().sp.SpMag.size(), 33u); // the arrays stay sized
     EXPECT_EQ(cs().sp.TimeData.size(), 17u);

@@ -12,6 +12,7 @@
 #include "core/CommonSettings.h"
 #include "core/TraceGeometry.h"
 #include "core/WindowHooks.h"
+#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "mainwin/MainWindow.h"
 #include "platform/Registry.h"
@@ -33,13 +34,13 @@ protected:
     ~SpectrumCommandsTest() override {
         w.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CloseWorkTrace();
+        workFile().close();
         platform::setRegistryFile("");
     }
 
     // Four traces of 1024 samples at 1000 Hz, a sine at bin 20 + 10·t.
     void load() {
-        CloseWorkTrace();
+        workFile().close();
         auto& c = cs();
         c.ds.TempFile = c.ds.CurTempFile = folder.file("temp.sp");
         const int n = 1024, traces = 4;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/CommonSettings.h"
+#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "import/ReaderToolkit.h"
 #include "mainwin/MainWindow.h"
@@ -35,7 +36,7 @@ struct Session {
     ~Session() {
         w.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CloseWorkTrace();
+        workFile().close();
         platform::setProgressWindow(nullptr);
         platform::setRegistryFile("");
     }

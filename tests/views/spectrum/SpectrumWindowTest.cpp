@@ -14,6 +14,7 @@
 #include "core/CommonSettings.h"
 #include "core/TraceGeometry.h"
 #include "core/WindowHooks.h"
+#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "support/TempFolder.h"
 #include "views/common/LabelDrag.h"
@@ -36,14 +37,14 @@ protected:
     std::map<int, std::string> panels;
 
     void SetUp() override {
-        CloseWorkTrace();
+        workFile().close();
         hooks().SetStatusPanel = [this](int p, const std::string& t) { panels[p] = t; };
         installSpectrumHooks();
     }
     void TearDown() override {
         if (frmFFT_A* w = spectrumWindow()) w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CloseWorkTrace();
+        workFile().close();
     }
 
     // Trace t holds a sine of amplitude 0.5 at bin 20 + 10·t.
@@ -291,7 +292,7 @@ TEST_F(SpectrumWindowTest, EveryTransformLengthAndDegenerateScales) {
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(spectrumWindow(), nullptr);
-        CloseWorkTrace();
+        workFile().close();
     }
 }
 
@@ -324,7 +325,7 @@ TEST_F(SpectrumWindowTest, LoadingBringsTheTraceIntoTheBarsRange) {
         EXPECT_EQ(w->HS()->isEnabled(), k.enabled) << k.traces;
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CloseWorkTrace();
+        workFile().close();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/CommonSettings.h"
+#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
 #include "platform/ProgramFolder.h"
@@ -47,6 +48,7 @@ void loadDataSet(int n) {
     FILE* f = std::fopen(c.ds.CurTempFile.c_str(), "wb");
     if (!f || std::fwrite(v.data(), sizeof(float), v.size(), f) != v.size()) std::abort();
     std::fclose(f);
+    WorkFileChanged();
     c.ds.Sp_Samples = c.ds.FFTSize = n;
     c.ds.NoTraces = kTraces;
     c.ds.SampleRate = 44100.0;

@@ -214,7 +214,8 @@ struct Spectrum {
 
     // Other processing switches.
     Flag AutotuneOn = 0;
-    Flag AnActive = 0;
+    Flag AnActive = 0;              // one of the six spectrum measurements is on
+    Flag SnrOn = 0, ThdOn = 0, SinadOn = 0, SfdrOn = 0, EnobOn = 0, ThdNOn = 0;
 
     // Span (autotune, span dialog).
     Flag SpanMode = 0;

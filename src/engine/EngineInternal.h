@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/CommonSettings.h"
 #include "core/NumText.h"
 
 namespace tq::engine_detail {
@@ -33,6 +34,21 @@ void levelsDb(const float* m, float* out, int32_t n);
 void phasesDeg(const float* re, const float* im, float* out, int32_t n);
 // The same in the Average mode's order, 180 * Atan2(im, re) / pi.
 void phasesDegAver(const float* re, const float* im, float* out, int32_t n);
+
+// The spectrum's bin width in Hz as the tool dialogs use it, MaxFreq / (FFTSize/2).
+float filterBinWidth(float maxFreq, int32_t fftSize);
+// A tool dialog's Apply: in Peak-hold mode the held maxima start again (HoldBins + 1 zeros),
+// the tool's flag goes on and the current trace is computed again (false when it could not be).
+bool switchToolOn(Flag& on);
+
+// A forward and an inverse transform handle of one length, released together.
+struct FFTHandles {
+    int32_t fwd = 0, inv = 0;
+    explicit FFTHandles(int32_t n);
+    ~FFTHandles();
+    FFTHandles(const FFTHandles&) = delete;
+    FFTHandles& operator=(const FFTHandles&) = delete;
+};
 
 // Lowest and highest floor distance below the plot top, so that a magnitude of 0 cannot drive
 // the floor (and the ranges made from it) out of any integer range.

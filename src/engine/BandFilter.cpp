@@ -1,0 +1,116 @@
+// The band filter's parameter set from the pass band typed in its dialog.
+#include <algorithm>
+#include <cmath>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "engine/Engine.h"
+#include "engine/EngineInternal.h"
+#include "engine/SpectrumTools.h"
+
+namespace tq {
+
+namespace engine_detail {
+
+float filterBinWidth(float maxFreq, int32_t fftSize) {
+    return static_cast<float>(double(maxFreq) / (double(fftSize) / 2.0));
+}
+
+bool switchToolOn(Flag& on) {
+    Spectrum& sp = cs().sp;
+    if (cs().st.ModeFFT == 3) sp.PeakHold.assign(size_t(std::max(sp.HoldBins, 0)) + 1, 0.0f);
+    on = kTrue;
+    return FyllSpData();
+}
+
+} // namespace engine_detail
+
+using namespace engine_detail;
+
+namespace {
+
+// A bin number the pipeline can round or truncate into a 32-bit bin.
+bool binFits(float b) { return std::isfinite(b) && std::fabs(double(b)) < 2147483648.0; }
+
+// Degrees per bin that turn a taper of this width through 90 degrees; 0 (the taper left out)
+// for a width of 0 or below, or one so small that the step has no 32-bit value.
+int32_t taperStep(double width) {
+    if (!(width > 0.0)) return 0;
+    const double step = RoundHalfEven(90.0 / width);
+    return step < 2147483648.0 ? int32_t(step) : 0;
+}
+
+bool usableFactor(double f) { return std::isfinite(f) && f > 0.0; }
+
+} // namespace
+
+double UnitFactor(std::string_view unit) {
+    if (unit == "Hz") return 1.0;
+    if (unit == "kHz") return 1e3;
+    if (unit == "MHz") return 1e6;
+    return 0.0;
+}
+
+ToolSetup BandFilterSetup(float hp, double hpFactor, float lp, double lpFactor, float maxFreq, int32_t fftSize,
+                          BandFilterParams& out) {
+    const float binWidth = filterBinWidth(maxFreq, fftSize);
+    if (fftSize < 2 || !std::isfinite(maxFreq) || !(maxFreq > 0.0f) || !std::isfinite(binWidth) ||
+        !(binWidth > 0.0f))
+        return ToolSetup::NoSpectrum;
+    if (!usableFactor(hpFactor)) return ToolSetup::BadLow;
+    if (!usableFactor(lpFactor)) return ToolSetup::BadHigh;
+
+    BandFilterParams p;
+    p.FilterBinWidth = binWidth;
+    p.FilterHP = hp > 0.0f ? static_cast<float>(double(hp) * hpFactor) : binWidth;
+    p.FilterLP = static_cast<float>(double(lp) * lpFactor);
+    if (p.FilterLP > maxFreq) p.FilterLP = maxFreq;
+
+    const float hpEdge = p.FilterHP / 1.05f;
+    p.HPEdge = hpEdge > 0.0f ? hpEdge : 1.0f;
+    const float lpEdge = p.FilterLP * 1.05f;
+    p.LPEdge = lpEdge < maxFreq ? lpEdge : maxFreq;
+
+    p.HPBin = p.FilterHP / binWidth;
+    p.LPBin = p.FilterLP / binWidth;
+    const float hpEdgeBin = p.HPEdge / binWidth;
+    const float lpEdgeBin = p.LPEdge / binWidth;
+    if (!std::isfinite(p.FilterHP) || !binFits(p.HPBin) || !binFits(hpEdgeBin)) return ToolSetup::BadLow;
+    if (!std::isfinite(p.FilterLP) || !binFits(p.LPBin) || !binFits(lpEdgeBin)) return ToolSetup::BadHigh;
+    p.HPEdgeBin = int32_t(Fix(hpEdgeBin));
+    p.LPEdgeBin = int32_t(Fix(lpEdgeBin));
+
+    // Each taper turns through about 90 degrees over its width. An upper edge at maxFreq has
+    // no upper taper (a plain high-pass).
+    p.HPStep = taperStep(double(p.HPBin) - double(p.HPEdgeBin));
+    p.LPStep = taperStep(double(p.LPEdgeBin) - double(p.LPBin));
+    out = p;
+    return ToolSetup::Ok;
+}
+
+ToolSetup ApplyBandFilter(float hp, double hpFactor, float lp, double lpFactor) {
+    CommonSettings& c = cs();
+    Spectrum& sp = c.sp;
+    BandFilterParams p;
+    const ToolSetup r = BandFilterSetup(hp, hpFactor, lp, lpFactor, sp.MaxFreq, c.ds.FFTSize, p);
+    if (r != ToolSetup::Ok) return r;
+    sp.FilterHP = p.FilterHP;
+    sp.FilterLP = p.FilterLP;
+    sp.HPEdge = p.HPEdge;
+    sp.LPEdge = p.LPEdge;
+    sp.FilterBinWidth = p.FilterBinWidth;
+    sp.HPBin = p.HPBin;
+    sp.LPBin = p.LPBin;
+    sp.HPEdgeBin = p.HPEdgeBin;
+    sp.LPEdgeBin = p.LPEdgeBin;
+    sp.HPStep = p.HPStep;
+    sp.LPStep = p.LPStep;
+    return switchToolOn(sp.BoxFilterOn) ? ToolSetup::Ok : ToolSetup::ReadFailed;
+}
+
+void BandFilterOff() {
+    cs().sp.BoxFilterOn = kFalse;
+    FyllSpData();
+}
+
+} // namespace tq

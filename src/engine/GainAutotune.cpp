@@ -1,0 +1,51 @@
+// The gain of the time samples and the autotune span: what their dialogs switch.
+#include <cfloat>
+#include <cmath>
+
+#include "core/CommonSettings.h"
+#include "engine/Engine.h"
+#include "engine/SpectrumTools.h"
+
+namespace tq {
+
+std::optional<float> GainFactorOf(double dB) {
+    if (!std::isfinite(dB) || std::fabs(dB) > double(FLT_MAX)) return std::nullopt;
+    const double factor = std::pow(10.0, dB / 20.0);
+    if (!std::isfinite(factor) || factor > double(FLT_MAX)) return std::nullopt;
+    return static_cast<float>(factor);
+}
+
+bool ApplyGain(double dB) {
+    const std::optional<float> factor = GainFactorOf(dB);
+    if (!factor) return false;
+    Spectrum& sp = cs().sp;
+    sp.GainFactor = *factor;
+    sp.GainOn = kTrue;
+    sp.GainDb = static_cast<float>(dB);
+    FyllSpData();
+    return true;
+}
+
+void GainOff() {
+    Spectrum& sp = cs().sp;
+    sp.GainOn = kFalse;
+    sp.GainDb = 0.0f;
+    FyllSpData();
+}
+
+void ApplyAutotune(int level) {
+    CommonSettings& c = cs();
+    c.st.AutotuneLevel = static_cast<float>(level);
+    c.sp.AutotuneOn = kTrue;
+    c.sp.SpanMode = kTrue;
+    FyllSpData();
+}
+
+void AutotuneOff() {
+    Spectrum& sp = cs().sp;
+    sp.AutotuneOn = kFalse;
+    sp.SpanMode = kFalse;
+    FyllSpData();
+}
+
+} // namespace tq

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "EngineFixture.h"
+#include "engine/SpectrumTools.h"
+
+namespace tq::test {
+namespace {
+
+// ---- Band filter -------------------------------------------------------------------------
+
+TEST(BandFilter, UnitFactors) {
+    EXPECT_EQ(UnitFactor("Hz"), 1.0);
+    EXPECT_EQ(UnitFactor("kHz"), 1e3);
+    EXPECT_EQ(UnitFactor("MHz"), 1e6);
+    EXPECT_EQ(UnitFactor("GHz"), 0.0);
+}
+
+// Bin width 10 Hz (2048 samples, MaxFreq 10240 Hz).
+TEST(BandFilter, ParametersFromThePassBand) {
+    const float inf = INFINITY;
+    const struct {
+        float hp;
+        double hpF;
+        float lp;
+        double lpF;
+        float filterHP, hpEdge, hpBin;
+        int32_t hpEdgeBin, hpStep;
+        float filterLP, lpEdge, lpBin;
+        int32_t lpEdgeBin, lpStep;
+    } cases[] = {
+        {1000, 1, 2000, 1, 1000, 1000 / 1.05f, 100, 95, 18, 2000, 2100, 200, 210, 9},
+        // HP 0 in any unit is one bin width.
+        {0, 1e3, 2000, 1, 10, 10 / 1.05f, 1, 0, 90, 2000, 2100, 200, 210, 9},
+        {-5, 1, 2000, 1, 10, 10 / 1.05f, 1, 0, 90, 2000, 2100, 200, 210, 9},
+        {1, 1e3, 5, 1e3, 1000, 1000 / 1.05f, 100, 95, 18, 5000, 5250, 500, 525, 4},
+        // LP at or above MaxFreq: clipped, no upper taper (a plain high-pass).
+        {1000, 1, 20, 1e3, 1000, 1000 / 1.05f, 100, 95, 18, 10240, 10240, 1024, 1024, 0},
+        {1000, 1, inf, 1, 1000, 1000 / 1.05f, 100, 95, 18, 10240, 10240, 1024, 1024, 0},
+        // LP a whole number of bins below 20 bins: 1.05 x LP truncates back; no width.
+        {10, 1, 100, 1, 10, 10 / 1.05f, 1, 0, 90, 100, 105, 10, 10, 0},
+        // LP half a bin: the edge truncates below it; negative width.
+        {10, 1, 5, 1, 10, 10 / 1.05f, 1, 0, 90, 5, 5.25f, 0.5f, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.hp << " " << k.lp);
+        BandFilterParams p;
+        ASSERT_EQ(BandFilterSetup(k.hp, k.hpF, k.lp, k.lpF, 10240.0f, 2048, p), ToolSetup::Ok);
+        EXPECT_EQ(p.FilterBinWidth, 10.0f);
+        EXPECT_FLOAT_EQ(p.FilterHP, k.filterHP);
+        EXPECT_FLOAT_EQ(p.HPEdge, k.hpEdge);
+        EXPECT_FLOAT_EQ(p.HPBin, k.hpBin);
+        EXPECT_EQ(p.HPEdgeBin, k.hpEdgeBin);
+        EXPECT_EQ(p.HPStep, k.hpStep);
+        EXPECT_FLOAT_EQ(p.FilterLP, k.filterLP);
+        EXPECT_FLOAT_EQ(p.LPEdge, k.lpEdge);
+        EXPECT_FLOAT_EQ(p.LPBin, k.lpBin);
+        EXPECT_EQ(p.LPEdgeBin, k.lpEdgeBin);
+        EXPECT_EQ(p.LPStep, k.lpStep);
+    }
+
+    const struct {
+        float hp;
+        double hpF;
+        float lp;
+        double lpF;
+        float maxFreq;
+        ToolSetup r;
+    } refused[] = {
+        {3e38f, 1e6, 2000, 1, 10240, ToolSetup::BadLow},   // beyond single precision
+        {1e12f, 1, 2000, 1, 10240, ToolSetup::BadLow},     // beyond every 32-bit bin
+        {1000, 0, 2000, 1, 10240, ToolSetup::BadLow},      // no unit
+        {1000, 1, -1e12f, 1, 10240, ToolSetup::BadHigh},
+        {1000, 1, -3e38f, 1e3, 10240, ToolSetup::BadHigh},
+        {1000, 1, NAN, 1, 10240, ToolSetup::BadHigh},
+        {1000, 1, 2000, 1, 0, ToolSetup::NoSpectrum},
+    };
+    for (const auto& k : refused) {
+        BandFilterParams p;
+        p.HPStep = 77;
+        EXPECT_EQ(BandFilterSetup(k.hp, k.hpF, k.lp, k.lpF, k.maxFreq, 2048, p), k.r) << k.hp << " " << k.lp;
+        EXPECT_EQ(p.HPStep, 77); // nothing written
+    }
+}
+
+// Apply filters every computed trace; an upper edge at MaxFreq keeps the top of the spectrum.
+TEST_F(EngineTest, BandFilterApplyAndCancel) {
+    const int n = 1024; // bin width 1 Hz
+    load(1, n, [&](int, int i) {
+        return float(std::sin(2 * M_PI * 20 * i / n) + 0.5 * std::sin(2 * M_PI * 300 * i / n) +
+                     0.25 * std::sin(2 * M_PI * 508 * i / n));
+    }, 10, 1024.0);
+    auto& sp = cs().sp;
+    cs().st.ModeFFT = 3;
+    ASSERT_TRUE(compute(0));
+    const std::vector<float> unfiltered = sp.SpMag;
+    sp.PeakHold.assign(sp.PeakHold.size(), 5.0f);
+
+    struct Case {
+        float lp;
+        double lpF;
+        std::vector<std::pair<int, float>> bins;
+    };
+    for (const Case& k : {Case{400, 1, {{20, 0.0f}, {300, 0.5f}, {508, 0.0f}}},
+                          Case{1, 1e6, {{20, 0.0f}, {300, 0.5f}, {508, 0.25f}}}}) {
+        SCOPED_TRACE(k.lp);
+        ASSERT_EQ(ApplyBandFilter(100, 1, k.lp, k.lpF), ToolSetup::Ok);
+        EXPECT_EQ(sp.BoxFilterOn, kTrue);
+        EXPECT_EQ(sp.HPEdgeBin, 95);
+        for (auto [b, a] : k.bins) EXPECT_NEAR(sp.SpMag[size_t(b)], a, 1e-5) << b;
+        for (float v : sp.TimeData) ASSERT_TRUE(std::isfinite(v));
+        EXPECT_LT(sp.PeakHold[20], 1e-5f); // the held maxima started again
+    }
+    BandFilterOff();
+    EXPECT_EQ(sp.BoxFilterOn, kFalse);
+    EXPECT_EQ(sp.LPStep, 0); // the parameters stay
+    for (int b : {20, 300, 508}) EXPECT_NEAR(sp.SpMag[size_t(b)], unfiltered[size_t(b)], 1e-5) << b;
+
+    sp.FilterHP = 123.0f;
+    EXPECT_EQ(ApplyBandFilter(1e12f, 1, 400, 1), ToolSetup::BadLow);
+    EXPECT_EQ(sp.BoxFilterOn, kFalse);
+    EXPECT_EQ(sp.FilterHP, 123.0f);
+}
+
+// ---- Gain --------------------------------------------------------------------------------
+
+TEST(Gain, FactorOfDecibels) {
+    const struct {
+        double dB;
+        std::optional<float> factor;
+    } cases[] = {
+        {20, 10.0f}, {6, 1.9952623f}, {0, 1.0f}, {-20, 0.1f}, {-1000, 0.0f}, {770, 3.1622776e38f},
+        {771, std::nullopt}, {1e300, std::nullopt}, {INFINITY, std::nullopt}, {NAN, std::nullopt},
+    };
+    for (const auto& k : cases) {
+        const auto f = GainFactorOf(k.dB);
+        ASSERT_EQ(f.has_value(), k.factor.has_value()) << k.dB;
+        if (f) {
+            EXPECT_FLOAT_EQ(*f, *k.factor) << k.dB;
+        }
+    }
+}
+
+TEST_F(EngineTest, GainApplyRefuseAndCancel) {
+    load(1, 256, [](int, int i) { return float(std::sin(2 * M_PI * 8 * i / 256)); }, 7);
+    ASSERT_TRUE(compute(0));
+    const auto time = cs().sp.TimeData;
+    const auto mag = cs().sp.SpMag;
+    auto& sp = cs().sp;
+    ASSERT_TRUE(ApplyGain(20));
+    EXPECT_EQ(sp.GainOn, kTrue);
+    EXPECT_EQ(sp.GainDb, 20.0f);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(sp.TimeData[size_t(i)], 10.0f * time[size_t(i)]);
+    EXPECT_EQ(sp.SpMag, mag);
+
+    EXPECT_FALSE(ApplyGain(800)); // a factor beyond single precision: nothing changes
+    EXPECT_EQ(sp.GainFactor, 10.0f);
+    EXPECT_EQ(sp.GainDb, 20.0f);
+
+    GainOff();
+    EXPECT_EQ(sp.GainOn, kFalse);
+    EXPECT_EQ(sp.GainDb, 0.0f);
+    EXPECT_EQ(sp.GainFactor, 10.0f);
+    EXPECT_EQ(sp.TimeData, time);
+}
+
+// ---- Autotune ----------------------------------------------------------------------------
+
+TEST_F(EngineTest, AutotuneOnAndOff) {
+    // A peak at bin 40 falling 2 dB per bin on either side.
+    load(1, 256, [](int, int i) {
+        double x = 0;
+        for (int b = 30; b <= 50; ++b) x += std::pow(10.0, -2.0 * std::abs(b - 40) / 20) * std::cos(2 * M_PI * b * i / 256);
+        return float(x);
+    }, 10, 256.0);
+    ApplyAutotune(3);
+    auto& sp = cs().sp;
+    EXPECT_EQ(cs().st.AutotuneLevel, 3.0f);
+    EXPECT_EQ(sp.AutotuneOn, kTrue);
+    EXPECT_EQ(sp.SpanMode, kTrue);
+    EXPECT_EQ(sp.SpanBinStart, 38); // the first bins under -3 dB
+    EXPECT_EQ(sp.SpanBinEnd, 42);
+    AutotuneOff();
+    EXPECT_EQ(sp.AutotuneOn, kFalse);
+    EXPECT_EQ(sp.SpanMode, kFalse);
+}
+
+// ---- GPR filter suggestion ---------------------------------------------------------------
+
+// Bin width 10 Hz, edge offset 20 Hz; the peak at bin 60 at -6 dB, its band at -10 dB, the
+// rest at -30 dB, with single bins set as the case says.
+TEST(GprFilter, EdgesFromTheBand) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, double>> levels; // dB; -999 for a magnitude of 0
+        int32_t lowBin, highBin;
+        bool highFound;
+    } cases[] = {
+        {"edges at -20 dB", {{40, -20}, {80, -20}}, 40, 80, true},
+        {"a bin of magnitude 0 ends the search", {{70, -999}, {80, -20}, {40, -20}}, 40, 70, true},
+        {"no edge above the peak", {{40, -20}}, 40, 0, false},
+        {"no edge below the peak", {{80, -20}}, 0, 80, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempFolder folder;
+        auto& c = cs();
+        c.ds.FFTSize = 256;
+        c.ds.FullScale = 1.0f;
+        c.sp.BinWidth = 10.0f;
+        c.ws.GPREdgeOffset = 20.0;
+        const bool noLowEdge = k.lowBin == 0, noHighEdge = !k.highFound;
+        auto mag = [](double dB) { return dB < -900 ? 0.0f : float(std::pow(10.0, dB / 20)); };
+        c.sp.SpMag.assign(257, mag(-30));
+        for (int b = noLowEdge ? 1 : 41; b <= (noHighEdge ? 127 : 79); ++b) c.sp.SpMag[size_t(b)] = mag(-10);
+        for (auto [b, dB] : k.levels) c.sp.SpMag[size_t(b)] = mag(dB);
+        c.sp.SpMag[60] = mag(-6);
+        c.sp.PeakBin = 60;
+        c.sp.PeakdB = 20 * std::log10(double(c.sp.SpMag[60]));
+        const GprBand g = GPRFilter();
+        EXPECT_EQ(g.lowBin, k.lowBin);
+        EXPECT_EQ(g.highBin, k.highBin);
+        EXPECT_EQ(g.highFound, k.highFound);
+        EXPECT_EQ(g.GPR_HP, 10.0f * k.lowBin + 20.0f);
+        if (k.highFound) {
+            EXPECT_EQ(g.GPR_LP, 10.0f * k.highBin + 20.0f);
+        }
+        // A bin exactly at the level is an edge.
+        if (k.lowBin == 40) {
+            c.sp.SpMag[45] = mag(-16);
+            c.sp.PeakdB = double(float(20 * Log10Window(double(c.sp.SpMag[45])))) + 10.0;
+            EXPECT_EQ(GPRFilter().lowBin, 45);
+        }
+    }
+}
+
+TEST(GprFilter, Texts) {
+    const struct {
+        float hp, lp;
+        bool highFound;
+        const char *fc, *hpText, *lpText;
+    } cases[] = {
+        {420, 820, true, "Fc =  620  Hz", "HP =   378 Hz", "LP =   902 Hz"},
+        // Equal edges put Fc exactly on the value: 1000 stays in Hz, above it kHz, above 10^6 MHz.
+        {1000, 1000, true, "Fc =  1000  Hz", "HP =   900 Hz", "LP =   1.1 kHz"},
+        {1500, 1500, true, "Fc =  1.5  kHz", "HP =   1.4 kHz", "LP =   1.7 kHz"},
+        {250, 250, true, "Fc =  250  Hz", "HP =   225 Hz", "LP =   275 Hz"},
+        {250.06f, 250.06f, true, "Fc =  250.1  Hz", "HP =   225.1 Hz", "LP =   275.1 Hz"},
+        {2.5e6f, 2.5e6f, true, "Fc =  2.5  MHz", "HP =   2.3 MHz", "LP =   2.8 MHz"},
+        {420, 20, false, "Fc =  N/A", "HP =   378 Hz", "LP =   N/A"},
+        // A value that rounds to nothing leaves the whole suggestion without values.
+        {0.04f, 820, true, "Fc =  N/A", "HP =   N/A", "LP =   N/A"},
+    };
+    for (const auto& k : cases) {
+        GprBand b;
+        b.GPR_HP = k.hp;
+        b.GPR_LP = k.lp;
+        b.highFound = k.highFound;
+        const GprTexts t = GprFilterTexts(b);
+        EXPECT_EQ(t.Fc, k.fc);
+        EXPECT_EQ(t.HP, k.hpText);
+        EXPECT_EQ(t.LP, k.lpText);
+    }
+}
+
+} // namespace
+} // namespace tq::test

@@ -120,9 +120,4 @@ void BandWidthSpan() {
     sp.SpanDrawCount = sp.DrawCount = sp.SpanBinEnd - sp.SpanBinStart;
 }
 
-void FyllWhite() {
-    // The whitening pass comes with the whitening band and value; until then the spectrum
-    // stays as computed.
-}
-
 } // namespace tq

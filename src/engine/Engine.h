@@ -60,7 +60,9 @@ double Log10Window(double x);
 void CreatedBArray();
 void BandWidthSpan();
 
-// Whitening pass of the display step: does nothing until the whitening is built.
+// Whitening pass of the display step (while WhiteOn): the current data loaded again, windowed,
+// its band set to the whitening value, transformed back into TimeData and forward again; then
+// the display step once more with WhiteDone set, and the phases of the whitened spectrum.
 void FyllWhite();
 
 // ---- Draw lists --------------------------------------------------------------------------

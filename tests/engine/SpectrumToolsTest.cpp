@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <complex>
+#include <random>
 
 #include "EngineFixture.h"
 #include "engine/SpectrumTools.h"
@@ -185,6 +187,132 @@ TEST_F(EngineTest, AutotuneOnAndOff) {
     AutotuneOff();
     EXPECT_EQ(sp.AutotuneOn, kFalse);
     EXPECT_EQ(sp.SpanMode, kFalse);
+}
+
+// ---- Whitening ---------------------------------------------------------------------------
+
+class WhiteningTest : public EngineTest {
+protected:
+    // n samples at n Hz (bin width 1 Hz) under the Uniform window.
+    void random(int traces, int n, unsigned seed) {
+        std::mt19937 rng(seed);
+        std::normal_distribution<float> g(0.0f, 1.0f);
+        samples.assign(size_t(traces), std::vector<float>(size_t(n)));
+        for (auto& t : samples)
+            for (float& s : t) s = g(rng);
+        load(traces, n, [&](int t, int i) { return samples[size_t(t)][size_t(i)]; }, 10, double(n));
+    }
+    std::vector<std::vector<float>> samples;
+};
+
+TEST_F(WhiteningTest, BandBinsFromTheEdges) {
+    random(1, 256, 1); // bin width 1 Hz, MaxFreq 128 Hz
+    const struct {
+        float low;
+        double lowF;
+        float high;
+        double highF;
+        int32_t lowBin, highBin;
+    } cases[] = {
+        {10, 1, 20.5f, 1, 10, 20},  // 20.5 rounds to 20, halves to even
+        {0, 1, 50, 1, 1, 50},       // a lower edge of 0 is one bin
+        {10, 1, 1, 1e3, 10, 128},   // above MaxFreq: the last bin
+        {60, 1, 20, 1, 60, 20},     // reversed: an empty band
+    };
+    for (const auto& k : cases) {
+        ASSERT_EQ(ApplyWhitening(k.low, k.lowF, k.high, k.highF), ToolSetup::Ok);
+        EXPECT_EQ(cs().sp.WhiteLowBin, k.lowBin) << k.low;
+        EXPECT_EQ(cs().sp.WhiteHighBin, k.highBin) << k.low;
+    }
+}
+
+// The whitening value is the transform value with the largest positive real part in the band
+// over every trace.
+TEST_F(WhiteningTest, ValueScannedFromEveryTrace) {
+    const int n = 64, traces = 5;
+    random(traces, n, 7);
+    float bestRe = 0;
+    double bestIm = 0;
+    for (int t = 0; t < traces; ++t) {
+        const auto X = plainDft(std::vector<double>(samples[size_t(t)].begin(), samples[size_t(t)].end()));
+        for (int b = 3; b <= 9; ++b)
+            if (float(X[size_t(b)].real()) > bestRe) bestRe = float(X[size_t(b)].real()), bestIm = X[size_t(b)].imag();
+    }
+    std::vector<int32_t> progress;
+    ASSERT_EQ(ApplyWhitening(3, 1, 9, 1, [&](int32_t t) { progress.push_back(t); }), ToolSetup::Ok);
+    EXPECT_EQ(progress, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_NEAR(cs().sp.WhiteRe, bestRe, 1e-5);
+    EXPECT_NEAR(cs().sp.WhiteIm, bestIm, 1e-5);
+    EXPECT_EQ(cs().sp.WhiteOn, kTrue);
+
+    // A band whose real parts are all negative: the value is 0, its imaginary part too.
+    load(1, n, [&](int, int i) { return float(-std::cos(2 * M_PI * 5 * i / n) + std::sin(2 * M_PI * 5 * i / n)); },
+         10, double(n));
+    ASSERT_EQ(ApplyWhitening(5, 1, 5, 1), ToolSetup::Ok);
+    EXPECT_EQ(cs().sp.WhiteRe, 0.0f);
+    EXPECT_EQ(cs().sp.WhiteIm, 0.0f);
+}
+
+// While on, the band of every computed spectrum holds the whitening value, the O-scope trace
+// is the real trace of that spectrum, and the phase across the band is the value's phase.
+TEST_F(WhiteningTest, WhitenedSpectrumAndTrace) {
+    const int n = 128;
+    random(3, n, 11);
+    auto& sp = cs().sp;
+    ASSERT_TRUE(compute(1));
+    const std::vector<float> plain = sp.SpMag;
+    const std::vector<float> plainTime = sp.TimeData;
+    cs().st.ModeFFT = 3;
+    sp.PeakHold.assign(sp.PeakHold.size(), 9.0f);
+    ASSERT_EQ(ApplyWhitening(10, 1, 20, 1), ToolSetup::Ok);
+    EXPECT_LT(sp.PeakHold[40], 9.0f); // the held maxima started again
+    cs().st.ModeFFT = 1;
+    ASSERT_TRUE(compute(1));
+    EXPECT_EQ(sp.WhiteDone, kTrue);
+
+    const std::complex<double> w(sp.WhiteRe, sp.WhiteIm);
+    const auto X = plainDft(std::vector<double>(sp.TimeData.begin(), sp.TimeData.begin() + n));
+    const auto X1 = plainDft(std::vector<double>(samples[1].begin(), samples[1].end()));
+    for (int b = 0; b < n / 2; ++b) {
+        const bool in = b >= 10 && b <= 20;
+        const std::complex<double> expect = in ? w : X1[size_t(b)];
+        ASSERT_NEAR(std::abs(X[size_t(b)] - expect), 0.0, 1e-5) << b;
+        ASSERT_NEAR(sp.SpMag[size_t(b)], in ? 2 * std::abs(w) : plain[size_t(b)], 1e-5) << b;
+        if (in) {
+            ASSERT_NEAR(sp.SpPhase[size_t(b) + 1], std::atan2(w.imag(), w.real()) * 180 / M_PI, 1e-3) << b;
+        }
+    }
+
+    // The entering rows of both waterfalls (here both trace 2) are whitened too.
+    sp.ScrollBack = kTrue;
+    sp.BottenScan = 5;
+    sp.BottenTrace = 2;
+    sp.TimeScrollBack = kTrue;
+    sp.TimeBottenTrace = 2;
+    ASSERT_TRUE(compute(1));
+    const auto X2 = plainDft(std::vector<double>(samples[2].begin(), samples[2].end()));
+    const auto T2 = plainDft(std::vector<double>(sp.TimeData2.begin(), sp.TimeData2.begin() + n));
+    for (int b = 0; b < n / 2; ++b) {
+        const std::complex<double> expect = b >= 10 && b <= 20 ? w : X2[size_t(b)];
+        ASSERT_NEAR(sp.SpMag2[size_t(b)], 2 * std::abs(expect), 1e-5) << b;
+        ASSERT_NEAR(std::abs(T2[size_t(b)] - expect), 0.0, 1e-5) << b;
+    }
+    sp.ScrollBack = sp.TimeScrollBack = kFalse;
+    ASSERT_TRUE(compute(1));
+
+    WhiteningOff();
+    EXPECT_EQ(sp.WhiteOn, kFalse);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + n / 2, sp.SpMag.begin()));
+    EXPECT_EQ(sp.TimeData, plainTime);
+}
+
+TEST_F(WhiteningTest, UnreadableWorkFileSwitchesNothingOn) {
+    random(2, 64, 3);
+    cs().sp.WhiteRe = 4.0f;
+    cs().ds.CurTempFile = folder.file("gone.sp");
+    EXPECT_EQ(ApplyWhitening(3, 1, 9, 1), ToolSetup::ReadFailed);
+    EXPECT_EQ(cs().sp.WhiteOn, kFalse);
+    EXPECT_EQ(cs().sp.WhiteRe, 4.0f);
 }
 
 // ---- GPR filter suggestion ---------------------------------------------------------------

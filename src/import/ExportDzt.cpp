@@ -69,7 +69,7 @@ bool WriteDztFile(const std::string& path) {
     }
     const unsigned char end[2] = {0, 0};
     ok = ok && out.writeBytes(end, 2);
-    return FinishWriter(out, path, ok);
+    return FinishWriter(out, ok);
 }
 
 } // namespace tq::import

@@ -36,39 +36,32 @@ void ExportProgress::setValue(int t) { exportWindow().setValue(t); }
 
 } // namespace tq::import
 
-#include <filesystem>
-
 #include "core/WorkFile.h"
 #include "import/ReaderToolkit.h"
 #include "platform/Ui.h"
 
 namespace tq::import {
 
-const char* const kMsgCannotWrite = "Cannot write file!";
-
 double WorkFileRate() {
     const int d = cs().st.NewDS > 1 ? cs().st.NewDS : 1;
     return cs().ds.SampleRate / d;
 }
 
-void WriterFail(const std::string& createdPath) {
-    std::error_code ec;
-    if (!createdPath.empty()) std::filesystem::remove(createdPath, ec);
-    platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical);
-}
+void WriterFail() { platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical); }
 
 bool OpenWriterFiles(WorkFileWriter& out, const std::string& path, int32_t N, int32_t T) {
     const int64_t bytes = 4 * static_cast<int64_t>(N) * T;
-    if (N < 1 || T < 1 || workFile().length() < bytes || !out.create(path)) {
-        WriterFail("");
+    if (N < 1 || T < 1 || workFile().length() < bytes || !out.createReplacing(path)) {
+        WriterFail();
         return false;
     }
     return true;
 }
 
-bool FinishWriter(WorkFileWriter& out, const std::string& path, bool ok) {
-    if (!out.close()) ok = false;
-    if (!ok) WriterFail(path);
+bool FinishWriter(WorkFileWriter& out, bool ok) {
+    if (!ok) out.discard();
+    else if (!out.close()) ok = false;
+    if (!ok) WriterFail();
     return ok;
 }
 

@@ -28,22 +28,23 @@ public:
 #include <cstdint>
 
 #include "import/FileIO.h"
+#include "import/ReaderToolkit.h"
 
 namespace tq::import {
 
 // The sampling rate of the work file's samples: the source rate over the down-sampling step.
 double WorkFileRate();
 
-// A writer that could not finish: the partial file it created is removed ("" when it created
-// none) and a critical message says so.
-void WriterFail(const std::string& createdPath);
+// A writer that could not finish: a critical message says so.
+void WriterFail();
 
 // The start of a writer: the work file CurTempFile, read through workFile(), must hold T
-// traces of N floats; then the file at path is created. False after a failure, which
-// WriterFail has reported (a file already at path stays when the work file is at fault).
+// traces of N floats; then the new contents of the file at path are begun beside it (a file
+// already at path stays as it is until the writer finishes). False after a failure, which
+// WriterFail has reported.
 bool OpenWriterFiles(WorkFileWriter& out, const std::string& path, int32_t N, int32_t T);
-// The end of a writer: closes the file; after any failure reports it and removes the file.
-bool FinishWriter(WorkFileWriter& out, const std::string& path, bool ok);
-extern const char* const kMsgCannotWrite;   // "Cannot write file!"
+// The end of a writer: with every step done (ok) the new file replaces any old one at path;
+// after any failure the old file stays, nothing new is left and WriterFail reports it.
+bool FinishWriter(WorkFileWriter& out, bool ok);
 
 } // namespace tq::import

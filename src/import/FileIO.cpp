@@ -88,7 +88,11 @@ bool SourceFile::seek(int64_t offset) {
     return true;
 }
 
-WorkFileWriter::~WorkFileWriter() { close(); }
+// A replacing writer that was never closed did not finish: its target stays as it was.
+WorkFileWriter::~WorkFileWriter() {
+    if (replacing_.isOpen()) discard();
+    else close();
+}
 
 bool WorkFileWriter::create(const std::string& path) {
     close();
@@ -101,21 +105,35 @@ bool WorkFileWriter::create(const std::string& path) {
     return ok_;
 }
 
+bool WorkFileWriter::createReplacing(const std::string& path) {
+    close();
+    ok_ = replacing_.open(path);
+    written_ = 0;
+    buf_.clear();
+    buf_.reserve(kWriteBlock);
+    return ok_;
+}
+
+bool WorkFileWriter::put(const void* p, size_t n) {
+    if (f_) return std::fwrite(p, 1, n, f_) == n;
+    return replacing_.write(p, n);
+}
+
 bool WorkFileWriter::flush() {
-    if (!f_) return false;
+    if (!isOpen()) return false;
     if (!buf_.empty()) {
-        if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) ok_ = false;
+        if (!put(buf_.data(), buf_.size())) ok_ = false;
         buf_.clear();
     }
     return ok_;
 }
 
 bool WorkFileWriter::writeBytes(const void* p, size_t n) {
-    if (!f_) return false;
+    if (!isOpen()) return false;
     auto* b = static_cast<const unsigned char*>(p);
     if (buf_.size() + n > kWriteBlock) flush();
     if (n >= kWriteBlock) {
-        if (std::fwrite(b, 1, n, f_) != n) ok_ = false;
+        if (!put(b, n)) ok_ = false;
     } else {
         buf_.insert(buf_.end(), b, b + n);
     }
@@ -126,12 +144,28 @@ bool WorkFileWriter::writeBytes(const void* p, size_t n) {
 bool WorkFileWriter::writeFloats(const float* v, size_t n) { return writeBytes(v, n * sizeof(float)); }
 
 bool WorkFileWriter::close() {
-    if (!f_) return ok_;
+    if (!isOpen()) return ok_;
     flush();
+    if (replacing_.isOpen()) {
+        if (!ok_) replacing_.discard();
+        else if (!replacing_.commit()) ok_ = false;
+        return ok_;
+    }
     if (std::fclose(f_) != 0) ok_ = false;
     f_ = nullptr;
     WorkFileChanged();
     return ok_;
+}
+
+void WorkFileWriter::discard() {
+    buf_.clear();
+    replacing_.discard();
+    if (f_) {
+        std::fclose(f_);
+        WorkFileChanged();
+    }
+    f_ = nullptr;
+    ok_ = false;
 }
 
 bool readSmallFile(const std::string& path, std::string& out, int64_t maxBytes) {

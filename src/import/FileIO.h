@@ -1,12 +1,16 @@
 #pragma once
 // Streaming file access for the readers and writers: a source file read through a large
-// buffer with every read checked against the file's length, and a work-file writer that
-// writes little-endian floats in large blocks and reports any failed write.
+// buffer with every read checked against the file's length, and a writer that writes
+// little-endian floats in large blocks and reports any failed write, either straight into
+// its file (the work files) or through a temporary file that replaces the file only when
+// complete (the files the user keeps).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/AtomicFile.h"
 
 namespace tq::import {
 
@@ -50,16 +54,26 @@ public:
 
     // Creates (truncates) the file.
     bool create(const std::string& path);
+    // Writes the new contents of path into a temporary file beside it; close() puts them in
+    // place only when every write succeeded, so an existing file is never left half-written
+    // (platform::AtomicFile). False when path cannot be replaced (read-only, no folder).
+    bool createReplacing(const std::string& path);
     bool writeFloats(const float* v, size_t n);
     bool writeBytes(const void* p, size_t n);
-    // Flushes and closes; false when any write, the flush or the close failed.
+    // Flushes and closes; false when any write, the flush or the close failed. A file made by
+    // createReplacing replaces its target only here, and only when true.
     bool close();
+    // Drops a file made by createReplacing (its target stays as it was); closes any other.
+    void discard();
     bool ok() const { return ok_; }
     int64_t bytesWritten() const { return written_; }
 
 private:
     bool flush();
+    bool put(const void* p, size_t n);
+    bool isOpen() const { return f_ != nullptr || replacing_.isOpen(); }
     std::FILE* f_ = nullptr;
+    platform::AtomicFile replacing_;
     std::vector<unsigned char> buf_;
     bool ok_ = true;
     int64_t written_ = 0;

@@ -83,7 +83,7 @@ bool WriteDataFile(const std::string& path) {
             progress.setValue(t);
         }
     }
-    return FinishWriter(out, path, ok);
+    return FinishWriter(out, ok);
 }
 
 OwnFileLoad LoadOwnFile(const std::string& path) {
@@ -99,16 +99,17 @@ OwnFileLoad LoadOwnFile(const std::string& path) {
     const std::string workPath = ds.TempFile;
     const int64_t traceBytes = 4 * static_cast<int64_t>(h.N);
     WorkFileWriter out;
-    bool ok = out.create(workPath);
+    bool ok = out.create(workPath), readOk = true;
     {
         ImportProgress progress(h.T, "Read tmq file");
         platform::DoEvents();
         std::vector<unsigned char> trace(static_cast<size_t>(traceBytes));
-        for (int32_t t = 0; t < h.T && ok; ++t) {
+        for (int32_t t = 0; t < h.T && ok && readOk; ++t) {
             const int64_t at = kOwnHeaderBytes + traceBytes * t;
             const int64_t avail = std::clamp<int64_t>(src.size() - at, 0, traceBytes);
             std::fill(trace.begin(), trace.end(), 0);   // a partial last trace ends in zeros
-            ok = src.readAt(at, trace.data(), static_cast<size_t>(avail)) && out.writeBytes(trace.data(), trace.size());
+            readOk = src.readAt(at, trace.data(), static_cast<size_t>(avail));
+            ok = readOk && out.writeBytes(trace.data(), trace.size());
             platform::progressWindow().setValue(t);
         }
     }
@@ -116,7 +117,7 @@ OwnFileLoad LoadOwnFile(const std::string& path) {
     if (!ok) {
         std::error_code ec;
         std::filesystem::remove(workPath, ec);
-        return OwnFileLoad::Failed;
+        return readOk ? OwnFileLoad::WriteFailed : OwnFileLoad::Failed;
     }
 
     ds.Sp_Samples = h.N;
@@ -174,6 +175,10 @@ void mnuOimp_Click() {
         ImportFailureRoad();
         return;
     case OwnFileLoad::Failed:
+        ImportFailureRoad();
+        return;
+    case OwnFileLoad::WriteFailed:
+        platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical);
         ImportFailureRoad();
         return;
     }

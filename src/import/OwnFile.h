@@ -29,19 +29,19 @@ bool ParseOwnFileHeader(const unsigned char* bytes, int64_t fileLength, OwnFileH
 // sampling rate. False after a failure, which has been reported and the partial file removed.
 bool WriteDataFile(const std::string& path);
 
-enum class OwnFileLoad { Loaded, Damaged, Failed };
+enum class OwnFileLoad { Loaded, Damaged, Failed, WriteFailed };
 
 // Copies the traces of the file at path into TempFile and fills the data-set description.
-// Damaged: the header is not that of a readable file; Failed: a file could not be read or
-// written. Nothing of the description changes unless the load succeeds; a work file left
-// half-written is removed.
+// Damaged: the header is not that of a readable file; Failed: the file could not be read;
+// WriteFailed: the work file could not be written. Nothing of the description changes unless
+// the load succeeds; a work file left half-written is removed.
 OwnFileLoad LoadOwnFile(const std::string& path);
 
 // File > Open Tolmarquesta File (Ctrl+O; the toolbar's Open button): closes the data set,
 // asks for a .tmq file, loads it and finishes like an import (status bar, caption, trace
 // stepping, first spectrum, start-up windows). Cancelling, or a file that cannot be read,
-// ends on the import's failure road; a damaged file says "File corrupted!" first. Does
-// nothing while a reader or writer is busy.
+// ends on the import's failure road; a damaged file says "File corrupted!" first, a work file
+// that cannot be written "Cannot write file!". Does nothing while a reader or writer is busy.
 void mnuOimp_Click();
 
 } // namespace tq::import

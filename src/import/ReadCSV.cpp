@@ -131,7 +131,7 @@ void ReadCSV() {
     }
     WorkFileWriter out;
     if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close()) {
-        ReaderFailQuiet();
+        ReaderFailWrite();
         return;
     }
 

@@ -18,8 +18,10 @@ constexpr int kMaxFields = 11;
 constexpr int kFieldChars = 17;
 constexpr int32_t kMaxTraceLength = 65000;
 
+enum class Store { Done, ReadFailed, WriteFailed };
+
 // The one trace of the sheet into the work file: N + 1 floats, the last one 0.
-bool StoreSingleTrace(SourceFile& f, const ShtHeader& h, int32_t N) {
+Store StoreSingleTrace(SourceFile& f, const ShtHeader& h, int32_t N) {
     auto& ds = cs().ds;
     const int32_t P = h.points;
     const int D = std::max<int>(1, cs().st.NewDS);
@@ -27,7 +29,7 @@ bool StoreSingleTrace(SourceFile& f, const ShtHeader& h, int32_t N) {
     std::vector<float> raw(static_cast<size_t>(P), 0.0f);
     std::vector<unsigned char> bytes(static_cast<size_t>(P) * 4, 0);
     int64_t have = std::clamp<int64_t>(f.size() - h.dataOffset, 0, static_cast<int64_t>(bytes.size()));
-    if (have > 0 && !f.readAt(h.dataOffset, bytes.data(), static_cast<size_t>(have))) return false;
+    if (have > 0 && !f.readAt(h.dataOffset, bytes.data(), static_cast<size_t>(have))) return Store::ReadFailed;
     for (int32_t i = 0; i < P; ++i) raw[static_cast<size_t>(i)] = getLEf(bytes.data() + 4 * static_cast<size_t>(i));
 
     std::vector<float> samples(static_cast<size_t>(P), 0.0f);
@@ -44,11 +46,12 @@ bool StoreSingleTrace(SourceFile& f, const ShtHeader& h, int32_t N) {
     std::copy_n(samples.begin(), count, trace.begin());
 
     WorkFileWriter out;
-    if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close()) return false;
+    if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close())
+        return Store::WriteFailed;
     ds.TempFileLen = static_cast<int32_t>(out.bytesWritten());
     ds.NoTraces = 1;
     ds.FileTraces = 1;
-    return true;
+    return Store::Done;
 }
 
 } // namespace
@@ -156,7 +159,11 @@ void ReadSHT() {
     ds.SampleRate = rate;
     ds.BitsPerWord = 8;
     ds.ScansPerSec = 0;
-    if (!StoreSingleTrace(f, h, ds.Sp_Samples)) ReaderFailQuiet();
+    switch (StoreSingleTrace(f, h, ds.Sp_Samples)) {
+    case Store::Done: break;
+    case Store::ReadFailed: ReaderFailQuiet(); break;
+    case Store::WriteFailed: ReaderFailWrite(); break;
+    }
 }
 
 } // namespace tq::import

@@ -212,17 +212,22 @@ void ReadWAV() {
 
     const bool stereo = g.C > 1;
     const std::string& first = stereo ? ds.TempFileL : ds.TempFile;
-    auto fail = [&] {
+    // Reading fails quietly; a work file that cannot be written says so.
+    auto fail = [&](bool writing = false) {
         removeQuietly(first);
         if (stereo) removeQuietly(ds.TempFileR);
-        ReaderFailQuiet();
+        if (writing) ReaderFailWrite();
+        else ReaderFailQuiet();
     };
 
     SourceFile src;
     WorkFileWriter out, outR;
-    if (first.empty() || !src.open(ds.SourcePath) || !out.create(first) ||
-        (stereo && (ds.TempFileR.empty() || !outR.create(ds.TempFileR)))) {
+    if (first.empty() || !src.open(ds.SourcePath)) {
         fail();
+        return;
+    }
+    if (!out.create(first) || (stereo && (ds.TempFileR.empty() || !outR.create(ds.TempFileR)))) {
+        fail(true);
         return;
     }
 
@@ -239,15 +244,15 @@ void ReadWAV() {
             }
             if (!block.read(i)) { fail(); return; }
             channelTrace(block.left(), g, trace);
-            if (!out.writeFloats(trace.data(), trace.size())) { fail(); return; }
+            if (!out.writeFloats(trace.data(), trace.size())) { fail(true); return; }
             if (stereo) {
                 channelTrace(block.right(), g, traceR);
-                if (!outR.writeFloats(traceR.data(), traceR.size())) { fail(); return; }
+                if (!outR.writeFloats(traceR.data(), traceR.size())) { fail(true); return; }
             }
         }
     }
     const int64_t written = stereo ? outR.bytesWritten() : out.bytesWritten();
-    if (!out.close() || (stereo && !outR.close())) { fail(); return; }
+    if (!out.close() || (stereo && !outR.close())) { fail(true); return; }
     auto len = ToInt32(static_cast<double>(written));
     if (!len) { fail(); return; }
     ds.TempFileLen = *len;

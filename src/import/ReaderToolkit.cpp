@@ -12,6 +12,7 @@
 namespace tq::import {
 
 const char* const kMsgTitle = "Tolmarquesta\u00ae VELD";
+const char* const kMsgCannotWrite = "Cannot write file!";
 
 std::optional<int32_t> Pow2Fit(double x, bool padZero) {
     if (padZero) {
@@ -131,6 +132,11 @@ void ReaderRefuse(const std::string& message) {
 }
 
 void ReaderFailQuiet() { failureRoad(); }
+
+void ReaderFailWrite() {
+    platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical);
+    failureRoad();
+}
 
 bool ImportProgress::yieldEveryTrace = false;
 

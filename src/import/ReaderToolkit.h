@@ -67,8 +67,12 @@ struct FullScaleTracker {
 void ReaderFail();                                  // "File corrupted!", critical icon
 void ReaderRefuse(const std::string& message);      // information icon
 void ReaderFailQuiet();                             // no message
+// The work file could not be written (a full disk, a folder that cannot take it): "Cannot
+// write file!", critical icon. For the readers whose failures are otherwise quiet.
+void ReaderFailWrite();
 
 extern const char* const kMsgTitle;                 // "Tolmarquesta® VELD"
+extern const char* const kMsgCannotWrite;           // "Cannot write file!"
 
 // The import progress window for one reader run: loads the window (bar 0..noTraces, Stop sets
 // ImportCancel) and unloads it when destroyed, so it is closed on every road.

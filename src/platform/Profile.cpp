@@ -1,14 +1,13 @@
 #include "platform/Profile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cctype>
-#include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -78,32 +77,6 @@ bool readLines(const std::string& file, Lines& out) {
     }
     out.crlf = !out.lines.empty() && !out.lines.front().empty() && out.lines.front().back() == '\r';
     return true;
-}
-
-bool fileExists(const std::string& file, struct stat& st) { return ::stat(file.c_str(), &st) == 0; }
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Replaces the file by the text through a temporary file beside it and a rename.
-bool replaceFile(const std::string& file, const std::string& text, mode_t mode) {
-    std::string tmpl = file + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, text) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(name.data(), file.c_str()) == 0;
-    if (!ok) ::unlink(name.data());
-    return ok;
 }
 
 } // namespace
@@ -181,20 +154,12 @@ bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry
     for (const ProfileEntry& e : entries)
         if (trimmed(e.section).empty() || trimmed(e.key).empty()) return false;
 
+    // A read-only file, or a folder that cannot take the new file, leaves the file as it is.
+    AtomicFile out;
+    if (!out.open(file)) return false;
     Lines f;
-    mode_t mode = 0644;
     struct stat st {};
-    if (fileExists(file, st)) {
-        // A file marked read-only stays as it is, whoever runs the program.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0)
-            return false;
-        if (!readLines(file, f)) return false;
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    if (::stat(file.c_str(), &st) == 0 && !readLines(file, f)) return false;
 
     for (const ProfileEntry& e : entries) setKey(f, e.section, e.key, e.value);
 
@@ -203,7 +168,7 @@ bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry
         text += f.lines[i];
         if (i + 1 < f.lines.size() || f.endsWithNewline) text += '\n';
     }
-    return replaceFile(file, text, mode);
+    return out.write(text.data(), text.size()) && out.commit();
 }
 
 bool WriteProfileString(const std::string& file, const std::string& section,

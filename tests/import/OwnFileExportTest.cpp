@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 #include "core/CommonSettings.h"
 #include "import/ExportCommand.h"
@@ -15,6 +13,7 @@
 #include "import/ReadRD3.h"
 #include "import/RadarFixtures.h"
 #include "platform/ProgressWindow.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -208,16 +207,13 @@ TEST(DztExport, AWriteThatFailsHalfwayRemovesThePartialFile) {
     for (bool dzt : {true, false}) {
         LoadedSet set(1024, 8, 1e6, 32767, [](int, int i) { return static_cast<float>(i); });
         const std::string path = set.tf.file(dzt ? "x.dzt" : "x.tmq");
-        // The file may grow to 4000 bytes only: the writes after that fail.
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto prevHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 4000;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool ok = dzt ? WriteDztFile(path) : WriteDataFile(path);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, prevHandler);
+        bool ok = true;
+        {
+            // The file may grow to 4000 bytes only: the writes after that fail.
+            FileSizeLimit limit(4000);
+            ASSERT_TRUE(limit.active());
+            ok = dzt ? WriteDztFile(path) : WriteDataFile(path);
+        }
         EXPECT_FALSE(ok);
         EXPECT_FALSE(std::filesystem::exists(path));
         ASSERT_EQ(set.ui.ui->messages.size(), 1u);

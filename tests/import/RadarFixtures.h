@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ReadFloats.h"
+
 namespace tq::test {
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {
@@ -16,13 +18,6 @@ inline void writeBytes(const std::string& path, const std::string& bytes) {
 inline std::string readBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-inline std::vector<float> readFloats(const std::string& path) {
-    std::string b = readBytes(path);
-    std::vector<float> v(b.size() / 4);
-    if (!v.empty()) std::memcpy(v.data(), b.data(), v.size() * 4);
-    return v;
 }
 
 inline void put16(std::string& b, size_t at, int v) {

@@ -9,6 +9,7 @@
 
 #include "core/CommonSettings.h"
 #include "import/FileIO.h"
+#include "support/ReadFloats.h"
 #include "support/TempFolder.h"
 
 namespace tq::test {
@@ -37,18 +38,6 @@ inline void appendLEf(std::vector<unsigned char>& v, float f) {
     v.insert(v.end(), b, b + 4);
 }
 
-// The work file as floats (empty when missing).
-inline std::vector<float> readFloats(const std::string& path) {
-    std::vector<float> out;
-    import::SourceFile f;
-    if (!f.open(path)) return out;
-    out.resize(static_cast<size_t>(f.size() / 4));
-    std::vector<unsigned char> b(static_cast<size_t>(f.size()));
-    if (!b.empty()) f.readAt(0, b.data(), b.size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = import::getLEf(b.data() + 4 * i);
-    return out;
-}
-
 // The state an import leaves just before it runs a reader on `source`.
 inline void prepareImport(const TempFolder& tf, const std::string& source) {
     auto& ds = cs().ds;
@@ -67,7 +56,6 @@ inline void prepareImport(const TempFolder& tf, const std::string& source) {
 
 // True while the import would go on with a loaded data set.
 inline bool loaded() { return !cs().ws.CDFileName.empty() && !cs().ds.TempFile.empty(); }
-
 
 // A WAVE file: RIFF header, format chunk (16 bytes, or 40 for the extensible form), chunks
 // before the data, the data chunk and whatever follows it.

@@ -13,6 +13,7 @@
 #include "core/CommonSettings.h"
 #include "core/WindowHooks.h"
 #include "platform/ProgressWindow.h"
+#include "support/ReadFloats.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -56,7 +57,6 @@ inline Bytes segy(bool le, uint32_t code, uint32_t S, uint32_t interval, int T, 
     return f;
 }
 inline size_t sampleAt(uint32_t S, int w, int t, int k) { return 3840 + t * (240 + w * S) + k * w; }
-
 
 inline size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
@@ -112,14 +112,6 @@ struct Seg2 {
     }
     static constexpr size_t kTrCount = 6;
 };
-
-inline std::vector<float> readFloats(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> v(raw.size() / 4);
-    if (!v.empty()) std::memcpy(v.data(), raw.data(), v.size() * 4);
-    return v;
-}
 
 // One headless reader run on a file in a fresh program folder.
 struct ReaderRun {

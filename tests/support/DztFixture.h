@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ReadFloats.h"
+
 namespace tq::test {
 
 struct DztSpec {
@@ -50,14 +52,6 @@ inline std::vector<uint8_t> makeDzt(const DztSpec& s) {
 inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream o(path, std::ios::binary | std::ios::trunc);
     o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<float> readFloats(const std::string& path) {
-    std::ifstream i(path, std::ios::binary);
-    std::vector<char> raw((std::istreambuf_iterator<char>(i)), std::istreambuf_iterator<char>());
-    std::vector<float> v(raw.size() / 4);
-    if (!v.empty()) std::memcpy(v.data(), raw.data(), v.size() * 4);
-    return v;
 }
 
 } // namespace tq::test

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "import/FileIO.h"
+#include "platform/AtomicFile.h"
 
 namespace tq::waterfall {
 
@@ -14,36 +12,12 @@ namespace {
 constexpr int64_t kMaxPixelBytes = int64_t{1} << 29;
 constexpr int64_t kMaxCopyBytes = int64_t{64} << 20;
 
-bool writeAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 // Writes the bytes to a new file beside the target and renames it over the target, so that
-// a failed write leaves the old file as it was. A target that exists must be a regular file
-// the user may write; it keeps its permissions. durable: the data reach the disk before the
+// a failed write leaves the old file as it was. durable: the data reach the disk before the
 // rename (installed files); the row bitmap, rewritten at every row, skips that.
 bool replaceFile(const std::string& path, std::span<const uint8_t> data, bool durable) {
-    static unsigned counter = 0;
-    struct stat st {};
-    const bool existed = ::stat(path.c_str(), &st) == 0;
-    if (existed && (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0)) return false;
-    const std::string tmp =
-        path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, data.data(), data.size());
-    if (ok && existed) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    if (ok && durable) ok = ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return platform::WriteFileAtomic(path, {reinterpret_cast<const char*>(data.data()), data.size()},
+                                     durable ? platform::Flush::ToDisk : platform::Flush::Skip);
 }
 
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& data, bool durable) {

@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "core/Codes.h"
+
 namespace tq {
 
 using Flag = int16_t;          // -1 true, 0 false
 constexpr Flag kTrue = -1;
 constexpr Flag kFalse = 0;
+
+// The fifteen-digit constant the computations use for pi (not the full-precision value).
+inline constexpr double Pi = 3.14159265358979;
 
 // The description of the loaded data set and the reader parameters.
 struct DataSet {
@@ -44,14 +49,8 @@ struct DataSet {
     Flag ImportAbort = 0;
 
     // Reader parameters.
-    int16_t DS_Mode = 0;           // 0 mean of each group, 1 every NewDS-th sample
+    DownSampling DS_Mode = DownSampling::Mean;
     Flag PadZero = -1;             // mirror of Padding_Int
-
-    // Reader working state: one trace on its way to the work file, and 1-based byte
-    // positions in the source.
-    std::vector<float> TraceBuf;
-    int64_t ReadPos = 1;           // the trace being read
-    int64_t DataStart = 1;         // the first sample
 
     // File Info fields.
     int32_t FileSamples = 0;
@@ -90,10 +89,10 @@ struct CurrentTrace {
 // from fixed values at every start-up.
 struct Settings {
     // [Gen]
-    int16_t Fil = 3;
+    FileKind Fil = FileKind::Dzt;           // the import dialog's default kind
     int16_t NewDS = 1;
     int16_t Padding_Int = 1;
-    int16_t BscanShow = 0;
+    WaterfallKind BscanShow = WaterfallKind::Frequency;
     int16_t StSp = 1;
     int16_t StPh = 0;
     int16_t StOs = 0;
@@ -110,20 +109,20 @@ struct Settings {
     std::string Osc1Color = "65535";
     std::string Osc2Color = "16711935";
     // [FFT]
-    int16_t DrSet = 1;
+    FreqAxis DrSet = FreqAxis::Linear;
     std::string FFT_LineColor = "65280";
     std::string FFT_BackColor = "0";
     std::string FFT_GridColor = "8421504";
     int16_t FFT_ShowGrid = 1;
-    int16_t FFT_Window = 7;
+    WindowFunction FFT_Window = WindowFunction::Hann;
     int16_t AverVal = 10;
     int16_t YScale = 2;
     float LogSh = 10.0f;
-    int16_t AS_Bar = 0;
+    CurveStyle AS_Bar = CurveStyle::Line;
     int32_t PlotRange = 150;
     int32_t Offset_Log = 0;
     float Offset_Lin = 100.0f;
-    int16_t ModeFFT = 1;
+    FftMode ModeFFT = FftMode::SingleTrace;
     int16_t dBFS = 1;
     std::string Line1Color = "65535";
     std::string Line2Color = "16711935";
@@ -246,10 +245,9 @@ struct Spectrum {
 
 // Window-open flags, the active view and the main window's own state.
 struct WindowState {
-    double Pi = 3.14159265358979;
     int16_t TBButtonCount = 105;
     int32_t FormTopOffset = 1200;
-    int16_t ActiveView = 0;   // 0 none, 1 O-scope, 2 Spectrum, 3 Phase, 4 freq. waterfall, 5 time waterfall
+    View ActiveView = View::None;   // the view window in front
     Flag SpOpen = 0, OsOpen = 0, PhOpen = 0, BscanOpen = 0, BscanTimeOpen = 0;
     Flag AllOpen = 0;
     Flag ScrollOn = -1;

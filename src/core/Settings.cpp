@@ -16,7 +16,9 @@ namespace tq {
 
 namespace {
 
-using Field = std::variant<int16_t*, int32_t*, float*, std::string*>;
+// A stored code is kept as its 16-bit number; a number outside the named values is kept too.
+using Field = std::variant<int16_t*, int32_t*, float*, std::string*, FileKind*, WaterfallKind*, FreqAxis*,
+                           WindowFunction*, CurveStyle*, FftMode*>;
 
 enum class Text { Plain, Colour };
 
@@ -110,19 +112,26 @@ bool store(const Field& field, Text kind, const std::string& text) {
     }
     auto v = StrictNumber(text);
     if (!v) return false;
-    if (auto* p = std::get_if<int16_t*>(&field)) {
-        auto i = ToInt16(*v);
-        if (!i) return false;
-        **p = *i;
-    } else if (auto* p = std::get_if<int32_t*>(&field)) {
-        auto i = ToInt32(*v);
-        if (!i) return false;
-        **p = *i;
-    } else if (auto* p = std::get_if<float*>(&field)) {
-        if (!std::isfinite(*v) || std::fabs(*v) > FLT_MAX) return false;
-        **p = static_cast<float>(*v);
-    }
-    return true;
+    return std::visit(
+        [&](auto* p) {
+            using T = std::remove_pointer_t<decltype(p)>;
+            if constexpr (std::is_same_v<T, int32_t>) {
+                auto i = ToInt32(*v);
+                if (i) *p = *i;
+                return i.has_value();
+            } else if constexpr (std::is_same_v<T, float>) {
+                if (!std::isfinite(*v) || std::fabs(*v) > FLT_MAX) return false;
+                *p = static_cast<float>(*v);
+                return true;
+            } else if constexpr (std::is_same_v<T, int16_t> || std::is_enum_v<T>) {
+                auto i = ToInt16(*v);
+                if (i) *p = static_cast<T>(*i);
+                return i.has_value();
+            } else {
+                return false;
+            }
+        },
+        field);
 }
 
 void copyDefault(const Field& to, const Field& from) {
@@ -134,6 +143,7 @@ std::string textOf(const Field& field) {
         [](auto* p) -> std::string {
             using T = std::remove_pointer_t<decltype(p)>;
             if constexpr (std::is_same_v<T, std::string>) return *p;
+            else if constexpr (std::is_enum_v<T>) return NumText(code(*p));
             else return NumText(*p);
         },
         field);
@@ -173,7 +183,7 @@ void ReadINI() {
     }
     derive(s.YLinear, s.YScale, 1, 2);
     derive(c.ds.PadZero, s.Padding_Int, 1, 0);
-    if (s.FFT_Window < 1) s.FFT_Window = 10;
+    if (code(s.FFT_Window) < 1) s.FFT_Window = WindowFunction::Uniform;
     s.TimeWindowed = 0;
 }
 
@@ -190,7 +200,7 @@ void SaveOptions() {
     bool windowChecked = false;
     for (const Key& k : keysOf(cs())) {
         if (!windowChecked && std::string(k.section) == "FFT") {
-            if (s.FFT_Window < 1) s.FFT_Window = 10;
+            if (code(s.FFT_Window) < 1) s.FFT_Window = WindowFunction::Uniform;
             windowChecked = true;
         }
         if (k.writeName) entries.push_back({k.section, k.writeName, textOf(k.field)});

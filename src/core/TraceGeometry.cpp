@@ -41,7 +41,7 @@ void BigFile() {
         ct.TraceStep = static_cast<int16_t>(step);
     }
 
-    if (c.st.ModeFFT == 4) {
+    if (c.st.ModeFFT == FftMode::Average) {
         // Positions go by whole groups of AverVal traces.
         const int16_t aver = std::max<int16_t>(c.st.AverVal, 1);
         ct.ScrollMax = static_cast<int16_t>(RoundHalfEven(static_cast<double>(ct.ScrollMax) / aver - 1));

@@ -257,7 +257,7 @@ void levelsDb(const float* m, float* out, int32_t n) {
 
 template <bool AverOrder>
 [[gnu::always_inline]] static inline void phasesDegT(const float* re, const float* im, float* out, int32_t n) {
-    const double pi = cs().ws.Pi;
+    const double pi = Pi;
     const v4d toDeg = splat(180.0 / pi);
     int32_t k = 1;
     for (; k + 8 <= n + 1; k += 8) {

@@ -34,7 +34,7 @@ void CreatedBArray() {
     const bool linear = c.st.YLinear != 0;
 
     // 1. Peak-hold: everything after this step sees the held values.
-    if (c.st.ModeFFT == 3) {
+    if (c.st.ModeFFT == FftMode::PeakHold) {
         if (sp.PeakHold.size() < size_t(bins) + 1) sp.PeakHold.resize(size_t(bins) + 1, 0.0f);
         for (int32_t b = 0; b < bins; ++b) {
             if (sp.SpMag[size_t(b)] > sp.PeakHold[size_t(b)]) sp.PeakHold[size_t(b)] = sp.SpMag[size_t(b)];

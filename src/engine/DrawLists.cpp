@@ -92,7 +92,7 @@ bool refDraw(RefSlot r) {
     double p;
     if (r.maxFreq > sp.MaxFreq) {
         p = points;
-    } else if (cs().st.DrSet != 2) {
+    } else if (cs().st.DrSet != FreqAxis::Log) {
         p = double(clng(double(points) * double(r.maxFreq) / double(sp.MaxFreq)));
     } else {
         const float q = static_cast<float>(double(points) / Log10(cs().ds.FFTSize / 2.0));
@@ -163,7 +163,7 @@ void SamToWidth() {
 }
 
 void SamToWidth_Ref() {
-    if (!cs().sp.SpanMode || cs().st.DrSet == 2) GenDraw_Ref();
+    if (!cs().sp.SpanMode || cs().st.DrSet == FreqAxis::Log) GenDraw_Ref();
     else GenDrawSpan_Ref();
 }
 

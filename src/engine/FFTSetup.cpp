@@ -123,13 +123,13 @@ void SetFFTRes() {
 namespace engine_detail {
 
 int effectiveWindow() {
-    const int code = cs().st.FFT_Window;
+    const int code = static_cast<int>(cs().st.FFT_Window);
     return code >= 1 && code <= 10 ? code : 10;
 }
 
 void ensureWinGain() {
     Spectrum& sp = cs().sp;
-    const int code = cs().st.FFT_Window;
+    const int code = static_cast<int>(cs().st.FFT_Window);
     if (code < 1 || code > 10) sp.WinGain = 1.0f;
     else if (!(sp.WinGain > 0.0f)) sp.WinGain = WindowGain(code);
 }

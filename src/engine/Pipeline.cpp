@@ -55,7 +55,7 @@ void onBinAndMirror(int64_t b, int32_t N, F&& f) {
 // trace stays real; the tapers are clamped to the bins of this transform.
 void bandFilterBins(float* re, float* im, int32_t N, bool compareInDouble) {
     const Spectrum& sp = cs().sp;
-    const double pi = cs().ws.Pi;
+    const double pi = Pi;
     const int64_t top = N / 2;
     auto zero = [&](int64_t b) { re[b] = 0.0f; im[b] = 0.0f; };
     for (int64_t b = 0; b <= top; ++b) {
@@ -158,7 +158,7 @@ bool LoadCurrentData() {
     CommonSettings& c = cs();
     const int32_t N = c.ds.FFTSize;
     if (N < 1) return false;
-    if (c.st.ModeFFT == 4) return loadGroupMean(N);
+    if (c.st.ModeFFT == FftMode::Average) return loadGroupMean(N);
     EngineBuffers& eb = engineBuffers();
     eb.FFTBuf.assign(size_t(N) + 1, 0.0f);
     eb.FFTIm.assign(size_t(N) + 1, 0.0f);
@@ -208,7 +208,7 @@ bool FyllSpData() {
     const int32_t N = c.ds.FFTSize;
     if (N < 1) return false;
     ensureWinGain();
-    if (c.st.ModeFFT == 4 && sp.TimeBottenTrace <= 0) {
+    if (c.st.ModeFFT == FftMode::Average && sp.TimeBottenTrace <= 0) {
         sp.NoBins = int32_t(clng(N / 2.0));
         return FyllSpAver();
     }
@@ -249,7 +249,7 @@ bool FyllSpData() {
             eb.FFTImT.assign(n1, 0.0f);
             const int64_t T = sp.TimeBottenTrace;
             const int64_t traceBytes = 4 * int64_t(std::max(c.ds.Sp_Samples, 0));
-            if (c.st.ModeFFT != 4) {
+            if (c.st.ModeFFT != FftMode::Average) {
                 sp.BottenTracePos = c.ct.TraceBase + traceBytes * T;
                 if (workFile().readAt(sp.BottenTracePos, eb.FFTBufT.data() + 1, N) < 0) return false;
             } else {

@@ -24,12 +24,12 @@ void setStatus(int panel, const std::string& text) { callHook(hooks().SetStatusP
 // Each open view window closes through its own closing.
 void closeViewWindows() {
     auto& w = cs().ws;
-    const int16_t bscanShow = cs().st.BscanShow;
+    const WaterfallKind bscanShow = cs().st.BscanShow;
     if (w.SpOpen) callHook(hooks().UnloadSpectrum);
     if (w.PhOpen) callHook(hooks().UnloadPhase);
     if (w.OsOpen) callHook(hooks().UnloadOscope);
-    if (bscanShow == 0 && w.BscanOpen) callHook(hooks().UnloadBscan);
-    if (bscanShow == 1 && w.BscanTimeOpen) callHook(hooks().UnloadBscanTime);
+    if (bscanShow == WaterfallKind::Frequency && w.BscanOpen) callHook(hooks().UnloadBscan);
+    if (bscanShow == WaterfallKind::Time && w.BscanTimeOpen) callHook(hooks().UnloadBscanTime);
 }
 
 // The kinds that the re-import reads again from their source file.
@@ -105,8 +105,8 @@ void ReloadForms() {
         callHook(hooks().UpdateFFT_A);
         if (c.sp.RefOn) callHook(hooks().ReferenseAktivate);
     }
-    if (c.st.BscanShow == 0 && c.ws.BscanOpen) callHook(hooks().ReDrawBscan);
-    if (c.st.BscanShow == 1 && c.ws.BscanTimeOpen) callHook(hooks().ReDrawBscanTime);
+    if (c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen) callHook(hooks().ReDrawBscan);
+    if (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen) callHook(hooks().ReDrawBscanTime);
     if (c.ws.OsOpen) callHook(hooks().UpdateTime);
     if (c.ws.PhOpen) {
         callHook(hooks().UpdateFasa);
@@ -180,7 +180,7 @@ void ChNewDS() {
     callHook(hooks().OpenSpectrum);
     for (int b = 2; b <= c.ws.TBButtonCount; ++b) callHook(hooks().SetTBVisible, b, true);
     callHook(hooks().HSMaxCh);
-    if (c.ws.ActiveView != 0) callHook(hooks().TBButtons_View);
+    if (c.ws.ActiveView != View::None) callHook(hooks().TBButtons_View);
 }
 
 } // namespace tq::import

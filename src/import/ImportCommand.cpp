@@ -34,28 +34,28 @@ constexpr int kRadsys = 4;
 constexpr int kEra = 6;
 
 struct Order {
-    int fil;
+    FileKind fil;
     std::array<int, 8> entries;
 };
 constexpr std::array<Order, 8> kOrders = {{
-    {3, {1, 2, 3, 4, 5, 6, 7, 8}},
-    {4, {2, 1, 3, 4, 5, 6, 7, 8}},
-    {5, {3, 1, 2, 4, 5, 6, 7, 8}},
-    {6, {4, 2, 3, 1, 5, 6, 7, 8}},
-    {7, {5, 6, 2, 3, 1, 4, 7, 8}},
-    {8, {7, 2, 3, 1, 4, 5, 6, 8}},
-    {9, {8, 2, 3, 1, 4, 5, 6, 7}},
-    {12, {6, 5, 2, 3, 1, 4, 7, 8}},
+    {FileKind::Dzt, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {FileKind::Rd3, {2, 1, 3, 4, 5, 6, 7, 8}},
+    {FileKind::Sgy, {3, 1, 2, 4, 5, 6, 7, 8}},
+    {FileKind::Radsys, {4, 2, 3, 1, 5, 6, 7, 8}},
+    {FileKind::Sg2, {5, 6, 2, 3, 1, 4, 7, 8}},
+    {FileKind::Dt1, {7, 2, 3, 1, 4, 5, 6, 8}},
+    {FileKind::Dt, {8, 2, 3, 1, 4, 5, 6, 7}},
+    {FileKind::EraSg2, {6, 5, 2, 3, 1, 4, 7, 8}},
 }};
 
 // The kinds that have no entry of their own: with one of them as the default kind, its entry
 // stands first and the eight follow in the GSSI order, so the dialog still lists every kind.
-const char* ownEntry(int fil) {
+const char* ownEntry(FileKind fil) {
     switch (fil) {
-    case 1: return "WAVE Files(*.wav)|*.wav|";
-    case 2: return "Wavestar\u00ae Files(*.SHT)|*.SHT|";
-    case 10: return "Comma Separated Value (*.CSV)|*.CSV|";
-    case 11: return "Dat Files (*.dat)|*.dat|";
+    case FileKind::Wav: return "WAVE Files(*.wav)|*.wav|";
+    case FileKind::Sht: return "Wavestar\u00ae Files(*.SHT)|*.SHT|";
+    case FileKind::Csv: return "Comma Separated Value (*.CSV)|*.CSV|";
+    case FileKind::Dat: return "Dat Files (*.dat)|*.dat|";
     default: return nullptr;
     }
 }
@@ -94,15 +94,15 @@ void SetKindFlags(FileKind k) {
     d.IsSht = f(FileKind::Sht);
     d.IsDzt = f(FileKind::Dzt);
     d.IsRd3 = f(FileKind::Rd3);
-    d.IsSgy = f(FileKind::Sgy);
-    d.IsSg2 = f(FileKind::Sg2);
+    d.IsSgy = k == FileKind::Sgy || k == FileKind::Radsys ? kTrue : kFalse;
+    d.IsSg2 = k == FileKind::Sg2 || k == FileKind::EraSg2 ? kTrue : kFalse;
     d.IsDt1 = f(FileKind::Dt1);
     d.IsDt = f(FileKind::Dt);
     d.IsCsv = f(FileKind::Csv);
     d.IsDat = f(FileKind::Dat);
 }
 
-ImportFilter ImportFilterFor(int Fil) {
+ImportFilter ImportFilterFor(FileKind Fil) {
     const std::array<int, 8>* order = &kOrders[0].entries;
     for (const auto& o : kOrders)
         if (o.fil == Fil) order = &o.entries;
@@ -199,12 +199,14 @@ bool runReader(FileKind kind, int filterIndex, const ImportFilter& filter) {
         break;
     case FileKind::Rd3: ReadRD3(); break;
     case FileKind::Sgy:
+    case FileKind::Radsys:
         if (filter.radsysEntry != 0 && filterIndex == filter.radsysEntry)
             ReadRadsys();
         else
             ReadSEGY();
         break;
     case FileKind::Sg2:
+    case FileKind::EraSg2:
         d.IsEraSeg2 = (filter.eraEntry != 0 && filterIndex == filter.eraEntry) ? kTrue : kFalse;
         ReadSEG2();
         break;
@@ -240,14 +242,14 @@ void OpenStartupWindows() {
         if (st.StSp != 1) callHook(hooks().OpenSpectrum);
         callHook(hooks().MaximizeView, 2);
     } else if (others == 1 && st.StSp != 1) {
-        int view = st.StOs == 1 ? 1 : st.StPh == 1 ? 3 : (st.BscanShow == 1 ? 5 : 4);
+        int view = st.StOs == 1 ? 1 : st.StPh == 1 ? 3 : (st.BscanShow == WaterfallKind::Time ? 5 : 4);
         callHook(hooks().MaximizeView, view);
     } else {
         callHook(hooks().TileHorizontal);
     }
     // The window in front sets the toolbar last, as it does whenever it comes to the front, so
     // the load leaves that window's buttons and not every button of the bar.
-    if (cs().ws.ActiveView != 0) callHook(hooks().TBButtons_View);
+    if (cs().ws.ActiveView != View::None) callHook(hooks().TBButtons_View);
 }
 
 void mnuOpen_Click() {
@@ -302,7 +304,7 @@ void mnuOpen_Click() {
     d.FFTSize = d.Sp_Samples;
     setStatus(3, FFTBinsText(d.FFTSize));
     callHook(hooks().SetFFTRes);
-    if (c.st.ModeFFT == 4 && c.st.AverVal >= d.NoTraces)
+    if (c.st.ModeFFT == FftMode::Average && c.st.AverVal >= d.NoTraces)
         c.st.AverVal = static_cast<int16_t>(d.NoTraces);
     c.sp.TimeData.assign(static_cast<size_t>(d.Sp_Samples) + 1, 0.0f);
     c.sp.TimeData2.assign(static_cast<size_t>(d.Sp_Samples) + 1, 0.0f);

@@ -7,11 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/Codes.h"
 #include "platform/Ui.h"
 
 namespace tq::import {
-
-enum class FileKind { None, Wav, Sht, Dzt, Rd3, Sgy, Sg2, Dt1, Dt, Csv, Dat };
 
 // The kind named by the last three characters of a file name (upper-cased), or by the last
 // two ("DT") for Zond. A name ending in "DT1" is Sensors & Software, not Zond.
@@ -28,7 +27,7 @@ struct ImportFilter {
     int radsysEntry = 0;
     int eraEntry = 0;
 };
-ImportFilter ImportFilterFor(int Fil);
+ImportFilter ImportFilterFor(FileKind Fil);
 
 // The caption of the main window with a data set loaded.
 std::string LoadedCaption(const std::string& fileTitle);

@@ -196,7 +196,7 @@ void mnuOimp_Click() {
     c.ct.TraceBase = 1;
     d.FFTSize = N;
     setPanel(3, FFTBinsText(N));
-    if (c.st.ModeFFT == 3)
+    if (c.st.ModeFFT == FftMode::PeakHold)
         c.sp.PeakHold.assign(static_cast<size_t>(RoundHalfEven(N / 2.0)) + 1, 0.0f);
     callHook(hooks().SetFFTRes);
     c.sp.TimeData.assign(static_cast<size_t>(N) + 1, 0.0f);

@@ -94,10 +94,10 @@ void ReadCSV() {
     std::vector<double> samples;
     if (D == 1) {
         samples = std::move(v);
-    } else if (ds.DS_Mode == 0 || ds.DS_Mode == 1) {
+    } else if (ds.DS_Mode == DownSampling::Mean || ds.DS_Mode == DownSampling::Pick) {
         samples.resize(static_cast<size_t>(L / D));
         for (size_t i = 0; i < samples.size(); ++i) {
-            if (ds.DS_Mode == 1) {
+            if (ds.DS_Mode == DownSampling::Pick) {
                 samples[i] = v[i * D];
                 continue;
             }

@@ -26,7 +26,7 @@ void datFail() {
 
 std::string DatHeaderPath(const std::string& dataPath) { return CompanionPath(dataPath, "hdr"); }
 
-std::optional<DatPlan> DatTracePlan(double S, int D, int dsMode, bool padZero, int32_t N) {
+std::optional<DatPlan> DatTracePlan(double S, int D, DownSampling mode, bool padZero, int32_t N) {
     DatPlan p;
     if (!(S < 1e15) || D < 1) return std::nullopt;   // no list of text lines is that long
     // With padding the values 0 .. S/D - 1, with truncation the first N.
@@ -41,8 +41,8 @@ std::optional<DatPlan> DatTracePlan(double S, int D, int dsMode, bool padZero, i
     const double lastStart = RoundHalfEven(S - D);
     p.groups = lastStart >= 0 ? static_cast<int64_t>(lastStart) / D + 1 : 0;
     if (p.values > p.groups) return std::nullopt;
-    if (dsMode == 0) p.lines = p.groups * D;
-    else if (dsMode == 1) p.lines = p.groups > 0 ? (p.groups - 1) * D + 1 : 0;
+    if (mode == DownSampling::Mean) p.lines = p.groups * D;
+    else if (mode == DownSampling::Pick) p.lines = p.groups > 0 ? (p.groups - 1) * D + 1 : 0;
     else return std::nullopt;
     return p;
 }
@@ -92,7 +92,7 @@ void ReadDAT() {
         const int64_t g = j / D;
         if (D == 1) {
             if (!store(j, line)) { datFail(); return; }
-        } else if (ds.DS_Mode == 0) {
+        } else if (ds.DS_Mode == DownSampling::Mean) {
             sum += Val(line);
             if (j % D == D - 1) {
                 // The mean goes through its decimal text, as the list holds text.

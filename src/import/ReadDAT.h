@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include "core/Codes.h"
 #include "import/Readers.h"
 
 namespace tq::import {
@@ -21,6 +22,6 @@ struct DatPlan {
 };
 // Empty when the trace of N + 1 floats cannot hold the values, or when there are fewer
 // down-sampled values than the trace takes.
-std::optional<DatPlan> DatTracePlan(double S, int D, int dsMode, bool padZero, int32_t N);
+std::optional<DatPlan> DatTracePlan(double S, int D, DownSampling mode, bool padZero, int32_t N);
 
 } // namespace tq::import

@@ -35,7 +35,7 @@ Store StoreSingleTrace(SourceFile& f, const ShtHeader& h, int32_t N) {
     std::vector<float> samples(static_cast<size_t>(P), 0.0f);
     if (D == 1) {
         samples = raw;
-    } else if (ds.DS_Mode == 0 || ds.DS_Mode == 1) {
+    } else if (ds.DS_Mode == DownSampling::Mean || ds.DS_Mode == DownSampling::Pick) {
         auto d = DownSample(raw.data(), raw.size(), D, ds.DS_Mode);
         std::copy(d.begin(), d.end(), samples.begin());
     }
@@ -150,7 +150,6 @@ void ReadSHT() {
 
     ds.DataFileLen = *fileLen;
     ds.TekChannel = h.channel;
-    ds.DataStart = ds.ReadPos = h.dataOffset + 1;
     ds.TekVoltPerDiv = h.voltPerDiv;
     cs().st.Reference = 8.0f * h.voltPerDiv;
     ds.Sp_Samples = N;

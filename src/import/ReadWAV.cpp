@@ -86,8 +86,8 @@ private:
 void channelTrace(const std::vector<float>& raw, const WavState& s, std::vector<float>& out) {
     out.assign(static_cast<size_t>(s.N), 0.0f);
     if (s.D >= 2) {
-        int mode = cs().ds.DS_Mode;
-        if (mode != 0 && mode != 1) return;
+        const DownSampling mode = cs().ds.DS_Mode;
+        if (mode != DownSampling::Mean && mode != DownSampling::Pick) return;
         std::vector<float> d = DownSample(raw.data(), raw.size(), s.D, mode, true);
         std::copy_n(d.begin(), std::min(d.size(), out.size()), out.begin());
     } else {
@@ -200,7 +200,6 @@ void WavHeader() {
     ds.NoTraces = g.T;
     ds.FileTraces = g.T;
     ds.FullScale = g.B == 2 ? 32767.0f : 128.0f;
-    ds.DataStart = ds.ReadPos = w.dataOffset + 1;
     g.ok = true;
 }
 

@@ -60,9 +60,10 @@ std::vector<float> DownSamplePick(const float* r, size_t R, int D) {
     return out;
 }
 
-std::vector<float> DownSample(const float* r, size_t R, int D, int dsMode, bool singleMean) {
-    if (D > 1 && dsMode == 0) return singleMean ? DownSampleMeanSingle(r, R, D) : DownSampleMean(r, R, D);
-    if (D > 1 && dsMode == 1) return DownSamplePick(r, R, D);
+std::vector<float> DownSample(const float* r, size_t R, int D, DownSampling mode, bool singleMean) {
+    if (D > 1 && mode == DownSampling::Mean)
+        return singleMean ? DownSampleMeanSingle(r, R, D) : DownSampleMean(r, R, D);
+    if (D > 1 && mode == DownSampling::Pick) return DownSamplePick(r, R, D);
     return std::vector<float>(r, r + R);
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Codes.h"
+
 namespace tq::import {
 
 // The trace length for x samples: with padding the smallest power of two 2..65536 not below
@@ -23,8 +25,8 @@ std::vector<float> DownSampleMean(const float* r, size_t R, int D);
 std::vector<float> DownSampleMeanSingle(const float* r, size_t R, int D);
 // The first sample of every group:
 std::vector<float> DownSamplePick(const float* r, size_t R, int D);
-// Dispatch on DS_Mode (0 mean, 1 pick). D <= 1 or another mode returns the input unchanged.
-std::vector<float> DownSample(const float* r, size_t R, int D, int dsMode, bool singleMean = false);
+// Dispatch on DS_Mode. D <= 1 or a mode of no name returns the input unchanged.
+std::vector<float> DownSample(const float* r, size_t R, int D, DownSampling mode, bool singleMean = false);
 
 // Two upper-case hexadecimal digits ("00", "0A", "FF").
 std::string ByteToHex(uint8_t b);

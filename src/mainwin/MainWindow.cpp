@@ -140,12 +140,11 @@ void MainWindow::MDIForm_Load() {
 
     QDir::setCurrent(QString::fromStdString(platform::programFolder()));
 
-    ws.Pi = 3.14159265358979;
     ws.TBButtonCount = 105;
     setStatusPanel(1, qs(kMaker));
 
     ws.FormTopOffset = 1200;
-    ds.DS_Mode = 0;
+    ds.DS_Mode = DownSampling::Mean;
     st.WView = 1;
     ws.SpOpen = ws.OsOpen = ws.PhOpen = ws.BscanOpen = kFalse;
     sp.BoxFilterOn = sp.AutotuneOn = sp.WhiteOn = kFalse;
@@ -236,8 +235,8 @@ void MainWindow::registerOwnCommands() {
 
     // Tools > Options: an invalid window function becomes Uniform before the dialog opens.
     onCommand(Menu::mnuOp, [this] {
-        if (cs().st.FFT_Window <= 0) {
-            cs().st.FFT_Window = 10;
+        if (code(cs().st.FFT_Window) <= 0) {
+            cs().st.FFT_Window = WindowFunction::Uniform;
             setStatusPanel(7, "Uniform");
             cs().sp.WinGain = 1.0f;
         }
@@ -257,8 +256,9 @@ void MainWindow::registerOwnCommands() {
     // Button All open: the waterfall first; the windows size themselves after the tiling.
     onCommand(Button::AllOpen, [this] {
         auto& ws = cs().ws;
-        const int16_t kind = cs().st.BscanShow;
-        if ((kind == 1 && !ws.BscanTimeOpen) || (kind == 0 && !ws.BscanOpen)) runCommand(Menu::mnuBscan);
+        const WaterfallKind kind = cs().st.BscanShow;
+        if ((kind == WaterfallKind::Time && !ws.BscanTimeOpen) || (kind == WaterfallKind::Frequency && !ws.BscanOpen))
+            runCommand(Menu::mnuBscan);
         ws.AllOpen = kTrue;
         if (!ws.SpOpen) runCommand(Menu::mnuFFT);
         if (!ws.OsOpen) runCommand(Menu::mnuTime);

@@ -14,8 +14,8 @@ namespace {
 // The waterfall of the kind BscanShow names is open.
 bool waterfallOpen() {
     const auto& c = cs();
-    return (c.st.BscanShow == 0 && c.ws.BscanOpen == kTrue) ||
-           (c.st.BscanShow == 1 && c.ws.BscanTimeOpen == kTrue);
+    return (c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue) ||
+           (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue);
 }
 
 void fromSettings() {
@@ -35,12 +35,12 @@ void redrawAxes() {
     if (fall) import::ReloadForms();
 }
 
-void curveStyle(MainWindow& w, int16_t bar) {
-    cs().st.AS_Bar = bar;
+void curveStyle(MainWindow& w, CurveStyle style) {
+    cs().st.AS_Bar = style;
     noMarkers();
     fromSettings();
-    w.setMenuChecked(Menu::mnuCurvLine, bar == 0);
-    w.setMenuChecked(Menu::mnuCurvBar, bar == 1);
+    w.setMenuChecked(Menu::mnuCurvLine, style == CurveStyle::Line);
+    w.setMenuChecked(Menu::mnuCurvBar, style == CurveStyle::Bar);
 }
 
 } // namespace
@@ -49,12 +49,12 @@ void installSpectrumCommands(MainWindow& w) {
     spectrum::installSpectrumHooks();
 
     w.onCommand(Menu::mnuFFT, [] { spectrum::ShowSpectrum(); });
-    w.onCommand(Menu::mnuCurvLine, [&w] { curveStyle(w, 0); });
-    w.onCommand(Menu::mnuCurvBar, [&w] { curveStyle(w, 1); });
+    w.onCommand(Menu::mnuCurvLine, [&w] { curveStyle(w, CurveStyle::Line); });
+    w.onCommand(Menu::mnuCurvBar, [&w] { curveStyle(w, CurveStyle::Bar); });
 
     w.onCommand(Menu::mnuxl, [&w] {
         auto& c = cs();
-        c.st.DrSet = 1;
+        c.st.DrSet = FreqAxis::Linear;
         if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
         redrawAxes();
         w.setMenuChecked(Menu::mnuxl, true);
@@ -68,7 +68,7 @@ void installSpectrumCommands(MainWindow& w) {
             w.raiseTb(Button::Span);
             w.setMenuChecked(Menu::mnuSpan, false);
         }
-        c.st.DrSet = 2;
+        c.st.DrSet = FreqAxis::Log;
         c.st.WView = 1;
         if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
         redrawAxes();

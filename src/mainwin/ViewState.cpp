@@ -46,14 +46,14 @@ QString binsText() {
     return "FFT Bins: " + QString::fromStdString(NumText(cs().ds.Sp_Samples / 2.0));
 }
 
-QString modeText(int modeFFT) {
-    switch (modeFFT) {
-    case 1: return "Single Trace mode";
-    case 2: return "Stacked mode";
-    case 3: return "Peak-hold mode";
-    case 4: return "Average mode";
-    default: return {};
+QString modeText(FftMode mode) {
+    switch (mode) {
+    case FftMode::SingleTrace: return "Single Trace mode";
+    case FftMode::Stacked: return "Stacked mode";
+    case FftMode::PeakHold: return "Peak-hold mode";
+    case FftMode::Average: return "Average mode";
     }
+    return {};
 }
 
 } // namespace
@@ -69,8 +69,8 @@ void MainWindow::TBButtons_View() {
     setMenuChecked(Menu::mnuTime, ws.OsOpen != 0);
     setMenuChecked(Menu::mnuPhase, ws.PhOpen != 0);
     setMenuChecked(Menu::mnuFFT, ws.SpOpen != 0);
-    if (st.BscanShow == 0) setMenuChecked(Menu::mnuBscan, ws.BscanOpen != 0);
-    else if (st.BscanShow == 1) setMenuChecked(Menu::mnuBscan, ws.BscanTimeOpen != 0);
+    if (st.BscanShow == WaterfallKind::Frequency) setMenuChecked(Menu::mnuBscan, ws.BscanOpen != 0);
+    else if (st.BscanShow == WaterfallKind::Time) setMenuChecked(Menu::mnuBscan, ws.BscanTimeOpen != 0);
 
     ws.TBButtonCount = 105;
     setMenuEnabled(Menu::mnuEdit, true);
@@ -89,7 +89,7 @@ void MainWindow::TBButtons_View() {
 
     unsigned view = 0;
     switch (ws.ActiveView) {
-    case 1:
+    case View::Oscope:
         view = kOs;
         setStatusPanel(2, "O-scope view");
         hideFrom(Button::FFT_LineColor);
@@ -98,7 +98,7 @@ void MainWindow::TBButtons_View() {
         setTbVisible(Button::Sep82, Button::Text_O, true);
         pressFromGrid(Button::SG_O, st.ShowGrid);
         break;
-    case 2:
+    case View::Spectrum:
         view = kSp;
         setStatusPanel(2, "Spectrum view");
         hideFrom(Button::FFT_LineColor);
@@ -108,15 +108,15 @@ void MainWindow::TBButtons_View() {
         setTbVisible(Button::Blank49, Button::Blank51, false);
         pressFromGrid(Button::FFT_ShowGrid, st.FFT_ShowGrid);
         break;
-    case 3:
+    case View::Phase:
         view = kPh;
         setStatusPanel(2, "Phase view");
         hideFrom(Button::Sep20);
         setTbVisible(Button::LC_P, Button::Blank99, true);
         pressFromGrid(Button::SG_P, st.F_ShowGrid);
         break;
-    case 4:
-    case 5:
+    case View::FreqWaterfall:
+    case View::TimeWaterfall:
         view = kWf;
         setStatusPanel(2, "Waterfall view");
         hideFrom(Button::FFT_LineColor);
@@ -139,17 +139,17 @@ void MainWindow::TBButtons_View() {
             setMenuEnabled(Menu::mnuZoomOut, false);
         }
     } else if (view == kSp) {
-        if (st.DrSet == 1 || st.DrSet == 2) {
-            setMenuChecked(Menu::mnuxl, st.DrSet == 1);
-            setMenuChecked(Menu::mnuxlog, st.DrSet == 2);
+        if (st.DrSet == FreqAxis::Linear || st.DrSet == FreqAxis::Log) {
+            setMenuChecked(Menu::mnuxl, st.DrSet == FreqAxis::Linear);
+            setMenuChecked(Menu::mnuxlog, st.DrSet == FreqAxis::Log);
         }
         if (st.YLinear == -1 || st.YLinear == 0) {
             setMenuChecked(Menu::mnuylin, st.YLinear == -1);
             setMenuChecked(Menu::mnuYlog, st.YLinear == 0);
         }
-        if (st.AS_Bar == 0 || st.AS_Bar == 1) {
-            setMenuChecked(Menu::mnuCurvLine, st.AS_Bar == 0);
-            setMenuChecked(Menu::mnuCurvBar, st.AS_Bar == 1);
+        if (st.AS_Bar == CurveStyle::Line || st.AS_Bar == CurveStyle::Bar) {
+            setMenuChecked(Menu::mnuCurvLine, st.AS_Bar == CurveStyle::Line);
+            setMenuChecked(Menu::mnuCurvBar, st.AS_Bar == CurveStyle::Bar);
         }
     }
 
@@ -160,8 +160,8 @@ void MainWindow::StatusBarSet() {
     const auto& st = cs().st;
     const auto& ws = cs().ws;
     switch (ws.ActiveView) {
-    case 1:
-    case 5:
+    case View::Oscope:
+    case View::TimeWaterfall:
         if (st.ShowVertical == 1) setStatusPanel(4, "Y-scale: volt");
         else if (st.ShowVertical == 2) setStatusPanel(4, "Y-scale: bits");
         setStatusPanel(5, "Time Range: " + QString::fromStdString(ws.TimeRange));
@@ -169,25 +169,25 @@ void MainWindow::StatusBarSet() {
         else if (st.TimeWindowed == 0) setStatusPanel(8, "Not Windowed");
         setStatusPanel(9, ws.Flipped ? "Waveform flipped." : "");
         break;
-    case 2:
+    case View::Spectrum:
         setStatusPanel(3, binsText());
         if (st.YLinear == -1) setStatusPanel(4, "Y-scale: linear");
         else if (st.YLinear == 0) setStatusPanel(4, "Y-scale: dB");
-        if (st.DrSet == 1) setStatusPanel(5, "X-scale: linear ");
-        else if (st.DrSet == 2) setStatusPanel(5, "X-scale: logaritm ");
+        if (st.DrSet == FreqAxis::Linear) setStatusPanel(5, "X-scale: linear ");
+        else if (st.DrSet == FreqAxis::Log) setStatusPanel(5, "X-scale: logaritm ");
         if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(8, modeText(st.ModeFFT));
         break;
-    case 3:
+    case View::Phase:
         setStatusPanel(3, binsText());
         setStatusPanel(4, "Y-scale: degrees");
         setStatusPanel(5, "X-scale: frequency");
         break;
-    case 4:
+    case View::FreqWaterfall:
         setStatusPanel(3, binsText());
         setStatusPanel(4, "Y-scale: traces.");
         setStatusPanel(5, "X-scale: frequency");
         // The waterfall draws a stacked spectrum as single traces.
-        if (st.ModeFFT == 2) setStatusPanel(8, modeText(1));
+        if (st.ModeFFT == FftMode::Stacked) setStatusPanel(8, modeText(FftMode::SingleTrace));
         else if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(8, modeText(st.ModeFFT));
         break;
     default:
@@ -201,8 +201,8 @@ void MainWindow::StatusBarInit() {
     setStatusPanel(3, binsText());
     if (st.YLinear == -1) setStatusPanel(4, "Y-scale: linear");
     else if (st.YLinear == 0) setStatusPanel(4, "Y-scale: dB");
-    if (st.DrSet == 1) setStatusPanel(5, "X-scale: linear ");
-    else if (st.DrSet == 2) setStatusPanel(5, "Logaritm. X-scale");
+    if (st.DrSet == FreqAxis::Linear) setStatusPanel(5, "X-scale: linear ");
+    else if (st.DrSet == FreqAxis::Log) setStatusPanel(5, "Logaritm. X-scale");
     setStatusPanel(6, "Peak:  ");
     SetWindowGain();   // panel 7 and the window gain of the first spectrum
     if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(8, modeText(st.ModeFFT));

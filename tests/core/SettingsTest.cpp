@@ -57,7 +57,7 @@ const std::vector<std::pair<std::string, std::string>> kAllKeys = {
     X(st.pal[4], "e.pal") X(st.pal[5], "f.pal") X(st.pal[6], "g.pal") X(st.pal[7], "h.pal")
 
 void setOtherValues(CommonSettings& c) {
-#define TQ_SET(f, v) c.f = v;
+#define TQ_SET(f, v) c.f = std::remove_reference_t<decltype(c.f)>(v);
     TQ_OTHER_VALUES(TQ_SET)
 #undef TQ_SET
     c.st.YLinear = kTrue;     // saved as YScale 1
@@ -172,8 +172,8 @@ TEST_F(SettingsTest, ShippedFileHoldsTheDefaultsAndDamagedFilesFallBackToThem) {
 TEST_F(SettingsTest, ReadRules) {
     struct Case { const char* file; std::function<void(const CommonSettings&)> check; };
     const Case cases[] = {
-        {"[FFT]\nFFT_Window=0\n", [](auto& c) { EXPECT_EQ(c.st.FFT_Window, 10); }},
-        {"[FFT]\nFFT_Window=-5\n", [](auto& c) { EXPECT_EQ(c.st.FFT_Window, 10); }},
+        {"[FFT]\nFFT_Window=0\n", [](auto& c) { EXPECT_EQ(c.st.FFT_Window, WindowFunction::Uniform); }},
+        {"[FFT]\nFFT_Window=-5\n", [](auto& c) { EXPECT_EQ(c.st.FFT_Window, WindowFunction::Uniform); }},
         {"[TimeWindow]\nTimeWindowed=1\n", [](auto& c) { EXPECT_EQ(c.st.TimeWindowed, 0); }},
         // Codes outside their pairs leave the derived flags.
         {"[FFT]\nYScale=3\ndBFS=2\n[Gen]\nPadding_Int=2\n",
@@ -193,16 +193,16 @@ TEST_F(SettingsTest, ReadRules) {
         {"[ gen ]\n sp_samples = 2048.5 \nfil=2.5\nNewDS=3.5\n[FFT]\nModeFFT=3\nas_bar=1\n",
          [](auto& c) {
              EXPECT_EQ(c.ds.Sp_Samples, 2048);
-             EXPECT_EQ(c.st.Fil, 2);
+             EXPECT_EQ(c.st.Fil, FileKind::Sht);
              EXPECT_EQ(c.st.NewDS, 4);
-             EXPECT_EQ(c.st.ModeFFT, 3);
-             EXPECT_EQ(c.st.AS_Bar, 1);
+             EXPECT_EQ(c.st.ModeFFT, FftMode::PeakHold);
+             EXPECT_EQ(c.st.AS_Bar, CurveStyle::Bar);
          }},
         // Each field's own limit: 16 bits, 32 bits, colours, floats.
         {"[Gen]\nFil=32768\nSp_Samples=40000\n[FFT]\nPlotRange=2147483648\nFFT_LineColor=16777216\n"
          "Offset_Lin=-1e30\n[TimeWindow]\nTime_BackColor=-1\nShowGrid=-32768\n",
          [](auto& c) {
-             EXPECT_EQ(c.st.Fil, 3);
+             EXPECT_EQ(c.st.Fil, FileKind::Dzt);
              EXPECT_EQ(c.ds.Sp_Samples, 40000);
              EXPECT_EQ(c.st.PlotRange, 150);
              EXPECT_EQ(c.st.FFT_LineColor, "65280");
@@ -224,7 +224,7 @@ TEST_F(SettingsTest, ReadRules) {
 }
 
 TEST_F(SettingsTest, SaveRules) {
-    cs().st.FFT_Window = -5;
+    cs().st.FFT_Window = static_cast<WindowFunction>(-5);
     cs().st.YLinear = 1;      // neither flag value: the codes stay
     cs().st.ShowdBFS = 5;
     cs().st.YScale = 3;

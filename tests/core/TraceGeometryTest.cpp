@@ -42,7 +42,7 @@ TEST(BigFile, StepsAndLastPosition) {
         resetCommonSettings();
         cs().ds.NoTraces = c.traces;
         cs().ds.Sp_Samples = 65536;
-        cs().st.ModeFFT = c.mode;
+        cs().st.ModeFFT = static_cast<FftMode>(c.mode);
         cs().st.AverVal = c.aver;
         cs().ct.CurTrace = 17;
         BigFile();

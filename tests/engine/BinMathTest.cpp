@@ -34,7 +34,7 @@ bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_
 
 TEST(BinMath, PhasesMatchThePlainArctangentBitForBit) {
     resetCommonSettings();
-    const double pi = cs().ws.Pi;
+    const double pi = Pi;
     const std::vector<float> v = binValues();
     std::mt19937 rng(5);
     std::vector<float> re(v.size() + 1), im(v.size() + 1);

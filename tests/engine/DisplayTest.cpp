@@ -84,7 +84,7 @@ TEST_F(DisplayTest, DisplayValuesFloorAndZeroMagnitudes) {
 
 TEST_F(DisplayTest, PeakHoldNeverFalls) {
     spectrum(64, 0.1f, {{10, 0.8f}}, false);
-    cs().st.ModeFFT = 3;
+    cs().st.ModeFFT = FftMode::PeakHold;
     cs().sp.PeakHold.assign(65, 0.0f);
     CreatedBArray();
     spectrum(64, 0.05f, {{20, 0.5f}}, false); // a quieter trace with a new tone

@@ -120,7 +120,7 @@ TEST_F(DrawListsTest, ReferenceLists) {
     int drawn = 0, spanDrawn = 0;
     hooks().Draw_ref = [&] { ++drawn; };
     hooks().Draw_s = [&] { ++spanDrawn; };
-    cs().st.DrSet = 1;
+    cs().st.DrSet = FreqAxis::Linear;
     GenDraw_Ref();
     EXPECT_EQ(drawn, 1);
     EXPECT_EQ(sp.RefDrawCount1, 126); // S = 1: one point per bin up to Ref1Bins - 1

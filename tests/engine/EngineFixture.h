@@ -59,9 +59,9 @@ protected:
         c.ds.SampleRate = rate;
         c.ds.FullScale = fullScale;
         c.st.NewDS = 1;
-        c.st.FFT_Window = int16_t(window);
+        c.st.FFT_Window = static_cast<WindowFunction>(window);
         c.st.TimeWindowed = 0;
-        c.st.ModeFFT = 1;
+        c.st.ModeFFT = FftMode::SingleTrace;
         c.st.YLinear = 0;
         c.ct.TraceBase = 1;
         c.ct.CurTrace = 0;

@@ -94,7 +94,7 @@ TEST_F(EngineTest, SetFFTResGridAndArrays) {
 // The weights as WindowTrace applies them: a buffer of ones comes back as w(1..N).
 std::vector<float> weightsOf(int code, int n) {
     cs().ds.FFTSize = cs().ds.Sp_Samples = n;
-    cs().st.FFT_Window = int16_t(code);
+    cs().st.FFT_Window = static_cast<WindowFunction>(code);
     auto& b = engineBuffers();
     b.FFTBuf.assign(size_t(n) + 1, 1.0f);
     WindowTrace();
@@ -160,7 +160,7 @@ TEST_F(EngineTest, TimeCopyBeforeOrAfterWeighting) {
 TEST_F(EngineTest, CursorTraceWeightedFromPositionZeroOnlyWhenTimeWindowed) {
     auto& b = engineBuffers();
     cs().ds.Sp_Samples = 16;
-    cs().st.FFT_Window = 7;
+    cs().st.FFT_Window = WindowFunction::Hann;
     b.CursorTrace.assign(17, 1.0f);
     cs().st.TimeWindowed = 0;
     WindowBScanTime();
@@ -184,7 +184,7 @@ TEST_F(EngineTest, SetWindowGainNamesAndGains) {
         {0, {"Uniform", 1.0f}},  {11, {"Uniform", 1.0f}},
     };
     for (const auto& [code, e] : table) {
-        cs().st.FFT_Window = int16_t(code);
+        cs().st.FFT_Window = static_cast<WindowFunction>(code);
         cs().sp.WinGain = 0.0f;
         SetWindowGain();
         EXPECT_EQ(panel[7], e.first) << code;

@@ -150,13 +150,13 @@ TEST_F(EngineTest, WorkFileMissingOrReplaced) {
 TEST_F(EngineTest, WinGainIsNeverZero) {
     load(1, 64, [](int, int) { return 1.0f; }, 7);
     for (int code : {0, 11}) {
-        cs().st.FFT_Window = int16_t(code);
+        cs().st.FFT_Window = static_cast<WindowFunction>(code);
         cs().sp.WinGain = 0.0f;
         ASSERT_TRUE(compute(0));
         EXPECT_EQ(cs().sp.WinGain, 1.0f);
         EXPECT_FLOAT_EQ(cs().sp.SpMag[0], 2.0f); // unweighted, gain 1
     }
-    cs().st.FFT_Window = 7; // a valid code whose gain was never set takes the table's gain
+    cs().st.FFT_Window = WindowFunction::Hann; // a valid code whose gain was never set takes the table's gain
     cs().sp.WinGain = 0.0f;
     ASSERT_TRUE(compute(0));
     EXPECT_EQ(cs().sp.WinGain, 0.5f);
@@ -251,7 +251,7 @@ TEST_F(EngineTest, PeakHoldAcrossTraces) {
     load(4, 256, [](int t, int i) {
         return float(std::sin(2 * M_PI * (10 + t) * i / 256) / (t + 1) + 0.1 * std::sin(2 * M_PI * 40 * i / 256));
     }, 7, 256.0);
-    cs().st.ModeFFT = 3;
+    cs().st.ModeFFT = FftMode::PeakHold;
     cs().st.YLinear = kTrue;
     for (int t = 0; t < 4; ++t) ASSERT_TRUE(compute(t));
     const auto& sp = cs().sp;
@@ -278,7 +278,7 @@ TEST_F(EngineTest, AverageGroups) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.aver * 100 + k.pos);
         load(traces, 32, [](int t, int) { return float(t + 1); });
-        cs().st.ModeFFT = 4;
+        cs().st.ModeFFT = FftMode::Average;
         cs().st.AverVal = int16_t(k.aver);
         cs().ct.TraceStep = int16_t(std::max(k.aver, 1));
         cs().ct.CurTrace = k.pos;
@@ -290,7 +290,7 @@ TEST_F(EngineTest, AverageGroups) {
     }
     // +x, -x, +x, -x average to zero.
     load(4, 64, [](int t, int i) { return float((t % 2 ? -1 : 1) * std::sin(0.3 * i)); });
-    cs().st.ModeFFT = 4;
+    cs().st.ModeFFT = FftMode::Average;
     cs().st.AverVal = 4;
     cs().ct.TraceStep = 4;
     ASSERT_TRUE(FyllSpData());
@@ -320,7 +320,7 @@ TEST_F(EngineTest, EnteringTracesOfBothWaterfalls) {
 
     // Average mode with the time waterfall's group pending: the current spectrum is the single
     // trace, and TimeData2 the mean of the entering group.
-    cs().st.ModeFFT = 4;
+    cs().st.ModeFFT = FftMode::Average;
     cs().st.AverVal = 2;
     sp.GainOn = 0;
     sp.TimeBottenTrace = 2; // group 2: traces 2 and 3
@@ -339,7 +339,7 @@ TEST_F(EngineTest, AllDisplayModesWithFilterAndGain) {
             std::vector<float> plain;
             for (int gain = 0; gain < 2; ++gain) {
                 SCOPED_TRACE(mode * 100 + filter * 10 + gain);
-                cs().st.ModeFFT = int16_t(mode);
+                cs().st.ModeFFT = static_cast<FftMode>(mode);
                 cs().st.AverVal = 2;
                 cs().ct.TraceStep = int16_t(mode == 4 ? 2 : 1);
                 sp.BoxFilterOn = filter ? kTrue : kFalse;

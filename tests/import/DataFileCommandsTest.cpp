@@ -118,7 +118,7 @@ TEST(DataFileCommands, OpenTolmarquestaFileFinishesLikeAnImport) {
     const std::string path = r.put("Survey.TMQ", OwnFileHeaderBytes(h) + data);
     cs().ds.IsRd3 = kTrue;
     cs().st.NewDS = 3;
-    cs().st.ModeFFT = 3;
+    cs().st.ModeFFT = FftMode::PeakHold;
     r.openOwn(path);
 
     ASSERT_TRUE(r.loaded());

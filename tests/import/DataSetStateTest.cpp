@@ -51,7 +51,7 @@ TEST(CloseDataSet, ClosesEveryOpenViewAndSwitchesAddOnsOff) {
     h.UnloadBscanTime = [&] { closed.push_back("bscan time"); };
     auto& c = cs();
     c.ws.SpOpen = c.ws.OsOpen = c.ws.BscanOpen = c.ws.BscanTimeOpen = kTrue;
-    c.st.BscanShow = 1;
+    c.st.BscanShow = WaterfallKind::Time;
     c.sp.GainOn = c.sp.WhiteOn = c.sp.BoxFilterOn = c.sp.AutotuneOn = kTrue;
     c.ws.LevelOn = c.sp.RefOn = c.sp.Ref1On = c.ws.OscRefOn = kTrue;
     c.ds.TempFile = "/x/temp.sp";

@@ -51,7 +51,7 @@ TEST(ImportKinds, FilterOrderFollowsFil) {
         {1, "WAVE Files(*.wav)", 5, 7},           {11, "Dat Files (*.dat)", 5, 7},
     };
     for (const auto& c : cases) {
-        const ImportFilter f = ImportFilterFor(c.fil);
+        const ImportFilter f = ImportFilterFor(static_cast<FileKind>(c.fil));
         const auto entries = platform::splitFilter(f.filter);
         ASSERT_GE(entries.size(), 8u);
         EXPECT_EQ(entries[0].description, c.first) << c.fil;
@@ -60,7 +60,7 @@ TEST(ImportKinds, FilterOrderFollowsFil) {
         EXPECT_EQ(entries[c.radsys - 1].description, "Radsys files(*.sgy)");
         EXPECT_EQ(entries[c.era - 1].description, "SPRScan ERA SEG-2(*sg2)");
     }
-    EXPECT_EQ(ImportFilterFor(3).filter,
+    EXPECT_EQ(ImportFilterFor(FileKind::Dzt).filter,
               "GSSI Files(*.dzt)|*.dzt|Mal\u00e5 files(*.rd3)|*.rd3|Seismic files(*.sgy)|*.sgy|"
               "Radsys files(*.sgy)|*.sgy|Seismic files SEG-2(*sg2)|*.sg2|SPRScan ERA SEG-2(*sg2)|*.sg2|"
               "SensorsSoftware DT1(*dt1)|*.dt1|Zon Files(*.dt)|*.dt|");
@@ -218,7 +218,7 @@ TEST(ImportCommand, NoSecondImportWhileAReaderYields) {
 
 TEST(ImportCommand, AverageGroupIsLimitedToTheTraceCount) {
     ImportRun r;
-    cs().st.ModeFFT = 4;
+    cs().st.ModeFFT = FftMode::Average;
     cs().st.AverVal = 10;
     test::DztSpec s;
     s.scans = 4;
@@ -243,7 +243,7 @@ TEST(ImportCommand, StartupFlagsChooseTheArrangement) {
         st.StOs = static_cast<int16_t>(c.os);
         st.StPh = static_cast<int16_t>(c.ph);
         st.StWat = static_cast<int16_t>(c.wat);
-        st.BscanShow = static_cast<int16_t>(c.bscanShow);
+        st.BscanShow = static_cast<WaterfallKind>(c.bscanShow);
         r.import(r.file("a.dzt"));
         ASSERT_TRUE(r.loaded());
         EXPECT_EQ(r.maximized, c.maximized) << c.sp << c.os << c.ph << c.wat;

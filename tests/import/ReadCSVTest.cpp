@@ -87,7 +87,7 @@ TEST_F(CsvTest, LimitComesFromTheUserSettings) {
 TEST_F(CsvTest, DownSamplingDropsTheIncompleteGroup) {
     cs().st.NewDS = 3;
     for (int mode : {0, 1}) {
-        cs().ds.DS_Mode = static_cast<int16_t>(mode);
+        cs().ds.DS_Mode = static_cast<DownSampling>(mode);
         import(pairs(1000, wave));                   // 998 values: 332 groups
         ASSERT_TRUE(test::loaded());
         EXPECT_EQ(cs().ds.Sp_Samples, 512);

@@ -40,14 +40,14 @@ TEST(DatTracePlan, ValuesGroupsAndLines) {
     for (auto c : {Case{1000, 1, 0, true, 1024, 1000, 0, 1000}, Case{1000, 1, 0, false, 512, 512, 0, 512},
                    Case{1000, 3, 0, true, 512, 333, 333, 999}, Case{1000, 3, 1, false, 256, 256, 333, 997},
                    Case{10.6, 3, 0, true, 4, 3, 3, 9}}) {
-        auto p = DatTracePlan(c.S, c.D, c.mode, c.pad, c.N);
+        auto p = DatTracePlan(c.S, c.D, static_cast<DownSampling>(c.mode), c.pad, c.N);
         ASSERT_TRUE(p) << c.S << " " << c.D;
         EXPECT_EQ(p->values, c.values) << c.S << " " << c.D;
         EXPECT_EQ(p->groups, c.groups) << c.S << " " << c.D;
         EXPECT_EQ(p->lines, c.lines) << c.S << " " << c.D;
     }
-    EXPECT_FALSE(DatTracePlan(70000, 1, 0, true, 65536));   // more values than the trace holds
-    EXPECT_FALSE(DatTracePlan(1e300, 2, 0, true, 65536));
+    EXPECT_FALSE(DatTracePlan(70000, 1, DownSampling::Mean, true, 65536));   // more values than the trace holds
+    EXPECT_FALSE(DatTracePlan(1e300, 2, DownSampling::Mean, true, 65536));
 }
 
 TEST_F(DatTest, ListBecomesOneTraceWithTheHeaderRate) {
@@ -77,7 +77,7 @@ TEST_F(DatTest, DownSamplingAveragesOrPicksGroups) {
     cs().st.NewDS = 3;
     cs().ds.PadZero = kTrue;
     for (int mode : {0, 1}) {
-        cs().ds.DS_Mode = static_cast<int16_t>(mode);
+        cs().ds.DS_Mode = static_cast<DownSampling>(mode);
         import("1000\n1e-3 s\n", list(1000, wave));
         ASSERT_TRUE(test::loaded()) << mode;
         EXPECT_EQ(cs().ds.Sp_Samples, 512);

@@ -73,7 +73,7 @@ TEST_F(ShtTest, DownSamplingKeepsTheFittedLength) {
     cs().ds.PadZero = kTrue;
     cs().st.NewDS = 2;
     for (int mode : {0, 1}) {
-        cs().ds.DS_Mode = static_cast<int16_t>(mode);
+        cs().ds.DS_Mode = static_cast<DownSampling>(mode);
         import(sheetBytes(SheetSpec{}));
         ASSERT_TRUE(test::loaded());
         EXPECT_EQ(cs().ds.Sp_Samples, 4096);

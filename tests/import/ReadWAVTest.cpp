@@ -106,7 +106,7 @@ TEST_F(WavTest, DownSamplingTakesNTimesDSamplesPerTrace) {
     cs().st.NewDS = 2;
     for (int mode : {0, 1}) {
         cs().ds.Sp_Samples = 1024;
-        cs().ds.DS_Mode = static_cast<int16_t>(mode);
+        cs().ds.DS_Mode = static_cast<DownSampling>(mode);
         import(s);
         ASSERT_TRUE(test::loaded());
         EXPECT_EQ(cs().ds.NoTraces, 25);

@@ -23,12 +23,13 @@ TEST(ReaderToolkit, Pow2Fit) {
 
 TEST(ReaderToolkit, DownSamplingKeepsCompleteGroupsOnly) {
     std::vector<float> r = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    EXPECT_EQ(DownSample(r.data(), r.size(), 3, 0), (std::vector<float>{1, 4, 7}));
-    EXPECT_EQ(DownSample(r.data(), r.size(), 3, 1), (std::vector<float>{0, 3, 6}));
-    EXPECT_EQ(DownSample(r.data(), r.size(), 3, 0, true), (std::vector<float>{1, 4, 7}));
-    EXPECT_TRUE(DownSample(r.data(), 2, 3, 0).empty());
-    EXPECT_EQ(DownSample(r.data(), r.size(), 3, 7), r);   // unknown mode: untouched
-    EXPECT_EQ(DownSample(r.data(), r.size(), 1, 0), r);
+    const DownSampling mean = DownSampling::Mean, pick = DownSampling::Pick;
+    EXPECT_EQ(DownSample(r.data(), r.size(), 3, mean), (std::vector<float>{1, 4, 7}));
+    EXPECT_EQ(DownSample(r.data(), r.size(), 3, pick), (std::vector<float>{0, 3, 6}));
+    EXPECT_EQ(DownSample(r.data(), r.size(), 3, mean, true), (std::vector<float>{1, 4, 7}));
+    EXPECT_TRUE(DownSample(r.data(), 2, 3, mean).empty());
+    EXPECT_EQ(DownSample(r.data(), r.size(), 3, static_cast<DownSampling>(7)), r);   // unknown mode: untouched
+    EXPECT_EQ(DownSample(r.data(), r.size(), 1, mean), r);
     // Single-precision accumulation differs from the double mean where rounding shows.
     std::vector<float> big = {16777216.0f, 1.0f, 1.0f, 0.0f};
     EXPECT_EQ(DownSampleMean(big.data(), 4, 4)[0], static_cast<float>((16777216.0 + 2) / 4));

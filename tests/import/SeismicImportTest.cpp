@@ -24,7 +24,7 @@ struct SeismicImport {
 
     SeismicImport() {
         hooks().FyllSpData = [this] { ++spectra; return true; };
-        cs().st.Fil = 3;   // filter: ..., seismic SEG-Y 3, Radsys 4, seismic SEG-2 5, ERA 6, ...
+        cs().st.Fil = FileKind::Dzt;   // filter: ..., seismic SEG-Y 3, Radsys 4, seismic SEG-2 5, ERA 6, ...
     }
     void import(const test::Bytes& file, const std::string& name, int filterIndex) {
         const std::string path = folder.file(name);

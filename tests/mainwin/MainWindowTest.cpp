@@ -53,7 +53,7 @@ TEST_F(MainWindowTest, StartsWithNoDataSetAndOnlyImportOpenOptions) {
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Tolmarquesta\u00ae VELD"));
     EXPECT_EQ(mainWindowOrNull(), &w);
     EXPECT_EQ(views::viewHost(), w.mdiArea());   // view windows open in the client area
-    EXPECT_EQ(cs().ws.Pi, 3.14159265358979);
+    EXPECT_EQ(Pi, 3.14159265358979);
     EXPECT_EQ(cs().ws.TBButtonCount, 105);
     EXPECT_EQ(cs().ws.FormTopOffset, 1200);
     EXPECT_EQ(cs().ds.TempFile, "");
@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, StartUpAppliesTheSettingsAndTheUsersPicture) {
               "[tolmarquesta\\Settings]\nFormPic=" + folder.file("pic.png") + "\nMDIBGMode=False\n");
     MainWindow w;
     EXPECT_EQ(cs().st.YLinear, kTrue);
-    EXPECT_EQ(cs().st.ModeFFT, 3);
+    EXPECT_EQ(cs().st.ModeFFT, FftMode::PeakHold);
     EXPECT_TRUE(w.menuChecked(Menu::mnuOlOp));
     EXPECT_EQ(cs().st.MDIBGMode, kFalse);
 
@@ -238,11 +238,11 @@ TEST_F(MainWindowTest, OptionsReplacesAnInvalidWindowFunctionWithUniform) {
     MainWindow w;
     int shown = 0;
     w.onCommand(Dialog::dlgSettings, [&] { ++shown; });
-    cs().st.FFT_Window = 0;
+    cs().st.FFT_Window = static_cast<WindowFunction>(0);
     cs().sp.WinGain = 0.5f;
     w.menuAction(Menu::mnuOp)->trigger();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(cs().st.FFT_Window, 10);
+    EXPECT_EQ(cs().st.FFT_Window, WindowFunction::Uniform);
     EXPECT_EQ(cs().sp.WinGain, 1.0f);
     EXPECT_EQ(w.statusPanel(7), "Uniform");
 }

@@ -121,7 +121,7 @@ TEST_F(SpectrumCommandsTest, AxisAndCurveCommandsRedrawAndMarkTheMenu) {
         EXPECT_TRUE(w->menuChecked(k.checked));
         EXPECT_FALSE(w->menuChecked(k.unchecked));
         if (k.cmd == Menu::mnuxlog) {
-            EXPECT_EQ(c.st.DrSet, 2);
+            EXPECT_EQ(c.st.DrSet, FreqAxis::Log);
             EXPECT_EQ(s->lblSX()->text().toStdString(), "Frequency Hz");
         }
         if (k.cmd == Menu::mnuylin) { EXPECT_EQ(s->txtText(), "Percent Full Scale (%)"); }

@@ -49,8 +49,8 @@ TEST_F(ViewStateTest, EachWindowShowsItsOwnButtonsAndPanelTwo) {
     // Every order of activation ends in the same state.
     for (int round = 0; round < 2; ++round) {
         for (const auto& c : cases) {
-            cs().ws.ActiveView = static_cast<int16_t>(round == 0 ? c.view : 6 - c.view);
-            const Case& expect = cases[cs().ws.ActiveView - 1];
+            cs().ws.ActiveView = static_cast<View>(round == 0 ? c.view : 6 - c.view);
+            const Case& expect = cases[code(cs().ws.ActiveView) - 1];
             w.TBButtons_View();
             EXPECT_EQ(visibleButtons(), expect.visible) << "view " << expect.view;
             EXPECT_EQ(w.statusPanel(2), expect.panel2);
@@ -71,7 +71,7 @@ TEST_F(ViewStateTest, MenusFollowTheWindowInFront) {
         {Menu::mnuExport, true, true, true, true},   {Menu::mnuTT, true, true, true, true},
     };
     for (int view : {1, 2, 3, 4, 5}) {
-        cs().ws.ActiveView = static_cast<int16_t>(view);
+        cs().ws.ActiveView = static_cast<View>(view);
         w.TBButtons_View();
         for (const auto& c : cases) {
             const bool on[] = {c.os, c.sp, c.ph, c.wf, c.wf};
@@ -83,10 +83,10 @@ TEST_F(ViewStateTest, MenusFollowTheWindowInFront) {
 TEST_F(ViewStateTest, CheckMarksAndPressedStatesFromTheSettings) {
     auto& st = cs().st;
     auto& ws = cs().ws;
-    ws.ActiveView = 2;
-    st.DrSet = 2;
+    ws.ActiveView = View::Spectrum;
+    st.DrSet = FreqAxis::Log;
     st.YLinear = kTrue;
-    st.AS_Bar = 1;
+    st.AS_Bar = CurveStyle::Bar;
     st.FFT_ShowGrid = 0;
     w.pressTb(Button::FFT_ShowGrid);
     w.TBButtons_View();
@@ -104,7 +104,7 @@ TEST_F(ViewStateTest, CheckMarksAndPressedStatesFromTheSettings) {
     EXPECT_TRUE(w.tbPressed(Button::FFT_ShowGrid));
 
     // O-scope: without zoom mode No Zoom is checked and Zoom Out disabled; with it, enabled.
-    ws.ActiveView = 1;
+    ws.ActiveView = View::Oscope;
     ws.TimeZoom = kFalse;
     w.setMenuChecked(Menu::mnuZoomIn, true);
     w.TBButtons_View();
@@ -120,16 +120,16 @@ TEST_F(ViewStateTest, CheckMarksAndPressedStatesFromTheSettings) {
 
 TEST_F(ViewStateTest, ViewMenuMarksFollowTheOpenFlags) {
     auto& ws = cs().ws;
-    ws.ActiveView = 2;
+    ws.ActiveView = View::Spectrum;
     ws.SpOpen = ws.OsOpen = ws.PhOpen = kTrue;
     ws.BscanOpen = kTrue;
-    cs().st.BscanShow = 0;
+    cs().st.BscanShow = WaterfallKind::Frequency;
     w.TBButtons_View();
     EXPECT_TRUE(w.menuChecked(Menu::mnuOlOp));
     EXPECT_TRUE(w.menuChecked(Menu::mnuBscan));
 
     // The other waterfall kind is closed: Waterfall loses its mark; All open keeps its own.
-    cs().st.BscanShow = 1;
+    cs().st.BscanShow = WaterfallKind::Time;
     ws.OsOpen = kFalse;
     w.TBButtons_View();
     EXPECT_FALSE(w.menuChecked(Menu::mnuBscan));
@@ -142,27 +142,27 @@ TEST_F(ViewStateTest, StatusTextsPerWindow) {
     auto& ws = cs().ws;
     cs().ds.Sp_Samples = 1023;
     st.YLinear = kFalse;
-    st.DrSet = 2;
-    st.ModeFFT = 2;
+    st.DrSet = FreqAxis::Log;
+    st.ModeFFT = FftMode::Stacked;
     st.ShowVertical = 1;
     st.TimeWindowed = 0;
     ws.TimeRange = "10 ms";
     ws.Flipped = kTrue;
 
-    ws.ActiveView = 2;
+    ws.ActiveView = View::Spectrum;
     w.TBButtons_View();
     EXPECT_EQ(w.statusPanel(3), "FFT Bins: 511.5");
     EXPECT_EQ(w.statusPanel(4), "Y-scale: dB");
     EXPECT_EQ(w.statusPanel(5), "X-scale: logaritm ");
     EXPECT_EQ(w.statusPanel(8), "Stacked mode");
 
-    ws.ActiveView = 4;   // the frequency waterfall draws stacked spectra one by one
+    ws.ActiveView = View::FreqWaterfall;   // the frequency waterfall draws stacked spectra one by one
     w.StatusBarSet();
     EXPECT_EQ(w.statusPanel(4), "Y-scale: traces.");
     EXPECT_EQ(w.statusPanel(8), "Single Trace mode");
 
     cs().ds.Sp_Samples = 2048;
-    ws.ActiveView = 1;   // the O-scope leaves the bin count alone
+    ws.ActiveView = View::Oscope;   // the O-scope leaves the bin count alone
     w.StatusBarSet();
     EXPECT_EQ(w.statusPanel(3), "FFT Bins: 511.5");
     EXPECT_EQ(w.statusPanel(4), "Y-scale: volt");
@@ -170,7 +170,7 @@ TEST_F(ViewStateTest, StatusTextsPerWindow) {
     EXPECT_EQ(w.statusPanel(8), "Not Windowed");
     EXPECT_EQ(w.statusPanel(9), "Waveform flipped.");
 
-    ws.ActiveView = 3;   // the Phase window leaves panels 8 and 9 alone
+    ws.ActiveView = View::Phase;   // the Phase window leaves panels 8 and 9 alone
     w.StatusBarSet();
     EXPECT_EQ(w.statusPanel(3), "FFT Bins: 1024");
     EXPECT_EQ(w.statusPanel(5), "X-scale: frequency");
@@ -181,9 +181,9 @@ TEST_F(ViewStateTest, StatusTextsPerWindow) {
 TEST_F(ViewStateTest, StatusBarInitForANewDataSet) {
     cs().ds.Sp_Samples = 1024;
     cs().st.YLinear = kTrue;
-    cs().st.DrSet = 2;
-    cs().st.ModeFFT = 4;
-    cs().st.FFT_Window = 8;
+    cs().st.DrSet = FreqAxis::Log;
+    cs().st.ModeFFT = FftMode::Average;
+    cs().st.FFT_Window = WindowFunction::Hamming;
     w.setStatusPanel(1, "something else");
     callHook(hooks().StatusBarInit);
     EXPECT_EQ(w.statusPanel(1), "Brindlewood AB");

@@ -115,7 +115,7 @@ void frmFFT_A::Form_Load() {
         c.ws.FirstResize = kTrue;
         c.ws.ScrollOn = kTrue;
         c.ws.SpOpen = kTrue;
-        c.ws.ActiveView = 2;
+        c.ws.ActiveView = View::Spectrum;
         callHook(hooks().TBButtons_View);
         c.sp.RefOn = c.sp.Ref1On = c.sp.Ref2On = kFalse;
         c.sp.BoxFilterOn = c.sp.AutotuneOn = c.sp.WhiteOn = kFalse;
@@ -151,7 +151,7 @@ void frmFFT_A::Form_Load() {
 
 void frmFFT_A::Form_Activate() {
     auto& c = cs();
-    c.ws.ActiveView = 2;
+    c.ws.ActiveView = View::Spectrum;
     c.ws.SpOpen = kTrue;
     callHook(hooks().TBButtons_View);
 }
@@ -292,7 +292,7 @@ void frmFFT_A::DrawGrid() {
     auto& c = cs();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     TextWidth w = labelWidth();
-    XAxis x = c.st.DrSet == 2
+    XAxis x = c.st.DrSet == FreqAxis::Log
                   ? DrawXLog(c.sp.MaxFreq, c.sp.BinWidth, c.ds.Sp_Samples, layout_.picLeft,
                              layout_.picTop, layout_.picWidth, layout_.picHeight, layout_.PlotWidth, w)
                   : DrawXLin(c.sp.SpanMode == kTrue, c.sp.MaxFreq, c.st.WView, c.sp.SpanStart, c.sp.SpanWidth,
@@ -357,8 +357,8 @@ CurveInput frmFFT_A::curveInput(bool logAxis) const {
 void frmFFT_A::Draw_s() {
     auto& c = cs();
     if (!layout_.usable()) return;
-    const bool stacked = c.st.ModeFFT == 2;
-    const bool logAxis = c.st.DrSet == 2;
+    const bool stacked = c.st.ModeFFT == FftMode::Stacked;
+    const bool logAxis = c.st.DrSet == FreqAxis::Log;
     if (c.sp.SpanMode == kTrue) {
         if (stacked) {
             DrawStacked(logAxis, true);
@@ -407,11 +407,11 @@ void frmFFT_A::DrawLin(bool logAxis) {
     eraseCurve();
     setTopdB();
     if (c.sp.RefOn == kTrue) picFFT_->setBackColor(back);
-    if (c.st.AS_Bar == 1 && c.sp.RefOn == kFalse) picFFT_->setBackColor(back);
+    if (c.st.AS_Bar == CurveStyle::Bar && c.sp.RefOn == kFalse) picFFT_->setBackColor(back);
     if (!logAxis) ShowMax();
     drawGridLines(logAxis, false);
     CurveInput in = curveInput(logAxis);
-    if (c.st.AS_Bar == 0) drawPolylineCurve(LinePoints(in));
+    if (c.st.AS_Bar == CurveStyle::Line) drawPolylineCurve(LinePoints(in));
     else drawSegments(BarSegments(in));
 }
 
@@ -432,13 +432,13 @@ SpanInput frmFFT_A::spanInput() const {
 // The span view: the span list spread evenly over the plot width.
 void frmFFT_A::DrawSpan() {
     auto& c = cs();
-    if (c.st.AS_Bar == 1) picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+    if (c.st.AS_Bar == CurveStyle::Bar) picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     eraseCurve();
     drawGridLines(false, false);
     if (c.sp.SpanDrawCount == 1) return;  // no step to spread two elements by
     setTopdB();
     SpanInput in = spanInput();
-    if (c.st.AS_Bar == 0) drawPolylineCurve(SpanLinePoints(in));
+    if (c.st.AS_Bar == CurveStyle::Line) drawPolylineCurve(SpanLinePoints(in));
     else drawSegments(SpanBarSegments(in));
 }
 
@@ -448,7 +448,7 @@ void frmFFT_A::DrawStacked(bool logAxis, bool span) {
     auto& c = cs();
     drawGridLines(span ? false : logAxis, true);
     setTopdB();
-    const bool bars = c.st.AS_Bar == 1;
+    const bool bars = c.st.AS_Bar == CurveStyle::Bar;
     drawSegments(span ? StackedSpanSegments(spanInput(), bars) : StackedSegments(curveInput(logAxis), bars));
 }
 
@@ -474,14 +474,14 @@ void frmFFT_A::HS_Change(int value) {
 void frmFFT_A::ScrollNu(int p) {
     auto& c = cs();
     const int32_t cur = c.ct.CurTrace;
-    if (c.st.ModeFFT == 3 && cur > p) {
-        c.st.ModeFFT = 1;
+    if (c.st.ModeFFT == FftMode::PeakHold && cur > p) {
+        c.st.ModeFFT = FftMode::SingleTrace;
         c.sp.PeakHold.assign(static_cast<size_t>(std::max(c.sp.HoldBins, 0)) + 1, 0.0f);
         c.ws.PeakHoldPaused = kTrue;
     }
-    if (c.ws.PeakHoldPaused == kTrue && cur < p) c.st.ModeFFT = 3;
-    const bool freqFall = c.st.BscanShow == 0 && c.ws.BscanOpen == kTrue;
-    const bool timeFall = c.st.BscanShow == 1 && c.ws.BscanTimeOpen == kTrue;
+    if (c.ws.PeakHoldPaused == kTrue && cur < p) c.st.ModeFFT = FftMode::PeakHold;
+    const bool freqFall = c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue;
+    const bool timeFall = c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue;
     if ((freqFall || timeFall) && p != cur) c.sp.ScrollBack = p > cur ? kFalse : kTrue;
     if (freqFall || timeFall) callHook(hooks().WaterfallTopScan, p);
     c.ct.CurTrace = p;
@@ -516,7 +516,7 @@ void frmFFT_A::HSMaxCh() {
     BigFile();
     HS_->setMaximum(cs().ct.ScrollMax);
     HS_->setEnabled(cs().ds.NoTraces != 1);
-    if (cs().st.ModeFFT == 4) HS_->setValue(0);
+    if (cs().st.ModeFFT == FftMode::Average) HS_->setValue(0);
 }
 
 namespace {

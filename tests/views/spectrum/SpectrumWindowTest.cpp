@@ -63,7 +63,7 @@ protected:
         c.ds.NoTraces = traces;
         c.ds.SampleRate = rate;
         c.ds.FullScale = 1.0f;
-        c.st.FFT_Window = 10;
+        c.st.FFT_Window = WindowFunction::Uniform;
         c.st.YLinear = 0;
         c.st.ShowdBFS = -1;
         c.ct.TraceBase = c.ct.TracePos = 1;
@@ -151,7 +151,7 @@ TEST_F(SpectrumWindowTest, FirstSpectrumOpensTheWindowWithGridCurveAndReadout) {
     ASSERT_NE(w, nullptr);
     auto& c = cs();
     EXPECT_EQ(c.ws.SpOpen, -1);
-    EXPECT_EQ(c.ws.ActiveView, 2);
+    EXPECT_EQ(c.ws.ActiveView, View::Spectrum);
     EXPECT_EQ(c.ws.ResizeDone, -1);
     EXPECT_EQ(w->layout().PlotWidth, 716);
     EXPECT_EQ(c.sp.DrawPoints, 358);
@@ -205,13 +205,13 @@ TEST_F(SpectrumWindowTest, PeakHoldPausesOnBackwardMoveAndResumesForward) {
     ASSERT_NE(w, nullptr);
     auto& c = cs();
     w->HS()->setValue(4);
-    c.st.ModeFFT = 3;
+    c.st.ModeFFT = FftMode::PeakHold;
     w->HS()->setValue(2);
-    EXPECT_EQ(c.st.ModeFFT, 1);
+    EXPECT_EQ(c.st.ModeFFT, FftMode::SingleTrace);
     EXPECT_EQ(c.ws.PeakHoldPaused, -1);
     for (float v : c.sp.PeakHold) ASSERT_EQ(v, 0.0f);
     w->HS()->setValue(3);
-    EXPECT_EQ(c.st.ModeFFT, 3);
+    EXPECT_EQ(c.st.ModeFFT, FftMode::PeakHold);
 }
 
 TEST_F(SpectrumWindowTest, AxesAndCurveStyleSwitchRedrawCorrectly) {
@@ -220,7 +220,7 @@ TEST_F(SpectrumWindowTest, AxesAndCurveStyleSwitchRedrawCorrectly) {
     ASSERT_NE(w, nullptr);
     auto& c = cs();
 
-    c.st.AS_Bar = 1;
+    c.st.AS_Bar = CurveStyle::Bar;
     w->FromSettings();
     EXPECT_TRUE(w->CurvePoints().empty());
     {
@@ -235,15 +235,15 @@ TEST_F(SpectrumWindowTest, AxesAndCurveStyleSwitchRedrawCorrectly) {
     }
     expectGrid(w, false);
 
-    c.st.AS_Bar = 0;
-    c.st.DrSet = 2;
+    c.st.AS_Bar = CurveStyle::Line;
+    c.st.DrSet = FreqAxis::Log;
     w->FromSettings();
     EXPECT_EQ(w->lblSX()->text().toStdString(), "Frequency Hz");
     EXPECT_EQ(w->CurvePoints(), expectedLine(w, true));
     expectOnlyCurrentCurve(w, w->CurvePoints());
     expectGrid(w, true);
 
-    c.st.DrSet = 1;
+    c.st.DrSet = FreqAxis::Linear;
     c.st.YLinear = -1;
     w->FromSettings();
     EXPECT_EQ(w->txtText(), "Percent Full Scale (%)");
@@ -273,22 +273,22 @@ TEST_F(SpectrumWindowTest, EveryTransformLengthAndDegenerateScales) {
         frmFFT_A* w = open();
         ASSERT_NE(w, nullptr);
         for (int drSet : {1, 2}) {
-            cs().st.DrSet = int16_t(drSet);
+            cs().st.DrSet = static_cast<FreqAxis>(drSet);
             cs().st.PlotRange = 0;
             cs().st.Offset_Lin = 0;
             for (int yl : {0, -1}) {
                 cs().st.YLinear = int16_t(yl);
                 for (int bar : {0, 1}) {
-                    cs().st.AS_Bar = int16_t(bar);
+                    cs().st.AS_Bar = static_cast<CurveStyle>(bar);
                     w->FromSettings();
                 }
             }
         }
         cs().st.PlotRange = 150;
         cs().st.Offset_Lin = 100;
-        cs().st.DrSet = 1;
+        cs().st.DrSet = FreqAxis::Linear;
         cs().st.YLinear = 0;
-        cs().st.AS_Bar = 0;
+        cs().st.AS_Bar = CurveStyle::Line;
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(spectrumWindow(), nullptr);
@@ -331,7 +331,7 @@ TEST_F(SpectrumWindowTest, LoadingBringsTheTraceIntoTheBarsRange) {
 
 TEST_F(SpectrumWindowTest, WithDownSamplingALayoutLeavesThePeakReadoutToTheNextTrace) {
     load(4, 1024);
-    cs().st.DrSet = 2;  // the logarithmic renderer writes no readout of its own
+    cs().st.DrSet = FreqAxis::Log;  // the logarithmic renderer writes no readout of its own
     cs().st.DSOn = 1;
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
@@ -380,7 +380,7 @@ TEST_F(SpectrumWindowTest, StackedModeKeepsEveryCurveUntilTheNextClear) {
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
     auto& c = cs();
-    c.st.ModeFFT = 2;
+    c.st.ModeFFT = FftMode::Stacked;
     // Peaks at bins 20, 30, 40: each curve's peak column keeps curve pixels near the top.
     auto peakColumnInk = [&](int bin) {
         int x = int(std::lround(w->scales().XStepLin * (bin / c.sp.DrawStep)));
@@ -467,12 +467,12 @@ TEST_F(SpectrumWindowTest, RefreshAfterNewDataAndSnapshot) {
     EXPECT_DOUBLE_EQ(c.ws.GPREdgeOffset, 1000.0 / 512);
     // Average mode: the range follows the groups and the bar goes back to 0.
     w->HS()->setValue(3);
-    c.st.ModeFFT = 4;
+    c.st.ModeFFT = FftMode::Average;
     c.st.AverVal = 2;
     w->HSMaxCh();
     EXPECT_EQ(w->HS()->maximum(), c.ct.ScrollMax);
     EXPECT_EQ(w->HS()->value(), 0);
-    c.st.ModeFFT = 1;
+    c.st.ModeFFT = FftMode::SingleTrace;
 
     c.st.FFT_BackColor = "255";
     w->Invert();

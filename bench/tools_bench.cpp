@@ -12,6 +12,7 @@
 
 #include "BenchSupport.h"
 #include "core/CommonSettings.h"
+#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/Measurements.h"
 #include "engine/SpectrumTools.h"
@@ -23,7 +24,7 @@ namespace {
 void loadDataSet(int traces, int n) {
     using namespace tq;
     resetCommonSettings();
-    CloseWorkTrace();
+    workFile().close();
     auto& c = cs();
     c.ds.CurTempFile = bench::benchFolder("tq_tools_bench") + "/temp_" + std::to_string(traces) + "_" +
                        std::to_string(n) + ".sp";
@@ -39,6 +40,7 @@ void loadDataSet(int traces, int n) {
             if (std::fwrite(v.data(), sizeof(float), v.size(), f) != v.size()) std::abort();
         }
         std::fclose(f);
+        WorkFileChanged();
     }
     c.ds.Sp_Samples = c.ds.FFTSize = n;
     c.ds.NoTraces = traces;
@@ -94,7 +96,7 @@ BENCHMARK(BM_CalcAn)->Arg(4096)->Arg(65536)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    tq::CloseWorkTrace();
+    tq::workFile().close();
     std::error_code ec;
     std::filesystem::remove_all(tq::bench::benchFolder("tq_tools_bench"), ec);
     benchmark::Shutdown();

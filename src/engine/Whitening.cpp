@@ -6,6 +6,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
 #include "engine/SpectrumTools.h"
@@ -65,7 +66,7 @@ std::optional<std::pair<float, float>> scanWhite(BandBins band, const std::funct
     const int64_t traceBytes = 4 * int64_t(std::max(c.ds.Sp_Samples, 0));
     float best = 0.0f, bestIm = 0.0f;
     for (int32_t t = 0; t < c.ds.NoTraces; ++t) {
-        if (ReadWorkTrace(c.ct.TraceBase + int64_t(t) * traceBytes, re.data(), N) < 0) return std::nullopt;
+        if (workFile().readAt(c.ct.TraceBase + int64_t(t) * traceBytes, re.data(), N) < 0) return std::nullopt;
         windowBuffer(re.data(), N, nullptr);
         std::fill(im.begin(), im.end(), 0.0f);
         EoFFT(h.fwd, re.data(), im.data());

@@ -46,8 +46,8 @@ void loadDataSet(int traces, int n) {
     c.ds.NoTraces = traces;
     c.ds.SampleRate = 44100.0;
     c.ds.FullScale = 32767.0f;
-    c.st.FFT_Window = 7;
-    c.st.ModeFFT = 1;
+    c.st.FFT_Window = WindowFunction::Hann;
+    c.st.ModeFFT = FftMode::SingleTrace;
     c.st.YLinear = 0;
     c.ct.TraceBase = 1;
     c.ct.TraceStep = 1;

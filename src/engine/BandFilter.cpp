@@ -18,7 +18,7 @@ float filterBinWidth(float maxFreq, int32_t fftSize) {
 
 bool switchToolOn(Flag& on) {
     Spectrum& sp = cs().sp;
-    if (cs().st.ModeFFT == 3) sp.PeakHold.assign(size_t(std::max(sp.HoldBins, 0)) + 1, 0.0f);
+    if (cs().st.ModeFFT == FftMode::PeakHold) sp.PeakHold.assign(size_t(std::max(sp.HoldBins, 0)) + 1, 0.0f);
     on = kTrue;
     return FyllSpData();
 }

@@ -95,7 +95,7 @@ TEST_F(EngineTest, BandFilterApplyAndCancel) {
                      0.25 * std::sin(2 * M_PI * 508 * i / n));
     }, 10, 1024.0);
     auto& sp = cs().sp;
-    cs().st.ModeFFT = 3;
+    cs().st.ModeFFT = FftMode::PeakHold;
     ASSERT_TRUE(compute(0));
     const std::vector<float> unfiltered = sp.SpMag;
     sp.PeakHold.assign(sp.PeakHold.size(), 5.0f);
@@ -262,11 +262,11 @@ TEST_F(WhiteningTest, WhitenedSpectrumAndTrace) {
     ASSERT_TRUE(compute(1));
     const std::vector<float> plain = sp.SpMag;
     const std::vector<float> plainTime = sp.TimeData;
-    cs().st.ModeFFT = 3;
+    cs().st.ModeFFT = FftMode::PeakHold;
     sp.PeakHold.assign(sp.PeakHold.size(), 9.0f);
     ASSERT_EQ(ApplyWhitening(10, 1, 20, 1), ToolSetup::Ok);
     EXPECT_LT(sp.PeakHold[40], 9.0f); // the held maxima started again
-    cs().st.ModeFFT = 1;
+    cs().st.ModeFFT = FftMode::SingleTrace;
     ASSERT_TRUE(compute(1));
     EXPECT_EQ(sp.WhiteDone, kTrue);
 

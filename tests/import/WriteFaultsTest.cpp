@@ -130,11 +130,11 @@ TEST(WriteFaults, NothingThatExistedIsLostAndTheUserIsTold) {
          [](Session& s) { WriteDztFile(s.folder.file("old.dzt")); }, "Cannot write file!"},
         // The settings file: its failures are not reported, and it stays as it was.
         {"SP.ini (Options saved)", Failure::DiskFull, [](Session& s) { s.put("SP.ini", shippedSettings()); },
-         [](Session&) { cs().st.Fil = 7; SaveOptions(); }, ""},
+         [](Session&) { cs().st.Fil = FileKind::Sg2; SaveOptions(); }, ""},
         {"SP.ini (reference colours)", Failure::DiskFull, [](Session& s) { s.put("SP.ini", shippedSettings()); },
          [](Session&) { cs().st.Line1Color = "255"; SaveReferColors_toINI(); }, ""},
         {"SP.ini (Options saved)", Failure::ReadOnlyFolder, [](Session& s) { s.put("SP.ini", shippedSettings()); },
-         [](Session&) { cs().st.Fil = 7; SaveOptions(); }, ""},
+         [](Session&) { cs().st.Fil = FileKind::Sg2; SaveOptions(); }, ""},
     };
     for (const Row& r : rows) {
         const bool readOnly = r.failure == Failure::ReadOnlyFolder;

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "EngineDataSet.h"
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
@@ -33,37 +33,7 @@ std::string workFolder() {
 }
 
 // A data set of kTraces traces of n samples: a tone that moves from trace to trace, plus noise.
-void loadDataSet(int n) {
-    using namespace tq;
-    resetCommonSettings();
-    auto& c = cs();
-    c.ds.CurTempFile = workFolder() + "/temp_" + std::to_string(n) + ".sp";
-    std::vector<float> v(size_t(kTraces) * size_t(n));
-    std::mt19937 rng(1);
-    std::normal_distribution<float> noise(0.0f, 50.0f);
-    for (int t = 0; t < kTraces; ++t)
-        for (int i = 0; i < n; ++i)
-            v[size_t(t) * size_t(n) + size_t(i)] =
-                float(8000.0 * std::sin(2 * M_PI * (10 + t % 50) * i / n)) + noise(rng);
-    FILE* f = std::fopen(c.ds.CurTempFile.c_str(), "wb");
-    if (!f || std::fwrite(v.data(), sizeof(float), v.size(), f) != v.size()) std::abort();
-    std::fclose(f);
-    WorkFileChanged();
-    c.ds.Sp_Samples = c.ds.FFTSize = n;
-    c.ds.NoTraces = kTraces;
-    c.ds.SampleRate = 44100.0;
-    c.ds.FullScale = 32767.0f;
-    c.st.FFT_Window = WindowFunction::Hann;
-    c.st.ModeFFT = FftMode::SingleTrace;
-    c.st.YLinear = 0;
-    c.ct.TraceBase = 1;
-    c.ct.TraceStep = 1;
-    c.ct.StepBytes = 4LL * n;
-    c.sp.DrawPoints = 358;
-    c.sp.TimeData.assign(size_t(n) + 1, 0.0f);
-    SetFFTRes();
-    SetWindowGain();
-}
+void loadDataSet(int n) { tq::bench::loadToneDataSet(workFolder(), kTraces, n); }
 
 void BM_FyllSpData(benchmark::State& state) {
     const int n = int(state.range(0));

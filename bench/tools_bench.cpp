@@ -2,15 +2,10 @@
 // whitening on, and the six measurements of one spectrum.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <random>
-#include <string>
-#include <vector>
 
 #include "BenchSupport.h"
+#include "EngineDataSet.h"
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
@@ -19,44 +14,7 @@
 
 namespace {
 
-// A data set of `traces` traces of n samples (a tone that moves from trace to trace, plus
-// noise), written once per size and kept for the run.
-void loadDataSet(int traces, int n) {
-    using namespace tq;
-    resetCommonSettings();
-    workFile().close();
-    auto& c = cs();
-    c.ds.CurTempFile = bench::benchFolder("tq_tools_bench") + "/temp_" + std::to_string(traces) + "_" +
-                       std::to_string(n) + ".sp";
-    if (!std::filesystem::exists(c.ds.CurTempFile)) {
-        FILE* f = std::fopen(c.ds.CurTempFile.c_str(), "wb");
-        if (!f) std::abort();
-        std::mt19937 rng(1);
-        std::normal_distribution<float> noise(0.0f, 50.0f);
-        std::vector<float> v(static_cast<size_t>(n));
-        for (int t = 0; t < traces; ++t) {
-            for (int i = 0; i < n; ++i)
-                v[size_t(i)] = float(8000.0 * std::sin(2 * M_PI * (10 + t % 50) * i / n)) + noise(rng);
-            if (std::fwrite(v.data(), sizeof(float), v.size(), f) != v.size()) std::abort();
-        }
-        std::fclose(f);
-        WorkFileChanged();
-    }
-    c.ds.Sp_Samples = c.ds.FFTSize = n;
-    c.ds.NoTraces = traces;
-    c.ds.SampleRate = 44100.0;
-    c.ds.FullScale = 32767.0f;
-    c.st.FFT_Window = WindowFunction::Hann;
-    c.st.ModeFFT = FftMode::SingleTrace;
-    c.st.YLinear = 0;
-    c.ct.TraceBase = 1;
-    c.ct.TraceStep = 1;
-    c.ct.StepBytes = 4LL * n;
-    c.sp.DrawPoints = 358;
-    c.sp.TimeData.assign(size_t(n) + 1, 0.0f);
-    SetFFTRes();
-    SetWindowGain();
-}
+void loadDataSet(int traces, int n) { tq::bench::loadToneDataSet(tq::bench::benchFolder("tq_tools_bench"), traces, n); }
 
 // Apply of the whitening dialog: the scan of every trace, then the current trace whitened.
 void BM_ApplyWhitening(benchmark::State& state) {

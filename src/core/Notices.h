@@ -96,6 +96,11 @@ struct Notices {
     // A writer starts (true) or ends (false) copying the data set to a file.
     Notice<bool> WriterBusy;
 
+    // ---- Engine ------------------------------------------------------------------------
+    // The reference draw lists have been built anew: the whole lists (span false, GenDraw_Ref)
+    // or the span lists (span true, GenDrawSpan_Ref).
+    Notice<bool> ReferenceListsBuilt;
+
     // ---- Texts for the main window's status bar ----------------------------------------
     // A status text for panel 1 .. 10 (the window function's name, a peak readout, ...).
     Notice<int, const std::string&> StatusText;

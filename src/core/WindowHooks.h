@@ -38,10 +38,6 @@ struct WindowHooks {
     // Spectrum window.
     std::function<void()> HSMaxCh;
     std::function<void()> UpdateFFT_A;
-    std::function<bool()> SpectrumNeedsLayout;    // true until the window has laid itself out
-    std::function<void()> SpectrumLayout;         // load / lay out the Spectrum window now
-    std::function<void()> Draw_s;                 // redraw the curve from the draw lists
-    std::function<void()> Draw_ref;               // redraw the reference curves
     // Import road: opening, closing and refreshing the view windows.
     std::function<void()> OpenSpectrum;           // load frmFFT_A (or bring it to the front)
     std::function<void()> UnloadSpectrum;         // close through its own closing

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/CommonSettings.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
 
@@ -158,8 +158,6 @@ void SamToWidth() {
     } else {
         GenDrawSpan();
     }
-    const auto& needs = hooks().SpectrumNeedsLayout;
-    if (needs && needs()) callHook(hooks().SpectrumLayout);
 }
 
 void SamToWidth_Ref() {
@@ -221,7 +219,7 @@ void GenDraw_Ref() {
         RefSlot r = slot(s);
         if (slotWanted(s, r) && !refDraw(r)) return;
     }
-    callHook(hooks().Draw_ref);
+    notices().ReferenceListsBuilt(false);
 }
 
 void GenDrawSpan_Ref() {
@@ -229,7 +227,7 @@ void GenDrawSpan_Ref() {
         RefSlot r = slot(s);
         if (slotWanted(s, r) && !refSpan(r)) return;
     }
-    callHook(hooks().Draw_s);
+    notices().ReferenceListsBuilt(true);
 }
 
 } // namespace tq

@@ -1,7 +1,8 @@
 #pragma once
 // The spectrum engine. It reads the shared state (cs()) and the work file CurTempFile, and
-// writes the spectrum arrays, the peak and the draw lists of cs().sp. It has no widgets:
-// where a window has to act it calls through hooks().
+// writes the spectrum arrays, the peak and the draw lists of cs().sp. It has no widgets and
+// calls no window: it reports through notices(), and whoever asks for a spectrum redraws what
+// shows it (the Spectrum window's own layout included, which it does before it asks).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,10 +68,16 @@ void FyllWhite();
 
 // ---- Draw lists --------------------------------------------------------------------------
 
+// The spectrum's draw list for DrawPoints: the whole spectrum (GenDraw) or the span
+// (GenDrawSpan).
 void SamToWidth();
+// The reference draw lists: the span lists on a linear axis in span mode, the whole lists
+// otherwise.
 void SamToWidth_Ref();
 void GenDraw();
 void GenDrawSpan();
+// The reference lists of the slots shown or acted on last; notices().ReferenceListsBuilt when
+// every such slot has its list.
 void GenDraw_Ref();
 void GenDrawSpan_Ref();
 

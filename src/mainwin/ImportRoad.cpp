@@ -12,6 +12,7 @@
 #include "mainwin/FileInfoWindow.h"
 #include "mainwin/ImportProgressWindow.h"
 #include "mainwin/MainWindow.h"
+#include "views/spectrum/frmFFT_A.h"
 
 namespace tq {
 
@@ -94,7 +95,7 @@ void installImportRoad(MainWindow& w) {
     if (!h.OpenPhase) h.OpenPhase = [] { run(Menu::mnuPhase); };
 
     h.SetFFTRes = [] { SetFFTRes(); };
-    h.FyllSpData = [] { return FyllSpData(); };
+    h.FyllSpData = [] { return spectrum::ComputeSpectrum(); };
 }
 
 } // namespace tq

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "EngineFixture.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 
 namespace tq::test {
 namespace {
@@ -118,8 +118,7 @@ TEST_F(DrawListsTest, ReferenceLists) {
     sp.Ref1Val.resize(128);
     for (int b = 0; b <= 127; ++b) sp.Ref1Val[size_t(b)] = float(b % 9);
     int drawn = 0, spanDrawn = 0;
-    hooks().Draw_ref = [&] { ++drawn; };
-    hooks().Draw_s = [&] { ++spanDrawn; };
+    Answer built = notices().ReferenceListsBuilt.answer([&](bool span) { ++(span ? spanDrawn : drawn); });
     cs().st.DrSet = FreqAxis::Linear;
     GenDraw_Ref();
     EXPECT_EQ(drawn, 1);
@@ -146,19 +145,13 @@ TEST_F(DrawListsTest, ReferenceLists) {
     EXPECT_EQ(spanDrawn, 1);
 }
 
-TEST_F(DrawListsTest, SamToWidthLaysOutTheSpectrumWindowUntilItHasDoneSo) {
+// The whole spectrum is thinned whatever an earlier list left in NoBins; laying out the
+// Spectrum window is left to whoever asked for the list.
+TEST_F(DrawListsTest, SamToWidthThinsTheWholeSpectrum) {
     display(64, [](int b) { return float(b); });
     cs().sp.DrawPoints = 16;
-    bool laidOut = false;
-    int layouts = 0;
-    hooks().SpectrumNeedsLayout = [&] { return !laidOut; };
-    hooks().SpectrumLayout = [&] {
-        ++layouts;
-        laidOut = true;
-    };
+    cs().sp.NoBins = 5;
     SamToWidth();
-    SamToWidth();
-    EXPECT_EQ(layouts, 1);
     EXPECT_EQ(cs().sp.NoBins, 64);
     EXPECT_EQ(cs().sp.DrawCount, 11); // groups of 5 bins
 }

@@ -69,7 +69,7 @@ protected:
 
 TEST_F(SpectrumCommandsTest, FirstSpectrumOpensTheWindowInTheClientArea) {
     load();
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(spectrum::ComputeSpectrum());
     spectrum::frmFFT_A* s = spectrum::spectrumWindow();
     ASSERT_NE(s, nullptr);
     auto* sub = qobject_cast<QMdiSubWindow*>(s->parentWidget());
@@ -93,7 +93,7 @@ TEST_F(SpectrumCommandsTest, FirstSpectrumOpensTheWindowInTheClientArea) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(spectrum::spectrumWindow(), nullptr);
     EXPECT_EQ(cs().ws.SpOpen, 0);
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(spectrum::ComputeSpectrum());
     EXPECT_EQ(spectrum::spectrumWindow(), nullptr);
     w->runCommand(Menu::mnuFFT);
     EXPECT_NE(spectrum::spectrumWindow(), nullptr);
@@ -101,7 +101,7 @@ TEST_F(SpectrumCommandsTest, FirstSpectrumOpensTheWindowInTheClientArea) {
 
 TEST_F(SpectrumCommandsTest, AxisAndCurveCommandsRedrawAndMarkTheMenu) {
     load();
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(spectrum::ComputeSpectrum());
     spectrum::frmFFT_A* s = spectrum::spectrumWindow();
     ASSERT_NE(s, nullptr);
     auto& c = cs();

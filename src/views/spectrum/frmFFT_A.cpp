@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
 #include "core/WindowHooks.h"
@@ -80,6 +81,11 @@ frmFFT_A::frmFFT_A() {
         l->installEventFilter(this);
     }
     dragger_ = new views::LabelDragger(this, picFFT_);
+    // The span reference lists are drawn with the spectrum; the whole lists with the
+    // reference curves.
+    refLists_ = notices().ReferenceListsBuilt.answer([this](bool span) {
+        if (span) Draw_s();
+    });
 }
 
 frmFFT_A::~frmFFT_A() {
@@ -222,6 +228,7 @@ void frmFFT_A::Form_Resize() {
         // A window too small for a plot draws nothing until it is enlarged.
         if (!layout_.usable() || !dataSetLoaded()) return;
         SamToWidth();
+        Resized();
         if (c.sp.RefOn == kTrue) SamToWidth_Ref();
     } catch (...) {
     }
@@ -244,21 +251,10 @@ void frmFFT_A::verticalCaption(const std::string& text) {
 void frmFFT_A::Resized() {
     auto& c = cs();
     if (!layout_.usable()) return;
-    // No draw list yet: compute the current trace, which lays the window out again from
-    // within. A list of one point (two samples per trace) also has a count of 0; the nested
-    // layout then goes on without computing once more.
-    static bool computing = false;
-    if (c.sp.DrawCount == 0 && !computing) {
+    // No draw list yet: the current trace is computed for the plot's width first.
+    if (c.sp.DrawCount == 0) {
         c.sp.DrawPoints = CLng(layout_.picWidth / 2);
-        computing = true;
-        try {
-            FyllSpData();
-        } catch (...) {
-            computing = false;
-            throw;
-        }
-        computing = false;
-        if (instance() != this) return;
+        FyllSpData();
     }
     if (auto v = RaisedOffsetLog(c.ws.FirstResize == kTrue, c.st.Offset_Log, c.sp.PeakdB))
         c.st.Offset_Log = *v;
@@ -488,7 +484,7 @@ void frmFFT_A::ScrollNu(int p) {
     // 64-bit byte position: a work file beyond 2 GiB still steps correctly.
     c.ct.TracePos = int64_t(c.ct.TraceStep) * c.ct.CurTrace * (int64_t(c.ds.Sp_Samples) * 4) +
                     c.ct.TraceBase;
-    FyllSpData();
+    ComputeSpectrum();
     if (freqFall || (timeFall && p != cur)) callHook(hooks().ScrallBScan);
     if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
     if (c.ws.PhOpen == kTrue) {
@@ -544,7 +540,7 @@ void frmFFT_A::UpdateFFT_A() {
 
 void frmFFT_A::FromSettings() {
     auto& c = cs();
-    FyllSpData();
+    ComputeSpectrum();
     scaleValues();
     setTopdB();
     DrawGrid();
@@ -653,6 +649,12 @@ void Resized() {
     if (w) w->Resized();
 }
 
+bool ComputeSpectrum() {
+    if (!FyllSpData()) return false;
+    if (cs().ws.ResizeDone == kFalse) Resized();
+    return true;
+}
+
 void installSpectrumHooks() {
     auto& h = hooks();
     h.HSMaxCh = [] {
@@ -661,11 +663,6 @@ void installSpectrumHooks() {
     };
     h.UpdateFFT_A = [] {
         if (frmFFT_A* w = spectrumWindow()) w->UpdateFFT_A();
-    };
-    h.SpectrumNeedsLayout = [] { return cs().ws.ResizeDone == kFalse; };
-    h.SpectrumLayout = [] { Resized(); };
-    h.Draw_s = [] {
-        if (frmFFT_A* w = spectrumWindow()) w->Draw_s();
     };
     h.OpenSpectrum = [] { ShowSpectrum(); };
     h.UnloadSpectrum = [] {

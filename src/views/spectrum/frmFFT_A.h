@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "core/Notices.h"
 #include "views/common/PlotCanvas.h"
 #include "views/spectrum/SpectrumGeometry.h"
 
@@ -120,6 +121,7 @@ private:
     int16_t labelIndex_ = 0;
     bool loaded_ = false;
     bool unloading_ = false;
+    Answer refLists_;
 };
 
 // The window while it is open, else null.
@@ -130,6 +132,11 @@ frmFFT_A* LoadSpectrum();
 void ShowSpectrum();
 // The layout after a new draw list; opens the window when it is closed.
 void Resized();
+// The spectrum of the current trace as every command and window asks for it: FyllSpData, then,
+// while the Spectrum window has not finished a layout since its last resize, its layout
+// (Resized). That is so at the first spectrum of a run, which therefore opens the window
+// whatever the start-up settings say. False, with no layout, when FyllSpData fails.
+bool ComputeSpectrum();
 // Fills the hooks that the Spectrum window answers (the main window calls it at start-up).
 void installSpectrumHooks();
 

@@ -74,7 +74,7 @@ protected:
 
     // The first spectrum after start-up opens and lays out the window.
     frmFFT_A* open() {
-        EXPECT_TRUE(FyllSpData());
+        EXPECT_TRUE(ComputeSpectrum());
         frmFFT_A* w = spectrumWindow();
         EXPECT_NE(w, nullptr);
         return w;
@@ -371,8 +371,24 @@ TEST_F(SpectrumWindowTest, ClosingKeepsTheLayoutFlagSoLaterSpectraDoNotReopen) {
     EXPECT_EQ(cs().sp.SpanMode, 0);
     EXPECT_EQ(cs().sp.RefOn, 0);
     cs().ct.TracePos = 1 + 4096;
-    EXPECT_TRUE(FyllSpData());
+    EXPECT_TRUE(ComputeSpectrum());
     EXPECT_EQ(spectrumWindow(), nullptr);
+}
+
+// The layout raises the top of the dB scale over the peak once after a load: whether it
+// raises it shows whether a layout ran.
+TEST_F(SpectrumWindowTest, LaterSpectraLayTheWindowOutOnlyWhenALayoutIsDue) {
+    load(4, 1024);
+    ASSERT_NE(open(), nullptr);
+    auto& c = cs();
+    c.st.Offset_Log = -100;
+    c.ws.FirstResize = -1;
+    EXPECT_TRUE(ComputeSpectrum());
+    EXPECT_EQ(c.st.Offset_Log, -100);
+    c.ws.ResizeDone = 0;
+    EXPECT_TRUE(ComputeSpectrum());
+    EXPECT_EQ(c.st.Offset_Log, -4); // CLng(-6.02 + 2)
+    EXPECT_EQ(c.ws.ResizeDone, -1);
 }
 
 TEST_F(SpectrumWindowTest, StackedModeKeepsEveryCurveUntilTheNextClear) {

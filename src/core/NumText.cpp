@@ -138,10 +138,12 @@ std::string NumText(int64_t x) { return std::to_string(x); }
 
 std::string FormatNum(double x, std::string_view pattern) {
     size_t dot = pattern.find('.');
-    int decimals = 0;
+    int decimals = 0, required = 0;
     if (dot != std::string_view::npos)
-        for (size_t i = dot + 1; i < pattern.size(); ++i)
-            if (pattern[i] == '0' || pattern[i] == '#') ++decimals;
+        for (size_t i = dot + 1; i < pattern.size(); ++i) {
+            if (pattern[i] == '0') required = ++decimals;
+            else if (pattern[i] == '#') ++decimals;
+        }
     std::string_view intPart = pattern.substr(0, dot == std::string_view::npos ? pattern.size() : dot);
     bool forceInt = intPart.find('0') != std::string_view::npos;
     if (!std::isfinite(x)) return NumText(x);
@@ -179,8 +181,10 @@ std::string FormatNum(double x, std::string_view pattern) {
     while (ip.size() > 1 && ip[0] == '0') ip.erase(0, 1);
     if (ip == "0" && !forceInt) ip.clear();
     bool allZero = kept.find_first_not_of('0') == std::string::npos;
+    // Decimals of '#' are shown only when significant; the point stays.
+    while (static_cast<int>(fp.size()) > required && fp.back() == '0') fp.pop_back();
     std::string out = ip;
-    if (decimals > 0) out += "." + fp;
+    if (dot != std::string_view::npos) out += "." + fp;
     if (x < 0 && !allZero) out = "-" + out;
     return out;
 }

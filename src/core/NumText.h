@@ -36,9 +36,11 @@ std::string NumText(int64_t x);
 inline std::string NumText(int32_t x) { return NumText(static_cast<int64_t>(x)); }
 inline std::string NumText(int16_t x) { return NumText(static_cast<int64_t>(x)); }
 
-// Patterns such as "##0.00", "###0.0", "0", "0.000": at least one integer digit where the
-// pattern has a 0 before the point (an empty integer part otherwise, ".5" for "#.0"), and
-// exactly the pattern's number of decimals, rounded half away from zero on the decimal value.
+// Patterns such as "##0.00", "###0.0", "0", "0.000", "0.##": at least one integer digit where
+// the pattern has a 0 before the point (an empty integer part otherwise, ".5" for "#.0"), the
+// value rounded half away from zero on the decimal value to the pattern's last decimal; a 0
+// decimal is always shown, a # decimal only when significant, and the point whenever the
+// pattern has one (2 with "0.##" gives "2.").
 std::string FormatNum(double x, std::string_view pattern);
 
 // ASCII case helpers used wherever names are matched without regard to case.

@@ -1,0 +1,274 @@
+#include "views/oscope/OscopeGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/NumText.h"
+
+namespace tq::oscope {
+
+using spectrum::PixelOf;
+
+double SafeDiv(double a, double b) {
+    if (b == 0.0 || !std::isfinite(b)) return 0.0;
+    double q = a / b;
+    return std::isfinite(q) ? q : 0.0;
+}
+
+Layout LayoutOnResize(int32_t FW, int32_t FH) {
+    Layout l;
+    l.FW = FW;
+    l.FH = FH;
+    l.GraphW = static_cast<float>(std::max(FW - 112, 0));
+    l.GraphH = static_cast<float>(std::max(FH - 130, 0));
+    l.MidY = l.GraphH / 2;
+    l.hsTop = l.picTop + l.GraphH + 2;
+    const double a = RoundHalfEven(l.GraphH + 40.0);
+    const double b = RoundHalfEven((FH - a) / 2);
+    l.label1Top = a + b - 3;
+    return l;
+}
+
+Decimation Decimate(float GraphW, int32_t Sp_Samples, int32_t ZoomSamples) {
+    Decimation d;
+    d.XStep = static_cast<float>(SafeDiv(GraphW, ZoomSamples));
+    if (!(GraphW > 0) || Sp_Samples <= 0) return d;
+    if (GraphW <= Sp_Samples) {
+        d.DecStep = std::max<int32_t>(1, spectrum::CLng(Sp_Samples / static_cast<double>(GraphW)));
+        d.XStep = static_cast<float>(GraphW / (Sp_Samples / static_cast<double>(d.DecStep)));
+    }
+    return d;
+}
+
+TimeUnitChoice TimeUnit(float TimeDivSeconds) {
+    static const char* const kUnits[] = {"s", "ms", "us", "ns", "ps"};
+    if (TimeDivSeconds >= 1 || !(TimeDivSeconds > 0)) return {TimeDivSeconds, "s", 0};
+    float b = 0;
+    int k = 1;
+    for (; k <= 4; ++k) {
+        b = static_cast<float>(static_cast<double>(TimeDivSeconds) * std::pow(10.0, 3 * k));
+        if (b >= 1) break;
+    }
+    // Below one picosecond per division the axis stays in picoseconds.
+    k = std::min(k, 4);
+    return {b, kUnits[k], static_cast<int16_t>(-3 * k)};
+}
+
+TimeAxis CountTime(int32_t Sp_Samples, double SampleRate) {
+    TimeAxis t;
+    const bool rated = SampleRate > 0 && std::isfinite(SampleRate);
+    const float div = rated ? static_cast<float>(Sp_Samples * (1.0 / SampleRate) / 10) : 0.0f;
+    t.TimeSpan = static_cast<double>(div) * 10;
+    t.unit = TimeUnit(div);
+    t.TimeFactor = std::pow(10.0, t.unit.exp);
+    t.WinSpan = t.unit.TimeDiv * 10;
+    const double v = Val(FormatNum(t.unit.TimeDiv, "0.#"));
+    t.caption = NumText(v) + t.unit.unit + "/" + "div";
+    t.TimeRange = NumText(v * 10) + " " + t.unit.unit;
+    for (int i = 0; i <= 10; ++i)
+        t.labels[i] = FormatNum(static_cast<float>(i) * t.unit.TimeDiv, "0.0");
+    return t;
+}
+
+Units UnitsOf(int16_t ShowVertical, bool IsSht, float VoltRange, float VertRange, const Units& previous) {
+    Units u = previous;
+    if (ShowVertical == 1) {
+        if (!IsSht) u.VoltFactor = static_cast<float>(SafeDiv(VoltRange / 2, VertRange));
+        u.unitText = "Volt";
+    }
+    if (ShowVertical == 2) {
+        u.VoltFactor = 1;
+        u.unitText = "Bits";
+    }
+    if (IsSht) {
+        u.VoltFactor = 1;
+        u.unitText = "Volt";
+    }
+    return u;
+}
+
+namespace {
+std::string truncText(double v) { return NumText(static_cast<int64_t>(std::clamp(Fix(v), -9.2e18, 9.2e18))); }
+} // namespace
+
+AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, int16_t ShowVertical, float VoltRange,
+                  float VertRange, const std::string& unitText) {
+    AmpAxis a;
+    if (IsSht) {
+        a.AmpDiv = TekVoltPerDiv;
+        for (int i = 0; i <= 4; ++i) a.labels[i] = FormatNum(static_cast<float>(4 - i) * a.AmpDiv, "0.0");
+        for (int j = 0; j <= 4; ++j) a.labels[4 + j] = FormatNum(-(static_cast<float>(j) * a.AmpDiv), "0.00");
+    }
+    if (ShowVertical == 1) {
+        if (!IsSht) {
+            a.AmpDiv = VoltRange / 8;
+            for (int i = 0; i <= 4; ++i) a.labels[i] = FormatNum(static_cast<float>(4 - i) * a.AmpDiv, "0.00");
+            for (int j = 0; j <= 4; ++j)
+                a.labels[4 + j] = FormatNum(-(static_cast<float>(j) * a.AmpDiv), "0.00");
+        }
+        a.setsRefDel = true;
+    }
+    if (ShowVertical == 2) {
+        a.AmpDiv = VertRange / 4;
+        for (int i = 0; i <= 4; ++i) a.labels[i] = truncText(VertRange - static_cast<float>(i) * a.AmpDiv);
+        for (int j = 0; j <= 4; ++j)
+            a.labels[4 + j] = truncText(-(static_cast<float>(j) * a.AmpDiv) - 1.0f);
+        a.labels[4] = "0";
+    }
+    double v = Val(FormatNum(a.AmpDiv, "##.00"));
+    if (unitText == "Bits") v = Fix(a.AmpDiv);
+    a.caption = NumText(v) + " " + unitText + " " + "/Div";
+    return a;
+}
+
+std::optional<std::array<std::string, 9>> CountNewAmp(float RefDel, int16_t ShowVertical) {
+    if (ShowVertical != 1 && ShowVertical != 2) return std::nullopt;
+    std::array<std::string, 9> t;
+    for (int i = 0; i <= 8; ++i) {
+        const float v = i <= 4 ? static_cast<float>(4 - i) * RefDel : -(RefDel * static_cast<float>(i - 4));
+        t[i] = ShowVertical == 1 ? FormatNum(v, "0.00") : truncText(v);
+    }
+    return t;
+}
+
+Grid GridLines(const Layout& l, float AmpDiv, const std::array<std::string, 9>& yTexts,
+               const std::array<std::string, 11>& xTexts, double labelHeight, const TextWidth& width) {
+    Grid g;
+    g.GridY.assign(9, 0);
+    for (int k = 0; k <= 6; ++k) g.GridY[k] = PixelOf((k + 1) * static_cast<double>(l.GraphH) / 8);
+    for (int i = 0; i <= 8; ++i) {
+        AxisLabel& a = g.yLabels[i];
+        a.text = yTexts[i];
+        a.width = width(a.text);
+        a.left = l.picLeft - a.width - 2;
+        a.top = l.picTop + i * static_cast<double>(l.GraphH) / 8 - labelHeight / 2;
+        a.shown = true;
+    }
+    g.GridX.assign(10, 0);
+    for (int k = 0; k <= 9; ++k) g.GridX[k] = PixelOf((k + 1) * static_cast<double>(l.GraphW) / 10);
+    const double y1 = l.picTop + l.GraphH + kScrollHeight;
+    for (int i = 0; i <= 10; ++i) {
+        AxisLabel& a = g.xLabels[i];
+        a.text = xTexts[i];
+        a.width = width(a.text);
+        if (i == 0) a.left = 152;   // never moved, never shown; its right edge thins the others
+        if (i < 1 || i > 9) continue;
+        const double x = i * static_cast<double>(l.GraphW) / 10 + l.picLeft;
+        g.ticks[i] = {x, y1, x, y1 + 10, true};
+        a.left = x - a.width / 2;
+        a.top = y1 + 10 + 2;
+        a.shown = true;
+    }
+    g.AmpPerPix = static_cast<float>(SafeDiv(AmpDiv, g.GridY[1] - g.GridY[0]));
+    return g;
+}
+
+void ThinX_lab(std::array<AxisLabel, 11>& l, double zeroRight) {
+    auto right = [&](int i) { return l[i].left + l[i].width; };
+    auto only = [&](std::initializer_list<int> shown) {
+        for (auto& a : l) a.shown = false;
+        for (int i : shown) l[i].shown = true;
+    };
+    for (int i = 1; i <= 9; ++i) l[i].shown = true;
+    l[0].shown = l[10].shown = false;
+    if (zeroRight >= l[8].left) only({});
+    else if (right(4) >= l[8].left) only({8});
+    else if (right(4) >= l[6].left) only({4, 8});
+    else if (right(2) >= l[3].left) only({2, 4, 6, 8});
+}
+
+void ThinY_lab(std::array<AxisLabel, 9>& l, double labelHeight) {
+    for (int i = 0; i <= 6; ++i) l[i].shown = true;
+    const double bottom0 = l[0].top + labelHeight;
+    if (bottom0 >= l[6].top) {
+        for (int i = 0; i <= 5; ++i) l[i].shown = false;
+    } else if (bottom0 >= l[2].top) {
+        for (int i = 1; i <= 6; ++i) l[i].shown = false;
+        l[0].shown = l[6].shown = true;
+    } else if (bottom0 >= l[1].top) {
+        l[1].shown = l[3].shown = l[5].shown = false;
+    }
+}
+
+namespace {
+int32_t rowOf(const TraceInput& in, int64_t i) {
+    const auto& d = *in.data;
+    const double s = i >= 0 && static_cast<size_t>(i) < d.size() ? d[static_cast<size_t>(i)] : 0.0;
+    const double off = s * static_cast<double>(in.YPix);
+    return PixelOf(in.flipped ? in.MidY + off : in.MidY - off);
+}
+} // namespace
+
+std::vector<views::IPoint> TracePoints(const TraceInput& in, int32_t DecStep, float XStep) {
+    std::vector<views::IPoint> pts;
+    if (!in.data) return pts;
+    const int64_t step = std::max<int32_t>(DecStep, 1);
+    const int64_t last = static_cast<int64_t>(in.Sp_Samples) - 2;
+    if (last >= 0) pts.reserve(static_cast<size_t>(last / step + 1));
+    int64_t k = 0;
+    for (int64_t l = 0; l <= last; l += step, ++k)
+        pts.push_back({PixelOf(static_cast<double>(XStep) * k), rowOf(in, l)});
+    return pts;
+}
+
+std::vector<views::IPoint> ZoomTracePoints(const TraceInput& in, int32_t ZoomFirst, int32_t ZoomEnd,
+                                           float GraphW) {
+    std::vector<views::IPoint> pts;
+    const int64_t count = static_cast<int64_t>(ZoomEnd) - ZoomFirst;
+    if (!in.data || count <= 0) return pts;
+    const float XStep = static_cast<float>(GraphW / static_cast<double>(count));
+    pts.reserve(static_cast<size_t>(count));
+    for (int64_t k = 0; k < count; ++k)
+        pts.push_back({PixelOf(static_cast<double>(XStep) * k), rowOf(in, ZoomFirst + k)});
+    return pts;
+}
+
+float YPixOf(float GraphH, float VertRange) {
+    return static_cast<float>(SafeDiv(GraphH / 2, VertRange));
+}
+
+int32_t CrossingRow(const QImage& plot, int32_t x, float GraphH, QRgb traceColor, int32_t previous) {
+    if (x < 0 || x >= plot.width()) return previous;
+    const int64_t last = std::min<int64_t>(spectrum::CLng(GraphH), plot.height() - 1);
+    for (int64_t j = 0; j <= last; ++j)
+        if ((plot.pixel(x, static_cast<int>(j)) & 0xFFFFFFu) == (traceColor & 0xFFFFFFu)) return static_cast<int32_t>(j);
+    return previous;
+}
+
+Extremes MaxMin(const std::vector<float>& TimeData, int32_t Sp_Samples) {
+    Extremes e;
+    const int64_t lo = 4;
+    const int64_t hi = std::min<int64_t>(static_cast<int64_t>(Sp_Samples) - 4,
+                                         static_cast<int64_t>(TimeData.size()) - 1);
+    if (lo > hi) return e;
+    // The search starts from the first sample of its window, so a trace without a positive
+    // sample reports its true maximum.
+    e.MaxAmp = TimeData[lo];
+    for (int64_t i = lo; i <= hi; ++i) e.MaxAmp = std::max(e.MaxAmp, TimeData[static_cast<size_t>(i)]);
+    e.MinAmp = e.MaxAmp;
+    for (int64_t i = lo; i <= hi; ++i) e.MinAmp = std::min(e.MinAmp, TimeData[static_cast<size_t>(i)]);
+    return e;
+}
+
+AmpTexts AmpReadouts(const Extremes& e, float VoltFactor, const std::string& unitText) {
+    AmpTexts t;
+    t.PeakPeak = e.MaxAmp * VoltFactor - VoltFactor * e.MinAmp;
+    t.max = "Max.Amp: " + FormatNum(VoltFactor * e.MaxAmp, "0.##") + " " + unitText;
+    t.min = "Min.Amp: " + FormatNum(VoltFactor * e.MinAmp, "0.##") + " " + unitText;
+    t.peakPeak = "Peak_Peak: " + FormatNum(t.PeakPeak, "0.##") + " " + unitText;
+    return t;
+}
+
+std::vector<RowPlace> AnalysRow(const std::vector<bool>& shown, const std::vector<double>& widths,
+                                double labelHeight, double picLeft, double picTop) {
+    std::vector<RowPlace> r(shown.size());
+    double x = picLeft;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        if (!shown[k]) continue;
+        r[k] = {x, picTop - labelHeight - 5};
+        x = RoundHalfEven(x + (k < widths.size() ? widths[k] : 0.0) + 10);
+    }
+    return r;
+}
+
+} // namespace tq::oscope

@@ -1,0 +1,154 @@
+#pragma once
+// The O-scope window's geometry and texts as pure functions: the layout, the decimation of
+// the trace, the time axis with its automatic unit, the amplitude axis in volts or bits, the
+// grid, the label thinning, the trace polyline, the amplitude search and the readout texts.
+// Nothing here touches a widget; the window feeds in sizes and text widths and places what
+// comes out.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "views/common/Raster.h"
+#include "views/spectrum/SpectrumGeometry.h"
+
+namespace tq::oscope {
+
+using spectrum::AxisLabel;
+using spectrum::TextWidth;
+using spectrum::Tick;
+
+// The plot's fixed place in the window (pixels) and the scroll bar under it.
+constexpr int32_t kPlotLeft = 56;
+constexpr int32_t kPlotTop = 40;
+constexpr int32_t kScrollHeight = 12;
+
+// a / b, or 0 when b is 0 or not finite: a degenerate plot or scale draws nothing instead of
+// dividing by zero.
+double SafeDiv(double a, double b);
+
+// Layout of a window whose outer size is FW x FH pixels. There is no minimum size: a plot
+// without width or height is not usable and nothing is laid out or drawn in it.
+struct Layout {
+    int32_t FW = 0, FH = 0;
+    double picLeft = kPlotLeft, picTop = kPlotTop;
+    float GraphW = 0, GraphH = 0;   // plot size in pixels
+    float MidY = 0;                 // row of amplitude zero
+    double hsTop = 0;               // scroll bar: left and width as the plot, height 12
+    double label1Top = 0;           // the time-unit caption, halfway below the plot
+    bool usable() const { return GraphW >= 1 && GraphH >= 1; }
+};
+Layout LayoutOnResize(int32_t FW, int32_t FH);
+
+// Samples between drawn points and pixels between them, for ZoomSamples samples across the
+// plot (the whole trace when not zoomed).
+struct Decimation {
+    int32_t DecStep = 1;
+    float XStep = 0;
+};
+Decimation Decimate(float GraphW, int32_t Sp_Samples, int32_t ZoomSamples);
+
+// The display unit of a time per division in seconds.
+struct TimeUnitChoice {
+    float TimeDiv = 0;              // in the display unit
+    std::string unit;               // "s", "ms", "us", "ns" or "ps"
+    int16_t exp = 0;                // 0, -3, -6, -9, -12
+};
+TimeUnitChoice TimeUnit(float TimeDivSeconds);
+
+// The time axis of the whole trace.
+struct TimeAxis {
+    TimeUnitChoice unit;
+    double TimeFactor = 1;          // seconds per display unit
+    double TimeSpan = 0;            // seconds: ten divisions
+    float WinSpan = 0;              // display units: ten divisions
+    std::string caption;            // Label1, "5.1ns/div"
+    std::string TimeRange;          // "51 ns"
+    std::array<std::string, 11> labels;   // lblX(0..10)
+};
+TimeAxis CountTime(int32_t Sp_Samples, double SampleRate);
+
+// Units of the vertical axis: the factor from sample units to readout units and the unit text.
+struct Units {
+    float VoltFactor = 1;
+    std::string unitText;           // "Volt" or "Bits"
+};
+// A unit code other than 1 and 2 keeps the previous units.
+Units UnitsOf(int16_t ShowVertical, bool IsSht, float VoltRange, float VertRange, const Units& previous);
+
+// The amplitude axis: per division, the nine labels from the top and the vertical caption.
+struct AmpAxis {
+    float AmpDiv = 0;
+    bool setsRefDel = false;        // Volt mode (and waveform sheets) store AmpDiv in RefDel
+    std::array<std::string, 9> labels;
+    std::string caption;            // "1 Volt /Div"
+};
+AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, int16_t ShowVertical, float VoltRange,
+                  float VertRange, const std::string& unitText);
+// The nine labels from the stored amplitude per division alone; none for a unit code other
+// than 1 and 2.
+std::optional<std::array<std::string, 9>> CountNewAmp(float RefDel, int16_t ShowVertical);
+
+// The grid and its labels for a laid-out plot.
+struct Grid {
+    std::vector<int32_t> GridY;     // 9 rows: the seven inner lines and the top edge (twice)
+    std::vector<int32_t> GridX;     // 10 columns, the last on the right edge
+    std::array<AxisLabel, 9> yLabels;
+    std::array<AxisLabel, 11> xLabels;   // 1..9 under the ticks
+    std::array<Tick, 10> ticks;          // lnLV(1..9)
+    float AmpPerPix = 0;                 // amplitude per pixel row
+};
+Grid GridLines(const Layout& l, float AmpDiv, const std::array<std::string, 9>& yTexts,
+               const std::array<std::string, 11>& xTexts, double labelHeight,
+               const TextWidth& width);
+
+// Hides crowded time labels: all 1..9, or 2, 4, 6, 8, or 4 and 8, or 8 alone, or none.
+// `zeroRight` is the right edge of the hidden label of time 0, which never moves.
+void ThinX_lab(std::array<AxisLabel, 11>& labels, double zeroRight);
+// Hides crowded amplitude labels; the two lowest are never hidden.
+void ThinY_lab(std::array<AxisLabel, 9>& labels, double labelHeight);
+
+// The trace polyline. Unzoomed: every DecStep-th sample from 0 while the sample is at most
+// Sp_Samples - 2, so the last sample is never drawn. Zoomed: samples ZoomFirst .. ZoomEnd - 1.
+// y = MidY - sample * YPix (plus when flipped).
+struct TraceInput {
+    const std::vector<float>* data = nullptr;   // TimeData
+    int32_t Sp_Samples = 0;
+    float MidY = 0;
+    float YPix = 0;
+    bool flipped = false;
+};
+std::vector<views::IPoint> TracePoints(const TraceInput& in, int32_t DecStep, float XStep);
+std::vector<views::IPoint> ZoomTracePoints(const TraceInput& in, int32_t ZoomFirst, int32_t ZoomEnd,
+                                           float GraphW);
+// Pixels per amplitude unit: (GraphH / 2) / VertRange, 0 for a VertRange of 0.
+float YPixOf(float GraphH, float VertRange);
+
+// The crossing of a cursor column with the trace: the first row from the top, 0 .. GraphH
+// rounded, whose pixel has exactly the trace colour; `previous` when there is none.
+int32_t CrossingRow(const QImage& plot, int32_t x, float GraphH, QRgb traceColor, int32_t previous);
+
+// The largest and smallest sample of the searched window (samples 4 .. Sp_Samples - 4), both 0
+// when the trace is too short to have that window.
+struct Extremes {
+    float MaxAmp = 0, MinAmp = 0;
+};
+Extremes MaxMin(const std::vector<float>& TimeData, int32_t Sp_Samples);
+
+// The texts of the three amplitude readouts.
+struct AmpTexts {
+    std::string max, min, peakPeak;
+    float PeakPeak = 0;
+};
+AmpTexts AmpReadouts(const Extremes& e, float VoltFactor, const std::string& unitText);
+
+// The row of readouts above the plot: the shown ones left to right from the plot's left edge,
+// 10 pixels apart, 5 pixels above the plot.
+struct RowPlace {
+    double left = 0, top = 0;
+};
+std::vector<RowPlace> AnalysRow(const std::vector<bool>& shown, const std::vector<double>& widths,
+                                double labelHeight, double picLeft, double picTop);
+
+} // namespace tq::oscope

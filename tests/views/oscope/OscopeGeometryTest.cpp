@@ -1,0 +1,288 @@
+// The O-scope window's layout, decimation, time and amplitude axes, grid, label thinning,
+// trace polyline, amplitude search and readout texts, computed without any widget.
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <cmath>
+#include <limits>
+
+#include "views/common/ViewRoutines.h"
+#include "views/oscope/OscopeGeometry.h"
+
+using namespace tq;
+using namespace tq::oscope;
+
+namespace {
+TextWidth labelWidth() {
+    return [](const std::string& s) {
+        return QFontMetricsF(views::viewFont(9)).horizontalAdvance(QString::fromStdString(s));
+    };
+}
+std::vector<int> shownOf(const std::array<AxisLabel, 11>& l) {
+    std::vector<int> r;
+    for (int i = 0; i <= 10; ++i)
+        if (l[i].shown) r.push_back(i);
+    return r;
+}
+} // namespace
+
+TEST(OscopeLayout, PlotScrollBarAndCaptionPlaces) {
+    Layout l = LayoutOnResize(804, 646);
+    EXPECT_EQ(l.GraphW, 692);
+    EXPECT_EQ(l.GraphH, 516);
+    EXPECT_EQ(l.MidY, 258);
+    EXPECT_EQ(l.hsTop, 40 + 516 + 2);
+    EXPECT_EQ(l.label1Top, 556 + 45 - 3);   // halfway between the plot's bottom and the window's
+    EXPECT_TRUE(l.usable());
+    for (auto [w, h] : {std::pair{112, 646}, {804, 130}, {50, 50}, {0, 0}})
+        EXPECT_FALSE(LayoutOnResize(w, h).usable()) << w << "x" << h;
+}
+
+TEST(OscopeLayout, Decimation) {
+    struct C { float w; int32_t n; int32_t step; float xstep; };
+    for (C c : {C{700, 1024, 1, 700.0f / 1024}, C{600, 1024, 2, 600.0f / 512}, C{1100, 1024, 1, 1100.0f / 1024},
+                C{400, 1000, 2, 400.0f / 500}, C{100, 65536, 655, float(100 / (65536.0 / 655))}}) {
+        Decimation d = Decimate(c.w, c.n, c.n);
+        EXPECT_EQ(d.DecStep, c.step) << c.w << " " << c.n;
+        EXPECT_FLOAT_EQ(d.XStep, c.xstep) << c.w << " " << c.n;
+    }
+    // Degenerate plots and traces step by one sample and never divide by zero.
+    for (auto [w, n, z] : {std::tuple{0.0f, 1024, 1024}, {700.0f, 0, 0}, {700.0f, 1024, 0}, {-5.0f, 1024, 1024}}) {
+        Decimation d = Decimate(w, n, z);
+        EXPECT_EQ(d.DecStep, 1);
+        EXPECT_TRUE(std::isfinite(d.XStep));
+    }
+}
+
+TEST(OscopeTimeAxis, UnitChoice) {
+    struct C { float secs; float value; const char* unit; int exp; };
+    for (C c : {C{0.001f, 1, "ms", -3}, C{0.5f, 500, "ms", -3}, C{2, 2, "s", 0}, C{1, 1, "s", 0},
+                C{5.12e-9f, 5.12f, "ns", -9}, C{2.5e-5f, 25, "us", -6}, C{3e-12f, 3, "ps", -12}}) {
+        TimeUnitChoice u = TimeUnit(c.secs);
+        EXPECT_NEAR(u.TimeDiv, c.value, c.value * 1e-6) << c.secs;
+        EXPECT_EQ(u.unit, c.unit) << c.secs;
+        EXPECT_EQ(u.exp, c.exp) << c.secs;
+    }
+    // Below one picosecond the axis stays in picoseconds; no time gives 0 s.
+    EXPECT_EQ(TimeUnit(2e-14f).unit, "ps");
+    EXPECT_NEAR(TimeUnit(2e-14f).TimeDiv, 0.02f, 1e-7);
+    EXPECT_EQ(TimeUnit(0).unit, "s");
+}
+
+TEST(OscopeTimeAxis, LabelsCaptionAndRange) {
+    TimeAxis t = CountTime(512, 10e9);
+    EXPECT_EQ(t.unit.unit, "ns");
+    EXPECT_NEAR(t.unit.TimeDiv, 5.12f, 1e-6);
+    EXPECT_EQ(t.caption, "5.1ns/div");
+    EXPECT_EQ(t.TimeRange, "51 ns");
+    EXPECT_NEAR(t.TimeSpan, 51.2e-9, 1e-15);
+    EXPECT_NEAR(t.WinSpan, 51.2f, 1e-4);
+    EXPECT_DOUBLE_EQ(t.TimeFactor, 1e-9);
+    const char* want[] = {"0.0", "5.1", "10.2", "15.4", "20.5", "25.6", "30.7", "35.8", "41.0", "46.1", "51.2"};
+    for (int i = 0; i <= 10; ++i) EXPECT_EQ(t.labels[i], want[i]) << i;
+
+    TimeAxis audio = CountTime(1024, 44100);
+    EXPECT_EQ(audio.caption, "2.3ms/div");
+    EXPECT_EQ(audio.TimeRange, "23 ms");
+
+    // A rate of 0, negative or not a number gives an axis of zeros, not a division by zero.
+    for (double rate : {0.0, -1000.0, std::numeric_limits<double>::quiet_NaN()}) {
+        TimeAxis z = CountTime(1024, rate);
+        EXPECT_EQ(z.TimeSpan, 0) << rate;
+        EXPECT_EQ(z.caption, "0s/div") << rate;
+        EXPECT_EQ(z.labels[10], "0.0") << rate;
+    }
+}
+
+TEST(OscopeAmplitude, LabelsInBitsAndVolts) {
+    struct C {
+        bool sht; float tek; int16_t show; float voltRange, vertRange; const char* unit;
+        std::array<const char*, 9> labels; const char* caption; float ampDiv; bool refDel;
+    };
+    for (const C& c : {
+             C{false, 0, 2, 1, 100, "Bits", {"100", "75", "50", "25", "0", "-26", "-51", "-76", "-101"},
+               "25 Bits /Div", 25, false},
+             C{false, 0, 2, 1, 32767, "Bits", {"32767", "24575", "16383", "8191", "0", "-8192", "-16384", "-24576", "-32768"},
+               "8191 Bits /Div", 8191.75f, false},
+             C{false, 0, 1, 8, 100, "Volt", {"4.00", "3.00", "2.00", "1.00", "0.00", "-1.00", "-2.00", "-3.00", "-4.00"},
+               "1 Volt /Div", 1, true},
+             C{false, 0, 1, 5, 100, "Volt", {"2.50", "1.88", "1.25", "0.63", "0.00", "-0.63", "-1.25", "-1.88", "-2.50"},
+               "0.63 Volt /Div", 0.625f, true},
+             // A waveform sheet reads its own volts per division; in Bits mode it shows bits
+             // under the unit text "Volt".
+             C{true, 0.5f, 1, 8, 100, "Volt", {"2.0", "1.5", "1.0", "0.5", "0.00", "-0.50", "-1.00", "-1.50", "-2.00"},
+               "0.5 Volt /Div", 0.5f, true},
+             C{true, 0.5f, 2, 8, 100, "Volt", {"100", "75", "50", "25", "0", "-26", "-51", "-76", "-101"},
+               "25 Volt /Div", 25, false},
+         }) {
+        AmpAxis a = CountAmpl(c.sht, c.tek, c.show, c.voltRange, c.vertRange, c.unit);
+        for (int i = 0; i <= 8; ++i) EXPECT_EQ(a.labels[i], c.labels[i]) << c.caption << " label " << i;
+        EXPECT_EQ(a.caption, c.caption);
+        EXPECT_FLOAT_EQ(a.AmpDiv, c.ampDiv) << c.caption;
+        EXPECT_EQ(a.setsRefDel, c.refDel) << c.caption;
+    }
+    // A vertical range of 0 gives zeros, no fault.
+    AmpAxis z = CountAmpl(false, 0, 2, 1, 0, "Bits");
+    EXPECT_EQ(z.labels[0], "0");
+    EXPECT_EQ(z.caption, "0 Bits /Div");
+
+    auto volts = CountNewAmp(0.25f, 1);
+    ASSERT_TRUE(volts);
+    EXPECT_EQ((*volts)[0], "1.00");
+    EXPECT_EQ((*volts)[8], "-1.00");
+    auto bits = CountNewAmp(1000.7f, 2);
+    ASSERT_TRUE(bits);
+    EXPECT_EQ((*bits)[1], "3002");
+    EXPECT_EQ((*bits)[6], "-2001");
+    EXPECT_FALSE(CountNewAmp(1, 3));
+}
+
+TEST(OscopeAmplitude, UnitsAndFactor) {
+    Units u = UnitsOf(1, false, 2, 32767, {});
+    EXPECT_EQ(u.unitText, "Volt");
+    EXPECT_FLOAT_EQ(u.VoltFactor, 1.0f / 32767);
+    EXPECT_EQ(UnitsOf(2, false, 2, 32767, u).unitText, "Bits");
+    EXPECT_EQ(UnitsOf(2, false, 2, 32767, u).VoltFactor, 1);
+    EXPECT_EQ(UnitsOf(2, true, 2, 32767, u).unitText, "Volt");
+    EXPECT_EQ(UnitsOf(1, true, 2, 32767, u).VoltFactor, 1);
+    EXPECT_EQ(UnitsOf(1, false, 2, 0, u).VoltFactor, 0);     // no division by a range of 0
+    EXPECT_EQ(UnitsOf(7, false, 2, 10, u).unitText, "Volt"); // an unknown code keeps the units
+    EXPECT_EQ(YPixOf(400, 100), 2);
+    EXPECT_EQ(YPixOf(400, 0), 0);
+}
+
+TEST(OscopeGrid, LinesLabelsAndTicks) {
+    Layout l = LayoutOnResize(812, 530);   // plot 700 x 400
+    std::array<std::string, 9> y{"4.00", "3.00", "2.00", "1.00", "0.00", "-1.00", "-2.00", "-3.00", "-4.00"};
+    std::array<std::string, 11> x{"0.0", "1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0"};
+    Grid g = GridLines(l, 1, y, x, 14, labelWidth());
+    EXPECT_EQ(g.GridY, (std::vector<int32_t>{50, 100, 150, 200, 250, 300, 350, 0, 0}));
+    EXPECT_EQ(g.GridX, (std::vector<int32_t>{70, 140, 210, 280, 350, 420, 490, 560, 630, 700}));
+    EXPECT_FLOAT_EQ(g.AmpPerPix, 1.0f / 50);
+    EXPECT_DOUBLE_EQ(g.yLabels[4].top, 40 + 200 - 7);
+    EXPECT_DOUBLE_EQ(g.yLabels[4].left + g.yLabels[4].width, 56 - 2);
+    EXPECT_DOUBLE_EQ(g.ticks[5].x1, 56 + 350);
+    EXPECT_DOUBLE_EQ(g.ticks[5].y1, 40 + 400 + 12);
+    EXPECT_DOUBLE_EQ(g.ticks[5].y2, 40 + 400 + 22);
+    EXPECT_DOUBLE_EQ(g.xLabels[5].left + g.xLabels[5].width / 2, 56 + 350);
+    EXPECT_DOUBLE_EQ(g.xLabels[5].top, 40 + 400 + 24);
+    EXPECT_FALSE(g.xLabels[0].shown);
+    EXPECT_FALSE(g.xLabels[10].shown);
+    // Plots too low for a division read no amplitude per pixel instead of dividing by zero.
+    for (int h : {131, 132}) EXPECT_EQ(GridLines(LayoutOnResize(812, h), 1, y, x, 14, labelWidth()).AmpPerPix, 0) << h;
+}
+
+TEST(OscopeGrid, NarrowerPlotsThinTheLabels) {
+    // Labels 1..9 at i·d, each w wide; the hidden label of time 0 ends at zeroRight.
+    struct C { double d, w, zeroRight; std::vector<int> shown; };
+    for (const C& c : {C{100, 50, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, C{50, 60, 0, {2, 4, 6, 8}},
+                       C{30, 70, 0, {4, 8}}, C{20, 90, 0, {8}}, C{100, 50, 800, {}}}) {
+        std::array<AxisLabel, 11> l;
+        for (int i = 0; i <= 10; ++i) l[i] = {"", i * c.d, 0, c.w, false};
+        ThinX_lab(l, c.zeroRight);
+        EXPECT_EQ(shownOf(l), c.shown) << c.d << " " << c.w;
+    }
+    std::array<std::string, 9> y{"100", "75", "50", "25", "0", "-26", "-51", "-76", "-101"};
+    std::array<std::string, 11> x{"0.0", "12.8", "25.6", "38.4", "51.2", "64.0", "76.8", "89.6", "102.4", "115.2", "128.0"};
+    std::vector<std::vector<int>> ys;
+    for (int h = 800; h >= 131; h -= 2) {
+        Grid g = GridLines(LayoutOnResize(800, h), 25, y, x, 14, labelWidth());
+        ThinY_lab(g.yLabels, 14);
+        std::vector<int> s;
+        for (int i = 0; i <= 8; ++i)
+            if (g.yLabels[i].shown) s.push_back(i);
+        if (ys.empty() || ys.back() != s) ys.push_back(s);
+    }
+    EXPECT_EQ(ys, (std::vector<std::vector<int>>{{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 2, 4, 6, 7, 8}, {0, 6, 7, 8}, {6, 7, 8}}));
+}
+
+TEST(OscopeTrace, PointsSkipTheLastSampleAndFollowFlip) {
+    std::vector<float> d(1024);
+    for (int i = 0; i < 1024; ++i) d[i] = static_cast<float>(i % 7) - 3;
+    TraceInput in{&d, 1024, 200, 50, false};
+    auto half = TracePoints(in, 2, 600.0f / 512);
+    ASSERT_EQ(half.size(), 512u);   // samples 0, 2, ..., 1022
+    EXPECT_EQ(half[511].x, 599);    // nearest(511 * 600/512) = 598.83
+    EXPECT_EQ(half[511].y, int(200 - d[1022] * 50));
+    auto all = TracePoints(in, 1, 1100.0f / 1024);
+    ASSERT_EQ(all.size(), 1023u);   // sample 1023 is never drawn
+    EXPECT_EQ(all[3].y, 200 - 0 * 50);
+    EXPECT_EQ(all[4].y, 200 - 1 * 50);
+    in.flipped = true;
+    EXPECT_EQ(TracePoints(in, 1, 1)[4].y, 200 + 50);   // a positive sample below the centre
+
+    // Zoomed: samples ZoomFirst .. ZoomEnd - 1 across the whole width.
+    in.flipped = false;
+    auto z = ZoomTracePoints(in, 100, 110, 700);
+    ASSERT_EQ(z.size(), 10u);
+    EXPECT_EQ(z[0].y, int(200 - d[100] * 50));
+    EXPECT_EQ(z[9].x, 630);
+    EXPECT_TRUE(ZoomTracePoints(in, 100, 100, 700).empty());   // a zero-length zoom draws nothing
+
+    // Traces longer than 32,767 samples, and a buffer shorter than the trace.
+    std::vector<float> longTrace(100000, 1.0f);
+    EXPECT_EQ(TracePoints({&longTrace, 100000, 200, 50, false}, 1, 0.007f).size(), 99999u);
+    EXPECT_EQ(ZoomTracePoints({&longTrace, 100000, 200, 50, false}, 0, 40000, 700).size(), 40000u);
+    std::vector<float> shortBuf(10, 1.0f);
+    auto padded = TracePoints({&shortBuf, 20, 200, 50, false}, 1, 1);
+    ASSERT_EQ(padded.size(), 19u);
+    EXPECT_EQ(padded[18].y, 200);
+}
+
+TEST(OscopeReadouts, SearchWindowAndTexts) {
+    struct C { std::vector<float> data; float max, min; };
+    std::vector<float> flat(1024, 0.0f);
+    auto with = [&](std::initializer_list<std::pair<int, float>> v) {
+        auto d = flat;
+        for (auto [i, x] : v) d[i] = x;
+        return d;
+    };
+    std::vector<float> negative(1024);
+    for (int i = 0; i < 1024; ++i) negative[i] = -10.0f - static_cast<float>(i % 5);
+    for (const C& c : {C{with({{2, 9}, {1021, 8}, {500, 3}}), 3, 0},   // 2 and 1021 lie outside 4 .. 1020
+                       C{with({{4, 9}, {1020, -8}}), 9, -8},
+                       C{negative, -10, -14},                           // all negative: the true maximum
+                       C{std::vector<float>(7, 5.0f), 0, 0}}) {         // too short for a window
+        Extremes e = MaxMin(c.data, static_cast<int32_t>(c.data.size()));
+        EXPECT_EQ(e.MaxAmp, c.max);
+        EXPECT_EQ(e.MinAmp, c.min);
+    }
+    // A trace buffer shorter than the trace length is searched where it has samples.
+    EXPECT_EQ(MaxMin(std::vector<float>(10, 2.0f), 1024).MaxAmp, 2);
+
+    AmpTexts bits = AmpReadouts({32767, -32768}, 1, "Bits");
+    EXPECT_EQ(bits.max, "Max.Amp: 32767. Bits");
+    EXPECT_EQ(bits.min, "Min.Amp: -32768. Bits");
+    EXPECT_EQ(bits.peakPeak, "Peak_Peak: 65535. Bits");
+    AmpTexts volts = AmpReadouts({16384, -1000}, 1.0f / 32767, "Volt");
+    EXPECT_EQ(volts.max, "Max.Amp: 0.5 Volt");
+    EXPECT_EQ(volts.min, "Min.Amp: -0.03 Volt");
+    EXPECT_EQ(volts.peakPeak, "Peak_Peak: 0.53 Volt");
+    AmpTexts neg = AmpReadouts({-10, -14}, 0.5f, "Volt");
+    EXPECT_EQ(neg.max, "Max.Amp: -5. Volt");
+    EXPECT_FLOAT_EQ(neg.PeakPeak, 2);
+}
+
+TEST(OscopeReadouts, RowLaysTheShownOnesOutFromThePlotsLeftEdge) {
+    const std::vector<double> widths{100.4, 90, 120, 0, 0, 0, 0, 0, 0, 0};
+    auto all = AnalysRow({true, true, true, false, false, false, false, false, false, false}, widths, 14, 56, 40);
+    EXPECT_DOUBLE_EQ(all[0].left, 56);
+    EXPECT_DOUBLE_EQ(all[0].top, 40 - 14 - 5);
+    EXPECT_DOUBLE_EQ(all[1].left, 166);   // nearest(56 + 100.4 + 10)
+    EXPECT_DOUBLE_EQ(all[2].left, 266);
+    auto noMax = AnalysRow({false, true, false, false, false, false, false, false, false, false}, widths, 14, 56, 40);
+    EXPECT_DOUBLE_EQ(noMax[1].left, 56);
+}
+
+TEST(OscopeCursor, CrossingRowIsTheFirstPixelOfTheTraceColour) {
+    QImage img(20, 30, QImage::Format_RGB32);
+    img.fill(qRgb(0, 0, 0));
+    img.setPixel(5, 12, qRgb(0, 255, 0));
+    img.setPixel(5, 20, qRgb(0, 255, 0));
+    img.setPixel(6, 3, qRgb(0, 254, 0));
+    EXPECT_EQ(CrossingRow(img, 5, 30, 0x00FF00, 7), 12);
+    EXPECT_EQ(CrossingRow(img, 6, 30, 0x00FF00, 7), 7);    // no exact match: the previous row
+    EXPECT_EQ(CrossingRow(img, 5, 10, 0x00FF00, 7), 7);    // rows below the plot are not probed
+    EXPECT_EQ(CrossingRow(img, 25, 30, 0x00FF00, 7), 7);
+    EXPECT_EQ(CrossingRow(img, -1, 30, 0x00FF00, 7), 7);
+}

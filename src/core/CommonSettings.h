@@ -261,6 +261,16 @@ struct WindowState {
     Flag TimeZoom = 0;        // O-scope zoom mode on
     Flag Flipped = 0;         // O-scope trace shown flipped
     std::string TimeRange;    // text of the visible time range (O-scope, time waterfall)
+    double TimeSpan = 0.0;    // seconds: the length of the visible trace window
+    float ZoomStart = 0.0f;   // start time of the visible window, display units (0 unzoomed)
+    Flag TimeCross = 0;       // O-scope crosshair drawing on
+    float VoltRange = 0.0f;   // volts over the O-scope's 8 vertical divisions
+    int32_t BitsRange = 0;    // the vertical full scale in Bits mode
+    Flag CursorOn = 0;        // the O-scope's measurement cursors are shown
+    // O-scope amplitude readouts: each one on, and any of them on.
+    Flag MaxAOn = 0, MinAOn = 0, PtPOn = 0;
+    Flag AnalysOn = 0;
+    int16_t TextIndex = 0;    // current screen-text label of the window in front
 
     // Import road: the main window's file dialog CD and the add-ons a closed data set switches off.
     int32_t CDFilterIndex = 1;     // filter entry selected when CD last closed
@@ -268,6 +278,12 @@ struct WindowState {
     Flag LevelOn = 0;
     Flag Ref1NewLevel = 0, Ref2NewLevel = 0;
     Flag OscRefOn = 0, PhRefOn = 0, Osc1On = 0, Osc2On = 0;
+    // Phase reference slots: shown, number of values, the MaxFreq they were taken at (Hz) and
+    // the values (degrees) in SpPhase's order, element k holding bin k - 1.
+    Flag Ph1On = 0, Ph2On = 0;
+    int32_t Ph1Count = 0, Ph2Count = 0;
+    float Ph1MaxFreq = 0.0f, Ph2MaxFreq = 0.0f;
+    std::vector<float> Ph1Data, Ph2Data;
 
     // The Spectrum window's shared values and the view windows' common ones.
     Flag ResizeDone = 0;      // the Spectrum window has finished a layout since its last resize

@@ -38,9 +38,9 @@ protected:
 };
 } // namespace
 
-void DragMove(CRect& r, QPoint mouse, QPoint grab, const DragLimits& lim) {
-    const double dragW = static_cast<double>(r.right) - r.left;
-    const double dragH = static_cast<double>(r.bottom) - r.top;
+namespace {
+// The sideways move of a drag, kept between the plot's left and right edges.
+void moveAcross(CRect& r, QPoint mouse, QPoint grab, const DragLimits& lim, double dragW) {
     const double x0 = lim.clientOrigin.x();
     const double x1 = RoundHalfEven(lim.plotInnerWidth + x0);
     if (r.left >= x0) r.left = whole(static_cast<double>(mouse.x()) - grab.x());
@@ -50,6 +50,21 @@ void DragMove(CRect& r, QPoint mouse, QPoint grab, const DragLimits& lim) {
         r.right = whole(x1);
         r.left = whole(x1 - dragW);
     }
+}
+} // namespace
+
+void DragLineMove(CRect& r, QPoint mouse, QPoint grab, const DragLimits& lim) {
+    const double dragW = static_cast<double>(r.right) - r.left;
+    moveAcross(r, mouse, grab, lim, dragW);
+    r.top = whole(lim.clientOrigin.y());
+    r.right = whole(r.left + dragW);
+    r.bottom = whole(r.top + lim.plotOuterHeight);
+}
+
+void DragMove(CRect& r, QPoint mouse, QPoint grab, const DragLimits& lim) {
+    const double dragW = static_cast<double>(r.right) - r.left;
+    const double dragH = static_cast<double>(r.bottom) - r.top;
+    moveAcross(r, mouse, grab, lim, dragW);
     const double y0 = lim.clientOrigin.y();
     const double yt = y0 + dragH / 2;
     const double yb = y0 + lim.plotOuterHeight - dragH / 2 - 2;
@@ -72,10 +87,22 @@ LabelDragger::~LabelDragger() = default;
 QPoint LabelDragger::origin() const { return form_->mapToGlobal(QPoint(0, 0)); }
 
 void LabelDragger::begin(QLabel* label, QPoint cursor) {
-    if (!label) return;
-    label_ = label;
-    BoxControl box{label->x() * 15.0, label->y() * 15.0, label->width() * 15.0,
-                   label->height() * 15.0};
+    line_ = false;
+    start(label, cursor);
+}
+
+void LabelDragger::beginLine(QWidget* line, QPoint cursor) {
+    if (!line) return;
+    line_ = true;
+    line->resize(line->width(), plot_->height());   // the line as tall as the plot
+    start(line, cursor);
+}
+
+void LabelDragger::start(QWidget* control, QPoint cursor) {
+    if (!control) return;
+    label_ = control;
+    BoxControl box{control->x() * 15.0, control->y() * 15.0, control->width() * 15.0,
+                   control->height() * 15.0};
     rect_.SetRectToCtrl(box);
     rect_.TwipsToScreen(origin());
     grab_ = cursor - QPoint(rect_.left, rect_.top);
@@ -88,7 +115,7 @@ void LabelDragger::begin(QLabel* label, QPoint cursor) {
 
 void LabelDragger::placeFrame() {
     if (!frame_ || !label_) return;
-    // The rectangle lies off the label by the plot's place in the window: add it back.
+    // The rectangle lies off the control by the plot's place in the window: add it back.
     const QPoint o = origin();
     frame_->setGeometry(rect_.left - o.x() + plot_->x(), rect_.top - o.y() + plot_->y(),
                         label_->width(), label_->height());
@@ -98,7 +125,8 @@ void LabelDragger::move(QPoint cursor, Qt::MouseButtons buttons) {
     if (!label_ || buttons != Qt::LeftButton) return;
     DragLimits lim{origin(), static_cast<double>(plot_->innerWidth()),
                    static_cast<double>(plot_->height())};
-    DragMove(rect_, cursor, grab_, lim);
+    if (line_) DragLineMove(rect_, cursor, grab_, lim);
+    else DragMove(rect_, cursor, grab_, lim);
     placeFrame();
     // Keep the cursor inside the view window while the label is held.
     QRect screenRect(form_->mapToGlobal(QPoint(0, 0)), form_->size());
@@ -116,7 +144,8 @@ void LabelDragger::drop() {
     r.ScreenToTwips(origin());
     BoxControl box;
     r.SetCtrlToRect(box);
-    label_->move(whole(box.Left / 15.0), whole(box.Top / 15.0));
+    // A line moves sideways only.
+    label_->move(whole(box.Left / 15.0), line_ ? label_->y() : whole(box.Top / 15.0));
     form_->releaseMouse();
     label_ = nullptr;
 }

@@ -27,6 +27,9 @@ struct DragLimits {
 // One mouse move of a label drag: moves `r` (screen pixels, offset by the plot's place in
 // the window) for the mouse at `mouse` with the grab offset `grab`.
 void DragMove(CRect& r, QPoint mouse, QPoint grab, const DragLimits& lim);
+// One mouse move of a line drag: the line moves sideways within the same limits as a label,
+// and its frame always spans the plot's height.
+void DragLineMove(CRect& r, QPoint mouse, QPoint grab, const DragLimits& lim);
 
 // The drag of the screen-text labels of one view window.
 class LabelDragger : public QObject {
@@ -38,6 +41,9 @@ public:
     bool dragging() const { return label_ != nullptr; }
     // Left-button press on a label at the cursor's screen position.
     void begin(QLabel* label, QPoint cursor);
+    // Left-button press on the handle of a line that stands across the plot (a child of the
+    // plot, one or a few pixels wide): the line is dragged sideways.
+    void beginLine(QWidget* line, QPoint cursor);
     // Mouse move with the buttons held; only the left button alone moves the frame.
     void move(QPoint cursor, Qt::MouseButtons buttons);
     // Left-button release.
@@ -51,7 +57,10 @@ private:
 
     QWidget* form_;
     PlotCanvas* plot_;
-    QPointer<QLabel> label_;
+    void start(QWidget* control, QPoint cursor);
+
+    QPointer<QWidget> label_;
+    bool line_ = false;
     QWidget* frame_ = nullptr;
     CRect rect_;
     QPoint grab_;

@@ -1,0 +1,656 @@
+#include "views/oscope/frmTime.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "core/WindowHooks.h"
+#include "engine/Engine.h"
+#include "views/common/LabelDrag.h"
+#include "views/common/ViewHost.h"
+#include "views/common/ViewRoutines.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq::oscope {
+
+namespace {
+QPointer<frmTime>& instance() {
+    static QPointer<frmTime> w;
+    return w;
+}
+
+QRgb colorOf(const std::string& text) { return views::rgbOfColorText(text); }
+int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
+
+// picText: the caption box left of the plot.
+constexpr int kCaptionWidth = 17;
+constexpr int kCaptionHeight = 200;
+// Design size of the window (12060 x 9690 twips).
+constexpr int kDesignWidth = 804;
+constexpr int kDesignHeight = 646;
+// The grab handle of a cursor line.
+constexpr int kHandleSize = 16;
+// Where the hidden label of time 0 stands: it never moves.
+constexpr int kZeroLabelLeft = 152;
+
+// A downward arrow above the plot: the grab handle of a cursor line.
+QPixmap handlePicture() {
+    QPixmap pm(kHandleSize, kHandleSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(0xFF, 0xD7, 0x00));
+    const QPointF tri[] = {{1, 1}, {14, 1}, {7.5, 14}};
+    p.drawPolygon(tri, 3);
+    return pm;
+}
+
+void setMenuChecked(const char* name, bool on) { callHook(hooks().SetMenuChecked, std::string(name), on); }
+void setMenuEnabled(const char* name, bool on) { callHook(hooks().SetMenuEnabled, std::string(name), on); }
+} // namespace
+
+frmTime::frmTime() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("O-scope"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    setFont(views::viewFont(9));
+
+    picGraph_ = new views::PlotCanvas(this, 0);
+    picGraph_->setAccessibleName(QStringLiteral("O-scope plot"));
+    picText_ = new views::PlotCanvas(this, 0);
+    picText_->setOuterGeometry(5, 0, kCaptionWidth, kCaptionHeight);
+    HS_ = new QScrollBar(Qt::Horizontal, this);
+    HS_->setRange(0, 0);
+    HS_->setAccessibleName(QStringLiteral("Trace"));
+    connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
+
+    auto makeLabel = [](QWidget* parent) {
+        auto* l = new QLabel(parent);
+        l->setMargin(0);
+        l->setIndent(0);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        l->hide();
+        return l;
+    };
+    for (auto& l : lblY_) l = makeLabel(this);
+    for (auto& l : lblX_) l = makeLabel(this);
+    Label1_ = makeLabel(this);
+    Label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1_->setText(QStringLiteral("Time(sec)"));
+    Label1_->show();
+    lblMyTm_ = makeLabel(this);
+    lbldB_ = makeLabel(this);
+    for (auto& l : An_) l = makeLabel(this);
+    for (auto& l : lblSText_) {
+        l = makeLabel(picGraph_);
+        l->installEventFilter(this);
+    }
+    const QPixmap handle = handlePicture();
+    for (int i = 0; i < 2; ++i) {
+        auto* line = new QWidget(picGraph_);
+        line->setAutoFillBackground(true);
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->hide();
+        picK_[static_cast<size_t>(i)] = line;
+        auto* tick = new QWidget(picGraph_);
+        tick->setAutoFillBackground(true);
+        tick->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tick->resize(16, 1);
+        tick->hide();
+        lnKG_[static_cast<size_t>(i)] = tick;
+        auto* h = new QLabel(this);
+        h->setPixmap(handle);
+        h->resize(kHandleSize, kHandleSize);
+        h->setCursor(Qt::SizeHorCursor);
+        h->setAccessibleName(QStringLiteral("Cursor %1").arg(i + 1));
+        h->setToolTip(h->accessibleName());
+        h->installEventFilter(this);
+        h->hide();
+        lblK_[static_cast<size_t>(i)] = h;
+    }
+    dragger_ = new views::LabelDragger(this, picGraph_);
+}
+
+frmTime::~frmTime() {
+    if (instance() == this) instance() = nullptr;
+}
+
+QSize frmTime::outerSize() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub->size();
+    return size();
+}
+
+double frmTime::labelHeight() const { return QFontMetricsF(font()).height(); }
+
+TextWidth frmTime::labelWidth() const {
+    QFont f = font();
+    return [f](const std::string& s) { return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(s)); };
+}
+
+// Puts a label where the grid says; its visibility is the thinning's.
+void frmTime::placeLabel(QLabel* l, const AxisLabel& a) {
+    l->setText(QString::fromStdString(a.text));
+    l->setGeometry(whole(a.left), whole(a.top), static_cast<int>(std::ceil(a.width)),
+                   static_cast<int>(std::ceil(labelHeight())));
+}
+
+// ---- lifecycle ----
+
+void frmTime::Form_Load() {
+    try {
+        auto& c = cs();
+        const int32_t n = c.ds.Sp_Samples;
+        ZoomFirst_ = 0;
+        ZoomEnd_ = n - 1;
+        c.ws.ZoomStart = 0;
+        c.ws.ActiveView = View::Oscope;
+        callHook(hooks().TBButtons_View);
+        c.ws.OscRefOn = kFalse;
+        Invert();
+        c.ws.TimeZoom = kFalse;
+        c.ws.OsOpen = kTrue;
+        c.ws.AnalysOn = kFalse;
+        ZoomSamples_ = n;
+        c.ws.VoltRange = c.st.Reference;
+        c.ws.ScrollOn = kFalse;   // no scrolling until the first layout has finished
+        for (int i = 0; i <= 3; ++i) lblSText_[static_cast<size_t>(i)]->move(-100, lblSText_[static_cast<size_t>(i)]->y());
+        setUnits();
+        txtText_ = units_.unitText;
+        verticalCaption();
+        for (int i = 1; i <= 8; ++i) lblY_[static_cast<size_t>(i)]->show();
+        for (int i = 1; i <= 9; ++i) lblX_[static_cast<size_t>(i)]->show();
+        const QSize o = outerSize();
+        layout_ = LayoutOnResize(o.width(), o.height());
+        picGraph_->setOuterGeometry(kPlotLeft, kPlotTop, whole(layout_.GraphW), whole(layout_.GraphH));
+        picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
+        GridLines();
+        HS_->setGeometry(kPlotLeft, whole(layout_.hsTop), whole(layout_.GraphW), kScrollHeight);
+        HS_->setMaximum(c.ct.ScrollMax);
+        c.ct.CurTrace = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
+        HS_->setValue(c.ct.CurTrace);
+        HS_->setEnabled(c.ds.NoTraces != 1);
+        CountTime();
+        CountAmpl();
+        GridLines();
+        loaded_ = true;
+    } catch (...) {
+    }
+}
+
+void frmTime::Form_Activate() {
+    cs().ws.ActiveView = View::Oscope;
+    callHook(hooks().TBButtons_View);
+}
+
+void frmTime::Form_Unload() {
+    if (unloading_) return;
+    unloading_ = true;
+    auto& c = cs();
+    try {
+        c.ws.OsOpen = kFalse;
+        c.ws.AnalysOn = kFalse;
+        c.ws.Flipped = kFalse;
+        // The readouts and the cursors go with the window: a window opened later starts with
+        // none, as its menu entries and buttons say.
+        c.ws.MaxAOn = c.ws.MinAOn = c.ws.PtPOn = kFalse;
+        c.ws.CursorOn = kFalse;
+        callHook(hooks().SetTBPressed, 83, false);
+        for (const char* m : {"mnuLevel", "mnuThd", "mnuThdN", "mnuSdr", "mnuSnr", "mnuSnd", "mnuEnob"})
+            setMenuEnabled(m, false);
+        callHook(hooks().SetAllOpenCheck, false);
+        callHook(hooks().CleanSet);
+    } catch (...) {
+    }
+    if (instance() == this) instance() = nullptr;
+}
+
+void frmTime::closeEvent(QCloseEvent* e) {
+    Form_Unload();
+    e->accept();
+}
+
+void frmTime::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    Form_Resize();
+}
+
+void frmTime::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !parentWidget()) Form_Activate();
+    QWidget::changeEvent(e);
+}
+
+void frmTime::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (isVisible()) Form_Resize();
+}
+
+// ---- layout ----
+
+void frmTime::Form_Resize() {
+    if (!loaded_) return;
+    try {
+        auto& c = cs();
+        const QSize o = outerSize();
+        const Layout l = LayoutOnResize(o.width(), o.height());
+        // A plot without width or height is not laid out, and scrolling stays as it was.
+        if (!l.usable()) return;
+        layout_ = l;
+        picGraph_->setOuterGeometry(kPlotLeft, kPlotTop, whole(l.GraphW), whole(l.GraphH));
+        HS_->setGeometry(kPlotLeft, whole(l.hsTop), whole(l.GraphW), kScrollHeight);
+        Label1_->setGeometry(0, whole(l.label1Top), l.FW, static_cast<int>(std::ceil(labelHeight())));
+        for (QWidget* k : picK_) k->setGeometry(k->x(), 0, 1, whole(l.GraphH));
+        picText_->move(5, whole(kPlotTop + l.GraphH / 2.0 - picText_->height() / 2.0));
+        tracePts_.clear();
+        GridLines();
+        thinLabels();
+        decimate(ZoomSamples_);
+        picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
+        lblMyTm_->adjustSize();
+        lblMyTm_->move(whole(kPlotLeft + l.GraphW - lblMyTm_->width()), kPlotTop - lblMyTm_->height());
+        lbldB_->adjustSize();
+        lbldB_->move(lblMyTm_->x() - lbldB_->width(), lblMyTm_->y());
+        Draw();
+        c.ws.ScrollOn = kTrue;
+    } catch (...) {
+    }
+}
+
+void frmTime::decimate(int32_t samples) {
+    dec_ = Decimate(layout_.GraphW, cs().ds.Sp_Samples, samples);
+}
+
+void frmTime::thinLabels() {
+    std::array<AxisLabel, 11> x = grid_.xLabels;
+    ThinX_lab(x, kZeroLabelLeft + labelWidth()(x[0].text));
+    for (int i = 0; i <= 10; ++i) lblX_[static_cast<size_t>(i)]->setVisible(x[static_cast<size_t>(i)].shown);
+    std::array<AxisLabel, 9> y = grid_.yLabels;
+    ThinY_lab(y, labelHeight());
+    for (int i = 0; i <= 6; ++i) lblY_[static_cast<size_t>(i)]->setVisible(y[static_cast<size_t>(i)].shown);
+}
+
+void frmTime::GridLines() {
+    try {
+        auto& c = cs();
+        picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
+        std::array<std::string, 9> yTexts;
+        std::array<std::string, 11> xTexts;
+        for (int i = 0; i <= 8; ++i) yTexts[static_cast<size_t>(i)] = lblY_[static_cast<size_t>(i)]->text().toStdString();
+        for (int i = 0; i <= 10; ++i) xTexts[static_cast<size_t>(i)] = lblX_[static_cast<size_t>(i)]->text().toStdString();
+        grid_ = oscope::GridLines(layout_, amp_.AmpDiv, yTexts, xTexts, labelHeight(), labelWidth());
+        for (int i = 0; i <= 8; ++i) placeLabel(lblY_[static_cast<size_t>(i)], grid_.yLabels[static_cast<size_t>(i)]);
+        for (int i = 1; i <= 9; ++i) placeLabel(lblX_[static_cast<size_t>(i)], grid_.xLabels[static_cast<size_t>(i)]);
+        update();
+    } catch (...) {
+    }
+}
+
+// ---- scales and axes ----
+
+void frmTime::setUnits() {
+    const auto& c = cs();
+    units_ = UnitsOf(c.st.ShowVertical, c.ds.IsSht != 0, c.ws.VoltRange, c.ds.VertRange, units_);
+}
+
+void frmTime::verticalCaption() {
+    views::ShowY_text(picText_->image(), txtText_);
+    picText_->update();
+}
+
+void frmTime::CountAmpl() {
+    auto& c = cs();
+    amp_ = oscope::CountAmpl(c.ds.IsSht != 0, c.ds.TekVoltPerDiv, c.st.ShowVertical, c.ws.VoltRange,
+                             c.ds.VertRange, units_.unitText);
+    if (amp_.setsRefDel) c.st.RefDel = amp_.AmpDiv;
+    for (int i = 0; i <= 8; ++i) {
+        QLabel* l = lblY_[static_cast<size_t>(i)];
+        l->setText(QString::fromStdString(amp_.labels[static_cast<size_t>(i)]));
+        l->adjustSize();
+    }
+    txtText_ = amp_.caption;
+    verticalCaption();
+}
+
+void frmTime::CountNewAmp() {
+    const auto& c = cs();
+    auto texts = oscope::CountNewAmp(c.st.RefDel, c.st.ShowVertical);
+    if (!texts) return;
+    for (int i = 0; i <= 8; ++i) {
+        QLabel* l = lblY_[static_cast<size_t>(i)];
+        l->setText(QString::fromStdString((*texts)[static_cast<size_t>(i)]));
+        l->adjustSize();
+        l->move(whole(kPlotLeft - l->width() - 2.0), l->y());
+    }
+}
+
+void frmTime::CountTime() {
+    auto& c = cs();
+    time_ = oscope::CountTime(c.ds.Sp_Samples, c.ds.SampleRate);
+    c.ws.TimeSpan = time_.TimeSpan;
+    c.ws.TimeRange = time_.TimeRange;
+    Label1_->setText(QString::fromStdString(time_.caption));
+    for (int i = 0; i <= 10; ++i) {
+        QLabel* l = lblX_[static_cast<size_t>(i)];
+        l->setText(QString::fromStdString(time_.labels[static_cast<size_t>(i)]));
+        l->adjustSize();
+    }
+}
+
+void frmTime::UpdateTime() {
+    auto& c = cs();
+    c.ws.TimeZoom = kFalse;
+    decimate(c.ds.Sp_Samples);
+    YPix_ = YPixOf(layout_.GraphH, c.ds.VertRange);
+    HS_->setMaximum(c.ct.ScrollMax);
+    HS_->setEnabled(c.ds.NoTraces != 1);
+    c.ct.CurTrace = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
+    HS_->setValue(c.ct.CurTrace);   // a changed value runs the scroll step while scrolling is on
+    picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
+    setUnits();
+    txtText_ = units_.unitText;
+    CountAmpl();
+    NoZoom();
+    setMenuEnabled("mnuZoomOut", false);
+    GridLines();
+    verticalCaption();
+    Invert();
+    CountTime();
+    Draw();
+    if (c.ws.AnalysOn == kTrue) ProzessingAmp();
+    for (QLabel* l : lblY_) l->move(whole(kPlotLeft - l->width() - 2.0), l->y());
+}
+
+// Back to the whole trace. The zoom history and its window belong to the zoom; here the
+// window shows the whole trace again and the menus say so.
+void frmTime::NoZoom() {
+    auto& c = cs();
+    ZoomFirst_ = 0;
+    ZoomEnd_ = c.ds.Sp_Samples - 1;
+    ZoomSamples_ = c.ds.Sp_Samples;
+    c.ws.ZoomStart = 0;
+    c.ws.TimeZoom = kFalse;
+    if (HS_->maximum() > 1) HS_->setEnabled(true);
+    setMenuChecked("mnuNoZoom", true);
+    setMenuChecked("mnuZoomIn", false);
+    setMenuChecked("mnuZoomOut", false);
+}
+
+// ---- drawing ----
+
+void frmTime::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb color) {
+    picGraph_->drawLine(x1, y1, x2, y2, color);
+}
+
+void frmTime::Draw() {
+    if (!layout_.usable()) return;
+    try {
+        auto& c = cs();
+        const QRgb back = colorOf(c.st.Time_BackColor);
+        if (!tracePts_.empty()) picGraph_->drawPolyline(tracePts_, back);
+        tracePts_.clear();
+        QRgb grid = 0;
+        if (c.st.ShowGrid == 1) grid = colorOf(c.st.Time_GridColor);
+        else if (c.st.ShowGrid == 0) grid = back;
+        if (c.st.ShowGrid == 1 || c.st.ShowGrid == 0) {
+            const int32_t w = whole(layout_.GraphW), h = whole(layout_.GraphH);
+            for (int32_t x : grid_.GridX) DrawLine(x, 0, x, h, grid);
+            for (int32_t y : grid_.GridY) DrawLine(0, y, w, y, grid);
+        }
+        // A vertical range of 0 or an empty zoom window has no scale: the drawing ends with
+        // the grid.
+        YPix_ = YPixOf(layout_.GraphH, c.ds.VertRange);
+        if (YPix_ == 0) return;
+        TraceInput in{&c.sp.TimeData, c.ds.Sp_Samples, layout_.MidY, YPix_, c.ws.Flipped != 0};
+        if (c.ws.TimeZoom == kTrue) {
+            if (ZoomEnd_ - ZoomFirst_ <= 0) return;
+            dec_.XStep = static_cast<float>(layout_.GraphW / static_cast<double>(ZoomEnd_ - ZoomFirst_));
+            tracePts_ = ZoomTracePoints(in, ZoomFirst_, ZoomEnd_, layout_.GraphW);
+        } else {
+            tracePts_ = TracePoints(in, dec_.DecStep, dec_.XStep);
+        }
+        picGraph_->drawPolyline(tracePts_, colorOf(c.st.Time_LineColor));
+        if (c.ws.AnalysOn == kTrue) {
+            MaxMin();
+            ProzessingAmp();
+        }
+        if (c.ws.OscRefOn == kTrue) {
+            if (c.ws.Osc1On == kTrue) picGraph_->drawPolyline(ref1Pts_, colorOf(c.st.Osc1Color));
+            if (c.ws.Osc2On == kTrue) picGraph_->drawPolyline(ref2Pts_, colorOf(c.st.Osc2Color));
+        }
+    } catch (...) {
+    }
+}
+
+// ---- amplitude readouts ----
+
+void frmTime::MaxMin() { extremes_ = oscope::MaxMin(cs().sp.TimeData, cs().ds.Sp_Samples); }
+
+void frmTime::ProzessingAmp() {
+    const auto& ws = cs().ws;
+    MaxMin();
+    const AmpTexts t = AmpReadouts(extremes_, units_.VoltFactor, units_.unitText);
+    const std::pair<Flag, const std::string*> rows[] = {{ws.MaxAOn, &t.max}, {ws.MinAOn, &t.min},
+                                                        {ws.PtPOn, &t.peakPeak}};
+    for (size_t k = 0; k < 3; ++k) {
+        if (rows[k].first != kTrue) continue;
+        An_[k]->setText(QString::fromStdString(*rows[k].second));
+        An_[k]->adjustSize();
+        An_[k]->show();
+        UpdateAnalys();
+    }
+}
+
+void frmTime::UpdateAnalys() {
+    auto& ws = cs().ws;
+    std::vector<bool> shown(An_.size(), false);
+    shown[0] = ws.MaxAOn == kTrue;
+    shown[1] = ws.MinAOn == kTrue;
+    shown[2] = ws.PtPOn == kTrue;
+    std::vector<double> widths;
+    for (QLabel* l : An_) widths.push_back(l->width());
+    const auto places = AnalysRow(shown, widths, labelHeight(), kPlotLeft, kPlotTop);
+    for (size_t k = 0; k < An_.size(); ++k) {
+        An_[k]->setVisible(shown[k]);
+        if (shown[k]) An_[k]->move(whole(places[k].left), whole(places[k].top));
+    }
+    if (std::none_of(shown.begin(), shown.end(), [](bool b) { return b; })) ws.AnalysOn = kFalse;
+}
+
+// ---- inverse colours, snapshot ----
+
+void frmTime::Invert() {
+    auto inv = views::InvertColorText(cs().st.Time_BackColor);
+    if (!inv) return;
+    cs().ws.CursorInvColor = *inv;
+    QPalette p;
+    p.setColor(QPalette::Window, QColor::fromRgb(views::rgbOfColorText(*inv)));
+    for (QWidget* w : picK_) w->setPalette(p);
+    for (QWidget* w : lnKG_) w->setPalette(p);
+}
+
+void frmTime::InvertText() {
+    if (auto inv = views::InvertColorText(cs().st.Time_BackColor)) cs().ws.InvColor = *inv;
+}
+
+void frmTime::PrintNu() { views::PrintNu(this); }
+
+// ---- trace scrolling ----
+
+void frmTime::HS_Change(int value) {
+    if (cs().ws.ScrollOn != kTrue) return;
+    ScrollNu(value);
+}
+
+void frmTime::ScrollNu(int p) {
+    auto& c = cs();
+    try {
+        const int32_t cur = c.ct.CurTrace;
+        if (c.ws.PeakHoldPaused == kTrue && p > cur) c.st.ModeFFT = FftMode::PeakHold;
+        const bool freqFall = c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue;
+        const bool timeFall = c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue;
+        if (freqFall || timeFall) {
+            callHook(hooks().WaterfallTopScan, p);
+            if (p != cur) c.sp.ScrollBack = p > cur ? kFalse : kTrue;
+        }
+        c.ct.CurTrace = p;
+        c.ct.TracePos = int64_t(c.ct.TraceStep) * c.ct.CurTrace * (int64_t(c.ds.Sp_Samples) * 4) + c.ct.TraceBase;
+        spectrum::ComputeSpectrum();
+        if ((freqFall || timeFall) && p != cur) callHook(hooks().ScrallBScan);
+        // The spectrum measurements describe the trace the Spectrum window now shows.
+        if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
+        spectrum::frmFFT_A* sp = spectrum::spectrumWindow();
+        if (c.ws.SpOpen == kTrue && sp) {
+            c.ws.ScrollOn = kFalse;
+            sp->HS()->setValue(p);
+            c.ws.ScrollOn = kTrue;
+            sp->Draw_s();
+        }
+        if (c.ws.PhOpen == kTrue) {
+            c.ws.ScrollOn = kFalse;
+            callHook(hooks().Fasa_Draw_s);
+            c.ws.ScrollOn = kTrue;
+        }
+        if (instance() == this) Draw();
+    } catch (...) {
+    }
+}
+
+void frmTime::TimerDraw() {
+    const int32_t cur = cs().ct.CurTrace;
+    HS_->setValue(cur == 0 ? 0 : std::min(cur, HS_->maximum()));
+    Draw();
+}
+
+// ---- dragging labels and cursor lines ----
+
+void frmTime::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::black, 1));
+    for (const Tick& t : grid_.ticks)
+        if (t.shown) p.drawLine(QPointF(t.x1, t.y1), QPointF(t.x2, t.y2));
+}
+
+void frmTime::mouseMoveEvent(QMouseEvent* e) {
+    if (dragger_->dragging()) dragger_->move(e->globalPosition().toPoint(), e->buttons());
+    QWidget::mouseMoveEvent(e);
+}
+
+void frmTime::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        if (dragger_->dragging()) dragger_->drop();
+        if (LineDrag_) lineDropped();
+    }
+    QWidget::mouseReleaseEvent(e);
+}
+
+// A cursor line has been dropped: it reads where it crosses the trace, and its tick and
+// handle follow it.
+void frmTime::lineDropped() {
+    const size_t i = static_cast<size_t>(KursorIndex_);
+    const int32_t x = picK_[i]->x();
+    KursorY_ = CrossingRow(picGraph_->image(), x, layout_.GraphH, colorOf(cs().st.Time_LineColor), KursorY_);
+    KursorX_ = x;
+    lnKG_[i]->move(x - 8, KursorY_);
+    lnKG_[i]->show();
+    lblK_[i]->move(picK_[i]->x() + picGraph_->x() - 6, picGraph_->y() - lblK_[i]->height());
+}
+
+bool frmTime::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() != QEvent::MouseButtonPress) return QWidget::eventFilter(obj, ev);
+    auto* me = static_cast<QMouseEvent*>(ev);
+    for (int i = 0; i < 2; ++i) {
+        if (obj != lblK_[static_cast<size_t>(i)]) continue;
+        KursorIndex_ = static_cast<int16_t>(i);
+        if (me->button() != Qt::LeftButton) return true;
+        LineDrag_ = true;
+        TextDrag_ = false;
+        cs().ws.TextIndex = static_cast<int16_t>(i);
+        dragger_->beginLine(picK_[static_cast<size_t>(i)], me->globalPosition().toPoint());
+        return true;
+    }
+    for (int i = 0; i < static_cast<int>(lblSText_.size()); ++i) {
+        if (obj != lblSText_[static_cast<size_t>(i)]) continue;
+        cs().ws.TextIndex = static_cast<int16_t>(i);
+        if (me->button() != Qt::LeftButton) return QWidget::eventFilter(obj, ev);
+        LineDrag_ = false;
+        TextDrag_ = true;
+        dragger_->begin(lblSText_[static_cast<size_t>(i)], me->globalPosition().toPoint());
+        return true;
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+// ---- the one window ----
+
+frmTime* oscopeWindow() { return instance().data(); }
+
+frmTime* LoadOscope() {
+    if (instance()) return instance();
+    auto* w = new frmTime;
+    instance() = w;
+    if (QMdiArea* host = views::viewHost()) {
+        QMdiSubWindow* sub = host->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->resize(kDesignWidth, kDesignHeight);
+        QObject::connect(host, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* s) {
+            if (s == sub) w->Form_Activate();
+        });
+        w->Form_Load();
+        sub->show();
+    } else {
+        w->resize(kDesignWidth, kDesignHeight);
+        w->Form_Load();
+        w->show();
+    }
+    return instance();
+}
+
+void ShowOscope() {
+    if (frmTime* w = oscopeWindow()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            if (QMdiArea* host = sub->mdiArea()) host->setActiveSubWindow(sub);
+        } else {
+            w->activateWindow();
+        }
+        return;
+    }
+    LoadOscope();
+}
+
+void installOscopeHooks() {
+    auto& h = hooks();
+    h.OpenOscope = [] { ShowOscope(); };
+    h.UnloadOscope = [] {
+        frmTime* w = oscopeWindow();
+        if (!w) return;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
+        else w->close();
+    };
+    h.UpdateTime = [] {
+        if (frmTime* w = oscopeWindow()) w->UpdateTime();
+    };
+    h.Time_Draw = [] {
+        if (frmTime* w = oscopeWindow()) w->Draw();
+    };
+    h.SetOscopeScroll = [](int p) {
+        if (frmTime* w = oscopeWindow()) w->HS()->setValue(p);
+    };
+}
+
+} // namespace tq::oscope

@@ -1,0 +1,393 @@
+#include "views/phase/frmFasa.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <cmath>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "core/WindowHooks.h"
+#include "views/common/InvertLines.h"
+#include "views/common/LabelDrag.h"
+#include "views/common/ViewHost.h"
+#include "views/common/ViewRoutines.h"
+
+namespace tq::phase {
+
+namespace {
+QPointer<frmFasa>& instance() {
+    static QPointer<frmFasa> w;
+    return w;
+}
+
+QRgb colorOf(const std::string& text) { return views::rgbOfColorText(text); }
+int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
+
+constexpr int kBorder = 2;
+// picText: the caption box left of the plot.
+constexpr int kCaptionWidth = 17;
+constexpr int kCaptionHeight = 200;
+// Design size of the window (12060 x 9690 twips).
+constexpr int kDesignWidth = 804;
+constexpr int kDesignHeight = 646;
+} // namespace
+
+frmFasa::frmFasa() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Phase"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    setFont(views::viewFont(9));
+
+    picF_ = new views::PlotCanvas(this, kBorder);
+    picF_->setAccessibleName(QStringLiteral("Phase plot"));
+    picF_->installEventFilter(this);
+    picText_ = new views::PlotCanvas(this, 0);
+    picText_->setOuterGeometry(5, 0, kCaptionWidth, kCaptionHeight);
+    HS_ = new QScrollBar(Qt::Horizontal, this);
+    HS_->setRange(0, 0);
+    HS_->hide();
+
+    auto makeLabel = [](QWidget* parent) {
+        auto* l = new QLabel(parent);
+        l->setMargin(0);
+        l->setIndent(0);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        l->hide();
+        return l;
+    };
+    for (auto& l : lblX_) l = makeLabel(this);
+    for (auto& l : lblY_) l = makeLabel(this);
+    lblSX_ = makeLabel(this);
+    lblSX_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblSX_->show();
+    lblHz_ = makeLabel(this);
+    lblDeg_ = makeLabel(this);
+    for (auto& l : lblSText_) {
+        l = makeLabel(picF_);
+        l->installEventFilter(this);
+    }
+    crosshair_ = new views::InvertLines(picF_, 2);
+    dragger_ = new views::LabelDragger(this, picF_);
+}
+
+frmFasa::~frmFasa() {
+    if (instance() == this) instance() = nullptr;
+}
+
+QSize frmFasa::outerSize() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub->size();
+    return size();
+}
+
+double frmFasa::labelHeight() const { return QFontMetricsF(font()).height(); }
+
+TextWidth frmFasa::labelWidth() const {
+    QFont f = font();
+    return [f](const std::string& s) { return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(s)); };
+}
+
+void frmFasa::placeLabel(QLabel* l, const AxisLabel& a) {
+    l->setText(QString::fromStdString(a.text));
+    l->setGeometry(whole(a.left), whole(a.top), static_cast<int>(std::ceil(a.width)),
+                   static_cast<int>(std::ceil(labelHeight())));
+    l->setVisible(a.shown);
+}
+
+// ---- lifecycle ----
+
+void frmFasa::Form_Load() {
+    auto& ws = cs().ws;
+    ws.PhOpen = kTrue;
+    ws.ActiveView = View::Phase;
+    ws.PhRefOn = kFalse;   // opening the window switches the phase references off
+    callHook(hooks().TBButtons_View);
+    for (int i = 0; i <= 8; ++i) lblY_[static_cast<size_t>(i)]->setText(QString::number(180 - 45 * i));
+    HS_->setMaximum(cs().ct.ScrollMax);
+    HS_->setValue(cs().ct.CurTrace);
+    loaded_ = true;
+}
+
+void frmFasa::Form_Activate() {
+    cs().ws.ActiveView = View::Phase;
+    callHook(hooks().TBButtons_View);
+}
+
+void frmFasa::Form_Unload() {
+    if (unloading_) return;
+    unloading_ = true;
+    cs().ws.PhOpen = kFalse;
+    callHook(hooks().SetAllOpenCheck, false);
+    if (instance() == this) instance() = nullptr;
+}
+
+void frmFasa::closeEvent(QCloseEvent* e) {
+    Form_Unload();
+    e->accept();
+}
+
+void frmFasa::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    Form_Resize();
+}
+
+void frmFasa::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !parentWidget()) Form_Activate();
+    QWidget::changeEvent(e);
+}
+
+void frmFasa::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (isVisible()) Form_Resize();
+}
+
+// ---- layout and grid ----
+
+void frmFasa::Form_Resize() {
+    if (!loaded_) return;
+    try {
+        const QSize o = outerSize();
+        const Layout l = LayoutOnResize(o.width(), o.height());
+        // A plot without width, or too low for a middle row, is not laid out: nothing is drawn.
+        if (!l.usable()) return;
+        layout_ = l;
+        picF_->setOuterGeometry(whole(l.picLeft), whole(l.picTop), whole(l.picWidth), whole(l.picHeight));
+        lblSX_->setGeometry(whole(l.picLeft), whole(l.sxTop), whole(l.picWidth),
+                            static_cast<int>(std::ceil(labelHeight())));
+        dec_ = Decimate(cs().sp.PhaseCount, layout_.PlotW);
+        DrawGrid();
+        phasePts_.clear();
+        picF_->setBackColor(colorOf(cs().st.F_BackColor));
+        Draw_s();
+        txtText_ = "Phase (degrees)";
+        views::ShowY_text(picText_->image(), txtText_);
+        picText_->move(5, whole(l.picTop + l.picHeight / 2 - picText_->height() / 2.0));
+        picText_->update();
+    } catch (...) {
+    }
+}
+
+void frmFasa::DrawGrid() {
+    picF_->setBackColor(colorOf(cs().st.F_BackColor));
+    axis_ = phase::DrawGrid(layout_, cs().sp.MaxFreq, labelHeight(), labelWidth());
+    for (int i = 0; i <= 8; ++i) placeLabel(lblY_[static_cast<size_t>(i)], axis_.yLabels[static_cast<size_t>(i)]);
+    for (int i = 0; i < kXLabels; ++i) placeLabel(lblX_[static_cast<size_t>(i)], axis_.xLabels[static_cast<size_t>(i)]);
+    lblSX_->setText(QString::fromStdString(axis_.caption));
+    update();
+}
+
+// ---- drawing ----
+
+void frmFasa::Draw_s() {
+    if (cs().ws.PhRefOn == kTrue) CreateRef();
+    else DrawFasa();
+}
+
+void frmFasa::DrawFasa() {
+    if (!layout_.usable()) return;
+    const auto& c = cs();
+    const QRgb back = colorOf(c.st.F_BackColor);
+    if (!phasePts_.empty()) picF_->drawPolyline(phasePts_, back);
+    QRgb grid = 0;
+    const bool gridLines = c.st.F_ShowGrid == 1 || c.st.F_ShowGrid == 0;
+    if (c.st.F_ShowGrid == 1) grid = colorOf(c.st.F_GridColor);
+    else if (c.st.F_ShowGrid == 0) grid = back;
+    if (gridLines) {
+        for (float x : axis_.GridX)
+            picF_->drawLine(spectrum::PixelOf(x), 0, spectrum::PixelOf(x), layout_.PlotH, grid);
+        for (float y : axis_.GridY)
+            picF_->drawLine(0, spectrum::PixelOf(y), layout_.PlotW, spectrum::PixelOf(y), grid);
+    }
+    phasePts_ = PhasePoints(c.sp.SpPhase, c.sp.PhaseCount, dec_, layout_.HalfH);
+    picF_->drawPolyline(phasePts_, colorOf(c.st.F_LineColor));
+    if (c.ws.PhRefOn == kTrue) {
+        if (c.ws.Ph1On == kTrue) picF_->drawPolyline(refPts1_, colorOf(c.st.Ph1Color));
+        if (c.ws.Ph2On == kTrue) picF_->drawPolyline(refPts2_, colorOf(c.st.Ph2Color));
+    }
+}
+
+void frmFasa::CreateRef() {
+    const auto& c = cs();
+    if (layout_.usable()) {
+        if (c.ws.Ph1On == kTrue)
+            refPts1_ = RefPoints(c.ws.Ph1Data, c.ws.Ph1Count, c.ws.Ph1MaxFreq, c.sp.MaxFreq, layout_.PlotW,
+                                 layout_.PlotH);
+        if (c.ws.Ph2On == kTrue)
+            refPts2_ = RefPoints(c.ws.Ph2Data, c.ws.Ph2Count, c.ws.Ph2MaxFreq, c.sp.MaxFreq, layout_.PlotW,
+                                 layout_.PlotH);
+    }
+    DrawFasa();
+}
+
+// A new data set or transform length: new scales, and the grid and labels of the new frequency
+// range on a cleared plot, so nothing of the previous data set stays.
+void frmFasa::UpdateFasa() {
+    if (!layout_.usable()) return;
+    layout_.HalfH = spectrum::CLng(layout_.picHeight / 2);
+    dec_ = Decimate(cs().sp.PhaseCount, layout_.PlotW);
+    DrawGrid();
+    phasePts_.clear();
+    Draw_s();
+}
+
+void frmFasa::InvertText() {
+    if (auto inv = views::InvertColorText(cs().st.F_BackColor)) cs().ws.InvColor = *inv;
+}
+
+void frmFasa::PrintNu() { views::PrintNu(this); }
+
+// ---- events ----
+
+void frmFasa::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::black, 1));
+    for (const Tick& t : axis_.ticks)
+        if (t.shown) p.drawLine(QPointF(t.x1, t.y1), QPointF(t.x2, t.y2));
+}
+
+void frmFasa::plotMouse(Qt::MouseButtons buttons, QPointF pos) {
+    MouseX_ = static_cast<float>(pos.x());
+    MouseY_ = static_cast<float>(pos.y());
+    if (buttons != Qt::LeftButton) return;
+    const int x = whole(MouseX_), y = whole(MouseY_);
+    crosshair_->setLine(1, QLine(0, y, layout_.PlotW, y));
+    crosshair_->setLine(0, QLine(x, 0, x, layout_.PlotH));
+    crosshair_->setLineVisible(0, true);
+    crosshair_->setLineVisible(1, true);
+    const auto& c = cs();
+    lblHz_->setText(QString::fromStdString(MouseFreq(c.st.DrSet, c.sp.MaxFreq, c.sp.BinWidth, c.ds.Sp_Samples,
+                                                     MouseX_, static_cast<float>(layout_.picWidth))));
+    lblDeg_->setText(QString::fromStdString(MouseDeg(layout_.picHeight, MouseY_)));
+    lblHz_->adjustSize();
+    lblHz_->move(whole(layout_.picLeft + layout_.picWidth - lblHz_->width()),
+                 whole(layout_.picTop - lblHz_->height()));
+    lblDeg_->adjustSize();
+    lblDeg_->move(lblHz_->x() - lblDeg_->width() - 5, whole(layout_.picTop - lblDeg_->height()));
+    lblHz_->show();
+    lblDeg_->show();
+}
+
+void frmFasa::plotMouseUp() {
+    crosshair_->setLineVisible(0, false);
+    crosshair_->setLineVisible(1, false);
+    lblHz_->hide();
+    lblDeg_->hide();
+}
+
+void frmFasa::mouseMoveEvent(QMouseEvent* e) {
+    try {
+        if (dragger_->dragging()) dragger_->move(e->globalPosition().toPoint(), e->buttons());
+    } catch (...) {
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+void frmFasa::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && dragger_->dragging()) dragger_->drop();
+    QWidget::mouseReleaseEvent(e);
+}
+
+bool frmFasa::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == picF_) {
+        const QEvent::Type t = ev->type();
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            // A press reports the button pressed, a move the buttons held.
+            plotMouse(t == QEvent::MouseMove ? me->buttons() : Qt::MouseButtons(me->button()),
+                      me->position() - QPointF(kBorder, kBorder));
+        } else if (t == QEvent::MouseButtonRelease) {
+            plotMouseUp();
+        }
+        return QWidget::eventFilter(obj, ev);
+    }
+    for (int i = 0; i < static_cast<int>(lblSText_.size()); ++i) {
+        if (obj != lblSText_[static_cast<size_t>(i)] || ev->type() != QEvent::MouseButtonPress) continue;
+        auto* me = static_cast<QMouseEvent*>(ev);
+        cs().ws.TextIndex = static_cast<int16_t>(i);
+        if (me->button() == Qt::LeftButton) {
+            dragger_->begin(lblSText_[static_cast<size_t>(i)], me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+// ---- the one window ----
+
+frmFasa* phaseWindow() { return instance().data(); }
+
+frmFasa* LoadPhase() {
+    if (instance()) return instance();
+    auto* w = new frmFasa;
+    instance() = w;
+    if (QMdiArea* host = views::viewHost()) {
+        QMdiSubWindow* sub = host->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->resize(kDesignWidth, kDesignHeight);
+        QObject::connect(host, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* s) {
+            if (s == sub) w->Form_Activate();
+        });
+        w->Form_Load();
+        sub->show();
+    } else {
+        w->resize(kDesignWidth, kDesignHeight);
+        w->Form_Load();
+        w->show();
+    }
+    return instance();
+}
+
+void ShowPhase() {
+    if (frmFasa* w = phaseWindow()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            if (QMdiArea* host = sub->mdiArea()) host->setActiveSubWindow(sub);
+        } else {
+            w->activateWindow();
+        }
+        return;
+    }
+    LoadPhase();
+}
+
+void installPhaseHooks() {
+    auto& h = hooks();
+    h.OpenPhase = [] { ShowPhase(); };
+    h.UnloadPhase = [] {
+        frmFasa* w = phaseWindow();
+        if (!w) return;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
+        else w->close();
+    };
+    h.UpdateFasa = [] {
+        if (frmFasa* w = phaseWindow()) w->UpdateFasa();
+    };
+    h.SetPhaseScroll = [](int v) {
+        frmFasa* w = phaseWindow();
+        if (!w) return;
+        w->HS()->setMaximum(cs().ct.ScrollMax);
+        w->HS()->setValue(v);
+    };
+    h.Fasa_Draw_s = [] {
+        if (frmFasa* w = phaseWindow()) w->Draw_s();
+    };
+    h.PhaseSizeTw = [] {
+        frmFasa* w = phaseWindow();
+        const QSize o = w ? w->outerSize() : QSize();
+        return std::make_pair(o.width() * 15, o.height() * 15);
+    };
+}
+
+} // namespace tq::phase

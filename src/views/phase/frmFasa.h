@@ -1,0 +1,115 @@
+#pragma once
+// The Phase window: the phase spectrum of the current trace, +180 degrees at the top of the
+// plot and -180 at the bottom, over a linear frequency axis from 0 to MaxFreq, with the
+// degree labels on the left, the frequency labels under the plot, a crosshair readout while
+// the left button is held on the plot, and the two phase reference curves. The geometry
+// comes from PhaseGeometry; this class places the labels, draws on the plot canvas and wires
+// the events. There is at most one Phase window; it lives in the main window's MDI area.
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "views/common/PlotCanvas.h"
+#include "views/phase/PhaseGeometry.h"
+
+class QLabel;
+class QScrollBar;
+
+namespace tq::views {
+class InvertLines;
+class LabelDragger;
+} // namespace tq::views
+
+namespace tq::phase {
+
+class frmFasa : public QWidget {
+    Q_OBJECT
+public:
+    frmFasa();
+    ~frmFasa() override;
+
+    // Public operations.
+    void DrawGrid();
+    void Draw_s();
+    void UpdateFasa();
+    void CreateRef();
+    void InvertText();
+    void PrintNu();
+
+    // Controls and values that commands and tests read.
+    views::PlotCanvas* picF() const { return picF_; }
+    views::PlotCanvas* picText() const { return picText_; }
+    QScrollBar* HS() const { return HS_; }
+    QLabel* lblX(int i) const { return lblX_[static_cast<size_t>(i)]; }
+    QLabel* lblY(int i) const { return lblY_[static_cast<size_t>(i)]; }
+    QLabel* lblSX() const { return lblSX_; }
+    QLabel* lblHz() const { return lblHz_; }
+    QLabel* lblDeg() const { return lblDeg_; }
+    QLabel* lblSText(int i) const { return lblSText_[static_cast<size_t>(i)]; }
+    views::InvertLines* crosshair() const { return crosshair_; }   // 0 lnPec_V, 1 lnPec_G
+    const std::string& txtText() const { return txtText_; }
+    const Layout& layout() const { return layout_; }
+    const PointDecimation& decimation() const { return dec_; }
+    const Axis& axis() const { return axis_; }
+    const std::vector<views::IPoint>& PhasePts() const { return phasePts_; }
+    const std::vector<views::IPoint>& RefPts(int slot) const { return slot == 1 ? refPts1_ : refPts2_; }
+
+    // The window's outer size in pixels (its MDI frame when it has one).
+    QSize outerSize() const;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void changeEvent(QEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    friend frmFasa* LoadPhase();
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Unload();
+    void DrawFasa();
+    void plotMouse(Qt::MouseButtons buttons, QPointF pos);
+    void plotMouseUp();
+    void placeLabel(QLabel* l, const AxisLabel& a);
+    double labelHeight() const;
+    TextWidth labelWidth() const;
+
+    views::PlotCanvas* picF_ = nullptr;
+    views::PlotCanvas* picText_ = nullptr;
+    QScrollBar* HS_ = nullptr;
+    QLabel* lblSX_ = nullptr;
+    QLabel* lblHz_ = nullptr;
+    QLabel* lblDeg_ = nullptr;
+    std::array<QLabel*, kXLabels> lblX_{};
+    std::array<QLabel*, 9> lblY_{};
+    std::array<QLabel*, 5> lblSText_{};
+    views::InvertLines* crosshair_ = nullptr;
+    views::LabelDragger* dragger_ = nullptr;
+
+    Layout layout_;
+    PointDecimation dec_;
+    Axis axis_;
+    std::string txtText_;
+    std::vector<views::IPoint> phasePts_;   // the curve on the plot; empty: nothing to erase
+    std::vector<views::IPoint> refPts1_, refPts2_;
+    float MouseX_ = 0, MouseY_ = 0;
+    bool loaded_ = false;
+    bool unloading_ = false;
+};
+
+// The window while it is open, else null.
+frmFasa* phaseWindow();
+// Loads the window when it is closed and returns it.
+frmFasa* LoadPhase();
+// View > Phase: the open window comes to the front, a closed one is loaded.
+void ShowPhase();
+// Fills the hooks that the Phase window answers (the main window calls it at start-up).
+void installPhaseHooks();
+
+} // namespace tq::phase

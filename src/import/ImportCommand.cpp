@@ -227,11 +227,14 @@ bool runReader(FileKind kind, int filterIndex, const ImportFilter& filter) {
 
 void OpenStartupWindows() {
     const auto& st = cs().st;
+    // The O-scope's top edge is the new data set's full scale, whichever windows open: an
+    // O-scope opened without the Spectrum window drew on the previous data set's range (or
+    // on none at all).
+    cs().ds.VertRange = cs().ds.FullScale;
     if (st.StSp == 1) {
         callHook(hooks().OpenSpectrum);
         for (int b = 2; b <= cs().ws.TBButtonCount; ++b) tbVisible(b, true);
         callHook(hooks().HSMaxCh);
-        cs().ds.VertRange = cs().ds.FullScale;
     }
     if (st.StOs == 1) callHook(hooks().OpenOscope);
     if (st.StPh == 1) callHook(hooks().OpenPhase);

@@ -1,5 +1,6 @@
 #include "mainwin/MainWindow.h"
 #include "mainwin/SpectrumCommands.h"
+#include "mainwin/OscopePhaseCommands.h"
 #include "mainwin/ExportProgressWindow.h"
 #include "mainwin/ImportRoad.h"
 
@@ -96,6 +97,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     registerOwnCommands();
     installDataFileCommands(*this);
     installSpectrumCommands(*this);
+    installOscopePhaseCommands(*this);
     installImportRoad(*this);
 
     auto& h = hooks();

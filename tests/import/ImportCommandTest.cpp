@@ -244,10 +244,18 @@ TEST(ImportCommand, StartupFlagsChooseTheArrangement) {
         st.StPh = static_cast<int16_t>(c.ph);
         st.StWat = static_cast<int16_t>(c.wat);
         st.BscanShow = static_cast<WaterfallKind>(c.bscanShow);
+        // The O-scope opens on the new data set's full scale, with or without the Spectrum.
+        cs().ds.VertRange = 7;
+        float oscopeRange = -1;
+        hooks().OpenOscope = [&] { oscopeRange = cs().ds.VertRange; };
         r.import(r.file("a.dzt"));
         ASSERT_TRUE(r.loaded());
         EXPECT_EQ(r.maximized, c.maximized) << c.sp << c.os << c.ph << c.wat;
         EXPECT_EQ(tiled, c.tiled);
+        EXPECT_EQ(cs().ds.VertRange, cs().ds.FullScale);
+        if (c.os) {
+            EXPECT_EQ(oscopeRange, cs().ds.FullScale);
+        }
     }
 }
 

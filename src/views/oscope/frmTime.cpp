@@ -56,8 +56,32 @@ QPixmap handlePicture() {
     return pm;
 }
 
-void setMenuChecked(const char* name, bool on) { callHook(hooks().SetMenuChecked, std::string(name), on); }
-void setMenuEnabled(const char* name, bool on) { callHook(hooks().SetMenuEnabled, std::string(name), on); }
+// ---- what the window tells the main window ----
+
+// The window has loaded or come to the front (ActiveView is set): its toolbar, menus and
+// status texts.
+void tellActive() { callHook(hooks().TBButtons_View); }
+
+// The whole trace is shown again: "No Zoom" checked, the other zoom entries not, and (after
+// new data or settings) "Zoom Out" disabled.
+void tellUnzoomed(bool disableZoomOut) {
+    auto& h = hooks();
+    callHook(h.SetMenuChecked, std::string("mnuNoZoom"), true);
+    callHook(h.SetMenuChecked, std::string("mnuZoomIn"), false);
+    callHook(h.SetMenuChecked, std::string("mnuZoomOut"), false);
+    if (disableZoomOut) callHook(h.SetMenuEnabled, std::string("mnuZoomOut"), false);
+}
+
+// The window is closing (its flags are cleared): the cursor button is released, the entries
+// that need the window are disabled and the main window resets toward the windows still open.
+void tellClosed() {
+    auto& h = hooks();
+    callHook(h.SetTBPressed, 83, false);
+    for (const char* m : {"mnuLevel", "mnuThd", "mnuThdN", "mnuSdr", "mnuSnr", "mnuSnd", "mnuEnob"})
+        callHook(h.SetMenuEnabled, std::string(m), false);
+    callHook(h.SetAllOpenCheck, false);
+    callHook(h.CleanSet);
+}
 } // namespace
 
 frmTime::frmTime() {
@@ -159,7 +183,7 @@ void frmTime::Form_Load() {
         ZoomEnd_ = n - 1;
         c.ws.ZoomStart = 0;
         c.ws.ActiveView = View::Oscope;
-        callHook(hooks().TBButtons_View);
+        tellActive();
         c.ws.OscRefOn = kFalse;
         Invert();
         c.ws.TimeZoom = kFalse;
@@ -194,7 +218,7 @@ void frmTime::Form_Load() {
 
 void frmTime::Form_Activate() {
     cs().ws.ActiveView = View::Oscope;
-    callHook(hooks().TBButtons_View);
+    tellActive();
 }
 
 void frmTime::Form_Unload() {
@@ -209,11 +233,7 @@ void frmTime::Form_Unload() {
         // none, as its menu entries and buttons say.
         c.ws.MaxAOn = c.ws.MinAOn = c.ws.PtPOn = kFalse;
         c.ws.CursorOn = kFalse;
-        callHook(hooks().SetTBPressed, 83, false);
-        for (const char* m : {"mnuLevel", "mnuThd", "mnuThdN", "mnuSdr", "mnuSnr", "mnuSnd", "mnuEnob"})
-            setMenuEnabled(m, false);
-        callHook(hooks().SetAllOpenCheck, false);
-        callHook(hooks().CleanSet);
+        tellClosed();
     } catch (...) {
     }
     if (instance() == this) instance() = nullptr;
@@ -364,7 +384,7 @@ void frmTime::UpdateTime() {
     txtText_ = units_.unitText;
     CountAmpl();
     NoZoom();
-    setMenuEnabled("mnuZoomOut", false);
+    tellUnzoomed(true);
     GridLines();
     verticalCaption();
     Invert();
@@ -384,9 +404,7 @@ void frmTime::NoZoom() {
     c.ws.ZoomStart = 0;
     c.ws.TimeZoom = kFalse;
     if (HS_->maximum() > 1) HS_->setEnabled(true);
-    setMenuChecked("mnuNoZoom", true);
-    setMenuChecked("mnuZoomIn", false);
-    setMenuChecked("mnuZoomOut", false);
+    tellUnzoomed(false);
 }
 
 // ---- drawing ----

@@ -31,6 +31,14 @@ QPointer<frmFasa>& instance() {
 QRgb colorOf(const std::string& text) { return views::rgbOfColorText(text); }
 int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
 
+// ---- what the window tells the main window ----
+
+// The window has loaded or come to the front (ActiveView is set): its toolbar, menus and
+// status texts.
+void tellActive() { callHook(hooks().TBButtons_View); }
+// The window is closing (PhOpen is cleared).
+void tellClosed() { callHook(hooks().SetAllOpenCheck, false); }
+
 constexpr int kBorder = 2;
 // picText: the caption box left of the plot.
 constexpr int kCaptionWidth = 17;
@@ -112,7 +120,7 @@ void frmFasa::Form_Load() {
     ws.PhOpen = kTrue;
     ws.ActiveView = View::Phase;
     ws.PhRefOn = kFalse;   // opening the window switches the phase references off
-    callHook(hooks().TBButtons_View);
+    tellActive();
     for (int i = 0; i <= 8; ++i) lblY_[static_cast<size_t>(i)]->setText(QString::number(180 - 45 * i));
     HS_->setMaximum(cs().ct.ScrollMax);
     HS_->setValue(cs().ct.CurTrace);
@@ -121,14 +129,14 @@ void frmFasa::Form_Load() {
 
 void frmFasa::Form_Activate() {
     cs().ws.ActiveView = View::Phase;
-    callHook(hooks().TBButtons_View);
+    tellActive();
 }
 
 void frmFasa::Form_Unload() {
     if (unloading_) return;
     unloading_ = true;
     cs().ws.PhOpen = kFalse;
-    callHook(hooks().SetAllOpenCheck, false);
+    tellClosed();
     if (instance() == this) instance() = nullptr;
 }
 

@@ -1,11 +1,7 @@
 #include "views/oscope/frmTime.h"
 
-#include <QCloseEvent>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -18,7 +14,6 @@
 #include "core/WindowHooks.h"
 #include "engine/Engine.h"
 #include "views/common/LabelDrag.h"
-#include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
 #include "views/spectrum/frmFFT_A.h"
 
@@ -84,16 +79,7 @@ void tellClosed() {
 }
 } // namespace
 
-frmTime::frmTime() {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("O-scope"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    setFont(views::viewFont(9));
-
+frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
     picGraph_ = new views::PlotCanvas(this, 0);
     picGraph_->setAccessibleName(QStringLiteral("O-scope plot"));
     picText_ = new views::PlotCanvas(this, 0);
@@ -103,14 +89,6 @@ frmTime::frmTime() {
     HS_->setAccessibleName(QStringLiteral("Trace"));
     connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
 
-    auto makeLabel = [](QWidget* parent) {
-        auto* l = new QLabel(parent);
-        l->setMargin(0);
-        l->setIndent(0);
-        l->setAttribute(Qt::WA_TranslucentBackground);
-        l->hide();
-        return l;
-    };
     for (auto& l : lblY_) l = makeLabel(this);
     for (auto& l : lblX_) l = makeLabel(this);
     Label1_ = makeLabel(this);
@@ -154,24 +132,8 @@ frmTime::~frmTime() {
     if (instance() == this) instance() = nullptr;
 }
 
-QSize frmTime::outerSize() const {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub->size();
-    return size();
-}
-
-double frmTime::labelHeight() const { return QFontMetricsF(font()).height(); }
-
-TextWidth frmTime::labelWidth() const {
-    QFont f = font();
-    return [f](const std::string& s) { return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(s)); };
-}
-
 // Puts a label where the grid says; its visibility is the thinning's.
-void frmTime::placeLabel(QLabel* l, const AxisLabel& a) {
-    l->setText(QString::fromStdString(a.text));
-    l->setGeometry(whole(a.left), whole(a.top), static_cast<int>(std::ceil(a.width)),
-                   static_cast<int>(std::ceil(labelHeight())));
-}
+void frmTime::placeLabel(QLabel* l, const AxisLabel& a) { ViewWindow::placeLabel(l, a.text, a.left, a.top, a.width); }
 
 // ---- lifecycle ----
 
@@ -222,8 +184,6 @@ void frmTime::Form_Activate() {
 }
 
 void frmTime::Form_Unload() {
-    if (unloading_) return;
-    unloading_ = true;
     auto& c = cs();
     try {
         c.ws.OsOpen = kFalse;
@@ -237,26 +197,6 @@ void frmTime::Form_Unload() {
     } catch (...) {
     }
     if (instance() == this) instance() = nullptr;
-}
-
-void frmTime::closeEvent(QCloseEvent* e) {
-    Form_Unload();
-    e->accept();
-}
-
-void frmTime::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    Form_Resize();
-}
-
-void frmTime::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !parentWidget()) Form_Activate();
-    QWidget::changeEvent(e);
-}
-
-void frmTime::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (isVisible()) Form_Resize();
 }
 
 // ---- layout ----
@@ -618,47 +558,15 @@ bool frmTime::eventFilter(QObject* obj, QEvent* ev) {
 
 frmTime* oscopeWindow() { return instance().data(); }
 
-frmTime* LoadOscope() {
-    if (instance()) return instance();
-    auto* w = new frmTime;
-    instance() = w;
-    if (QMdiArea* host = views::viewHost()) {
-        QMdiSubWindow* sub = host->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->resize(kDesignWidth, kDesignHeight);
-        QObject::connect(host, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* s) {
-            if (s == sub) w->Form_Activate();
-        });
-        w->Form_Load();
-        sub->show();
-    } else {
-        w->resize(kDesignWidth, kDesignHeight);
-        w->Form_Load();
-        w->show();
-    }
-    return instance();
-}
+frmTime* LoadOscope() { return views::loadView(instance(), {kDesignWidth, kDesignHeight}); }
 
-void ShowOscope() {
-    if (frmTime* w = oscopeWindow()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            if (QMdiArea* host = sub->mdiArea()) host->setActiveSubWindow(sub);
-        } else {
-            w->activateWindow();
-        }
-        return;
-    }
-    LoadOscope();
-}
+void ShowOscope() { views::showView(instance(), {kDesignWidth, kDesignHeight}); }
 
 void installOscopeHooks() {
     auto& h = hooks();
     h.OpenOscope = [] { ShowOscope(); };
     h.UnloadOscope = [] {
-        frmTime* w = oscopeWindow();
-        if (!w) return;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
-        else w->close();
+        if (frmTime* w = oscopeWindow()) w->closeWindow();
     };
     h.UpdateTime = [] {
         if (frmTime* w = oscopeWindow()) w->UpdateTime();

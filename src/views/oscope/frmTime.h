@@ -5,11 +5,11 @@
 // two measurement cursor lines that the user drags by their handles. The geometry comes from
 // OscopeGeometry; this class places the labels, draws on the plot canvas and wires the
 // events. There is at most one O-scope window; it lives in the main window's MDI area.
-#include <QWidget>
 #include <array>
 #include <vector>
 
 #include "views/common/PlotCanvas.h"
+#include "views/common/ViewWindow.h"
 #include "views/oscope/OscopeGeometry.h"
 
 class QLabel;
@@ -21,7 +21,7 @@ class LabelDragger;
 
 namespace tq::oscope {
 
-class frmTime : public QWidget {
+class frmTime : public views::ViewWindow {
     Q_OBJECT
 public:
     frmTime();
@@ -72,25 +72,18 @@ public:
     // The reference polylines that Draw draws over the trace while their slots are shown.
     std::vector<views::IPoint>& RefPts(int slot) { return slot == 1 ? ref1Pts_ : ref2Pts_; }
 
-    // The window's outer size in pixels (its MDI frame when it has one).
-    QSize outerSize() const;
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
-    void showEvent(QShowEvent*) override;
-    void closeEvent(QCloseEvent*) override;
-    void changeEvent(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
-    friend frmTime* LoadOscope();
-    void Form_Load();
-    void Form_Activate();
-    void Form_Resize();
-    void Form_Unload();
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Resize() override;
+    void Form_Unload() override;
     void HS_Change(int value);
     void ScrollNu(int p);
     void CountTime();
@@ -100,8 +93,6 @@ private:
     void thinLabels();
     void placeLabel(QLabel* l, const AxisLabel& a);
     void lineDropped();
-    double labelHeight() const;
-    TextWidth labelWidth() const;
 
     views::PlotCanvas* picGraph_ = nullptr;
     views::PlotCanvas* picText_ = nullptr;
@@ -134,7 +125,6 @@ private:
     int32_t KursorX_ = 0, KursorY_ = 0;
     bool LineDrag_ = false, TextDrag_ = false;
     bool loaded_ = false;
-    bool unloading_ = false;
 };
 
 // The window while it is open, else null.

@@ -1,11 +1,7 @@
 #include "views/phase/frmFasa.h"
 
-#include <QCloseEvent>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -17,7 +13,6 @@
 #include "core/WindowHooks.h"
 #include "views/common/InvertLines.h"
 #include "views/common/LabelDrag.h"
-#include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
 
 namespace tq::phase {
@@ -48,16 +43,7 @@ constexpr int kDesignWidth = 804;
 constexpr int kDesignHeight = 646;
 } // namespace
 
-frmFasa::frmFasa() {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Phase"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    setFont(views::viewFont(9));
-
+frmFasa::frmFasa() : ViewWindow(QStringLiteral("Phase")) {
     picF_ = new views::PlotCanvas(this, kBorder);
     picF_->setAccessibleName(QStringLiteral("Phase plot"));
     picF_->installEventFilter(this);
@@ -67,14 +53,6 @@ frmFasa::frmFasa() {
     HS_->setRange(0, 0);
     HS_->hide();
 
-    auto makeLabel = [](QWidget* parent) {
-        auto* l = new QLabel(parent);
-        l->setMargin(0);
-        l->setIndent(0);
-        l->setAttribute(Qt::WA_TranslucentBackground);
-        l->hide();
-        return l;
-    };
     for (auto& l : lblX_) l = makeLabel(this);
     for (auto& l : lblY_) l = makeLabel(this);
     lblSX_ = makeLabel(this);
@@ -94,22 +72,8 @@ frmFasa::~frmFasa() {
     if (instance() == this) instance() = nullptr;
 }
 
-QSize frmFasa::outerSize() const {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub->size();
-    return size();
-}
-
-double frmFasa::labelHeight() const { return QFontMetricsF(font()).height(); }
-
-TextWidth frmFasa::labelWidth() const {
-    QFont f = font();
-    return [f](const std::string& s) { return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(s)); };
-}
-
 void frmFasa::placeLabel(QLabel* l, const AxisLabel& a) {
-    l->setText(QString::fromStdString(a.text));
-    l->setGeometry(whole(a.left), whole(a.top), static_cast<int>(std::ceil(a.width)),
-                   static_cast<int>(std::ceil(labelHeight())));
+    ViewWindow::placeLabel(l, a.text, a.left, a.top, a.width);
     l->setVisible(a.shown);
 }
 
@@ -133,31 +97,9 @@ void frmFasa::Form_Activate() {
 }
 
 void frmFasa::Form_Unload() {
-    if (unloading_) return;
-    unloading_ = true;
     cs().ws.PhOpen = kFalse;
     tellClosed();
     if (instance() == this) instance() = nullptr;
-}
-
-void frmFasa::closeEvent(QCloseEvent* e) {
-    Form_Unload();
-    e->accept();
-}
-
-void frmFasa::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    Form_Resize();
-}
-
-void frmFasa::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !parentWidget()) Form_Activate();
-    QWidget::changeEvent(e);
-}
-
-void frmFasa::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (isVisible()) Form_Resize();
 }
 
 // ---- layout and grid ----
@@ -337,47 +279,15 @@ bool frmFasa::eventFilter(QObject* obj, QEvent* ev) {
 
 frmFasa* phaseWindow() { return instance().data(); }
 
-frmFasa* LoadPhase() {
-    if (instance()) return instance();
-    auto* w = new frmFasa;
-    instance() = w;
-    if (QMdiArea* host = views::viewHost()) {
-        QMdiSubWindow* sub = host->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->resize(kDesignWidth, kDesignHeight);
-        QObject::connect(host, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* s) {
-            if (s == sub) w->Form_Activate();
-        });
-        w->Form_Load();
-        sub->show();
-    } else {
-        w->resize(kDesignWidth, kDesignHeight);
-        w->Form_Load();
-        w->show();
-    }
-    return instance();
-}
+frmFasa* LoadPhase() { return views::loadView(instance(), {kDesignWidth, kDesignHeight}); }
 
-void ShowPhase() {
-    if (frmFasa* w = phaseWindow()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            if (QMdiArea* host = sub->mdiArea()) host->setActiveSubWindow(sub);
-        } else {
-            w->activateWindow();
-        }
-        return;
-    }
-    LoadPhase();
-}
+void ShowPhase() { views::showView(instance(), {kDesignWidth, kDesignHeight}); }
 
 void installPhaseHooks() {
     auto& h = hooks();
     h.OpenPhase = [] { ShowPhase(); };
     h.UnloadPhase = [] {
-        frmFasa* w = phaseWindow();
-        if (!w) return;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
-        else w->close();
+        if (frmFasa* w = phaseWindow()) w->closeWindow();
     };
     h.UpdateFasa = [] {
         if (frmFasa* w = phaseWindow()) w->UpdateFasa();

@@ -5,11 +5,11 @@
 // the left button is held on the plot, and the two phase reference curves. The geometry
 // comes from PhaseGeometry; this class places the labels, draws on the plot canvas and wires
 // the events. There is at most one Phase window; it lives in the main window's MDI area.
-#include <QWidget>
 #include <array>
 #include <vector>
 
 #include "views/common/PlotCanvas.h"
+#include "views/common/ViewWindow.h"
 #include "views/phase/PhaseGeometry.h"
 
 class QLabel;
@@ -22,7 +22,7 @@ class LabelDragger;
 
 namespace tq::phase {
 
-class frmFasa : public QWidget {
+class frmFasa : public views::ViewWindow {
     Q_OBJECT
 public:
     frmFasa();
@@ -54,31 +54,22 @@ public:
     const std::vector<views::IPoint>& PhasePts() const { return phasePts_; }
     const std::vector<views::IPoint>& RefPts(int slot) const { return slot == 1 ? refPts1_ : refPts2_; }
 
-    // The window's outer size in pixels (its MDI frame when it has one).
-    QSize outerSize() const;
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
-    void showEvent(QShowEvent*) override;
-    void closeEvent(QCloseEvent*) override;
-    void changeEvent(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
-    friend frmFasa* LoadPhase();
-    void Form_Load();
-    void Form_Activate();
-    void Form_Resize();
-    void Form_Unload();
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Resize() override;
+    void Form_Unload() override;
     void DrawFasa();
     void plotMouse(Qt::MouseButtons buttons, QPointF pos);
     void plotMouseUp();
     void placeLabel(QLabel* l, const AxisLabel& a);
-    double labelHeight() const;
-    TextWidth labelWidth() const;
 
     views::PlotCanvas* picF_ = nullptr;
     views::PlotCanvas* picText_ = nullptr;
@@ -100,7 +91,6 @@ private:
     std::vector<views::IPoint> refPts1_, refPts2_;
     float MouseX_ = 0, MouseY_ = 0;
     bool loaded_ = false;
-    bool unloading_ = false;
 };
 
 // The window while it is open, else null.

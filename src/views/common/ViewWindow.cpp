@@ -1,0 +1,114 @@
+#include "views/common/ViewWindow.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <cmath>
+
+#include "core/NumText.h"
+#include "views/common/ViewHost.h"
+#include "views/common/ViewRoutines.h"
+
+namespace tq::views {
+
+namespace {
+int whole(double v) { return static_cast<int>(std::clamp(RoundHalfEven(v), -1e9, 1e9)); }
+} // namespace
+
+ViewWindow::ViewWindow(const QString& caption) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(caption);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    setFont(viewFont(9));
+}
+
+QSize ViewWindow::outerSize() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub->size();
+    return size();
+}
+
+void ViewWindow::hostAndShow(QSize size) {
+    if (QMdiArea* host = viewHost()) {
+        QMdiSubWindow* sub = host->addSubWindow(this);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->resize(size);
+        connect(host, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* s) {
+            if (s == sub) Form_Activate();
+        });
+        Form_Load();
+        sub->show();
+    } else {
+        resize(size);
+        Form_Load();
+        show();
+    }
+}
+
+void ViewWindow::bringToFront() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (QMdiArea* host = sub->mdiArea()) host->setActiveSubWindow(sub);
+    } else {
+        activateWindow();
+    }
+}
+
+void ViewWindow::closeWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+    else close();
+}
+
+double ViewWindow::labelHeight() const { return QFontMetricsF(font()).height(); }
+
+std::function<double(const std::string&)> ViewWindow::labelWidth() const {
+    QFont f = font();
+    return [f](const std::string& s) { return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(s)); };
+}
+
+QLabel* ViewWindow::makeLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setMargin(0);
+    l->setIndent(0);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->hide();
+    return l;
+}
+
+void ViewWindow::placeLabel(QLabel* l, const std::string& text, double left, double top, double width) const {
+    l->setText(QString::fromStdString(text));
+    l->setGeometry(whole(left), whole(top), static_cast<int>(std::ceil(width)),
+                   static_cast<int>(std::ceil(labelHeight())));
+}
+
+void ViewWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    Form_Resize();
+}
+
+void ViewWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (isVisible()) Form_Resize();
+}
+
+void ViewWindow::closeEvent(QCloseEvent* e) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        Form_Unload();
+    }
+    e->accept();
+}
+
+void ViewWindow::changeEvent(QEvent* e) {
+    // A window of its own (no MDI area) comes to the front through activation.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !parentWidget()) Form_Activate();
+    QWidget::changeEvent(e);
+}
+
+} // namespace tq::views

@@ -1,0 +1,134 @@
+// The O-scope and Phase windows from the main window: an import with their start-up flags
+// opens them beside the Spectrum window on the same trace, each window in front shows its own
+// toolbar and status texts, a scroll bar moves every window, and the amplitude readouts switch
+// from the menu and the toolbar.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <cmath>
+
+#include "core/CommonSettings.h"
+#include "core/WorkFile.h"
+#include "mainwin/MainWindow.h"
+#include "platform/ProgressWindow.h"
+#include "platform/Registry.h"
+#include "support/DztFixture.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+#include "views/oscope/frmTime.h"
+#include "views/phase/frmFasa.h"
+#include "views/spectrum/frmFFT_A.h"
+
+using namespace tq;
+
+namespace {
+
+struct Session {
+    test::TempFolder folder;
+    test::UiScope ui;
+    std::unique_ptr<MainWindow> w;
+    Session() {
+        platform::setRegistryFile(folder.file("registry.ini"));
+        w = std::make_unique<MainWindow>();
+        w->resize(1280, 900);
+        w->show();
+    }
+    ~Session() {
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        workFile().close();
+        platform::setProgressWindow(nullptr);
+        platform::setRegistryFile("");
+    }
+    // Scan s: a sine of 10 + s cycles per scan.
+    void importWithAllViews() {
+        auto& st = cs().st;
+        st.StSp = st.StOs = st.StPh = 1;
+        test::DztSpec spec;
+        spec.scans = 12;
+        spec.sample = [](int s, int i) {
+            return static_cast<uint16_t>(32768 + 12000 * std::sin(2 * M_PI * (10 + s) * i / 512.0));
+        };
+        const std::string p = folder.file("line.dzt");
+        test::writeFile(p, test::makeDzt(spec));
+        ui.ui->chooseFile(p);
+        w->runCommand(Menu::mnuOpen);
+    }
+};
+
+} // namespace
+
+TEST(OscopePhaseCommands, ImportOpensAllThreeViewsInStep) {
+    Session s;
+    s.importWithAllViews();
+    auto* sp = spectrum::spectrumWindow();
+    auto* os = oscope::oscopeWindow();
+    auto* ph = phase::phaseWindow();
+    ASSERT_TRUE(sp && os && ph);
+    auto& c = cs();
+    EXPECT_EQ(c.ws.SpOpen, -1);
+    EXPECT_EQ(c.ws.OsOpen, -1);
+    EXPECT_EQ(c.ws.PhOpen, -1);
+    EXPECT_EQ(c.ds.VertRange, c.ds.FullScale);
+    EXPECT_FALSE(os->TracePts().empty());
+    EXPECT_FALSE(ph->PhasePts().empty());
+    EXPECT_EQ(os->HS()->maximum(), 11);
+
+    // Scrolling the O-scope moves the Spectrum window with it, and the other way round.
+    os->HS()->setValue(4);
+    EXPECT_EQ(c.ct.CurTrace, 4);
+    EXPECT_EQ(c.sp.PeakBin, 14);
+    EXPECT_EQ(sp->HS()->value(), 4);
+    sp->HS()->setValue(9);
+    EXPECT_EQ(os->HS()->value(), 9);
+    EXPECT_EQ(c.sp.PeakBin, 19);
+
+    // The window in front shows its own toolbar, menus and status texts.
+    s.w->runCommand(Menu::mnuTime);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ws.ActiveView, View::Oscope);
+    EXPECT_EQ(s.w->statusPanel(2), "O-scope view");
+    EXPECT_EQ(s.w->statusPanel(4), "Y-scale: bits");
+    EXPECT_EQ(s.w->statusPanel(5).toStdString(), "Time Range: " + c.ws.TimeRange);
+    EXPECT_TRUE(s.w->tbVisible(Button::MaxA));
+    EXPECT_FALSE(s.w->tbVisible(Button::Span));
+    EXPECT_TRUE(s.w->menuChecked(Menu::mnuTime));
+    s.w->runCommand(Menu::mnuPhase);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ws.ActiveView, View::Phase);
+    EXPECT_EQ(s.w->statusPanel(2), "Phase view");
+    EXPECT_EQ(s.w->statusPanel(4), "Y-scale: degrees");
+    EXPECT_EQ(s.w->statusPanel(3), "FFT Bins: 256");
+    EXPECT_TRUE(s.w->menuChecked(Menu::mnuPhase));
+    EXPECT_FALSE(s.w->tbVisible(Button::MaxA));
+}
+
+TEST(OscopePhaseCommands, AmplitudeReadoutsSwitchFromMenuAndToolbar) {
+    Session s;
+    s.importWithAllViews();
+    auto* os = oscope::oscopeWindow();
+    ASSERT_NE(os, nullptr);
+    s.w->runCommand(Menu::mnuTime);
+    auto& ws = cs().ws;
+    s.w->runCommand(Menu::mnuMxA);
+    EXPECT_EQ(ws.MaxAOn, -1);
+    EXPECT_EQ(ws.AnalysOn, -1);
+    EXPECT_TRUE(s.w->menuChecked(Menu::mnuMxA));
+    EXPECT_TRUE(s.w->tbPressed(Button::MaxA));
+    EXPECT_TRUE(os->An(0)->isVisibleTo(os));
+    EXPECT_TRUE(os->An(0)->text().startsWith("Max.Amp: "));
+    s.w->clickTb(Button::PtP);
+    EXPECT_EQ(ws.PtPOn, -1);
+    EXPECT_TRUE(s.w->menuChecked(Menu::mnuPP));
+    EXPECT_TRUE(os->An(2)->text().startsWith("Peak_Peak: "));
+    // Off again from the other side; the last one off clears AnalysOn.
+    s.w->clickTb(Button::MaxA);
+    s.w->runCommand(Menu::mnuPP);
+    EXPECT_EQ(ws.MaxAOn, 0);
+    EXPECT_EQ(ws.PtPOn, 0);
+    EXPECT_EQ(ws.AnalysOn, 0);
+    EXPECT_FALSE(s.w->tbPressed(Button::PtP));
+    EXPECT_FALSE(os->An(0)->isVisibleTo(os));
+}

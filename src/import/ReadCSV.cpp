@@ -111,9 +111,10 @@ void ReadCSV() {
 
     auto tA = StrictNumber(t4), tB = StrictNumber(t5);
     if (times < 6 || !tA || !tB) { ReaderFail(); return; }
-    // The difference is held in single precision: beyond that range it gives no rate.
+    // The difference is held in single precision: beyond that range it gives no rate, and
+    // neither do times that do not increase.
     const auto diff = ToSingle(*tB - *tA);
-    if (!diff || *diff == 0.0f || N < 1) { ReaderFail(); return; }
+    if (!diff || !(*diff > 0.0f) || N < 1) { ReaderFail(); return; }
     const float d = *diff;
 
     // With padding every sample, with truncation the first N; the trace holds N + 1 floats.

@@ -59,8 +59,8 @@ void ReadDAT() {
     if (!hdr.open(DatHeaderPath(ds.FileName)) || !hdr.next(line1) || !hdr.next(line2)) { datFail(); return; }
     auto S = StrictNumber(line1);
     const double interval = Val(line2);
-    // An interval so small that its rate overflows gives no rate either.
-    if (!S || !std::isfinite(*S) || *S < 1.0 || interval == 0.0 || !std::isfinite(1.0 / interval)) {
+    // An interval of 0 or below gives no rate, and one so small that its rate overflows neither.
+    if (!S || !std::isfinite(*S) || *S < 1.0 || !(interval > 0.0) || !std::isfinite(1.0 / interval)) {
         datFail();
         return;
     }

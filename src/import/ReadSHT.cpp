@@ -132,10 +132,10 @@ void ReadSHT() {
         return;
     }
     auto fileLen = ToInt32(static_cast<double>(f.size()));
-    // The sample interval, held in single precision; an interval of 0, or one beyond single
-    // precision, cannot give a rate.
+    // The sample interval, held in single precision; an interval of 0 or below, or one beyond
+    // single precision, cannot give a rate.
     const float dt = r == ShtParse::Ok ? ToSingle(10.0 * h.timeBase / h.points).value_or(0.0f) : 0.0f;
-    if (r != ShtParse::Ok || !fileLen || dt == 0.0f || !std::isfinite(1.0 / dt)) {
+    if (r != ShtParse::Ok || !fileLen || !(dt > 0.0f) || !std::isfinite(1.0 / dt)) {
         ReaderFail();
         return;
     }

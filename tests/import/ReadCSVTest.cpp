@@ -136,6 +136,7 @@ TEST_F(CsvTest, DamagedFilesLeaveNoDataSet) {
         {"a value that is not a number", letters},
         {"a time that is not a number", "t,v\n0,1\n1,1\n2,1\nx,1\n5,1\n6,1\n7,1\n"},
         {"equal times", equalTimes},
+        {"times that decrease", "t,v\n0,1\n1,1\n2,1\n5,1\n4,1\n6,1\n7,1\n"},
         {"a value beyond single precision", huge},
         {"times apart beyond single precision", "t,v\n0,1\n1,1\n2,1\n-3e38,1\n3e38,1\n6,1\n7,1\n"},
         {"rows of four fields fill the lists", wide},

@@ -128,6 +128,7 @@ TEST_F(DatTest, DamagedHeadersAndListsLeaveNoDataSet) {
         {"one header line", "1000\n", good, "Run1.hdr"},
         {"count not a number", "1000 samples\n0.001\n", good, "Run1.hdr"},
         {"interval 0", "1000\nnone\n", good, "Run1.hdr"},
+        {"interval below 0", "1000\n-0.001\n", good, "Run1.hdr"},
         {"count 0", "0\n0.001\n", good, "Run1.hdr"},
         {"fewer lines than the count", "1000\n0.001\n", list(999, wave), "Run1.hdr"},
         {"letters among the values", "1000\n0.001\n", letters, "Run1.hdr"},

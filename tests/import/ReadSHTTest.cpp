@@ -122,6 +122,7 @@ TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
         {"no points", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0.0005,0,"; }), kTrue, "File corrupted!"},
         {"points beyond 32 bits", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0.0005,9e12,"; }), kTrue, "File corrupted!"},
         {"time base 0", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0,2500,"; }), kTrue, "File corrupted!"},
+        {"time base below 0", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,-0.0005,2500,"; }), kTrue, "File corrupted!"},
         {"volts per division beyond single", with([](SheetSpec& s) { s.fields = "Ch1,Volts,1e39,0.0005,2500,"; }), kTrue, "File corrupted!"},
         {"time base beyond single", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,-1e39,2500,"; }), kTrue, "File corrupted!"},
         {"interval beyond single", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,3e38,1,"; }), kTrue, "File corrupted!"},

@@ -168,10 +168,11 @@ void ReadINI() {
     Settings& s = c.st;
     const auto keys = keysOf(c);
     const auto& defs = defaultKeys();
+    const platform::ProfileReader ini(file);
     for (size_t i = 0; i < keys.size(); ++i) {
         const Key& k = keys[i];
         // A line feed never stands in a value, so it marks a missing key.
-        const std::string text = platform::GetProfileString(file, k.section, k.readName, "\n");
+        const std::string text = ini.get(k.section, k.readName, "\n");
         if (text == "\n" || !store(k.field, k.text, text)) copyDefault(k.field, defs[i].field);
 
         const std::string name = k.readName;

@@ -43,11 +43,16 @@ void SourceFile::close() {
 }
 
 bool SourceFile::fill(int64_t offset) {
-    if (buf_.size() < kReadBlock) buf_.resize(kReadBlock);
-    if (fseeko(f_, offset, SEEK_SET) != 0) return false;
-    bufStart_ = offset;
-    bufLen_ = std::fread(buf_.data(), 1, kReadBlock, f_);
-    return bufLen_ > 0;
+    // Blocks at multiples of their size, never larger than the file: a file below 1 MiB is read
+    // once whatever the order of the reads, and a small one costs no 1 MiB buffer.
+    const int64_t block = std::min<int64_t>(kReadBlock, std::max<int64_t>(size_, 1));
+    if (buf_.size() < static_cast<size_t>(block)) buf_.resize(static_cast<size_t>(block));
+    const int64_t start = offset - offset % block;
+    bufLen_ = 0;
+    if (fseeko(f_, start, SEEK_SET) != 0) return false;
+    bufStart_ = start;
+    bufLen_ = std::fread(buf_.data(), 1, static_cast<size_t>(block), f_);
+    return static_cast<int64_t>(bufLen_) > offset - start;
 }
 
 bool SourceFile::readAt(int64_t offset, void* dst, size_t n) {

@@ -81,13 +81,21 @@ bool readLines(const std::string& file, Lines& out) {
 
 } // namespace
 
-std::string GetProfileString(const std::string& file, const std::string& section,
-                             const std::string& key, const std::string& def) {
+ProfileReader::ProfileReader(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return def;
-    std::string line;
+    if (!in) return;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text_ = ss.str();
+}
+
+std::string ProfileReader::get(const std::string& section, const std::string& key, const std::string& def) const {
+    std::string_view rest = text_;
     bool inSection = false;
-    while (std::getline(in, line)) {
+    while (!rest.empty()) {
+        const size_t nl = rest.find('\n');
+        const std::string_view line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
         if (auto s = sectionOf(line)) {
             // A name given to more than one section: the first that holds the key counts.
             inSection = sameName(*s, section);
@@ -96,10 +104,15 @@ std::string GetProfileString(const std::string& file, const std::string& section
         if (!inSection) continue;
         auto k = keyOf(line);
         if (!k || !sameName(*k, key)) continue;
-        std::string_view v = trimmed(std::string_view(line).substr(line.find('=') + 1));
+        std::string_view v = trimmed(line.substr(line.find('=') + 1));
         return std::string(v.substr(0, kProfileValueMax));
     }
     return def;
+}
+
+std::string GetProfileString(const std::string& file, const std::string& section,
+                             const std::string& key, const std::string& def) {
+    return ProfileReader(file).get(section, key, def);
 }
 
 namespace {

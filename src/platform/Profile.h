@@ -19,6 +19,16 @@ constexpr std::size_t kProfileValueMax = 254;
 std::string GetProfileString(const std::string& file, const std::string& section,
                              const std::string& key, const std::string& def = "");
 
+// A file read once for many reads of its keys (each as GetProfileString gives it).
+class ProfileReader {
+public:
+    explicit ProfileReader(const std::string& file);   // a missing file reads as empty
+    std::string get(const std::string& section, const std::string& key, const std::string& def = "") const;
+
+private:
+    std::string text_;
+};
+
 // False (and the file untouched) when the file cannot be written: a folder that cannot take
 // the temporary file, a read-only file, a full disk.
 bool WriteProfileString(const std::string& file, const std::string& section,

@@ -40,4 +40,21 @@ inline std::string int16Traces(int T, int S, int gapBefore = 0, int gapAfter = 0
     return b;
 }
 
+// A Zond file: the signature at `sig`, S at sig + 13, the time-window text with its period
+// as the third one from sig + 35, the marker, then T traces of S samples and 4 bytes each.
+inline std::string zondFile(int S, int T, const std::string& window = "51.2000E-09", int sig = 99,
+                            const std::string& marker = std::string("\x52\x00\x00\x00", 4)) {
+    std::string b(static_cast<size_t>(sig), '\x01');
+    b += std::string("\x20\x48\x15\x04", 4);
+    b.resize(static_cast<size_t>(sig) + 13, '\0');
+    put16(b, b.size(), S);
+    b.resize(static_cast<size_t>(sig) + 35, '\0');
+    b += "v1.0 c2.0 ";   // two periods before the time window's
+    b += window;
+    b += "   ";
+    b += marker;
+    b += int16Traces(T, S, 0, 4);
+    return b;
+}
+
 } // namespace tq::test

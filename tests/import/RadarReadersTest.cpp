@@ -272,25 +272,6 @@ TEST(ReadDT1, AllZeroDataHasFullScaleZeroAndDamagedHeadersAreRefused) {
     EXPECT_TRUE(noData.failedCorrupted());
 }
 
-namespace {
-// A Zond file: the signature at `sig`, S at sig + 13, the time-window text with its period
-// as the third one from sig + 35, the marker, then T traces of S samples and 4 bytes each.
-std::string zondFile(int S, int T, const std::string& window = "51.2000E-09", int sig = 99,
-                     const std::string& marker = std::string("\x52\x00\x00\x00", 4)) {
-    std::string b(static_cast<size_t>(sig), '\x01');
-    b += std::string("\x20\x48\x15\x04", 4);
-    b.resize(static_cast<size_t>(sig) + 13, '\0');
-    put16(b, b.size(), S);
-    b.resize(static_cast<size_t>(sig) + 35, '\0');
-    b += "v1.0 c2.0 ";   // two periods before the time window's
-    b += window;
-    b += "   ";
-    b += marker;
-    b += int16Traces(T, S, 0, 4);
-    return b;
-}
-} // namespace
-
 TEST(ZondHeader, FindsItsItems) {
     struct Case { std::string bytes; bool ok; int32_t S; float W; };
     const std::string noMarker = zondFile(512, 2, "51.2000E-09", 99, std::string("\x52\x3A\x00\x00", 4));

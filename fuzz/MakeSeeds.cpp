@@ -1,0 +1,236 @@
+// Writes the seed corpus of every fuzz target into <folder>/<target>/, from the generators the
+// tests make their fixtures with: small files of every kind and variant the readers take.
+// Usage: tq_fuzz_seeds <folder>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "import/FileIO.h"
+#include "import/OwnFile.h"
+#include "import/RadarFixtures.h"
+#include "import/ReaderFixtures.h"
+#include "import/SeismicFixture.h"
+#include "support/DztFixture.h"
+#include "views/waterfall/PaletteFixtures.h"
+
+namespace {
+
+using namespace tq::test;
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSplit = "\n@@data@@\n";   // as fuzz/FuzzHarness.h splits an input
+
+std::string str(const std::vector<unsigned char>& v) { return std::string(v.begin(), v.end()); }
+std::string str(const Bytes& b) { return std::string(b.b.begin(), b.b.end()); }
+std::string withHeader(const std::string& header, const std::string& data) {
+    return header + std::string(kSplit) + data;
+}
+
+using Seeds = std::map<std::string, std::string>;   // file name -> bytes
+
+Seeds dzt() {
+    Seeds s;
+    DztSpec a;
+    a.samples = 64;
+    a.scans = 6;
+    s["16bit"] = str(makeDzt(a));
+    a.bits = 8;
+    a.extraBytes = -5;   // a last scan cut short
+    s["8bit_short"] = str(makeDzt(a));
+    DztSpec odd;
+    odd.samples = 3;
+    odd.scans = 2;
+    odd.range = 1.0f;
+    s["3samples"] = str(makeDzt(odd));
+    return s;
+}
+
+Seeds wav() {
+    Seeds s;
+    for (int channels : {1, 2})
+        for (int bits : {8, 16}) {
+            WavSpec w;
+            w.channels = channels;
+            w.bits = bits;
+            for (int i = 0; i < 3000 * channels; ++i) {
+                if (bits == 8) w.data.push_back(static_cast<unsigned char>(i * 3));
+                else appendLE16(w.data, static_cast<uint16_t>(i * 77));
+            }
+            s[std::to_string(channels) + "ch_" + std::to_string(bits) + "bit"] = str(wavBytes(w));
+        }
+    WavSpec ext;
+    ext.fmtSize = 40;
+    ext.chunksBeforeData.push_back(chunk("LIST", {'I', 'N', 'F', 'O', 'x'}));
+    ext.data.assign(2100, 0x40);
+    ext.dataSizeField = 1 << 30;   // a size beyond the file
+    s["extensible_list_long"] = str(wavBytes(ext));
+    return s;
+}
+
+Seeds sht() {
+    Seeds s;
+    s["sheet"] = str(sheetBytes({}));
+    SheetSpec small;
+    small.fields = "Ch1,Volts,0.5,1e-06,300,";
+    small.points = 300;
+    s["small"] = str(sheetBytes(small));
+    SheetSpec notSheet;
+    notSheet.ident = "Waveform Binary Document.";
+    notSheet.points = 8;
+    s["not_a_sheet"] = str(sheetBytes(notSheet));
+    return s;
+}
+
+std::string rad(int S) { return "SAMPLES:" + std::to_string(S) + "\r\nFREQUENCY:10000.000000\r\nTIMEWINDOW:51.200000\r\n"; }
+
+Seeds rd3() {
+    return {{"300", withHeader(rad(300), int16Traces(4, 300))},
+            {"64_partial", withHeader(rad(64), int16Traces(3, 64).substr(0, 300))}};
+}
+
+std::string hd(int T, int S) {
+    return "1234\r\nData Collected with GPR\r\nNUMBER OF TRACES   = " + std::to_string(T) +
+           "\r\nNUMBER OF PTS/TRC  = " + std::to_string(S) + "\r\nTOTAL TIME WINDOW  = 50\r\n";
+}
+
+Seeds dt1() {
+    return {{"4x100", withHeader(hd(4, 100), int16Traces(4, 100, 128))},
+            {"count_beyond", withHeader(hd(9, 64), int16Traces(2, 64, 128))}};
+}
+
+Seeds zond() { return {{"4x64", zondFile(64, 4)}, {"exponent", zondFile(100, 2, "3.2500E-08")}}; }
+
+Seeds segy(bool radsys) {
+    Seeds s;
+    for (bool le : {false, true})
+        for (uint32_t code : {1u, 3u, 5u}) {
+            const int w = code == 3 ? 2 : 4;
+            if (radsys && code != 3) continue;
+            Bytes f = tq::test::segy(le, code, 50, 500, 3, w);
+            for (int t = 0; t < 3; ++t) {
+                f.u16(3600 + t * (240 + w * 50) + 114, 50, le);     // samples in the trace header
+                f.u16(3600 + t * (240 + w * 50) + 116, 500, le);    // interval in the trace header
+                for (int k = 0; k < 50; ++k) {
+                    const size_t at = sampleAt(50, w, t, k);
+                    if (code == 3) f.u16(at, static_cast<uint32_t>(k * 100 - 2500), le);
+                    else if (code == 5) f.f32(at, k * 0.25f - 3.0f, le);
+                    else f.u32(at, 0x41100000u + static_cast<uint32_t>(k), le);   // IBM float
+                }
+            }
+            s[std::string(le ? "le" : "be") + "_format" + std::to_string(code)] = str(f);
+        }
+    return s;
+}
+
+Seeds seg2(bool era) {
+    Seeds s;
+    for (bool le : {true, false})
+        for (uint8_t code : {uint8_t{1}, uint8_t{2}, uint8_t{4}, uint8_t{5}}) {
+            Seg2 g;
+            g.le = le;
+            g.code = code;
+            g.w = code == 1 ? 2 : code == 5 ? 8 : 4;
+            g.S = 16;
+            g.T = 3;
+            g.reversed = code == 4;
+            g.gap = code == 2 ? 6 : 0;
+            if (era) g.interval = "SAMPLE_INTERVAL 25000";
+            Bytes b = g.make();
+            for (int t = 0; t < g.T; ++t)
+                for (uint32_t k = 0; k < g.S; ++k) b.b[g.start[t] + k * g.w] = static_cast<uint8_t>(t * 16 + k);
+            s[std::string(le ? "le" : "be") + "_code" + std::to_string(code)] = str(b);
+        }
+    return s;
+}
+
+Seeds csv() {
+    Seeds s;
+    std::string a = "Time,Volt\n";
+    for (int i = 0; i < 200; ++i) a += std::to_string(i) + "e-4," + std::to_string((i % 40) * 0.5 - 9.0) + "\n";
+    s["pairs"] = a;
+    s["quoted"] = "\"t\",\"v\"\r\n\"0\",\"1\"\r\n\"1e-3\",\"2\"\r\n\"2e-3\",\"3\"\r\n\"3e-3\",\"4\"\r\n"
+                  "\"4e-3\",\"5\"\r\n\"5e-3\",\"6\"\r\n\"6e-3\",\"7\"\r\n";
+    return s;
+}
+
+Seeds dat() {
+    std::string list;
+    for (int i = 0; i < 100; ++i) list += std::to_string((i % 50) * 0.25 - 6.0) + "\r\n";
+    return {{"100", withHeader("100\r\n0.001\r\n", list)}, {"long_header", withHeader("64\n1e-6 seconds\n", list)}};
+}
+
+Seeds tmq() {
+    Seeds s;
+    auto own = [](int32_t N, int32_t T, int cut) {
+        tq::import::OwnFileHeader h{.N = N, .T = T, .bitsPerWord = 16, .sampleRate = 44100.0, .fullScale = 32767.0f};
+        std::string b = tq::import::OwnFileHeaderBytes(h);
+        for (int i = 0; i < N * T; ++i) {
+            unsigned char f[4];
+            tq::import::putLEf(f, static_cast<float>(i % 301 - 150));
+            b.append(reinterpret_cast<const char*>(f), 4);
+        }
+        return b.substr(0, b.size() - static_cast<size_t>(cut));
+    };
+    s["64x4"] = own(64, 4, 0);
+    s["count_beyond"] = own(16, 9, 4 * 16 * 5 + 6);
+    return s;
+}
+
+Seeds spini() {
+    std::ifstream in(std::string(TQ_SOURCE_DIR) + "/resources/programfolder/SP.ini", std::ios::binary);
+    const std::string shipped(std::istreambuf_iterator<char>(in), {});
+    return {{"shipped", shipped},
+            {"odd", "; comment\n[gen]\nSp_Samples = 2048 \nFil=x\n[FFT]\nModeFFT =3\nAS_Bar=1\nLogSh=2.5\n"
+                    "FFT_Window=-5\n[FFT]\nYScale=3\n[Gen]\nComment=kept\n[Other]\nKey=v\n[TimeWindow]\n"
+                    "Time_LineColor=16777216\nReference=1e39\n"}};
+}
+
+Seeds registry() {
+    return {{"values", "[tolmarquesta\\Settings]\r\nFormPic=/pics/a.gif\r\nMDIBGMode=False\r\n"
+                       "[Tolmarquesta\\Settings]\r\nMaximumLinesToRead=5000\r\n"},
+            {"odd", "[TOLMARQUESTA\\SETTINGS]\nMDIBGMode = 0\nMaximumLinesToRead=2.5\n"}};
+}
+
+Seeds pal() {
+    const auto riff = RiffPalette(FixtureColours());
+    return {{"riff", std::string(riff.begin(), riff.end())},
+            {"short", std::string(riff.begin(), riff.end() - 1)}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: tq_fuzz_seeds <folder>\n";
+        return 2;
+    }
+    const std::map<std::string, std::function<Seeds()>> targets = {
+        {"dzt", dzt},
+        {"wav", wav},
+        {"sht", sht},
+        {"rd3", rd3},
+        {"dt1", dt1},
+        {"dt", zond},
+        {"sgy", [] { return segy(false); }},
+        {"radsys", [] { return segy(true); }},
+        {"sg2", [] { return seg2(false); }},
+        {"era", [] { return seg2(true); }},
+        {"csv", csv},
+        {"dat", dat},
+        {"tmq", tmq},
+        {"spini", spini},
+        {"registry", registry},
+        {"pal", pal},
+    };
+    for (const auto& [target, make] : targets) {
+        const fs::path dir = fs::path(argv[1]) / target;
+        fs::create_directories(dir);
+        for (const auto& [name, bytes] : make())
+            std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    return 0;
+}

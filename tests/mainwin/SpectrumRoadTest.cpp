@@ -8,49 +8,25 @@
 #include <cmath>
 
 #include "core/CommonSettings.h"
-#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "import/ReaderToolkit.h"
 #include "mainwin/MainWindow.h"
-#include "platform/ProgressWindow.h"
-#include "platform/Registry.h"
-#include "support/DztFixture.h"
-#include "support/ScriptedUi.h"
-#include "support/TempFolder.h"
+#include "support/MainWindowSession.h"
 #include "views/spectrum/frmFFT_A.h"
 
 using namespace tq;
 
 namespace {
 
-struct Session {
-    test::TempFolder folder;
-    test::UiScope ui;
-    std::unique_ptr<MainWindow> w;
-    Session() {
-        platform::setRegistryFile(folder.file("registry.ini"));
-        w = std::make_unique<MainWindow>();
-        w->resize(1280, 900);
-        w->show();
-    }
-    ~Session() {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        workFile().close();
-        platform::setProgressWindow(nullptr);
-        platform::setRegistryFile("");
-    }
-    // Scan s holds a sine of 10 + s cycles per scan.
+// Scan s holds a sine of 10 + s cycles per scan.
+struct Session : test::MainWindowSession {
     void importSines() {
         test::DztSpec spec;
         spec.scans = 20;
         spec.sample = [](int s, int i) {
             return static_cast<uint16_t>(32768 + 12000 * std::sin(2 * M_PI * (10 + s) * i / 512.0));
         };
-        const std::string p = folder.file("line.dzt");
-        test::writeFile(p, test::makeDzt(spec));
-        ui.ui->chooseFile(p);
-        w->runCommand(Menu::mnuOpen);
+        importDzt(spec);
     }
 };
 

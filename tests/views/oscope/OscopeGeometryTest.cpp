@@ -2,22 +2,17 @@
 // trace polyline, amplitude search and readout texts, computed without any widget.
 #include <gtest/gtest.h>
 
-#include <QFontMetricsF>
 #include <cmath>
 #include <limits>
 
-#include "views/common/ViewRoutines.h"
+#include "support/ViewCanvas.h"
 #include "views/oscope/OscopeGeometry.h"
 
 using namespace tq;
 using namespace tq::oscope;
 
 namespace {
-TextWidth labelWidth() {
-    return [](const std::string& s) {
-        return QFontMetricsF(views::viewFont(9)).horizontalAdvance(QString::fromStdString(s));
-    };
-}
+TextWidth labelWidth() { return test::viewLabelWidth(); }
 std::vector<int> shownOf(const std::array<AxisLabel, 11>& l) {
     std::vector<int> r;
     for (int i = 0; i <= 10; ++i)

@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
+#include "support/ViewCanvas.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/Raster.h"
 #include "views/oscope/frmTime.h"
@@ -70,18 +71,9 @@ protected:
 
     // The plot's pixels of the trace colour are exactly those of the trace just drawn.
     static void expectOnlyTrace(frmTime* w, const std::vector<views::IPoint>& trace) {
-        const QImage& img = w->picGraph()->image();
-        QImage expect(img.size(), QImage::Format_RGB32);
-        expect.fill(0xFF000000u);
-        views::rasterPolyline(expect, trace, kLine);
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                const bool want = (expect.pixel(x, y) & 0xFFFFFF) == kLine;
-                n += want;
-                ASSERT_EQ((img.pixel(x, y) & 0xFFFFFF) == kLine, want) << x << "," << y;
-            }
-        EXPECT_GT(n, 300);
+        EXPECT_GT(test::expectOnlyPixelsOf(w->picGraph()->image(), kLine,
+                                           [&](QImage& e) { views::rasterPolyline(e, trace, kLine); }),
+                  300);
     }
 };
 

@@ -2,21 +2,16 @@
 // texts, computed without any widget.
 #include <gtest/gtest.h>
 
-#include <QFontMetricsF>
 #include <cmath>
 
-#include "views/common/ViewRoutines.h"
+#include "support/ViewCanvas.h"
 #include "views/phase/PhaseGeometry.h"
 
 using namespace tq;
 using namespace tq::phase;
 
 namespace {
-TextWidth labelWidth() {
-    return [](const std::string& s) {
-        return QFontMetricsF(views::viewFont(9)).horizontalAdvance(QString::fromStdString(s));
-    };
-}
+TextWidth labelWidth() { return test::viewLabelWidth(); }
 std::vector<float> phases(int32_t count, float deg) { return std::vector<float>(size_t(count) + 1, deg); }
 } // namespace
 

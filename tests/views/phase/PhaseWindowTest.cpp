@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
+#include "support/ViewCanvas.h"
 #include "views/common/InvertLines.h"
 #include "views/common/Raster.h"
 #include "views/phase/frmFasa.h"
@@ -59,19 +60,8 @@ protected:
 
     // The plot's pixels of colour `color` are exactly those of the polyline.
     static int expectOnly(frmFasa* w, const std::vector<views::IPoint>& pts, QRgb color) {
-        const QImage& img = w->picF()->image();
-        QImage expect(img.size(), QImage::Format_RGB32);
-        expect.fill(0xFF000000u);
-        views::rasterPolyline(expect, pts, color);
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                const bool want = (expect.pixel(x, y) & 0xFFFFFF) == color;
-                n += want;
-                EXPECT_EQ((img.pixel(x, y) & 0xFFFFFF) == color, want) << x << "," << y;
-                if ((((img.pixel(x, y) & 0xFFFFFF) == color)) != want) return n;
-            }
-        return n;
+        return test::expectOnlyPixelsOf(w->picF()->image(), color,
+                                        [&](QImage& e) { views::rasterPolyline(e, pts, color); });
     }
 
     static void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,

@@ -16,7 +16,9 @@
 #include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
+#include "support/ViewCanvas.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/Raster.h"
 #include "views/common/ViewRoutines.h"
@@ -49,27 +51,9 @@ protected:
 
     // Trace t holds a sine of amplitude 0.5 at bin 20 + 10·t.
     void load(int traces, int n, double rate = 1000.0) {
-        auto& c = cs();
-        c.ds.TempFile = c.ds.CurTempFile = folder.file("temp.sp");
-        std::vector<float> v(size_t(traces) * size_t(n));
-        for (int t = 0; t < traces; ++t)
-            for (int i = 0; i < n; ++i)
-                v[size_t(t) * n + i] = float(0.5 * std::sin(2 * M_PI * (20 + 10 * t) * i / double(n)));
-        FILE* f = std::fopen(c.ds.CurTempFile.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(v.data(), sizeof(float), v.size(), f);
-        std::fclose(f);
-        c.ds.Sp_Samples = c.ds.FFTSize = n;
-        c.ds.NoTraces = traces;
-        c.ds.SampleRate = rate;
-        c.ds.FullScale = 1.0f;
-        c.st.FFT_Window = WindowFunction::Uniform;
-        c.st.YLinear = 0;
-        c.st.ShowdBFS = -1;
-        c.ct.TraceBase = c.ct.TracePos = 1;
-        BigFile();
-        SetFFTRes();
-        SetWindowGain();
+        ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), traces, n, rate, [n](int t, int i) {
+            return float(0.5 * std::sin(2 * M_PI * (20 + 10 * t) * i / double(n)));
+        }));
     }
 
     // The first spectrum after start-up opens and lays out the window.
@@ -86,19 +70,13 @@ protected:
     // drawn: the previous curve is gone and nothing else has that colour.
     static void expectOnlyCurrentCurve(frmFFT_A* w, const std::vector<views::IPoint>& curve,
                                        const std::vector<Seg>& bars = {}) {
-        const QImage& img = w->picFFT()->image();
-        QImage expect(img.size(), QImage::Format_RGB32);
-        expect.fill(0xFF000000u);
-        views::rasterPolyline(expect, curve, kLine);
-        for (const Seg& s : bars) views::rasterLine(expect, s.x1, s.y1, s.x2, s.y2, kLine);
-        int curvePixels = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                bool want = (expect.pixel(x, y) & 0xFFFFFF) == kLine;
-                curvePixels += want;
-                ASSERT_EQ((img.pixel(x, y) & 0xFFFFFF) == kLine, want) << x << "," << y;
-            }
-        EXPECT_GT(curvePixels, 100);
+        EXPECT_GT(test::expectOnlyPixelsOf(w->picFFT()->image(), kLine,
+                                           [&](QImage& e) {
+                                               views::rasterPolyline(e, curve, kLine);
+                                               for (const Seg& s : bars)
+                                                   views::rasterLine(e, s.x1, s.y1, s.x2, s.y2, kLine);
+                                           }),
+                  100);
     }
 
     // Grid lines in the grid colour wherever the curve does not cross them.

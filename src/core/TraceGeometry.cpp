@@ -46,9 +46,11 @@ void BigFile() {
         const int16_t aver = std::max<int16_t>(c.st.AverVal, 1);
         ct.ScrollMax = static_cast<int16_t>(RoundHalfEven(static_cast<double>(ct.ScrollMax) / aver - 1));
         ct.TraceStep = aver;
-        // No group may start past the last trace.
+        // No group may start past the last trace, and a data set of fewer traces than one
+        // group still has position 0, the mean of the traces it holds.
         if (T > 0 && static_cast<int64_t>(ct.ScrollMax) * aver >= T)
             ct.ScrollMax = static_cast<int16_t>((T - 1) / aver);
+        if (T > 0 && ct.ScrollMax < 0) ct.ScrollMax = 0;
     }
 
     ct.CurTrace = 0;

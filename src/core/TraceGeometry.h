@@ -6,7 +6,8 @@ namespace tq {
 
 // Maps scroll positions to traces of the work file from NoTraces, ModeFFT, AverVal and
 // Sp_Samples: sets ScrollMax (at most 32767), TraceStep, StepBytes and CurTrace = 0.
-// Every position p <= ScrollMax addresses trace p * TraceStep, which exists.
+// Every position p <= ScrollMax addresses trace p * TraceStep, which exists; a data set of at
+// least one trace has at least position 0 in every display mode.
 void BigFile();
 
 // Deletes one work file. A file that cannot be opened for reading and writing (a read-only

@@ -32,7 +32,12 @@ TEST(BigFile, StepsAndLastPosition) {
         {100, 4, 10, 9, 10},
         {99, 4, 10, 9, 10},              // 98/10 - 1 = 8.8
         {20, 4, 2, 8, 2},                // 19/2 - 1 = 8.5
-        {5, 4, 10, -1, 10},
+        // Fewer traces than a group: one position, 0, whose group is the traces there are.
+        {5, 4, 10, 0, 10},
+        {1, 4, 10, 0, 10},
+        {2, 4, 10, 0, 10},
+        {9, 4, 10, 0, 10},
+        {0, 4, 10, -1, 10},
         {40000, 4, 10, 399, 10},
         {327690, 4, 20, 1488, 20},
         {50, 4, 0, 48, 1},               // a group size below 1 counts as 1

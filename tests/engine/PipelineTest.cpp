@@ -297,6 +297,35 @@ TEST_F(EngineTest, AverageGroups) {
     for (int b = 0; b < 32; ++b) EXPECT_EQ(cs().sp.SpMag[size_t(b)], 0.0f);
 }
 
+// Data sets of fewer traces than an Average group, through the trace stepping: every display
+// mode has position 0, every position reads traces that exist, and the spectrum there is the
+// one trace or, in Average mode, the mean of the traces present.
+TEST_F(EngineTest, FewerTracesThanAGroupInEveryMode) {
+    constexpr int aver = 8;
+    for (int traces : {1, 2, aver - 1})
+        for (int mode = 1; mode <= 4; ++mode) {
+            SCOPED_TRACE(testing::Message() << traces << " traces, mode " << mode);
+            // Trace t: a tone at bin 8 of amplitude t + 1.
+            load(traces, 64, [](int t, int i) { return float((t + 1) * std::cos(2 * kPi * 8 * i / 64)); }, 10,
+                 64.0, 16.0f);
+            cs().st.ModeFFT = static_cast<FftMode>(mode);
+            cs().st.AverVal = aver;
+            cs().sp.PeakHold.clear();   // as a load leaves it
+            BigFile();
+            const CurrentTrace& ct = cs().ct;
+            ASSERT_GE(ct.ScrollMax, 0);
+            EXPECT_LT(int64_t{ct.ScrollMax} * ct.TraceStep, traces);
+            for (int p = 0; p <= ct.ScrollMax; ++p) {
+                ASSERT_TRUE(compute(p));
+                const double amp = mode == 4 ? (traces + 1) / 2.0 : p + 1.0;
+                const auto& sp = cs().sp;
+                EXPECT_NEAR(sp.SpMag[8], amp, 1e-4) << p;
+                EXPECT_EQ(sp.PeakBin, 8) << p;
+                EXPECT_NEAR(sp.PeakdB, 20 * std::log10(amp / 16.0), 1e-3) << p;
+            }
+        }
+}
+
 // While both waterfalls scroll backwards, each entering trace gets its own buffers.
 TEST_F(EngineTest, EnteringTracesOfBothWaterfalls) {
     load(8, 128, [](int t, int i) { return float((t + 1) * std::cos(2 * M_PI * (t + 1) * i / 128)); }, 10);

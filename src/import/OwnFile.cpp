@@ -54,6 +54,7 @@ bool ParseOwnFileHeader(const unsigned char* b, int64_t fileLength, OwnFileHeade
     if (h.N < 2 || h.N > kMaxSamples || h.T < 1) return false;
     if (!(h.sampleRate > 0.0) || !std::isfinite(h.sampleRate)) return false;
     if (!(h.fullScale >= 0.0f) || !std::isfinite(h.fullScale)) return false;
+    h.fullScale = UsableFullScale(h.fullScale);
     const int64_t traceBytes = 4 * static_cast<int64_t>(h.N);
     const int64_t data = fileLength - kOwnHeaderBytes;
     if (data < 4) return false;

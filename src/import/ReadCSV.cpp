@@ -141,7 +141,7 @@ void ReadCSV() {
     ds.NoTraces = 1;
     ds.DataFileLen = LengthField(in.size());
     ds.TempFileLen = LengthField(out.bytesWritten());
-    ds.FullScale = -smallest > largest ? -smallest : largest;
+    ds.FullScale = UsableFullScale(-smallest > largest ? -smallest : largest);
     ds.VertRange = ds.FullScale;
 }
 

@@ -111,8 +111,7 @@ void ReadDAT() {
         return;
     }
     const float m = -smallest;
-    float fullScale = m > largest ? m : largest;
-    if (fullScale == 0.0f) fullScale = 1.0f;     // all samples 0: dB values stay finite
+    const float fullScale = UsableFullScale(m > largest ? m : largest);
 
     ds.SampleRate = 1.0 / interval;
     ds.Sp_Samples = N;

@@ -107,7 +107,7 @@ void ReadDT1() {
     ds.TotalTimeWindow = W;
     ds.SampleRate = 1.0 / static_cast<double>(interval);
     FullScaleTracker extremes;
-    if (ImportInt16Traces(src, layout, workPath, before, &extremes)) ds.FullScale = extremes.fullScale(false);
+    if (ImportInt16Traces(src, layout, workPath, before, &extremes)) ds.FullScale = extremes.fullScale();
 }
 
 } // namespace tq::import

@@ -46,6 +46,11 @@ std::optional<float> ToSingle(double x);
 // FullScale from the running maximum (>= 0) and minimum (<= 0) of the written samples.
 float FullScaleRule(float maximum, float minimum);
 
+// The FullScale a data set gets: every dB value divides by it, so a full scale that would be 0
+// (data whose every magnitude is below 1, all-zero data, a stored 0) is 1. Every reader and the
+// own-file open store their full scale through this.
+inline float UsableFullScale(float fullScale) { return fullScale == 0.0f ? 1.0f : fullScale; }
+
 struct FullScaleTracker {
     float max = 0.0f;
     float min = 0.0f;
@@ -55,12 +60,8 @@ struct FullScaleTracker {
             if (v[i] < min) min = v[i];
         }
     }
-    // zeroIsOne: a result of 0 (data whose every magnitude is below 1) becomes 1, so that
-    // dB values stay finite.
-    float fullScale(bool zeroIsOne = true) const {
-        float fs = FullScaleRule(max, min);
-        return (zeroIsOne && fs == 0.0f) ? 1.0f : fs;
-    }
+    // The full-scale rule over the samples seen, 0 becoming 1.
+    float fullScale() const { return UsableFullScale(FullScaleRule(max, min)); }
 };
 
 // Failure roads of a reader. Each shows its message (title "Tolmarquesta® VELD"), clears the

@@ -30,7 +30,7 @@ void ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sampleRa
         return;
     }
     ds.TempFileLen = LengthField(written);
-    ds.FullScale = range.fullScale(true);
+    ds.FullScale = range.fullScale();
 }
 
 void SeismicRefuse(bool unsupportedFormat) {

@@ -106,6 +106,13 @@ TEST(OwnFile, OpenCopiesTheTracesAndCapsALyingCount) {
     ASSERT_EQ(LoadOwnFile(path), OwnFileLoad::Loaded);
     EXPECT_EQ(ds.NoTraces, 3);
     EXPECT_EQ(readBytes(ds.TempFile), lying.substr(59) + std::string(2048, '\0'));
+
+    // A stored full scale of 0 reads as 1: every level is relative to it.
+    std::string zeroScale = written;
+    zeroScale.replace(49, 4, std::string(4, '\0'));
+    writeBytes(path, zeroScale);
+    ASSERT_EQ(LoadOwnFile(path), OwnFileLoad::Loaded);
+    EXPECT_EQ(ds.FullScale, 1.0f);
 }
 
 TEST(OwnFile, DamagedHeadersLeaveTheDataSetAlone) {

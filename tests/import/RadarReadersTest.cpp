@@ -244,13 +244,13 @@ TEST(ReadDT1, RateFromTheSingleTimeWindowAndInterval) {
     }
 }
 
-TEST(ReadDT1, AllZeroDataHasFullScaleZeroAndDamagedHeadersAreRefused) {
+TEST(ReadDT1, AllZeroDataHasFullScaleOneAndDamagedHeadersAreRefused) {
     ReaderRun zero("a.dt1");
     writeBytes(zero.tf.file("a.dt1"), std::string(2 * (128 + 2 * 8), '\0'));
     writeBytes(zero.tf.file("a.HD"), hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 8"));
     ReadDT1();
     ASSERT_TRUE(zero.loaded());
-    EXPECT_EQ(cs().ds.FullScale, 0.0f);
+    EXPECT_EQ(cs().ds.FullScale, 1.0f);   // not 0, which would make every level infinite
 
     const std::string headers[] = {hdText("\r\n", "NUMBER OF TRACES   = 0"),
                                    hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 0"),

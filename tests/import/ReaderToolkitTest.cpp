@@ -63,8 +63,10 @@ TEST(ReaderToolkit, FullScaleRule) {
     FullScaleTracker t;
     float v[] = {0.25f, -0.5f};
     t.add(v, 2);
-    EXPECT_EQ(t.fullScale(false), 0.0f);
-    EXPECT_EQ(t.fullScale(), 1.0f);
+    EXPECT_EQ(FullScaleRule(t.max, t.min), 0.0f);
+    EXPECT_EQ(t.fullScale(), 1.0f);   // what a data set gets: never 0
+    for (float fs : {0.5f, 20.0f, 32768.0f}) EXPECT_EQ(UsableFullScale(fs), fs);
+    EXPECT_EQ(UsableFullScale(0.0f), 1.0f);
 }
 
 TEST(ReaderToolkit, FailureRoadsClearTheDataSet) {

@@ -91,21 +91,7 @@ void ReadCSV() {
     values.clear();
 
     const int D = std::max<int>(1, cs().st.NewDS);
-    std::vector<double> samples;
-    if (D == 1) {
-        samples = std::move(v);
-    } else if (ds.DS_Mode == DownSampling::Mean || ds.DS_Mode == DownSampling::Pick) {
-        samples.resize(static_cast<size_t>(L / D));
-        for (size_t i = 0; i < samples.size(); ++i) {
-            if (ds.DS_Mode == DownSampling::Pick) {
-                samples[i] = v[i * D];
-                continue;
-            }
-            double sum = 0.0;
-            for (int j = 0; j < D; ++j) sum += v[i * D + j];
-            samples[i] = sum / D;
-        }
-    }
+    const std::vector<double> samples = D == 1 ? std::move(v) : DownSample(v.data(), v.size(), D, ds.DS_Mode);
     const bool pad = ds.PadZero != 0;
     const int32_t N = Pow2Fit(static_cast<double>(L) / D, pad).value_or(ds.Sp_Samples);
 

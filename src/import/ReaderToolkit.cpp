@@ -25,18 +25,36 @@ std::optional<int32_t> Pow2Fit(double x, bool padZero) {
     return std::nullopt;
 }
 
-std::vector<float> DownSampleMean(const float* r, size_t R, int D) {
-    std::vector<float> out;
+namespace {
+
+template <class T>
+std::vector<T> meanOfGroups(const T* r, size_t R, int D) {
+    std::vector<T> out;
     if (D < 1) return out;
     size_t n = R / static_cast<size_t>(D);
     out.resize(n);
     for (size_t i = 0; i < n; ++i) {
         double s = 0.0;
         for (int j = 0; j < D; ++j) s += r[i * D + j];
-        out[i] = static_cast<float>(s / D);
+        out[i] = static_cast<T>(s / D);
     }
     return out;
 }
+
+template <class T>
+std::vector<T> firstOfGroups(const T* r, size_t R, int D) {
+    std::vector<T> out;
+    if (D < 1) return out;
+    size_t n = R / static_cast<size_t>(D);
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) out[i] = r[i * D];
+    return out;
+}
+
+} // namespace
+
+std::vector<float> DownSampleMean(const float* r, size_t R, int D) { return meanOfGroups(r, R, D); }
+std::vector<double> DownSampleMean(const double* r, size_t R, int D) { return meanOfGroups(r, R, D); }
 
 std::vector<float> DownSampleMeanSingle(const float* r, size_t R, int D) {
     std::vector<float> out;
@@ -51,20 +69,20 @@ std::vector<float> DownSampleMeanSingle(const float* r, size_t R, int D) {
     return out;
 }
 
-std::vector<float> DownSamplePick(const float* r, size_t R, int D) {
-    std::vector<float> out;
-    if (D < 1) return out;
-    size_t n = R / static_cast<size_t>(D);
-    out.resize(n);
-    for (size_t i = 0; i < n; ++i) out[i] = r[i * D];
-    return out;
-}
+std::vector<float> DownSamplePick(const float* r, size_t R, int D) { return firstOfGroups(r, R, D); }
+std::vector<double> DownSamplePick(const double* r, size_t R, int D) { return firstOfGroups(r, R, D); }
 
 std::vector<float> DownSample(const float* r, size_t R, int D, DownSampling mode, bool singleMean) {
     if (D > 1 && mode == DownSampling::Mean)
         return singleMean ? DownSampleMeanSingle(r, R, D) : DownSampleMean(r, R, D);
     if (D > 1 && mode == DownSampling::Pick) return DownSamplePick(r, R, D);
     return std::vector<float>(r, r + R);
+}
+
+std::vector<double> DownSample(const double* r, size_t R, int D, DownSampling mode) {
+    if (D > 1 && mode == DownSampling::Mean) return DownSampleMean(r, R, D);
+    if (D > 1 && mode == DownSampling::Pick) return DownSamplePick(r, R, D);
+    return std::vector<double>(r, r + R);
 }
 
 std::string ByteToHex(uint8_t b) {

@@ -19,14 +19,18 @@ namespace tq::import {
 std::optional<int32_t> Pow2Fit(double x, bool padZero);
 
 // Down-sampling of R raw samples by D: complete groups of D only (floor(R/D) outputs).
-// Mean with sum and quotient in double precision:
+// Mean with sum and quotient in double precision (the result in the samples' own precision):
 std::vector<float> DownSampleMean(const float* r, size_t R, int D);
+std::vector<double> DownSampleMean(const double* r, size_t R, int D);
 // Mean with the sum rounded to single precision after every addition, divided in single:
 std::vector<float> DownSampleMeanSingle(const float* r, size_t R, int D);
 // The first sample of every group:
 std::vector<float> DownSamplePick(const float* r, size_t R, int D);
+std::vector<double> DownSamplePick(const double* r, size_t R, int D);
 // Dispatch on DS_Mode. D <= 1 or a mode of no name returns the input unchanged.
 std::vector<float> DownSample(const float* r, size_t R, int D, DownSampling mode, bool singleMean = false);
+// The same for samples read as doubles (text lists), the mean in double precision.
+std::vector<double> DownSample(const double* r, size_t R, int D, DownSampling mode);
 
 // Two upper-case hexadecimal digits ("00", "0A", "FF").
 std::string ByteToHex(uint8_t b);

@@ -34,6 +34,10 @@ TEST(ReaderToolkit, DownSamplingKeepsCompleteGroupsOnly) {
     std::vector<float> big = {16777216.0f, 1.0f, 1.0f, 0.0f};
     EXPECT_EQ(DownSampleMean(big.data(), 4, 4)[0], static_cast<float>((16777216.0 + 2) / 4));
     EXPECT_EQ(DownSampleMeanSingle(big.data(), 4, 4)[0], 16777216.0f / 4);
+    // Values read from text stay doubles through the mean.
+    std::vector<double> text = {0.1, 0.2, 0.4};
+    EXPECT_EQ(DownSample(text.data(), 3, 2, mean), (std::vector<double>{(0.1 + 0.2) / 2}));
+    EXPECT_EQ(DownSample(text.data(), 3, 2, pick), (std::vector<double>{0.1}));
 }
 
 TEST(ReaderToolkit, ByteTextHelpers) {

@@ -1,7 +1,9 @@
 #include "import/ReadSEGY.h"
 
-#include <cfloat>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -29,16 +31,70 @@ bool field16(SourceFile& f, int64_t at, bool littleEndian, uint32_t& v) {
     return true;
 }
 
-float decodeSample(const unsigned char* p, SegySample kind, bool le) {
-    switch (kind) {
-    case SegySample::Int16:
-        return static_cast<float>(static_cast<int16_t>(le ? getLE16(p) : getBE16(p)));
-    case SegySample::Ieee:
-        return le ? getLEf(p) : getBEf(p);
-    case SegySample::Ibm:
-        return IbmToFloat(le ? getLE32(p) : getBE32(p));
+template <bool LE>
+uint32_t word32(const unsigned char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return LE ? w : __builtin_bswap32(w);
+}
+
+template <bool LE>
+void decodeInt16(const unsigned char* raw, float* out, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+        uint16_t w;
+        std::memcpy(&w, raw + 2 * k, 2);
+        out[k] = static_cast<float>(static_cast<int16_t>(LE ? w : __builtin_bswap16(w)));
     }
-    return 0.0f;
+}
+
+template <bool LE>
+void decodeIeee(const unsigned char* raw, float* out, size_t n) {
+    for (size_t k = 0; k < n; ++k) out[k] = std::bit_cast<float>(word32<LE>(raw + 4 * k));
+}
+
+// One IBM word as float bits, the fast way: the fraction converted as an integer is exact and
+// already normalised by the conversion; its exponent field then moves by the IBM exponent.
+// That holds wherever the result is a normal float; `outside` is set (without a branch) for a
+// word whose result is not, and a zero fraction gives a zero of the word's sign.
+inline uint32_t ibmBitsWhereNormal(uint32_t w, uint32_t& outside) {
+    const uint32_t m = w & 0x00FFFFFFu;
+    const uint32_t e4 = (w >> 22) & 0x1FCu;                            // 4 * the IBM exponent
+    const uint32_t fb = std::bit_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(m)));
+    const uint32_t biased = (fb >> 23) + e4 - 280u;                     // the result's exponent field
+    const uint32_t nonzero = 0u - static_cast<uint32_t>(m != 0);
+    outside |= nonzero & (0u - static_cast<uint32_t>(biased - 1u >= 254u));
+    return ((fb + (e4 << 23) - (280u << 23)) & nonzero) | (w & 0x80000000u);
+}
+
+// The IBM words of a trace. The loops have no branch, so the compiler runs them on vectors; a
+// trace with any sample beyond the float range or below its normal range is converted again
+// word by word, which rounds those exactly.
+template <bool LE>
+void decodeIbm(const unsigned char* raw, float* out, size_t n) {
+    uint32_t outside = 0;
+    if constexpr (LE) {
+        for (size_t k = 0; k < n; ++k) out[k] = std::bit_cast<float>(ibmBitsWhereNormal(word32<true>(raw + 4 * k), outside));
+    } else {
+        // The byte swap in a loop of its own: within the conversion it keeps the loop scalar.
+        thread_local std::vector<uint32_t> words;
+        if (words.size() < n) words.resize(n);
+        uint32_t* w = words.data();
+        for (size_t k = 0; k < n; ++k) w[k] = word32<false>(raw + 4 * k);
+        for (size_t k = 0; k < n; ++k) out[k] = std::bit_cast<float>(ibmBitsWhereNormal(w[k], outside));
+    }
+    if (outside)
+        for (size_t k = 0; k < n; ++k) out[k] = IbmToFloat(word32<LE>(raw + 4 * k));
+}
+
+using Decoder = void (*)(const unsigned char*, float*, size_t);
+
+Decoder decoderFor(SegySample kind, bool le) {
+    switch (kind) {
+    case SegySample::Int16: return le ? decodeInt16<true> : decodeInt16<false>;
+    case SegySample::Ieee: return le ? decodeIeee<true> : decodeIeee<false>;
+    case SegySample::Ibm: return le ? decodeIbm<true> : decodeIbm<false>;
+    }
+    return decodeInt16<true>;
 }
 
 void readSegy(SegyVariant variant) {
@@ -58,24 +114,17 @@ void readSegy(SegyVariant variant) {
     plan.w = h.bytesPerSample;
     const int64_t stride = kSegyTraceHeader + int64_t{h.bytesPerSample} * h.samples;
     plan.start = [stride](int32_t k) { return kSegyFirstTrace + kSegyTraceHeader + k * stride; };
-    plan.decode = [&h](const unsigned char* raw, float* out, size_t n) {
-        for (size_t k = 0; k < n; ++k)
-            out[k] = decodeSample(raw + k * static_cast<size_t>(h.bytesPerSample), h.sample, h.littleEndian);
-    };
+    plan.decode = decoderFor(h.sample, h.littleEndian);
     ImportSeismicTraces(src, plan, h.sampleRate, before);
 }
 
 } // namespace
 
-float IbmToFloat(uint32_t ibm) {
-    const uint32_t fraction = ibm & 0x00FFFFFFu;
-    const bool negative = (ibm & 0x80000000u) != 0;
-    if (fraction == 0) return negative ? -0.0f : 0.0f;
-    const int exponent = static_cast<int>((ibm >> 24) & 0x7F) - 64;
-    double v = std::ldexp(static_cast<double>(fraction), 4 * exponent - 24);
-    if (v > FLT_MAX) v = FLT_MAX;
-    const float f = static_cast<float>(v);
-    return negative ? -f : f;
+float IbmToFloat(uint32_t ibm) { return std::bit_cast<float>(IbmToFloatBits(ibm)); }
+
+void IbmTraceToFloats(const unsigned char* raw, float* out, size_t n, bool littleEndian) {
+    if (littleEndian) decodeIbm<true>(raw, out, n);
+    else decodeIbm<false>(raw, out, n);
 }
 
 SegyParse ParseSegyHeader(SourceFile& f, SegyVariant variant, SegyHeader& out) {

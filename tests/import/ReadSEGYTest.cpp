@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +22,87 @@ using tq::test::segy;
 
 TEST(ReadSEGY, IbmFloats) {
     struct Case { uint32_t ibm; float v; };
+    const float tiny = std::numeric_limits<float>::denorm_min();
     for (auto c : {Case{0x41100000, 1.0f}, Case{0xC1100000, -1.0f}, Case{0xC276A000, -118.625f},
                    Case{0x40800000, 0.5f}, Case{0x42640000, 100.0f}, Case{0x3F100000, 1.0f / 256},
                    Case{0x00000000, 0.0f}, Case{0x4F000000, 0.0f}, Case{0x7FFFFFFF, FLT_MAX},
-                   Case{0xFFFFFFFF, -FLT_MAX}, Case{0x46FFFFFF, 16777215.0f}})
-        EXPECT_EQ(IbmToFloat(c.ibm), c.v) << std::hex << c.ibm;
+                   Case{0xFFFFFFFF, -FLT_MAX}, Case{0x46FFFFFF, 16777215.0f},
+                   // Unnormalised fractions: leading zero hex digits and bits.
+                   Case{0x41010000, 1.0f / 16}, Case{0x41000001, std::ldexp(1.0f, -20)},
+                   Case{0x42001000, 1.0f / 16}, Case{0xC1080000, -0.5f},
+                   // The largest exponent: beyond the float range, the largest float of the sign.
+                   Case{0x7F100000, FLT_MAX}, Case{0xFF000001, -FLT_MAX}, Case{0x61100000, FLT_MAX},
+                   Case{0x60FFFFFF, FLT_MAX},                           // exactly the largest float
+                   Case{0x60100000, std::ldexp(1.0f, 124)}, Case{0x5FFFFFFF, std::ldexp(16777215.0f, 100)},
+                   // The smallest exponents: the smallest normal float, subnormals rounded to
+                   // nearest with ties to even, and zeros below them.
+                   Case{0x21400000, std::numeric_limits<float>::min()},
+                   Case{0x21200000, std::numeric_limits<float>::min() / 2},
+                   Case{0x1B800000, tiny},
+                   Case{0x1B400000, 0.0f},                                // half the smallest: even
+                   Case{0x1B600000, tiny},                                // three quarters
+                   Case{0x1BC00000, 2 * tiny},                            // one and a half: even
+                   Case{0x1BA00000, tiny},                                // one and a quarter
+                   Case{0x20FFFFFF, std::ldexp(1.0f, -128)},              // rounding carries
+                   Case{0x00100000, 0.0f}, Case{0x00FFFFFF, 0.0f}}) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(IbmToFloat(c.ibm)), std::bit_cast<uint32_t>(c.v)) << std::hex << c.ibm;
+    }
+    // Zeros keep the word's sign, and so do results too small for a float.
+    for (uint32_t ibm : {0x80000000u, 0xC1000000u, 0x80100000u, 0x9B400000u})
+        EXPECT_EQ(std::bit_cast<uint32_t>(IbmToFloat(ibm)), 0x80000000u) << std::hex << ibm;
+}
+
+// The conversion is the exact value rounded once to single precision: compared bit for bit
+// with that, through the double scaling, for every exponent and sign over a sweep of fractions,
+// word by word and through the reader's trace loop in both byte orders.
+TEST(ReadSEGY, IbmFloatsMatchTheExactValueRounded) {
+    auto reference = [](uint32_t ibm) {
+        const uint32_t fraction = ibm & 0x00FFFFFFu;
+        const bool negative = (ibm & 0x80000000u) != 0;
+        if (fraction == 0) return negative ? -0.0f : 0.0f;
+        double v = std::ldexp(static_cast<double>(fraction), 4 * (static_cast<int>((ibm >> 24) & 0x7F) - 64) - 24);
+        if (v > FLT_MAX) v = FLT_MAX;
+        const float f = static_cast<float>(v);
+        return negative ? -f : f;
+    };
+    std::vector<uint32_t> words;
+    for (uint32_t top = 0; top < 256; ++top)        // sign and exponent
+        for (uint32_t f = 0; f < (1u << 24); f += 4999 + (f & 0xFFF))
+            for (uint32_t fraction : {f, f >> 9, f >> 17, f | 1u, (1u << 24) - 1 - f})
+                words.push_back((top << 24) | (fraction & 0x00FFFFFFu));
+    ASSERT_GT(words.size(), 2'000'000u);
+    uint64_t mismatches = 0;
+    // Traces of one word (each word alone on the fast path, unless it has to leave it), and
+    // traces of 500 words, most of normal results only, some mixed.
+    for (uint32_t w : words) {
+        const unsigned char be[4] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)};
+        const unsigned char le[4] = {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)};
+        float got[2];
+        IbmTraceToFloats(be, &got[0], 1, false);
+        IbmTraceToFloats(le, &got[1], 1, true);
+        const uint32_t want = std::bit_cast<uint32_t>(reference(w));
+        if ((std::bit_cast<uint32_t>(got[0]) != want || std::bit_cast<uint32_t>(got[1]) != want) && ++mismatches < 5)
+            ADD_FAILURE() << std::hex << w;
+    }
+    constexpr size_t kTrace = 500;
+    std::vector<unsigned char> raw[2] = {std::vector<unsigned char>(4 * kTrace), std::vector<unsigned char>(4 * kTrace)};
+    std::vector<float> out[2] = {std::vector<float>(kTrace), std::vector<float>(kTrace)};
+    for (size_t at = 0; at < words.size(); at += kTrace) {
+        const size_t n = std::min(kTrace, words.size() - at);
+        for (size_t k = 0; k < n; ++k)
+            for (int i = 0; i < 4; ++i) {
+                raw[0][4 * k + i] = static_cast<unsigned char>(words[at + k] >> (8 * (3 - i)));   // big-endian
+                raw[1][4 * k + i] = static_cast<unsigned char>(words[at + k] >> (8 * i));
+            }
+        IbmTraceToFloats(raw[0].data(), out[0].data(), n, false);
+        IbmTraceToFloats(raw[1].data(), out[1].data(), n, true);
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t want = std::bit_cast<uint32_t>(reference(words[at + k]));
+            for (float got : {IbmToFloat(words[at + k]), out[0][k], out[1][k]})
+                if (std::bit_cast<uint32_t>(got) != want && ++mismatches < 5) ADD_FAILURE() << std::hex << words[at + k];
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << words.size() << " words";
 }
 
 // Every accepted sample format in both byte orders: the samples land unchanged (16-bit as

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "import/ReadWAV.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -21,14 +23,7 @@ constexpr int kTraces = 20000;
 constexpr int kSamples = 512;
 constexpr int kRows = 60000;     // padded into one trace of 65536
 
-std::string folder() {
-    static std::string f = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tq_audio_bench_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        return tmpl;
-    }();
-    return f;
-}
+std::string folder() { return tq::bench::benchFolder("tq_audio_bench"); }
 
 void put16(std::ofstream& o, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -116,9 +111,9 @@ BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    tq::platform::setUi(std::make_unique<tq::bench::QuietUi>());
+    tq::bench::MedianReporter reporter;
+    tq::bench::runInterleaved(argc, argv, reporter);
     std::error_code ec;
     std::filesystem::remove_all(folder(), ec);
     return 0;

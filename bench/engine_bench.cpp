@@ -1,5 +1,5 @@
 // Per-trace spectrum: FyllSpData on a generated work file next to the raw FFTW transform of
-// the same length, with the ratio of the two printed at the end.
+// the same length, with the ratio of their medians printed at the end.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
 #include "platform/ProgramFolder.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -86,39 +85,15 @@ void BM_RawFFT(benchmark::State& state) {
 }
 BENCHMARK(BM_RawFFT)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times; // real time per iteration (the median when repeated)
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-            if (r.run_type == Run::RT_Iteration && !medians_.count(name)) times[name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                times[name] = r.GetAdjustedRealTime();
-                medians_.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    std::set<std::string> medians_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (int n : {512, 4096}) {
-        const std::string a = "BM_FyllSpData/" + std::to_string(n), b = "BM_RawFFT/" + std::to_string(n);
-        if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
-            std::printf("N %5d: FyllSpData / raw transform = %.2f\n", n, reporter.times[a] / reporter.times[b]);
-    }
+    tq::bench::MedianReporter reporter;
+    tq::bench::runInterleaved(argc, argv, reporter);
+    for (int n : {512, 4096})
+        reporter.printRatio("N " + std::to_string(n) + ": FyllSpData / raw transform",
+                            "BM_FyllSpData/" + std::to_string(n), "BM_RawFFT/" + std::to_string(n));
     std::error_code ec;
     std::filesystem::remove_all(workFolder(), ec);
-    benchmark::Shutdown();
     return 0;
 }

@@ -1,12 +1,11 @@
 // Import speed: the GSSI reader on a generated 16-bit file of 20,000 scans x 512 samples, next
-// to a plain buffered copy of the same bytes, with the ratio of the two printed at the end.
+// to a plain buffered copy of the same bytes, with the ratio of their medians printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,27 +75,14 @@ void BM_PlainCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     tq::platform::setUi(std::make_unique<tq::bench::QuietUi>());
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double a = reporter.times["BM_ReadDZT"], b = reporter.times["BM_PlainCopy"];
-    if (a > 0 && b > 0) std::printf("GSSI import / plain copy = %.2f\n", a / b);
+    tq::bench::MedianReporter reporter;
+    tq::bench::runInterleaved(argc, argv, reporter);
+    reporter.printRatio("GSSI import / plain copy", "BM_ReadDZT", "BM_PlainCopy");
     std::error_code ec;
     std::filesystem::remove_all(folder(), ec);
-    benchmark::Shutdown();
     return 0;
 }

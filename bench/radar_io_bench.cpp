@@ -80,9 +80,8 @@ BENCHMARK(BM_WriteDztFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     tq::platform::setUi(std::make_unique<tq::bench::QuietUi>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    tq::bench::MedianReporter reporter;
+    tq::bench::runInterleaved(argc, argv, reporter);
     std::filesystem::remove_all(folder());
     return 0;
 }

@@ -52,11 +52,10 @@ BENCHMARK(BM_CalcAn)->Arg(4096)->Arg(65536)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    tq::bench::MedianReporter reporter;
+    tq::bench::runInterleaved(argc, argv, reporter);
     tq::workFile().close();
     std::error_code ec;
     std::filesystem::remove_all(tq::bench::benchFolder("tq_tools_bench"), ec);
-    benchmark::Shutdown();
     return 0;
 }

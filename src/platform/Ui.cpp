@@ -1,10 +1,17 @@
 #include "platform/Ui.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringList>
+
+#include <filesystem>
+#include <map>
 
 namespace tq::platform {
 
@@ -21,7 +28,26 @@ std::vector<FilterEntry> splitFilter(const std::string& filter) {
     return out;
 }
 
+bool folderOfPathExists(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    return folder.empty() || std::filesystem::is_directory(folder, ec);
+}
+
+std::string missingFolderMessage(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string() +
+           "\nThis folder does not exist.\nCheck the path and try again.";
+}
+
 namespace {
+
+// The width a window manager needs to show a whole title: the text as title bars set it (bold)
+// and room for the title bar's icon, buttons and margins.
+int titleBarWidth(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
 
 class QtUi final : public Ui {
 public:
@@ -47,6 +73,11 @@ public:
         case MsgButtons::AbortRetryIgnore: b = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
         }
         box.setStandardButtons(b);
+        // A box narrower than its title gets the title cut by the window manager.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(titleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                          QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         switch (box.exec()) {
         case QMessageBox::Cancel: return MsgAnswer::Cancel;
         case QMessageBox::Yes: return MsgAnswer::Yes;
@@ -59,8 +90,12 @@ public:
     }
 
     FileDialogResult fileDialog(const FileDialogRequest& r) override {
-        QFileDialog dlg(QApplication::activeWindow(), QString::fromStdString(r.title),
-                        QString::fromStdString(r.initialDir));
+        const std::string identity = r.id.empty() ? r.title : r.id;
+        const auto last = lastFolder_.find(identity);
+        const QString start = last != lastFolder_.end() ? QString::fromStdString(last->second)
+                              : !r.initialDir.empty()   ? QString::fromStdString(r.initialDir)
+                                                        : QDir::currentPath();
+        QFileDialog dlg(QApplication::activeWindow(), QString::fromStdString(r.title), start);
         QStringList filters;
         for (const auto& e : splitFilter(r.filter)) {
             // Qt wants "Description (pattern1 pattern2)"; the classic list separates patterns by ';'.
@@ -75,18 +110,29 @@ public:
         if (!r.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
         if (!r.fileName.empty()) dlg.selectFile(QString::fromStdString(r.fileName));
         FileDialogResult res;
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return res;
+        QString chosen;
+        for (;;) {
+            if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return res;
+            chosen = dlg.selectedFiles().front();
+            if (!r.pathMustExist || folderOfPathExists(chosen.toStdString())) break;
+            // Refused: the dialog opens again as the user left it.
+            messageBox(missingFolderMessage(chosen.toStdString()), r.title, MsgIcon::Exclamation, MsgButtons::Ok);
+        }
         res.cancelled = false;
-        res.path = dlg.selectedFiles().front().toStdString();
-        res.fileTitle = QFileInfo(dlg.selectedFiles().front()).fileName().toStdString();
+        res.path = chosen.toStdString();
+        res.fileTitle = QFileInfo(chosen).fileName().toStdString();
         res.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
         if (res.filterIndex < 1) res.filterIndex = 1;
+        if (folderOfPathExists(res.path)) lastFolder_[identity] = QFileInfo(chosen).absolutePath().toStdString();
         return res;
     }
 
     void doEvents() override {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
     }
+
+private:
+    std::map<std::string, std::string> lastFolder_;   // by dialog identity, for the session
 };
 
 std::unique_ptr<Ui>& current() {

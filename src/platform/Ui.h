@@ -20,11 +20,15 @@ struct FileDialogRequest {
     std::string title;
     std::string filter;
     int filterIndex = 1;          // 1-based entry shown first
+    // The dialog's identity ("import", "export", ...; empty: its title). A dialog opens in the
+    // folder of the file last chosen in a dialog of the same identity during this session, the
+    // first time in initialDir, or in the current folder when that is empty.
+    std::string id;
     std::string initialDir;
     std::string fileName;         // proposed name
     bool overwritePrompt = false;
     bool fileMustExist = false;
-    bool pathMustExist = false;
+    bool pathMustExist = false;   // a name in a folder that does not exist is refused, the dialog stays
 };
 
 struct FileDialogResult {
@@ -58,5 +62,12 @@ inline void DoEvents() { ui().doEvents(); }
 // Splits a "|"-separated filter list into (description, pattern) pairs.
 struct FilterEntry { std::string description; std::string pattern; };
 std::vector<FilterEntry> splitFilter(const std::string& filter);
+
+// Whether the folder that would hold the file `path` exists (a name without a folder is in
+// the current folder). A file dialog with pathMustExist refuses a name for which it does not.
+bool folderOfPathExists(const std::string& path);
+
+// The message shown when a file dialog refuses a name in a folder that does not exist.
+std::string missingFolderMessage(const std::string& path);
 
 } // namespace tq::platform

@@ -4,9 +4,11 @@
 #include "mainwin/MainWindow.h"
 #include "mainwin/StartUp.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramIcon.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    app.setWindowIcon(tq::platform::programIcon());   // every window and dialog
     tq::platform::setProgramFolder(QCoreApplication::applicationDirPath().toStdString());
     // The work files live in the program folder: without it the program cannot run.
     if (!tq::PrepareProgramFolder()) return 1;

@@ -28,6 +28,7 @@
 #include "mainwin/StartUp.h"
 #include "mainwin/ToolbarIcons.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramIcon.h"
 #include "views/common/ViewHost.h"
 
 namespace tq {
@@ -85,6 +86,7 @@ MainWindow* mainWindowOrNull() { return gMainWindow; }
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     gMainWindow = this;
     setWindowTitle(qs(kCaption));
+    setWindowIcon(platform::programIcon());   // the view windows in its client area inherit it
 
     mdi_ = new MdiClient(this);
     mdi_->setObjectName("MDIClient");

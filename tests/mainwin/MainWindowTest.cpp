@@ -16,6 +16,7 @@
 #include "core/WindowHooks.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/StartUp.h"
+#include "platform/ProgramIcon.h"
 #include "platform/Registry.h"
 #include "views/common/ViewHost.h"
 #include "support/ScriptedUi.h"
@@ -319,6 +320,16 @@ TEST_F(MainWindowTest, ExitClosesTheViewsFirstThenDeletesTheWorkFiles) {
     for (const char* f : {"temp.sp", "temp_l.sp", "temp_r.sp", "print.bmp"})
         EXPECT_FALSE(fs::exists(folder.file(f))) << f;
     EXPECT_TRUE(fs::exists(folder.file("SP.ini")));   // nothing else touched, nothing saved
+}
+
+TEST_F(MainWindowTest, TheMainWindowAndItsViewWindowsCarryTheProgramIcon) {
+    const QIcon& icon = platform::programIcon();
+    for (int size : {16, 32, 48, 256}) EXPECT_EQ(icon.pixmap(size).width(), size);   // drawn in each size
+    MainWindow w;
+    QMdiSubWindow* view = w.mdiArea()->addSubWindow(new QWidget);
+    view->show();
+    EXPECT_EQ(w.windowIcon().cacheKey(), icon.cacheKey());
+    EXPECT_EQ(view->windowIcon().cacheKey(), icon.cacheKey());
 }
 
 TEST_F(MainWindowTest, EachWorkFileIsDeletedOnItsOwn) {

@@ -27,28 +27,28 @@ std::optional<int32_t> Pow2Fit(double x, bool padZero) {
 
 namespace {
 
-template <class T>
-std::vector<T> meanOfGroups(const T* r, size_t R, int D) {
+// floor(R/D) outputs, output i made by `of` from the group r[iD] .. r[iD + D - 1].
+template <class T, class F>
+std::vector<T> perGroup(const T* r, size_t R, int D, F&& of) {
     std::vector<T> out;
     if (D < 1) return out;
-    size_t n = R / static_cast<size_t>(D);
-    out.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        double s = 0.0;
-        for (int j = 0; j < D; ++j) s += r[i * D + j];
-        out[i] = static_cast<T>(s / D);
-    }
+    out.resize(R / static_cast<size_t>(D));
+    for (size_t i = 0; i < out.size(); ++i) out[i] = of(r + i * static_cast<size_t>(D));
     return out;
 }
 
 template <class T>
+std::vector<T> meanOfGroups(const T* r, size_t R, int D) {
+    return perGroup(r, R, D, [D](const T* g) {
+        double s = 0.0;
+        for (int j = 0; j < D; ++j) s += g[j];
+        return static_cast<T>(s / D);
+    });
+}
+
+template <class T>
 std::vector<T> firstOfGroups(const T* r, size_t R, int D) {
-    std::vector<T> out;
-    if (D < 1) return out;
-    size_t n = R / static_cast<size_t>(D);
-    out.resize(n);
-    for (size_t i = 0; i < n; ++i) out[i] = r[i * D];
-    return out;
+    return perGroup(r, R, D, [](const T* g) { return g[0]; });
 }
 
 } // namespace
@@ -57,16 +57,11 @@ std::vector<float> DownSampleMean(const float* r, size_t R, int D) { return mean
 std::vector<double> DownSampleMean(const double* r, size_t R, int D) { return meanOfGroups(r, R, D); }
 
 std::vector<float> DownSampleMeanSingle(const float* r, size_t R, int D) {
-    std::vector<float> out;
-    if (D < 1) return out;
-    size_t n = R / static_cast<size_t>(D);
-    out.resize(n);
-    for (size_t i = 0; i < n; ++i) {
+    return perGroup(r, R, D, [D](const float* g) {
         float s = 0.0f;
-        for (int j = 0; j < D; ++j) s = static_cast<float>(s + r[i * D + j]);
-        out[i] = s / static_cast<float>(D);
-    }
-    return out;
+        for (int j = 0; j < D; ++j) s = static_cast<float>(s + g[j]);
+        return s / static_cast<float>(D);
+    });
 }
 
 std::vector<float> DownSamplePick(const float* r, size_t R, int D) { return firstOfGroups(r, R, D); }

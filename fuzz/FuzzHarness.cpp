@@ -12,9 +12,10 @@
 #include <limits>
 
 #include "core/CommonSettings.h"
-#include "import/ExportCommand.h"
+#include "import/DataSetState.h"
+#include "import/ExportDzt.h"
 #include "import/ExportProgress.h"
-#include "import/ImportCommand.h"
+#include "import/FileKinds.h"
 #include "import/OwnFile.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Registry.h"
@@ -122,26 +123,35 @@ TwoFiles SplitInput(std::string_view input) {
 
 // ---- The import road ---------------------------------------------------------------------
 
-void RunImport(Session& s, const std::string& path, int filterEntry) {
-    s.ui.ui->chooseFile(path, filterEntry);
-    import::mnuOpen_Click();
+namespace fs = std::filesystem;
+
+// The reading and writing parts of the commands, as File > Import, File > Open Tolmarquesta
+// File and File > Export run them for the file chosen in the dialog; the main window's look
+// and the first spectrum are left out.
+namespace {
+std::string titleOf(const std::string& path) { return fs::path(path).filename().string(); }
+} // namespace
+
+void RunImport(Session&, const std::string& path, int filterEntry) {
+    cs().ds.IsOwnFile = kFalse;
+    import::ImportDataFile(path, titleOf(path), filterEntry);
 }
 
-void RunOwnFileOpen(Session& s, const std::string& path) {
-    s.ui.ui->chooseFile(path);
-    import::mnuOimp_Click();
+void RunOwnFileOpen(Session&, const std::string& path) {
+    cs().ws.CDFileName = path;   // as the dialog leaves it
+    cs().ds.IsOwnFile = kTrue;
+    import::ClearKindFlags();
+    import::OpenOwnDataFile(path, titleOf(path));
 }
 
-void RunExport(Session& s, const std::string& path) {
-    s.ui.ui->chooseFile(path);
-    import::mnuExport_Click();
+void RunExport(Session&, const std::string& path) {
+    if (path.size() >= 3 && path.compare(path.size() - 3, 3, "dzt") == 0) import::WriteDztFile(path);
+    else import::WriteDataFile(path);
 }
 
 // ---- Invariants --------------------------------------------------------------------------
 
 namespace {
-
-namespace fs = std::filesystem;
 
 int64_t lengthOf(const std::string& path) {
     std::error_code ec;
@@ -202,7 +212,6 @@ void CheckLoaded(Session& s, WorkLength length) {
     Check(d.CurTempFile == works.front(), "the views read another work file");
     Check(d.TempFileLen == std::min<int64_t>(4 * floats, std::numeric_limits<int32_t>::max()),
           "TempFileLen is not the work file's length");
-    Check(cs().sp.TimeData.size() == static_cast<size_t>(N) + 1, "TimeData not made for the trace length");
 
     // Both exports of the data set, and the own file read back.
     s.checkBounds();

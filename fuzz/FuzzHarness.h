@@ -62,12 +62,15 @@ struct TwoFiles {
 TwoFiles SplitInput(std::string_view input);
 
 // ---- The import road: the one place that names the commands --------------------------------
+// The reading and writing parts of the commands (import/DataSetState, the writers): the main
+// window's look and the first spectrum are the main window's and the engine's, which the
+// harness does not build.
 
-// File > Import with the file dialog answering path under the 1-based filter entry.
+// File > Import of path, chosen under the 1-based filter entry.
 void RunImport(Session& s, const std::string& path, int filterEntry);
-// File > Open Tolmarquesta File with the dialog answering path.
+// File > Open Tolmarquesta File of path.
 void RunOwnFileOpen(Session& s, const std::string& path);
-// File > Export to .. with the dialog answering path.
+// File > Export to .. under path: the writer its ending names.
 void RunExport(Session& s, const std::string& path);
 
 // ---- Invariants ------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include "FuzzHarness.h"
 #include "core/CommonSettings.h"
-#include "import/ImportCommand.h"
+#include "import/FileKinds.h"
 
 namespace {
 

@@ -110,6 +110,9 @@ struct Notices {
     Notice<View> ViewActivated;
     // A view window is closing (its open flag is already cleared).
     Notice<View> ViewClosed;
+    // The O-scope shows the whole trace again, after new data or settings (true: there is no
+    // zoom to step back to) or after No Zoom (false).
+    Notice<bool> OscopeUnzoomed;
 };
 
 Notices& notices();

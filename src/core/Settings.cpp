@@ -7,7 +7,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -175,17 +175,14 @@ void ReadINI() {
         const std::string text = ini.get(k.section, k.readName, "\n");
         if (text == "\n" || !store(k.field, k.text, text)) copyDefault(k.field, defs[i].field);
 
-        const std::string name = k.readName;
-        if (name == "StWat")
-            callHook(hooks().SetAllOpenCheck,
-                     s.StSp == 1 && s.StPh == 1 && s.StOs == 1 && s.StWat == 1);
-        else if (name == "dBFS")
+        if (std::string(k.readName) == "dBFS")
             derive(s.ShowdBFS, s.dBFS, 1, 0);
     }
     derive(s.YLinear, s.YScale, 1, 2);
     derive(c.ds.PadZero, s.Padding_Int, 1, 0);
     if (code(s.FFT_Window) < 1) s.FFT_Window = WindowFunction::Uniform;
     s.TimeWindowed = 0;
+    notices().SettingsRead();
 }
 
 void SaveOptions() {

@@ -13,8 +13,10 @@ namespace tq {
 // The value of a key in a section of a file, or "" when it is missing (at most 254 characters).
 std::string ReadIniKey(const std::string& section, const std::string& key, const std::string& file);
 
-// Reads every key of SP.ini into the settings; derives YLinear, ShowdBFS and PadZero, sets
-// the "All open" check mark, takes FFT_Window below 1 as 10 and always leaves TimeWindowed 0.
+// Reads every key of SP.ini into the settings; derives YLinear, ShowdBFS and PadZero, takes
+// FFT_Window below 1 as 10 and always leaves TimeWindowed 0; then sends
+// notices().SettingsRead (the main window sets its "All open" check mark from the start-up
+// flags).
 void ReadINI();
 // Writes every setting (53 keys; LogSh is never written). Failed writes are not reported.
 void SaveOptions();

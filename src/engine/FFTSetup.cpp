@@ -5,7 +5,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
 
@@ -183,7 +183,7 @@ void WindowBScanTime() {
 void SetWindowGain() {
     const int code = engine_detail::effectiveWindow();
     cs().sp.WinGain = WindowGain(code);
-    callHook(hooks().SetStatusPanel, 7, WindowName(code));
+    notices().StatusText(7, WindowName(code));
 }
 
 } // namespace tq

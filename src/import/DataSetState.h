@@ -1,21 +1,42 @@
 #pragma once
-// Closing, resetting, reloading and re-importing the data set (operations of the main
-// window; the widget work goes through hooks(), so all of this runs headless).
+// Loading a data set, without any window: a chosen data file read through the reader of its
+// kind, the own data file opened, the current source read again after the down-sampling
+// changed. These are the data part of File > Import, File > Open Tolmarquesta File and the
+// re-import; the main window runs them and then decides its own look from what they return.
+// A reader that refuses its file has already shown its message and sent
+// notices().DataSetRefused.
+#include <string>
+
 namespace tq::import {
 
-// Closes every view window and switches every processing and display add-on off; leaves the
-// kind flags, the description and the work file as they are.
-void CloseDataSet();
+enum class LoadResult {
+    Loaded,    // the data set is in the work file and the description
+    Kept,      // re-import only: the data set is not read again and keeps its work file
+    Refused,   // the file could not be read: no data set (TempFile "", work files deleted)
+    Stopped,   // Stop was pressed in the progress window (ImportCancel set)
+    Ended,     // the reader ended the command itself (a file that is not a waveform sheet)
+};
 
-// Puts the main window into its no-data look. With no Spectrum, Phase, O-scope or frequency
-// waterfall open it also empties TempFile and the status bar. The main window answers
-// hooks().CleanSet with this.
-void CleanSet();
+// The data part of File > Import for the file chosen in the dialog (its full path, its name
+// without folder, and the filter entry selected when the dialog closed): the old work files
+// deleted, the kind taken from the name (SEG-Y and SEG-2 variants from the filter entry of
+// the settings' Fil), that kind's reader run. A name of no kind is refused with
+// "File type not supported by Tolmarquesta!".
+LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle, int filterIndex);
 
-// Recomputes the current trace and refreshes every open view. Ends quietly at a failure.
-void ReloadForms();
+// The data part of the re-import: SP.ini read again, then the current source file read again
+// with the saved settings when its kind is one the re-import reads; any other data set (the
+// own data file among them) keeps its work file and trace length, and is not down-sampled.
+LoadResult ReImportDataFile();
 
-// Re-imports the current source file with the settings just saved (down-sampling changed).
-void ChNewDS();
+// The data part of File > Open Tolmarquesta File for the chosen file: its traces copied into
+// the work file and the description filled. A damaged file says "File corrupted!".
+LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle);
+
+// No data set: TempFile "" and the work files deleted.
+void DropDataSet();
+
+// The text of status panel 9 after a WAVE file was read: "Stereo/left ch." or "Mono".
+std::string ChannelText();
 
 } // namespace tq::import

@@ -1,7 +1,7 @@
 #include "import/ExportProgress.h"
 
 #include "core/CommonSettings.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 
 namespace tq::import {
 
@@ -21,14 +21,14 @@ std::unique_ptr<platform::ProgressWindow> setExportWindow(std::unique_ptr<platfo
 }
 
 ExportProgress::ExportProgress(int noTraces, const std::string& caption) {
-    callHook(hooks().BusyPointer, true);
+    notices().WriterBusy(true);
     exportWindow().load(caption, noTraces);
     cs().ws.ReaderBusy = kTrue;
 }
 
 ExportProgress::~ExportProgress() {
     exportWindow().unload();
-    callHook(hooks().BusyPointer, false);
+    notices().WriterBusy(false);
     cs().ws.ReaderBusy = kFalse;
 }
 

@@ -12,8 +12,8 @@ namespace tq::import {
 platform::ProgressWindow& exportWindow();
 std::unique_ptr<platform::ProgressWindow> setExportWindow(std::unique_ptr<platform::ProgressWindow> w);
 
-// One writer run: loads the window (bar 0..noTraces) and the busy pointer, and unloads both
-// when destroyed, so they go on every road. Marks a writer as busy meanwhile.
+// One writer run: loads the window (bar 0..noTraces) and sends notices().WriterBusy(true), and
+// undoes both when destroyed, so they go on every road. Marks a writer as busy meanwhile.
 class ExportProgress {
 public:
     ExportProgress(int noTraces, const std::string& caption);

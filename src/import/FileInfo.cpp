@@ -1,7 +1,10 @@
 #include "import/FileInfo.h"
 
+#include <algorithm>
+
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "import/FileKinds.h"
 
 namespace tq::import {
 
@@ -22,51 +25,63 @@ FileInfoTexts ComposeFileInfo() {
     auto& L = t.lines;
     auto timeWindow = [&](const char* label) { return label + FormatNum(d.TotalTimeWindow, "##0.00"); };
 
-    if (d.IsDzt) {
-        L.push_back("Samples/scan : " + NumText(d.Sp_Samples));
-        L.push_back("Bits per data word : " + NumText(d.BitsPerWord));
-        L.push_back("Scans/second : " + NumText(d.ScansPerSec));
-        L.push_back("Range(ns) : " + NumText(d.DztRange));
-        L.push_back(rate);
-        L.push_back("Amount of scans : " + NumText(d.FileTraces));
-    }
-    if (d.IsWav) {
-        L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
-        L.push_back("Bits per data word : " + NumText(d.BitsPerWord));
-        L.push_back(rate);
-        L.push_back("Amount of scans : " + NumText(d.FileTraces));
-        if (d.NoChannels == 1) L.push_back("Mono File");
-        if (d.NoChannels == 2) L.push_back("Stereo File");
-    }
-    if (d.IsSht) {
-        L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
-        L.push_back("Volt/div :" + NumText(d.TekVoltPerDiv));
-        L.push_back("Amount of chanels : " + NumText(d.TekChannel));
-        L.push_back(rate);
-        L.push_back("Amount of scans : " + NumText(d.FileTraces));
-    }
-    if (d.IsDt1 || d.IsRd3) {
-        // Sensors & Software first, then MALA; the two pages differ only in their first label.
-        for (bool dt1 : {true, false}) {
-            if (dt1 ? !d.IsDt1 : !d.IsRd3) continue;
-            L.push_back((dt1 ? "Points/trace : " : "Samples/trace : ") + NumText(d.FileSamples));
+    // The page of every kind whose flag is set, in the window's order (the two variants of a
+    // kind share their flag and their page).
+    auto page = [&](InfoPage p) {
+        switch (p) {
+        case InfoPage::Dzt:
+            L.push_back("Samples/scan : " + NumText(d.Sp_Samples));
+            L.push_back("Bits per data word : " + NumText(d.BitsPerWord));
+            L.push_back("Scans/second : " + NumText(d.ScansPerSec));
+            L.push_back("Range(ns) : " + NumText(d.DztRange));
+            L.push_back(rate);
+            L.push_back("Amount of scans : " + NumText(d.FileTraces));
+            break;
+        case InfoPage::Wav:
+            L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
+            L.push_back("Bits per data word : " + NumText(d.BitsPerWord));
+            L.push_back(rate);
+            L.push_back("Amount of scans : " + NumText(d.FileTraces));
+            if (d.NoChannels == 1) L.push_back("Mono File");
+            if (d.NoChannels == 2) L.push_back("Stereo File");
+            break;
+        case InfoPage::Sht:
+            L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
+            L.push_back("Volt/div :" + NumText(d.TekVoltPerDiv));
+            L.push_back("Amount of chanels : " + NumText(d.TekChannel));
+            L.push_back(rate);
+            L.push_back("Amount of scans : " + NumText(d.FileTraces));
+            break;
+        case InfoPage::Dt1:
+        case InfoPage::Rd3:
+            // Sensors & Software and MALA differ only in their first label.
+            L.push_back((p == InfoPage::Dt1 ? "Points/trace : " : "Samples/trace : ") + NumText(d.FileSamples));
             L.push_back(timeWindow("Total Time Window (ns): "));
             L.push_back(rate);
             L.push_back("Number of traces : " + NumText(d.FileTraces));
+            break;
+        case InfoPage::Seismic:
+            L.push_back("Number of samples in Data Block : " + NumText(d.FileSamples));
+            L.push_back(rate);
+            L.push_back("Number of traces : " + NumText(d.FileTraces));
+            break;
+        case InfoPage::Zond:
+            L.push_back("Samples/sweep : " + NumText(d.FileSamples));
+            L.push_back(timeWindow("Total Time Window (s): "));
+            L.push_back(rate);
+            L.push_back("Number of traces : " + NumText(d.FileTraces));
+            break;
+        case InfoPage::None: break;
         }
-    }
-    for (bool set : {d.IsSgy != 0, d.IsSg2 != 0}) {
-        if (!set) continue;
-        L.push_back("Number of samples in Data Block : " + NumText(d.FileSamples));
-        L.push_back(rate);
-        L.push_back("Number of traces : " + NumText(d.FileTraces));
-    }
-    if (d.IsDt) {
-        L.push_back("Samples/sweep : " + NumText(d.FileSamples));
-        L.push_back(timeWindow("Total Time Window (s): "));
-        L.push_back(rate);
-        L.push_back("Number of traces : " + NumText(d.FileTraces));
-    }
+    };
+    std::vector<Flag DataSet::*> shown;
+    for (InfoPage p : {InfoPage::Dzt, InfoPage::Wav, InfoPage::Sht, InfoPage::Dt1, InfoPage::Rd3, InfoPage::Seismic,
+                       InfoPage::Zond})
+        for (const FileKindRow& r : fileKinds()) {
+            if (r.info != p || !(d.*r.flag) || std::ranges::find(shown, r.flag) != shown.end()) continue;
+            shown.push_back(r.flag);
+            page(p);
+        }
     if (d.IsOwnFile) {
         L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
         L.push_back(rate);

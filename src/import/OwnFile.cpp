@@ -9,15 +9,11 @@
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
-#include "core/WindowHooks.h"
 #include "core/WorkFile.h"
-#include "import/DataSetState.h"
-#include "import/ImportCommand.h"
 #include "import/ExportProgress.h"
 #include "import/FileIO.h"
 #include "import/RadarTraces.h"
 #include "import/ReaderToolkit.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 
 namespace tq::import {
@@ -132,85 +128,6 @@ OwnFileLoad LoadOwnFile(const std::string& path) {
     ds.TempFileLen = LengthField(out.bytesWritten());
     ds.FFTSize = h.N;
     return OwnFileLoad::Loaded;
-}
-
-namespace {
-void setMenu(const char* name, bool on) { callHook(hooks().SetMenuEnabled, std::string(name), on); }
-void showButton(int b) { callHook(hooks().SetTBVisible, b, true); }
-void setPanel(int panel, const std::string& text) { callHook(hooks().SetStatusPanel, panel, text); }
-} // namespace
-
-void mnuOimp_Click() {
-    auto& c = cs();
-    if (c.ws.ReaderBusy == kTrue) return;
-    auto& d = c.ds;
-
-    d.IsOwnFile = kTrue;
-    d.IsWav = d.IsSht = d.IsDzt = d.IsRd3 = d.IsSgy = d.IsSg2 = d.IsDt1 = d.IsDt = d.IsCsv = d.IsDat = kFalse;
-    c.ct.TraceBase = 1;
-    c.ct.TracePos = 1;
-    d.ImportAbort = kFalse;
-    d.ImportCancel = kFalse;
-    c.sp.SpanMode = kFalse;
-    c.st.NewDS = 1;
-    if (!c.ws.SpOpen && !c.ws.PhOpen && !c.ws.OsOpen && !c.ws.BscanOpen) {
-        d.TempFile.clear();
-        setMenu("mnuPrint", false);
-        setMenu("mnuSw", false);
-    }
-    CloseDataSet();
-
-    // Cancelling the dialog is a failure.
-    const auto chosen = AskForDataFile("Open Tolmarquesta File", "Tolmarquesta File(*.tmq)|*.tmq|", 1);
-    if (!chosen) return;
-    const platform::FileDialogResult& res = *chosen;
-    d.TempFile = platform::inProgramFolder("temp.sp");
-    d.FileName = res.path;
-    d.FileTitle = res.fileTitle;
-    d.CurTempFile = d.TempFile;
-
-    switch (LoadOwnFile(res.path)) {
-    case OwnFileLoad::Loaded: break;
-    case OwnFileLoad::Damaged:
-        platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical);
-        ImportFailureRoad();
-        return;
-    case OwnFileLoad::Failed:
-        ImportFailureRoad();
-        return;
-    case OwnFileLoad::WriteFailed:
-        platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical);
-        ImportFailureRoad();
-        return;
-    }
-
-    const int32_t N = d.Sp_Samples;
-    callHook(hooks().StatusBarInit);
-    callHook(hooks().SetCaption, LoadedCaption(d.FileTitle));
-    setPanel(3, FFTBinsText(N));
-    BigFile();
-    for (const char* m : {"mnuFInf", "mnuPrint", "mnuSw", "mnuFFT", "mnuTime", "mnuPhase", "mnuBscan",
-                          "mnuOlOp", "mnuExport"})
-        setMenu(m, true);
-    showButton(2);
-
-    c.ct.TraceBase = 1;
-    d.FFTSize = N;
-    setPanel(3, FFTBinsText(N));
-    if (c.st.ModeFFT == FftMode::PeakHold)
-        c.sp.PeakHold.assign(static_cast<size_t>(RoundHalfEven(N / 2.0)) + 1, 0.0f);
-    callHook(hooks().SetFFTRes);
-    c.sp.TimeData.assign(static_cast<size_t>(N) + 1, 0.0f);
-    c.sp.TimeData2.assign(static_cast<size_t>(N) + 1, 0.0f);
-    if (hooks().FyllSpData && !hooks().FyllSpData()) {
-        ImportFailureRoad();
-        return;
-    }
-    c.ws.FirstResize = kTrue;
-    for (int b = 2; b <= c.ws.TBButtonCount; ++b) showButton(b);
-    d.VertRange = d.FullScale;
-
-    OpenStartupWindows();
 }
 
 } // namespace tq::import

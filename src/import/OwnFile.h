@@ -37,11 +37,4 @@ enum class OwnFileLoad { Loaded, Damaged, Failed, WriteFailed };
 // the load succeeds; a work file left half-written is removed.
 OwnFileLoad LoadOwnFile(const std::string& path);
 
-// File > Open Tolmarquesta File (Ctrl+O; the toolbar's Open button): closes the data set,
-// asks for a .tmq file, loads it and finishes like an import (status bar, caption, trace
-// stepping, first spectrum, start-up windows). Cancelling, or a file that cannot be read,
-// ends on the import's failure road; a damaged file says "File corrupted!" first, a work file
-// that cannot be written "Cannot write file!". Does nothing while a reader or writer is busy.
-void mnuOimp_Click();
-
 } // namespace tq::import

@@ -5,7 +5,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Ui.h"
 
@@ -129,8 +129,7 @@ float FullScaleRule(float maximum, float minimum) {
 namespace {
 void failureRoad() {
     cs().ws.CDFileName.clear();
-    callHook(hooks().CleanSet);
-    callHook(hooks().ShowOpenButton);
+    notices().DataSetRefused();
     cs().ds.TempFile.clear();
 }
 } // namespace

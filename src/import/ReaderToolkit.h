@@ -69,8 +69,8 @@ struct FullScaleTracker {
 };
 
 // Failure roads of a reader. Each shows its message (title "Tolmarquesta® VELD"), clears the
-// file name of the main window's file dialog (the import's sign of failure), resets the main
-// window, shows the Open button and empties TempFile. The import then removes the work files.
+// file name of the main window's file dialog (the import's sign of failure), sends
+// notices().DataSetRefused and empties TempFile. The import then removes the work files.
 void ReaderFail();                                  // "File corrupted!", critical icon
 void ReaderRefuse(const std::string& message);      // information icon
 void ReaderFailQuiet();                             // no message

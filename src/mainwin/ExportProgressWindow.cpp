@@ -4,13 +4,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include <QApplication>
-
-#include "core/WindowHooks.h"
-#include "import/ExportCommand.h"
 #include "import/ExportProgress.h"
-#include "import/OwnFile.h"
-#include "mainwin/MainWindow.h"
 
 namespace tq {
 
@@ -47,15 +41,5 @@ void ExportProgressWindow::unload() {
 bool ExportProgressWindow::isLoaded() const { return dlg_ != nullptr; }
 
 void installExportProgressWindow() { import::setExportWindow(std::make_unique<ExportProgressWindow>()); }
-
-void installDataFileCommands(MainWindow& w) {
-    installExportProgressWindow();
-    hooks().BusyPointer = [](bool busy) {
-        if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else QApplication::restoreOverrideCursor();
-    };
-    w.onCommand(Menu::mnuExport, [] { import::ExportFile(); });
-    w.onCommand(Menu::mnuOimp, [] { import::mnuOimp_Click(); });
-}
 
 } // namespace tq

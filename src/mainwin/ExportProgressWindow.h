@@ -34,10 +34,4 @@ private:
 // Makes the writers show this window.
 void installExportProgressWindow();
 
-class MainWindow;
-// The main window's data-file commands: File > Export to .. (mnuExport, and the toolbar's
-// Export button through it), File > Open Tolmarquesta File (mnuOimp, and the toolbar's Open
-// button through it), the writers' progress window and busy pointer. Called at start-up.
-void installDataFileCommands(MainWindow& w);
-
 } // namespace tq

@@ -80,7 +80,7 @@ void FileInfoWindow::Form_Load() {
     if (main) {
         // Twips relative to the main window's top-left corner.
         int left = 2760, top = 3750;
-        QMdiSubWindow* spectrum = cs().ws.SpOpen ? viewWindow(2) : nullptr;
+        QMdiSubWindow* spectrum = cs().ws.SpOpen ? viewWindow(View::Spectrum) : nullptr;
         auto* view = spectrum ? qobject_cast<spectrum::frmFFT_A*>(spectrum->widget()) : nullptr;
         QWidget* plot = view ? static_cast<QWidget*>(view->picFFT()) : nullptr;
         if (plot) {

@@ -22,7 +22,6 @@
 
 #include "core/CommonSettings.h"
 #include "core/Settings.h"
-#include "core/WindowHooks.h"
 #include "mainwin/Background.h"
 #include "mainwin/CommandTables.h"
 #include "mainwin/StartUp.h"
@@ -97,35 +96,64 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildToolbar();
     buildStatusBar();
     registerOwnCommands();
-    installDataFileCommands(*this);
     installSpectrumCommands(*this);
     installOscopePhaseCommands(*this);
     installImportRoad(*this);
-
-    auto& h = hooks();
-    h.SetStatusPanel = [this](int panel, const std::string& text) {
-        setStatusPanel(panel, QString::fromStdString(text));
-    };
-    h.ShowOpenButton = [this] { setTbVisible(Button::Open, true); };
-    h.StatusBarInit = [this] { StatusBarInit(); };
-    h.TBButtons_View = [this] { TBButtons_View(); };
-    h.SetAllOpenCheck = [this](bool on) { setMenuChecked(Menu::mnuOlOp, on); };
+    answerNotices();
 
     MDIForm_Load();
 }
 
 MainWindow::~MainWindow() {
-    auto& h = hooks();
-    h.SetStatusPanel = nullptr;
-    h.ShowOpenButton = nullptr;
-    h.StatusBarInit = nullptr;
-    h.TBButtons_View = nullptr;
-    h.SetAllOpenCheck = nullptr;
+    answers_.clear();   // the view windows closed from here on reach no main window
     if (views::viewHost() == mdi_) views::setViewHost(nullptr);
     if (gMainWindow == this) gMainWindow = nullptr;
 }
 
 QMdiArea* MainWindow::mdiArea() const { return mdi_; }
+
+// What the lower layers and the view windows report, and how the main window's look follows.
+void MainWindow::answerNotices() {
+    auto& n = notices();
+    // A reader refused its file: the no-data look, with the Open button.
+    answers_.push_back(n.DataSetRefused.answer([this] {
+        CleanSet();
+        setTbVisible(Button::Open, true);
+    }));
+    // A writer copies the data set: the hourglass pointer meanwhile.
+    answers_.push_back(n.WriterBusy.answer([](bool busy) {
+        if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    }));
+    // View > All open is checked when every start-up flag opens its window.
+    answers_.push_back(n.SettingsRead.answer([this] {
+        const auto& st = cs().st;
+        setMenuChecked(Menu::mnuOlOp, st.StSp == 1 && st.StPh == 1 && st.StOs == 1 && st.StWat == 1);
+    }));
+    answers_.push_back(n.StatusText.answer(
+        [this](int panel, const std::string& text) { setStatusPanel(panel, QString::fromStdString(text)); }));
+    // The window in front shows its own buttons, menus and status texts.
+    answers_.push_back(n.ViewActivated.answer([this](View) { TBButtons_View(); }));
+    // A closing view unchecks All open; the Spectrum and O-scope windows leave the no-data
+    // look, the O-scope first its cursor button and the entries that need it.
+    answers_.push_back(n.ViewClosed.answer([this](View v) {
+        if (v == View::Oscope) {
+            raiseTb(Button::Cursor);
+            for (Menu m : {Menu::mnuLevel, Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr, Menu::mnuSnd,
+                           Menu::mnuEnob})
+                setMenuEnabled(m, false);
+        }
+        setMenuChecked(Menu::mnuOlOp, false);
+        if (v == View::Spectrum || v == View::Oscope) CleanSet();
+    }));
+    // The O-scope shows the whole trace again: No Zoom checked, the other zoom entries not.
+    answers_.push_back(n.OscopeUnzoomed.answer([this](bool newData) {
+        setMenuChecked(Menu::mnuNoZoom, true);
+        setMenuChecked(Menu::mnuZoomIn, false);
+        setMenuChecked(Menu::mnuZoomOut, false);
+        if (newData) setMenuEnabled(Menu::mnuZoomOut, false);
+    }));
+}
 
 // ---- Start-up -----------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Notices.h"
+#include "import/DataSetState.h"
 #include "mainwin/CommandTables.h"
 
 class QAction;
@@ -99,6 +100,30 @@ public:
     // Fills the status bar for a newly loaded data set.
     void StatusBarInit();
 
+    // ---- Data-set commands (DataSetCommands.cpp, ExportCommand.cpp) ------------------------
+    // File > Import (Menu::mnuOpen, Ctrl+I, button Import): closes the data set, asks for a
+    // file, reads it (import::ImportDataFile) and finishes the load: caption, status bar,
+    // menus and buttons, trace stepping, first spectrum, the start-up windows.
+    void mnuOpen_Click();
+    // File > Open Tolmarquesta File (Menu::mnuOimp, Ctrl+O, button Open): the same for the
+    // own data file.
+    void mnuOimp_Click();
+    // The re-import after the Options dialog saved a new down-sampling: only the Spectrum
+    // window opens again.
+    void ChNewDS();
+    // Closes every view window and switches every processing and display add-on off; leaves
+    // the kind flags, the description and the work file as they are.
+    void CloseDataSet();
+    // The no-data look: caption, toolbar, data-dependent menu entries; with no Spectrum,
+    // Phase, O-scope or frequency waterfall open also TempFile "" and the status bar.
+    void CleanSet();
+    // Recomputes the current trace and refreshes every open view. Ends quietly at a failure.
+    void ReloadForms();
+    // File > Export to .. (Menu::mnuExport, Ctrl+E, button Export): a save dialog, then the
+    // own data file or the GSSI-compatible file by the chosen name's ending.
+    void ExportFile();
+    void mnuExport_Click() { ExportFile(); }
+
     // The composed background of the client area and the picture it is made from (null when
     // the picture could not be loaded).
     const QImage& backgroundImage() const { return background_; }
@@ -114,7 +139,17 @@ private:
     void buildStatusBar();
     void registerOwnCommands();
     void MDIForm_Load();
+    void answerNotices();
     void tileSubWindows(bool horizontal);
+    void ImportFailureRoad();
+    // The roads after a read: Stop closes the data set, a refused file takes the failure
+    // road. True when the data set was read.
+    bool dataSetRead(import::LoadResult read);
+    void OpenStartupWindows();
+    void closeViewWindows();
+    // The first spectrum of a data set just read: false (after the failure road) when it
+    // cannot be computed.
+    bool firstSpectrum();
 
     MdiClient* mdi_ = nullptr;
     QToolBar* tb_ = nullptr;

@@ -1,9 +1,7 @@
 #include "mainwin/SpectrumCommands.h"
 
 #include "core/CommonSettings.h"
-#include "core/WindowHooks.h"
 #include "engine/Engine.h"
-#include "import/DataSetState.h"
 #include "mainwin/MainWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 
@@ -22,22 +20,15 @@ void fromSettings() {
     if (spectrum::frmFFT_A* w = spectrum::spectrumWindow()) w->FromSettings();
 }
 
-void noMarkers() {
-    if (cs().ws.MarkersOn == kTrue) callHook(hooks().NoMarkers);
-}
-
 // The redraw of an axis command: the Spectrum window alone, or every open window when the
 // waterfall of the current kind is open too.
-void redrawAxes() {
-    const bool fall = waterfallOpen();
-    if (!fall) fromSettings();
-    noMarkers();
-    if (fall) import::ReloadForms();
+void redrawAxes(MainWindow& w) {
+    if (waterfallOpen()) w.ReloadForms();
+    else fromSettings();
 }
 
 void curveStyle(MainWindow& w, CurveStyle style) {
     cs().st.AS_Bar = style;
-    noMarkers();
     fromSettings();
     w.setMenuChecked(Menu::mnuCurvLine, style == CurveStyle::Line);
     w.setMenuChecked(Menu::mnuCurvBar, style == CurveStyle::Bar);
@@ -46,7 +37,6 @@ void curveStyle(MainWindow& w, CurveStyle style) {
 } // namespace
 
 void installSpectrumCommands(MainWindow& w) {
-    spectrum::installSpectrumHooks();
 
     w.onCommand(Menu::mnuFFT, [] { spectrum::ShowSpectrum(); });
     w.onCommand(Menu::mnuCurvLine, [&w] { curveStyle(w, CurveStyle::Line); });
@@ -55,8 +45,7 @@ void installSpectrumCommands(MainWindow& w) {
     w.onCommand(Menu::mnuxl, [&w] {
         auto& c = cs();
         c.st.DrSet = FreqAxis::Linear;
-        if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
-        redrawAxes();
+        redrawAxes(w);
         w.setMenuChecked(Menu::mnuxl, true);
         w.setMenuChecked(Menu::mnuxlog, false);
         w.setStatusPanel(5, "X-scale: linear ");
@@ -70,8 +59,7 @@ void installSpectrumCommands(MainWindow& w) {
         }
         c.st.DrSet = FreqAxis::Log;
         c.st.WView = 1;
-        if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
-        redrawAxes();
+        redrawAxes(w);
         w.setMenuChecked(Menu::mnuxlog, true);
         w.setMenuChecked(Menu::mnuxl, false);
         w.setStatusPanel(5, "X-scale: logaritm. ");
@@ -80,7 +68,7 @@ void installSpectrumCommands(MainWindow& w) {
         auto& c = cs();
         c.st.YLinear = kTrue;
         if (c.sp.RefOn == kTrue) SamToWidth_Ref();
-        redrawAxes();
+        redrawAxes(w);
         w.setMenuChecked(Menu::mnuYlog, false);
         w.setMenuChecked(Menu::mnuylin, true);
         w.setStatusPanel(4, "Y-scale: linear");
@@ -88,8 +76,7 @@ void installSpectrumCommands(MainWindow& w) {
     w.onCommand(Menu::mnuYlog, [&w] {
         auto& c = cs();
         c.st.YLinear = kFalse;
-        redrawAxes();
-        if (c.sp.RefOn == kTrue) callHook(hooks().ReferenseAktivate);
+        redrawAxes(w);
         w.setMenuChecked(Menu::mnuYlog, true);
         w.setMenuChecked(Menu::mnuylin, false);
         w.setStatusPanel(4, "Y-scale: dB");

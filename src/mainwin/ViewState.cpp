@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 #include "core/CommonSettings.h"
-#include "core/NumText.h"
 #include "engine/Engine.h"
+#include "mainwin/DataSetCommands.h"
 #include "mainwin/MainWindow.h"
 
 namespace tq {
@@ -42,9 +42,7 @@ const MenuRule kMenuRules[] = {
     {{Menu::mnuPalettet}, kWf},
 };
 
-QString binsText() {
-    return "FFT Bins: " + QString::fromStdString(NumText(cs().ds.Sp_Samples / 2.0));
-}
+QString binsText() { return QString::fromStdString(FFTBinsText(cs().ds.Sp_Samples)); }
 
 QString modeText(FftMode mode) {
     switch (mode) {

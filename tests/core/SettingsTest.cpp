@@ -8,7 +8,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/Settings.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -235,14 +235,19 @@ TEST_F(SettingsTest, SaveRules) {
     EXPECT_EQ(platform::GetProfileString(ini, "FFT", "dBFS"), "2");
 }
 
-TEST_F(SettingsTest, AllOpenCheckFollowsTheStartUpFlags) {
-    std::vector<bool> calls;
-    hooks().SetAllOpenCheck = [&](bool on) { calls.push_back(on); };
+// Every read tells the windows, with the start-up flags already read (the main window checks
+// View > All open from them).
+TEST_F(SettingsTest, EachReadIsReportedWithTheStartUpFlagsRead) {
+    std::vector<bool> allFour;
+    Answer a = notices().SettingsRead.answer([&] {
+        const auto& s = cs().st;
+        allFour.push_back(s.StSp == 1 && s.StPh == 1 && s.StOs == 1 && s.StWat == 1);
+    });
     put("[Gen]\nStSp=1\nStPh=1\nStOs=1\nStWat=1\n");
     ReadINI();
     put("[Gen]\nStSp=1\nStPh=1\nStOs=1\nStWat=0\n");
     ReadINI();
-    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(allFour, (std::vector<bool>{true, false}));
 }
 
 TEST_F(SettingsTest, ReferenceColoursAloneAreWritten) {

@@ -13,6 +13,7 @@
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "support/PlainDft.h"
 #include "support/TempFolder.h"
 
 namespace tq::test {
@@ -29,18 +30,6 @@ inline void writeWorkFile(const std::string& path, int traces, int n, const Trac
     ASSERT_EQ(std::fwrite(v.data(), sizeof(float), v.size(), f), v.size());
     std::fclose(f);
     WorkFileChanged(); // as the readers' work-file writer announces a new work file
-}
-
-// (1/N) * sum x(n) e^(-2 pi i k n / N), in double.
-inline std::vector<std::complex<double>> plainDft(const std::vector<double>& x) {
-    const size_t n = x.size();
-    std::vector<std::complex<double>> X(n);
-    for (size_t k = 0; k < n; ++k) {
-        std::complex<double> s = 0;
-        for (size_t j = 0; j < n; ++j) s += x[j] * std::polar(1.0, -2.0 * M_PI * double((k * j) % n) / double(n));
-        X[k] = s / double(n);
-    }
-    return X;
 }
 
 class EngineTest : public ::testing::Test {

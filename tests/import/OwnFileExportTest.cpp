@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "core/CommonSettings.h"
-#include "import/ExportCommand.h"
 #include "import/ExportDzt.h"
 #include "import/ExportProgress.h"
 #include "import/FileIO.h"
@@ -227,34 +226,6 @@ TEST(DztExport, AWriteThatFailsHalfwayRemovesThePartialFile) {
         EXPECT_EQ(set.ui.ui->messages[0].text, kMsgCannotWrite);
         EXPECT_FALSE(exportWindow().isLoaded());
     }
-}
-
-TEST(ExportCommand, TheNameChoosesTheWriter) {
-    struct Case { std::string name; int filterIndex; const char* written; };
-    const Case cases[] = {{"a.dzt", 1, "dzt"}, {"b.Tmq", 2, "tmq"}, {"c.DZT", 2, "dzt"},
-                          {"noext", 1, nullptr}, {"d.txt", 1, nullptr}};
-    for (const auto& c : cases) {
-        LoadedSet set(8, 2, 1e6, 32767, [](int, int i) { return static_cast<float>(i); });
-        set.ui.ui->chooseFile(set.tf.file(c.name), c.filterIndex);
-        ExportFile();
-        ASSERT_EQ(set.ui.ui->dialogRequests.size(), 1u);
-        const auto& r = set.ui.ui->dialogRequests[0];
-        EXPECT_TRUE(r.save);
-        EXPECT_EQ(r.title, "Export file");
-        EXPECT_EQ(r.filter, "Tolmarquesta File(*.tmq)|*.tmq|GSSI compatible file(*.dzt)|*.dzt|");
-        EXPECT_TRUE(r.overwritePrompt);
-        EXPECT_TRUE(r.pathMustExist);
-        EXPECT_EQ(r.fileName, "");
-        EXPECT_TRUE(set.ui.ui->messages.empty());
-        const std::string b = readBytes(set.tf.file(c.name));
-        if (!c.written) EXPECT_FALSE(std::filesystem::exists(set.tf.file(c.name))) << c.name;
-        else if (std::string(c.written) == "dzt") EXPECT_EQ(b.size(), 1028u + 2 * 8 * 2) << c.name;
-        else EXPECT_EQ(b.size(), 59u + 4 * 8 * 2) << c.name;
-    }
-    LoadedSet cancelled(8, 2, 1e6, 32767, [](int, int) { return 0.0f; });
-    ExportFile();   // the dialog is cancelled
-    EXPECT_EQ(cancelled.ui.ui->dialogRequests.size(), 1u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cancelled.tf.path()), {}), 1);
 }
 
 TEST(RoundTrip, MalaDataSetThroughBothExports) {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "core/CommonSettings.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 #include "import/RadarTraces.h"
 #include "import/ReadDT1.h"
 #include "import/ReadRD3.h"
@@ -25,13 +25,13 @@ namespace {
 struct ReaderRun {
     TempFolder tf;
     UiScope ui;
-    int cleaned = 0;
+    int cleaned = 0;   // the refusals the main window was told of
+    Answer refused = notices().DataSetRefused.answer([this] { ++cleaned; });
     explicit ReaderRun(const std::string& source, bool pad = true) {
         cs().ds.SourcePath = tf.file(source);
         cs().ds.TempFile = tf.file("temp.sp");
         cs().ds.PadZero = pad ? kTrue : kFalse;
         cs().ws.CDFileName = source;
-        hooks().CleanSet = [this] { ++cleaned; };
     }
     bool failedCorrupted() const {
         return ui.ui->messages.size() == 1 && ui.ui->messages[0].text == "File corrupted!" &&

@@ -76,9 +76,8 @@ TEST(ReaderToolkit, FullScaleRule) {
 TEST(ReaderToolkit, FailureRoadsClearTheDataSet) {
     test::TempFolder tf;
     test::UiScope ui;
-    int cleaned = 0, open = 0;
-    hooks().CleanSet = [&] { ++cleaned; };
-    hooks().ShowOpenButton = [&] { ++open; };
+    int cleaned = 0;   // the refusals the main window was told of (it resets and shows Open)
+    Answer refused = notices().DataSetRefused.answer([&] { ++cleaned; });
     cs().ws.CDFileName = "x.dzt";
     cs().ds.TempFile = tf.file("temp.sp");
     ReaderFail();
@@ -89,7 +88,6 @@ TEST(ReaderToolkit, FailureRoadsClearTheDataSet) {
     EXPECT_TRUE(cs().ws.CDFileName.empty());
     EXPECT_TRUE(cs().ds.TempFile.empty());
     EXPECT_EQ(cleaned, 1);
-    EXPECT_EQ(open, 1);
     ReaderRefuse("Data format not supported by Tolmarquesta!");
     EXPECT_EQ(ui.ui->messages[1].icon, platform::MsgIcon::Information);
     ReaderFailQuiet();

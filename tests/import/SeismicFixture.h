@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/CommonSettings.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 #include "platform/ProgressWindow.h"
 #include "support/ReadFloats.h"
 #include "support/ScriptedUi.h"
@@ -117,12 +117,12 @@ struct Seg2 {
 struct ReaderRun {
     TempFolder folder;
     UiScope ui;
-    int cleanSets = 0;
+    int cleanSets = 0;   // the refusals the main window was told of
+    Answer refused = notices().DataSetRefused.answer([this] { ++cleanSets; });
     std::string source = folder.file("data.in");
     std::string work = folder.file("temp.sp");
 
     ReaderRun() {
-        hooks().CleanSet = [this] { ++cleanSets; };
         auto& ds = cs().ds;
         ds.SourcePath = source;
         ds.TempFile = work;

@@ -11,7 +11,7 @@
 #include "core/Settings.h"
 #include "import/ExportDzt.h"
 #include "import/ExportProgress.h"
-#include "import/ImportCommand.h"
+#include "import/DataSetState.h"
 #include "import/OwnFile.h"
 #include "import/ReaderFixtures.h"
 #include "platform/ProgressWindow.h"
@@ -51,10 +51,10 @@ struct Session {
         }
         ds.TempFile = ds.CurTempFile = put("temp.sp", work);
     }
-    void import(const std::string& path, void (*command)()) {
-        ui.ui->chooseFile(path);
-        command();
-    }
+    // The reading part of File > Import and File > Open Tolmarquesta File for a file of the
+    // program folder.
+    void import(const std::string& name) { ImportDataFile(folder.file(name), name, 1); }
+    void openOwn(const std::string& name) { OpenOwnDataFile(folder.file(name), name); }
     // Every file in the program folder with its contents.
     std::map<std::string, std::string> disk() const {
         std::map<std::string, std::string> m;
@@ -107,17 +107,17 @@ TEST(WriteFaults, NothingThatExistedIsLostAndTheUserIsTold) {
     const Row rows[] = {
         // The work file of an import: the source stays, no work file is left, nothing is loaded.
         {"work file (GSSI import)", Failure::DiskFull, [](Session& s) { s.put("line.dzt", dztSource()); },
-         [](Session& s) { s.import(s.folder.file("line.dzt"), mnuOpen_Click); }, "File corrupted!"},
+         [](Session& s) { s.import("line.dzt"); }, "File corrupted!"},
         {"work file (WAVE import)", Failure::DiskFull, [](Session& s) { s.put("tone.wav", wavSource()); },
-         [](Session& s) { s.import(s.folder.file("tone.wav"), mnuOpen_Click); }, "Cannot write file!"},
+         [](Session& s) { s.import("tone.wav"); }, "Cannot write file!"},
         {"work file (CSV import)", Failure::DiskFull, [](Session& s) { s.put("scope.csv", csvSource()); },
-         [](Session& s) { s.import(s.folder.file("scope.csv"), mnuOpen_Click); }, "Cannot write file!"},
+         [](Session& s) { s.import("scope.csv"); }, "Cannot write file!"},
         {"work file (own file open)", Failure::DiskFull, [](Session& s) { s.put("set.tmq", ownSource()); },
-         [](Session& s) { s.import(s.folder.file("set.tmq"), mnuOimp_Click); }, "Cannot write file!"},
+         [](Session& s) { s.openOwn("set.tmq"); }, "Cannot write file!"},
         {"work file (GSSI import)", Failure::ReadOnlyFolder, [](Session& s) { s.put("line.dzt", dztSource()); },
-         [](Session& s) { s.import(s.folder.file("line.dzt"), mnuOpen_Click); }, "File corrupted!"},
+         [](Session& s) { s.import("line.dzt"); }, "File corrupted!"},
         {"work file (own file open)", Failure::ReadOnlyFolder, [](Session& s) { s.put("set.tmq", ownSource()); },
-         [](Session& s) { s.import(s.folder.file("set.tmq"), mnuOimp_Click); }, "Cannot write file!"},
+         [](Session& s) { s.openOwn("set.tmq"); }, "Cannot write file!"},
         // The own file and the export written over an older file of that name: the old one stays whole.
         {"own file over an older one", Failure::DiskFull,
          [](Session& s) { s.loadedSet(); s.put("old.tmq", "older own file"); },

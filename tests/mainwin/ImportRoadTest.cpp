@@ -7,54 +7,28 @@
 #include <filesystem>
 
 #include "core/CommonSettings.h"
-#include "import/ReaderToolkit.h"
 #include "mainwin/FileInfoWindow.h"
 #include "mainwin/ImportProgressWindow.h"
-#include "mainwin/MainWindow.h"
-#include "platform/ProgressWindow.h"
-#include "platform/Registry.h"
-#include "support/DztFixture.h"
-#include "support/ScriptedUi.h"
-#include "support/TempFolder.h"
+#include "support/MainWindowSession.h"
 
 using namespace tq;
 
 namespace {
 
-// The main window in a fresh program folder, with a scripted file dialog.
-struct Session {
-    test::TempFolder folder;
-    test::UiScope ui;
-    std::unique_ptr<MainWindow> w;
-    Session() {
-        platform::setRegistryFile(folder.file("registry.ini"));
-        import::ImportProgress::yieldEveryTrace = true;
-        w = std::make_unique<MainWindow>();
-    }
-    ~Session() {
-        w.reset();
-        import::ImportProgress::yieldEveryTrace = false;
-        platform::setProgressWindow(nullptr);
-        platform::setRegistryFile("");
-    }
-    std::string dzt(const std::string& name, const test::DztSpec& spec = {}) {
-        const std::string p = folder.file(name);
-        test::writeFile(p, test::makeDzt(spec));
-        return p;
-    }
-    ImportProgressDialog* progress() const { return w->findChild<ImportProgressDialog*>("dlgImportFile"); }
-    std::string caption() const { return w->windowTitle().toStdString(); }
-};
+// The main window's import progress window while it is loaded.
+ImportProgressDialog* progress(const test::MainWindowSession& s) {
+    return s.w->findChild<ImportProgressDialog*>("dlgImportFile");
+}
 
 } // namespace
 
 TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
-    Session s;
+    test::MainWindowSession s(false);
     s.ui.ui->chooseFile(s.dzt("line.dzt"));
     bool shown = false;
     s.ui.ui->onDoEvents = [&](int n) {
         if (n != 1) return;
-        ImportProgressDialog* p = s.progress();
+        ImportProgressDialog* p = progress(s);
         ASSERT_NE(p, nullptr);
         shown = p->isVisible();
         EXPECT_EQ(p->windowTitle(), "Import file");
@@ -65,7 +39,7 @@ TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
     s.w->menuAction(Menu::mnuOpen)->trigger();
 
     EXPECT_TRUE(shown);
-    EXPECT_EQ(s.progress(), nullptr);
+    EXPECT_EQ(progress(s), nullptr);
     EXPECT_TRUE(s.ui.ui->messages.empty());
     // A maximised view window adds its own caption behind the main window's.
     EXPECT_EQ(s.caption().rfind("Tolmarquesta\u00ae VELD   line.dzt", 0), 0u) << s.caption();
@@ -98,7 +72,7 @@ TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
 }
 
 TEST(ImportRoad, DamagedFileFromTheToolbarLeavesNoDataSet) {
-    Session s;
+    test::MainWindowSession s(false);
     s.ui.ui->chooseFile(s.dzt("good.dzt"));
     s.w->clickTb(Button::Import);
     ASSERT_FALSE(cs().ds.TempFile.empty());
@@ -115,23 +89,23 @@ TEST(ImportRoad, DamagedFileFromTheToolbarLeavesNoDataSet) {
     EXPECT_FALSE(s.w->menuEnabled(Menu::mnuFInf));
     EXPECT_TRUE(s.w->tbVisible(Button::Import) && s.w->tbVisible(Button::Open) && s.w->tbVisible(Button::Options));
     EXPECT_FALSE(s.w->tbVisible(Button::Info));
-    EXPECT_EQ(s.progress(), nullptr);
+    EXPECT_EQ(progress(s), nullptr);
 }
 
 TEST(ImportRoad, StopButtonEndsTheImport) {
-    Session s;
+    test::MainWindowSession s(false);
     s.ui.ui->chooseFile(s.dzt("line.dzt"));
     s.ui.ui->onDoEvents = [&](int n) {
-        if (n == 3) s.progress()->Command1->click();
+        if (n == 3) progress(s)->Command1->click();
     };
     s.w->runCommand(Menu::mnuOpen);
     EXPECT_TRUE(cs().ds.TempFile.empty());
-    EXPECT_EQ(s.progress(), nullptr);
+    EXPECT_EQ(progress(s), nullptr);
     EXPECT_TRUE(s.ui.ui->messages.empty());
 }
 
 TEST(ImportRoad, CommandsWaitWhileAReaderYields) {
-    Session s;
+    test::MainWindowSession s(false);
     s.ui.ui->chooseFile(s.dzt("line.dzt"));
     bool closed = true;
     size_t dialogs = 0;

@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "core/CommonSettings.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
+#include "core/Settings.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/StartUp.h"
 #include "platform/ProgramIcon.h"
@@ -248,13 +249,43 @@ TEST_F(MainWindowTest, OptionsReplacesAnInvalidWindowFunctionWithUniform) {
     EXPECT_EQ(w.statusPanel(7), "Uniform");
 }
 
-TEST_F(MainWindowTest, HooksReachTheStatusBarAndToolbar) {
+TEST_F(MainWindowTest, NoticesReachTheStatusBarToolbarAndMenus) {
     MainWindow w;
-    callHook(hooks().SetStatusPanel, 9, std::string("Stereo/left ch."));
+    notices().StatusText(9, "Stereo/left ch.");
     EXPECT_EQ(w.statusPanel(9), "Stereo/left ch.");
+    // A refused file: the no-data look with the Open button.
     w.setTbVisible(Button::Open, false);
-    callHook(hooks().ShowOpenButton);
+    w.setWindowTitle("Tolmarquesta® VELD   a.dzt");
+    notices().DataSetRefused();
     EXPECT_TRUE(w.tbVisible(Button::Open));
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Tolmarquesta® VELD"));
+    // Reading the settings checks View > All open exactly when every start-up flag is set.
+    for (const char* wat : {"1", "0"}) {
+        writeFile(folder.file("SP.ini"), std::string("[Gen]\nStSp=1\nStPh=1\nStOs=1\nStWat=") + wat + "\n");
+        ReadINI();
+        EXPECT_EQ(w.menuChecked(Menu::mnuOlOp), *wat == '1') << wat;
+    }
+    // A closing view unchecks it; the O-scope's closing also releases its cursor button,
+    // disables the entries that need it and leaves the no-data look.
+    w.setMenuChecked(Menu::mnuOlOp, true);
+    notices().ViewClosed(View::Phase);
+    EXPECT_FALSE(w.menuChecked(Menu::mnuOlOp));
+    w.setWindowTitle("Tolmarquesta\u00ae VELD   a.dzt");
+    w.setMenuEnabled(Menu::mnuThd, true);
+    w.pressTb(Button::Cursor);
+    notices().ViewClosed(View::Oscope);
+    EXPECT_FALSE(w.tbPressed(Button::Cursor));
+    EXPECT_FALSE(w.menuEnabled(Menu::mnuThd));
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Tolmarquesta\u00ae VELD"));
+    // The O-scope shows the whole trace again.
+    w.setMenuChecked(Menu::mnuZoomIn, true);
+    w.setMenuEnabled(Menu::mnuZoomOut, true);
+    notices().OscopeUnzoomed(false);
+    EXPECT_TRUE(w.menuChecked(Menu::mnuNoZoom));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuZoomIn));
+    EXPECT_TRUE(w.menuEnabled(Menu::mnuZoomOut));
+    notices().OscopeUnzoomed(true);
+    EXPECT_FALSE(w.menuEnabled(Menu::mnuZoomOut));
 }
 
 TEST_F(MainWindowTest, StatusPanelsKeepTheirOrderAndWidthsAndNeverOverlap) {

@@ -1,7 +1,7 @@
 // The O-scope and Phase windows from the main window: an import with their start-up flags
 // opens them beside the Spectrum window on the same trace, each window in front shows its own
 // toolbar and status texts, a scroll bar moves every window, and the amplitude readouts switch
-// from the menu and the toolbar.
+// from the menu and the toolbar; a reload leaves every window on the same trace.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -19,29 +19,38 @@ using namespace tq;
 
 namespace {
 
-// Scan s: a sine of 10 + s cycles per scan.
-struct Session : test::MainWindowSession {
-    void importWithAllViews() {
-        auto& st = cs().st;
-        st.StSp = st.StOs = st.StPh = 1;
-        test::DztSpec spec;
-        spec.scans = 12;
-        spec.sample = [](int s, int i) {
-            return static_cast<uint16_t>(32768 + 12000 * std::sin(2 * M_PI * (10 + s) * i / 512.0));
-        };
-        importDzt(spec);
+// Scan s: a sine of 10 + s cycles per scan, imported with the Spectrum, O-scope and Phase
+// start-up flags set.
+void importWithAllViews(test::MainWindowSession& s) {
+    auto& st = cs().st;
+    st.StSp = st.StOs = st.StPh = 1;
+    test::DztSpec spec;
+    spec.scans = 12;
+    spec.sample = [](int scan, int i) {
+        return static_cast<uint16_t>(32768 + 12000 * std::sin(2 * M_PI * (10 + scan) * i / 512.0));
+    };
+    s.import(s.dzt("line.dzt", spec));
+}
+
+// The three views after that import.
+class OscopePhaseCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        importWithAllViews(s);
+        sp = spectrum::spectrumWindow();
+        os = oscope::oscopeWindow();
+        ph = phase::phaseWindow();
+        ASSERT_TRUE(sp && os && ph);
     }
+    test::MainWindowSession s;
+    spectrum::frmFFT_A* sp = nullptr;
+    oscope::frmTime* os = nullptr;
+    phase::frmFasa* ph = nullptr;
 };
 
 } // namespace
 
-TEST(OscopePhaseCommands, ImportOpensAllThreeViewsInStep) {
-    Session s;
-    s.importWithAllViews();
-    auto* sp = spectrum::spectrumWindow();
-    auto* os = oscope::oscopeWindow();
-    auto* ph = phase::phaseWindow();
-    ASSERT_TRUE(sp && os && ph);
+TEST_F(OscopePhaseCommands, ImportOpensAllThreeViewsInStep) {
     auto& c = cs();
     EXPECT_EQ(c.ws.SpOpen, -1);
     EXPECT_EQ(c.ws.OsOpen, -1);
@@ -80,11 +89,7 @@ TEST(OscopePhaseCommands, ImportOpensAllThreeViewsInStep) {
     EXPECT_FALSE(s.w->tbVisible(Button::MaxA));
 }
 
-TEST(OscopePhaseCommands, AmplitudeReadoutsSwitchFromMenuAndToolbar) {
-    Session s;
-    s.importWithAllViews();
-    auto* os = oscope::oscopeWindow();
-    ASSERT_NE(os, nullptr);
+TEST_F(OscopePhaseCommands, AmplitudeReadoutsSwitchFromMenuAndToolbar) {
     s.w->runCommand(Menu::mnuTime);
     auto& ws = cs().ws;
     s.w->runCommand(Menu::mnuMxA);
@@ -106,4 +111,20 @@ TEST(OscopePhaseCommands, AmplitudeReadoutsSwitchFromMenuAndToolbar) {
     EXPECT_EQ(ws.AnalysOn, 0);
     EXPECT_FALSE(s.w->tbPressed(Button::PtP));
     EXPECT_FALSE(os->An(0)->isVisibleTo(os));
+}
+
+TEST_F(OscopePhaseCommands, AReloadLeavesEveryWindowOnTheSameTrace) {
+    os->HS()->setValue(4);
+    ASSERT_EQ(cs().ct.CurTrace, 4);
+    s.w->ReloadForms();   // the Spectrum window starts again from the first trace
+    auto& c = cs();
+    EXPECT_EQ(c.ct.CurTrace, 0);
+    EXPECT_EQ(c.ct.TracePos, 1);
+    EXPECT_EQ(c.sp.PeakBin, 10);
+    EXPECT_EQ(c.ws.ScrollOn, -1);
+    EXPECT_EQ(sp->HS()->value(), 0);
+    EXPECT_EQ(os->HS()->value(), 0);
+    EXPECT_EQ(ph->HS()->value(), 0);
+    EXPECT_FALSE(os->TracePts().empty());
+    EXPECT_FALSE(ph->PhasePts().empty());
 }

@@ -6,18 +6,12 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <cmath>
-#include <cstdio>
 
 #include "core/CommonSettings.h"
-#include "core/TraceGeometry.h"
-#include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
-#include "mainwin/MainWindow.h"
-#include "platform/Registry.h"
-#include "support/ScriptedUi.h"
-#include "support/TempFolder.h"
+#include "support/MainWindowSession.h"
+#include "support/SineWorkFile.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {
@@ -25,46 +19,19 @@ namespace {
 
 class SpectrumCommandsTest : public ::testing::Test {
 protected:
-    SpectrumCommandsTest() {
-        platform::setRegistryFile(folder.file("registry.ini"));
-        w = std::make_unique<MainWindow>();
-        w->resize(1200, 900);
-        w->show();
-    }
-    ~SpectrumCommandsTest() override {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        workFile().close();
-        platform::setRegistryFile("");
-    }
+    SpectrumCommandsTest() : session(), folder(session.folder), w(session.w) { w->resize(1200, 900); }
 
     // Four traces of 1024 samples at 1000 Hz, a sine at bin 20 + 10·t.
     void load() {
         workFile().close();
-        auto& c = cs();
-        c.ds.TempFile = c.ds.CurTempFile = folder.file("temp.sp");
-        const int n = 1024, traces = 4;
-        std::vector<float> v(size_t(traces) * n);
-        for (int t = 0; t < traces; ++t)
-            for (int i = 0; i < n; ++i)
-                v[size_t(t) * n + i] = float(0.5 * std::sin(2 * M_PI * (20 + 10 * t) * i / double(n)));
-        FILE* f = std::fopen(c.ds.CurTempFile.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(v.data(), sizeof(float), v.size(), f);
-        std::fclose(f);
-        c.ds.Sp_Samples = c.ds.FFTSize = n;
-        c.ds.NoTraces = traces;
-        c.ds.SampleRate = 1000;
-        c.ds.FullScale = 1;
-        c.ct.TraceBase = c.ct.TracePos = 1;
-        BigFile();
-        SetFFTRes();
+        ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), 4, 1024, 1000, test::sineAtBins(1024)));
+        cs().st.FFT_Window = WindowFunction::Hann;   // the window the settings start with
         SetWindowGain();
     }
 
-    test::TempFolder folder;
-    test::UiScope ui;
-    std::unique_ptr<MainWindow> w;
+    test::MainWindowSession session;
+    test::TempFolder& folder;
+    std::unique_ptr<MainWindow>& w;
 };
 
 TEST_F(SpectrumCommandsTest, FirstSpectrumOpensTheWindowInTheClientArea) {

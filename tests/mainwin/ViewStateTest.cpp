@@ -185,7 +185,7 @@ TEST_F(ViewStateTest, StatusBarInitForANewDataSet) {
     cs().st.ModeFFT = FftMode::Average;
     cs().st.FFT_Window = WindowFunction::Hamming;
     w.setStatusPanel(1, "something else");
-    callHook(hooks().StatusBarInit);
+    w.StatusBarInit();
     EXPECT_EQ(w.statusPanel(1), "Brindlewood AB");
     EXPECT_EQ(w.statusPanel(3), "FFT Bins: 512");
     EXPECT_EQ(w.statusPanel(4), "Y-scale: linear");

@@ -2,6 +2,7 @@
 // A loaded data set made by a test: a work file of `traces` traces of `n` samples, sample i
 // of trace t being sample(t, i), and the data-set description and trace geometry that a
 // reader would leave, ready for the first spectrum.
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -39,6 +40,11 @@ inline bool loadWorkFile(const std::string& path, int traces, int n, double rate
     SetFFTRes();
     SetWindowGain();
     return true;
+}
+
+// Trace t holds a sine of amplitude 0.5 at bin 20 + 10·t of an n-point transform.
+inline std::function<float(int t, int i)> sineAtBins(int n) {
+    return [n](int t, int i) { return float(0.5 * std::sin(2 * M_PI * (20 + 10 * t) * i / double(n))); };
 }
 
 } // namespace tq::test

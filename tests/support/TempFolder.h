@@ -1,11 +1,12 @@
 #pragma once
 // A temporary program folder for one test: created fresh, made the program folder, removed
-// afterwards. The shared state and the window hooks start fresh too.
+// afterwards. The shared state, the notices and the window hooks start fresh too.
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "core/WindowHooks.h"
 #include "platform/ProgramFolder.h"
 
@@ -22,6 +23,7 @@ public:
         prevFolder_ = platform::programFolder();
         platform::setProgramFolder(path_.string());
         resetCommonSettings();
+        resetNotices();
         hooks() = WindowHooks{};
     }
     ~TempFolder() {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/WindowHooks.h"
 #include "engine/Engine.h"
@@ -55,28 +56,13 @@ QPixmap handlePicture() {
 
 // The window has loaded or come to the front (ActiveView is set): its toolbar, menus and
 // status texts.
-void tellActive() { callHook(hooks().TBButtons_View); }
+void tellActive() { notices().ViewActivated(View::Oscope); }
 
-// The whole trace is shown again: "No Zoom" checked, the other zoom entries not, and (after
-// new data or settings) "Zoom Out" disabled.
-void tellUnzoomed(bool disableZoomOut) {
-    auto& h = hooks();
-    callHook(h.SetMenuChecked, std::string("mnuNoZoom"), true);
-    callHook(h.SetMenuChecked, std::string("mnuZoomIn"), false);
-    callHook(h.SetMenuChecked, std::string("mnuZoomOut"), false);
-    if (disableZoomOut) callHook(h.SetMenuEnabled, std::string("mnuZoomOut"), false);
-}
+// The whole trace is shown again: after new data or settings (disableZoomOut) or No Zoom.
+void tellUnzoomed(bool disableZoomOut) { notices().OscopeUnzoomed(disableZoomOut); }
 
-// The window is closing (its flags are cleared): the cursor button is released, the entries
-// that need the window are disabled and the main window resets toward the windows still open.
-void tellClosed() {
-    auto& h = hooks();
-    callHook(h.SetTBPressed, 83, false);
-    for (const char* m : {"mnuLevel", "mnuThd", "mnuThdN", "mnuSdr", "mnuSnr", "mnuSnd", "mnuEnob"})
-        callHook(h.SetMenuEnabled, std::string(m), false);
-    callHook(h.SetAllOpenCheck, false);
-    callHook(h.CleanSet);
-}
+// The window is closing (its flags are cleared).
+void tellClosed() { notices().ViewClosed(View::Oscope); }
 } // namespace
 
 frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
@@ -460,14 +446,10 @@ void frmTime::ScrollNu(int p) {
         if (c.ws.PeakHoldPaused == kTrue && p > cur) c.st.ModeFFT = FftMode::PeakHold;
         const bool freqFall = c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue;
         const bool timeFall = c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue;
-        if (freqFall || timeFall) {
-            callHook(hooks().WaterfallTopScan, p);
-            if (p != cur) c.sp.ScrollBack = p > cur ? kFalse : kTrue;
-        }
+        if ((freqFall || timeFall) && p != cur) c.sp.ScrollBack = p > cur ? kFalse : kTrue;
         c.ct.CurTrace = p;
         c.ct.TracePos = int64_t(c.ct.TraceStep) * c.ct.CurTrace * (int64_t(c.ds.Sp_Samples) * 4) + c.ct.TraceBase;
         spectrum::ComputeSpectrum();
-        if ((freqFall || timeFall) && p != cur) callHook(hooks().ScrallBScan);
         // The spectrum measurements describe the trace the Spectrum window now shows.
         if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
         spectrum::frmFFT_A* sp = spectrum::spectrumWindow();
@@ -564,13 +546,6 @@ void ShowOscope() { views::showView(instance(), {kDesignWidth, kDesignHeight}); 
 
 void installOscopeHooks() {
     auto& h = hooks();
-    h.OpenOscope = [] { ShowOscope(); };
-    h.UnloadOscope = [] {
-        if (frmTime* w = oscopeWindow()) w->closeWindow();
-    };
-    h.UpdateTime = [] {
-        if (frmTime* w = oscopeWindow()) w->UpdateTime();
-    };
     h.Time_Draw = [] {
         if (frmTime* w = oscopeWindow()) w->Draw();
     };

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/WindowHooks.h"
 #include "views/common/InvertLines.h"
@@ -30,9 +31,9 @@ int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
 
 // The window has loaded or come to the front (ActiveView is set): its toolbar, menus and
 // status texts.
-void tellActive() { callHook(hooks().TBButtons_View); }
+void tellActive() { notices().ViewActivated(View::Phase); }
 // The window is closing (PhOpen is cleared).
-void tellClosed() { callHook(hooks().SetAllOpenCheck, false); }
+void tellClosed() { notices().ViewClosed(View::Phase); }
 
 constexpr int kBorder = 2;
 // picText: the caption box left of the plot.
@@ -285,19 +286,6 @@ void ShowPhase() { views::showView(instance(), {kDesignWidth, kDesignHeight}); }
 
 void installPhaseHooks() {
     auto& h = hooks();
-    h.OpenPhase = [] { ShowPhase(); };
-    h.UnloadPhase = [] {
-        if (frmFasa* w = phaseWindow()) w->closeWindow();
-    };
-    h.UpdateFasa = [] {
-        if (frmFasa* w = phaseWindow()) w->UpdateFasa();
-    };
-    h.SetPhaseScroll = [](int v) {
-        frmFasa* w = phaseWindow();
-        if (!w) return;
-        w->HS()->setMaximum(cs().ct.ScrollMax);
-        w->HS()->setValue(v);
-    };
     h.Fasa_Draw_s = [] {
         if (frmFasa* w = phaseWindow()) w->Draw_s();
     };

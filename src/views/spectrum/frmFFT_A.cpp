@@ -16,6 +16,7 @@
 #include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
+#include "core/Notices.h"
 #include "core/WindowHooks.h"
 #include "engine/Engine.h"
 #include "views/common/LabelDrag.h"
@@ -122,12 +123,11 @@ void frmFFT_A::Form_Load() {
         c.ws.ScrollOn = kTrue;
         c.ws.SpOpen = kTrue;
         c.ws.ActiveView = View::Spectrum;
-        callHook(hooks().TBButtons_View);
+        notices().ViewActivated(View::Spectrum);
         c.sp.RefOn = c.sp.Ref1On = c.sp.Ref2On = kFalse;
         c.sp.BoxFilterOn = c.sp.AutotuneOn = c.sp.WhiteOn = kFalse;
         c.st.WView = 1;
         c.ws.MarkersFixed = kFalse;
-        callHook(hooks().SetMenuEnabled, std::string("mnuExport"), true);
         if (c.st.YLinear == kTrue) {
             for (int i = 0; i <= 9; ++i) {
                 lblY_[i]->setText(i == 0 ? QStringLiteral("1.0")
@@ -159,7 +159,7 @@ void frmFFT_A::Form_Activate() {
     auto& c = cs();
     c.ws.ActiveView = View::Spectrum;
     c.ws.SpOpen = kTrue;
-    callHook(hooks().TBButtons_View);
+    notices().ViewActivated(View::Spectrum);
 }
 
 void frmFFT_A::Form_Unload() {
@@ -167,13 +167,10 @@ void frmFFT_A::Form_Unload() {
     unloading_ = true;
     auto& c = cs();
     try {
-        callHook(hooks().SetAllOpenCheck, false);
         c.ws.SpOpen = kFalse;
         c.ws.BredOn = kFalse;
         c.sp.SpanMode = kFalse;
-        callHook(hooks().NoAnalys);
-        callHook(hooks().NoMarkers);
-        callHook(hooks().CleanSet);
+        notices().ViewClosed(View::Spectrum);
         c.sp.RefOn = c.sp.Ref1On = c.sp.Ref2On = kFalse;
     } catch (...) {
     }
@@ -367,7 +364,6 @@ void frmFFT_A::Draw_s() {
     } else {
         DrawLin(logAxis);
     }
-    if (c.ws.MarkersOn == kTrue) callHook(hooks().NyttPosY);
 }
 
 float frmFFT_A::setTopdB() {
@@ -452,7 +448,7 @@ void frmFFT_A::ShowMax() {
     try {
         auto& c = cs();
         PeakTexts t = PeakReadout(c.sp.PeakFreq, c.sp.PeakdB, c.st.ShowdBFS == kTrue);
-        callHook(hooks().SetStatusPanel, 6, t.panel);
+        notices().StatusText(6, t.panel);
         lblAbout_->setText(QString::fromStdString(t.label));
         lblAbout_->adjustSize();
         lblAbout_->move(whole(layout_.picLeft), lblAbout_->y());
@@ -479,14 +475,14 @@ void frmFFT_A::ScrollNu(int p) {
     const bool freqFall = c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue;
     const bool timeFall = c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue;
     if ((freqFall || timeFall) && p != cur) c.sp.ScrollBack = p > cur ? kFalse : kTrue;
-    if (freqFall || timeFall) callHook(hooks().WaterfallTopScan, p);
     c.ct.CurTrace = p;
     // 64-bit byte position: a work file beyond 2 GiB still steps correctly.
     c.ct.TracePos = int64_t(c.ct.TraceStep) * c.ct.CurTrace * (int64_t(c.ds.Sp_Samples) * 4) +
                     c.ct.TraceBase;
     ComputeSpectrum();
-    if (freqFall || (timeFall && p != cur)) callHook(hooks().ScrallBScan);
     if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
+    // The other open views follow the new trace, with ScrollOn off while this window moves
+    // another's scroll bar.
     if (c.ws.PhOpen == kTrue) {
         c.ws.ScrollOn = kFalse;
         callHook(hooks().Fasa_Draw_s);
@@ -548,7 +544,6 @@ void frmFFT_A::FromSettings() {
                              labelDivision(lblY_[1], lblY_[2])));
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     if (c.sp.RefOn == kTrue) {
-        callHook(hooks().ReferenseAktivate);
         if (c.sp.SpanMode == kTrue) GenDrawSpan_Ref();
         else GenDraw_Ref();
     }
@@ -653,34 +648,6 @@ bool ComputeSpectrum() {
     if (!FyllSpData()) return false;
     if (cs().ws.ResizeDone == kFalse) Resized();
     return true;
-}
-
-void installSpectrumHooks() {
-    auto& h = hooks();
-    h.HSMaxCh = [] {
-        if (frmFFT_A* w = spectrumWindow()) w->HSMaxCh();
-        else BigFile();
-    };
-    h.UpdateFFT_A = [] {
-        if (frmFFT_A* w = spectrumWindow()) w->UpdateFFT_A();
-    };
-    h.OpenSpectrum = [] { ShowSpectrum(); };
-    h.UnloadSpectrum = [] {
-        frmFFT_A* w = spectrumWindow();
-        if (!w) return;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
-        else w->close();
-    };
-    h.SpectrumScrollMax = [] {
-        frmFFT_A* w = spectrumWindow();
-        return w ? w->HS()->maximum() : static_cast<int>(cs().ct.ScrollMax);
-    };
-    h.SetSpectrumScroll = [](int v) {
-        if (frmFFT_A* w = spectrumWindow()) w->HS()->setValue(v);
-    };
-    h.ClearSpectrumPlot = [] {
-        if (frmFFT_A* w = spectrumWindow()) w->picFFT()->setBackColor(colorOf(cs().st.FFT_BackColor));
-    };
 }
 
 } // namespace tq::spectrum

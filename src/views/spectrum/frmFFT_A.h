@@ -137,7 +137,5 @@ void Resized();
 // (Resized). That is so at the first spectrum of a run, which therefore opens the window
 // whatever the start-up settings say. False, with no layout, when FyllSpData fails.
 bool ComputeSpectrum();
-// Fills the hooks that the Spectrum window answers (the main window calls it at start-up).
-void installSpectrumHooks();
 
 } // namespace tq::spectrum

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
@@ -33,13 +34,16 @@ constexpr QRgb kGrid = 0x808080;   // 8421504
 class OscopeWindowTest : public ::testing::Test {
 protected:
     test::TempFolder folder;
-    std::vector<std::string> calls;
+    std::vector<std::string> calls;   // what the window told the main window
+    Answer activated, closed;
 
     void SetUp() override {
         workFile().close();
         installOscopeHooks();
-        hooks().TBButtons_View = [this] { calls.push_back("TBButtons_View " + std::to_string(code(cs().ws.ActiveView))); };
-        hooks().CleanSet = [this] { calls.push_back("CleanSet"); };
+        activated = notices().ViewActivated.answer([this](View v) {
+            calls.push_back("ViewActivated " + std::to_string(code(v)) + " " + std::to_string(code(cs().ws.ActiveView)));
+        });
+        closed = notices().ViewClosed.answer([this](View v) { calls.push_back("ViewClosed " + std::to_string(code(v))); });
         cs().st.ShowVertical = 1;
         cs().st.Reference = 8;
         // The Spectrum window has had its first layout and was closed: computing a trace does
@@ -87,7 +91,7 @@ TEST_F(OscopeWindowTest, OpensWithAxesGridAndTheTrace) {
     EXPECT_EQ(c.ws.OsOpen, -1);
     EXPECT_EQ(c.ws.ActiveView, View::Oscope);
     EXPECT_EQ(c.ws.ScrollOn, -1);
-    EXPECT_EQ(calls.front(), "TBButtons_View 1");
+    EXPECT_EQ(calls.front(), "ViewActivated 1 1");
     EXPECT_EQ(w->layout().GraphW, 692);
     EXPECT_EQ(w->layout().GraphH, 516);
     EXPECT_EQ(w->decimation().DecStep, 1);
@@ -196,7 +200,7 @@ TEST_F(OscopeWindowTest, AmplitudeReadoutsFollowTheTraceAndGoWithTheWindow) {
     EXPECT_EQ(oscopeWindow(), nullptr);
     for (Flag f : {c.ws.OsOpen, c.ws.MaxAOn, c.ws.MinAOn, c.ws.PtPOn, c.ws.AnalysOn, c.ws.CursorOn, c.ws.Flipped})
         EXPECT_EQ(f, 0);
-    EXPECT_EQ(calls.back(), "CleanSet");
+    EXPECT_EQ(calls.back(), "ViewClosed 1");
 }
 
 TEST_F(OscopeWindowTest, DegenerateWindowsRatesAndRangesDrawWithoutFault) {

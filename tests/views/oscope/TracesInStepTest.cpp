@@ -12,7 +12,6 @@
 #include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
-#include "import/DataSetState.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
 #include "views/oscope/frmTime.h"
@@ -30,7 +29,6 @@ protected:
 
     void SetUp() override {
         workFile().close();
-        spectrum::installSpectrumHooks();
         oscope::installOscopeHooks();
         phase::installPhaseHooks();
         // Trace t: one sine of 8 + 3·t cycles, so the peak bin names the trace.
@@ -89,12 +87,4 @@ TEST_F(TracesInStepTest, EachScrollBarMovesTheOthers) {
     expectAllOn(7);
     EXPECT_EQ(computed, 1);
     cs().sp.AnActive = 0;
-}
-
-TEST_F(TracesInStepTest, AReloadLeavesEveryWindowOnTheSameTrace) {
-    oscope::oscopeWindow()->HS()->setValue(4);
-    hooks().FyllSpData = [] { return FyllSpData(); };
-    import::ReloadForms();   // the Spectrum window starts again from the first trace
-    expectAllOn(0);
-    EXPECT_EQ(phase::phaseWindow()->HS()->value(), 0);
 }

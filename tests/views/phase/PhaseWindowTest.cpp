@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
@@ -30,12 +31,13 @@ constexpr QRgb kLine = 0x00FF00;   // 65280
 class PhaseWindowTest : public ::testing::Test {
 protected:
     test::TempFolder folder;
-    int toolbarCalls = 0;
+    int toolbarCalls = 0;   // the times the window told the main window it is in front
+    Answer activated;
 
     void SetUp() override {
         workFile().close();
         installPhaseHooks();
-        hooks().TBButtons_View = [this] { ++toolbarCalls; };
+        activated = notices().ViewActivated.answer([this](View v) { toolbarCalls += v == View::Phase; });
     }
     void TearDown() override {
         if (frmFasa* w = phaseWindow()) w->close();

@@ -8,12 +8,11 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <cmath>
-#include <cstdio>
 #include <set>
 
 #include "core/CommonSettings.h"
 #include "core/TraceGeometry.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "support/SineWorkFile.h"
@@ -37,11 +36,11 @@ class SpectrumWindowTest : public ::testing::Test {
 protected:
     test::TempFolder folder;
     std::map<int, std::string> panels;
+    Answer statusText;
 
     void SetUp() override {
         workFile().close();
-        hooks().SetStatusPanel = [this](int p, const std::string& t) { panels[p] = t; };
-        installSpectrumHooks();
+        statusText = notices().StatusText.answer([this](int p, const std::string& t) { panels[p] = t; });
     }
     void TearDown() override {
         if (frmFFT_A* w = spectrumWindow()) w->close();
@@ -51,9 +50,7 @@ protected:
 
     // Trace t holds a sine of amplitude 0.5 at bin 20 + 10·t.
     void load(int traces, int n, double rate = 1000.0) {
-        ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), traces, n, rate, [n](int t, int i) {
-            return float(0.5 * std::sin(2 * M_PI * (20 + 10 * t) * i / double(n)));
-        }));
+        ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), traces, n, rate, test::sineAtBins(n)));
     }
 
     // The first spectrum after start-up opens and lays out the window.

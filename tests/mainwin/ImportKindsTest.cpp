@@ -1,20 +1,19 @@
-// The WAVE, waveform-sheet, sample-list and CSV kinds through File > Import, the re-import with
-// the saved down-sampling step, and the File Info texts they leave.
+// Each kind of data file through File > Import: the WAVE, waveform-sheet, sample-list and CSV
+// kinds with the re-import at the saved down-sampling step, the seismic kinds whose variant the
+// filter entry picks, and the File Info texts they leave.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
-#include <map>
 
 #include "core/NumText.h"
-#include "import/DataSetState.h"
 #include "import/FileInfo.h"
-#include "import/ImportCommand.h"
+#include "import/ReadSEG2.h"
+#include "import/ReadSEGY.h"
+#include "import/ReaderFixtures.h"
+#include "import/SeismicFixture.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Registry.h"
-#include "support/ScriptedUi.h"
-#include "support/TempFolder.h"
-#include "ReaderFixtures.h"
+#include "support/MainWindowSession.h"
 
 using namespace tq;
 using namespace tq::import;
@@ -75,40 +74,36 @@ const std::vector<Kind>& kinds() {
     return k;
 }
 
-struct ImportRun {
-    test::TempFolder folder;
-    test::UiScope ui;
-    std::map<int, std::string> panels;
-    int spectra = 0;
-    ImportRun() {
-        platform::setRegistryFile(folder.file("registry.ini"));
-        hooks().SetStatusPanel = [this](int p, const std::string& t) { panels[p] = t; };
-        hooks().FyllSpData = [this] { ++spectra; return true; };
-    }
-    ~ImportRun() { platform::setRegistryFile(""); }
-};
+
+// One .sgy file that both variants can read: seismic fields in the binary header, Radsys
+// fields in the first trace header.
+test::Bytes bothVariants() {
+    test::Bytes f = test::segy(true, 3, 6, 250, 3, 2);
+    f.u16(3714, 6, true);
+    f.u16(3716, 50000, true);
+    return f;
+}
 
 } // namespace
 
 TEST(AudioTextImport, EachKindLoadsReimportsWithDownSamplingAndShowsItsFileInfo) {
     for (const auto& k : kinds()) {
         SCOPED_TRACE(k.name);
-        ImportRun r;
+        test::MainWindowSession r(false);
         const std::string path = r.folder.file(k.file);
         k.write(r.folder, path);
-        r.ui.ui->chooseFile(path);
-        mnuOpen_Click();
+        r.import(path);
 
         auto& d = cs().ds;
         ASSERT_FALSE(d.TempFile.empty());
         EXPECT_TRUE(r.ui.ui->messages.empty());
-        EXPECT_EQ(r.spectra, 1);
+        EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
         EXPECT_EQ(d.CurTempFile, r.folder.file(k.workFile));
         EXPECT_EQ(d.NoTraces, k.traces);
         EXPECT_EQ(d.Sp_Samples, k.samples);
         EXPECT_EQ(d.FFTSize, k.samples);
         if (*k.panel9) {
-            EXPECT_EQ(r.panels[9], k.panel9);
+            EXPECT_EQ(r.panel(9), k.panel9);
         }
         auto w = test::readFloats(d.CurTempFile);
         ASSERT_GE(w.size(), static_cast<size_t>(k.samples) * k.traces);
@@ -120,9 +115,9 @@ TEST(AudioTextImport, EachKindLoadsReimportsWithDownSamplingAndShowsItsFileInfo)
 
         // Options saved a down-sampling step of 2 (mean of each pair).
         test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
-        ChNewDS();
+        r.w->ChNewDS();
         ASSERT_FALSE(d.TempFile.empty());
-        EXPECT_EQ(r.spectra, 2);
+        EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
         EXPECT_EQ(d.NoTraces, k.tracesDS);
         EXPECT_EQ(d.Sp_Samples, k.samplesDS);
         w = test::readFloats(d.CurTempFile);
@@ -141,13 +136,13 @@ TEST(AudioTextImport, DamagedFilesOfEachKindLeaveNoDataSet) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ImportRun r;
+        test::MainWindowSession r(false);
+        test::MainWindowSession::markSpectrum();
         const std::string path = r.folder.file(c.file);
         test::writeText(path, c.text);
-        r.ui.ui->chooseFile(path);
-        mnuOpen_Click();
+        r.import(path);
         EXPECT_TRUE(cs().ds.TempFile.empty());
-        EXPECT_EQ(r.spectra, 0);
+        EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
         ASSERT_EQ(r.ui.ui->messages.size(), c.message ? 1u : 0u);
         if (c.message) {
             EXPECT_EQ(r.ui.ui->messages[0].text, c.message);
@@ -158,19 +153,73 @@ TEST(AudioTextImport, DamagedFilesOfEachKindLeaveNoDataSet) {
 // The re-import of a WAVE data set whose file is no longer RIFF warns in its own words (the
 // import says "File corrupted!") and ends with no data set.
 TEST(AudioTextImport, WaveReimportOfAFileNoLongerRiffLeavesNoDataSet) {
-    ImportRun r;
+    test::MainWindowSession r(false);
     const std::string path = r.folder.file("tone.wav");
     test::writeBytes(path, monoWav(1));
-    r.ui.ui->chooseFile(path);
-    mnuOpen_Click();
+    r.import(path);
     ASSERT_FALSE(cs().ds.TempFile.empty());
+    test::MainWindowSession::markSpectrum();
 
     test::writeText(path, std::string(4096, 'x'));
     test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
-    ChNewDS();
+    r.w->ChNewDS();
     EXPECT_TRUE(cs().ds.TempFile.empty());
-    EXPECT_EQ(r.spectra, 1);
+    EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
     ASSERT_EQ(r.ui.ui->messages.size(), 1u);
     EXPECT_EQ(r.ui.ui->messages[0].text, "Corrupted file!");
     EXPECT_EQ(r.ui.ui->messages[0].icon, platform::MsgIcon::Critical);
+}
+
+// The filter entry under which the file was chosen picks the variant; File Info shows what
+// the reader found.
+TEST(SeismicImport, FilterEntryPicksTheVariant) {
+    struct Case { bool sg2; int entry; Flag era; double rate; const char* rateLine; };
+    for (auto c : {Case{false, 3, kFalse, 4000, "Sample Rate(Hz) : 4.00 kHz"},
+                   Case{false, 4, kFalse, 2e7, "Sample Rate(Hz) : 20.00 MHz"},
+                   Case{true, 5, kFalse, 4e-5, "Sample Rate(Hz) : 0.00 Hz"},
+                   Case{true, 6, kTrue, 4e7, "Sample Rate(Hz) : 40.00 MHz"}}) {
+        SCOPED_TRACE(c.entry);
+        test::MainWindowSession r(false);
+        cs().st.Fil = FileKind::Dzt;   // filter: ..., seismic SEG-Y 3, Radsys 4, seismic SEG-2 5, ERA 6, ...
+        test::MainWindowSession::markSpectrum();
+        test::Seg2 g;
+        g.interval = "SAMPLE_INTERVAL 25000";   // seconds, or picoseconds for ERA
+        const std::string name = c.sg2 ? "LINE.SG2" : "line.sgy";
+        (c.sg2 ? g.make() : bothVariants()).save(r.folder.file(name));
+        r.import(r.folder.file(name), c.entry);
+        ASSERT_TRUE(r.loaded()) << (r.ui.ui->messages.empty() ? "" : r.ui.ui->messages[0].text);
+        EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
+        EXPECT_EQ(cs().ds.IsSgy, c.sg2 ? kFalse : kTrue);
+        EXPECT_EQ(cs().ds.IsSg2, c.sg2 ? kTrue : kFalse);
+        if (c.sg2) {
+            EXPECT_EQ(cs().ds.IsEraSeg2, c.era);
+        }
+        EXPECT_EQ(cs().ds.FFTSize, 8);
+        EXPECT_EQ(cs().ds.CurTempFile, r.folder.file("temp.sp"));
+        EXPECT_DOUBLE_EQ(cs().ds.SampleRate, c.rate);
+        const auto info = ComposeFileInfo();
+        EXPECT_EQ(info.lines, (std::vector<std::string>{"Number of samples in Data Block : 6", c.rateLine,
+                                                         "Number of traces : 3"}));
+    }
+}
+
+TEST(SeismicImport, RefusedFilesLeaveNoDataSet) {
+    struct Case { test::Bytes file; const char* name; const char* message; };
+    test::Bytes damaged = bothVariants();
+    damaged.b[3225] = 0x80;
+    test::Seg2 unsupported;
+    unsupported.code = 3;
+    for (auto& c : {Case{damaged, "a.sgy", "File corrupted!"},
+                    Case{unsupported.make(), "b.sg2", "Data format not supported by Tolmarquesta!"}}) {
+        SCOPED_TRACE(c.name);
+        test::MainWindowSession r(false);
+        cs().st.Fil = FileKind::Dzt;   // filter: ..., seismic SEG-Y 3, Radsys 4, seismic SEG-2 5, ERA 6, ...
+        test::MainWindowSession::markSpectrum();
+        c.file.save(r.folder.file(c.name));
+        r.import(r.folder.file(c.name), 3);
+        EXPECT_FALSE(r.loaded());
+        EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
+        ASSERT_EQ(r.ui.ui->messages.size(), 1u);
+        EXPECT_EQ(r.ui.ui->messages[0].text, c.message);
+    }
 }

@@ -1,4 +1,4 @@
-#include "import/ExportCommand.h"
+#include "mainwin/ExportCommand.h"
 
 #include <filesystem>
 
@@ -6,9 +6,10 @@
 #include "core/NumText.h"
 #include "import/ExportDzt.h"
 #include "import/OwnFile.h"
+#include "mainwin/MainWindow.h"
 #include "platform/Ui.h"
 
-namespace tq::import {
+namespace tq {
 
 const char* const kExportFilter = "Tolmarquesta File(*.tmq)|*.tmq|GSSI compatible file(*.dzt)|*.dzt|";
 
@@ -17,7 +18,8 @@ std::string ExportKind(const std::string& fileTitle) {
     return key == "TMQ" || key == "DZT" ? key : std::string();
 }
 
-void ExportFile() {
+// Does nothing without a loaded data set or while a reader or writer is busy.
+void MainWindow::ExportFile() {
     if (cs().ds.TempFile.empty() || cs().ws.ReaderBusy == kTrue) return;
     platform::FileDialogRequest req;
     req.save = true;
@@ -31,8 +33,8 @@ void ExportFile() {
     const std::string title =
         res.fileTitle.empty() ? std::filesystem::path(res.path).filename().string() : res.fileTitle;
     const std::string kind = ExportKind(title);
-    if (kind == "DZT") WriteDztFile(res.path);
-    else if (kind == "TMQ") WriteDataFile(res.path);
+    if (kind == "DZT") import::WriteDztFile(res.path);
+    else if (kind == "TMQ") import::WriteDataFile(res.path);
 }
 
-} // namespace tq::import
+} // namespace tq

@@ -1,0 +1,361 @@
+// The main window's data-set commands: File > Import, File > Open Tolmarquesta File, the
+// re-import, closing, resetting and reloading a data set. The import layer reads the files
+// (import::ImportDataFile and its kin); these commands arrange the main window around them.
+#include "mainwin/DataSetCommands.h"
+
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "core/NumText.h"
+#include "core/TraceGeometry.h"
+#include "engine/Engine.h"
+#include "import/DataSetState.h"
+#include "import/FileKinds.h"
+#include "import/ReaderToolkit.h"
+#include "mainwin/ImportRoad.h"
+#include "mainwin/MainWindow.h"
+#include "platform/Ui.h"
+#include "views/common/PlotCanvas.h"
+#include "views/common/ViewRoutines.h"
+#include "views/oscope/frmTime.h"
+#include "views/phase/frmFasa.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq {
+
+std::string LoadedCaption(const std::string& fileTitle) {
+    return std::string(import::kMsgTitle) + " " + "  " + fileTitle;
+}
+
+std::string FFTBinsText(int32_t n) { return "FFT Bins: " + NumText(static_cast<double>(n) / 2.0); }
+
+Arrangement StartupArrangement(const Settings& st) {
+    const int others = (st.StOs == 1) + (st.StPh == 1) + (st.StWat == 1);
+    if (others == 0) return {false, View::Spectrum};
+    if (others == 1 && st.StSp != 1) {
+        if (st.StOs == 1) return {false, View::Oscope};
+        if (st.StPh == 1) return {false, View::Phase};
+        return {false, st.BscanShow == WaterfallKind::Time ? View::TimeWaterfall : View::FreqWaterfall};
+    }
+    return {true, View::None};
+}
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The main window's file dialog for the import and the own-file open: the dialog's file name
+// cleared, the chosen entry and name kept as the dialog's. Empty when cancelled.
+std::optional<platform::FileDialogResult> askForDataFile(const std::string& title, const std::string& filter,
+                                                         int filterIndex) {
+    auto& ws = cs().ws;
+    ws.CDFileName.clear();
+    platform::FileDialogRequest req;
+    req.title = title;
+    req.filter = filter;
+    req.filterIndex = filterIndex;
+    req.fileMustExist = true;
+    platform::FileDialogResult res = platform::ui().fileDialog(req);
+    if (res.cancelled || res.path.empty()) return std::nullopt;
+    if (res.fileTitle.empty()) res.fileTitle = std::filesystem::path(res.path).filename().string();
+    ws.CDFilterIndex = res.filterIndex;
+    ws.CDFileName = res.path;
+    return res;
+}
+
+// The Spectrum window's scroll range after a load (its HSMaxCh; without the window only the
+// trace stepping).
+void spectrumScrollRange() {
+    if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) s->HSMaxCh();
+    else BigFile();
+}
+
+void maximize(View v) {
+    if (QMdiSubWindow* s = viewWindow(v)) s->showMaximized();
+}
+
+} // namespace
+
+bool MainWindow::dataSetRead(import::LoadResult read) {
+    switch (read) {
+    case import::LoadResult::Loaded:
+    case import::LoadResult::Kept: return true;
+    case import::LoadResult::Ended: break;
+    case import::LoadResult::Stopped: CloseDataSet(); break;
+    case import::LoadResult::Refused: ImportFailureRoad(); break;
+    }
+    return false;
+}
+
+void MainWindow::ImportFailureRoad() {
+    CleanSet();
+    setTbVisible(Button::Import, Button::Options, true);
+    import::DropDataSet();
+}
+
+bool MainWindow::firstSpectrum() {
+    if (spectrum::ComputeSpectrum()) return true;
+    ImportFailureRoad();
+    return false;
+}
+
+void MainWindow::OpenStartupWindows() {
+    const auto& st = cs().st;
+    // The O-scope's top edge is the new data set's full scale, whichever windows open: an
+    // O-scope opened without the Spectrum window drew on the previous data set's range (or
+    // on none at all).
+    cs().ds.VertRange = cs().ds.FullScale;
+    if (st.StSp == 1) {
+        runCommand(Menu::mnuFFT);
+        setTbVisible(Button::Open, lastButton(), true);
+        spectrumScrollRange();
+    }
+    if (st.StOs == 1) runCommand(Menu::mnuTime);
+    if (st.StPh == 1) runCommand(Menu::mnuPhase);
+    if (st.StWat == 1) runCommand(Menu::mnuBscan);
+
+    const Arrangement a = StartupArrangement(st);
+    if (a.tile) {
+        tileSubWindows(true);
+    } else {
+        if (a.maximize == View::Spectrum && st.StSp != 1) runCommand(Menu::mnuFFT);
+        maximize(a.maximize);
+    }
+    // The window in front sets the toolbar last, as it does whenever it comes to the front, so
+    // the load leaves that window's buttons and not every button of the bar.
+    if (cs().ws.ActiveView != View::None) TBButtons_View();
+}
+
+void MainWindow::mnuOpen_Click() {
+    auto& c = cs();
+    if (c.ws.ReaderBusy == kTrue) return;
+    auto& d = c.ds;
+
+    d.IsOwnFile = kFalse;
+    d.ImportAbort = kFalse;
+    d.ImportCancel = kFalse;
+    c.sp.SpanMode = kFalse;
+    c.ct.TracePos = 1;
+    c.ct.TraceBase = 1;
+    c.st.NewDS = 1;
+
+    CloseDataSet();
+
+    const import::ImportFilter filter = import::ImportFilterFor(c.st.Fil);
+    const auto chosen = askForDataFile("Import data files", filter.filter, c.ws.CDFilterIndex);
+    if (!chosen) {
+        ImportFailureRoad();
+        return;
+    }
+    const import::LoadResult read = import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex);
+    if (import::KindOfFileTitle(chosen->fileTitle) == FileKind::Wav) setStatusPanel(9, qs(import::ChannelText()));
+    if (!dataSetRead(read)) return;
+
+    // The loaded data set.
+    c.ct.TraceBase = 1;
+    StatusBarInit();
+    setWindowTitle(qs(LoadedCaption(d.FileTitle)));
+    setStatusPanel(3, qs(FFTBinsText(d.Sp_Samples)));
+    BigFile();
+    for (Menu m : {Menu::mnuFInf, Menu::mnuPrint, Menu::mnuSw, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
+                   Menu::mnuBscan, Menu::mnuOlOp, Menu::mnuExport})
+        setMenuEnabled(m, true);
+    setTbVisible(Button::Import, Button::Options, true);
+
+    // The engine and the first spectrum.
+    d.FFTSize = d.Sp_Samples;
+    setStatusPanel(3, qs(FFTBinsText(d.FFTSize)));
+    SetFFTRes();
+    if (c.st.ModeFFT == FftMode::Average && c.st.AverVal >= d.NoTraces)
+        c.st.AverVal = static_cast<int16_t>(d.NoTraces);
+    c.sp.TimeData.assign(static_cast<size_t>(d.Sp_Samples) + 1, 0.0f);
+    c.sp.TimeData2.assign(static_cast<size_t>(d.Sp_Samples) + 1, 0.0f);
+    if (!firstSpectrum()) return;
+    c.ws.FirstResize = kTrue;
+
+    OpenStartupWindows();
+}
+
+void MainWindow::mnuOimp_Click() {
+    auto& c = cs();
+    if (c.ws.ReaderBusy == kTrue) return;
+    auto& d = c.ds;
+
+    d.IsOwnFile = kTrue;
+    import::ClearKindFlags();
+    c.ct.TraceBase = 1;
+    c.ct.TracePos = 1;
+    d.ImportAbort = kFalse;
+    d.ImportCancel = kFalse;
+    c.sp.SpanMode = kFalse;
+    c.st.NewDS = 1;
+    if (!c.ws.SpOpen && !c.ws.PhOpen && !c.ws.OsOpen && !c.ws.BscanOpen) {
+        d.TempFile.clear();
+        setMenuEnabled(Menu::mnuPrint, false);
+        setMenuEnabled(Menu::mnuSw, false);
+    }
+    CloseDataSet();
+
+    // Cancelling the dialog is a failure.
+    const auto chosen = askForDataFile("Open Tolmarquesta File", "Tolmarquesta File(*.tmq)|*.tmq|", 1);
+    if (!chosen) {
+        ImportFailureRoad();
+        return;
+    }
+    if (!dataSetRead(import::OpenOwnDataFile(chosen->path, chosen->fileTitle))) return;
+
+    const int32_t N = d.Sp_Samples;
+    StatusBarInit();
+    setWindowTitle(qs(LoadedCaption(d.FileTitle)));
+    setStatusPanel(3, qs(FFTBinsText(N)));
+    BigFile();
+    for (Menu m : {Menu::mnuFInf, Menu::mnuPrint, Menu::mnuSw, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
+                   Menu::mnuBscan, Menu::mnuOlOp, Menu::mnuExport})
+        setMenuEnabled(m, true);
+    setTbVisible(Button::Open, true);
+
+    c.ct.TraceBase = 1;
+    d.FFTSize = N;
+    setStatusPanel(3, qs(FFTBinsText(N)));
+    if (c.st.ModeFFT == FftMode::PeakHold)
+        c.sp.PeakHold.assign(static_cast<size_t>(RoundHalfEven(N / 2.0)) + 1, 0.0f);
+    SetFFTRes();
+    c.sp.TimeData.assign(static_cast<size_t>(N) + 1, 0.0f);
+    c.sp.TimeData2.assign(static_cast<size_t>(N) + 1, 0.0f);
+    if (!firstSpectrum()) return;
+    c.ws.FirstResize = kTrue;
+    setTbVisible(Button::Open, lastButton(), true);
+    d.VertRange = d.FullScale;
+
+    OpenStartupWindows();
+}
+
+void MainWindow::ChNewDS() {
+    auto& c = cs();
+    auto& d = c.ds;
+    c.ct.TracePos = c.ct.TraceBase;
+    c.sp.SpanMode = kFalse;
+    d.ImportAbort = kFalse;
+    d.ImportCancel = kFalse;
+
+    closeViewWindows();
+    c.ct.CurTrace = 0;
+
+    const import::LoadResult read = import::ReImportDataFile();
+    if (read != import::LoadResult::Kept && d.IsWav) setStatusPanel(9, qs(import::ChannelText()));
+    if (!dataSetRead(read)) return;
+
+    setWindowTitle(qs(LoadedCaption(d.FileTitle)));
+    setStatusPanel(3, qs(FFTBinsText(d.Sp_Samples)));
+    BigFile();
+    for (Menu m : {Menu::mnuFInf, Menu::mnuPrint, Menu::mnuSw}) setMenuEnabled(m, true);
+    setTbVisible(Button::Open, Button::Options, true);
+
+    d.FFTSize = d.Sp_Samples;
+    setStatusPanel(3, qs(FFTBinsText(d.FFTSize)));
+    SetFFTRes();
+    if (!firstSpectrum()) return;
+    runCommand(Menu::mnuFFT);
+    setTbVisible(Button::Open, lastButton(), true);
+    spectrumScrollRange();
+    if (c.ws.ActiveView != View::None) TBButtons_View();
+}
+
+void MainWindow::closeViewWindows() {
+    // Each open view window closes through its own closing.
+    const auto& w = cs().ws;
+    const WaterfallKind kind = cs().st.BscanShow;
+    std::vector<View> open;
+    if (w.SpOpen) open.push_back(View::Spectrum);
+    if (w.PhOpen) open.push_back(View::Phase);
+    if (w.OsOpen) open.push_back(View::Oscope);
+    if (kind == WaterfallKind::Frequency && w.BscanOpen) open.push_back(View::FreqWaterfall);
+    if (kind == WaterfallKind::Time && w.BscanTimeOpen) open.push_back(View::TimeWaterfall);
+    for (View v : open)
+        if (QMdiSubWindow* s = viewWindow(v)) s->close();
+}
+
+void MainWindow::CloseDataSet() {
+    auto& c = cs();
+    c.ws.AllOpen = kFalse;
+    c.ds.TempFile.clear();
+    c.sp.GainOn = kFalse;
+    c.sp.GainDb = 0.0f;
+    c.ws.Ref1NewLevel = kTrue;
+    c.ws.Ref2NewLevel = kTrue;
+
+    closeViewWindows();
+
+    for (Menu m : {Menu::mnuFInf, Menu::mnuSw, Menu::mnuPrint, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
+                   Menu::mnuBscan, Menu::mnuExport, Menu::mnuTO, Menu::mnuTP, Menu::mnuTW})
+        setMenuEnabled(m, false);
+    for (int p = 2; p <= 8; ++p) setStatusPanel(p, "");
+
+    c.sp.Ref1On = c.sp.Ref2On = c.sp.RefOn = kFalse;
+    setMenuChecked(Menu::mnuRef, false);
+    c.ws.OscRefOn = c.ws.PhRefOn = c.ws.Osc1On = c.ws.Osc2On = kFalse;
+
+    c.sp.BoxFilterOn = c.sp.AutotuneOn = c.sp.WhiteOn = kFalse;
+
+    raiseTb(Button::Level);
+    c.ws.LevelOn = kFalse;
+    setMenuChecked(Menu::mnuLevel, false);
+}
+
+void MainWindow::CleanSet() {
+    auto& c = cs();
+    setWindowTitle(qs(import::kMsgTitle));
+    if (!c.ws.SpOpen && !c.ws.PhOpen && !c.ws.OsOpen && !c.ws.BscanOpen) {
+        c.ds.TempFile.clear();
+        for (int p = 2; p <= 9; ++p) setStatusPanel(p, "");
+        setStatusPanel(1, "Brindlewood AB");
+        setTbVisible(Button::Info, lastButton(), false);
+        setMenuEnabled(Menu::mnuFInf, false);
+        setMenuChecked(Menu::mnuOlOp, false);
+    }
+    setMenuChecked(Menu::mnuSpan, false);
+    setMenuChecked(Menu::mnuCur, false);
+    for (Menu m : {Menu::mnuPrint, Menu::mnuSw, Menu::mnuEdit, Menu::mnuFInf, Menu::mnuGPR, Menu::mnuLevel,
+                   Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr, Menu::mnuSnd, Menu::mnuEnob,
+                   Menu::mnuFlip, Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP, Menu::mnuView, Menu::mnuExport,
+                   Menu::mnuRefO, Menu::mnuRefPh})
+        setMenuEnabled(m, false);
+    for (Button b : {Button::MaxA, Button::MinA, Button::PtP, Button::Flip}) raiseTb(b);
+    for (Menu m : {Menu::mnuGPR, Menu::mnuLevel, Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr,
+                   Menu::mnuSnd, Menu::mnuEnob, Menu::mnuFlip, Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP,
+                   Menu::mnuRefO, Menu::mnuRefPh})
+        setMenuChecked(m, false);
+}
+
+void MainWindow::ReloadForms() {
+    auto& c = cs();
+    c.sp.TimeData.assign(static_cast<size_t>(c.ds.Sp_Samples) + 1, 0.0f);
+    c.sp.TimeData2.assign(static_cast<size_t>(c.ds.Sp_Samples) + 1, 0.0f);
+    if (!spectrum::ComputeSpectrum()) return;
+    c.sp.PeakHold.assign(static_cast<size_t>(std::max(c.sp.HoldBins, 0)) + 1, 0.0f);
+
+    if (c.ws.SpOpen) {
+        spectrum::frmFFT_A* s = spectrum::spectrumWindow();
+        const int max = s ? s->HS()->maximum() : c.ct.ScrollMax;
+        if (c.ct.CurTrace > max) c.ct.CurTrace = max;
+        if (s) {
+            s->HS()->setValue(c.ct.CurTrace);
+            s->picFFT()->setBackColor(views::rgbOfColorText(c.st.FFT_BackColor));
+            s->UpdateFFT_A();
+        }
+    }
+    if (c.ws.OsOpen)
+        if (oscope::frmTime* t = oscope::oscopeWindow()) t->UpdateTime();
+    if (c.ws.PhOpen) {
+        if (phase::frmFasa* f = phase::phaseWindow()) {
+            f->UpdateFasa();
+            f->HS()->setMaximum(c.ct.ScrollMax);
+            f->HS()->setValue(c.ct.CurTrace);
+        }
+    }
+}
+
+} // namespace tq

@@ -1,0 +1,397 @@
+// The main window's data-set commands: File > Import, the re-import, closing, resetting and
+// reloading a data set, and the arrangement of the view windows a load opens.
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <filesystem>
+#include <fstream>
+
+#include "core/CommonSettings.h"
+#include "core/Notices.h"
+#include "import/FileKinds.h"
+#include "mainwin/DataSetCommands.h"
+#include "mainwin/ImportRoad.h"
+#include "platform/ProgressWindow.h"
+#include "support/MainWindowSession.h"
+#include "views/spectrum/frmFFT_A.h"
+
+using namespace tq;
+
+TEST(DataSetTexts, FFTBinsTextShowsAFractionForOddN) {
+    EXPECT_EQ(FFTBinsText(1024), "FFT Bins: 512");
+    EXPECT_EQ(FFTBinsText(501), "FFT Bins: 250.5");
+    EXPECT_EQ(LoadedCaption("Line 7.DZT"), "Tolmarquesta\u00ae VELD   Line 7.DZT");
+}
+
+TEST(StartupArrangement, StartUpFlagsChooseTheArrangement) {
+    struct Case { int sp, os, ph, wat; WaterfallKind bscanShow; Arrangement want; };
+    const WaterfallKind F = WaterfallKind::Frequency, T = WaterfallKind::Time;
+    const Case cases[] = {
+        {1, 0, 0, 0, F, {false, View::Spectrum}}, {0, 0, 0, 0, F, {false, View::Spectrum}},
+        {0, 1, 0, 0, F, {false, View::Oscope}},   {0, 0, 1, 0, F, {false, View::Phase}},
+        {0, 0, 0, 1, T, {false, View::TimeWaterfall}}, {0, 0, 0, 1, F, {false, View::FreqWaterfall}},
+        {1, 1, 1, 1, F, {true, View::None}},      {1, 1, 0, 0, F, {true, View::None}},
+    };
+    for (const auto& c : cases) {
+        Settings st;
+        st.StSp = static_cast<int16_t>(c.sp);
+        st.StOs = static_cast<int16_t>(c.os);
+        st.StPh = static_cast<int16_t>(c.ph);
+        st.StWat = static_cast<int16_t>(c.wat);
+        st.BscanShow = c.bscanShow;
+        EXPECT_EQ(StartupArrangement(st), c.want) << c.sp << c.os << c.ph << c.wat;
+    }
+}
+
+// ---- File > Import --------------------------------------------------------------------------
+
+TEST(ImportCommand, GssiFileBecomesTheDataSet) {
+    test::MainWindowSession s(false);
+    test::DztSpec spec;
+    spec.scans = 20;
+    const std::string p = s.dzt("Line 7.DZT", spec);
+    cs().st.NewDS = 4;
+    cs().ds.IsOwnFile = kTrue;
+    s.import(p);
+
+    ASSERT_TRUE(s.loaded());
+    ASSERT_EQ(s.ui.ui->dialogRequests.size(), 1u);
+    EXPECT_EQ(s.ui.ui->dialogRequests[0].title, "Import data files");
+    EXPECT_EQ(s.ui.ui->dialogRequests[0].filter, import::ImportFilterFor(cs().st.Fil).filter);
+    const auto& d = cs().ds;
+    EXPECT_EQ(d.IsDzt, kTrue);
+    EXPECT_EQ(d.IsOwnFile, kFalse);
+    EXPECT_EQ(cs().st.NewDS, 1);
+    EXPECT_EQ(d.SourcePath, p);
+    EXPECT_EQ(d.ImportPath, p);
+    EXPECT_EQ(d.FileName, p);
+    EXPECT_EQ(d.FileTitle, "Line 7.DZT");
+    EXPECT_EQ(d.TempFile, s.folder.file("temp.sp"));
+    EXPECT_EQ(d.CurTempFile, s.folder.file("temp.sp"));
+    EXPECT_EQ(d.FFTSize, 512);
+    EXPECT_EQ(cs().st.ShowVertical, 2);
+    // A maximised view window adds its own caption behind the main window's.
+    EXPECT_EQ(s.caption().rfind("Tolmarquesta\u00ae VELD   Line 7.DZT", 0), 0u) << s.caption();
+    EXPECT_EQ(s.panel(3), "FFT Bins: 256");
+    EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
+    EXPECT_EQ(cs().sp.TimeData.size(), 513u);
+    EXPECT_TRUE(s.w->tbVisible(Button::Import) && s.w->tbVisible(Button::Open) && s.w->tbVisible(Button::Options));
+    ASSERT_NE(viewWindow(View::Spectrum), nullptr);
+    EXPECT_TRUE(viewWindow(View::Spectrum)->isMaximized());
+    EXPECT_EQ(std::filesystem::file_size(s.folder.file("temp.sp")), 20u * 512u * 4u);
+    EXPECT_TRUE(s.ui.ui->messages.empty());
+}
+
+TEST(ImportCommand, RefusedFilesLeaveNoDataSet) {
+    // showVertical: a GSSI file sets the O-scope's unit to Bits even when its reader fails; a
+    // name of no kind runs none of the kinds' steps.
+    struct Case { const char* what; const char* name; bool damage; const char* msg; int showVertical; };
+    const Case cases[] = {
+        {"damaged GSSI", "bad.dzt", true, "File corrupted!", 2},
+        {"unknown ending", "notes.txt", false, "File type not supported by Tolmarquesta!", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MainWindowSession s(false);
+        test::DztSpec spec;
+        if (c.damage) spec.samples = 0;
+        s.import(s.dzt("good.dzt"));
+        ASSERT_TRUE(s.loaded());
+        test::MainWindowSession::markSpectrum();
+        cs().ds.IsDzt = kFalse;
+        cs().st.ShowVertical = 1;
+        s.import(s.dzt(c.name, spec));
+        EXPECT_EQ(cs().st.ShowVertical, c.showVertical);
+        EXPECT_FALSE(s.loaded());
+        EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
+        EXPECT_EQ(s.messages(), std::vector<std::string>{c.msg});
+        EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
+        EXPECT_EQ(s.panel(1), "Brindlewood AB");
+        EXPECT_TRUE(s.w->tbVisible(Button::Import) && s.w->tbVisible(Button::Open) && s.w->tbVisible(Button::Options));
+        EXPECT_FALSE(s.w->tbVisible(Button::Info));
+        EXPECT_FALSE(std::filesystem::exists(s.folder.file("temp.sp")));   // the old work file went before the reader
+        EXPECT_FALSE(platform::progressWindow().isLoaded());
+    }
+}
+
+TEST(ImportCommand, CancelledDialogClosesTheDataSet) {
+    test::MainWindowSession s(false);
+    s.import(s.dzt("a.dzt"));
+    ASSERT_TRUE(s.loaded());
+    s.w->runCommand(Menu::mnuOpen);   // no file queued: the dialog is cancelled
+    EXPECT_FALSE(s.loaded());
+    EXPECT_TRUE(s.ui.ui->messages.empty());
+    EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
+    EXPECT_EQ(viewWindow(View::Spectrum), nullptr);
+}
+
+TEST(ImportCommand, StopInTheProgressWindowLeavesNoDataSet) {
+    test::MainWindowSession s(false);
+    test::MainWindowSession::markSpectrum();
+    s.ui.ui->onDoEvents = [](int n) {
+        if (n == 3) platform::progressWindow().onStop();
+    };
+    s.import(s.dzt("a.dzt"));
+    EXPECT_FALSE(s.loaded());
+    EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
+    EXPECT_FALSE(platform::progressWindow().isLoaded());
+}
+
+TEST(ImportCommand, NoSecondImportWhileAReaderYields) {
+    test::MainWindowSession s(false);
+    const std::string p = s.dzt("a.dzt");
+    s.ui.ui->chooseFile(p);
+    s.ui.ui->chooseFile(p);
+    int nestedDialogs = -1;
+    s.ui.ui->onDoEvents = [&](int n) {
+        if (n != 1) return;
+        s.w->mnuOpen_Click();   // File > Import pressed while the reader yields
+        nestedDialogs = static_cast<int>(s.ui.ui->dialogRequests.size());
+    };
+    s.w->mnuOpen_Click();
+    EXPECT_EQ(nestedDialogs, 1);
+    EXPECT_TRUE(s.loaded());
+    EXPECT_EQ(cs().ds.NoTraces, 100);
+}
+
+TEST(ImportCommand, AverageGroupIsLimitedToTheTraceCount) {
+    test::MainWindowSession s(false);
+    cs().st.ModeFFT = FftMode::Average;
+    cs().st.AverVal = 10;
+    test::DztSpec spec;
+    spec.scans = 4;
+    s.import(s.dzt("a.dzt", spec));
+    ASSERT_TRUE(s.loaded());
+    EXPECT_EQ(cs().st.AverVal, 4);
+}
+
+TEST(ImportCommand, StartUpFlagsOpenAndArrangeTheWindows) {
+    // With the Spectrum window alone it is maximised; with the O-scope as well the two are
+    // tiled. The O-scope opens on the new data set's full scale, with or without the Spectrum.
+    for (int os : {0, 1}) {
+        SCOPED_TRACE(os);
+        test::MainWindowSession s;
+        cs().st.StOs = static_cast<int16_t>(os);
+        cs().ds.VertRange = 7;
+        float oscopeRange = -1;
+        Answer opened = notices().ViewActivated.answer([&](View v) {
+            if (v == View::Oscope && oscopeRange < 0) oscopeRange = cs().ds.VertRange;
+        });
+        s.import(s.dzt("a.dzt"));
+        ASSERT_TRUE(s.loaded());
+        QMdiSubWindow* sp = viewWindow(View::Spectrum);
+        ASSERT_NE(sp, nullptr);
+        EXPECT_EQ(sp->isMaximized(), os == 0);
+        EXPECT_EQ(viewWindow(View::Oscope) != nullptr, os == 1);
+        EXPECT_EQ(cs().ds.VertRange, cs().ds.FullScale);
+        if (os) {
+            EXPECT_EQ(oscopeRange, cs().ds.FullScale);
+            EXPECT_FALSE(viewWindow(View::Oscope)->isMaximized());
+            // Tiled one above the other over the client area's width.
+            EXPECT_EQ(sp->geometry().width(), s.w->mdiArea()->viewport()->width());
+        }
+    }
+}
+
+TEST(ImportCommand, SpectrumFailureTakesTheFailureRoad) {
+    test::MainWindowSession s(false);
+    // The work file vanishes while the reader writes it: the first spectrum cannot be read.
+    s.ui.ui->onDoEvents = [&](int n) {
+        if (n == 2) std::filesystem::remove(s.folder.file("temp.sp"));
+    };
+    s.import(s.dzt("a.dzt"));
+    EXPECT_FALSE(s.loaded());
+    EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
+    EXPECT_TRUE(s.w->tbVisible(Button::Open));
+    EXPECT_FALSE(s.w->tbVisible(Button::Info));
+    EXPECT_FALSE(std::filesystem::exists(s.folder.file("temp.sp")));   // no work file left from the failed load
+}
+
+// ---- Closing and resetting ------------------------------------------------------------------
+
+TEST(CleanSet, EmptiesTheDataSetOnlyWhenNoCountedViewIsOpen) {
+    struct Case { const char* open; bool keeps; };
+    const Case cases[] = {{"none", false}, {"spectrum", true}, {"oscope", true}, {"time waterfall", false}};
+    for (const auto& c : cases) {
+        test::MainWindowSession s(false);
+        auto& w = cs().ws;
+        const std::string open = c.open;
+        w.SpOpen = open == "spectrum" ? kTrue : kFalse;
+        w.OsOpen = open == "oscope" ? kTrue : kFalse;
+        w.BscanTimeOpen = open == "time waterfall" ? kTrue : kFalse;
+        cs().ds.TempFile = "/x/temp.sp";
+        s.w->setStatusPanel(5, "Peak");
+        s.w->setWindowTitle("x");
+        s.w->CleanSet();
+        EXPECT_EQ(!cs().ds.TempFile.empty(), c.keeps) << c.open;
+        EXPECT_EQ(s.panel(5).empty(), !c.keeps) << c.open;
+        EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
+    }
+}
+
+namespace {
+
+// A stand-in for a view window that is not built yet: an MDI child of that window's name that
+// notes its closing.
+class StandInView : public QWidget {
+public:
+    StandInView(const char* name, std::vector<std::string>& closed) : closed_(closed) { setObjectName(name); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        closed_.push_back(objectName().toStdString());
+        QWidget::closeEvent(e);
+    }
+
+private:
+    std::vector<std::string>& closed_;
+};
+
+} // namespace
+
+TEST(CloseDataSet, ClosesEveryOpenViewAndSwitchesAddOnsOff) {
+    test::MainWindowSession s(false);
+    s.import(s.dzt("a.dzt"));
+    ASSERT_NE(spectrum::spectrumWindow(), nullptr);
+    std::vector<std::string> closed;
+    for (const char* name : {"frmTime", "frmFasa", "frmBscan", "frmBscan_Time"})
+        s.w->mdiArea()->addSubWindow(new StandInView(name, closed))->show();
+    auto& c = cs();
+    c.ws.OsOpen = c.ws.BscanOpen = c.ws.BscanTimeOpen = kTrue;
+    c.ws.PhOpen = kFalse;
+    c.st.BscanShow = WaterfallKind::Time;
+    c.sp.GainOn = c.sp.WhiteOn = c.sp.BoxFilterOn = c.sp.AutotuneOn = kTrue;
+    c.ws.LevelOn = c.sp.RefOn = c.sp.Ref1On = c.ws.OscRefOn = kTrue;
+    s.w->pressTb(Button::Level);
+    s.w->CloseDataSet();
+    EXPECT_EQ(spectrum::spectrumWindow(), nullptr);
+    EXPECT_EQ(c.ws.SpOpen, kFalse);
+    EXPECT_EQ(closed, (std::vector<std::string>{"frmTime", "frmBscan_Time"}));
+    EXPECT_TRUE(c.ds.TempFile.empty());
+    EXPECT_EQ(c.ds.IsDzt, kTrue);   // the kind flags stay
+    for (Flag x : {c.sp.GainOn, c.sp.WhiteOn, c.sp.BoxFilterOn, c.sp.AutotuneOn, c.ws.LevelOn, c.sp.RefOn,
+                   c.sp.Ref1On, c.ws.OscRefOn})
+        EXPECT_EQ(x, kFalse);
+    EXPECT_EQ(c.ws.Ref1NewLevel, kTrue);
+    EXPECT_FALSE(s.w->tbPressed(Button::Level));
+    EXPECT_FALSE(s.w->menuEnabled(Menu::mnuExport));
+}
+
+// ---- The re-import ---------------------------------------------------------------------------
+
+namespace {
+
+// A GSSI data set of 10 scans loaded through File > Import.
+struct Loaded : test::MainWindowSession {
+    Loaded() : test::MainWindowSession(false) {
+        test::DztSpec spec;
+        spec.scans = 10;
+        import(dzt("a.dzt", spec));
+    }
+};
+
+} // namespace
+
+TEST(ChNewDS, GssiIsReadAgainWithoutDownSampling) {
+    Loaded l;
+    ASSERT_TRUE(l.loaded());
+    cs().st.NewDS = 4;
+    cs().ct.CurTrace = 5;
+    test::MainWindowSession::markSpectrum();
+    l.w->ChNewDS();
+    EXPECT_EQ(cs().st.NewDS, 1);
+    EXPECT_EQ(cs().ds.NoTraces, 10);
+    EXPECT_EQ(cs().ct.CurTrace, 0);
+    EXPECT_TRUE(l.loaded());
+    EXPECT_EQ(std::filesystem::file_size(l.folder.file("temp.sp")), 10u * 512u * 4u);
+    EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
+    EXPECT_NE(spectrum::spectrumWindow(), nullptr);
+}
+
+TEST(ChNewDS, ReaderFailureTakesTheImportFailureRoad) {
+    Loaded l;
+    test::DztSpec bad;
+    bad.samples = 0;
+    test::writeFile(cs().ds.ImportPath, test::makeDzt(bad));
+    test::MainWindowSession::markSpectrum();
+    l.w->ChNewDS();
+    EXPECT_FALSE(l.loaded());
+    EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
+    EXPECT_EQ(l.messages(), std::vector<std::string>{"File corrupted!"});
+}
+
+TEST(ChNewDS, OwnFormatDataSetKeepsItsWorkFile) {
+    test::MainWindowSession s(false);
+    auto& d = cs().ds;
+    const std::string temp = s.put("temp.sp", std::string(3 * 64 * 4, '\0'));
+    d.IsOwnFile = kTrue;
+    d.Sp_Samples = 64;
+    d.NoTraces = 3;
+    d.SampleRate = 1000;
+    d.TempFile = d.CurTempFile = temp;
+    d.FileTitle = "own.tmq";
+    s.put("SP.ini", "[Gen]\nSp_Samples=1024\nNewDS=4\n");
+    s.w->ChNewDS();
+    EXPECT_EQ(std::filesystem::file_size(temp), 3u * 64u * 4u);
+    EXPECT_EQ(d.Sp_Samples, 64);
+    EXPECT_EQ(cs().st.NewDS, 1);
+    EXPECT_EQ(d.TempFile, temp);
+    EXPECT_EQ(d.FFTSize, 64);
+    EXPECT_EQ(s.caption().rfind("Tolmarquesta\u00ae VELD   own.tmq", 0), 0u) << s.caption();
+}
+
+TEST(ChNewDS, StopDuringTheReImportLeavesNoDataSet) {
+    Loaded l;
+    ASSERT_TRUE(l.loaded());
+    test::MainWindowSession::markSpectrum();
+    l.ui.ui->onDoEvents = [](int n) {
+        if (n == 3) platform::progressWindow().onStop();
+    };
+    l.ui.ui->doEventsCount = 0;
+    l.w->ChNewDS();
+    EXPECT_FALSE(l.loaded());
+    EXPECT_TRUE(test::MainWindowSession::spectrumMarked());   // no spectrum computed after the Stop
+    EXPECT_FALSE(platform::progressWindow().isLoaded());
+    EXPECT_TRUE(l.ui.ui->messages.empty());
+}
+
+// ---- Reloading --------------------------------------------------------------------------------
+
+// ReloadForms recomputes the trace, empties the peak hold and refreshes the Spectrum window;
+// the current trace is brought back into its scroll range before the window redraws from
+// trace 0; a failed computation ends it before the window is touched.
+TEST(ReloadForms, RefreshesTheOpenViewsWithinTheScrollRange) {
+    struct Case { bool computes; int curTrace; int wantTrace; std::vector<int> scrolled; };
+    const Case cases[] = {
+        {true, 9, 0, {5, 0}},
+        {true, 3, 0, {3, 0}},
+        {false, 9, 9, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.curTrace);
+        test::MainWindowSession s(false);
+        test::DztSpec spec;
+        spec.scans = 6;
+        s.import(s.dzt("a.dzt", spec));
+        spectrum::frmFFT_A* sp = spectrum::spectrumWindow();
+        ASSERT_NE(sp, nullptr);
+        ASSERT_EQ(sp->HS()->maximum(), 5);
+        std::vector<int> scrolled;
+        QObject::connect(sp->HS(), &QScrollBar::valueChanged, [&](int v) { scrolled.push_back(v); });
+        auto& st = cs();
+        st.ct.CurTrace = c.curTrace;
+        if (!c.computes) st.ds.FFTSize = 0;   // no transform length: nothing can be computed
+        st.sp.HoldBins = 32;
+        st.sp.PeakHold.assign(33, 7.0f);
+        s.w->ReloadForms();
+        EXPECT_EQ(scrolled, c.scrolled);
+        EXPECT_EQ(st.ct.CurTrace, c.wantTrace);
+        EXPECT_EQ(st.sp.TimeData.size(), 513u);
+        // The peak hold is made anew for the bins of the display step just run.
+        ASSERT_EQ(st.sp.PeakHold.size(), c.computes ? size_t(st.sp.HoldBins) + 1 : 33u);
+        EXPECT_EQ(st.sp.PeakHold[10], c.computes ? 0.0f : 7.0f);
+    }
+}

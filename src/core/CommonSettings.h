@@ -241,6 +241,12 @@ struct Spectrum {
     int32_t RefDrawCount1 = 0, RefDrawCount2 = 0;
     std::vector<float> RefSpan1{0.0f}, RefSpan2{0.0f};
     int32_t RefSpanCount1 = 0, RefSpanCount2 = 0;
+    // What the store holds for each slot: the linear amplitudes of bins 0 .. Ref1Bins as they
+    // were set or read, the full scale they were taken at, and the store's flags.
+    std::vector<float> Ref1Data, Ref2Data;
+    int32_t Ref1FullScale = 0, Ref2FullScale = 0;
+    Flag Ref1Loaded = 0, Ref2Loaded = 0;         // the view may rebuild the slot's curve
+    Flag Ref1Valid = 0, Ref2Valid = 0;           // the slot holds data that was set or read
 };
 
 // Window-open flags, the active view and the main window's own state.
@@ -284,6 +290,24 @@ struct WindowState {
     int32_t Ph1Count = 0, Ph2Count = 0;
     float Ph1MaxFreq = 0.0f, Ph2MaxFreq = 0.0f;
     std::vector<float> Ph1Data, Ph2Data;
+
+    // The reference store's own state of the phase slots: the bin width read from a slot's
+    // file (for the range test) and whether it holds valid data.
+    float Ph1Df = 0.0f, Ph2Df = 0.0f;
+    Flag Ph1Valid = 0, Ph2Valid = 0;
+    // O-scope reference slots: the reference store fills them, the O-scope window draws the
+    // shown ones (Osc1On, Osc2On while OscRefOn).
+    int32_t Osc1Samples = 0, Osc2Samples = 0;    // samples of the reference trace
+    std::vector<float> Osc1Data, Osc2Data;       // 0 .. Osc1Samples: sample i, then one 0
+    float Osc1FullScale = 0.0f, Osc2FullScale = 0.0f;
+    double Osc1TimeSpan = 0.0, Osc2TimeSpan = 0.0;   // seconds the O-scope showed when set
+    Flag Osc1Valid = 0, Osc2Valid = 0;           // the slot's working file was read or written
+    // The slots the O-scope and Phase reference dialogs act on.
+    int16_t OscRefNo = 1, PhRefNo = 1;
+    // The reference colour picker: its result (colour text, "" for nothing to change) and the
+    // colour of the swatch clicked last in it, kept for the run.
+    std::string ChosenRefColor;
+    std::string RefPickerColor;
 
     // The Spectrum window's shared values and the view windows' common ones.
     Flag ResizeDone = 0;      // the Spectrum window has finished a layout since its last resize

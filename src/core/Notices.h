@@ -113,6 +113,14 @@ struct Notices {
     // The O-scope shows the whole trace again, after new data or settings (true: there is no
     // zoom to step back to) or after No Zoom (false).
     Notice<bool> OscopeUnzoomed;
+
+    // ---- Reference stores and the band filter ------------------------------------------
+    // The reference dialog of a view has shown or hidden its slots: `anyShown` is true while
+    // at least one of them is drawn.
+    Notice<View, bool> ReferencesShown;
+    // The band filter has been switched off (BoxFilterOn 0) from outside its own dialog; the
+    // spectrum has been recomputed and redrawn.
+    Notice<> BandFilterOff;
 };
 
 Notices& notices();

@@ -1,12 +1,15 @@
 #include "platform/Ui.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QStringList>
 
@@ -124,6 +127,50 @@ public:
         res.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
         if (res.filterIndex < 1) res.filterIndex = 1;
         if (folderOfPathExists(res.path)) lastFolder_[identity] = QFileInfo(chosen).absolutePath().toStdString();
+        return res;
+    }
+
+    ColorPickResult colorPicker(const ColorPickRequest& r) override {
+        constexpr int kTw = 15;
+        auto px = [](const TwipsRect& t) { return QRect(t.left / kTw, t.top / kTw, t.width / kTw, t.height / kTw); };
+        QDialog dlg(QApplication::activeWindow(),
+                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        dlg.setWindowTitle(QString::fromStdString(r.title));
+        dlg.setFixedSize(r.width / kTw, r.height / kTw);
+        auto* panel = new QFrame(&dlg);
+        panel->setGeometry(px(r.panel));
+        panel->setFrameStyle(QFrame::Box | QFrame::Plain);
+        panel->setStyleSheet("QFrame { background: white; color: #404040; }");
+        // The selection frame reaches 30 twips beyond the swatch on every side.
+        auto* frame = new QFrame(&dlg);
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        frame->setLineWidth(2);
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame->hide();
+        ColorPickResult res{false, r.remembered};
+        for (const ColorSwatch& s : r.swatches) {
+            auto* b = new QPushButton(&dlg);
+            b->setGeometry(QRect(s.left / kTw, s.top / kTw, 255 / kTw, 255 / kTw));
+            const QColor c(int(s.color & 0xFF), int((s.color >> 8) & 0xFF), int((s.color >> 16) & 0xFF));
+            b->setStyleSheet(QString("QPushButton { background: %1; border: 1px solid black; }").arg(c.name()));
+            b->setAccessibleName(QString::fromStdString(s.name));
+            b->setToolTip(QString::fromStdString(s.name));
+            const std::string text = std::to_string(s.color);
+            QObject::connect(b, &QPushButton::clicked, &dlg, [&res, frame, b, text] {
+                res.remembered = text;
+                frame->setGeometry(b->geometry().adjusted(-2, -2, 2, 2));
+                frame->show();
+                frame->raise();
+            });
+        }
+        auto* ok = new QPushButton("OK", &dlg);
+        ok->setGeometry(px(r.ok));
+        QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+        auto* cancel = new QPushButton("Cancel", &dlg);
+        cancel->setGeometry(px(r.cancel));
+        QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+        if (r.placed) dlg.move(r.left, r.top);
+        res.ok = dlg.exec() == QDialog::Accepted;
         return res;
     }
 

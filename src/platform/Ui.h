@@ -1,7 +1,8 @@
 #pragma once
-// The boundary to the windowing system's modal services: message boxes, file dialogs and
-// the yield to the message loop. Every other layer calls these through ui(), so a test can
+// The boundary to the windowing system's modal services: message boxes, file dialogs, the
+// colour swatch picker and the yield to the message loop. Every other layer calls these through ui(), so a test can
 // install a scripted double (tests/support/ScriptedUi.h) and answer dialogs without a display.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,12 +39,40 @@ struct FileDialogResult {
     int filterIndex = 1;          // 1-based entry selected when the dialog closed
 };
 
+// A picker of fixed colour swatches with OK and Cancel, laid out in twips (15 to a pixel) as
+// the dialog is drawn up. A click on a swatch makes its colour the remembered one and frames
+// the swatch; OK hands the remembered colour back, Cancel (or the close box) nothing.
+struct ColorSwatch {
+    int64_t color = 0;            // red + 256 green + 65536 blue
+    int left = 0, top = 0;        // 255 x 255 twips from the dialog's corner
+    std::string name;             // what the swatch is called to a screen reader
+};
+struct TwipsRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+struct ColorPickRequest {
+    std::string title;
+    int width = 0, height = 0;    // client size, twips
+    TwipsRect panel;              // the white panel under the swatches
+    std::vector<ColorSwatch> swatches;
+    TwipsRect ok, cancel;
+    std::string remembered;       // colour text of the last swatch clicked, "" for none
+    bool placed = false;          // open at (left, top), screen pixels, else where the system puts it
+    int left = 0, top = 0;
+};
+struct ColorPickResult {
+    bool ok = false;              // closed by OK
+    std::string remembered;       // colour text of the last swatch clicked (or as it came in)
+};
+
 class Ui {
 public:
     virtual ~Ui() = default;
     virtual MsgAnswer messageBox(const std::string& text, const std::string& title,
                                  MsgIcon icon, MsgButtons buttons = MsgButtons::Ok) = 0;
     virtual FileDialogResult fileDialog(const FileDialogRequest& request) = 0;
+    // Shown modal. The default answers Cancel at once.
+    virtual ColorPickResult colorPicker(const ColorPickRequest& request) { return {false, request.remembered}; }
     // Yield once to the message loop (pending events are processed, nothing blocks).
     virtual void doEvents() = 0;
 };

@@ -22,6 +22,8 @@ public:
     std::deque<platform::MsgAnswer> answers;                 // default Ok / Yes when empty
     std::deque<platform::FileDialogResult> dialogResults;    // default cancelled when empty
     std::vector<platform::FileDialogRequest> dialogRequests;
+    std::deque<platform::ColorPickResult> colorResults;      // default Cancel when empty
+    std::vector<platform::ColorPickRequest> colorRequests;
     std::function<void(int)> onDoEvents;                     // called with the yield count
     int doEventsCount = 0;
 
@@ -45,6 +47,18 @@ public:
         dialogResults.pop_front();
         return res;
     }
+
+    platform::ColorPickResult colorPicker(const platform::ColorPickRequest& r) override {
+        colorRequests.push_back(r);
+        if (colorResults.empty()) return {false, r.remembered};
+        auto res = colorResults.front();
+        colorResults.pop_front();
+        return res;
+    }
+
+    // Queues the next colour picker's answer: the swatch of `colour` clicked, then OK (or
+    // Cancel when ok is false).
+    void pickColor(const std::string& colour, bool ok = true) { colorResults.push_back({ok, colour}); }
 
     void doEvents() override {
         ++doEventsCount;

@@ -1,14 +1,13 @@
 #include "references/RefFiles.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "import/FileIO.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 
 namespace tq::refs {
@@ -64,19 +63,6 @@ void putValues(std::vector<uint8_t>& b, size_t at, const std::vector<float>& v, 
 
 bool positive(double x) { return std::isfinite(x) && x > 0; }
 bool notNegative(double x) { return std::isfinite(x) && x >= 0; }
-
-bool writeAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -201,20 +187,8 @@ FileCheck ReadRefFile(RefKind kind, const std::string& path, RefFile& out, std::
 }
 
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    static unsigned counter = 0;
-    struct stat st {};
-    const bool existed = ::stat(path.c_str(), &st) == 0;
-    if (existed && !S_ISREG(st.st_mode)) return false;
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    if (ok && existed) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    if (ok) ok = ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return platform::WriteFileAtomic(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void KillFile(const std::string& path) { ::unlink(path.c_str()); }

@@ -100,8 +100,8 @@ FileCheck ReadRefFile(RefKind kind, const std::string& path, RefFile& out,
 // The whole file (at most MaxFileLength of its kind); false when it is missing or longer.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, int64_t maxBytes);
 
-// Replaces the file by the bytes through a new file beside it that is renamed over it once it
-// is complete, so that a failure leaves the old file whole (or no file) and never a part.
+// Replaces the file by the bytes whole or not at all (platform/AtomicFile): a failure leaves
+// the old file as it was (or no file) and never a part.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Deletes a file; a missing one is no failure.

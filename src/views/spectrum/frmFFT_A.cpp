@@ -82,10 +82,11 @@ frmFFT_A::frmFFT_A() {
         l->installEventFilter(this);
     }
     dragger_ = new views::LabelDragger(this, picFFT_);
-    // The span reference lists are drawn with the spectrum; the whole lists with the
-    // reference curves.
+    // New reference lists are drawn: the span lists with the spectrum, the whole lists
+    // through Draw_ref.
     refLists_ = notices().ReferenceListsBuilt.answer([this](bool span) {
         if (span) Draw_s();
+        else Draw_ref();
     });
 }
 
@@ -398,7 +399,11 @@ void frmFFT_A::DrawLin(bool logAxis) {
     const QRgb back = colorOf(c.st.FFT_BackColor);
     eraseCurve();
     setTopdB();
-    if (c.sp.RefOn == kTrue) picFFT_->setBackColor(back);
+    if (c.sp.RefOn == kTrue) {
+        picFFT_->setBackColor(back);
+        Draw_ref_nu();
+        drawRefCurves();
+    }
     if (c.st.AS_Bar == CurveStyle::Bar && c.sp.RefOn == kFalse) picFFT_->setBackColor(back);
     if (!logAxis) ShowMax();
     drawGridLines(logAxis, false);
@@ -432,6 +437,10 @@ void frmFFT_A::DrawSpan() {
     SpanInput in = spanInput();
     if (c.st.AS_Bar == CurveStyle::Line) drawPolylineCurve(SpanLinePoints(in));
     else drawSegments(SpanBarSegments(in));
+    if (c.sp.RefOn == kTrue) {
+        Draw_refspan_nu();
+        drawRefCurves();
+    }
 }
 
 // Stacked mode: every curve stays on the plot until it is cleared; the grid is drawn again
@@ -441,7 +450,16 @@ void frmFFT_A::DrawStacked(bool logAxis, bool span) {
     drawGridLines(span ? false : logAxis, true);
     setTopdB();
     const bool bars = c.st.AS_Bar == CurveStyle::Bar;
+    const bool refs = c.sp.RefOn == kTrue;
+    if (refs && !span) {
+        Draw_ref_nu();
+        drawRefCurves();
+    }
     drawSegments(span ? StackedSpanSegments(spanInput(), bars) : StackedSegments(curveInput(logAxis), bars));
+    if (refs && span) {
+        Draw_refspan_nu();
+        drawRefCurves();
+    }
 }
 
 void frmFFT_A::ShowMax() {

@@ -11,6 +11,7 @@
 #include "core/Notices.h"
 #include "views/common/PlotCanvas.h"
 #include "views/spectrum/SpectrumGeometry.h"
+#include "views/spectrum/SpectrumRefCurves.h"
 
 class QLabel;
 class QScrollBar;
@@ -39,6 +40,12 @@ public:
     void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb color);
     void Invert();
     void InvertText();
+    // Reference curves (SpectrumRefDraw.cpp): a full redraw after the reference draw lists
+    // changed, and the point lists of the shown slots rebuilt for the whole axis or the span.
+    void Draw_ref();
+    void Draw_ref_nu();
+    void Draw_refspan_nu();
+    const std::vector<views::IPoint>& RefPts(int slot) const { return slot == 2 ? RefPts2_ : RefPts1_; }
 
     // Controls and values that other windows, commands and tests read.
     views::PlotCanvas* picFFT() const { return picFFT_; }
@@ -98,6 +105,8 @@ private:
     CurveInput curveInput(bool logAxis) const;
     double labelHeight() const;
     TextWidth labelWidth() const;
+    RefPlot refPlot(double top) const;
+    void drawRefCurves();
 
     views::PlotCanvas* picFFT_ = nullptr;
     views::PlotCanvas* picText_ = nullptr;
@@ -122,6 +131,12 @@ private:
     bool loaded_ = false;
     bool unloading_ = false;
     Answer refLists_;
+
+    // Reference curves: the dB top they are drawn against in dBc (one for both slots), the
+    // slots' new-top flags and their point lists.
+    double RefTopdB_ = 0;
+    bool Ref1NewTop_ = false, Ref2NewTop_ = false;
+    std::vector<views::IPoint> RefPts1_, RefPts2_;
 };
 
 // The window while it is open, else null.

@@ -3,6 +3,7 @@
 #include "mainwin/OscopePhaseCommands.h"
 #include "mainwin/ExportProgressWindow.h"
 #include "mainwin/ImportRoad.h"
+#include "mainwin/ReferenceCommands.h"
 
 #include <algorithm>
 
@@ -99,6 +100,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     installSpectrumCommands(*this);
     installOscopePhaseCommands(*this);
     installImportRoad(*this);
+    installReferenceCommands(*this);
     answerNotices();
 
     MDIForm_Load();

@@ -52,6 +52,8 @@ public:
     // Runs a command's handler under a trap: a failure inside ends it quietly. Returns true
     // when a handler was registered.
     bool runCommand(CommandId id);
+    // Keeps an answer to a notice in force as long as the main window lives.
+    void keepAnswer(Answer a) { answers_.push_back(std::move(a)); }
 
     // ---- Menus --------------------------------------------------------------------------
     QAction* menuAction(Menu m) const;

@@ -13,6 +13,8 @@
 #include "platform/Ui.h"
 #include "references/RefDialogs.h"
 #include "references/RefStore.h"
+#include "views/oscope/frmTime.h"
+#include "views/phase/frmFasa.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {
@@ -35,45 +37,55 @@ std::optional<refs::PlotPlace> plotPlace(View v) {
     QMdiSubWindow* sub = viewWindow(static_cast<int>(v));
     if (!sub || !sub->widget()) return std::nullopt;
     QWidget* plot = nullptr;
-    if (v == View::Spectrum) {
-        if (auto* s = qobject_cast<spectrum::frmFFT_A*>(sub->widget())) plot = s->picFFT();
-    } else {
-        plot = sub->widget()->findChild<QWidget*>(v == View::Oscope ? "picGraph" : "picF");
-    }
+    if (auto* s = qobject_cast<spectrum::frmFFT_A*>(sub->widget())) plot = s->picFFT();
+    if (auto* o = qobject_cast<oscope::frmTime*>(sub->widget())) plot = o->picGraph();
+    if (auto* p = qobject_cast<phase::frmFasa*>(sub->widget())) plot = p->picF();
     if (!plot) return std::nullopt;
     const QPoint at = plot->mapTo(sub, QPoint(0, 0));
     return refs::PlotPlace{sub->x() * kTwips, sub->y() * kTwips, at.x(), at.y(), plot->width()};
 }
 
-template <class F>
-std::function<void()> onSpectrum(F f) {
-    return [f] {
-        if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) f(*s);
+// A call of the window while it is open.
+template <class W, class F>
+std::function<void()> onWindow(W* (*window)(), F f) {
+    return [window, f] {
+        if (W* w = window()) f(*w);
     };
+}
+
+// An Edit > Reference toggle: unchecked, it shows its dialog and checks the entry; checked, it
+// hides the slots of its view, redraws the view and unchecks the entry.
+void toggle(MainWindow& w, Menu m, std::function<void()> show, std::function<void()> hide) {
+    w.onCommand(m, [&w, m, show, hide] {
+        const bool on = !w.menuChecked(m);
+        (on ? show : hide)();
+        w.setMenuChecked(m, on);
+    });
 }
 
 } // namespace
 
 void installReferenceCommands(MainWindow& w) {
     refs::RefViewCalls& v = refs::refViews();
+    using spectrum::frmFFT_A;
+    using oscope::frmTime;
+    using phase::frmFasa;
     v = refs::RefViewCalls{};
-    v.FromSettings = onSpectrum([](spectrum::frmFFT_A& s) { s.FromSettings(); });
-    v.Draw_ref = onSpectrum([](spectrum::frmFFT_A& s) { s.Draw_ref(); });
-    v.Draw_refspan_nu = onSpectrum([](spectrum::frmFFT_A& s) { s.Draw_refspan_nu(); });
-    v.Draw_s = onSpectrum([](spectrum::frmFFT_A& s) { s.Draw_s(); });
-    // The O-scope and Phase windows draw through the hooks they answer.
-    v.Time_Draw = [] { callHook(hooks().Time_Draw); };
-    v.Fasa_Draw_s = [] { callHook(hooks().Fasa_Draw_s); };
+    v.FromSettings = onWindow(spectrum::spectrumWindow, [](frmFFT_A& s) { s.FromSettings(); });
+    v.Draw_ref = onWindow(spectrum::spectrumWindow, [](frmFFT_A& s) { s.Draw_ref(); });
+    v.Draw_refspan_nu = onWindow(spectrum::spectrumWindow, [](frmFFT_A& s) { s.Draw_refspan_nu(); });
+    v.Draw_s = onWindow(spectrum::spectrumWindow, [](frmFFT_A& s) { s.Draw_s(); });
+    v.Time_CreateRef = onWindow(oscope::oscopeWindow, [](frmTime& o) { o.CreateRef(); });
+    v.Time_GridLines = onWindow(oscope::oscopeWindow, [](frmTime& o) { o.GridLines(); });
+    v.Time_Draw = onWindow(oscope::oscopeWindow, [](frmTime& o) { o.Draw(); });
+    v.Fasa_CreateRef = onWindow(phase::phaseWindow, [](frmFasa& p) { p.CreateRef(); });
+    v.Fasa_DrawGrid = onWindow(phase::phaseWindow, [](frmFasa& p) { p.DrawGrid(); });
+    v.Fasa_Draw_s = onWindow(phase::phaseWindow, [](frmFasa& p) { p.Draw_s(); });
     v.plotPlace = plotPlace;
     hooks().ReferenseAktivate = [] { refs::ReferenseAktivate(); };
 
     // The toggles of the Edit > Reference menu.
-    w.onCommand(Menu::mnuRef, [&w] {
-        if (!w.menuChecked(Menu::mnuRef)) {
-            refs::ShowRefSpectrum(&w);
-            w.setMenuChecked(Menu::mnuRef, true);
-            return;
-        }
+    toggle(w, Menu::mnuRef, [&w] { refs::ShowRefSpectrum(&w); }, [] {
         auto& sp = cs().sp;
         sp.Ref2On = sp.Ref1On = sp.RefOn = kFalse;
         if (cs().ws.SpOpen != kFalse)
@@ -81,33 +93,22 @@ void installReferenceCommands(MainWindow& w) {
                 s->DrawGrid();
                 s->Draw_s();
             }
-        w.setMenuChecked(Menu::mnuRef, false);
     });
-    w.onCommand(Menu::mnuRefO, [&w] {
-        if (!w.menuChecked(Menu::mnuRefO)) {
-            refs::ShowRefOscope(&w);
-            w.setMenuChecked(Menu::mnuRefO, true);
-            return;
-        }
+    toggle(w, Menu::mnuRefO, [&w] { refs::ShowRefOscope(&w); }, [] {
         auto& ws = cs().ws;
         ws.Osc1On = ws.Osc2On = ws.OscRefOn = kFalse;
-        const refs::RefViewCalls& calls = refs::refViews();
-        if (calls.Time_GridLines) calls.Time_GridLines();
-        if (calls.Time_Draw) calls.Time_Draw();
-        w.setMenuChecked(Menu::mnuRefO, false);
-    });
-    w.onCommand(Menu::mnuRefPh, [&w] {
-        if (!w.menuChecked(Menu::mnuRefPh)) {
-            refs::ShowRefPhase(&w);
-            w.setMenuChecked(Menu::mnuRefPh, true);
-            return;
+        if (frmTime* o = oscope::oscopeWindow()) {
+            o->GridLines();
+            o->Draw();
         }
+    });
+    toggle(w, Menu::mnuRefPh, [&w] { refs::ShowRefPhase(&w); }, [] {
         auto& ws = cs().ws;
         ws.Ph2On = ws.Ph1On = ws.PhRefOn = kFalse;
-        const refs::RefViewCalls& calls = refs::refViews();
-        if (calls.Fasa_DrawGrid) calls.Fasa_DrawGrid();
-        if (calls.Fasa_Draw_s) calls.Fasa_Draw_s();
-        w.setMenuChecked(Menu::mnuRefPh, false);
+        if (frmFasa* p = phase::phaseWindow()) {
+            p->DrawGrid();
+            p->Draw_s();
+        }
     });
 
     // The toolbar's Reference buttons open the dialogs and leave the check marks alone; the

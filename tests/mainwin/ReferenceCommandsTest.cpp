@@ -1,6 +1,6 @@
 // The reference commands of the main window: the Edit > Reference toggles and the toolbar's
-// Reference buttons open the three dialogs; a reference set in the Spectrum window is drawn
-// over the curve in its colour, and the toggle switches it off again.
+// Reference buttons open the three dialogs; a reference set in a view is drawn over its curve
+// in its colour, and the toggle switches it off again.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,14 +12,13 @@
 #include <filesystem>
 
 #include "core/CommonSettings.h"
-#include "core/TraceGeometry.h"
-#include "core/WorkFile.h"
-#include "engine/Engine.h"
 #include "mainwin/MainWindow.h"
-#include "platform/Registry.h"
 #include "references/RefDialogs.h"
-#include "support/ScriptedUi.h"
-#include "support/TempFolder.h"
+#include "support/MainWindowSession.h"
+#include "support/SineWorkFile.h"
+#include "support/ViewCanvas.h"
+#include "views/oscope/frmTime.h"
+#include "views/phase/frmFasa.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {
@@ -27,45 +26,19 @@ namespace {
 
 class ReferenceCommandsTest : public ::testing::Test {
 protected:
-    ReferenceCommandsTest() {
-        std::filesystem::create_directories(folder.path() / "ref");
-        platform::setRegistryFile(folder.file("registry.ini"));
-        w = std::make_unique<MainWindow>();
-        w->resize(1200, 900);
-        w->show();
-    }
+    ReferenceCommandsTest() { std::filesystem::create_directories(session.folder.path() / "ref"); }
     ~ReferenceCommandsTest() override {
         for (QWidget* d : std::initializer_list<QWidget*>{refs::refSpectrumDialog(), refs::refOscopeDialog(),
                                                           refs::refPhaseDialog()})
             if (d) d->close();
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        workFile().close();
-        platform::setRegistryFile("");
     }
 
     // Four traces of 1024 samples at 1000 Hz, a sine at bin 20 + 10·t, and the Spectrum window
     // showing trace 0.
     void load() {
-        auto& c = cs();
-        c.ds.TempFile = c.ds.CurTempFile = folder.file("temp.sp");
-        const int n = 1024, traces = 4;
-        std::vector<float> v(size_t(traces) * n);
-        for (int t = 0; t < traces; ++t)
-            for (int i = 0; i < n; ++i)
-                v[size_t(t) * n + i] = float(0.5 * std::sin(2 * M_PI * (20 + 10 * t) * i / double(n)));
-        FILE* f = std::fopen(c.ds.CurTempFile.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(v.data(), sizeof(float), v.size(), f);
-        std::fclose(f);
-        c.ds.Sp_Samples = c.ds.FFTSize = n;
-        c.ds.NoTraces = traces;
-        c.ds.SampleRate = 1000;
-        c.ds.FullScale = 1;
-        c.ct.TraceBase = c.ct.TracePos = 1;
-        BigFile();
-        SetFFTRes();
-        SetWindowGain();
+        ASSERT_TRUE(test::loadWorkFile(session.folder.file("temp.sp"), 4, 1024, 1000.0, [](int t, int i) {
+            return float(0.5 * std::sin(2 * M_PI * (20 + 10 * t) * i / 1024.0));
+        }));
         ASSERT_TRUE(spectrum::ComputeSpectrum());
         ASSERT_NE(spectrum::spectrumWindow(), nullptr);
     }
@@ -77,9 +50,9 @@ protected:
         return n;
     }
 
-    test::TempFolder folder;
-    test::UiScope ui;
-    std::unique_ptr<MainWindow> w;
+    test::MainWindowSession session;
+    MainWindow* w = session.w.get();
+    test::ScriptedUi* ui = session.ui.ui;
 };
 
 TEST_F(ReferenceCommandsTest, ASpectrumReferenceIsDrawnOverTheCurveUntilTheToggleSwitchesItOff) {
@@ -95,12 +68,11 @@ TEST_F(ReferenceCommandsTest, ASpectrumReferenceIsDrawnOverTheCurveUntilTheToggl
     d->cmdSet->click();
     d->OKButton->click();
     EXPECT_TRUE(w->menuChecked(Menu::mnuRef));
-    const int drawn = pixelsOf(s->picFFT()->image(), ref1);
-    EXPECT_GT(drawn, 100);
     const std::vector<views::IPoint> before = s->RefPts(1);
     ASSERT_FALSE(before.empty());
 
-    // Another trace: the live curve moves, the reference stays.
+    // Another trace: the live curve moves off the reference's peak, the reference stays and
+    // shows where the curve, drawn over it, does not pass.
     s->HS()->setValue(2);
     EXPECT_EQ(s->RefPts(1), before);
     EXPECT_GT(pixelsOf(s->picFFT()->image(), ref1), 100);
@@ -119,8 +91,8 @@ TEST_F(ReferenceCommandsTest, TheReferenceButtonRefusesWhileTheBandFilterIsOnAnd
     w->pressTb(Button::FFTFilter);
 
     w->clickTb(Button::Reference);
-    ASSERT_FALSE(ui.ui->messages.empty());
-    EXPECT_EQ(ui.ui->messages.back().text, "Illegal operation with aktive filters.");
+    ASSERT_FALSE(ui->messages.empty());
+    EXPECT_EQ(ui->messages.back().text, "Illegal operation with aktive filters.");
     EXPECT_EQ(refs::refSpectrumDialog(), nullptr);
     EXPECT_FALSE(w->menuChecked(Menu::mnuRef));
 
@@ -131,20 +103,34 @@ TEST_F(ReferenceCommandsTest, TheReferenceButtonRefusesWhileTheBandFilterIsOnAnd
     EXPECT_FALSE(w->tbPressed(Button::FFTFilter));
 }
 
-TEST_F(ReferenceCommandsTest, OscopeAndPhaseTogglesFollowTheirDialogs) {
+TEST_F(ReferenceCommandsTest, OscopeAndPhaseReferencesAreDrawnAndTheirTogglesFollowTheirDialogs) {
     load();
+    w->runCommand(Menu::mnuTime);
+    w->runCommand(Menu::mnuPhase);
+    ASSERT_NE(oscope::oscopeWindow(), nullptr);
+    ASSERT_NE(phase::phaseWindow(), nullptr);
     struct Case {
         Menu menu;
         Button button;
         std::function<refs::RefDialog*()> dialog;
+        std::function<const QImage&()> plot;
+        std::function<std::vector<views::IPoint>()> curve;   // slot 1's polyline
         Flag& slot1;
         Flag& display;
+        std::string& colour;
     };
     auto& ws = cs().ws;
-    for (const Case& k : {Case{Menu::mnuRefO, Button::Reference_O, [] { return (refs::RefDialog*)refs::refOscopeDialog(); },
-                               ws.Osc1On, ws.OscRefOn},
-                          Case{Menu::mnuRefPh, Button::Ref_P, [] { return (refs::RefDialog*)refs::refPhaseDialog(); },
-                               ws.Ph1On, ws.PhRefOn}}) {
+    auto& st = cs().st;
+    for (const Case& k :
+         {Case{Menu::mnuRefO, Button::Reference_O, [] { return (refs::RefDialog*)refs::refOscopeDialog(); },
+               []() -> const QImage& { return oscope::oscopeWindow()->picGraph()->image(); },
+               [] { return oscope::oscopeWindow()->RefPts(1); }, ws.Osc1On,
+               ws.OscRefOn, st.Osc1Color},
+          Case{Menu::mnuRefPh, Button::Ref_P, [] { return (refs::RefDialog*)refs::refPhaseDialog(); },
+               []() -> const QImage& { return phase::phaseWindow()->picF()->image(); },
+               [] { return phase::phaseWindow()->RefPts(1); }, ws.Ph1On, ws.PhRefOn,
+               st.Ph1Color}}) {
+        const QRgb colour = views::rgbOfColorText(k.colour);
         // The button opens the dialog without touching the check mark; closing it with no
         // slot shown leaves the entry unchecked.
         w->clickTb(k.button);
@@ -153,8 +139,10 @@ TEST_F(ReferenceCommandsTest, OscopeAndPhaseTogglesFollowTheirDialogs) {
         k.dialog()->Command1->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(w->menuChecked(k.menu));
+        EXPECT_EQ(pixelsOf(k.plot(), colour), 0);
 
-        // The entry opens it checked; a slot set and shown keeps the check when it closes.
+        // The entry opens it checked; a slot set and shown is drawn over the trace and keeps
+        // the check when the dialog closes.
         w->runCommand(k.menu);
         ASSERT_NE(k.dialog(), nullptr);
         EXPECT_TRUE(w->menuChecked(k.menu));
@@ -163,13 +151,18 @@ TEST_F(ReferenceCommandsTest, OscopeAndPhaseTogglesFollowTheirDialogs) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(k.slot1, kTrue);
         EXPECT_TRUE(w->menuChecked(k.menu));
+        const std::vector<views::IPoint> curve = k.curve();
+        EXPECT_GT(test::expectOnlyPixelsOf(k.plot(), colour, [&](QImage& img) { views::rasterPolyline(img, curve, colour); }),
+                  100);
 
         // Chosen again, it hides the slots.
         w->runCommand(k.menu);
         EXPECT_EQ(k.slot1, kFalse);
         EXPECT_EQ(k.display, kFalse);
         EXPECT_FALSE(w->menuChecked(k.menu));
+        EXPECT_EQ(pixelsOf(k.plot(), colour), 0);
     }
+    EXPECT_TRUE(ui->messages.empty());
 }
 
 } // namespace

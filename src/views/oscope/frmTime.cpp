@@ -210,6 +210,7 @@ void frmTime::Form_Resize() {
         lblMyTm_->move(whole(kPlotLeft + l.GraphW - lblMyTm_->width()), kPlotTop - lblMyTm_->height());
         lbldB_->adjustSize();
         lbldB_->move(lblMyTm_->x() - lbldB_->width(), lblMyTm_->y());
+        if (c.ws.OscRefOn == kTrue) buildRefs();
         Draw();
         c.ws.ScrollOn = kTrue;
     } catch (...) {
@@ -315,6 +316,7 @@ void frmTime::UpdateTime() {
     verticalCaption();
     Invert();
     CountTime();
+    if (c.ws.OscRefOn == kTrue) buildRefs();
     Draw();
     if (c.ws.AnalysOn == kTrue) ProzessingAmp();
     for (QLabel* l : lblY_) l->move(whole(kPlotLeft - l->width() - 2.0), l->y());

@@ -71,6 +71,9 @@ public:
     views::LabelDragger* dragger() const { return dragger_; }
     // The reference polylines that Draw draws over the trace while their slots are shown.
     std::vector<views::IPoint>& RefPts(int slot) { return slot == 1 ? ref1Pts_ : ref2Pts_; }
+    // Rebuilds the polylines of the shown reference slots for the unzoomed window, then
+    // redraws while references are shown (OscopeRefDraw.cpp).
+    void CreateRef();
 
 
 protected:
@@ -93,6 +96,8 @@ private:
     void thinLabels();
     void placeLabel(QLabel* l, const AxisLabel& a);
     void lineDropped();
+    // CreateRef without the redraw; false when it stopped early.
+    bool buildRefs();
 
     views::PlotCanvas* picGraph_ = nullptr;
     views::PlotCanvas* picText_ = nullptr;

@@ -24,6 +24,10 @@ struct WindowHooks {
     // The spectrum measurements of the current trace, recomputed after a scroll step while
     // they are shown.
     std::function<void()> NewValue;
+
+    // The spectrum reference store: the shown slots' display values computed again for the
+    // grid and axes in force (the Spectrum window's settings have changed).
+    std::function<void()> ReferenseAktivate;
 };
 
 WindowHooks& hooks();

@@ -18,6 +18,7 @@
 #include "mainwin/ImportRoad.h"
 #include "mainwin/MainWindow.h"
 #include "platform/Ui.h"
+#include "references/RefStore.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ViewRoutines.h"
 #include "views/oscope/frmTime.h"
@@ -346,6 +347,7 @@ void MainWindow::ReloadForms() {
             s->picFFT()->setBackColor(views::rgbOfColorText(c.st.FFT_BackColor));
             s->UpdateFFT_A();
         }
+        if (c.sp.RefOn == kTrue) refs::ReferenseAktivate();
     }
     if (c.ws.OsOpen)
         if (oscope::frmTime* t = oscope::oscopeWindow()) t->UpdateTime();

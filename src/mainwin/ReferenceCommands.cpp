@@ -34,7 +34,7 @@ Menu menuOf(View v) {
 // The plot of an open view window: the Spectrum window's picFFT, the O-scope's picGraph and
 // the Phase window's picF.
 std::optional<refs::PlotPlace> plotPlace(View v) {
-    QMdiSubWindow* sub = viewWindow(static_cast<int>(v));
+    QMdiSubWindow* sub = viewWindow(v);
     if (!sub || !sub->widget()) return std::nullopt;
     QWidget* plot = nullptr;
     if (auto* s = qobject_cast<spectrum::frmFFT_A*>(sub->widget())) plot = s->picFFT();

@@ -3,6 +3,7 @@
 #include "core/CommonSettings.h"
 #include "engine/Engine.h"
 #include "mainwin/MainWindow.h"
+#include "references/RefStore.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {
@@ -45,6 +46,7 @@ void installSpectrumCommands(MainWindow& w) {
     w.onCommand(Menu::mnuxl, [&w] {
         auto& c = cs();
         c.st.DrSet = FreqAxis::Linear;
+        if (c.sp.RefOn == kTrue) refs::ReferenseAktivate();
         redrawAxes(w);
         w.setMenuChecked(Menu::mnuxl, true);
         w.setMenuChecked(Menu::mnuxlog, false);
@@ -59,6 +61,7 @@ void installSpectrumCommands(MainWindow& w) {
         }
         c.st.DrSet = FreqAxis::Log;
         c.st.WView = 1;
+        if (c.sp.RefOn == kTrue) refs::ReferenseAktivate();
         redrawAxes(w);
         w.setMenuChecked(Menu::mnuxlog, true);
         w.setMenuChecked(Menu::mnuxl, false);
@@ -77,6 +80,7 @@ void installSpectrumCommands(MainWindow& w) {
         auto& c = cs();
         c.st.YLinear = kFalse;
         redrawAxes(w);
+        if (c.sp.RefOn == kTrue) refs::ReferenseAktivate();
         w.setMenuChecked(Menu::mnuYlog, true);
         w.setMenuChecked(Menu::mnuylin, false);
         w.setStatusPanel(4, "Y-scale: dB");

@@ -562,6 +562,7 @@ void frmFFT_A::FromSettings() {
                              labelDivision(lblY_[1], lblY_[2])));
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     if (c.sp.RefOn == kTrue) {
+        callHook(hooks().ReferenseAktivate);
         if (c.sp.SpanMode == kTrue) GenDrawSpan_Ref();
         else GenDraw_Ref();
     }

@@ -1,4 +1,6 @@
-// The per-bin loops of every spectrum: magnitudes, dB levels and phases.
+// The per-bin loops of every spectrum: magnitudes, dB levels and phases, each built for the
+// widest registers the processor has.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +14,23 @@ namespace tq::engine_detail {
 
 namespace {
 const double kLn10 = std::log(10.0);
+int g_width = -1; // the width in use when not the processor's own
+
+int detectedWidth() {
+    static const int width = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                                     __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw")
+                                 ? 2
+                                 : __builtin_cpu_supports("avx2") ? 1 : 0;
+    return width;
+}
 } // namespace
+
+int RegisterWidth() { return g_width >= 0 ? g_width : detectedWidth(); }
+
+void UseRegisterWidth(int width) { g_width = width < 0 ? -1 : std::min(width, detectedWidth()); }
+
+#define TQ_AVX512 __attribute__((target("avx512f,avx512vl,avx512dq,avx512bw")))
+#define TQ_AVX2 __attribute__((target("avx2")))
 
 namespace {
 
@@ -25,7 +43,22 @@ void magnitudesPlain(const float* re, const float* im, int32_t b, int32_t bins, 
 // The same operations several bins at a time (the square root of a sum of squares needs none of
 // the library's error handling, which keeps the compiler from doing this itself). Every step is
 // one correctly rounded operation per bin, so the values are those of the plain loop.
-__attribute__((target("avx2"))) void magnitudesAvx2(const float* re, const float* im, int32_t bins, double g,
+TQ_AVX512 void magnitudesAvx512(const float* re, const float* im, int32_t bins, double g, float* out) {
+    // The zero-masked forms, whose unused lanes are zeros rather than undefined.
+    const __m512d two = _mm512_set1_pd(2.0), gain = _mm512_set1_pd(g);
+    int32_t b = 0;
+    for (; b + 8 <= bins; b += 8) {
+        const __m512d r = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(re + b));
+        const __m512d i = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(im + b));
+        const __m512d m = _mm512_div_pd(
+            _mm512_mul_pd(two, _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(_mm512_mul_pd(r, r), _mm512_mul_pd(i, i)))),
+            gain);
+        _mm256_storeu_ps(out + b, _mm512_maskz_cvtpd_ps(0xFF, m));
+    }
+    magnitudesPlain(re, im, b, bins, g, out);
+}
+
+TQ_AVX2 void magnitudesAvx2(const float* re, const float* im, int32_t bins, double g,
                                                     float* out) {
     const __m256d two = _mm256_set1_pd(2.0), gain = _mm256_set1_pd(g);
     int32_t b = 0;
@@ -59,10 +92,12 @@ void magnitudesSse2(const float* re, const float* im, int32_t bins, double g, fl
 } // namespace
 
 void magnitudes(const float* re, const float* im, int32_t bins, float* out) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
     const double g = double(cs().sp.WinGain);
-    if (avx2) magnitudesAvx2(re, im, bins, g, out);
-    else magnitudesSse2(re, im, bins, g, out);
+    switch (RegisterWidth()) {
+    case 2: magnitudesAvx512(re, im, bins, g, out); break;
+    case 1: magnitudesAvx2(re, im, bins, g, out); break;
+    default: magnitudesSse2(re, im, bins, g, out); break;
+    }
 }
 
 // ---- Levels and phases ---------------------------------------------------------------
@@ -76,40 +111,67 @@ void magnitudes(const float* re, const float* im, int32_t bins, float* out) {
 // again with the library call, so every value is the one the plain loop gives.
 
 // Every helper that takes or returns a vector is always inlined into its caller, so no call
-// passes one between code built for different instruction sets.
+// passes one between code built for different instruction sets. The loops are written once for
+// W lanes: eight where the processor has 512-bit registers, four elsewhere.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
-typedef double v4d __attribute__((vector_size(32)));
-typedef long long v4l __attribute__((vector_size(32)));
-typedef float v4f __attribute__((vector_size(16)));
-typedef int v4i __attribute__((vector_size(16)));
+template <int W>
+struct Lanes {
+    typedef double D __attribute__((vector_size(W * 8)));
+    typedef long long L __attribute__((vector_size(W * 8)));
+    typedef unsigned long long U __attribute__((vector_size(W * 8)));
+    typedef float F __attribute__((vector_size(W * 4)));
+    typedef int I __attribute__((vector_size(W * 4)));
+};
 
 constexpr double kAtanPi = 3.14159265358979;   // Atan2's constant
 constexpr double kAtanHalfPi = 1.5707963267949; // Atan2's right angle
 constexpr double kBand = 0x1p-39;               // the error band, relative
 
-[[gnu::always_inline]] inline v4d splat(double x) { return v4d{x, x, x, x}; }
-[[gnu::always_inline]] inline v4l splatl(long long x) { return v4l{x, x, x, x}; }
-[[gnu::always_inline]] inline v4d vabs(v4d x) { return (v4d)((v4l)x & splatl(0x7fffffffffffffffLL)); }
-[[gnu::always_inline]] inline v4d select(v4l m, v4d a, v4d b) { return (v4d)((m & (v4l)a) | (~m & (v4l)b)); }
-[[gnu::always_inline]] inline v4d load4(const float* p) {
-    v4f f;
+template <class V, class T>
+[[gnu::always_inline]] inline V splat(T x) {
+    V v;
+    for (int i = 0; i < int(sizeof(V) / sizeof(T)); ++i) v[i] = x;
+    return v;
+}
+template <int W>
+[[gnu::always_inline]] inline typename Lanes<W>::D vabs(const typename Lanes<W>::D& x) {
+    using L = typename Lanes<W>::L;
+    return (typename Lanes<W>::D)((L)x & splat<L>(0x7fffffffffffffffLL));
+}
+template <int W>
+[[gnu::always_inline]] inline typename Lanes<W>::D select(const typename Lanes<W>::L& m, const typename Lanes<W>::D& a,
+                                                          const typename Lanes<W>::D& b) {
+    return m ? a : b;
+}
+template <int W>
+[[gnu::always_inline]] inline typename Lanes<W>::D load(const float* p) {
+    typename Lanes<W>::F f;
     std::memcpy(&f, p, sizeof f);
-    return __builtin_convertvector(f, v4d);
+    return __builtin_convertvector(f, typename Lanes<W>::D);
 }
-// Lanes that hold a finite single value.
-[[gnu::always_inline]] inline v4i finite4(const float* p) {
-    v4i i;
-    std::memcpy(&i, p, sizeof i);
-    const v4i e{0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000};
-    return (i & e) != e;
-}
-[[gnu::always_inline]] inline v4i bits4(v4f f) {
-    v4i i;
+template <int W>
+[[gnu::always_inline]] inline typename Lanes<W>::I bits(const typename Lanes<W>::F& f) {
+    typename Lanes<W>::I i;
     std::memcpy(&i, &f, sizeof i);
     return i;
+}
+// Lanes that hold a finite single value.
+template <int W>
+[[gnu::always_inline]] inline typename Lanes<W>::I finite(const float* p) {
+    using I = typename Lanes<W>::I;
+    I i;
+    std::memcpy(&i, p, sizeof i);
+    const I e = splat<I>(0x7f800000);
+    return (i & e) != e;
+}
+template <int W>
+[[gnu::always_inline]] inline bool all(const typename Lanes<W>::I& m) {
+    int a = -1;
+    for (int i = 0; i < W; ++i) a &= m[i];
+    return a != 0;
 }
 
 // The plain per-bin steps, the reference the fast loops must match.
@@ -136,24 +198,27 @@ double degrees(double a, double pi) {
 
 // Natural logarithm of positive finite normal doubles: x = m 2^e with m in [sqrt(1/2), sqrt(2)),
 // ln m = 2 atanh(s), s = (m-1)/(m+1), |s| <= 0.1716; the series to s^19 leaves under 1e-17.
-[[gnu::always_inline]] inline v4d log4(v4d x) {
-    typedef unsigned long long v4u __attribute__((vector_size(32)));
-    const v4u bits = (v4u)x;
+template <int W>
+[[gnu::always_inline]] inline typename Lanes<W>::D log(const typename Lanes<W>::D& x) {
+    using D = typename Lanes<W>::D;
+    using L = typename Lanes<W>::L;
+    using U = typename Lanes<W>::U;
+    const U b = (U)x;
     // The biased exponent as a double, exactly (2^52 + e - 2^52).
-    v4d e = (v4d)(((bits >> 52) & 0x7ff) | 0x4330000000000000ULL) - splat(0x1p52 + 1023.0);
-    v4d m = (v4d)((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
-    const v4l big = m > splat(1.4142135623730951);
-    m = select(big, m * splat(0.5), m);
-    e = select(big, e + splat(1.0), e);
-    const v4d s = (m - splat(1.0)) / (m + splat(1.0));
-    const v4d u = s * s, u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+    D e = (D)(((b >> 52) & 0x7ff) | 0x4330000000000000ULL) - splat<D>(0x1p52 + 1023.0);
+    D m = (D)((b & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+    const L big = m > splat<D>(1.4142135623730951);
+    m = select<W>(big, m * splat<D>(0.5), m);
+    e = select<W>(big, e + splat<D>(1.0), e);
+    const D s = (m - splat<D>(1.0)) / (m + splat<D>(1.0));
+    const D u = s * s, u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
     constexpr double c[10] = {1.0, 1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11, 1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19};
     // Sum of u^k / (2k+1), k = 0..9, in a shallow tree.
-    const v4d p01 = splat(c[0]) + splat(c[1]) * u, p23 = splat(c[2]) + splat(c[3]) * u,
-              p45 = splat(c[4]) + splat(c[5]) * u, p67 = splat(c[6]) + splat(c[7]) * u,
-              p89 = splat(c[8]) + splat(c[9]) * u;
-    const v4d p = (p01 + p23 * u2) + (p45 + p67 * u2) * u4 + p89 * u8;
-    return e * splat(0.6931471805599453) + splat(2.0) * s * p;
+    const D p01 = splat<D>(c[0]) + splat<D>(c[1]) * u, p23 = splat<D>(c[2]) + splat<D>(c[3]) * u,
+            p45 = splat<D>(c[4]) + splat<D>(c[5]) * u, p67 = splat<D>(c[6]) + splat<D>(c[7]) * u,
+            p89 = splat<D>(c[8]) + splat<D>(c[9]) * u;
+    const D p = (p01 + p23 * u2) + (p45 + p67 * u2) * u4 + p89 * u8;
+    return e * splat<D>(0.6931471805599453) + splat<D>(2.0) * s * p;
 }
 
 // Arctangent of n/d for 0 <= n <= d (d > 0): the ratio is brought to |w| <= tan(pi/32) by the
@@ -171,113 +236,157 @@ struct AtanTable {
 };
 const AtanTable kAtan;
 
-[[gnu::always_inline]] inline v4d atanRatio4(v4d n, v4d d) {
-    v4d T = splat(0.0), th = splat(0.0);
+template <int W>
+[[gnu::always_inline]] inline typename Lanes<W>::D atanRatio(const typename Lanes<W>::D& n, const typename Lanes<W>::D& d) {
+    using D = typename Lanes<W>::D;
+    using L = typename Lanes<W>::L;
+    D T = splat<D>(0.0), th = splat<D>(0.0);
     for (int j = 1; j <= 4; ++j) {
-        const v4l m = n > splat(kAtan.edge[j]) * d;
-        T = select(m, splat(kAtan.t[j]), T);
-        th = select(m, splat(kAtan.theta[j]), th);
+        const L m = n > splat<D>(kAtan.edge[j]) * d;
+        T = select<W>(m, splat<D>(kAtan.t[j]), T);
+        th = select<W>(m, splat<D>(kAtan.theta[j]), th);
     }
-    const v4d w = (n - T * d) / (d + T * n);
-    const v4d u = w * w, u2 = u * u, u4 = u2 * u2;
+    const D w = (n - T * d) / (d + T * n);
+    const D u = w * w, u2 = u * u, u4 = u2 * u2;
     constexpr double c[8] = {1.0, -1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9, -1.0 / 11, 1.0 / 13, -1.0 / 15};
-    const v4d p01 = splat(c[0]) + splat(c[1]) * u, p23 = splat(c[2]) + splat(c[3]) * u,
-              p45 = splat(c[4]) + splat(c[5]) * u, p67 = splat(c[6]) + splat(c[7]) * u;
-    const v4d p = (p01 + p23 * u2) + (p45 + p67 * u2) * u4;
+    const D p01 = splat<D>(c[0]) + splat<D>(c[1]) * u, p23 = splat<D>(c[2]) + splat<D>(c[3]) * u,
+            p45 = splat<D>(c[4]) + splat<D>(c[5]) * u, p67 = splat<D>(c[6]) + splat<D>(c[7]) * u;
+    const D p = (p01 + p23 * u2) + (p45 + p67 * u2) * u4;
     return th + w * p;
 }
 
 // The single value that every double in [mid - band, mid + band] rounds to, in lanes where
 // there is one (ok), for a value mid known to lie far inside that band around the exact one.
-[[gnu::always_inline]] inline v4f roundBand(v4d mid, v4i& ok) {
-    const v4d r = vabs(mid) * splat(kBand);
-    const v4f lo = __builtin_convertvector(mid - r, v4f), hi = __builtin_convertvector(mid + r, v4f);
-    ok = ok & (bits4(lo) == bits4(hi));
+template <int W>
+[[gnu::always_inline]] inline typename Lanes<W>::F roundBand(const typename Lanes<W>::D& mid, typename Lanes<W>::I& ok) {
+    using D = typename Lanes<W>::D;
+    using F = typename Lanes<W>::F;
+    const D r = vabs<W>(mid) * splat<D>(kBand);
+    const F lo = __builtin_convertvector(mid - r, F), hi = __builtin_convertvector(mid + r, F);
+    ok = ok & (bits<W>(lo) == bits<W>(hi));
     return lo;
 }
 
-[[gnu::always_inline]] inline bool all4(v4i m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
-
-} // namespace
-
-namespace {
-
-// Levels of m[0..3] (ok: the lanes whose value is settled).
-[[gnu::always_inline]] inline v4f levelBlock(const float* m, v4d vfs, v4d scale, v4i& ok) {
-    const v4i expMask{0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000};
-    const v4f q = __builtin_convertvector(load4(m) / vfs, v4f);
-    const v4d qd = __builtin_convertvector(q, v4d);
+// Levels of m[0..W-1] (ok: the lanes whose value is settled).
+template <int W>
+[[gnu::always_inline]] inline typename Lanes<W>::F levelBlock(const float* m, const typename Lanes<W>::D& vfs,
+                                                              const typename Lanes<W>::D& scale,
+                                                              typename Lanes<W>::I& ok) {
+    using D = typename Lanes<W>::D;
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    const I expMask = splat<I>(0x7f800000);
+    const F q = __builtin_convertvector(load<W>(m) / vfs, F);
+    const D qd = __builtin_convertvector(q, D);
     // Positive finite q only; 0 and anything odd take the plain step.
-    ok = __builtin_convertvector(qd > splat(0.0), v4i) & ((bits4(q) & expMask) != expMask);
-    return roundBand(log4(qd) * scale, ok);
+    ok = __builtin_convertvector(qd > splat<D>(0.0), I) & ((bits<W>(q) & expMask) != expMask);
+    return roundBand<W>(log<W>(qd) * scale, ok);
 }
 
-// Phases in degrees of bins re/im[0..3] (ok: the lanes whose value is settled).
-[[gnu::always_inline]] inline v4f phaseBlock(const float* re, const float* im, v4d toDeg, v4i& ok) {
-    const v4d tol = splat(1e-7);
-    const v4l sign = splatl(static_cast<long long>(0x8000000000000000ULL));
-    const v4d x = load4(re), y = load4(im);
-    const v4d ax = vabs(x), ay = vabs(y);
+// Phases in degrees of bins re/im[0..W-1] (ok: the lanes whose value is settled).
+template <int W>
+[[gnu::always_inline]] inline typename Lanes<W>::F phaseBlock(const float* re, const float* im,
+                                                              const typename Lanes<W>::D& toDeg,
+                                                              typename Lanes<W>::I& ok) {
+    using D = typename Lanes<W>::D;
+    using L = typename Lanes<W>::L;
+    const D tol = splat<D>(1e-7);
+    const L sign = splat<L>(static_cast<long long>(0x8000000000000000ULL));
+    const D x = load<W>(re), y = load<W>(im);
+    const D ax = vabs<W>(x), ay = vabs<W>(y);
     // atan(y/x): the octant from |x| and |y|, the sign of the quotient from their signs.
-    const v4l steep = ay > ax;
-    v4d r = atanRatio4(select(steep, ax, ay), select(steep, ay, ax));
-    r = select(steep, splat(1.5707963267948966) - r, r);
-    v4d a = (v4d)((v4l)r | (((v4l)x ^ (v4l)y) & sign));
-    const v4l neg = x < splat(0.0);
-    a = select(neg, a + select(y >= splat(0.0), splat(kAtanPi), splat(-kAtanPi)), a);
-    const v4d small = select(ay < tol, splat(0.0), select(y > splat(0.0), splat(kAtanHalfPi), splat(-kAtanHalfPi)));
-    a = select(ax >= tol, a, small);
-    ok = finite4(re) & finite4(im);
-    return roundBand(a * toDeg, ok);
+    const L steep = ay > ax;
+    D r = atanRatio<W>(select<W>(steep, ax, ay), select<W>(steep, ay, ax));
+    r = select<W>(steep, splat<D>(1.5707963267948966) - r, r);
+    D a = (D)((L)r | (((L)x ^ (L)y) & sign));
+    const L neg = x < splat<D>(0.0);
+    a = select<W>(neg, a + select<W>(y >= splat<D>(0.0), splat<D>(kAtanPi), splat<D>(-kAtanPi)), a);
+    const D small = select<W>(ay < tol, splat<D>(0.0),
+                              select<W>(y > splat<D>(0.0), splat<D>(kAtanHalfPi), splat<D>(-kAtanHalfPi)));
+    a = select<W>(ax >= tol, a, small);
+    ok = finite<W>(re) & finite<W>(im);
+    return roundBand<W>(a * toDeg, ok);
 }
 
-} // namespace
+// K blocks of W bins per step: each block is one long chain of dependent steps, and only
+// independent chains side by side keep the processor busy.
+template <int W, int K, class Block, class Plain>
+[[gnu::always_inline]] inline void blocks(float* out, int32_t first, int32_t end, Block&& block, Plain&& plain) {
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    int32_t k = first;
+    for (; k + K * W <= end; k += K * W) {
+        I ok[K];
+        F v[K];
+        for (int j = 0; j < K; ++j) v[j] = block(k + j * W, ok[j]);
+        I settled = ok[0];
+        for (int j = 0; j < K; ++j) {
+            std::memcpy(out + k + j * W, &v[j], sizeof v[j]);
+            settled &= ok[j];
+        }
+        if (!all<W>(settled))
+            for (int i = 0; i < K * W; ++i)
+                if (!ok[i / W][i % W]) out[k + i] = plain(k + i);
+    }
+    for (; k < end; ++k) out[k] = plain(k);
+}
 
-// Eight bins per step, as two independent blocks of four, so that the two dependency chains
-// overlap.
-__attribute__((target_clones("avx2", "default")))
-void levelsDb(const float* m, float* out, int32_t n) {
+template <int W, int K>
+[[gnu::always_inline]] inline void levelsLoop(const float* m, float* out, int32_t n) {
+    using D = typename Lanes<W>::D;
+    using I = typename Lanes<W>::I;
     const double fs = double(cs().ds.FullScale);
     const double zero = Log10(0.0);
-    const v4d vfs = splat(fs);
-    const v4d scale = splat(20.0 / kLn10);
-    int32_t b = 0;
-    for (; b + 8 <= n; b += 8) {
-        v4i ok0, ok1;
-        const v4f v0 = levelBlock(m + b, vfs, scale, ok0);
-        const v4f v1 = levelBlock(m + b + 4, vfs, scale, ok1);
-        std::memcpy(out + b, &v0, sizeof v0);
-        std::memcpy(out + b + 4, &v1, sizeof v1);
-        if (!all4(ok0 & ok1))
-            for (int i = 0; i < 8; ++i)
-                if (!(i < 4 ? ok0[i] : ok1[i - 4])) out[b + i] = levelPlain(m[b + i], fs, zero);
-    }
-    for (; b < n; ++b) out[b] = levelPlain(m[b], fs, zero);
+    const D vfs = splat<D>(fs);
+    const D scale = splat<D>(20.0 / kLn10);
+    blocks<W, K>(
+        out, 0, n, [&](int32_t b, I& ok) __attribute__((always_inline)) { return levelBlock<W>(m + b, vfs, scale, ok); },
+        [&](int32_t b) __attribute__((always_inline)) { return levelPlain(m[b], fs, zero); });
 }
+
+template <int W, int K, bool AverOrder>
+[[gnu::always_inline]] inline void phasesLoop(const float* re, const float* im, float* out, int32_t n) {
+    using D = typename Lanes<W>::D;
+    using I = typename Lanes<W>::I;
+    const double pi = Pi;
+    const D toDeg = splat<D>(180.0 / pi);
+    blocks<W, K>(
+        out, 1, n + 1, [&](int32_t k, I& ok) __attribute__((always_inline)) { return phaseBlock<W>(re + k, im + k, toDeg, ok); },
+        [&](int32_t k) __attribute__((always_inline)) { return static_cast<float>(degrees<AverOrder>(atan2Plain(im[k], re[k]), pi)); });
+}
+
+TQ_AVX512 void levels8(const float* m, float* out, int32_t n) { levelsLoop<8, 4>(m, out, n); }
+TQ_AVX2 void levels4(const float* m, float* out, int32_t n) { levelsLoop<4, 8>(m, out, n); }
+void levelsBase(const float* m, float* out, int32_t n) { levelsLoop<4, 2>(m, out, n); }
 
 template <bool AverOrder>
-[[gnu::always_inline]] static inline void phasesDegT(const float* re, const float* im, float* out, int32_t n) {
-    const double pi = Pi;
-    const v4d toDeg = splat(180.0 / pi);
-    int32_t k = 1;
-    for (; k + 8 <= n + 1; k += 8) {
-        v4i ok0, ok1;
-        const v4f v0 = phaseBlock(re + k, im + k, toDeg, ok0);
-        const v4f v1 = phaseBlock(re + k + 4, im + k + 4, toDeg, ok1);
-        std::memcpy(out + k, &v0, sizeof v0);
-        std::memcpy(out + k + 4, &v1, sizeof v1);
-        if (!all4(ok0 & ok1))
-            for (int i = 0; i < 8; ++i)
-                if (!(i < 4 ? ok0[i] : ok1[i - 4]))
-                    out[k + i] = static_cast<float>(degrees<AverOrder>(atan2Plain(im[k + i], re[k + i]), pi));
+TQ_AVX512 void phases8(const float* re, const float* im, float* out, int32_t n) { phasesLoop<8, 8, AverOrder>(re, im, out, n); }
+template <bool AverOrder>
+TQ_AVX2 void phases4(const float* re, const float* im, float* out, int32_t n) { phasesLoop<4, 8, AverOrder>(re, im, out, n); }
+template <bool AverOrder>
+void phasesBase(const float* re, const float* im, float* out, int32_t n) { phasesLoop<4, 2, AverOrder>(re, im, out, n); }
+
+template <bool AverOrder>
+void phases(const float* re, const float* im, float* out, int32_t n) {
+    switch (RegisterWidth()) {
+    case 2: phases8<AverOrder>(re, im, out, n); break;
+    case 1: phases4<AverOrder>(re, im, out, n); break;
+    default: phasesBase<AverOrder>(re, im, out, n); break;
     }
-    for (; k <= n; ++k) out[k] = static_cast<float>(degrees<AverOrder>(atan2Plain(im[k], re[k]), pi));
 }
 
-__attribute__((target_clones("avx2", "default")))
-void phasesDeg(const float* re, const float* im, float* out, int32_t n) { phasesDegT<false>(re, im, out, n); }
+} // namespace
 
-__attribute__((target_clones("avx2", "default")))
-void phasesDegAver(const float* re, const float* im, float* out, int32_t n) { phasesDegT<true>(re, im, out, n); }
+void levelsDb(const float* m, float* out, int32_t n) {
+    switch (RegisterWidth()) {
+    case 2: levels8(m, out, n); break;
+    case 1: levels4(m, out, n); break;
+    default: levelsBase(m, out, n); break;
+    }
+}
+
+void phasesDeg(const float* re, const float* im, float* out, int32_t n) { phases<false>(re, im, out, n); }
+
+void phasesDegAver(const float* re, const float* im, float* out, int32_t n) { phases<true>(re, im, out, n); }
 
 } // namespace tq::engine_detail

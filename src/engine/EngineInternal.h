@@ -20,6 +20,13 @@ void ensureWinGain();
 // timeCopy (when not null) taken before or after the weighting as TimeWindowed says.
 void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy);
 
+// The registers the per-bin loops below use: 2 for 512 bits, 1 for 256 bits, 0 for the base
+// instruction set; the processor's widest unless UseRegisterWidth chose a narrower one (tests
+// run every width the processor has; -1 goes back to its widest). Every width gives the same
+// values.
+int RegisterWidth();
+void UseRegisterWidth(int width);
+
 // 2*|X|/WinGain of bins re/im[0..bins-1] into out: squares and root in double, the result
 // rounded to single.
 void magnitudes(const float* re, const float* im, int32_t bins, float* out);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/CommonSettings.h"
@@ -32,6 +33,19 @@ std::vector<float> binValues() {
 
 bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
+// Runs f once for every register width the processor has (each is a build of its own).
+template <class F>
+void forEveryRegisterWidth(F f) {
+    engine_detail::UseRegisterWidth(-1);
+    const int widest = engine_detail::RegisterWidth();
+    for (int w = 0; w <= widest; ++w) {
+        SCOPED_TRACE("register width " + std::to_string(w));
+        engine_detail::UseRegisterWidth(w);
+        f();
+    }
+    engine_detail::UseRegisterWidth(-1);
+}
+
 TEST(BinMath, PhasesMatchThePlainArctangentBitForBit) {
     resetCommonSettings();
     const double pi = Pi;
@@ -42,23 +56,25 @@ TEST(BinMath, PhasesMatchThePlainArctangentBitForBit) {
         re[k + 1] = v[k];
         im[k + 1] = k % 3 == 0 ? v[(k * 7919) % v.size()] : v[k] * std::ldexp(1.0f, int(rng() % 9) - 4) * (k % 2 ? 1.f : -1.f);
     }
-    std::vector<float> out(v.size() + 1), outAver(v.size() + 1);
     const int32_t n = int32_t(v.size());
-    engine_detail::phasesDeg(re.data(), im.data(), out.data(), n);
-    engine_detail::phasesDegAver(re.data(), im.data(), outAver.data(), n);
-    int bad = 0;
-    for (int32_t k = 1; k <= n && bad < 10; ++k) {
-        const double a = Atan2(im[size_t(k)], re[size_t(k)]);
-        const float plain = static_cast<float>(a / pi * 180.0), aver = static_cast<float>(180.0 * a / pi);
-        if (!sameBits(out[size_t(k)], plain) && !(std::isnan(plain) && std::isnan(out[size_t(k)]))) {
-            ADD_FAILURE() << "phase of (" << re[size_t(k)] << ", " << im[size_t(k)] << "): " << out[size_t(k)] << " vs " << plain;
-            ++bad;
+    forEveryRegisterWidth([&] {
+        std::vector<float> out(v.size() + 1), outAver(v.size() + 1);
+        engine_detail::phasesDeg(re.data(), im.data(), out.data(), n);
+        engine_detail::phasesDegAver(re.data(), im.data(), outAver.data(), n);
+        int bad = 0;
+        for (int32_t k = 1; k <= n && bad < 10; ++k) {
+            const double a = Atan2(im[size_t(k)], re[size_t(k)]);
+            const float plain = static_cast<float>(a / pi * 180.0), aver = static_cast<float>(180.0 * a / pi);
+            if (!sameBits(out[size_t(k)], plain) && !(std::isnan(plain) && std::isnan(out[size_t(k)]))) {
+                ADD_FAILURE() << "phase of (" << re[size_t(k)] << ", " << im[size_t(k)] << "): " << out[size_t(k)] << " vs " << plain;
+                ++bad;
+            }
+            if (!sameBits(outAver[size_t(k)], aver) && !(std::isnan(aver) && std::isnan(outAver[size_t(k)]))) {
+                ADD_FAILURE() << "Average-mode phase of (" << re[size_t(k)] << ", " << im[size_t(k)] << ")";
+                ++bad;
+            }
         }
-        if (!sameBits(outAver[size_t(k)], aver) && !(std::isnan(aver) && std::isnan(outAver[size_t(k)]))) {
-            ADD_FAILURE() << "Average-mode phase of (" << re[size_t(k)] << ", " << im[size_t(k)] << ")";
-            ++bad;
-        }
-    }
+    });
 }
 
 TEST(BinMath, MagnitudesMatchThePlainFormulaBitForBit) {
@@ -67,14 +83,16 @@ TEST(BinMath, MagnitudesMatchThePlainFormulaBitForBit) {
     for (float gain : {1.0f, 0.42f, 0.28f}) {
         resetCommonSettings();
         cs().sp.WinGain = gain;
-        std::vector<float> out(v.size());
-        engine_detail::magnitudes(re.data(), im.data(), int32_t(v.size()), out.data());
-        for (size_t b = 0; b < v.size(); ++b) {
-            const float plain = static_cast<float>(
-                2.0 * std::sqrt(double(re[b]) * re[b] + double(im[b]) * im[b]) / double(gain));
-            ASSERT_TRUE(sameBits(out[b], plain) || (std::isnan(plain) && std::isnan(out[b])))
-                << re[b] << ", " << im[b] << ": " << out[b] << " vs " << plain;
-        }
+        forEveryRegisterWidth([&] {
+            std::vector<float> out(v.size());
+            engine_detail::magnitudes(re.data(), im.data(), int32_t(v.size()), out.data());
+            for (size_t b = 0; b < v.size(); ++b) {
+                const float plain = static_cast<float>(
+                    2.0 * std::sqrt(double(re[b]) * re[b] + double(im[b]) * im[b]) / double(gain));
+                ASSERT_TRUE(sameBits(out[b], plain) || (std::isnan(plain) && std::isnan(out[b])))
+                    << re[b] << ", " << im[b] << ": " << out[b] << " vs " << plain;
+            }
+        });
     }
 }
 
@@ -86,17 +104,19 @@ TEST(BinMath, LevelsMatchThePlainLogarithmBitForBit) {
         SCOPED_TRACE(fs);
         resetCommonSettings();
         cs().ds.FullScale = fs;
-        std::vector<float> out(m.size());
-        engine_detail::levelsDb(m.data(), out.data(), int32_t(m.size()));
-        int bad = 0;
-        for (size_t b = 0; b < m.size() && bad < 10; ++b) {
-            const float q = static_cast<float>(double(m[b]) / double(fs));
-            const float plain = static_cast<float>(20.0 * Log10(double(q)));
-            if (!sameBits(out[b], plain) && !(std::isnan(plain) && std::isnan(out[b]))) {
-                ADD_FAILURE() << "level of " << m[b] << ": " << out[b] << " vs " << plain;
-                ++bad;
+        forEveryRegisterWidth([&] {
+            std::vector<float> out(m.size());
+            engine_detail::levelsDb(m.data(), out.data(), int32_t(m.size()));
+            int bad = 0;
+            for (size_t b = 0; b < m.size() && bad < 10; ++b) {
+                const float q = static_cast<float>(double(m[b]) / double(fs));
+                const float plain = static_cast<float>(20.0 * Log10(double(q)));
+                if (!sameBits(out[b], plain) && !(std::isnan(plain) && std::isnan(out[b]))) {
+                    ADD_FAILURE() << "level of " << m[b] << ": " << out[b] << " vs " << plain;
+                    ++bad;
+                }
             }
-        }
+        });
     }
 }
 

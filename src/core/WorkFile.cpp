@@ -89,10 +89,14 @@ bool WorkFileReader::fill(int64_t offset, int64_t bytes) {
 
 int64_t WorkFileReader::readSamples(int64_t offset, float* dst, int64_t n) {
     if (n <= 0) return 0;
-    std::fill(dst, dst + n, 0.0f);
-    if (!ensureOpen()) return -1;
+    // Every road writes all n samples: what the file holds, zeros for the rest.
+    auto zeros = [&](int64_t from) {
+        std::fill(dst + from, dst + n, 0.0f);
+        return from;
+    };
+    if (!ensureOpen()) return zeros(0), -1;
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-    if (offset < 0 || offset >= size_ || n > (kMax - offset) / 4) return 0;
+    if (offset < 0 || offset >= size_ || n > (kMax - offset) / 4) return zeros(0);
     const int64_t avail = std::min(4 * n, size_ - offset);
     auto* out = reinterpret_cast<char*>(dst);
     int64_t got = 0;
@@ -107,13 +111,10 @@ int64_t WorkFileReader::readSamples(int64_t offset, float* dst, int64_t n) {
         }
     }
     if (!ok) {
-        std::fill(dst, dst + n, 0.0f);
         close();
-        return -1;
+        return zeros(0), -1;
     }
-    const int64_t whole = got / 4;
-    if (got % 4) dst[whole] = 0.0f; // a sample cut by the end of the file
-    return whole;
+    return zeros(got / 4); // a sample cut by the end of the file reads 0 too
 }
 
 int32_t WorkFileReader::readAt(int64_t pos, float* dst, int32_t n) {

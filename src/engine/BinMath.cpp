@@ -1,6 +1,7 @@
 // The per-bin loops of every spectrum: magnitudes, dB levels and phases, each built for the
 // widest registers the processor has.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -375,6 +376,116 @@ void phases(const float* re, const float* im, float* out, int32_t n) {
     }
 }
 
+// ---- Group maxima and running searches ------------------------------------------------
+//
+// Both move a running value along the bins with a comparison that a noisy spectrum makes
+// unpredictable, so the loops are written without branches: W groups or lanes side by side,
+// one per register lane.
+
+template <int W>
+[[gnu::always_inline]] inline void groupMaximaLoop(const float* v, int32_t step, int32_t count, int32_t* best) {
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    int32_t g = 0;
+    for (; g + W <= count; g += W) {
+        I at;
+        F top;
+        for (int j = 0; j < W; ++j) {
+            at[j] = (g + j) * step;
+            top[j] = v[at[j]];
+        }
+        I bin = at;
+        for (int32_t k = 1; k < step; ++k) {
+            at += 1;
+            F x;
+            for (int j = 0; j < W; ++j) x[j] = v[at[j]];
+            const I take = x >= top;
+            top = take ? x : top;
+            bin = take ? at : bin;
+        }
+        std::memcpy(best + g, &bin, sizeof bin);
+    }
+    for (; g < count; ++g) best[g] = int32_t(groupMax(v, size_t(g) * size_t(step), size_t(step)));
+}
+
+template <Take T, class V>
+[[gnu::always_inline]] inline auto takes(const V& c, const V& x) {
+    if constexpr (T == Take::AtLeast) return c <= x;
+    else if constexpr (T == Take::Above) return c < x;
+    else return c > x;
+}
+
+// Lane j sees every W-th bin, in order; the lanes' results then give what one search over all
+// bins gives, for ties and NaNs alike.
+template <int W, Take T>
+[[gnu::always_inline]] inline void searchLoop(const float* m, int32_t from, int32_t to, float& value, int32_t& bin) {
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    F lv = splat<F>(value);
+    I li = splat<I>(-1); // the start
+    I at;
+    for (int j = 0; j < W; ++j) at[j] = from + j;
+    int32_t b = from;
+    for (; b + W <= to; b += W) {
+        F x;
+        std::memcpy(&x, m + b, sizeof x);
+        const I take = takes<T>(lv, x);
+        lv = take ? x : lv;
+        li = take ? at : li;
+        at += W;
+    }
+    // The lanes that moved hold no NaN. Taken in bin order, they would end at their largest
+    // value (smallest for Below): at its last bin for AtLeast, at its first for the strict
+    // comparisons, and only when the comparison takes it over the start.
+    int pick = -1;
+    for (int j = 0; j < W; ++j) {
+        if (li[j] < 0) continue;
+        if (pick < 0) {
+            pick = j;
+            continue;
+        }
+        const float a = lv[pick], x = lv[j];
+        const bool better = T == Take::Below ? x < a : x > a;
+        const bool later = li[j] > li[pick];
+        if (better || (x == a && (T == Take::AtLeast ? later : !later))) pick = j;
+    }
+    if (pick >= 0 && takes<T>(value, float(lv[pick]))) {
+        value = lv[pick];
+        bin = li[pick];
+    }
+    for (; b < to; ++b)
+        if (takes<T>(value, m[b])) {
+            value = m[b];
+            bin = b;
+        }
+}
+
+template <int W>
+[[gnu::always_inline]] inline void searchAny(Take t, const float* m, int32_t from, int32_t to, float& value,
+                                             int32_t& bin) {
+    switch (t) {
+    case Take::AtLeast: searchLoop<W, Take::AtLeast>(m, from, to, value, bin); break;
+    case Take::Above: searchLoop<W, Take::Above>(m, from, to, value, bin); break;
+    case Take::Below: searchLoop<W, Take::Below>(m, from, to, value, bin); break;
+    }
+}
+
+TQ_AVX512 void groupMaxima16(const float* v, int32_t step, int32_t count, int32_t* best) {
+    groupMaximaLoop<16>(v, step, count, best);
+}
+TQ_AVX2 void groupMaxima8(const float* v, int32_t step, int32_t count, int32_t* best) {
+    groupMaximaLoop<8>(v, step, count, best);
+}
+TQ_AVX512 void search16(Take t, const float* m, int32_t from, int32_t to, float& value, int32_t& bin) {
+    searchAny<16>(t, m, from, to, value, bin);
+}
+TQ_AVX2 void search8(Take t, const float* m, int32_t from, int32_t to, float& value, int32_t& bin) {
+    searchAny<8>(t, m, from, to, value, bin);
+}
+void search4(Take t, const float* m, int32_t from, int32_t to, float& value, int32_t& bin) {
+    searchAny<4>(t, m, from, to, value, bin);
+}
+
 } // namespace
 
 void levelsDb(const float* m, float* out, int32_t n) {
@@ -388,5 +499,38 @@ void levelsDb(const float* m, float* out, int32_t n) {
 void phasesDeg(const float* re, const float* im, float* out, int32_t n) { phases<false>(re, im, out, n); }
 
 void phasesDegAver(const float* re, const float* im, float* out, int32_t n) { phases<true>(re, im, out, n); }
+
+size_t groupMax(const float* v, size_t first, size_t count) {
+    // Written with masks rather than a branch: on a noisy spectrum the comparison is
+    // unpredictable.
+    size_t best = first;
+    float top = v[first];
+    uint32_t topBits = std::bit_cast<uint32_t>(top);
+    for (size_t i = first + 1; i < first + count; ++i) {
+        const size_t take = size_t(0) - size_t(v[i] >= top);
+        best = (best & ~take) | (i & take);
+        topBits = (topBits & ~uint32_t(take)) | (std::bit_cast<uint32_t>(v[i]) & uint32_t(take));
+        top = std::bit_cast<float>(topBits);
+    }
+    return best;
+}
+
+void groupMaxima(const float* v, int32_t step, int32_t count, int32_t* best) {
+    switch (RegisterWidth()) {
+    case 2: groupMaxima16(v, step, count, best); break;
+    case 1: groupMaxima8(v, step, count, best); break;
+    default:
+        for (int32_t g = 0; g < count; ++g) best[g] = int32_t(groupMax(v, size_t(g) * size_t(step), size_t(step)));
+        break;
+    }
+}
+
+void runningSearch(Take take, const float* m, int32_t from, int32_t to, float& value, int32_t& bin) {
+    switch (RegisterWidth()) {
+    case 2: search16(take, m, from, to, value, bin); break;
+    case 1: search8(take, m, from, to, value, bin); break;
+    default: search4(take, m, from, to, value, bin); break;
+    }
+}
 
 } // namespace tq::engine_detail

@@ -54,22 +54,15 @@ void CreatedBArray() {
     else levelsDb(sp.SpMag.data(), sp.SpDisplay.data(), bins);
 
     // 4. Peak and floor, searched on the magnitudes. The running values only ever hold single
-    // values (the start values +-FullScale are singles too), so they are kept as singles; the
-    // loop has no branch, as the comparisons of a noisy spectrum are unpredictable.
+    // values (the start values +-FullScale are singles too), so they are kept as singles.
     float peak = -c.ds.FullScale;
     float floor = c.ds.FullScale;
     int32_t peakBin = sp.PeakBin;
     int32_t floorBin = 0;
     const float* mag = sp.SpMag.data();
-    for (int32_t b = 0; b < bins; ++b) {
-        const float m = mag[b];
-        const bool toPeak = linear ? peak <= m : (peak < m && b >= 3);
-        peakBin = toPeak ? b : peakBin;
-        peak = toPeak ? m : peak;
-        const bool toFloor = floor > m;
-        floorBin = toFloor ? b : floorBin;
-        floor = toFloor ? m : floor;
-    }
+    if (linear) runningSearch(Take::AtLeast, mag, 0, bins, peak, peakBin);
+    else runningSearch(Take::Above, mag, std::min(3, bins), bins, peak, peakBin);
+    runningSearch(Take::Below, mag, 0, bins, floor, floorBin);
     sp.PeakBin = peakBin;
 
     // 5. Peak and floor values.

@@ -1,7 +1,6 @@
 // Draw lists: a display array thinned to about DrawPoints points, each point the largest
 // value of a group of bins (a later bin wins a tie).
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cmath>
 
@@ -15,22 +14,6 @@ namespace tq {
 using namespace engine_detail;
 
 namespace {
-
-// Index of the largest of v[first .. first+count-1] (count >= 1, all inside v).
-size_t groupMax(const std::vector<float>& v, size_t first, size_t count) {
-    // Written with masks rather than a branch: on a noisy spectrum the comparison is
-    // unpredictable.
-    size_t best = first;
-    float top = v[first];
-    uint32_t topBits = std::bit_cast<uint32_t>(top);
-    for (size_t i = first + 1; i < first + count; ++i) {
-        const size_t take = size_t(0) - size_t(v[i] >= top);
-        best = (best & ~take) | (i & take);
-        topBits = (topBits & ~uint32_t(take)) | (std::bit_cast<uint32_t>(v[i]) & uint32_t(take));
-        top = std::bit_cast<float>(topBits);
-    }
-    return best;
-}
 
 // Log10 of bin numbers as a draw list holds them: table[b] for b up to the highest bin asked
 // for (the table grows as needed and is kept); bin 0 depends on FullScale.
@@ -111,7 +94,7 @@ bool refDraw(RefSlot r) {
     for (int64_t h = 0; h <= lastStart; h = ++g * step) {
         if (size_t(h) >= r.val.size()) break;
         const size_t count = std::min<size_t>(size_t(width), r.val.size() - size_t(h));
-        const size_t m = groupMax(r.val, size_t(h), count);
+        const size_t m = groupMax(r.val.data(), size_t(h), count);
         if (g > 0) {
             r.draw.push_back(0.0f);
             r.drawLog.push_back(0.0f);
@@ -139,7 +122,7 @@ bool refSpan(RefSlot r) {
     for (int64_t i = std::max<int64_t>(a, 0); i <= z + 1; ++i) {
         if (size_t(i) >= r.val.size()) break;
         const size_t count = std::min<size_t>(size_t(step), r.val.size() - size_t(i));
-        const float v = r.val[groupMax(r.val, size_t(i), count)];
+        const float v = r.val[groupMax(r.val.data(), size_t(i), count)];
         if (firstPoint) r.span[0] = v;
         else r.span.push_back(v);
         firstPoint = false;
@@ -175,13 +158,16 @@ void GenDraw() {
     const int32_t groups = bins / step; // groups start at 0, step, ... while start <= bins - step
     const bool entering = sp.ScrollBack && sp.BottenScan > 0;
 
+    static std::vector<int32_t> best;
     auto build = [&](const std::vector<float>& display, std::vector<float>& amp, std::vector<float>& logx) {
         amp.assign(size_t(std::max(groups, 1)), 0.0f);
         logx.assign(size_t(std::max(groups, 1)), 0.0f);
         const int32_t usable = spectrumBins(display) < bins ? spectrumBins(display) / step : groups;
         const BinLogs binLog(size_t(usable) * size_t(step));
+        best.resize(size_t(std::max(usable, 0)));
+        groupMaxima(display.data(), step, usable, best.data());
         for (int32_t g = 0; g < usable; ++g) {
-            const size_t m = groupMax(display, size_t(g) * size_t(step), size_t(step));
+            const size_t m = size_t(best[size_t(g)]);
             amp[size_t(g)] = display[m];
             logx[size_t(g)] = binLog(m);
         }
@@ -207,7 +193,7 @@ void GenDrawSpan() {
     // a group starting past it is left out.
     for (int64_t s = s0, g = 0; s <= int64_t(s1) + 1 && s < bins; s += step, ++g) {
         const size_t count = std::min<size_t>(size_t(step), size_t(bins - s));
-        const float v = sp.SpDisplay[groupMax(sp.SpDisplay, size_t(s), count)];
+        const float v = sp.SpDisplay[groupMax(sp.SpDisplay.data(), size_t(s), count)];
         if (g == 0) sp.SpanDrawAmp[0] = v;
         else sp.SpanDrawAmp.push_back(v);
     }

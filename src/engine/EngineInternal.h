@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the engine's modules share; not for use outside src/engine.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,19 @@ struct FFTHandles {
     FFTHandles(const FFTHandles&) = delete;
     FFTHandles& operator=(const FFTHandles&) = delete;
 };
+
+// Index of the largest of v[first .. first+count-1] (count >= 1, all inside v): a running
+// maximum from the first that moves on every value greater than or equal to it, so a tie goes
+// to the later bin and a NaN is never taken (a NaN first stays).
+size_t groupMax(const float* v, size_t first, size_t count);
+// groupMax of each group g = 0 .. count-1 of `step` bins from bin 0, into best[g].
+void groupMaxima(const float* v, int32_t step, int32_t count, int32_t* best);
+
+// How a running search takes a new value x over the value c it holds.
+enum class Take { AtLeast, Above, Below }; // c <= x, c < x, c > x
+// A running search over m[from .. to-1] that starts at (value, bin) and moves to every bin that
+// `take` says; it leaves the value and bin where it ends. A NaN is never taken.
+void runningSearch(Take take, const float* m, int32_t from, int32_t to, float& value, int32_t& bin);
 
 // Lowest and highest floor distance below the plot top, so that a magnitude of 0 cannot drive
 // the floor (and the ranges made from it) out of any integer range.

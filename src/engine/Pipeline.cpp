@@ -42,6 +42,13 @@ void ensureSize(std::vector<float>& v, size_t n) {
     if (v.size() < n) v.resize(n, 0.0f);
 }
 
+// A transform buffer of positions 0 .. n1-1 whose positions 1 .. n1-1 a trace read fills next
+// (the read writes every one of them, zeros where the file ends): position 0 is set to 0.
+void forTrace(std::vector<float>& v, size_t n1) {
+    v.resize(n1);
+    v[0] = 0.0f;
+}
+
 // Applies f to bin b and, for a real filter, to its mirror N-b.
 template <class F>
 void onBinAndMirror(int64_t b, int32_t N, F&& f) {
@@ -160,7 +167,7 @@ bool LoadCurrentData() {
     if (N < 1) return false;
     if (c.st.ModeFFT == FftMode::Average) return loadGroupMean(N);
     EngineBuffers& eb = engineBuffers();
-    eb.FFTBuf.assign(size_t(N) + 1, 0.0f);
+    forTrace(eb.FFTBuf, size_t(N) + 1);
     eb.FFTIm.assign(size_t(N) + 1, 0.0f);
     if (c.ct.TracePos < 0) c.ct.TracePos = c.ct.TraceBase;
     return workFile().readAt(c.ct.TracePos, eb.FFTBuf.data() + 1, N) >= 0;
@@ -214,7 +221,7 @@ bool FyllSpData() {
     }
 
     const size_t n1 = size_t(N) + 1;
-    eb.FFTBuf.assign(n1, 0.0f);
+    forTrace(eb.FFTBuf, n1);
     eb.FFTIm.assign(n1, 0.0f);
     sp.SpPhase.assign(n1, 0.0f);
     sp.NoBins = sp.PhaseCount = int32_t(clng(N / 2.0));
@@ -226,7 +233,7 @@ bool FyllSpData() {
     const bool freqEnter = sp.ScrollBack && sp.BottenScan > 0;
     const bool timeEnter = sp.TimeScrollBack && sp.TimeBottenTrace > 0;
     if (freqEnter) {
-        eb.FFTBuf2.assign(n1, 0.0f);
+        forTrace(eb.FFTBuf2, n1);
         eb.FFTIm2.assign(n1, 0.0f);
         sp.SpMag2.assign(n1, 0.0f);
     }

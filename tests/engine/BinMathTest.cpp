@@ -11,6 +11,7 @@
 #include "core/CommonSettings.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
+#include "EngineFixture.h"
 
 namespace tq::test {
 namespace {
@@ -32,19 +33,6 @@ std::vector<float> binValues() {
 }
 
 bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-
-// Runs f once for every register width the processor has (each is a build of its own).
-template <class F>
-void forEveryRegisterWidth(F f) {
-    engine_detail::UseRegisterWidth(-1);
-    const int widest = engine_detail::RegisterWidth();
-    for (int w = 0; w <= widest; ++w) {
-        SCOPED_TRACE("register width " + std::to_string(w));
-        engine_detail::UseRegisterWidth(w);
-        f();
-    }
-    engine_detail::UseRegisterWidth(-1);
-}
 
 TEST(BinMath, PhasesMatchThePlainArctangentBitForBit) {
     resetCommonSettings();

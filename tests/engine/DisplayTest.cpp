@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
+#include <string>
 
 #include "EngineFixture.h"
 #include "core/WindowHooks.h"
@@ -48,6 +51,47 @@ TEST_F(DisplayTest, PeakTiesAndTheSkippedLowBins) {
     cs().sp.PeakBin = 2;
     CreatedBArray();
     EXPECT_EQ(cs().sp.PeakBin, 2);
+}
+
+// The peak and the floor are where running comparisons end: on the linear axis a tie moves the
+// peak on, on the dB axis it does not and bins 0 to 2 never count; a tie keeps the floor; a
+// NaN magnitude (a damaged work file) is never taken. A peak that nothing beats stays where it
+// was.
+TEST_F(DisplayTest, PeakAndFloorFollowTheRunningComparisons) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {nan, 0.0f, 0.25f, 0.25f, 0.5f, 0.5f, 0.125f, 2.0f, 2.0f};
+    std::mt19937 rng(23);
+    forEveryRegisterWidth([&] {
+        for (int bins : {3, 5, 17, 64, 1000, 2048}) {
+            for (bool linear : {true, false}) {
+                for (int round = 0; round < 20; ++round) {
+                    SCOPED_TRACE(std::to_string(bins) + (linear ? " linear " : " dB ") + std::to_string(round));
+                    spectrum(bins, 0.0f, {}, linear);
+                    auto& sp = cs().sp;
+                    // Some spectra stay below the start values: the full scale then bounds them.
+                    cs().ds.FullScale = round % 4 == 0 ? 0.1f : 1.0f;
+                    for (int b = 0; b < bins; ++b)
+                        sp.SpMag[size_t(b)] = round % 5 == 0 ? nan : values[rng() % std::size(values)];
+                    const int32_t before = int32_t(rng() % 7);
+                    sp.PeakBin = before;
+                    float peak = -cs().ds.FullScale, floor = cs().ds.FullScale;
+                    int32_t peakBin = before, floorBin = 0;
+                    for (int b = 0; b < bins; ++b) {
+                        const float m = sp.SpMag[size_t(b)];
+                        if (linear ? peak <= m : (peak < m && b >= 3)) peak = sp.SpMag[size_t(peakBin = b)];
+                        if (floor > m) floor = sp.SpMag[size_t(floorBin = b)];
+                    }
+                    sp.TopdB = 0.0f;
+                    CreatedBArray();
+                    ASSERT_EQ(sp.PeakBin, peakBin);
+                    const double floorDb = 20.0 * Log10(double(sp.SpMag[size_t(floorBin)]) / double(cs().ds.FullScale));
+                    if (std::isfinite(floorDb) && std::fabs(floorDb) < 1000.0) {
+                        ASSERT_EQ(sp.FloordB, float(floorDb));
+                    }
+                }
+            }
+        }
+    });
 }
 
 TEST_F(DisplayTest, DisplayValuesFloorAndZeroMagnitudes) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
 
 #include "EngineFixture.h"
 #include "core/Notices.h"
@@ -56,6 +61,34 @@ TEST_F(DrawListsTest, GroupingAndCounts) {
         GenDraw(); // again: the whole spectrum, not the list's count
         EXPECT_EQ(sp.DrawCount, k.count);
     }
+}
+
+// Spectra of a damaged work file hold NaNs; levels of exact zeros tie. Each group's point is
+// where a running maximum that moves on "greater than or equal" ends, for every group size.
+TEST_F(DrawListsTest, NaNsSignedZerosAndTiesFollowTheRunningMaximum) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {nan, 0.0f, -0.0f, 1.0f, 1.0f, -3.0f, 2.5f, nan, -0.0f, 7.0f};
+    std::mt19937 rng(17);
+    forEveryRegisterWidth([&] {
+        for (int bins : {37, 200, 2048}) {
+            for (int points : {bins, bins / 2, bins / 3, bins / 5, bins / 7, bins / 9}) {
+                SCOPED_TRACE(std::to_string(bins) + " bins, " + std::to_string(points) + " points");
+                display(bins, [&](int) { return values[rng() % std::size(values)]; });
+                auto& sp = cs().sp;
+                sp.DrawPoints = std::max(points, 1);
+                GenDraw();
+                const int step = sp.DrawStep;
+                for (int g = 0; g < bins / step; ++g) {
+                    int best = g * step;
+                    float top = sp.SpDisplay[size_t(best)];
+                    for (int b = best + 1; b < (g + 1) * step; ++b)
+                        if (sp.SpDisplay[size_t(b)] >= top) top = sp.SpDisplay[size_t(best = b)];
+                    ASSERT_EQ(std::bit_cast<uint32_t>(sp.DrawAmp[size_t(g)]), std::bit_cast<uint32_t>(top)) << g;
+                    ASSERT_EQ(sp.DrawLogX[size_t(g)], best == 0 ? -50.0f : float(std::log10(double(best)))) << g;
+                }
+            }
+        }
+    });
 }
 
 TEST_F(DrawListsTest, TiesPlaceThePointAtTheLaterBinAndBinZeroFarLeft) {

@@ -13,6 +13,7 @@
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "engine/EngineInternal.h"
 #include "support/PlainDft.h"
 #include "support/TempFolder.h"
 
@@ -30,6 +31,20 @@ inline void writeWorkFile(const std::string& path, int traces, int n, const Trac
     ASSERT_EQ(std::fwrite(v.data(), sizeof(float), v.size(), f), v.size());
     std::fclose(f);
     WorkFileChanged(); // as the readers' work-file writer announces a new work file
+}
+
+// Runs f once for every register width the processor has: the per-bin loops are built once
+// for each, and every one must give the same values.
+template <class F>
+void forEveryRegisterWidth(F f) {
+    engine_detail::UseRegisterWidth(-1);
+    const int widest = engine_detail::RegisterWidth();
+    for (int w = 0; w <= widest; ++w) {
+        SCOPED_TRACE("register width " + std::to_string(w));
+        engine_detail::UseRegisterWidth(w);
+        f();
+    }
+    engine_detail::UseRegisterWidth(-1);
 }
 
 class EngineTest : public ::testing::Test {

@@ -105,7 +105,7 @@ void magnitudes(const float* re, const float* im, int32_t bins, float* out) {
 //
 // Both are defined through the double-precision library logarithm and arctangent, whose
 // results then are rounded to single precision. Per bin, a short polynomial gives the
-// logarithm or arctangent to far better than 2^-40 of its value, four bins at a time; the
+// logarithm or arctangent to better than 2^-43 of its value, a register of bins at a time; the
 // steps after it are monotonic, so when both ends of that error band round to the same single
 // value, the library's result (within one unit in the last place of the true value) rounds to
 // it too. Only a bin whose band straddles a rounding boundary, or an odd input, is computed
@@ -198,7 +198,8 @@ double degrees(double a, double pi) {
 }
 
 // Natural logarithm of positive finite normal doubles: x = m 2^e with m in [sqrt(1/2), sqrt(2)),
-// ln m = 2 atanh(s), s = (m-1)/(m+1), |s| <= 0.1716; the series to s^19 leaves under 1e-17.
+// ln m = 2 atanh(s), s = (m-1)/(m+1), |s| <= 0.1716; the series to s^15 leaves under 2^-44 of
+// the value.
 template <int W>
 [[gnu::always_inline]] inline typename Lanes<W>::D log(const typename Lanes<W>::D& x) {
     using D = typename Lanes<W>::D;
@@ -212,13 +213,12 @@ template <int W>
     m = select<W>(big, m * splat<D>(0.5), m);
     e = select<W>(big, e + splat<D>(1.0), e);
     const D s = (m - splat<D>(1.0)) / (m + splat<D>(1.0));
-    const D u = s * s, u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
-    constexpr double c[10] = {1.0, 1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11, 1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19};
-    // Sum of u^k / (2k+1), k = 0..9, in a shallow tree.
+    const D u = s * s, u2 = u * u, u4 = u2 * u2;
+    constexpr double c[8] = {1.0, 1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11, 1.0 / 13, 1.0 / 15};
+    // Sum of u^k / (2k+1), k = 0..7, in a shallow tree.
     const D p01 = splat<D>(c[0]) + splat<D>(c[1]) * u, p23 = splat<D>(c[2]) + splat<D>(c[3]) * u,
-            p45 = splat<D>(c[4]) + splat<D>(c[5]) * u, p67 = splat<D>(c[6]) + splat<D>(c[7]) * u,
-            p89 = splat<D>(c[8]) + splat<D>(c[9]) * u;
-    const D p = (p01 + p23 * u2) + (p45 + p67 * u2) * u4 + p89 * u8;
+            p45 = splat<D>(c[4]) + splat<D>(c[5]) * u, p67 = splat<D>(c[6]) + splat<D>(c[7]) * u;
+    const D p = (p01 + p23 * u2) + (p45 + p67 * u2) * u4;
     return e * splat<D>(0.6931471805599453) + splat<D>(2.0) * s * p;
 }
 

@@ -33,7 +33,8 @@ public:
     bool ok() const { return plan_ != nullptr; }
     int32_t size() const { return n_; }
 
-    void run(float* re, float* im) {
+    // The copies in and out are built for the widest registers the processor has.
+    __attribute__((target_clones("avx512f", "avx2", "default"))) void run(float* re, float* im) {
         for (int32_t k = 0; k < n_; ++k) {
             buf_[k][0] = re[k];
             buf_[k][1] = im[k];

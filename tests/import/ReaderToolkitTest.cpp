@@ -147,6 +147,34 @@ TEST(FileIO, ReadsAreCheckedAgainstTheFileLength) {
     EXPECT_FALSE(SourceFile().open(tf.file("missing")));
 }
 
+TEST(FileIO, AReplacingWriterReplacesItsFileOnlyWhenClosedWhole) {
+    struct Case {
+        const char* what;
+        void (*finish)(WorkFileWriter&);
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"closed", [](WorkFileWriter& w) { EXPECT_TRUE(w.close()); }, true},
+        {"discarded", [](WorkFileWriter& w) { w.discard(); }, false},
+        {"dropped unfinished (a failure part-way)", [](WorkFileWriter&) {}, false},
+    };
+    for (const auto& c : cases) {
+        test::TempFolder tf;
+        const std::string path = tf.file("out.tmq");
+        std::ofstream(path, std::ios::binary) << "old";
+        {
+            WorkFileWriter w;
+            ASSERT_TRUE(w.createReplacing(path));
+            const std::vector<float> v(300000, 2.5f);
+            ASSERT_TRUE(w.writeFloats(v.data(), v.size()));
+            EXPECT_EQ(fileLength(path), 3) << c.what;   // the old file until the end
+            c.finish(w);
+        }
+        EXPECT_EQ(fileLength(path), c.replaced ? 1200000 : 3) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tf.path()), {}), 1) << c.what;
+    }
+}
+
 TEST(FileIO, WorkFileWriterWritesLittleEndianFloatsAndReportsFailure) {
     test::TempFolder tf;
     std::string path = tf.file("temp.sp");

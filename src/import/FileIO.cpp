@@ -105,8 +105,7 @@ bool WorkFileWriter::create(const std::string& path) {
     f_ = std::fopen(path.c_str(), "wb");
     ok_ = f_ != nullptr;
     written_ = 0;
-    buf_.clear();
-    buf_.reserve(kWriteBlock);
+    buf_.clear();   // grows up to one block as it fills: a small file costs no 1 MiB buffer
     return ok_;
 }
 
@@ -114,8 +113,7 @@ bool WorkFileWriter::createReplacing(const std::string& path) {
     close();
     ok_ = replacing_.open(path);
     written_ = 0;
-    buf_.clear();
-    buf_.reserve(kWriteBlock);
+    buf_.clear();   // grows up to one block as it fills: a small file costs no 1 MiB buffer
     return ok_;
 }
 

@@ -47,7 +47,7 @@ bool ParseOwnFileHeader(const unsigned char* b, int64_t fileLength, OwnFileHeade
     h.bitsPerWord = static_cast<int16_t>(getLE16(b + 39));
     std::memcpy(&h.sampleRate, b + 41, 8);
     h.fullScale = getLEf(b + 49);
-    if (h.N < 2 || h.N > kMaxSamples || h.T < 1) return false;
+    if (h.N < 1 || h.N > kMaxSamples || h.T < 1) return false;
     if (!(h.sampleRate > 0.0) || !std::isfinite(h.sampleRate)) return false;
     if (!(h.fullScale >= 0.0f) || !std::isfinite(h.fullScale)) return false;
     h.fullScale = UsableFullScale(h.fullScale);

@@ -9,9 +9,13 @@
 #include "import/ExportProgress.h"
 #include "import/FileIO.h"
 #include "import/OwnFile.h"
+#include "import/ReadDZT.h"
 #include "import/ReadRD3.h"
+#include "import/ReadSEGY.h"
 #include "import/RadarFixtures.h"
 #include "platform/ProgressWindow.h"
+#include "SeismicFixture.h"
+#include "support/DztFixture.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
@@ -112,6 +116,56 @@ TEST(OwnFile, OpenCopiesTheTracesAndCapsALyingCount) {
     writeBytes(path, zeroScale);
     ASSERT_EQ(LoadOwnFile(path), OwnFileLoad::Loaded);
     EXPECT_EQ(ds.FullScale, 1.0f);
+}
+
+// Whatever trace length a reader gives, the data set opens again from its own file: one-sample
+// traces come from a SEG-Y file (either kind) cut to a power of two when none fits, and from a
+// GSSI file whose scans hold one sample.
+TEST(OwnFile, EveryImportedTraceLengthOpensAgain) {
+    struct Case {
+        const char* what;
+        std::function<Bytes()> make;
+        void (*reader)();
+        bool pad;
+        int32_t N, T;
+    };
+    auto floats = [](Bytes f, uint32_t S, int T) {
+        for (int t = 0; t < T; ++t)
+            for (uint32_t k = 0; k < S; ++k) f.f32(sampleAt(S, 4, t, static_cast<int>(k)), 10.0f * t + k + 0.5f, true);
+        return f;
+    };
+    const Case cases[] = {
+        {"SEG-Y, one sample, cut", [&] { return floats(segy(true, 5, 1, 250, 4, 4), 1, 4); }, ReadSEGY, false, 1, 4},
+        {"Radsys, one sample, cut",
+         [] { Bytes f = segy(true, 3, 1, 7, 4, 2); f.u16(3714, 1, true); f.u16(3716, 50000, true); f.u16(sampleAt(1, 2, 2, 0), 1234, true); return f; },
+         ReadRadsys, false, 1, 4},
+        {"GSSI, one sample a scan",
+         [] { DztSpec d; d.samples = 1; d.scans = 5; Bytes f; f.b = makeDzt(d); return f; }, ReadDZT, true, 1, 4},
+        {"SEG-Y, six samples padded", [&] { return floats(segy(true, 5, 6, 250, 3, 4), 6, 3); }, ReadSEGY, true, 8, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetCommonSettings();
+        ReaderRun r;
+        cs().ds.PadZero = c.pad ? kTrue : kFalse;
+        r.run(c.make(), c.reader);
+        ASSERT_TRUE(r.loaded()) << r.message();
+        auto& ds = cs().ds;
+        ASSERT_EQ(ds.Sp_Samples, c.N);
+        ASSERT_EQ(ds.NoTraces, c.T);
+        const std::string work = readBytes(r.work).substr(0, 4 * static_cast<size_t>(c.N * c.T));
+        const DataSet was = ds;
+        ds.CurTempFile = ds.TempFile;   // as the import command leaves it
+
+        ASSERT_TRUE(WriteDataFile(r.folder.file("set.tmq")));
+        ASSERT_EQ(LoadOwnFile(r.folder.file("set.tmq")), OwnFileLoad::Loaded);
+        EXPECT_EQ(readBytes(r.work), work);
+        EXPECT_EQ(ds.Sp_Samples, was.Sp_Samples);
+        EXPECT_EQ(ds.NoTraces, was.NoTraces);
+        EXPECT_EQ(ds.SampleRate, was.SampleRate);
+        EXPECT_EQ(ds.FullScale, was.FullScale);
+        EXPECT_TRUE(r.ui.ui->messages.empty());
+    }
 }
 
 TEST(OwnFile, DamagedHeadersLeaveTheDataSetAlone) {

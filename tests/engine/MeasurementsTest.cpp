@@ -211,7 +211,7 @@ TEST(Measurements, FlagsAndNewValue) {
 // Full-scale sines with known harmonics and noise, through the engine (Hann window), against
 // the figures of the signal by their textbook definitions, computed independently with numpy.
 TEST_F(EngineTest, MeasurementsAgreeWithTextbookFigures) {
-    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "measure_fixtures.py").string();
+    const std::string script = std::string(TQ_SOURCE_DIR) + "/tests/engine/measure_fixtures.py";
     const std::string out = folder.file("fixtures");
     std::filesystem::create_directories(out);
     const std::string cmd = "/usr/bin/python3 '" + script + "' '" + out + "' >/dev/null 2>&1";

@@ -318,7 +318,7 @@ TEST(ReadSEGY, UnwritableWorkFileIsAFailure) {
 // reads them: formats 1 (IBM), 3 and 5, big- and little-endian.
 TEST(ReadSEGY, FilesWrittenByAnIndependentTool) {
     test::TempFolder folder;
-    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "segy_fixtures.py").string();
+    const std::string script = std::string(TQ_SOURCE_DIR) + "/tests/import/segy_fixtures.py";
     const std::string cmd = "/usr/bin/python3 '" + script + "' '" + folder.path().string() + "' >/dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     if (WIFEXITED(rc) && WEXITSTATUS(rc) == 77) GTEST_SKIP() << "segyio is not installed";

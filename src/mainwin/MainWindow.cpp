@@ -3,6 +3,7 @@
 #include "mainwin/OscopePhaseCommands.h"
 #include "mainwin/ExportProgressWindow.h"
 #include "mainwin/ImportRoad.h"
+#include "mainwin/Player.h"
 #include "mainwin/ReferenceCommands.h"
 
 #include <algorithm>
@@ -101,6 +102,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     installOscopePhaseCommands(*this);
     installImportRoad(*this);
     installReferenceCommands(*this);
+    installPlayer(*this);
     answerNotices();
 
     MDIForm_Load();
@@ -217,6 +219,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A play loop ends first; the program closes once it has unwound.
+    if (stopPlayerThen([this] { close(); })) {
+        event->ignore();
+        return;
+    }
     // The view windows close first, each through its own unload.
     mdi_->closeAllSubWindows();
     for (QMdiSubWindow* w : mdi_->subWindowList()) {
@@ -251,6 +258,12 @@ bool MainWindow::runCommand(CommandId id) {
                                                   Menu::mnuOp,   Button::Options, Dialog::dlgSettings,
                                                   Menu::mnuExport, Button::Export, Menu::mnuExit};
     if (cs().ws.ReaderBusy == kTrue && std::ranges::find(kRefusedWhileBusy, id) != std::end(kRefusedWhileBusy))
+        return true;
+    // A new data set or the end of the program waits until a running play loop has stopped.
+    static const CommandId kStopPlayerFirst[] = {Menu::mnuOpen, Button::Import, Menu::mnuOimp, Button::Open,
+                                                 Menu::mnuExit};
+    if (std::ranges::find(kStopPlayerFirst, id) != std::end(kStopPlayerFirst) &&
+        stopPlayerThen([this, id] { runCommand(id); }))
         return true;
     Command fn = it->second;   // a handler may replace itself while it runs
     try {

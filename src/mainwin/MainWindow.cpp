@@ -4,6 +4,7 @@
 #include "mainwin/ExportProgressWindow.h"
 #include "mainwin/ImportRoad.h"
 #include "mainwin/Player.h"
+#include "mainwin/ViewCommands.h"
 #include "mainwin/ReferenceCommands.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     installImportRoad(*this);
     installReferenceCommands(*this);
     installPlayer(*this);
+    installViewCommands(*this);
     answerNotices();
 
     MDIForm_Load();

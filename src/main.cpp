@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     // The work files live in the program folder: without it the program cannot run.
     if (!tq::PrepareProgramFolder()) return 1;
     tq::MainWindow w;
-    // Maximised; where no window manager maximises it, it still covers the screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(screen->availableGeometry());
+    // Maximised, with a normal size to restore to that lies wholly on the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(tq::NormalGeometry(screen->availableGeometry()));
     w.showMaximized();
     return app.exec();
 }

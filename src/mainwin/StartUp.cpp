@@ -1,5 +1,6 @@
 #include "mainwin/StartUp.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -58,6 +59,18 @@ bool PrepareProgramFolder() {
 
 void TouchWorkFile() {
     std::ofstream f(platform::inProgramFolder("temp.sp"), std::ios::binary | std::ios::app);
+}
+
+QRect NormalGeometry(const QRect& available) {
+    // Room for the window manager's frame: the borders and the title bar.
+    constexpr int kFrameW = 16, kFrameH = 64;
+    auto side = [](int room, int frame, int least) {
+        const int most = std::max(room - frame, 1);
+        return std::clamp(room * 4 / 5, std::min(least, most), most);
+    };
+    const int w = side(available.width(), kFrameW, 640);
+    const int h = side(available.height(), kFrameH, 480);
+    return {available.x() + (available.width() - w) / 2, available.y() + (available.height() - h) / 2, w, h};
 }
 
 void DeleteWorkFilesAtExit() {

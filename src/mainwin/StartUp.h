@@ -1,6 +1,7 @@
 #pragma once
 // What the program needs of its folder before the main window opens, and what it removes
 // when it closes.
+#include <QRect>
 #include <string>
 
 namespace tq {
@@ -15,6 +16,11 @@ std::string UnwritableFolderMessage(const std::string& folder);
 
 // Creates program folder/temp.sp when it is missing; an existing file is left as it is.
 void TouchWorkFile();
+
+// The main window's normal (not maximised) frame-less geometry on a screen whose available area
+// is `available`: four fifths of it each way, centred, so that the window restored from
+// maximised lies wholly on the screen with its title bar and frame.
+QRect NormalGeometry(const QRect& available);
 
 // Deletes temp.sp, temp_l.sp, temp_r.sp and print.bmp from the program folder, each on its
 // own: a missing or locked file does not keep the others.

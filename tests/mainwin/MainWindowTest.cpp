@@ -400,6 +400,24 @@ TEST_F(MainWindowTest, AnUnwritableProgramFolderIsReportedByName) {
     platform::setProgramFolder(folder.path().string());
 }
 
+TEST(NormalGeometry, ARestoredMainWindowLiesWhollyOnItsScreenWithRoomForItsFrame) {
+    // Available areas: a full-HD screen, a laptop with a panel at the top, a small screen, a
+    // second screen right of the first, and one smaller than the least normal size.
+    for (const QRect avail : {QRect(0, 0, 1920, 1080), QRect(0, 27, 1366, 741), QRect(0, 0, 800, 600),
+                              QRect(1920, 0, 1280, 1024), QRect(0, 0, 600, 400)}) {
+        SCOPED_TRACE(avail.width());
+        const QRect r = NormalGeometry(avail);
+        EXPECT_GE(r.left() - avail.left(), 8);   // a border's room on each side
+        EXPECT_GE(avail.right() - r.right(), 8);
+        EXPECT_GE(r.top() - avail.top(), 32);    // the title bar lies on the screen
+        EXPECT_GE(avail.bottom() - r.bottom(), 32);
+        EXPECT_GE(r.width(), std::min(640, avail.width() - 16));
+        EXPECT_GE(r.height(), std::min(480, avail.height() - 64));
+        EXPECT_LT(r.width(), avail.width());     // not the screen's size
+        EXPECT_LT(r.height(), avail.height());
+    }
+}
+
 // ---- Background ---------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, AnUnreadablePictureLeavesThePlainBackground) {

@@ -226,6 +226,23 @@ TEST_F(MainWindowTest, ToolbarClickRunsTheTagOrTheMenuCommandItRepeats) {
     EXPECT_NO_THROW(w.clickTb(Button::Flip));
 }
 
+TEST_F(MainWindowTest, EveryTaggedButtonRunsExactlyTheCommandItsTagNames) {
+    MainWindow w;
+    // Each button's own command, or else the menu command it repeats, records the button's tag.
+    QStringList ran;
+    for (const ToolButtonEntry& e : toolbarTable()) {
+        if (!*e.tag) continue;
+        const bool own = e.menuCommand == kNoMenu || w.hasCommand(e.id);
+        const CommandId id = own ? CommandId(e.id) : CommandId(e.menuCommand);
+        w.onCommand(id, [&ran, tag = QString::fromUtf8(e.tag)] { ran << tag; });
+    }
+    for (const ToolButtonEntry& e : toolbarTable()) {
+        ran.clear();
+        w.clickTb(e.id);
+        EXPECT_EQ(ran, *e.tag ? QStringList{QString::fromUtf8(e.tag)} : QStringList{}) << e.index;
+    }
+}
+
 TEST_F(MainWindowTest, MenuClickLeavesTheCheckMarkToItsCommand) {
     MainWindow w;
     w.setMenuEnabled(Menu::mnuLevel, true);

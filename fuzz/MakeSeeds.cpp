@@ -14,6 +14,7 @@
 #include "import/RadarFixtures.h"
 #include "import/ReaderFixtures.h"
 #include "import/SeismicFixture.h"
+#include "references/RefFiles.h"
 #include "support/DztFixture.h"
 #include "views/waterfall/PaletteFixtures.h"
 
@@ -201,6 +202,33 @@ Seeds pal() {
             {"short", std::string(riff.begin(), riff.end() - 1)}};
 }
 
+// Reference files as the program writes them from a trace of 64 samples, and a cut one.
+Seeds refs(tq::refs::RefKind kind) {
+    using namespace tq::refs;
+    constexpr int32_t N = 64;
+    std::vector<float> values;
+    for (int i = 0; i <= 2 * N; ++i) values.push_back(static_cast<float>((i * 37) % 360 - 179));
+    std::vector<uint8_t> b;
+    switch (kind) {
+    case RefKind::Spectrum: {
+        std::vector<float> mag;
+        for (float v : values) mag.push_back(v < 0 ? -v : v);
+        b = PnsBytes({.maxFreq = 22050.0f, .fullScale = 32767, .binWidth = 689.0625f, .bins = N / 2, .window = 1,
+                      .peakdB = -3.5},
+                     mag, N);
+        break;
+    }
+    case RefKind::Oscope: b = PnoBytes({.samples = N, .fullScale = 32767.0f, .timeSpan = 0.00145}, values, N); break;
+    case RefKind::Phase:
+        // Written over a longer earlier file, whose tail stays.
+        b = PnpBytes(std::vector<uint8_t>(400, 0x41), {.maxFreq = 22050.0f, .count = N / 2, .binWidth = 689.0625f},
+                     values, N);
+        break;
+    }
+    const std::string whole(b.begin(), b.end());
+    return {{"64", whole}, {"cut", whole.substr(0, whole.size() - 9)}};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -225,6 +253,9 @@ int main(int argc, char** argv) {
         {"spini", spini},
         {"registry", registry},
         {"pal", pal},
+        {"pns", [] { return refs(tq::refs::RefKind::Spectrum); }},
+        {"pno", [] { return refs(tq::refs::RefKind::Oscope); }},
+        {"pnp", [] { return refs(tq::refs::RefKind::Phase); }},
     };
     for (const auto& [target, make] : targets) {
         const fs::path dir = fs::path(argv[1]) / target;

@@ -6,15 +6,18 @@
 #
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# TQ_FUZZ_JOBS targets run side by side (default 2, one core each). The compilers are clang-14
-# and clang++-14 (Debian's clang-14 with libclang-rt-14-dev), or TQ_FUZZ_CC and TQ_FUZZ_CXX.
+# TQ_FUZZ_JOBS targets run side by side (default 2, one core each). The compilers are the
+# newest Debian clang-N installed with its fuzzer runtime (libclang-rt-N-dev; scripts/deps.sh
+# installs one), or TQ_FUZZ_CC and TQ_FUZZ_CXX.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs="${1:-20}"
 shift || true
 jobs="${TQ_FUZZ_JOBS:-2}"
 
-CC="${TQ_FUZZ_CC:-clang-14}" CXX="${TQ_FUZZ_CXX:-clang++-14}" \
+v=$(compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/*/libclang_rt.fuzzer[.-]*a' |
+    sed -n 's|^/usr/lib/llvm-\([0-9]*\)/.*|\1|p' | sort -n | tail -1) || true
+CC="${TQ_FUZZ_CC:-clang-${v:-14}}" CXX="${TQ_FUZZ_CXX:-clang++-${v:-14}}" \
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_FUZZ=ON -DTQ_TESTS=OFF -DTQ_BENCH=OFF \
     > /dev/null
 cmake --build build-fuzz --parallel "$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target tq_fuzz

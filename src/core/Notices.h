@@ -97,6 +97,8 @@ struct Notices {
     Notice<bool> WriterBusy;
 
     // ---- Engine ------------------------------------------------------------------------
+    // The spectrum of the current trace (or Average-mode group) has been computed anew.
+    Notice<> SpectrumComputed;
     // The reference draw lists have been built anew: the whole lists (span false, GenDraw_Ref)
     // or the span lists (span true, GenDrawSpan_Ref).
     Notice<bool> ReferenceListsBuilt;
@@ -118,8 +120,8 @@ struct Notices {
     // The reference dialog of a view has shown or hidden its slots: `anyShown` is true while
     // at least one of them is drawn.
     Notice<View, bool> ReferencesShown;
-    // The band filter has been switched off (BoxFilterOn 0) from outside its own dialog; the
-    // spectrum has been recomputed and redrawn.
+    // The band filter has been switched off (BoxFilterOn 0) by its dialog's Cancel or from
+    // outside it; the spectrum has been recomputed and redrawn.
     Notice<> BandFilterOff;
 };
 

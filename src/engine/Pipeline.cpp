@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
@@ -203,8 +204,19 @@ double Log10Window(double x) {
     return std::log(x) / kLn10;
 }
 
+namespace {
+bool computeCurrentTrace();
+} // namespace
 
 bool FyllSpData() {
+    const bool done = computeCurrentTrace();
+    if (done) notices().SpectrumComputed();
+    return done;
+}
+
+namespace {
+
+bool computeCurrentTrace() {
     CommonSettings& c = cs();
     Spectrum& sp = c.sp;
     EngineBuffers& eb = engineBuffers();
@@ -296,6 +308,8 @@ bool FyllSpData() {
     }
     return true;
 }
+
+} // namespace
 
 bool FyllSpAver() {
     CommonSettings& c = cs();

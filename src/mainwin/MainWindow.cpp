@@ -6,6 +6,7 @@
 #include "mainwin/Player.h"
 #include "mainwin/ViewCommands.h"
 #include "mainwin/ReferenceCommands.h"
+#include "mainwin/ProcessingCommands.h"
 
 #include <algorithm>
 
@@ -105,6 +106,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     installReferenceCommands(*this);
     installPlayer(*this);
     installViewCommands(*this);
+    installProcessingCommands(*this);
     answerNotices();
 
     MDIForm_Load();

@@ -33,6 +33,20 @@ std::optional<std::string> InvertColorText(const std::string& backColor) {
     return NumText(InverseColorValue(static_cast<int64_t>(RoundHalfEven(*v))));
 }
 
+void PlaceOverPlot(QWidget* tool, const QWidget* plot) {
+    constexpr int kTwips = 15;
+    const QWidget* owner = tool->parentWidget() ? tool->parentWidget()->window() : nullptr;
+    const QPoint corner = owner ? owner->frameGeometry().topLeft() : QPoint(0, 0);
+    QPoint at(20 / kTwips, 1500 / kTwips);
+    if (plot && plot->isVisible()) {
+        const QPoint topRight = plot->mapToGlobal(QPoint(plot->width(), 0)) - corner;
+        at = QPoint(topRight.x() + 100 / kTwips - tool->frameGeometry().width(), topRight.y() + 100 / kTwips);
+        if (at.x() < 0) at.setX(20 / kTwips);
+        if (at.y() < 0) at.setY(1 / kTwips);
+    }
+    tool->move(corner + at);
+}
+
 namespace {
 // The largest font whose cell (ascent + descent) fits the requested cell height.
 QFont cellFont(int cellHeight) {

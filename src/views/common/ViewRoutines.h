@@ -37,6 +37,12 @@ void PrintRotText(QImage& img, double x, double y, const QString& text, int cell
 // dark blue, centred on the box.
 void ShowY_text(QImage& box, const std::string& text);
 
+// Puts a tool window over the top right corner of a view's plot: its right edge 100 twips
+// right of the plot's right edge, its top 100 twips below the plot's top. Measured from the
+// corner of the window that owns it, a place left of that corner becomes 20 twips and one
+// above it 1 twip. Without a plot it opens 20 twips from the left, 1500 twips from the top.
+void PlaceOverPlot(QWidget* tool, const QWidget* plot);
+
 // Saves the window's client area as the picture "print.bmp" in the program folder (replacing
 // an earlier one). Throws std::runtime_error when the picture cannot be written; the command
 // that asked for the snapshot reports it.

@@ -40,6 +40,13 @@ int whole(double v) { return static_cast<int>(PixelOf(v)); }
 // picText: the caption box left of the plot.
 constexpr int kCaptionWidth = 17;
 constexpr int kCaptionHeight = 200;
+
+// The GPR filter's band-edge offset for the data set: two bin widths.
+void setGprEdgeOffset() {
+    auto& c = cs();
+    if (c.ds.FFTSize > 0 && c.st.NewDS != 0)
+        c.ws.GPREdgeOffset = c.ds.SampleRate / (c.ds.FFTSize / 2.0) / c.st.NewDS;
+}
 } // namespace
 
 frmFFT_A::frmFFT_A() {
@@ -88,6 +95,7 @@ frmFFT_A::frmFFT_A() {
         if (span) Draw_s();
         else Draw_ref();
     });
+    makeReadouts();
 }
 
 frmFFT_A::~frmFFT_A() {
@@ -129,6 +137,7 @@ void frmFFT_A::Form_Load() {
         c.sp.BoxFilterOn = c.sp.AutotuneOn = c.sp.WhiteOn = kFalse;
         c.st.WView = 1;
         c.ws.MarkersFixed = kFalse;
+        setGprEdgeOffset();
         if (c.st.YLinear == kTrue) {
             for (int i = 0; i <= 9; ++i) {
                 lblY_[i]->setText(i == 0 ? QStringLiteral("1.0")
@@ -548,8 +557,7 @@ void frmFFT_A::UpdateFFT_A() {
     ShowMax();
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue,
                              labelDivision(lblY_[1], lblY_[2])));
-    if (c.ds.FFTSize > 0 && c.st.NewDS != 0)
-        c.ws.GPREdgeOffset = c.ds.SampleRate / (c.ds.FFTSize / 2.0) / c.st.NewDS;
+    setGprEdgeOffset();
 }
 
 void frmFFT_A::FromSettings() {

@@ -47,6 +47,15 @@ public:
     void Draw_refspan_nu();
     const std::vector<views::IPoint>& RefPts(int slot) const { return slot == 2 ? RefPts2_ : RefPts1_; }
 
+    // ---- Measurement readouts (SpectrumReadouts.cpp) ----------------------------------------
+    // The captions of the readouts whose measurement is on, computed for the last spectrum.
+    void NewValue();
+    // The readouts of the measurements that are on shown in one row at the top of the window,
+    // the others hidden.
+    void UpdateAn();
+    // Readout i: 0 SNR, 1 THD, 2 SINAD, 3 SFDR, 4 ENOB, 5 THD+N (6 is not used).
+    QLabel* An(int i) const { return An_[static_cast<size_t>(i)]; }
+
     // Controls and values that other windows, commands and tests read.
     views::PlotCanvas* picFFT() const { return picFFT_; }
     QScrollBar* HS() const { return HS_; }
@@ -107,6 +116,10 @@ private:
     TextWidth labelWidth() const;
     RefPlot refPlot(double top) const;
     void drawRefCurves();
+
+    void makeReadouts();
+    std::array<QLabel*, 7> An_{};
+    Answer spectrumComputed_;   // readouts and autotune span follow every spectrum computed
 
     views::PlotCanvas* picFFT_ = nullptr;
     views::PlotCanvas* picText_ = nullptr;

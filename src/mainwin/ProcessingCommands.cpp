@@ -1,0 +1,161 @@
+#include "mainwin/ProcessingCommands.h"
+
+#include <QLabel>
+
+#include "core/CommonSettings.h"
+#include "core/Notices.h"
+#include "core/WindowHooks.h"
+#include "engine/Measurements.h"
+#include "mainwin/MainWindow.h"
+#include "views/oscope/dlgDoGain.h"
+#include "views/spectrum/dlgAutotune.h"
+#include "views/spectrum/dlgBoxFilter.h"
+#include "views/spectrum/dlgFilterSel.h"
+#include "views/spectrum/dlgWhite.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq {
+
+namespace {
+
+// A measurement with its Tools entry and toolbar button.
+struct MeasureCommand {
+    Measure measure;
+    Menu menu;
+    Button button;
+};
+constexpr MeasureCommand kMeasures[] = {
+    {Measure::THD, Menu::mnuThd, Button::THD},      {Measure::THDN, Menu::mnuThdN, Button::THD_N},
+    {Measure::SFDR, Menu::mnuSdr, Button::SFDR},    {Measure::SINAD, Menu::mnuSnd, Button::SINAD},
+    {Measure::SNR, Menu::mnuSnr, Button::SNR},      {Measure::ENOB, Menu::mnuEnob, Button::ENOB},
+};
+
+void switchMeasure(MainWindow& w, const MeasureCommand& m, bool on) {
+    SetMeasureOn(m.measure, on);
+    w.setTbPressed(m.button, on);
+    w.setMenuChecked(m.menu, on);
+    if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
+        if (on) s->NewValue();
+        s->UpdateAn();
+    }
+}
+
+// The band filter's and the whitening's entries and buttons follow their on-flags.
+void markFilters(MainWindow& w) {
+    const auto& sp = cs().sp;
+    w.setMenuChecked(Menu::mnuBCF, sp.BoxFilterOn != kFalse);
+    w.setTbPressed(Button::FFTFilter, sp.BoxFilterOn != kFalse);
+    w.setMenuChecked(Menu::mnuWhite, sp.WhiteOn != kFalse);
+    w.setTbPressed(Button::Whitening, sp.WhiteOn != kFalse);
+}
+
+void markAutotune(MainWindow& w) {
+    const bool on = cs().sp.AutotuneOn != kFalse;
+    w.setMenuChecked(Menu::mnuAutotune, on);
+    w.setTbPressed(Button::Autotune, on);
+}
+
+// The Spectrum window drawn anew for the settings in force.
+void redrawSpectrum() {
+    if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
+        s->FromSettings();
+        s->DrawGrid();
+        s->Draw_s();
+    }
+}
+
+// A span shown by the span command ends before autotune starts.
+void endSpan(MainWindow& w) {
+    auto& sp = cs().sp;
+    if (sp.SpanMode == kFalse) return;
+    sp.SpanMode = kFalse;
+    redrawSpectrum();
+    w.raiseTb(Button::Span);
+    w.setMenuChecked(Menu::mnuSpan, false);
+}
+
+void autotuneOff(MainWindow& w) {
+    auto& sp = cs().sp;
+    sp.AutotuneOn = kFalse;
+    sp.SpanMode = kFalse;
+    redrawSpectrum();
+    markAutotune(w);
+}
+
+// The autotune dialog; afterwards the span command's marks are off (autotune shows its span
+// without them) and the Autotune entry and button show whether autotune is on.
+void showAutotune(MainWindow& w) {
+    spectrum::ShowAutotune(&w);
+    w.raiseTb(Button::Span);
+    w.setMenuChecked(Menu::mnuSpan, false);
+    markAutotune(w);
+}
+
+} // namespace
+
+void NoAnalys(MainWindow& w) {
+    auto& c = cs();
+    c.sp.AnActive = kFalse;
+    for (const MeasureCommand& m : kMeasures) w.raiseTb(m.button);
+    for (Button b : {Button::Span, Button::Autotune}) w.raiseTb(b);
+    if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
+        for (int i = 0; i <= 6; ++i) {
+            s->An(i)->clear();
+            s->An(i)->hide();
+        }
+    }
+    MeasuresOff();
+    for (Menu m : {Menu::mnuLevel, Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr, Menu::mnuSnd,
+                   Menu::mnuEnob, Menu::mnuAutotune, Menu::mnuWhite}) {
+        w.setMenuEnabled(m, false);
+        w.setMenuChecked(m, false);
+    }
+    // The band filter and the whitening stay as they are, and so do their marks.
+    markFilters(w);
+}
+
+void installProcessingCommands(MainWindow& w) {
+    w.onCommand(Menu::mnuBCF, [&w] {
+        spectrum::ShowBoxFilter(&w);
+        markFilters(w);
+    });
+    w.onCommand(Menu::mnuWhite, [&w] {
+        spectrum::ShowWhitening(&w);
+        markFilters(w);
+    });
+    w.onCommand(Menu::mnuGain, [&w] { oscope::ShowGain(&w); });
+    w.onCommand(Menu::mnuGPR, [&w] { spectrum::ShowGprFilter(&w); });
+
+    // View > Autotune switches by its check mark.
+    w.onCommand(Menu::mnuAutotune, [&w] {
+        if (w.menuChecked(Menu::mnuAutotune)) {
+            autotuneOff(w);
+            return;
+        }
+        endSpan(w);
+        showAutotune(w);
+    });
+    // The Autotune button switches by the state its click left.
+    w.onCommand(Button::Autotune, [&w] {
+        endSpan(w);
+        if (w.tbPressed(Button::Autotune)) showAutotune(w);
+        else autotuneOff(w);
+    });
+
+    for (const MeasureCommand& m : kMeasures)
+        w.onCommand(m.menu, [&w, &m] { switchMeasure(w, m, !w.menuChecked(m.menu)); });
+
+    hooks().NewValue = [] {
+        if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) s->NewValue();
+    };
+
+    w.keepAnswer(notices().ViewActivated.answer([&w](View) {
+        markFilters(w);
+        markAutotune(w);
+    }));
+    w.keepAnswer(notices().ViewClosed.answer([&w](View v) {
+        if (v == View::Spectrum) NoAnalys(w);
+    }));
+}
+
+} // namespace tq

@@ -1,0 +1,80 @@
+#include "views/oscope/dlgDoGain.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "engine/SpectrumTools.h"
+#include "views/common/PlotCanvas.h"
+#include "views/common/ViewRoutines.h"
+#include "views/oscope/frmTime.h"
+
+namespace tq::oscope {
+
+using views::twipsRect;
+
+namespace {
+
+// The O-scope after the gain changed: its plot cleared in its back colour, the vertical scale
+// and the trace drawn again.
+void redrawOscope() {
+    frmTime* t = cs().ws.OsOpen == kTrue ? oscopeWindow() : nullptr;
+    if (!t) return;
+    t->picGraph()->setBackColor(views::rgbOfColorText(cs().st.Time_BackColor));
+    t->CountAmpl();
+    t->Draw();
+}
+
+} // namespace
+
+dlgDoGain::dlgDoGain(QWidget* owner) : ToolDialog(owner, "dlgDoGain", "Gain", 3300, 1740) {
+    escCancels = true;
+    auto* frame = new QGroupBox(this);
+    frame->setGeometry(twipsRect(120, 60, 3030, 855));
+    txtdb = new QLineEdit(frame);
+    txtdb->setObjectName("txtdb");
+    txtdb->setGeometry(twipsRect(240, 300, 1695, 315));
+    txtdb->setAccessibleName(QStringLiteral("Gain in dB"));
+    auto* unit = new QLabel(QStringLiteral("dB"), frame);
+    unit->setGeometry(twipsRect(2055, 330, 600, 255));
+    unit->setBuddy(txtdb);
+    txtdb->setText(QString::fromStdString(NumText(cs().sp.GainDb)));
+    txtdb->setCursorPosition(txtdb->text().size());
+    placeButtons(120, 1140, 975, 60);
+    OKButton->setDefault(true);
+}
+
+bool dlgDoGain::apply() {
+    const auto g = views::TypedNumber(txtdb);
+    if (!g) {
+        views::RefuseValue("Enter value for Gain");
+        return false;
+    }
+    // The gain is a single-precision number; one outside that range, or whose factor does not
+    // fit a float, is refused before anything changes.
+    if (!ApplyGain(static_cast<double>(static_cast<float>(*g)))) {
+        views::RefuseValue("Wrong value was entred!");
+        return false;
+    }
+    redrawOscope();
+    return true;
+}
+
+void dlgDoGain::cancel() {
+    GainOff();
+    redrawOscope();
+}
+
+void ShowGain(QWidget* owner, QWidget* timeWaterfallPlot) {
+    dlgDoGain d(owner);
+    const View v = cs().ws.ActiveView;
+    frmTime* t = oscopeWindow();
+    if (v == View::Oscope && t) views::PlaceOverPlot(&d, t->picGraph());
+    else if (v == View::TimeWaterfall && timeWaterfallPlot) views::PlaceOverPlot(&d, timeWaterfallPlot);
+    d.exec();
+}
+
+} // namespace tq::oscope

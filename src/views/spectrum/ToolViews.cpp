@@ -1,0 +1,31 @@
+#include "views/spectrum/ToolViews.h"
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "views/common/ViewRoutines.h"
+#include "views/oscope/frmTime.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq::spectrum {
+
+void PlaceOverSpectrum(QWidget* dialog) {
+    frmFFT_A* w = spectrumWindow();
+    views::PlaceOverPlot(dialog, w ? w->picFFT() : nullptr);
+}
+
+void RedrawSpectrumAndOscope() {
+    if (frmFFT_A* w = spectrumWindow()) w->Draw_s();
+    if (cs().ws.OsOpen == kTrue)
+        if (oscope::frmTime* t = oscope::oscopeWindow()) t->Draw();
+}
+
+void FollowProcessedRange() {
+    auto& c = cs();
+    c.st.PlotRange = static_cast<int32_t>(1.0 - Fix(c.sp.FloordB));
+    if (frmFFT_A* w = spectrumWindow()) {
+        w->DrawGrid();
+        w->Draw_s();
+    }
+}
+
+} // namespace tq::spectrum

@@ -1,0 +1,52 @@
+#include "views/spectrum/dlgAutotune.h"
+
+#include <QLabel>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "engine/Engine.h"
+#include "engine/SpectrumTools.h"
+#include "views/spectrum/ToolViews.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq::spectrum {
+
+using views::twipsRect;
+
+dlgAutotune::dlgAutotune(QWidget* owner) : ToolDialog(owner, "dlgAutotune", "Autotune", 3300, 1500) {
+    cmbL = new views::PickList(this);
+    cmbL->setObjectName("cmbL");
+    cmbL->addItems({QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("20")});
+    const int i = cmbL->findText(QString::fromStdString(NumText(cs().st.AutotuneLevel)));
+    cmbL->setCurrentIndex(i < 0 ? 1 : i);
+    cmbL->setGeometry(twipsRect(120, 360, 1215, 315));
+    views::CaptionFor(cmbL, QStringLiteral("Select levels (dB):"), twipsRect(120, 120, 3030, 240));
+    placeButtons(120, 960, 975, 60);
+    PlaceOverSpectrum(this);
+}
+
+bool dlgAutotune::apply() {
+    ApplyAutotune(cmbL->currentText().toInt());
+    frmFFT_A* w = spectrumWindow();
+    if (w) w->DrawGrid();
+    if (cs().sp.RefOn == kTrue) SamToWidth_Ref();
+    if (w) w->Draw_s();
+    return true;
+}
+
+void AutotuneOffRedraw() {
+    AutotuneOff();
+    if (frmFFT_A* w = spectrumWindow()) {
+        w->DrawGrid();
+        w->Draw_s();
+    }
+}
+
+void dlgAutotune::cancel() { AutotuneOffRedraw(); }
+
+void ShowAutotune(QWidget* owner) {
+    dlgAutotune d(owner);
+    d.exec();
+}
+
+} // namespace tq::spectrum

@@ -1,0 +1,28 @@
+#pragma once
+// The autotune dialog "Autotune": the level (3, 10 or 20 dB below the peak) at which the span
+// around the peak ends. Apply switches autotune and the span on, so that the Spectrum window
+// shows the band around the peak of every trace computed from then on; Cancel switches both off.
+#include "views/common/ToolDialog.h"
+
+namespace tq::spectrum {
+
+class dlgAutotune : public views::ToolDialog {
+    Q_OBJECT
+public:
+    explicit dlgAutotune(QWidget* owner);
+
+    views::PickList* cmbL = nullptr;
+
+protected:
+    bool apply() override;
+    void cancel() override;
+};
+
+// View > Autotune and the Autotune button switching on: the dialog, modal, over the Spectrum
+// window's plot.
+void ShowAutotune(QWidget* owner);
+// Autotune and span switched off and the Spectrum window redrawn over the whole band (the
+// command switching autotune off; the dialog's Cancel).
+void AutotuneOffRedraw();
+
+} // namespace tq::spectrum

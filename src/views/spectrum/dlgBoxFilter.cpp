@@ -1,0 +1,64 @@
+#include "views/spectrum/dlgBoxFilter.h"
+
+#include <QLineEdit>
+
+#include "core/CommonSettings.h"
+#include "core/Notices.h"
+#include "engine/SpectrumTools.h"
+#include "views/spectrum/ToolViews.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq::spectrum {
+
+dlgBoxFilter::dlgBoxFilter(QWidget* owner) : ToolDialog(owner, "dlgBoxFilter", "FFT filter", 3300, 2220) {
+    band_ = views::MakeBandBoxes(this, QStringLiteral("HP:"), QStringLiteral("LP:"), cs().ws.FreqUnit);
+    txtHP = band_.low;
+    Combo1 = band_.lowUnit;
+    txtLP = band_.high;
+    Combo2 = band_.highUnit;
+    txtHP->setObjectName("txtHP");
+    Combo1->setObjectName("Combo1");
+    txtLP->setObjectName("txtLP");
+    Combo2->setObjectName("Combo2");
+    placeButtons(120, 1680, 975, 60);
+    PlaceOverSpectrum(this);
+}
+
+bool dlgBoxFilter::apply() {
+    const auto band = views::ReadBand(band_, "Enter value for HP", "Enter value for LP");
+    if (!band) return false;
+    switch (ApplyBandFilter(static_cast<float>(band->first), views::UnitFactorOf(Combo1),
+                            static_cast<float>(band->second), views::UnitFactorOf(Combo2))) {
+    case ToolSetup::BadLow: views::RefuseValue("Enter value for HP"); return false;
+    case ToolSetup::BadHigh: views::RefuseValue("Enter value for LP"); return false;
+    case ToolSetup::NoSpectrum: return false;
+    case ToolSetup::Ok:
+    case ToolSetup::ReadFailed: break;   // the filter is on; the next trace read shows it
+    }
+    RedrawSpectrumAndOscope();
+    // The filter and the spectrum reference curves are never shown together.
+    auto& sp = cs().sp;
+    if (sp.RefOn == kTrue) {
+        sp.RefOn = kFalse;
+        if (frmFFT_A* w = spectrumWindow()) {
+            w->DrawGrid();
+            w->Draw_s();
+        }
+        notices().ReferencesShown(View::Spectrum, false);
+    }
+    FollowProcessedRange();
+    return true;
+}
+
+void dlgBoxFilter::cancel() {
+    BandFilterOff();
+    RedrawSpectrumAndOscope();
+    notices().BandFilterOff();
+}
+
+void ShowBoxFilter(QWidget* owner) {
+    dlgBoxFilter d(owner);
+    d.exec();
+}
+
+} // namespace tq::spectrum

@@ -1,0 +1,32 @@
+#pragma once
+// The band-filter dialog "FFT filter": the pass band typed as HP and LP, each with its unit.
+// Apply computes the filter's parameters and switches the filter on for every trace computed
+// from then on; Cancel switches it off. The HP unit list sets the LP unit too.
+#include "views/common/ToolDialog.h"
+
+class QLineEdit;
+
+namespace tq::spectrum {
+
+class dlgBoxFilter : public views::ToolDialog {
+    Q_OBJECT
+public:
+    explicit dlgBoxFilter(QWidget* owner);
+
+    QLineEdit* txtHP = nullptr;
+    views::PickList* Combo1 = nullptr;   // unit of HP
+    QLineEdit* txtLP = nullptr;
+    views::PickList* Combo2 = nullptr;   // unit of LP
+
+protected:
+    bool apply() override;
+    void cancel() override;
+
+private:
+    views::BandBoxes band_;
+};
+
+// Tools > FFT filter: the dialog, modal, over the Spectrum window's plot.
+void ShowBoxFilter(QWidget* owner);
+
+} // namespace tq::spectrum

@@ -1,0 +1,35 @@
+#pragma once
+// The whitening dialog "Whitening": the band typed as a lower and a higher frequency, each
+// with its unit. Apply scans every trace of the data set for the band's whitening value (the
+// progress bar shows the scan) and switches the whitening on for every trace computed from
+// then on; Cancel switches it off.
+#include "views/common/ToolDialog.h"
+
+class QLineEdit;
+class QProgressBar;
+
+namespace tq::spectrum {
+
+class dlgWhite : public views::ToolDialog {
+    Q_OBJECT
+public:
+    explicit dlgWhite(QWidget* owner);
+
+    QLineEdit* txtHP = nullptr;          // lower frequency
+    views::PickList* Combo1 = nullptr;
+    QLineEdit* txtLp = nullptr;          // higher frequency
+    views::PickList* Combo2 = nullptr;
+    QProgressBar* PB1 = nullptr;         // the scan, shown while it runs
+
+protected:
+    bool apply() override;
+    void cancel() override;
+
+private:
+    views::BandBoxes band_;
+};
+
+// Tools > Whitening: the dialog, modal, over the Spectrum window's plot.
+void ShowWhitening(QWidget* owner);
+
+} // namespace tq::spectrum

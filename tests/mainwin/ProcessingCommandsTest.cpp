@@ -1,0 +1,232 @@
+// The processing tools and measurements from the main window: the measurement readouts of the
+// Spectrum window on known signals, kept for every trace computed and reset when the window
+// closes; the tool dialogs run from their menu entries and buttons, and the check marks and
+// pressed buttons that follow them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+
+#include "core/CommonSettings.h"
+#include "core/WorkFile.h"
+#include "engine/Engine.h"
+#include "support/MainWindowSession.h"
+#include "support/SineWorkFile.h"
+#include "views/oscope/dlgDoGain.h"
+#include "views/spectrum/dlgAutotune.h"
+#include "views/spectrum/dlgBoxFilter.h"
+#include "views/spectrum/dlgFilterSel.h"
+#include "views/spectrum/dlgWhite.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq {
+namespace {
+
+// Acts on the modal dialog of type D that the next command shows, once it is up. A dialog
+// the action leaves open is closed by its close box afterwards.
+template <class D>
+void onModal(std::function<void(D&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        act(*d);
+        if (d->isVisible()) d->close();
+    });
+}
+
+class ProcessingCommandsTest : public ::testing::Test {
+protected:
+    test::MainWindowSession session;
+    std::unique_ptr<MainWindow>& w = session.w;
+
+    // Two traces of 1024 samples at 1024 Hz (bin width 1 Hz), no window: a sine of amplitude
+    // 0.5 at bin 100, its second harmonic 40 dB (trace 0) or 20 dB (trace 1) below it and a
+    // tone at bin 5 that stands for the noise, 46.02 dB below the fundamental.
+    void load() {
+        workFile().close();
+        auto sample = [](int t, int i) {
+            const double x = 2 * M_PI * i / 1024.0;
+            return float(0.5 * std::sin(100 * x) + (t == 0 ? 0.005 : 0.05) * std::sin(200 * x) +
+                         0.0025 * std::sin(5 * x));
+        };
+        ASSERT_TRUE(test::loadWorkFile(session.folder.file("temp.sp"), 2, 1024, 1024, sample));
+        ASSERT_TRUE(spectrum::ComputeSpectrum());
+        ASSERT_NE(spectrum::spectrumWindow(), nullptr);
+    }
+    static QLabel* An(int i) { return spectrum::spectrumWindow()->An(i); }
+    static std::string text(int i) { return An(i)->text().toStdString(); }
+    void closeSpectrum() {
+        spectrum::spectrumWindow()->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(ProcessingCommandsTest, MeasurementReadoutsFollowEveryTrace) {
+    load();
+    auto& sp = cs().sp;
+    struct Toggle {
+        Menu menu;
+        Button button;
+        int label;
+    };
+    const Toggle toggles[] = {{Menu::mnuThd, Button::THD, 1},     {Menu::mnuThdN, Button::THD_N, 5},
+                              {Menu::mnuSdr, Button::SFDR, 3},    {Menu::mnuSnd, Button::SINAD, 2},
+                              {Menu::mnuSnr, Button::SNR, 0},     {Menu::mnuEnob, Button::ENOB, 4}};
+    for (const Toggle& t : toggles) {
+        w->runCommand(t.menu);
+        EXPECT_TRUE(w->menuChecked(t.menu));
+        EXPECT_TRUE(w->tbPressed(t.button));
+        EXPECT_TRUE(An(t.label)->isVisible());
+    }
+    EXPECT_EQ(sp.AnActive, -1);
+    const std::vector<std::string> trace0 = {"SNR: 46.02dB  ", "THD: -40dB  ",    "SINAD: 39.03dB  ",
+                                             "SFDR: -40dB  ",  "ENOB: 6.19Bits  ", "THD+N: -39.03dB  "};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(text(i), trace0[size_t(i)]);
+    // One row at the top of the window from the plot's left edge, in label order.
+    const int picLeft = int(std::lround(spectrum::spectrumWindow()->layout().picLeft));
+    EXPECT_EQ(An(0)->x(), picLeft);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(An(i)->y(), 0);
+        if (i > 0) EXPECT_EQ(An(i)->x(), An(i - 1)->x() + An(i - 1)->width() + 3);
+    }
+    EXPECT_FALSE(An(6)->isVisible());
+
+    // The next trace, from the scroll bar, and back again from anywhere a spectrum is computed.
+    spectrum::spectrumWindow()->HS()->setValue(1);
+    EXPECT_EQ(text(1), "THD: -20dB  ");
+    EXPECT_EQ(text(2), "SINAD: 19.99dB  ");
+    cs().ct.TracePos = cs().ct.TraceBase;
+    ASSERT_TRUE(FyllSpData());
+    EXPECT_EQ(text(1), "THD: -40dB  ");
+    // THD in percent.
+    cs().st.THDdB = 0;
+    ASSERT_TRUE(FyllSpData());
+    EXPECT_EQ(text(1), "THD: 1%  ");
+
+    // The button switches its measurement off; the row closes up.
+    w->clickTb(Button::SNR);
+    EXPECT_FALSE(w->menuChecked(Menu::mnuSnr));
+    EXPECT_FALSE(w->tbPressed(Button::SNR));
+    EXPECT_FALSE(An(0)->isVisible());
+    EXPECT_EQ(An(1)->x(), picLeft);
+    EXPECT_EQ(sp.AnActive, -1);
+
+    // Closing the window switches every measurement off.
+    closeSpectrum();
+    EXPECT_EQ(sp.AnActive, 0);
+    for (const Toggle& t : toggles) {
+        EXPECT_FALSE(w->menuChecked(t.menu));
+        EXPECT_FALSE(w->menuEnabled(t.menu));
+        EXPECT_FALSE(w->tbPressed(t.button));
+    }
+    EXPECT_EQ(sp.ThdOn, 0);
+    w->runCommand(Menu::mnuFFT);
+    ASSERT_NE(spectrum::spectrumWindow(), nullptr);
+    for (int i = 0; i <= 6; ++i) EXPECT_FALSE(An(i)->isVisible());
+}
+
+TEST_F(ProcessingCommandsTest, FilterAndWhiteningMarksFollowTheirDialogs) {
+    load();
+    auto& sp = cs().sp;
+    onModal<spectrum::dlgBoxFilter>([](spectrum::dlgBoxFilter& d) {
+        d.txtHP->setText("50");
+        d.txtLP->setText("200");
+        d.Apply();
+        d.OK();
+    });
+    w->clickTb(Button::FFTFilter);
+    EXPECT_EQ(sp.BoxFilterOn, -1);
+    EXPECT_TRUE(w->menuChecked(Menu::mnuBCF));
+    EXPECT_TRUE(w->tbPressed(Button::FFTFilter));
+
+    onModal<spectrum::dlgWhite>([](spectrum::dlgWhite& d) {
+        d.txtHP->setText("90");
+        d.txtLp->setText("110");
+        d.OK();
+    });
+    w->runCommand(Menu::mnuWhite);
+    EXPECT_EQ(sp.WhiteOn, -1);
+    EXPECT_TRUE(w->menuChecked(Menu::mnuWhite));
+    EXPECT_TRUE(w->tbPressed(Button::Whitening));
+
+    // The close box leaves the filter on; Cancel switches it off.
+    onModal<spectrum::dlgBoxFilter>([](spectrum::dlgBoxFilter&) {});
+    w->runCommand(Menu::mnuBCF);
+    EXPECT_TRUE(w->menuChecked(Menu::mnuBCF));
+    onModal<spectrum::dlgBoxFilter>([](spectrum::dlgBoxFilter& d) { d.Cancel(); });
+    w->runCommand(Menu::mnuBCF);
+    EXPECT_EQ(sp.BoxFilterOn, 0);
+    EXPECT_FALSE(w->menuChecked(Menu::mnuBCF));
+    EXPECT_FALSE(w->tbPressed(Button::FFTFilter));
+
+    // Closing the Spectrum window leaves the whitening on, and its marks with it; a new
+    // Spectrum window starts without it.
+    closeSpectrum();
+    EXPECT_EQ(sp.WhiteOn, -1);
+    EXPECT_TRUE(w->menuChecked(Menu::mnuWhite));
+    EXPECT_TRUE(w->tbPressed(Button::Whitening));
+    w->runCommand(Menu::mnuFFT);
+    EXPECT_EQ(sp.WhiteOn, 0);
+    EXPECT_FALSE(w->menuChecked(Menu::mnuWhite));
+    EXPECT_FALSE(w->tbPressed(Button::Whitening));
+}
+
+TEST_F(ProcessingCommandsTest, AutotuneFromMenuAndButton) {
+    load();
+    auto& sp = cs().sp;
+    onModal<spectrum::dlgAutotune>([](spectrum::dlgAutotune& d) {
+        d.cmbL->setCurrentIndex(2);
+        d.Apply();
+        d.OK();
+    });
+    w->runCommand(Menu::mnuAutotune);
+    EXPECT_EQ(sp.AutotuneOn, -1);
+    EXPECT_EQ(sp.SpanMode, -1);
+    EXPECT_EQ(cs().st.AutotuneLevel, 20.0f);
+    EXPECT_TRUE(w->menuChecked(Menu::mnuAutotune));
+    EXPECT_TRUE(w->tbPressed(Button::Autotune));
+    // The checked entry switches it off at once.
+    w->runCommand(Menu::mnuAutotune);
+    EXPECT_EQ(sp.AutotuneOn, 0);
+    EXPECT_EQ(sp.SpanMode, 0);
+    EXPECT_FALSE(w->menuChecked(Menu::mnuAutotune));
+    EXPECT_FALSE(w->tbPressed(Button::Autotune));
+    // The button pressed shows the dialog; closed without an Apply, everything stays off.
+    onModal<spectrum::dlgAutotune>([](spectrum::dlgAutotune&) {});
+    w->clickTb(Button::Autotune);
+    EXPECT_EQ(sp.AutotuneOn, 0);
+    EXPECT_FALSE(w->tbPressed(Button::Autotune));
+    EXPECT_FALSE(w->tbPressed(Button::Span));
+    EXPECT_FALSE(w->menuChecked(Menu::mnuAutotune));
+}
+
+TEST_F(ProcessingCommandsTest, GprFilterAndGainDialogs) {
+    load();
+    std::string hp;
+    onModal<spectrum::dlgFilterSel>([&hp](spectrum::dlgFilterSel& d) {
+        hp = d.lblHP->text().toStdString();
+        d.OKButton->click();
+    });
+    w->clickTb(Button::GPRFilter);
+    // The -10 dB band of the sine at 100 Hz ends at the next bins: 99 + 2 Hz less 10 %.
+    EXPECT_EQ(hp, "HP =   90.9 Hz");
+
+    onModal<oscope::dlgDoGain>([](oscope::dlgDoGain& d) {
+        d.txtdb->setText("-20");
+        d.OK();
+    });
+    w->runCommand(Menu::mnuGain);
+    EXPECT_EQ(cs().sp.GainOn, -1);
+    EXPECT_FLOAT_EQ(cs().sp.GainFactor, 0.1f);
+}
+
+} // namespace
+} // namespace tq

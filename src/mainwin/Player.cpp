@@ -43,15 +43,18 @@ bool computeCurrent() {
     return FyllSpData();
 }
 
+// The O-scope's measuring cursors off, as Edit > Cursor switches them off: CursorOn cleared,
+// the Cursor button released, the entry unchecked and the cursors hidden.
 void cursorsOff() {
     auto& ws = cs().ws;
     if (ws.OsOpen != kTrue || ws.CursorOn != kTrue) return;
+    MainWindow* w = mainWindowOrNull();
+    if (w && w->runCommand(Menu::mnuCur) && ws.CursorOn != kTrue) return;
     ws.CursorOn = kFalse;
-    if (MainWindow* w = mainWindowOrNull()) {
+    if (w) {
         w->raiseTb(Button::Cursor);
         w->setMenuChecked(Menu::mnuCur, false);
     }
-    call(playerViews().Kursor);
 }
 
 void markerModeOff() {

@@ -28,7 +28,6 @@ struct PlayerViews {
     std::function<void()> ExitMarkerMode;   // marker-placing mode ended, markers kept
     // O-scope window.
     std::function<void()> TimerDraw;        // its scroll bar to CurTrace, the trace redrawn
-    std::function<void()> Kursor;           // the cursors shown or hidden as CursorOn says
     std::function<void()> OscopeScrollToEnd;   // its scroll bar to the maximum, as a hand scroll
     // Phase window.
     std::function<void()> ClearPhase;       // the plot picF cleared

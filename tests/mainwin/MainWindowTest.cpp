@@ -17,6 +17,7 @@
 #include "core/Settings.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/StartUp.h"
+#include "mainwin/ViewCommands.h"
 #include "platform/ProgramIcon.h"
 #include "platform/Registry.h"
 #include "views/common/ViewHost.h"
@@ -533,6 +534,42 @@ TEST_F(AllOpenTest, ButtonOpensTheWaterfallFirstAndMarksAllOpen) {
     w.clickTb(Button::AllOpen);
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(cs().ws.AllOpen, kTrue);
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+// Every visible menu entry and every tagged toolbar button of the assembled main window reaches
+// a command (its own, or for a button the menu command it repeats), and so do the dialogs the
+// main window's commands stand behind; only the commands whose windows or dialogs are still
+// being built may be silent.
+TEST_F(MainWindowTest, EveryCommandOfTheMenusAndToolbarIsWired) {
+    const QStringList stillToCome = {
+        // Saving, printing, screen text, help and About.
+        "mnuSw", "Save as", "dlgPrinter", "mnuTextEdit", "mnuTO", "mnuTP", "mnuTW", "Text", "Text_O", "T_P", "T_W",
+        "mnuTQH", "mnuAbout",
+        // Spectrum tools: level line, markers and their popups, span, autoscale, grid button.
+        "mnuLevel", "Level", "mnuMarkers", "Markers", "mnMM", "mnuPopUp", "mnuDM", "mnuSpan", "Span",
+        "mnuAutoscale", "Autoscale", "FFT_ShowGrid",
+        // O-scope tools: zoom, vertical scale, cursors, flip.
+        "mnuZoomIn", "ZoomIn", "mnuZoomOut", "ZoomOut", "mnuNoZoom", "NoZoom", "mnuVertZoom", "VertZoom", "mnuCur",
+        "Cursor", "mnuFlip", "Flip",
+        // Waterfalls and palettes; the Options dialog and its colour picker.
+        "mnuBscan", "Waterfall", "mnuPalettet", "Palette", "dlgSettings", "frmCD"};
+    MainWindow w;
+    QStringList silent;
+    for (const MenuEntry& e : menuTable())
+        if (e.kind == MenuKind::Item && e.visible && !w.hasCommand(e.id)) silent << e.name;
+    for (const ToolButtonEntry& e : toolbarTable())
+        if (*e.tag && !w.hasCommand(e.id) && (e.menuCommand == kNoMenu || !w.hasCommand(e.menuCommand)))
+            silent << e.tag;
+    for (Dialog d : {Dialog::dlgSettings, Dialog::dlgPrinter})
+        if (!w.hasCommand(d)) silent << commandName(d);
+    if (!hasColorPicker()) silent << "frmCD";
+    for (const QString& s : silent) EXPECT_TRUE(stillToCome.contains(s)) << s.toStdString() << " does nothing";
 }
 
 } // namespace

@@ -170,6 +170,10 @@ TEST(WriteFaults, NothingThatExistedIsLostAndTheUserIsTold) {
         const char* message;                    // "" where the failure is not reported
         platform::MsgIcon icon = platform::MsgIcon::Critical;
     };
+    const auto writeRowBitmap = [](Session& s) {
+        EXPECT_FALSE(waterfall::WriteRowBitmap(s.folder.file("BMPtemp.bmp"), GreyRamp(), 64, 8,
+                                               std::vector<uint8_t>(512, 3)));
+    };
     const Row rows[] = {
         // The work file of an import: the source stays, no work file is left, nothing is loaded.
         {"work file (GSSI import)", Failure::DiskFull, [](Session& s) { s.put("line.dzt", dztSource()); },
@@ -249,10 +253,7 @@ TEST(WriteFaults, NothingThatExistedIsLostAndTheUserIsTold) {
         // The waterfalls' palette bitmaps: the writers say false and keep the old file; what the
         // user is told is the waterfall window's to decide.
         {"row bitmap", Failure::DiskFull, [](Session& s) { s.put("BMPtemp.bmp", "older bitmap"); },
-         [](Session& s) {
-             EXPECT_FALSE(waterfall::WriteRowBitmap(s.folder.file("BMPtemp.bmp"), GreyRamp(), 64, 8,
-                                                    std::vector<uint8_t>(512, 3)));
-         }, ""},
+         writeRowBitmap, ""},
         {"row bitmap recoloured", Failure::DiskFull, [](Session& s) { s.put("BMPtemp.bmp", s.bitmap()); },
          [](Session& s) { EXPECT_FALSE(waterfall::RecolourBitmap(s.folder.file("BMPtemp.bmp"), GreyRamp())); }, ""},
         {"legend", Failure::DiskFull,
@@ -268,10 +269,7 @@ TEST(WriteFaults, NothingThatExistedIsLostAndTheUserIsTold) {
              EXPECT_FALSE(waterfall::CopyFileReplacing(s.folder.file("pal/TmB/temp.bmp"), s.folder.file("pal/TmB/3.bmp")));
          }, ""},
         {"row bitmap", Failure::ReadOnlyFolder, [](Session& s) { s.put("BMPtemp.bmp", "older bitmap"); },
-         [](Session& s) {
-             EXPECT_FALSE(waterfall::WriteRowBitmap(s.folder.file("BMPtemp.bmp"), GreyRamp(), 64, 8,
-                                                    std::vector<uint8_t>(512, 3)));
-         }, ""},
+         writeRowBitmap, ""},
     };
     for (const Row& r : rows) {
         const bool readOnly = r.failure == Failure::ReadOnlyFolder;

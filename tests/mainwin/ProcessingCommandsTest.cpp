@@ -95,7 +95,7 @@ TEST_F(ProcessingCommandsTest, MeasurementReadoutsFollowEveryTrace) {
     EXPECT_EQ(An(0)->x(), picLeft);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(An(i)->y(), 0);
-        if (i > 0) EXPECT_EQ(An(i)->x(), An(i - 1)->x() + An(i - 1)->width() + 3);
+        if (i > 0) { EXPECT_EQ(An(i)->x(), An(i - 1)->x() + An(i - 1)->width() + 3); }
     }
     EXPECT_FALSE(An(6)->isVisible());
 

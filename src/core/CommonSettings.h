@@ -308,6 +308,9 @@ struct WindowState {
     // colour of the swatch clicked last in it, kept for the run.
     std::string ChosenRefColor;
     std::string RefPickerColor;
+    // The colour picker of the line, background and grid colours: the same two values.
+    std::string ChosenColor;
+    std::string PickerColor;
 
     // The Spectrum window's shared values and the view windows' common ones.
     Flag ResizeDone = 0;      // the Spectrum window has finished a layout since its last resize

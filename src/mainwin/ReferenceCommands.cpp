@@ -21,28 +21,12 @@ namespace tq {
 
 namespace {
 
-constexpr int kTwips = 15;
-
 Menu menuOf(View v) {
     switch (v) {
     case View::Oscope: return Menu::mnuRefO;
     case View::Phase: return Menu::mnuRefPh;
     default: return Menu::mnuRef;
     }
-}
-
-// The plot of an open view window: the Spectrum window's picFFT, the O-scope's picGraph and
-// the Phase window's picF.
-std::optional<refs::PlotPlace> plotPlace(View v) {
-    QMdiSubWindow* sub = viewWindow(v);
-    if (!sub || !sub->widget()) return std::nullopt;
-    QWidget* plot = nullptr;
-    if (auto* s = qobject_cast<spectrum::frmFFT_A*>(sub->widget())) plot = s->picFFT();
-    if (auto* o = qobject_cast<oscope::frmTime*>(sub->widget())) plot = o->picGraph();
-    if (auto* p = qobject_cast<phase::frmFasa*>(sub->widget())) plot = p->picF();
-    if (!plot) return std::nullopt;
-    const QPoint at = plot->mapTo(sub, QPoint(0, 0));
-    return refs::PlotPlace{sub->x() * kTwips, sub->y() * kTwips, at.x(), at.y(), plot->width()};
 }
 
 // A call of the window while it is open.
@@ -81,7 +65,6 @@ void installReferenceCommands(MainWindow& w) {
     v.Fasa_CreateRef = onWindow(phase::phaseWindow, [](frmFasa& p) { p.CreateRef(); });
     v.Fasa_DrawGrid = onWindow(phase::phaseWindow, [](frmFasa& p) { p.DrawGrid(); });
     v.Fasa_Draw_s = onWindow(phase::phaseWindow, [](frmFasa& p) { p.Draw_s(); });
-    v.plotPlace = plotPlace;
     hooks().ReferenseAktivate = [] { refs::ReferenseAktivate(); };
 
     // The toggles of the Edit > Reference menu.

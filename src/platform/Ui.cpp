@@ -189,6 +189,11 @@ std::unique_ptr<Ui>& current() {
 
 } // namespace
 
+ColorSwatch Swatch(int r, int g, int b, int left, int top) {
+    return {int64_t(r) + 256 * int64_t(g) + 65536 * int64_t(b), left, top,
+            "Red " + std::to_string(r) + ", green " + std::to_string(g) + ", blue " + std::to_string(b)};
+}
+
 Ui& ui() { return *current(); }
 
 std::unique_ptr<Ui> setUi(std::unique_ptr<Ui> replacement) {

@@ -47,6 +47,8 @@ struct ColorSwatch {
     int left = 0, top = 0;        // 255 x 255 twips from the dialog's corner
     std::string name;             // what the swatch is called to a screen reader
 };
+// The swatch of colour (r, g, b) at (left, top), named by its red, green and blue parts.
+ColorSwatch Swatch(int r, int g, int b, int left, int top);
 struct TwipsRect {
     int left = 0, top = 0, width = 0, height = 0;
 };

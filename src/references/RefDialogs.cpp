@@ -56,25 +56,6 @@ std::optional<std::string> chooseSave(RefKind kind) {
     return res.path;
 }
 
-bool viewOpen(View v) {
-    const auto& w = cs().ws;
-    switch (v) {
-    case View::Oscope: return w.OsOpen != kFalse;
-    case View::Spectrum: return w.SpOpen != kFalse;
-    case View::Phase: return w.PhOpen != kFalse;
-    default: return false;
-    }
-}
-
-// Where a dialog `widthTw` twips wide opens over the plot of view v, in screen pixels.
-std::optional<QPoint> overPlotOnScreen(View v, int widthTw, const QWidget* main) {
-    if (!main || !refViews().plotPlace) return std::nullopt;
-    const std::optional<PlotPlace> place = refViews().plotPlace(v);
-    if (!place) return std::nullopt;
-    const TwipsPoint p = OverPlot(*place, widthTw, cs().ws.FormTopOffset);
-    return main->frameGeometry().topLeft() + QPoint(p.left / kTw, p.top / kTw);
-}
-
 // The spectrum slot takes what a reference file holds.
 void takeSpec(int s, const RefFile& f) {
     SpecSlot r = specSlot(s);
@@ -110,22 +91,12 @@ std::vector<float> firstValues(const std::vector<float>& v, int32_t count) {
 
 } // namespace
 
-TwipsPoint OverPlot(const PlotPlace& p, int width, int formTopOffset) {
-    const int64_t left = int64_t(p.winLeft) + int64_t(kTw) * (int64_t(p.plotLeft) + p.plotWidth) - width + 100;
-    const int64_t top = int64_t(p.winTop) + formTopOffset + int64_t(kTw) * p.plotTop + 100;
-    return {left < 0 ? 20 : static_cast<int>(left), static_cast<int>(top)};
-}
-
 RefViewCalls& refViews() {
     static RefViewCalls calls;
     return calls;
 }
 
 std::string PickRefColor(QWidget* main) {
-    auto rgb = [](int r, int g, int b) { return int64_t(r) + 256 * int64_t(g) + 65536 * int64_t(b); };
-    auto name = [](int r, int g, int b) {
-        return "Red " + std::to_string(r) + ", green " + std::to_string(g) + ", blue " + std::to_string(b);
-    };
     platform::ColorPickRequest req;
     req.title = "Reference Color";
     req.width = 1995;
@@ -133,23 +104,11 @@ std::string PickRefColor(QWidget* main) {
     req.panel = {0, 120, 1215, 855};
     const int swatches[6][5] = {{120, 240, 0, 255, 204}, {480, 240, 97, 0, 204},  {840, 240, 38, 247, 15},
                                 {120, 600, 78, 79, 58},  {480, 600, 231, 25, 250}, {840, 600, 247, 47, 32}};
-    for (const auto& s : swatches) req.swatches.push_back({rgb(s[2], s[3], s[4]), s[0], s[1], name(s[2], s[3], s[4])});
+    for (const auto& s : swatches) req.swatches.push_back(platform::Swatch(s[2], s[3], s[4], s[0], s[1]));
     req.ok = {1320, 120, 615, 375};
     req.cancel = {1320, 600, 615, 375};
     auto& w = cs().ws;
-    req.remembered = w.RefPickerColor;
-    // Over the plot of the view in front; elsewhere where the system puts it.
-    const View front = w.ActiveView;
-    if (viewOpen(front))
-        if (const std::optional<QPoint> at = overPlotOnScreen(front, req.width, main)) {
-            req.placed = true;
-            req.left = at->x();
-            req.top = at->y();
-        }
-    const platform::ColorPickResult res = platform::ui().colorPicker(req);
-    w.RefPickerColor = res.remembered;
-    w.ChosenRefColor = res.ok ? res.remembered : std::string();
-    return w.ChosenRefColor;
+    return views::PickSwatch(req, main, w.RefPickerColor, w.ChosenRefColor);
 }
 
 void BandFilterOffSteps() {
@@ -277,7 +236,7 @@ void RefDialog::setSwatch(const std::string& colour) {
 }
 
 void RefDialog::placeOverPlot() {
-    if (const std::optional<QPoint> at = overPlotOnScreen(view_, width() * kTw, parentWidget())) move(*at);
+    if (const std::optional<QPoint> at = views::OverPlotOnScreen(view_, width() * kTw, parentWidget())) move(*at);
 }
 
 void RefDialog::closeEvent(QCloseEvent* e) {

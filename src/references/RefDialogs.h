@@ -15,6 +15,7 @@
 #include "core/Codes.h"
 #include "core/CommonSettings.h"
 #include "references/RefFiles.h"
+#include "views/common/OverPlot.h"
 
 class QCheckBox;
 class QFrame;
@@ -24,19 +25,10 @@ class QRadioButton;
 
 namespace tq::refs {
 
-// Where a view's plot lies: the view window's corner in twips from the client area's corner,
-// and the plot's corner and width in pixels of the view window.
-struct PlotPlace {
-    int winLeft = 0, winTop = 0;            // twips
-    int plotLeft = 0, plotTop = 0, plotWidth = 0;   // pixels
-};
-// Where a dialog `width` twips wide opens over the plot, in twips from the main window's
-// corner: its right edge 100 twips right of the plot's right edge (at 20 when that would put
-// it left of the corner), its top 100 twips below the plot's top, lowered by FormTopOffset.
-struct TwipsPoint {
-    int left = 0, top = 0;
-};
-TwipsPoint OverPlot(const PlotPlace& p, int width, int formTopOffset);
+// Where a dialog opens over a view's plot (shared with the other dialogs that do so).
+using views::OverPlot;
+using views::PlotPlace;
+using views::TwipsPoint;
 
 // What the dialogs ask of the view windows. The wiring fills these with the windows'
 // operations; an empty one does nothing (the window is closed, or a test records the call).
@@ -47,8 +39,6 @@ struct RefViewCalls {
     std::function<void()> Time_CreateRef, Time_GridLines, Time_Draw;
     // Phase window.
     std::function<void()> Fasa_CreateRef, Fasa_DrawGrid, Fasa_Draw_s;
-    // The plot of a view window while it is open.
-    std::function<std::optional<PlotPlace>(View)> plotPlace;
 };
 RefViewCalls& refViews();
 

@@ -7,6 +7,7 @@
 #include "mainwin/ViewCommands.h"
 #include "mainwin/ReferenceCommands.h"
 #include "mainwin/ProcessingCommands.h"
+#include "mainwin/OptionsCommands.h"
 
 #include <algorithm>
 
@@ -107,6 +108,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     installPlayer(*this);
     installViewCommands(*this);
     installProcessingCommands(*this);
+    installOptionsCommands(*this);
     answerNotices();
 
     MDIForm_Load();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/NumText.h"
+#include "core/Settings.h"
 #include "import/FileInfo.h"
 #include "import/ReadSEG2.h"
 #include "import/ReadSEGY.h"
@@ -14,6 +15,7 @@
 #include "import/SeismicFixture.h"
 #include "platform/ProgramFolder.h"
 #include "support/MainWindowSession.h"
+#include "support/OptionsDialogScript.h"
 
 using namespace tq;
 using namespace tq::import;
@@ -84,15 +86,33 @@ test::Bytes bothVariants() {
     return f;
 }
 
+// Writes the kind's file into the program folder and imports it; its path.
+std::string importKind(test::MainWindowSession& r, const Kind& k) {
+    const std::string path = r.folder.file(k.file);
+    k.write(r.folder, path);
+    r.import(path);
+    return path;
+}
+
+// The data set read again at down-sampling step 2.
+void expectDownSampled(const Kind& k) {
+    const auto& d = cs().ds;
+    ASSERT_FALSE(d.TempFile.empty());
+    EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
+    EXPECT_EQ(d.NoTraces, k.tracesDS);
+    EXPECT_EQ(d.Sp_Samples, k.samplesDS);
+    const auto w = test::readFloats(d.CurTempFile);
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(w[0], k.firstDS);
+}
+
 } // namespace
 
 TEST(AudioTextImport, EachKindLoadsReimportsWithDownSamplingAndShowsItsFileInfo) {
     for (const auto& k : kinds()) {
         SCOPED_TRACE(k.name);
         test::MainWindowSession r(false);
-        const std::string path = r.folder.file(k.file);
-        k.write(r.folder, path);
-        r.import(path);
+        const std::string path = importKind(r, k);
 
         auto& d = cs().ds;
         ASSERT_FALSE(d.TempFile.empty());
@@ -116,13 +136,32 @@ TEST(AudioTextImport, EachKindLoadsReimportsWithDownSamplingAndShowsItsFileInfo)
         // Options saved a down-sampling step of 2 (mean of each pair).
         test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
         r.w->ChNewDS();
+        expectDownSampled(k);
+    }
+}
+
+// The same re-import as the user asks for it: a down-sampling step of 2 picked in the
+// Options dialog and applied closes the dialog, saves it and reads the file again.
+TEST(AudioTextImport, DownSamplingChosenInTheOptionsDialogReimportsEachKind) {
+    for (const auto& k : kinds()) {
+        SCOPED_TRACE(k.name);
+        test::MainWindowSession r(false);
+        const std::string path = importKind(r, k);
+        auto& d = cs().ds;
         ASSERT_FALSE(d.TempFile.empty());
-        EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
-        EXPECT_EQ(d.NoTraces, k.tracesDS);
-        EXPECT_EQ(d.Sp_Samples, k.samplesDS);
-        w = test::readFloats(d.CurTempFile);
-        ASSERT_FALSE(w.empty());
-        EXPECT_EQ(w[0], k.firstDS);
+
+        bool closed = false;
+        EXPECT_TRUE(test::runOptions(*r.w, [&](options::dlgSettings& dlg) {
+            EXPECT_TRUE(dlg.cmbDS_Step->isEnabled());
+            test::pickItem(dlg.cmbDS_Step, "2");
+            dlg.Apply();
+            closed = !dlg.isVisible() && dlg.closedForReImport();
+        }));
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(ReadIniKey("Gen", "NewDS", platform::inProgramFolder("SP.ini")), "2");
+        EXPECT_TRUE(r.ui.ui->messages.empty());
+        EXPECT_EQ(cs().ws.SpOpen, kTrue);
+        expectDownSampled(k);
     }
 }
 

@@ -1,0 +1,25 @@
+#include "mainwin/OptionsCommands.h"
+
+#include "mainwin/MainWindow.h"
+#include "mainwin/ViewCommands.h"
+#include "options/ColorPicker.h"
+#include "options/dlgSettings.h"
+
+namespace tq {
+
+void installOptionsCommands(MainWindow& w) {
+    options::OptionCalls& c = options::optionCalls();
+    c = options::OptionCalls{};
+    c.ReloadForms = [&w] { w.ReloadForms(); };
+    c.StatusBarSet = [&w] { w.StatusBarSet(); };
+    c.ChNewDS = [&w] { w.ChNewDS(); };
+    c.CurveChecks = [&w](CurveStyle style) {
+        w.setMenuChecked(Menu::mnuCurvLine, style == CurveStyle::Line);
+        w.setMenuChecked(Menu::mnuCurvBar, style == CurveStyle::Bar);
+    };
+    w.onCommand(Dialog::dlgSettings, [&w] { options::ShowOptions(&w); });
+    // The colour commands of the View menu and the toolbars pick with the same picker.
+    setColorPicker([](const std::string& caption) { return options::PickColor(mainWindowOrNull(), caption); });
+}
+
+} // namespace tq

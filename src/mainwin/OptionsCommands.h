@@ -1,0 +1,11 @@
+#pragma once
+// The main window's Options command: Tools > Options and the toolbar's Options button show the
+// Options dialog, which reloads the views, sets the status bar and the curve check marks and
+// imports the current file again through the main window; the colour picker of the colour
+// commands. Called once at start-up.
+namespace tq {
+
+class MainWindow;
+void installOptionsCommands(MainWindow& w);
+
+} // namespace tq

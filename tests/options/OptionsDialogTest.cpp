@@ -1,0 +1,608 @@
+// The Options dialog driven through its controls on a data set in a work file, without a main
+// window: each page filled, applied and cancelled, the refusals, the close box, the colour
+// buttons with the scripted colour picker, and SP.ini written by OK.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+#include <map>
+
+#include "core/CommonSettings.h"
+#include "core/Notices.h"
+#include "core/Settings.h"
+#include "options/ColorPicker.h"
+#include "options/dlgSettings.h"
+#include "support/ScriptedUi.h"
+#include "support/SineWorkFile.h"
+#include "support/TempFolder.h"
+
+namespace tq::options {
+namespace {
+
+// A pick in a list as the user makes it.
+void pick(QComboBox* c, const QString& text) {
+    const int i = c->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+// Text typed into a list that takes typing.
+void type(QComboBox* c, const QString& text) { c->setEditText(text); }
+
+class OptionsDialogTest : public ::testing::Test {
+protected:
+    OptionsDialogTest() {
+        OptionCalls& o = optionCalls();
+        o = OptionCalls{};
+        o.ReloadForms = [this] { calls.push_back("ReloadForms"); };
+        o.StatusBarSet = [this] { calls.push_back("StatusBarSet"); };
+        o.ChNewDS = [this] { calls.push_back("ChNewDS"); };
+        o.CurveChecks = [this](CurveStyle) { calls.push_back("CurveChecks"); };
+        answer = notices().StatusText.answer([this](int p, const std::string& t) { panels[p] = t; });
+    }
+    ~OptionsDialogTest() override { optionCalls() = OptionCalls{}; }
+
+    // A loaded data set of `traces` traces of n samples at 1 kHz.
+    void load(int traces, int n = 1024) {
+        ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), traces, n, 1000.0, test::sineAtBins(n)));
+        cs().ds.TempFileLen = traces * n * 4;
+    }
+    bool called(const std::string& name) const { return std::ranges::find(calls, name) != calls.end(); }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> m;
+        for (const auto& s : ui.ui->messages) m.push_back(s.text);
+        return m;
+    }
+
+    test::TempFolder folder;
+    test::UiScope ui;
+    std::vector<std::string> calls;
+    std::map<int, std::string> panels;
+    Answer answer;
+};
+
+// ---- Opening ---------------------------------------------------------------------------------
+
+TEST_F(OptionsDialogTest, OpensOnThePageOfTheWindowInFront) {
+    const std::pair<View, const char*> cases[] = {
+        {View::None, "General"},   {View::Oscope, "Oscilloscope"},  {View::Spectrum, "Spectrum"},
+        {View::Phase, "Phase"},    {View::FreqWaterfall, "Waterfall"}, {View::TimeWaterfall, "General"},
+    };
+    for (const auto& [view, page] : cases) {
+        cs().ws.ActiveView = view;
+        dlgSettings d(nullptr);
+        EXPECT_EQ(d.cmbShow->currentText(), page);
+        QFrame* shown = std::string(page) == "General" ? d.fmGen : std::string(page) == "Spectrum" ? d.fmFFT : d.fmTime;
+        for (QFrame* f : {d.fmGen, d.fmFFT, d.fmTime}) EXPECT_EQ(f->isVisibleTo(&d), f == shown) << page;
+        EXPECT_EQ(d.cmbShow->count(), 5);
+    }
+}
+
+TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {
+    // Without a data set: Apply, the display mode and the labels disabled, padding enabled.
+    auto& c = cs();
+    c.st.Fil = FileKind::EraSg2;
+    c.ds.Sp_Samples = 128;
+    {
+        dlgSettings d(nullptr);
+        EXPECT_EQ(d.cmbFile->currentText(), "SPRScan ERA SEG-2(*sg2)|*.sg2|");
+        EXPECT_EQ(d.cmbFFT->currentText(), "128");
+        EXPECT_EQ(d.cmbBins->currentText(), "64");   // below the list's first item
+        EXPECT_FALSE(d.Command2->isEnabled());
+        EXPECT_FALSE(d.cmbViewMode->isEnabled());
+        EXPECT_FALSE(d.lblSamplRate->isEnabled());
+        EXPECT_TRUE(d.cmbPadding->isEnabled());
+        pick(d.cmbFile, "WAVE Files(*.wav)|*.wav|");
+        EXPECT_EQ(c.st.Fil, FileKind::Wav);
+        // A new length without a data set changes the length only.
+        pick(d.cmbFFT, "2048");
+        EXPECT_EQ(c.ds.Sp_Samples, 2048);
+        EXPECT_EQ(c.ds.FFTSize, 2048);
+        EXPECT_EQ(d.cmbBins->currentText(), "1024");
+        d.Cancel();
+    }
+    EXPECT_EQ(c.ds.Sp_Samples, 128);
+    EXPECT_EQ(c.st.Fil, FileKind::Wav);   // the default file type is not put back
+
+    // With a data set at 1 kHz: the labels, padding fixed, down-sampling by kind.
+    load(4);
+    const float binWidth = c.sp.BinWidth, maxFreq = c.sp.MaxFreq;
+    dlgSettings d(nullptr);
+    EXPECT_EQ(d.lblSamplRate->text(), "1.00 kHz");
+    EXPECT_EQ(d.lblMaxFr->text(), "500.00 Hz");
+    EXPECT_EQ(d.lblFFT_Res->text(), "1.95 Hz");   // twice the bin width
+    EXPECT_FALSE(d.cmbPadding->isEnabled());
+    EXPECT_EQ(d.lblSamplRate->accessibleName(), "Sampling Rate");
+    pick(d.cmbDS_Step, "2");
+    EXPECT_EQ(c.st.NewDS, 2);
+    EXPECT_EQ(d.lblMaxFr->text(), "250.00 Hz");
+    d.Cancel();
+    EXPECT_EQ(c.st.NewDS, 1);
+    EXPECT_EQ(c.sp.MaxFreq, maxFreq);
+    EXPECT_EQ(c.sp.BinWidth, binWidth);
+}
+
+TEST_F(OptionsDialogTest, DownSamplingIsOfferedForTheKindsTheReimportDownSamples) {
+    struct Case { Flag DataSet::*flag; bool own; bool enabled; };
+    const Case cases[] = {{&DataSet::IsWav, false, true}, {&DataSet::IsSht, false, true},
+                          {&DataSet::IsCsv, false, true}, {&DataSet::IsDat, false, true},
+                          {&DataSet::IsDzt, false, false}, {&DataSet::IsSgy, false, false},
+                          {&DataSet::IsDt, false, false}, {nullptr, true, false}};
+    for (const Case& k : cases) {
+        resetCommonSettings();
+        load(2, 256);
+        if (k.flag) cs().ds.*k.flag = kTrue;
+        cs().ds.IsOwnFile = k.own ? kTrue : kFalse;
+        dlgSettings d(nullptr);
+        EXPECT_EQ(d.cmbDS_Step->isEnabled(), k.enabled);
+        EXPECT_EQ(d.cmbDS_Mode->isEnabled(), k.enabled);
+        d.Cancel();
+    }
+}
+
+// ---- General page ------------------------------------------------------------------------------
+
+TEST_F(OptionsDialogTest, NewLengthCutsTheWorkFileAnewEvenWithTheSpectrumWindowClosed) {
+    load(100);
+    auto& c = cs();
+    ASSERT_EQ(c.ws.SpOpen, kFalse);
+    dlgSettings d(nullptr);
+    pick(d.cmbFFT, "2048");
+    d.Apply();
+    EXPECT_EQ(c.ds.NoTraces, 50);
+    EXPECT_EQ(c.ds.FFTSize, 2048);
+    EXPECT_EQ(c.ct.ScrollMax, 49);
+    EXPECT_EQ(c.ct.StepBytes, 2048 * 4);
+    EXPECT_TRUE(called("ReloadForms"));
+    EXPECT_EQ(panels[3], "FFT Bins: 1024");
+
+    // Cancel puts the opening length and its stepping back.
+    d.Cancel();
+    EXPECT_EQ(c.ds.Sp_Samples, 1024);
+    EXPECT_EQ(c.ds.NoTraces, 100);
+    EXPECT_EQ(c.ct.ScrollMax, 99);
+    EXPECT_EQ(c.ct.StepBytes, 1024 * 4);
+}
+
+TEST_F(OptionsDialogTest, LengthLongerThanTheDataSetIsRefused) {
+    load(3);   // 3 traces of 1024
+    auto& c = cs();
+    dlgSettings d(nullptr);
+    pick(d.cmbFFT, "4096");
+    d.Apply();
+    EXPECT_EQ(messages(), std::vector<std::string>{"FFT length longer than the data set!"});
+    EXPECT_EQ(c.ds.Sp_Samples, 1024);
+    EXPECT_EQ(c.ds.NoTraces, 3);
+    EXPECT_EQ(c.ct.ScrollMax, 2);
+    EXPECT_EQ(d.cmbFFT->currentText(), "1024");
+}
+
+TEST_F(OptionsDialogTest, DownSamplingChangeClosesSavesAndImportsAgain) {
+    load(4);
+    auto& c = cs();
+    c.ds.IsWav = kTrue;
+    dlgSettings d(nullptr);
+    pick(d.cmbDS_Mode, "Decimate");
+    d.OK();
+    EXPECT_TRUE(d.closedForReImport());
+    EXPECT_TRUE(called("ChNewDS"));
+    EXPECT_FALSE(called("ReloadForms"));
+    EXPECT_EQ(c.ds.DS_Mode, DownSampling::Pick);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(ReadIniKey("Gen", "Sp_Samples", folder.file("SP.ini")), "1024");
+}
+
+// ---- Spectrum page -----------------------------------------------------------------------------
+
+class SpectrumPageTest : public OptionsDialogTest {
+protected:
+    SpectrumPageTest() {
+        load(7);
+        cs().ws.SpOpen = kTrue;   // the page's apply step runs (no window to draw)
+        cs().ws.ActiveView = View::Spectrum;
+    }
+};
+
+TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
+    struct Case { const char* range; int32_t PlotRange; const char* shown; std::vector<std::string> msgs; };
+    const Case cases[] = {
+        {"-120", 120, "120", {}},
+        {"abc", 150, "150", {}},
+        {"", 150, "150", {}},
+        {"0", 150, "150", {"Wrong Range value!"}},
+    };
+    for (const Case& k : cases) {
+        cs().st.PlotRange = 150;
+        ui.ui->messages.clear();
+        dlgSettings d(nullptr);
+        type(d.cmbPlotRange, k.range);
+        type(d.cmbOffset_Log, "x");
+        d.Apply();
+        EXPECT_EQ(cs().st.PlotRange, k.PlotRange) << k.range;
+        EXPECT_EQ(d.cmbPlotRange->currentText(), k.shown) << k.range;
+        EXPECT_EQ(cs().st.Offset_Log, 0) << k.range;
+        EXPECT_EQ(messages(), k.msgs) << k.range;
+        d.Cancel();
+        EXPECT_EQ(cs().st.PlotRange, 150) << k.range;
+    }
+}
+
+TEST_F(SpectrumPageTest, DbcKeepsTheOffsetAndLinearAxisUsesItsOwnList) {
+    auto& s = cs().st;
+    s.ShowdBFS = kFalse;
+    s.Offset_Log = -10;
+    dlgSettings d(nullptr);
+    EXPECT_EQ(d.cmbOffset_Log->currentText(), "0");
+    EXPECT_FALSE(d.cmbOffset_Log->isEnabled());
+    d.Apply();
+    EXPECT_EQ(s.Offset_Log, -10);
+
+    pick(d.YSc, "Linear");
+    EXPECT_EQ(s.YLinear, kTrue);
+    EXPECT_FALSE(d.optdBc->isEnabled());
+    EXPECT_FALSE(d.cmbPlotRange->isEnabled());
+    EXPECT_EQ(d.cmbOffset_Log->itemText(0), "50");
+    EXPECT_EQ(d.cmbOffset_Log->currentText(), "100");
+    type(d.cmbOffset_Log, "75.5");
+    d.Apply();
+    EXPECT_EQ(s.Offset_Lin, 75.5f);
+    // After an Apply the applied axis stays; the offset goes back.
+    d.Cancel();
+    EXPECT_EQ(s.YLinear, kTrue);
+    EXPECT_EQ(s.Offset_Lin, 100.0f);
+}
+
+TEST_F(SpectrumPageTest, AverageModeStepsByWholeGroupsAndCancelRestoresTheStepping) {
+    struct Case { int traces; const char* block; int16_t scrollMax; };
+    for (const Case& k : {Case{7, "2", 2}, Case{5, "2", 1}, Case{20, "6", 2}}) {
+        resetCommonSettings();
+        load(k.traces);
+        auto& c = cs();
+        c.ws.SpOpen = kTrue;
+        c.st.AverVal = 10;
+        const CurrentTrace before = c.ct;
+        dlgSettings d(nullptr);
+        pick(d.cmbAvBlock, k.block);
+        pick(d.cmbViewMode, "Average");
+        EXPECT_TRUE(d.cmbAvBlock->isEnabled());
+        EXPECT_EQ(c.st.ModeFFT, FftMode::Average);
+        d.Apply();
+        EXPECT_EQ(c.ct.ScrollMax, k.scrollMax) << k.traces;
+        // Every position is a whole group inside the data set.
+        EXPECT_LE((c.ct.ScrollMax + 1) * c.ct.TraceStep, k.traces);
+        d.Cancel();
+        EXPECT_EQ(c.st.ModeFFT, FftMode::SingleTrace);
+        EXPECT_EQ(c.st.AverVal, 10);
+        EXPECT_EQ(c.ct.ScrollMax, before.ScrollMax);
+        EXPECT_EQ(c.ct.TraceStep, before.TraceStep);
+        EXPECT_EQ(c.ct.StepBytes, before.StepBytes);
+    }
+}
+
+TEST_F(SpectrumPageTest, AverageBlockLargerThanTheDataSetIsRefused) {
+    auto& c = cs();
+    dlgSettings d(nullptr);
+    pick(d.cmbViewMode, "Average");
+    pick(d.cmbAvBlock, "8");   // 7 traces
+    d.OK();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Change Averege value!"});
+    EXPECT_EQ(ui.ui->messages[0].title, "Tolmarquesta\u00ae");
+    EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_FALSE(called("ReloadForms"));
+    // OK still saves and closes.
+    EXPECT_EQ(ReadIniKey("FFT", "AverVal", folder.file("SP.ini")), "8");
+    EXPECT_FALSE(d.isVisible());
+    (void)c;
+}
+
+TEST_F(SpectrumPageTest, ApplyAndCancelOfEachSetting) {
+    // Each row: a change on the page, whether Apply reloads the views, and what is left after
+    // Cancel.
+    struct Case {
+        const char* name;
+        std::function<void(dlgSettings&)> change;
+        std::function<bool()> changed;
+        bool reload;
+        bool keptByCancel;
+    };
+    auto s = [] { return cs().st; };
+    const Case cases[] = {
+        {"window", [](dlgSettings& d) { pick(d.cmbWindow, "Hamming"); },
+         [&] { return s().FFT_Window == WindowFunction::Hamming; }, true, false},
+        {"display mode", [](dlgSettings& d) { pick(d.cmbViewMode, "Stacked"); },
+         [&] { return s().ModeFFT == FftMode::Stacked; }, true, false},
+        {"grid", [](dlgSettings& d) { d.CH->setChecked(false); }, [&] { return s().FFT_ShowGrid == 0; }, false, false},
+        {"bars", [](dlgSettings& d) { d.Option2->setChecked(true); },
+         [&] { return s().AS_Bar == CurveStyle::Bar; }, false, false},
+        {"x axis", [](dlgSettings& d) { pick(d.XSc, "Logarithmic"); }, [&] { return s().DrSet == FreqAxis::Log; },
+         false, false},
+        {"dBc", [](dlgSettings& d) { d.optdBc->setChecked(true); }, [&] { return s().ShowdBFS == kFalse; }, true, true},
+        {"THD unit", [](dlgSettings& d) { pick(d.cmbTHD, "%"); }, [&] { return s().THDdB == 0; }, false, true},
+        {"bandwidth level", [](dlgSettings& d) { pick(d.cmbBred, "10"); }, [&] { return s().Bred == 10; }, false, true},
+    };
+    for (const Case& k : cases) {
+        resetCommonSettings();
+        load(7);
+        cs().ws.SpOpen = kTrue;
+        cs().st.FFT_Window = WindowFunction::Hann;
+        calls.clear();
+        dlgSettings d(nullptr);
+        k.change(d);
+        EXPECT_TRUE(k.changed()) << k.name;
+        d.Apply();
+        EXPECT_TRUE(k.changed()) << k.name;
+        EXPECT_EQ(called("ReloadForms"), k.reload) << k.name;
+        EXPECT_TRUE(called("CurveChecks")) << k.name;
+        d.Cancel();
+        EXPECT_EQ(k.changed(), k.keptByCancel) << k.name;
+    }
+}
+
+TEST_F(SpectrumPageTest, WindowNameAndGainInTheStatusBar) {
+    dlgSettings d(nullptr);
+    pick(d.cmbWindow, "Hann");
+    d.Apply();
+    EXPECT_EQ(panels[7], "Hanning");
+    EXPECT_EQ(cs().sp.WinGain, 0.5f);
+    pick(d.cmbWindow, "Flat Top");
+    d.Apply();
+    EXPECT_EQ(panels[7], "Flat top");
+    EXPECT_EQ(cs().sp.WinGain, 0.28f);
+}
+
+TEST_F(SpectrumPageTest, PeakHoldStartsFromZeros) {
+    auto& c = cs();
+    c.sp.PeakHold.assign(3, 7.0f);
+    dlgSettings d(nullptr);
+    pick(d.cmbViewMode, "Peak-hold");
+    d.Apply();
+    // Held from the trace computed after the Apply, nothing of before.
+    ASSERT_EQ(c.sp.PeakHold.size(), 513u);
+    EXPECT_EQ(std::ranges::count(c.sp.PeakHold, 7.0f), 0);
+    EXPECT_TRUE(called("ReloadForms"));
+    EXPECT_EQ(panels[8], "Peak-hold");
+}
+
+// ---- Oscilloscope, Phase and Waterfall page ---------------------------------------------------
+
+class TimePageTest : public OptionsDialogTest {
+protected:
+    TimePageTest() {
+        load(4);
+        auto& c = cs();
+        c.ds.FullScale = 32767;
+        c.ds.VertRange = 32767;
+        c.ws.OsOpen = kTrue;   // the group's apply step runs (no window to draw)
+    }
+};
+
+TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
+    auto& c = cs();
+    c.st.ShowVertical = 1;
+    c.st.Reference = 1;
+    dlgSettings d(nullptr);
+    pick(d.cmbShowVertical, "Bits");
+    EXPECT_EQ(d.txtRefTime->text(), "8191");
+    EXPECT_FALSE(d.txtReference->isEnabled());
+    d.Apply();
+    EXPECT_EQ(c.ds.VertRange, 4.0f * 8191);
+    EXPECT_EQ(c.ws.BitsRange, 4 * 8191);
+    EXPECT_EQ(c.st.RefDel, 8191.0f);
+    EXPECT_EQ(c.st.ShowVertical, 2);
+
+    pick(d.cmbShowVertical, "Volt");
+    EXPECT_EQ(c.st.Reference, 5.0f);
+    EXPECT_EQ(d.txtRefTime->text(), "0.625");
+    d.txtRefTime->setText("0.5");
+    d.Apply();
+    EXPECT_EQ(c.ws.VoltRange, 4.0f);
+    EXPECT_EQ(c.ds.VertRange, 32767.0f * 4.0f / 5.0f);
+
+    d.txtReference->setText("-10");
+    EXPECT_EQ(d.txtRefTime->text(), "-1.25");
+    d.txtRefTime->setText("0.5");
+    d.Apply();
+    EXPECT_EQ(d.txtReference->text(), "10");
+    EXPECT_EQ(c.st.Reference, 10.0f);
+    EXPECT_TRUE(messages().empty());
+
+    // Cancel puts the unit, the Reference and the scale of the opening back.
+    d.Cancel();
+    EXPECT_EQ(c.st.ShowVertical, 1);
+    EXPECT_EQ(c.st.Reference, 1.0f);
+}
+
+TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
+    struct Case { const char* reference; const char* div; const char* message; };
+    const Case cases[] = {{"0", "1", "Wrong Reference Value! "}, {"5", "", "Wrong Div value!"},
+                          {"5", "0", "Wrong Div value!"},       {"5", "word", "Wrong Div value!"}};
+    for (const Case& k : cases) {
+        auto& c = cs();
+        c.st.ShowVertical = 1;
+        c.st.Reference = 5;
+        c.st.RefDel = 0.625f;
+        c.ws.VoltRange = 5;
+        c.ds.VertRange = 32767;
+        ui.ui->messages.clear();
+        dlgSettings d(nullptr);
+        d.txtReference->setText(k.reference);
+        d.txtRefTime->setText(k.div);
+        d.Apply();
+        EXPECT_EQ(messages(), std::vector<std::string>{k.message}) << k.reference << "/" << k.div;
+        EXPECT_EQ(c.st.RefDel, 0.625f);
+        EXPECT_EQ(c.ws.VoltRange, 5.0f);
+        EXPECT_EQ(c.ds.VertRange, 32767.0f);
+        d.Cancel();
+    }
+}
+
+TEST_F(TimePageTest, SheetAndCsvDataFixTheUnitAtVolt) {
+    for (Flag DataSet::*flag : {&DataSet::IsSht, &DataSet::IsCsv}) {
+        cs().ds.IsSht = cs().ds.IsCsv = kFalse;
+        cs().ds.*flag = kTrue;
+        cs().st.ShowVertical = 2;
+        cs().st.Reference = 2;
+        dlgSettings d(nullptr);
+        EXPECT_FALSE(d.cmbShowVertical->isEnabled());
+        EXPECT_EQ(d.cmbShowVertical->currentText(), "Volt");
+        EXPECT_EQ(cs().st.ShowVertical, 1);
+        d.Cancel();
+    }
+}
+
+TEST_F(TimePageTest, ColoursAndGridsRevertOnlyForOpenWindows) {
+    auto& c = cs();
+    c.st.Time_BackColor = "0";
+    c.st.F_BackColor = "0";
+    c.ws.PhOpen = kTrue;
+    {
+        dlgSettings d(nullptr);
+        ui.ui->pickColor("16777215");
+        d.Color[4]->click();
+        EXPECT_EQ(c.st.Time_BackColor, "16777215");
+        EXPECT_EQ(ui.ui->colorRequests.back().title, "Background Color");
+        ui.ui->pickColor("255");
+        d.Color[7]->click();
+        EXPECT_EQ(c.st.F_BackColor, "255");
+        d.chFasa->setChecked(false);
+        d.Apply();
+        EXPECT_EQ(c.st.F_ShowGrid, 0);
+        d.Cancel();
+    }
+    EXPECT_EQ(c.st.Time_BackColor, "0");
+    EXPECT_EQ(c.st.F_BackColor, "0");
+    EXPECT_EQ(c.st.F_ShowGrid, 1);
+
+    // With the windows closed the colours stay.
+    c.ws.OsOpen = c.ws.PhOpen = kFalse;
+    dlgSettings d(nullptr);
+    ui.ui->pickColor("65535");
+    d.Color[3]->click();
+    d.Cancel();
+    EXPECT_EQ(c.st.Time_LineColor, "65535");
+}
+
+TEST_F(TimePageTest, WaterfallKindAndWindowedAreTakenAtOnce) {
+    auto& c = cs();
+    dlgSettings d(nullptr);
+    d.optTime->setChecked(true);
+    EXPECT_EQ(c.st.BscanShow, WaterfallKind::Time);
+    pick(d.Combo1, "Windowed");
+    EXPECT_EQ(c.st.TimeWindowed, 1);
+    d.Apply();
+    EXPECT_TRUE(d.needReload());
+    d.Cancel();
+    EXPECT_EQ(c.st.BscanShow, WaterfallKind::Time);   // never put back
+    EXPECT_EQ(c.st.TimeWindowed, 0);                   // put back while the O-scope is open
+}
+
+// ---- Colour picker, close box, OK --------------------------------------------------------------
+
+TEST_F(OptionsDialogTest, ColourPickerRemembersItsSwatchForTheRun) {
+    auto& w = cs().ws;
+    // OK before any swatch was ever clicked, and Cancel, give nothing.
+    EXPECT_EQ(PickColor(nullptr, "Line Color"), "");
+    ui.ui->colorResults.push_back({true, ""});
+    EXPECT_EQ(PickColor(nullptr, "Line Color"), "");
+    ui.ui->pickColor("255");
+    EXPECT_EQ(PickColor(nullptr, "Grid Color"), "255");
+    // The next opening starts from red, and OK without a click gives it again.
+    ui.ui->colorResults.push_back({true, "255"});
+    EXPECT_EQ(PickColor(nullptr, "Grid Color"), "255");
+    EXPECT_EQ(ui.ui->colorRequests.back().remembered, "255");
+    ui.ui->pickColor("16711680", false);
+    EXPECT_EQ(PickColor(nullptr, "Grid Color"), "");
+    EXPECT_EQ(w.ChosenColor, "");
+
+    const auto& r = ui.ui->colorRequests.front();
+    EXPECT_EQ(r.title, "Line Color");
+    ASSERT_EQ(r.swatches.size(), 7u);
+    const int64_t colours[7] = {0, 16777215, 65535, 255, 12632256, 16711680, 65280};
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(r.swatches[i].color, colours[i]) << i;
+}
+
+TEST_F(OptionsDialogTest, CloseBoxIsCancelAndWritesNothing) {
+    load(100);
+    auto& c = cs();
+    c.ws.SpOpen = kTrue;
+    dlgSettings d(nullptr);
+    d.show();
+    pick(d.cmbFFT, "2048");
+    pick(d.cmbWindow, "Uniform");
+    d.close();
+    EXPECT_EQ(c.ds.Sp_Samples, 1024);
+    EXPECT_EQ(c.ds.NoTraces, 100);
+    EXPECT_EQ(c.st.FFT_Window, WindowFunction::Uniform);   // load() made it Uniform
+    EXPECT_FALSE(std::filesystem::exists(folder.file("SP.ini")));
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(OptionsDialogTest, OkWritesTheSettingsThatReadIniReadsBack) {
+    load(8);
+    auto& c = cs();
+    c.ws.SpOpen = kTrue;
+    c.ws.OsOpen = kTrue;
+    dlgSettings d(nullptr);
+    pick(d.cmbFile, "Comma Separated Value (*.CSV)|*.CSV|");
+    pick(d.cmbWindow, "Blackman-Harris");
+    pick(d.cmbViewMode, "Stacked");
+    pick(d.XSc, "Logarithmic");
+    type(d.cmbPlotRange, "200");
+    d.Option2->setChecked(true);
+    pick(d.cmbTHD, "%");
+    ui.ui->pickColor("65535");
+    d.Color[0]->click();
+    pick(d.cmbShowVertical, "Bits");
+    d.CH_t->setChecked(false);
+    d.optTime->setChecked(true);
+    d.chStartUp[0]->setChecked(false);
+    d.chStartUp[2]->setChecked(true);
+    d.OK();
+    EXPECT_FALSE(d.isVisible());
+
+    const Settings saved = c.st;
+    resetCommonSettings();
+    ReadINI();
+    const Settings& r = cs().st;
+    EXPECT_EQ(r.Fil, FileKind::Csv);
+    EXPECT_EQ(r.FFT_Window, WindowFunction::BlackmanHarris);
+    EXPECT_EQ(r.ModeFFT, FftMode::Stacked);
+    EXPECT_EQ(r.DrSet, FreqAxis::Log);
+    EXPECT_EQ(r.PlotRange, 200);
+    EXPECT_EQ(r.AS_Bar, CurveStyle::Bar);
+    EXPECT_EQ(r.THDdB, 0);
+    EXPECT_EQ(r.FFT_LineColor, "65535");
+    EXPECT_EQ(r.ShowVertical, 2);
+    EXPECT_EQ(r.ShowGrid, 0);
+    EXPECT_EQ(r.RefDel, saved.RefDel);
+    EXPECT_EQ(r.BscanShow, WaterfallKind::Time);
+    EXPECT_EQ(r.StSp, 0);
+    EXPECT_EQ(r.StPh, 1);
+    EXPECT_EQ(r.YLinear, saved.YLinear);
+    EXPECT_EQ(r.ShowdBFS, saved.ShowdBFS);
+}
+
+TEST_F(OptionsDialogTest, EveryControlCarriesItsCaption) {
+    load(2, 256);
+    dlgSettings d(nullptr);
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        if (!w->isEnabled() && !qobject_cast<QComboBox*>(w)) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_FALSE(b->text().isEmpty() && b->accessibleName().isEmpty()) << b->objectName().toStdString();
+        } else if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)) {
+            if (qobject_cast<QComboBox*>(w->parentWidget())) continue;   // a list's own line
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
+    }
+    d.Cancel();
+}
+
+} // namespace
+} // namespace tq::options

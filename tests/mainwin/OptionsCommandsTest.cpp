@@ -64,3 +64,19 @@ TEST(OptionsCommand, NewLengthAndWindowReachTheSpectrum) {
     EXPECT_EQ(ReadIniKey("Gen", "Sp_Samples", platform::inProgramFolder("SP.ini")), "1024");
     EXPECT_TRUE(s.messages().empty());
 }
+
+TEST(OptionsCommand, ColourCommandsPickWithTheColourPicker) {
+    MainWindowSession s(false);
+    DztSpec spec;
+    spec.scans = 4;
+    s.importDzt(spec);
+    ASSERT_EQ(cs().ws.ActiveView, View::Spectrum);
+    s.ui.ui->pickColor("255");
+    s.w->runCommand(Menu::mnuLC);
+    EXPECT_EQ(cs().st.FFT_LineColor, "255");
+    ASSERT_EQ(s.ui.ui->colorRequests.size(), 1u);
+    EXPECT_EQ(s.ui.ui->colorRequests[0].title, "Line Color");
+    EXPECT_EQ(s.ui.ui->colorRequests[0].swatches.size(), 7u);
+    // Over the Spectrum window's plot.
+    EXPECT_TRUE(s.ui.ui->colorRequests[0].placed);
+}

@@ -1192,6 +1192,9 @@ void dlgSettings::Apply() {
         // A group larger than the data set is refused.
         if (loaded() && c.st.AverVal > c.ds.NoTraces) {
             refuse("Change Averege value!");
+            // Nothing is applied: a length picked meanwhile goes back too, so that the work
+            // file stays cut into the traces the stepping counts.
+            restoreLength();
             applyEnded_ = true;
             return;
         }

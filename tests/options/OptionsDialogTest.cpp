@@ -291,15 +291,18 @@ TEST_F(SpectrumPageTest, AverageBlockLargerThanTheDataSetIsRefused) {
     dlgSettings d(nullptr);
     pick(d.cmbViewMode, "Average");
     pick(d.cmbAvBlock, "8");   // 7 traces
+    pick(d.cmbFFT, "2048");
     d.OK();
-    EXPECT_EQ(messages(), std::vector<std::string>{"Change Averege value!"});
+    // The length picked with it is not taken either.
+    EXPECT_EQ(c.ds.Sp_Samples, 1024);
+    EXPECT_EQ(c.ds.NoTraces, 7);
+    ASSERT_EQ(messages(), std::vector<std::string>{"Change Averege value!"});
     EXPECT_EQ(ui.ui->messages[0].title, "Tolmarquesta\u00ae");
     EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
     EXPECT_FALSE(called("ReloadForms"));
     // OK still saves and closes.
     EXPECT_EQ(ReadIniKey("FFT", "AverVal", folder.file("SP.ini")), "8");
     EXPECT_FALSE(d.isVisible());
-    (void)c;
 }
 
 TEST_F(SpectrumPageTest, ApplyAndCancelOfEachSetting) {

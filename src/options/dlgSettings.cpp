@@ -27,6 +27,7 @@
 #include "platform/Ui.h"
 #include "views/common/OverPlot.h"
 #include "views/common/PlotCanvas.h"
+#include "views/common/ToolDialog.h"
 #include "views/common/ViewRoutines.h"
 #include "views/oscope/frmTime.h"
 #include "views/phase/frmFasa.h"
@@ -59,7 +60,7 @@ QLabel* caption(const QString& text, QWidget* parent, int x, int y, int w = 120)
 // A pick list: the items can only be picked, never typed. Its caption is its accessible name.
 QComboBox* pickList(const char* name, const QString& captionText, QWidget* parent, int x, int y, int w,
                     bool typing = false) {
-    auto* c = new QComboBox(parent);
+    QComboBox* c = typing ? new QComboBox(parent) : new views::PickList(parent);
     c->setObjectName(name);
     c->setEditable(typing);
     c->setGeometry(x, y, w, 23);

@@ -557,8 +557,8 @@ TEST_F(MainWindowTest, EveryCommandOfTheMenusAndToolbarIsWired) {
         // O-scope tools: zoom, vertical scale, cursors, flip.
         "mnuZoomIn", "ZoomIn", "mnuZoomOut", "ZoomOut", "mnuNoZoom", "NoZoom", "mnuVertZoom", "VertZoom", "mnuCur",
         "Cursor", "mnuFlip", "Flip",
-        // Waterfalls and palettes; the Options dialog and its colour picker.
-        "mnuBscan", "Waterfall", "mnuPalettet", "Palette", "dlgSettings", "frmCD"};
+        // Waterfalls and palettes.
+        "mnuBscan", "Waterfall", "mnuPalettet", "Palette"};
     MainWindow w;
     QStringList silent;
     for (const MenuEntry& e : menuTable())

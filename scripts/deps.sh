@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, running and testing need (as root).
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libgtest-dev libgmock-dev
-      libbenchmark-dev fonts-liberation2 python3 python3-numpy python3-segyio sox)
+      libbenchmark-dev fonts-liberation2 python3 python3-numpy python3-segyio sox
+      cups printer-driver-cups-pdf poppler-utils)
 # The fuzz targets' compiler (scripts/fuzz.sh): a clang with its fuzzer runtime, or else the
 # newest that the archive offers with one.
 if ! compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/*/libclang_rt.fuzzer[.-]*a' > /dev/null; then

@@ -8,6 +8,7 @@
 #include "mainwin/ReferenceCommands.h"
 #include "mainwin/ProcessingCommands.h"
 #include "mainwin/OptionsCommands.h"
+#include "mainwin/OutputCommands.h"
 
 #include <algorithm>
 
@@ -109,6 +110,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     installViewCommands(*this);
     installProcessingCommands(*this);
     installOptionsCommands(*this);
+    installOutputCommands(*this);
     answerNotices();
 
     MDIForm_Load();

@@ -1,7 +1,16 @@
 #include "platform/Ui.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProcess>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -172,6 +181,72 @@ public:
         if (r.placed) dlg.move(r.left, r.top);
         res.ok = dlg.exec() == QDialog::Accepted;
         return res;
+    }
+
+    FontDialogResult fontDialog(const FontChoice& initial) override {
+        FontDialogResult res{false, initial};
+        QDialog dlg(QApplication::activeWindow());
+        dlg.setWindowTitle("Font");
+        auto* fonts = new QFontDialog(&dlg);
+        fonts->setWindowFlags(Qt::Widget);
+        fonts->setOptions(QFontDialog::NoButtons);
+        QFont f(QString::fromStdString(initial.name));
+        f.setPointSizeF(initial.size > 0 ? initial.size : 8.25);
+        f.setBold(initial.bold);
+        f.setItalic(initial.italic);
+        f.setStrikeOut(initial.strikeout);
+        f.setUnderline(initial.underline);
+        fonts->setCurrentFont(f);
+        // The colour of the text, chosen with its own picker.
+        QColor colour(int(initial.color & 0xFF), int((initial.color >> 8) & 0xFF), int((initial.color >> 16) & 0xFF));
+        auto* swatch = new QLabel(&dlg);
+        swatch->setFixedSize(40, 20);
+        swatch->setAccessibleName("Text colour");
+        auto showColour = [swatch, &colour] {
+            swatch->setStyleSheet(QString("background: %1; border: 1px solid black;").arg(colour.name()));
+            swatch->setToolTip(colour.name());
+        };
+        showColour();
+        auto* pick = new QPushButton("&Colour...", &dlg);
+        QObject::connect(pick, &QPushButton::clicked, &dlg, [&dlg, &colour, showColour] {
+            const QColor c = QColorDialog::getColor(colour, &dlg, "Colour");
+            if (c.isValid()) {
+                colour = c;
+                showColour();
+            }
+        });
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel("Colour:", &dlg));
+        row->addWidget(swatch);
+        row->addWidget(pick);
+        row->addStretch(1);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+        auto* layout = new QVBoxLayout(&dlg);
+        layout->addWidget(fonts);
+        layout->addLayout(row);
+        layout->addWidget(buttons);
+        if (dlg.exec() != QDialog::Accepted) return res;
+        const QFont chosen = fonts->currentFont();
+        res.ok = true;
+        res.font.name = chosen.family().toStdString();
+        res.font.size = chosen.pointSizeF() > 0 ? chosen.pointSizeF() : initial.size;
+        res.font.bold = chosen.bold();
+        res.font.italic = chosen.italic();
+        res.font.strikeout = chosen.strikeOut();
+        res.font.underline = chosen.underline();
+        res.font.color = int64_t(colour.red()) + 256 * int64_t(colour.green()) + 65536 * int64_t(colour.blue());
+        return res;
+    }
+
+    bool openUrl(const std::string& url) override {
+        const QUrl u = QUrl::fromUserInput(QString::fromStdString(url));
+        return u.isValid() && QDesktopServices::openUrl(u);
+    }
+
+    bool startProgram(const std::string& path) override {
+        return !path.empty() && QProcess::startDetached(QString::fromStdString(path), {});
     }
 
     void doEvents() override {

@@ -67,6 +67,18 @@ struct ColorPickResult {
     std::string remembered;       // colour text of the last swatch clicked (or as it came in)
 };
 
+// A font with its effects and colour, as the font dialog offers and hands it back.
+struct FontChoice {
+    std::string name = "Liberation Sans";
+    double size = 8.25;           // points
+    bool bold = false, italic = false, strikeout = false, underline = false;
+    int64_t color = 0;            // red + 256 green + 65536 blue
+};
+struct FontDialogResult {
+    bool ok = false;              // false: cancelled, nothing chosen
+    FontChoice font;
+};
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -75,6 +87,15 @@ public:
     virtual FileDialogResult fileDialog(const FileDialogRequest& request) = 0;
     // Shown modal. The default answers Cancel at once.
     virtual ColorPickResult colorPicker(const ColorPickRequest& request) { return {false, request.remembered}; }
+    // The font dialog with effects (strikeout, underline, colour), opened on `initial`.
+    // Shown modal. The default answers Cancel at once.
+    virtual FontDialogResult fontDialog(const FontChoice& initial) { return {false, initial}; }
+    // Opens a document, web address or "mailto:" address with the desktop's own handler (never
+    // through a shell). False when nothing could open it. The default opens nothing.
+    virtual bool openUrl(const std::string& url) { return false; }
+    // Starts a program by its full path, without arguments and without a shell, and does not
+    // wait for it. False when it could not be started. The default starts nothing.
+    virtual bool startProgram(const std::string& path) { return false; }
     // Yield once to the message loop (pending events are processed, nothing blocks).
     virtual void doEvents() = 0;
 };

@@ -548,9 +548,6 @@ namespace {
 // being built may be silent.
 TEST_F(MainWindowTest, EveryCommandOfTheMenusAndToolbarIsWired) {
     const QStringList stillToCome = {
-        // Saving, printing, screen text, help and About.
-        "mnuSw", "Save as", "dlgPrinter", "mnuTextEdit", "mnuTO", "mnuTP", "mnuTW", "Text", "Text_O", "T_P", "T_W",
-        "mnuTQH", "mnuAbout",
         // Spectrum tools: level line, markers and their popups, span, autoscale, grid button.
         "mnuLevel", "Level", "mnuMarkers", "Markers", "mnMM", "mnuPopUp", "mnuDM", "mnuSpan", "Span",
         "mnuAutoscale", "Autoscale", "FFT_ShowGrid",

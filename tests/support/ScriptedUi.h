@@ -24,6 +24,10 @@ public:
     std::vector<platform::FileDialogRequest> dialogRequests;
     std::deque<platform::ColorPickResult> colorResults;      // default Cancel when empty
     std::vector<platform::ColorPickRequest> colorRequests;
+    std::deque<platform::FontDialogResult> fontResults;      // default Cancel when empty
+    std::vector<platform::FontChoice> fontRequests;
+    std::vector<std::string> openedUrls;                     // what openUrl was asked to open
+    std::vector<std::string> startedPrograms;                // never started; startProgram fails
     std::function<void(int)> onDoEvents;                     // called with the yield count
     int doEventsCount = 0;
 
@@ -54,6 +58,24 @@ public:
         auto res = colorResults.front();
         colorResults.pop_front();
         return res;
+    }
+
+    platform::FontDialogResult fontDialog(const platform::FontChoice& initial) override {
+        fontRequests.push_back(initial);
+        if (fontResults.empty()) return {false, initial};
+        auto res = fontResults.front();
+        fontResults.pop_front();
+        return res;
+    }
+
+    bool openUrl(const std::string& url) override {
+        openedUrls.push_back(url);
+        return true;
+    }
+
+    bool startProgram(const std::string& path) override {
+        startedPrograms.push_back(path);
+        return false;
     }
 
     // Queues the next colour picker's answer: the swatch of `colour` clicked, then OK (or

@@ -1,12 +1,12 @@
 #include "views/common/ViewRoutines.h"
 
-#include <QImageWriter>
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
 #include <stdexcept>
 
 #include "core/NumText.h"
+#include "platform/PictureFile.h"
 #include "platform/ProgramFolder.h"
 
 namespace tq::views {
@@ -96,8 +96,9 @@ void PrintNu(QWidget* window) {
     QPixmap shot = window->grab(window->rect());
     QImage img = shot.toImage().convertToFormat(QImage::Format_RGB32);
     if (img.size() != window->size()) img = img.scaled(window->size());
-    QImageWriter writer(QString::fromStdString(platform::inProgramFolder("print.bmp")), "bmp");
-    if (!writer.write(img)) throw std::runtime_error(writer.errorString().toStdString());
+    std::string error;
+    if (!platform::WritePicture(platform::inProgramFolder("print.bmp"), img, platform::PictureFormat::Bmp, &error))
+        throw std::runtime_error(error);
 }
 
 } // namespace tq::views

@@ -556,4 +556,6 @@ void installOscopeHooks() {
     };
 }
 
+QWidget* frmTime::textPlot() const { return picGraph_; }
+
 } // namespace tq::oscope

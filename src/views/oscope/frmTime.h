@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "views/common/PlotCanvas.h"
+#include "views/common/ScreenText.h"
 #include "views/common/ViewWindow.h"
 #include "views/oscope/OscopeGeometry.h"
 
@@ -21,7 +22,7 @@ class LabelDragger;
 
 namespace tq::oscope {
 
-class frmTime : public views::ViewWindow {
+class frmTime : public views::ViewWindow, public views::ScreenTextView {
     Q_OBJECT
 public:
     frmTime();
@@ -51,7 +52,8 @@ public:
     QLabel* lblY(int i) const { return lblY_[static_cast<size_t>(i)]; }
     QLabel* Label1() const { return Label1_; }
     QLabel* An(int i) const { return An_[static_cast<size_t>(i)]; }
-    QLabel* lblSText(int i) const { return lblSText_[static_cast<size_t>(i)]; }
+    QLabel* lblSText(int i) const override { return lblSText_[static_cast<size_t>(i)]; }
+    QWidget* textPlot() const override;
     QWidget* picK(int i) const { return picK_[static_cast<size_t>(i)]; }
     QWidget* lblK(int i) const { return lblK_[static_cast<size_t>(i)]; }
     QWidget* lnKG(int i) const { return lnKG_[static_cast<size_t>(i)]; }

@@ -296,4 +296,6 @@ void installPhaseHooks() {
     };
 }
 
+QWidget* frmFasa::textPlot() const { return picF_; }
+
 } // namespace tq::phase

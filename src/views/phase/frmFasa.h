@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "views/common/PlotCanvas.h"
+#include "views/common/ScreenText.h"
 #include "views/common/ViewWindow.h"
 #include "views/phase/PhaseGeometry.h"
 
@@ -22,7 +23,7 @@ class LabelDragger;
 
 namespace tq::phase {
 
-class frmFasa : public views::ViewWindow {
+class frmFasa : public views::ViewWindow, public views::ScreenTextView {
     Q_OBJECT
 public:
     frmFasa();
@@ -45,7 +46,8 @@ public:
     QLabel* lblSX() const { return lblSX_; }
     QLabel* lblHz() const { return lblHz_; }
     QLabel* lblDeg() const { return lblDeg_; }
-    QLabel* lblSText(int i) const { return lblSText_[static_cast<size_t>(i)]; }
+    QLabel* lblSText(int i) const override { return lblSText_[static_cast<size_t>(i)]; }
+    QWidget* textPlot() const override;
     views::InvertLines* crosshair() const { return crosshair_; }   // 0 lnPec_V, 1 lnPec_G
     const std::string& txtText() const { return txtText_; }
     const Layout& layout() const { return layout_; }

@@ -677,4 +677,6 @@ bool ComputeSpectrum() {
     return true;
 }
 
+QWidget* frmFFT_A::textPlot() const { return picFFT_; }
+
 } // namespace tq::spectrum

@@ -10,6 +10,7 @@
 
 #include "core/Notices.h"
 #include "views/common/PlotCanvas.h"
+#include "views/common/ScreenText.h"
 #include "views/spectrum/SpectrumGeometry.h"
 #include "views/spectrum/SpectrumRefCurves.h"
 
@@ -22,7 +23,7 @@ class LabelDragger;
 
 namespace tq::spectrum {
 
-class frmFFT_A : public QWidget {
+class frmFFT_A : public QWidget, public views::ScreenTextView {
     Q_OBJECT
 public:
     frmFFT_A();
@@ -63,7 +64,8 @@ public:
     QLabel* lblY(int i) const { return lblY_[i]; }
     QLabel* lblSX() const { return lblSX_; }
     QLabel* lblAbout() const { return lblAbout_; }
-    QLabel* lblSText(int i) const { return lblSText_[i]; }
+    QLabel* lblSText(int i) const override { return lblSText_[i]; }
+    QWidget* textPlot() const override;
     views::PlotCanvas* picText() const { return picText_; }
     const std::string& txtText() const { return txtText_; }
     const Layout& layout() const { return layout_; }

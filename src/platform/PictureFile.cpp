@@ -1,0 +1,32 @@
+#include "platform/PictureFile.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageWriter>
+
+#include "platform/AtomicFile.h"
+
+namespace tq::platform {
+
+bool WritePicture(const std::string& path, const QImage& picture, PictureFormat format, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (picture.isNull()) return fail("empty picture");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format == PictureFormat::Bmp ? "bmp" : "jpeg");
+    if (format == PictureFormat::Jpeg) writer.setQuality(kJpegQuality);
+    // A picture without alpha is written as 24-bit colour; JPEG has no alpha anyway.
+    const QImage img = picture.hasAlphaChannel() || picture.depth() < 24
+                           ? picture.convertToFormat(QImage::Format_RGB32)
+                           : picture;
+    if (!writer.write(img)) return fail(writer.errorString().toStdString());
+    if (!WriteFileAtomic(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
+        return fail("cannot write " + path);
+    return true;
+}
+
+} // namespace tq::platform

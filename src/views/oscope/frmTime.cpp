@@ -14,6 +14,9 @@
 #include "core/NumText.h"
 #include "core/WindowHooks.h"
 #include "engine/Engine.h"
+#include "import/ReaderToolkit.h"
+#include "platform/Ui.h"
+#include "views/common/InvertLines.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/ViewRoutines.h"
 #include "views/spectrum/frmFFT_A.h"
@@ -61,6 +64,9 @@ void tellActive() { notices().ViewActivated(View::Oscope); }
 // The whole trace is shown again: after new data or settings (disableZoomOut) or No Zoom.
 void tellUnzoomed(bool disableZoomOut) { notices().OscopeUnzoomed(disableZoomOut); }
 
+// The status bar's time range of the window on show.
+void tellTimeRange(const std::string& range) { notices().StatusText(5, "Time Range: " + range); }
+
 // The window is closing (its flags are cleared).
 void tellClosed() { notices().ViewClosed(View::Oscope); }
 } // namespace
@@ -83,6 +89,10 @@ frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
     Label1_->show();
     lblMyTm_ = makeLabel(this);
     lbldB_ = makeLabel(this);
+    imgZoom_ = new QLabel(this);
+    imgZoom_->setGeometry(4, 4, kHandleSize, kHandleSize);
+    imgZoom_->setScaledContents(true);
+    imgZoom_->hide();
     for (auto& l : An_) l = makeLabel(this);
     for (auto& l : lblSText_) {
         l = makeLabel(picGraph_);
@@ -111,6 +121,14 @@ frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
         h->hide();
         lblK_[static_cast<size_t>(i)] = h;
     }
+    for (auto& l : lblMarker1_) {
+        l = makeLabel(picGraph_);
+        l->setFont(views::viewFont(9, true));
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    crosshair_ = new views::InvertLines(picGraph_, 2);
+    band_ = new views::InvertLines(picGraph_, 4);
+    picGraph_->installEventFilter(this);
     dragger_ = new views::LabelDragger(this, picGraph_);
 }
 
@@ -210,8 +228,9 @@ void frmTime::Form_Resize() {
         lblMyTm_->move(whole(kPlotLeft + l.GraphW - lblMyTm_->width()), kPlotTop - lblMyTm_->height());
         lbldB_->adjustSize();
         lbldB_->move(lblMyTm_->x() - lbldB_->width(), lblMyTm_->y());
-        if (c.ws.OscRefOn == kTrue) buildRefs();
+        if (c.ws.OscRefOn == kTrue) CreateRef();
         Draw();
+        if (c.ws.CursorOn == kTrue) ReloadKursor();
         c.ws.ScrollOn = kTrue;
     } catch (...) {
     }
@@ -260,6 +279,9 @@ void frmTime::verticalCaption() {
 
 void frmTime::CountAmpl() {
     auto& c = cs();
+    // The unit may have changed since the window last set it (the vertical scale dialog puts
+    // waveform sheets and CSV data into volts).
+    setUnits();
     amp_ = oscope::CountAmpl(c.ds.IsSht != 0, c.ds.TekVoltPerDiv, c.st.ShowVertical, c.ws.VoltRange,
                              c.ds.VertRange, units_.unitText);
     if (amp_.setsRefDel) c.st.RefDel = amp_.AmpDiv;
@@ -290,10 +312,17 @@ void frmTime::CountTime() {
     c.ws.TimeSpan = time_.TimeSpan;
     c.ws.TimeRange = time_.TimeRange;
     Label1_->setText(QString::fromStdString(time_.caption));
+    showTimeLabels();
+}
+
+// The time labels of time_, each centred under its tick.
+void frmTime::showTimeLabels() {
     for (int i = 0; i <= 10; ++i) {
         QLabel* l = lblX_[static_cast<size_t>(i)];
         l->setText(QString::fromStdString(time_.labels[static_cast<size_t>(i)]));
         l->adjustSize();
+        const Tick& t = grid_.ticks[static_cast<size_t>(std::min(i, 9))];
+        if (i >= 1 && i <= 9 && t.shown) l->move(whole(t.x1 - l->width() / 2.0), l->y());
     }
 }
 
@@ -315,24 +344,13 @@ void frmTime::UpdateTime() {
     GridLines();
     verticalCaption();
     Invert();
+    // The time axis first: the references are laid over the window it describes.
     CountTime();
-    if (c.ws.OscRefOn == kTrue) buildRefs();
+    if (c.ws.OscRefOn == kTrue) CreateRef();
     Draw();
+    if (c.ws.CursorOn == kTrue) ReloadKursor();
     if (c.ws.AnalysOn == kTrue) ProzessingAmp();
     for (QLabel* l : lblY_) l->move(whole(kPlotLeft - l->width() - 2.0), l->y());
-}
-
-// Back to the whole trace. The zoom history and its window belong to the zoom; here the
-// window shows the whole trace again and the menus say so.
-void frmTime::NoZoom() {
-    auto& c = cs();
-    ZoomFirst_ = 0;
-    ZoomEnd_ = c.ds.Sp_Samples - 1;
-    ZoomSamples_ = c.ds.Sp_Samples;
-    c.ws.ZoomStart = 0;
-    c.ws.TimeZoom = kFalse;
-    if (HS_->maximum() > 1) HS_->setEnabled(true);
-    tellUnzoomed(false);
 }
 
 // ---- drawing ----
@@ -426,6 +444,8 @@ void frmTime::Invert() {
     p.setColor(QPalette::Window, QColor::fromRgb(views::rgbOfColorText(*inv)));
     for (QWidget* w : picK_) w->setPalette(p);
     for (QWidget* w : lnKG_) w->setPalette(p);
+    p.setColor(QPalette::WindowText, QColor::fromRgb(views::rgbOfColorText(*inv)));
+    for (QLabel* l : lblMarker1_) l->setPalette(p);
 }
 
 void frmTime::InvertText() {
@@ -439,6 +459,7 @@ void frmTime::PrintNu() { views::PrintNu(this); }
 void frmTime::HS_Change(int value) {
     if (cs().ws.ScrollOn != kTrue) return;
     ScrollNu(value);
+    if (cs().ws.CursorOn == kTrue && instance() == this) KursorUpdate();
 }
 
 void frmTime::ScrollNu(int p) {
@@ -508,12 +529,27 @@ void frmTime::lineDropped() {
     const int32_t x = picK_[i]->x();
     KursorY_ = CrossingRow(picGraph_->image(), x, layout_.GraphH, colorOf(cs().st.Time_LineColor), KursorY_);
     KursorX_ = x;
-    lnKG_[i]->move(x - 8, KursorY_);
-    lnKG_[i]->show();
-    lblK_[i]->move(picK_[i]->x() + picGraph_->x() - 6, picGraph_->y() - lblK_[i]->height());
+    KursorValue();
+    placeCursor(static_cast<int>(i), x, KursorY_);
 }
 
 bool frmTime::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == picGraph_) {
+        const QEvent::Type t = ev->type();
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            const QPointF at = me->position() - QPointF(picGraph_->border(), picGraph_->border());
+            try {
+                if (t == QEvent::MouseButtonPress) plotMouseDown(me->button(), at);
+                else if (t == QEvent::MouseMove) plotMouseMove(me->buttons(), at);
+                else plotMouseUp(me->button());
+            } catch (...) {
+            }
+            // The plot's own: the window's drop of a dragged line does not see it.
+            return true;
+        }
+        return QWidget::eventFilter(obj, ev);
+    }
     if (ev->type() != QEvent::MouseButtonPress) return QWidget::eventFilter(obj, ev);
     auto* me = static_cast<QMouseEvent*>(ev);
     for (int i = 0; i < 2; ++i) {
@@ -536,6 +572,372 @@ bool frmTime::eventFilter(QObject* obj, QEvent* ev) {
         return true;
     }
     return QWidget::eventFilter(obj, ev);
+}
+
+// ---- zoom and crosshair ----
+
+// The end time of the window on show, as its right-hand time label reads.
+float frmTime::shownEnd() const { return static_cast<float>(Val(lblX_[10]->text().toStdString())); }
+
+// The readouts over the plot's right corner: the time under the pointer and the amplitude of
+// row y.
+void frmTime::showCrossReadouts(float t, float y, bool blank) {
+    const auto& c = cs();
+    const float a = AmpAtRow(layout_.MidY, y, ampPerPix());
+    lblMyTm_->setText(QString::fromStdString(CrossTimeText(t, time_.unit.unit, blank)));
+    lbldB_->setText(QString::fromStdString(CrossAmpText(AmpText(a, c.st.ShowVertical), units_.unitText)));
+    lblMyTm_->adjustSize();
+    lbldB_->adjustSize();
+    lblMyTm_->move(whole(kPlotLeft + layout_.GraphW - lblMyTm_->width()), kPlotTop - lblMyTm_->height());
+    lbldB_->move(lblMyTm_->x() - lbldB_->width() - 10, kPlotTop - lbldB_->height());
+}
+
+// The band from its left edge to column `right` (no width while right is not past the left),
+// across the plot's height.
+void frmTime::setBand(float right) {
+    const int l = whole(bandLeft_), r = std::max(l, whole(right)), h = whole(layout_.GraphH) - 1;
+    band_->setLine(0, QLine(l, 0, r, 0));
+    band_->setLine(1, QLine(l, h, r, h));
+    band_->setLine(2, QLine(l, 0, l, h));
+    band_->setLine(3, QLine(r, 0, r, h));
+}
+
+void frmTime::plotMouseDown(Qt::MouseButton button, QPointF pos) {
+    if (!layout_.usable()) return;
+    auto& c = cs();
+    const float x = static_cast<float>(pos.x()), y = static_cast<float>(pos.y());
+    const bool zoom = c.ws.TimeZoom == kTrue;
+    if (button == Qt::RightButton && zoom) {
+        BandStart_ = BandSample(ZoomSamples_, layout_.GraphW, x);
+        // The band ends where it starts until the pointer moves: a click zooms nothing.
+        BandEnd_ = BandStart_;
+        bandLeft_ = x;
+        setBand(x);
+        for (int i = 0; i < 4; ++i) band_->setLineVisible(i, true);
+    }
+    if (button == Qt::LeftButton) {
+        c.ws.TimeCross = kTrue;
+        crosshair_->setLine(0, QLine(whole(x), 0, whole(x), whole(layout_.GraphH)));
+        crosshair_->setLine(1, QLine(0, whole(y), whole(layout_.GraphW), whole(y)));
+        crosshair_->setLineVisible(0, true);
+        crosshair_->setLineVisible(1, true);
+    }
+    // In zoom mode the window's length is read from its right-hand label, as a move reads it.
+    const float L = zoom ? shownEnd() - c.ws.ZoomStart : time_.WinSpan;
+    const float t = TimeAt(L, layout_.GraphW, x, c.ws.ZoomStart);
+    if (zoom) BandStartTime_ = BandEndTime_ = BandTime(t);
+    showCrossReadouts(t, y, true);
+    lblMyTm_->show();
+    lbldB_->show();
+}
+
+void frmTime::plotMouseMove(Qt::MouseButtons buttons, QPointF pos) {
+    if (!layout_.usable()) return;
+    auto& c = cs();
+    const float x = static_cast<float>(pos.x()), y = static_cast<float>(pos.y());
+    if (x < 0 || y < 0 || y > layout_.GraphH || x > layout_.GraphW) return;
+    const bool zoom = c.ws.TimeZoom == kTrue;
+    if (buttons == Qt::RightButton && zoom) {
+        if (x > bandLeft_) setBand(x);
+        BandEnd_ = BandSample(ZoomSamples_, layout_.GraphW, x);
+    }
+    const float t = TimeAt(shownEnd() - c.ws.ZoomStart, layout_.GraphW, x, c.ws.ZoomStart);
+    if (zoom && buttons == Qt::RightButton) BandEndTime_ = BandTime(t);
+    if (c.ws.TimeCross != kTrue) return;
+    crosshair_->setLine(0, QLine(whole(x), 0, whole(x), whole(layout_.GraphH)));
+    crosshair_->setLine(1, QLine(0, whole(y), whole(layout_.GraphW), whole(y)));
+    showCrossReadouts(t, y, false);
+}
+
+void frmTime::plotMouseUp(Qt::MouseButton button) {
+    auto& c = cs();
+    lbldB_->hide();
+    lblMyTm_->hide();
+    crosshair_->setLineVisible(0, false);
+    crosshair_->setLineVisible(1, false);
+    for (int i = 0; i < 4; ++i) band_->setLineVisible(i, false);
+    if (c.ws.TimeZoom == kTrue && button == Qt::RightButton && layout_.usable()) {
+        const auto e = CommitBand(ZoomFirst_, BandStart_, BandEnd_, c.ds.Sp_Samples, BandStartTime_, BandEndTime_);
+        if (e) {
+            zoomHistory_.push_back(*e);
+            restoreZoom(*e);
+            if (c.ws.OscRefOn == kTrue) cutRefsToZoom(e->startTime, e->endTime);
+            Draw();
+            if (c.ws.CursorOn == kTrue) KursorUpdate();
+        }
+    }
+    c.ws.TimeCross = kFalse;
+}
+
+// The time axis, caption, length and time range of a zoom window, and the status bar.
+void frmTime::showZoomAxis(float startTime, float endTime) {
+    auto& c = cs();
+    const ZoomAxis a = ZoomAxisOf(startTime, endTime, time_.unit.unit);
+    time_.labels = a.labels;
+    time_.caption = a.caption;
+    time_.WinSpan = a.WinSpan;
+    time_.TimeRange = c.ws.TimeRange = a.TimeRange;
+    showTimeLabels();
+    Label1_->setText(QString::fromStdString(a.caption));
+    tellTimeRange(c.ws.TimeRange);
+}
+
+// Shows the window of a history entry (the band's times, the axis, the samples).
+void frmTime::restoreZoom(const ZoomEntry& e) {
+    auto& c = cs();
+    BandStartTime_ = e.startTime;
+    BandEndTime_ = e.endTime;
+    c.ws.ZoomStart = e.startTime;
+    showZoomAxis(e.startTime, e.endTime);
+    ZoomFirst_ = e.first;
+    ZoomEnd_ = e.end;
+    ZoomSamples_ = e.end - e.first;
+}
+
+// The reference curves cut to the window from startTime to endTime (display unit); the plot
+// is cleared for them.
+void frmTime::cutRefsToZoom(float startTime, float endTime) {
+    ZoomT1_ = Val(NumText(startTime)) * time_.TimeFactor;
+    ZoomT2_ = Val(NumText(endTime)) * time_.TimeFactor;
+    Ref_Zoom_Flip();
+    GridLines();
+}
+
+void frmTime::ZoomIn() {
+    auto& c = cs();
+    c.ws.TimeZoom = kTrue;
+    if (zoomHistory_.empty()) zoomHistory_.push_back({0, c.ds.Sp_Samples - 1, c.ws.ZoomStart, shownEnd()});
+    c.ws.TimeCross = kTrue;
+}
+
+void frmTime::ShowZoomIcon(const QImage& icon) {
+    imgZoom_->setPixmap(QPixmap::fromImage(icon));
+    imgZoom_->show();
+    imgZoom_->raise();
+}
+
+void frmTime::ZoomBack() {
+    auto& c = cs();
+    // Back to the first window: the whole trace as the unzoomed view draws it.
+    if (zoomHistory_.size() <= 2) {
+        if (zoomHistory_.size() == 2) zoomHistory_.pop_back();
+        NoZoom();
+        c.ws.TimeZoom = kFalse;
+        CountTime();
+        tellTimeRange(c.ws.TimeRange);
+        return;
+    }
+    zoomHistory_.pop_back();
+    const ZoomEntry e = zoomHistory_.back();
+    restoreZoom(e);
+    dec_.XStep = static_cast<float>(SafeDiv(layout_.GraphW, ZoomSamples_));
+    YPix_ = YPixOf(layout_.GraphH, c.ds.VertRange);
+    if (c.ws.OscRefOn == kTrue) cutRefsToZoom(e.startTime, e.endTime);
+    Draw();
+    if (c.ws.CursorOn == kTrue) KursorUpdate();
+}
+
+void frmTime::NoZoom() {
+    auto& c = cs();
+    if (!zoomHistory_.empty()) {
+        const ZoomEntry first = zoomHistory_.front();
+        restoreZoom(first);
+        zoomHistory_.clear();
+        ZoomSamples_ = c.ds.Sp_Samples;
+        decimate(ZoomSamples_);
+        if (c.ws.OscRefOn == kTrue) {
+            CreateRef();
+            GridLines();
+        }
+        c.ws.TimeZoom = kFalse;
+        if (c.ws.OscRefOn == kTrue) cutRefsToZoom(first.startTime, first.endTime);
+        Draw();
+    }
+    // The whole trace, also for a data set of another length.
+    ZoomFirst_ = 0;
+    ZoomEnd_ = c.ds.Sp_Samples - 1;
+    ZoomSamples_ = c.ds.Sp_Samples;
+    c.ws.ZoomStart = 0;
+    c.ws.TimeZoom = kFalse;
+    imgZoom_->hide();
+    if (HS_->maximum() > 1) HS_->setEnabled(true);
+    tellUnzoomed(false);
+    if (c.ws.CursorOn == kTrue) KursorUpdate();
+}
+
+// ---- reference curves ----
+
+namespace {
+RefTrace refTrace(int slot) {
+    const auto& ws = cs().ws;
+    if (slot == 1) return {ws.Osc1Samples, &ws.Osc1Data, ws.Osc1FullScale, ws.Osc1TimeSpan};
+    return {ws.Osc2Samples, &ws.Osc2Data, ws.Osc2FullScale, ws.Osc2TimeSpan};
+}
+Flag& refOn(int slot) { return slot == 1 ? cs().ws.Osc1On : cs().ws.Osc2On; }
+} // namespace
+
+void frmTime::CreateRef() {
+    buildRefs();
+    if (cs().ws.OscRefOn == kTrue) Draw();
+}
+
+void frmTime::RefitRefs() {
+    const auto& ws = cs().ws;
+    if (ws.OscRefOn != kTrue) return;
+    buildRefs();
+    if (ws.TimeZoom == kTrue && zoomHistory_.size() >= 2) Ref_Zoom_Flip();
+}
+
+void frmTime::buildRefs() {
+    auto& c = cs();
+    const RefPlot p{layout_.GraphW, layout_.GraphH, layout_.MidY, c.ds.Sp_Samples};
+    for (int slot = 1; slot <= 2; ++slot) {
+        if (refOn(slot) != kTrue) continue;
+        const RefTrace r = refTrace(slot);
+        float& scale = refScale_[static_cast<size_t>(slot - 1)];
+        scale = RefScale(r, c.ds.VertRange, c.ds.FullScale, c.st.ShowVertical, c.ws.VoltRange, c.st.Reference,
+                         c.ws.BitsRange);
+        auto pts = CreateRefPoints(r, c.ws.TimeSpan, p, scale);
+        if (!pts) {
+            // This slot cannot be laid over the window; the other one still is.
+            platform::MsgBox("Reference file does not exist or is invalid", import::kMsgTitle,
+                             platform::MsgIcon::Information);
+            refOn(slot) = kFalse;
+            continue;
+        }
+        RefPts(slot) = std::move(*pts);
+    }
+}
+
+void frmTime::Ref_Zoom_Flip() {
+    const auto& c = cs();
+    const RefPlot p{layout_.GraphW, layout_.GraphH, layout_.MidY, c.ds.Sp_Samples};
+    for (int slot = 1; slot <= 2; ++slot) {
+        if (refOn(slot) != kTrue) continue;
+        auto pts = ZoomRefPoints(refTrace(slot), ZoomT1_, ZoomT2_, p, refScale_[static_cast<size_t>(slot - 1)]);
+        if (pts) RefPts(slot) = std::move(*pts);
+    }
+}
+
+// ---- measurement cursors ----
+
+float frmTime::ampPerPix() const {
+    if (grid_.GridY.size() < 2) return 0;
+    return static_cast<float>(SafeDiv(amp_.AmpDiv, grid_.GridY[1] - grid_.GridY[0]));
+}
+
+// The first row of column x in the trace colour, or `previous`.
+int32_t frmTime::probe(int32_t x, int32_t previous) const {
+    return CrossingRow(picGraph_->image(), x, layout_.GraphH, colorOf(cs().st.Time_LineColor), previous);
+}
+
+// Cursor i's line at `column`, its tick at `row` and its handle above the line.
+void frmTime::placeCursor(int i, int32_t column, int32_t row) {
+    const auto k = static_cast<size_t>(i);
+    picK_[k]->setGeometry(column, 0, 1, whole(layout_.GraphH));
+    lnKG_[k]->setGeometry(column - 8, row, 16, 1);
+    lnKG_[k]->show();
+    lblK_[k]->move(column + picGraph_->x() - 6, picGraph_->y() - lblK_[k]->height());
+}
+
+// The difference readout, and the three readouts placed.
+void frmTime::showCursorReadouts(CursorPass pass, bool placementB) {
+    lblMarker1_[2]->setText(QString::fromStdString(DiffText(pass, KurTime_[0], KurTime_[1], lblKAmp_[0], lblKAmp_[1],
+                                                            units_.unitText, time_.unit.unit, time_.unit.exp)));
+    std::array<double, 3> widths{};
+    for (size_t i = 0; i < 3; ++i) {
+        lblMarker1_[i]->adjustSize();
+        widths[i] = lblMarker1_[i]->width();
+    }
+    const auto places = CursorReadoutPlaces(placementB, layout_.GraphW, widths, lblMarker1_[0]->height());
+    for (size_t i = 0; i < 3; ++i) lblMarker1_[i]->move(whole(places[i].left), whole(places[i].top));
+}
+
+void frmTime::Kursor() {
+    auto& c = cs();
+    if (c.ws.CursorOn != kTrue) {
+        for (size_t i = 0; i < 2; ++i) {
+            picK_[i]->hide();
+            lblMarker1_[i]->move(lblMarker1_[i]->x(), -10);
+            lblMarker1_[i]->hide();
+            lnKG_[i]->hide();
+            lblK_[i]->hide();
+        }
+        lblMarker1_[2]->hide();
+        return;
+    }
+    const std::array<int32_t, 2> columns{whole(layout_.GraphW / 4), whole(layout_.GraphW / 2)};
+    lblMarker1_[0]->move(lblMarker1_[0]->x(), 5);
+    for (size_t i = 0; i < 2; ++i) {
+        picK_[i]->setGeometry(columns[i], 0, 1, whole(layout_.GraphH));
+        picK_[i]->show();
+        lblMarker1_[i]->show();
+        lblK_[i]->move(columns[i] + picGraph_->x() - 6, picGraph_->y() - lblK_[i]->height());
+        lblK_[i]->show();
+        lblK_[i]->raise();
+    }
+    for (int i = 0; i < 2; ++i) {
+        const int32_t x = picK_[static_cast<size_t>(i)]->x();
+        KursorX_ = x;
+        KursorIndex_ = static_cast<int16_t>(i);
+        KursorY_ = probe(x, KursorY_);
+        placeCursor(i, x, KursorY_);
+        KursorValue();
+    }
+    lblMarker1_[2]->show();
+}
+
+// The readout of cursor KursorIndex at column KursorX and row KursorY, its stored time, and
+// the difference readout.
+void frmTime::KursorValue() {
+    const auto& c = cs();
+    const auto i = static_cast<size_t>(KursorIndex_);
+    const float t = c.ws.ZoomStart + static_cast<float>(SafeDiv(static_cast<double>(KursorX_) * time_.WinSpan, layout_.GraphW));
+    const float a = AmpAtRow(layout_.MidY, static_cast<float>(KursorY_), ampPerPix());
+    lblKAmp_[i] = AmpText(a, c.st.ShowVertical);
+    storedTime_[i] = t;
+    KurTime_[i] = FormatNum(t, "0.00");
+    lblMarker1_[i]->setText(QString::fromStdString(
+        CursorText(static_cast<int>(i) + 1, lblKAmp_[i], units_.unitText, KurTime_[i], time_.unit.unit)));
+    lblMarker1_[i]->show();
+    showCursorReadouts(CursorPass::Value, false);
+}
+
+void frmTime::ReloadKursor() {
+    const auto& c = cs();
+    for (QLabel* l : lblMarker1_) l->clear();
+    for (int i = 0; i < 2; ++i) {
+        const auto k = static_cast<size_t>(i);
+        const CursorColumn col = ReloadColumn(i, storedTime_[k], c.ws.ZoomStart, time_.WinSpan, layout_.GraphW);
+        picK_[k]->move(col.column, 0);
+        KursorY_ = probe(col.column, KursorY_);
+        placeCursor(i, col.column, KursorY_);
+        const float a = AmpAtRow(layout_.MidY, static_cast<float>(KursorY_), ampPerPix());
+        lblKAmp_[k] = AmpText(a, c.st.ShowVertical);
+        KurTime_[k] = FormatNum(col.time, "0.00");
+        lblMarker1_[k]->setText(
+            QString::fromStdString(CursorText(i + 1, lblKAmp_[k], units_.unitText, KurTime_[k], time_.unit.unit)));
+    }
+    showCursorReadouts(CursorPass::Reload, false);
+}
+
+void frmTime::KursorUpdate() {
+    const auto& c = cs();
+    for (QLabel* l : lblMarker1_) l->clear();
+    int32_t row = 0;
+    for (int i = 0; i < 2; ++i) {
+        const auto k = static_cast<size_t>(i);
+        const int32_t x = picK_[k]->x();
+        row = probe(x, row);
+        placeCursor(i, x, row);
+        const float t = c.ws.ZoomStart + static_cast<float>(SafeDiv(static_cast<double>(x) * time_.WinSpan, layout_.GraphW));
+        const float a = AmpAtRow(layout_.MidY, static_cast<float>(row), ampPerPix());
+        KurTime_[k] = FormatNum(t, "0.00");
+        lblKAmp_[k] = FormatNum(a, "0.00");
+        lblMarker1_[k]->setText(
+            QString::fromStdString(CursorText(i + 1, lblKAmp_[k], units_.unitText, KurTime_[k], time_.unit.unit)));
+    }
+    showCursorReadouts(CursorPass::Update, true);
 }
 
 // ---- the one window ----

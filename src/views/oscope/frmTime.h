@@ -2,21 +2,28 @@
 // The O-scope window: the current trace as amplitude over time in a plot of 8 by 10
 // divisions, with the amplitude labels (volts or bits) on the left, the trace scroll bar,
 // ticks, time labels and the time-unit caption below, the amplitude readouts above, and the
-// two measurement cursor lines that the user drags by their handles. The geometry comes from
-// OscopeGeometry; this class places the labels, draws on the plot canvas and wires the
-// events. There is at most one O-scope window; it lives in the main window's MDI area.
+// two measurement cursor lines that the user drags by their handles. The left button shows a
+// crosshair with the time and amplitude under the pointer; in zoom mode the right button drags
+// a band that zooms to its time range, each zoom kept in a history to step back through. The
+// two reference traces are drawn over the trace. The geometry comes from OscopeGeometry and
+// OscopeTools; this class places the labels, draws on the plot canvas and wires the events.
+// There is at most one O-scope window; it lives in the main window's MDI area.
+#include <QImage>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "views/common/PlotCanvas.h"
 #include "views/common/ScreenText.h"
 #include "views/common/ViewWindow.h"
 #include "views/oscope/OscopeGeometry.h"
+#include "views/oscope/OscopeTools.h"
 
 class QLabel;
 class QScrollBar;
 
 namespace tq::views {
+class InvertLines;
 class LabelDragger;
 }
 
@@ -39,7 +46,24 @@ public:
     void MaxMin();
     void ProzessingAmp();
     void UpdateAnalys();
+    // Zoom: Zoom In puts the window into zoom mode (the history seeded with the window on
+    // show, the crosshair following the pointer) and shows the zoom icon; ZoomBack steps back
+    // one zoom; NoZoom shows the whole trace again and empties the history.
+    void ZoomIn();
+    void ShowZoomIcon(const QImage& icon);
+    void ZoomBack();
     void NoZoom();
+    // Reference curves of the shown slots over the whole window, and cut to the zoom window.
+    void CreateRef();
+    void Ref_Zoom_Flip();
+    // The reference curves rebuilt for a new vertical scale, over the window on show; nothing
+    // is drawn.
+    void RefitRefs();
+    // Measurement cursors: shown at a quarter and half of the plot (or hidden, as CursorOn
+    // says), put back at their stored times, or read again where their lines stand.
+    void Kursor();
+    void ReloadKursor();
+    void KursorUpdate();
     void Invert();
     void InvertText();
     void PrintNu();
@@ -70,12 +94,21 @@ public:
     const std::vector<views::IPoint>& TracePts() const { return tracePts_; }
     int32_t KursorX() const { return KursorX_; }
     int32_t KursorY() const { return KursorY_; }
+    QLabel* lblMarker1(int i) const { return lblMarker1_[static_cast<size_t>(i)]; }
+    float storedTime(int i) const { return storedTime_[static_cast<size_t>(i)]; }
     views::LabelDragger* dragger() const { return dragger_; }
     // The reference polylines that Draw draws over the trace while their slots are shown.
     std::vector<views::IPoint>& RefPts(int slot) { return slot == 1 ? ref1Pts_ : ref2Pts_; }
-    // Rebuilds the polylines of the shown reference slots for the unzoomed window, then
-    // redraws while references are shown (OscopeRefDraw.cpp).
-    void CreateRef();
+    // Zoom and crosshair.
+    const std::vector<ZoomEntry>& zoomHistory() const { return zoomHistory_; }
+    int32_t ZoomFirst() const { return ZoomFirst_; }
+    int32_t ZoomEnd() const { return ZoomEnd_; }
+    int32_t ZoomSamples() const { return ZoomSamples_; }
+    QLabel* lblMyTm() const { return lblMyTm_; }
+    QLabel* lbldB() const { return lbldB_; }
+    QLabel* imgZoom() const { return imgZoom_; }
+    views::InvertLines* crosshair() const { return crosshair_; }   // 0 lnPec_V, 1 lnPec_G
+    views::InvertLines* zoomBand() const { return band_; }         // shZoom's four edges
 
 
 protected:
@@ -92,14 +125,30 @@ private:
     void HS_Change(int value);
     void ScrollNu(int p);
     void CountTime();
+    void showTimeLabels();
     void setUnits();
     void decimate(int32_t samples);
     void verticalCaption();
     void thinLabels();
     void placeLabel(QLabel* l, const AxisLabel& a);
     void lineDropped();
-    // CreateRef without the redraw; false when it stopped early.
-    bool buildRefs();
+    // Zoom and crosshair.
+    void plotMouseDown(Qt::MouseButton button, QPointF pos);
+    void plotMouseMove(Qt::MouseButtons buttons, QPointF pos);
+    void plotMouseUp(Qt::MouseButton button);
+    float shownEnd() const;
+    void showCrossReadouts(float t, float y, bool blank);
+    void setBand(float right);
+    void showZoomAxis(float startTime, float endTime);
+    void restoreZoom(const ZoomEntry& e);
+    void cutRefsToZoom(float startTime, float endTime);
+    void buildRefs();
+    // Cursors.
+    float ampPerPix() const;
+    int32_t probe(int32_t x, int32_t previous) const;
+    void placeCursor(int i, int32_t column, int32_t row);
+    void KursorValue();
+    void showCursorReadouts(CursorPass pass, bool placementB);
 
     views::PlotCanvas* picGraph_ = nullptr;
     views::PlotCanvas* picText_ = nullptr;
@@ -114,6 +163,10 @@ private:
     std::array<QWidget*, 2> picK_{};
     std::array<QWidget*, 2> lblK_{};
     std::array<QWidget*, 2> lnKG_{};
+    std::array<QLabel*, 3> lblMarker1_{};
+    QLabel* imgZoom_ = nullptr;
+    views::InvertLines* crosshair_ = nullptr;
+    views::InvertLines* band_ = nullptr;
     views::LabelDragger* dragger_ = nullptr;
 
     Layout layout_;
@@ -128,8 +181,18 @@ private:
     int32_t ZoomFirst_ = 0, ZoomEnd_ = 0, ZoomSamples_ = 0;
     std::vector<views::IPoint> tracePts_;   // the trace on the plot; empty: nothing to erase
     std::vector<views::IPoint> ref1Pts_, ref2Pts_;
+    std::array<float, 2> refScale_{};       // Ref1Scale, Ref2Scale
+    double ZoomT1_ = 0, ZoomT2_ = 0;        // the zoom window in seconds, for the references
+    // Zoom history (lstZoomStart, lstZoomEnd, lstX_start, lstX_end) and the band.
+    std::vector<ZoomEntry> zoomHistory_;
+    int32_t BandStart_ = 0, BandEnd_ = 0;
+    float BandStartTime_ = 0, BandEndTime_ = 0;
+    float bandLeft_ = 0;
+    // Cursors: the stored time (lblYk), the time and amplitude texts shown (KurTime, lblKAmp).
     int16_t KursorIndex_ = 0;
     int32_t KursorX_ = 0, KursorY_ = 0;
+    std::array<float, 2> storedTime_{};
+    std::array<std::string, 2> KurTime_{"0", "0"}, lblKAmp_{"0", "0"};
     bool LineDrag_ = false, TextDrag_ = false;
     bool loaded_ = false;
 };

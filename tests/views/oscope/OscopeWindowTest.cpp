@@ -284,6 +284,11 @@ TEST_F(OscopeWindowTest, CursorLineDragsSidewaysAndReadsWhereItCrossesTheTrace) 
     EXPECT_EQ(w->lnKG(0)->pos(), QPoint(242, row));
     EXPECT_TRUE(w->lnKG(0)->isVisibleTo(w));
     EXPECT_EQ(handle->pos(), QPoint(250 + 56 - 6, 40 - 16));
+    // The drop reads the cursor there: 250 of 692 columns of 1024 ms.
+    EXPECT_FLOAT_EQ(w->storedTime(0), 250 * 1024.0f / 692);
+    EXPECT_TRUE(w->lblMarker1(0)->text().startsWith("V1 = "));
+    EXPECT_TRUE(w->lblMarker1(0)->text().endsWith(" ; t1 = 369.94 ms"));
+    EXPECT_TRUE(w->lblMarker1(2)->text().startsWith("dV =  "));
 
     // Far right: the line stops on the plot's last column. A column without the trace colour
     // keeps the previous row.
@@ -293,4 +298,12 @@ TEST_F(OscopeWindowTest, CursorLineDragsSidewaysAndReadsWhereItCrossesTheTrace) 
     release();
     EXPECT_EQ(line->x(), 691);
     EXPECT_EQ(w->KursorY(), row);
+
+    // Far left: the line stops on the plot's first column.
+    press(handle->mapToGlobal(QPoint(3, 3)));
+    w->dragger()->move(handle->mapToGlobal(QPoint(3, 3)) - QPoint(5000, 0), Qt::LeftButton);
+    release();
+    EXPECT_EQ(line->x(), 0);
+    EXPECT_TRUE(w->lblMarker1(0)->text().endsWith(" ; t1 = 0.00 ms"));
+    EXPECT_EQ(handle->pos(), QPoint(56 - 6, 40 - 16));
 }

@@ -1,0 +1,143 @@
+#include "views/oscope/dlgYscale.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+#include "core/CommonSettings.h"
+#include "import/ReaderToolkit.h"
+#include "platform/Ui.h"
+#include "views/common/PlotCanvas.h"
+#include "views/common/ViewRoutines.h"
+#include "views/oscope/frmTime.h"
+
+namespace tq::oscope {
+
+namespace {
+// Twips to pixels.
+constexpr int px(int twips) { return twips / 15; }
+
+// The vertical scale in force, and putting one in force.
+VertScale inForce() {
+    const auto& c = cs();
+    return {c.st.RefDel, c.ws.VoltRange, c.ds.VertRange, c.ws.BitsRange};
+}
+void put(const VertScale& s) {
+    auto& c = cs();
+    c.st.RefDel = s.RefDel;
+    c.ws.VoltRange = s.VoltRange;
+    c.ds.VertRange = s.VertRange;
+    c.ws.BitsRange = s.BitsRange;
+}
+} // namespace
+
+QPoint OverPlot(const QRect& plotOnScreen, int width) {
+    const int left = plotOnScreen.left() + plotOnScreen.width() + px(100) - width;
+    return {std::max(left, px(20)), plotOnScreen.top() + px(100)};
+}
+
+dlgYscale::dlgYscale(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("(Volt/Bits)/Div Scale"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(px(3240), px(1590));
+    frame_ = new QFrame(this);
+    frame_->setFrameShape(QFrame::Box);
+    frame_->setGeometry(px(120), px(240), px(2055), px(1095));
+    txtRefTime_ = new QLineEdit(frame_);
+    txtRefTime_->setFont(views::viewFont(9));
+    txtRefTime_->setGeometry(px(480), px(360), px(1095), px(330));
+    auto button = [this](const char* caption, int top) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setGeometry(px(2280), px(top), px(855), px(375));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cancel_ = button("Cancel", 120);
+    apply_ = button("Apply", 600);
+    ok_ = button("OK", 1080);
+    ok_->setDefault(true);
+    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+    connect(apply_, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(ok_, &QPushButton::clicked, this, [this] { OK(); });
+    Form_Load();
+}
+
+void dlgYscale::Form_Load() {
+    auto& c = cs();
+    if (frmTime* w = oscopeWindow()) {
+        const views::PlotCanvas* plot = w->picGraph();
+        move(OverPlot(QRect(plot->mapToGlobal(QPoint(0, 0)), plot->size()), width()));
+    }
+    // Waveform sheets and CSV data are scaled in volts.
+    if ((c.ds.IsSht != 0 || c.ds.IsCsv != 0) && c.st.ShowVertical != 1) {
+        c.st.ShowVertical = 1;
+        unitSwitched_ = true;
+    }
+    opening_ = inForce();
+    txtRefTime_->setText(QString::fromStdString(VertScaleText(c.st.ShowVertical, c.st.RefDel, c.ds.VertRange)));
+    if (c.st.ShowVertical == 1) setWindowTitle(QStringLiteral("Volt/Div Scale"));
+    else if (c.st.ShowVertical == 2) setWindowTitle(QStringLiteral("Bits/Div Scale"));
+    txtRefTime_->setAccessibleName(windowTitle());
+    txtRefTime_->selectAll();
+}
+
+
+// The O-scope at the scale now in force (its scales set up again first after a Cancel):
+// labels and caption, references and trace, cursors.
+void dlgYscale::redrawOscope(bool setUpAgain) {
+    frmTime* w = oscopeWindow();
+    if (!w) return;
+    const auto& c = cs();
+    w->picGraph()->setBackColor(views::rgbOfColorText(c.st.Time_BackColor));
+    if (setUpAgain) w->UpdateTime();
+    w->CountAmpl();   // in volts this also sets RefDel to the volts per division
+    w->RefitRefs();
+    w->Draw();
+    if (c.ws.CursorOn == kTrue) w->Kursor();
+}
+
+bool dlgYscale::Apply() {
+    const auto& c = cs();
+    const ScaleApplied r = ApplyVertScale(txtRefTime_->text().toStdString(), c.st.ShowVertical, c.ds.FullScale,
+                                          c.st.Reference, inForce());
+    if (!r.scale) {
+        platform::MsgBox(r.refusal, import::kMsgTitle, platform::MsgIcon::Critical);
+        return false;
+    }
+    put(*r.scale);
+    redrawOscope(false);
+    ApplyDone_ = true;
+    return true;
+}
+
+void dlgYscale::OK() {
+    if (ApplyDone_ || Apply()) accept();
+}
+
+// Back to the scale in force when the dialog opened.
+void dlgYscale::Cancel() {
+    if (!ApplyDone_ && !unitSwitched_) return;
+    put(opening_);
+    redrawOscope(true);
+}
+
+void dlgYscale::reject() {
+    if (!closing_) Cancel();
+    QDialog::reject();
+}
+
+void dlgYscale::closeEvent(QCloseEvent* e) {
+    closing_ = true;
+    QDialog::closeEvent(e);
+    closing_ = false;
+}
+
+void ShowVertScale(QWidget* owner) {
+    dlgYscale d(owner);
+    d.exec();
+}
+
+} // namespace tq::oscope

@@ -1,16 +1,23 @@
 // The O-scope and Phase windows from the main window: an import with their start-up flags
 // opens them beside the Spectrum window on the same trace, each window in front shows its own
-// toolbar and status texts, a scroll bar moves every window, and the amplitude readouts switch
-// from the menu and the toolbar; a reload leaves every window on the same trace.
+// toolbar and status texts, a scroll bar moves every window, the amplitude readouts switch
+// from the menu and the toolbar, a reload leaves every window on the same trace, and the
+// O-scope's zoom, cursors, flip and vertical scale run from both.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <cmath>
 
 #include "core/CommonSettings.h"
 #include "support/MainWindowSession.h"
+#include "views/oscope/dlgYscale.h"
 #include "views/oscope/frmTime.h"
 #include "views/phase/frmFasa.h"
 #include "views/spectrum/frmFFT_A.h"
@@ -127,4 +134,96 @@ TEST_F(OscopePhaseCommands, AReloadLeavesEveryWindowOnTheSameTrace) {
     EXPECT_EQ(ph->HS()->value(), 0);
     EXPECT_FALSE(os->TracePts().empty());
     EXPECT_FALSE(ph->PhasePts().empty());
+}
+
+TEST_F(OscopePhaseCommands, OscopeToolsFromMenusAndToolbar) {
+    s.w->runCommand(Menu::mnuTime);
+    QCoreApplication::processEvents();
+    auto& c = cs();
+    MainWindow& w = *s.w;
+    const double plotW = os->layout().GraphW;
+    auto drag = [&](double from, double to) {
+        auto send = [&](QEvent::Type t, Qt::MouseButton b, Qt::MouseButtons held, double x) {
+            QMouseEvent e(t, QPointF(x, 50), os->picGraph()->mapToGlobal(QPointF(x, 50)), b, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(os->picGraph(), &e);
+        };
+        send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, from);
+        send(QEvent::MouseMove, Qt::NoButton, Qt::RightButton, to);
+        send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, to);
+    };
+
+    // Zoom In, a band, Zoom Out from the toolbar, No Zoom from the toolbar.
+    EXPECT_FALSE(w.menuEnabled(Menu::mnuZoomOut));
+    w.runCommand(Menu::mnuZoomIn);
+    EXPECT_EQ(c.ws.TimeZoom, -1);
+    EXPECT_TRUE(w.menuChecked(Menu::mnuZoomIn));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuNoZoom));
+    EXPECT_TRUE(w.menuEnabled(Menu::mnuZoomOut));
+    EXPECT_TRUE(os->imgZoom()->isVisibleTo(os));
+    EXPECT_FALSE(os->imgZoom()->pixmap().isNull());
+    drag(plotW / 4, plotW / 2);
+    drag(plotW / 4, plotW / 2);
+    ASSERT_EQ(os->zoomHistory().size(), 3u);
+    EXPECT_EQ(w.statusPanel(5).toStdString(), "Time Range: " + c.ws.TimeRange);
+    EXPECT_TRUE(w.statusPanel(5).endsWith(" ns"));
+    w.clickTb(Button::ZoomOut);
+    EXPECT_EQ(os->zoomHistory().size(), 2u);
+    EXPECT_TRUE(w.menuChecked(Menu::mnuZoomOut));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuZoomIn));
+    w.clickTb(Button::NoZoom);
+    EXPECT_TRUE(os->zoomHistory().empty());
+    EXPECT_EQ(c.ws.TimeZoom, 0);
+    EXPECT_TRUE(w.menuChecked(Menu::mnuNoZoom));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuZoomOut));
+    EXPECT_FALSE(w.menuEnabled(Menu::mnuZoomOut));
+    EXPECT_FALSE(os->imgZoom()->isVisibleTo(os));
+    // Zoom Out without zoom mode does nothing, not even the icon.
+    w.runCommand(Menu::mnuZoomOut);
+    EXPECT_FALSE(os->imgZoom()->isVisibleTo(os));
+    EXPECT_TRUE(w.menuChecked(Menu::mnuNoZoom));
+
+    // Cursor from the menu and off from its button.
+    w.runCommand(Menu::mnuCur);
+    EXPECT_EQ(c.ws.CursorOn, -1);
+    EXPECT_TRUE(w.menuChecked(Menu::mnuCur));
+    EXPECT_TRUE(w.tbPressed(Button::Cursor));
+    EXPECT_TRUE(os->lblMarker1(2)->isVisibleTo(os));
+    EXPECT_TRUE(os->lblMarker1(0)->text().startsWith("V1 = "));
+    const QString before = os->lblMarker1(0)->text();
+
+    // Flip from the menu: the trace upside down, the cursors read again, the status text.
+    w.runCommand(Menu::mnuFlip);
+    EXPECT_EQ(c.ws.Flipped, -1);
+    EXPECT_TRUE(w.menuChecked(Menu::mnuFlip));
+    EXPECT_TRUE(w.tbPressed(Button::Flip));
+    EXPECT_EQ(w.statusPanel(9), "Waveform flipped.");
+    EXPECT_NE(os->lblMarker1(0)->text(), before);
+    w.clickTb(Button::Flip);
+    EXPECT_EQ(c.ws.Flipped, 0);
+    EXPECT_FALSE(w.menuChecked(Menu::mnuFlip));
+    EXPECT_EQ(w.statusPanel(9), "");
+    EXPECT_EQ(os->lblMarker1(0)->text(), before);
+    w.clickTb(Button::Cursor);
+    EXPECT_EQ(c.ws.CursorOn, 0);
+    EXPECT_FALSE(w.tbPressed(Button::Cursor));
+    EXPECT_FALSE(w.menuChecked(Menu::mnuCur));
+    EXPECT_FALSE(os->lblMarker1(2)->isVisibleTo(os));
+
+    // Vertical Zoom from the toolbar: the dialog over the plot, 4096 bits a division.
+    ASSERT_EQ(c.st.ShowVertical, 2);
+    QString shownText, caption;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<oscope::dlgYscale*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        shownText = d->txtRefTime()->text();
+        caption = d->windowTitle();
+        d->txtRefTime()->setText("4096");
+        d->OKButton()->click();
+    });
+    w.clickTb(Button::VertZoom);
+    EXPECT_EQ(caption, "Bits/Div Scale");
+    EXPECT_EQ(shownText.toStdString(), std::to_string(static_cast<int>(c.ds.FullScale / 4)));
+    EXPECT_EQ(c.ds.VertRange, 16384);
+    EXPECT_EQ(c.ws.BitsRange, 16384);
+    EXPECT_EQ(os->lblY(0)->text(), "16384");
 }

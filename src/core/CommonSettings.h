@@ -290,12 +290,6 @@ struct WindowState {
     int32_t Ph1Count = 0, Ph2Count = 0;
     float Ph1MaxFreq = 0.0f, Ph2MaxFreq = 0.0f;
     std::vector<float> Ph1Data, Ph2Data;
-    // O-scope reference slots: the reference store fills them, the O-scope window draws the
-    // shown ones (Osc1On, Osc2On while OscRefOn).
-    int32_t Osc1Samples = 0, Osc2Samples = 0;    // samples of the reference trace
-    std::vector<float> Osc1Data, Osc2Data;       // 0 .. Osc1Samples: sample i, then one 0
-    float Osc1FullScale = 0.0f, Osc2FullScale = 0.0f;
-    double Osc1TimeSpan = 0.0, Osc2TimeSpan = 0.0;   // seconds the O-scope showed when set
 
     // The reference store's own state of the phase slots: the bin width read from a slot's
     // file (for the range test) and whether it holds valid data.

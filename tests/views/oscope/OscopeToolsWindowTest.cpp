@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
@@ -38,14 +39,15 @@ protected:
     test::TempFolder folder;
     test::UiScope ui;
     std::vector<std::string> status;
+    Answer statusText;
     frmTime* w = nullptr;
 
     void SetUp() override {
         workFile().close();
         installOscopeHooks();
-        hooks().SetStatusPanel = [this](int panel, const std::string& text) {
+        statusText = notices().StatusText.answer([this](int panel, const std::string& text) {
             status.push_back(std::to_string(panel) + " " + text);
-        };
+        });
         cs().st.ShowVertical = 1;
         cs().st.Reference = 8;
         cs().ws.ResizeDone = -1;

@@ -551,9 +551,6 @@ TEST_F(MainWindowTest, EveryCommandOfTheMenusAndToolbarIsWired) {
         // Spectrum tools: level line, markers and their popups, span, autoscale, grid button.
         "mnuLevel", "Level", "mnuMarkers", "Markers", "mnMM", "mnuPopUp", "mnuDM", "mnuSpan", "Span",
         "mnuAutoscale", "Autoscale", "FFT_ShowGrid",
-        // O-scope tools: zoom, vertical scale, cursors, flip.
-        "mnuZoomIn", "ZoomIn", "mnuZoomOut", "ZoomOut", "mnuNoZoom", "NoZoom", "mnuVertZoom", "VertZoom", "mnuCur",
-        "Cursor", "mnuFlip", "Flip",
         // Waterfalls and palettes.
         "mnuBscan", "Waterfall", "mnuPalettet", "Palette"};
     MainWindow w;

@@ -324,6 +324,11 @@ struct WindowState {
     std::string InvColor;     // inverse of the back colour of the window in front (decimal text)
     std::string CursorInvColor;    // inverse of the O-scope's back colour
     double GPREdgeOffset = 0.0;    // Hz the GPR filter adds to its band edges (two bin widths)
+
+    // Waterfall palettes, full paths: the palette whose colours the waterfall bitmaps take
+    // (PalPath), and the one chosen for the waterfall (PalChosen: PalAd whenever a waterfall
+    // opens, a slot of the palette chooser after its OK).
+    std::string PalPath, PalChosen;
 };
 
 struct CommonSettings {

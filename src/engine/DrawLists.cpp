@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
@@ -177,26 +178,37 @@ void GenDraw() {
     if (entering) build(sp.SpDisplay2, sp.DrawAmp2, sp.DrawLogX2);
 }
 
-void GenDrawSpan() {
+std::vector<float> SpanDrawList(const std::vector<float>& display) {
     Spectrum& sp = cs().sp;
-    if (sp.DrawPoints < 1) return; // no Spectrum window laid out yet: the span list stays
-    const int32_t bins = spectrumBins(sp.SpDisplay);
-    if (bins < 1) return;
+    std::vector<float> list{0.0f};
+    if (sp.DrawPoints < 1) return list;
+    const int32_t bins = spectrumBins(display);
+    if (bins < 1) return list;
     // Span edges from an earlier transform or a stale dialog value are brought into this one.
     int32_t s0 = std::clamp(sp.SpanBinStart, 0, bins - 1);
     int32_t s1 = std::clamp(sp.SpanBinEnd, 0, bins - 1);
     if (s0 > s1) std::swap(s0, s1);
     const int32_t step = (s1 - s0) / sp.DrawPoints + 1;
-    sp.DrawStep = step;
-    sp.SpanDrawAmp.assign(1, 0.0f);
     // Groups start while the start lies at or before s1 + 1; a group is cut at the last bin, and
     // a group starting past it is left out.
     for (int64_t s = s0, g = 0; s <= int64_t(s1) + 1 && s < bins; s += step, ++g) {
         const size_t count = std::min<size_t>(size_t(step), size_t(bins - s));
-        const float v = sp.SpDisplay[groupMax(sp.SpDisplay.data(), size_t(s), count)];
-        if (g == 0) sp.SpanDrawAmp[0] = v;
-        else sp.SpanDrawAmp.push_back(v);
+        const float v = display[groupMax(display.data(), size_t(s), count)];
+        if (g == 0) list[0] = v;
+        else list.push_back(v);
     }
+    return list;
+}
+
+void GenDrawSpan() {
+    Spectrum& sp = cs().sp;
+    if (sp.DrawPoints < 1) return; // no Spectrum window laid out yet: the span list stays
+    const int32_t bins = spectrumBins(sp.SpDisplay);
+    if (bins < 1) return;
+    const int32_t s0 = std::clamp(sp.SpanBinStart, 0, bins - 1);
+    const int32_t s1 = std::clamp(sp.SpanBinEnd, 0, bins - 1);
+    sp.DrawStep = std::abs(s1 - s0) / sp.DrawPoints + 1;
+    sp.SpanDrawAmp = SpanDrawList(sp.SpDisplay);
     sp.SpanDrawCount = sp.DrawCount = int32_t(sp.SpanDrawAmp.size()) - 1;
 }
 

@@ -76,6 +76,9 @@ void SamToWidth();
 void SamToWidth_Ref();
 void GenDraw();
 void GenDrawSpan();
+// The span draw list GenDrawSpan builds, of any display array (the frequency waterfall's
+// entering trace has one of its own): one point per group of bins from the span's first bin.
+std::vector<float> SpanDrawList(const std::vector<float>& display);
 // The reference lists of the slots shown or acted on last; notices().ReferenceListsBuilt when
 // every such slot has its list.
 void GenDraw_Ref();

@@ -28,6 +28,12 @@ void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy);
 int RegisterWidth();
 void UseRegisterWidth(int width);
 
+// Band filter on one transform (re/im[b] = bin b, b = 0..N-1): zeroing below HPEdge and above
+// LPEdge, then the two sine tapers. Bin b and bin N-b get the same treatment, so the filtered
+// trace stays real; the tapers are clamped to the bins of this transform. The Average mode
+// compares the bin frequencies in double precision, the single-trace run in single.
+void bandFilterBins(float* re, float* im, int32_t N, bool compareInDouble);
+
 // 2*|X|/WinGain of bins re/im[0..bins-1] into out: squares and root in double, the result
 // rounded to single.
 void magnitudes(const float* re, const float* im, int32_t bins, float* out);

@@ -17,39 +17,9 @@ using platform::EoFFT;
 using platform::EoFFTClose;
 using platform::EoFFTInit;
 
+namespace engine_detail {
+
 namespace {
-
-// Buffers of the pipeline that nobody else reads.
-struct PrivateBuffers {
-    std::vector<float> freqTime;      // time copy of the frequency waterfall's entering trace
-    std::vector<float> trace;         // one trace of an Average-mode group
-};
-
-PrivateBuffers& priv() {
-    static PrivateBuffers p;
-    return p;
-}
-
-// Forward and inverse handles of one run, released when the run ends.
-struct Handles {
-    int32_t fwd = 0, inv = 0;
-    ~Handles() {
-        if (inv) EoFFTClose(inv);
-        if (fwd) EoFFTClose(fwd);
-    }
-};
-
-void ensureSize(std::vector<float>& v, size_t n) {
-    if (v.size() < n) v.resize(n, 0.0f);
-}
-
-// A transform buffer of positions 0 .. n1-1 whose positions 1 .. n1-1 a trace read fills next
-// (the read writes every one of them, zeros where the file ends): position 0 is set to 0.
-void forTrace(std::vector<float>& v, size_t n1) {
-    v.resize(n1);
-    v[0] = 0.0f;
-}
-
 // Applies f to bin b and, for a real filter, to its mirror N-b.
 template <class F>
 void onBinAndMirror(int64_t b, int32_t N, F&& f) {
@@ -57,10 +27,8 @@ void onBinAndMirror(int64_t b, int32_t N, F&& f) {
     const int64_t m = int64_t(N) - b;
     if (b >= 1 && m != b && m < N) f(m);
 }
+} // namespace
 
-// Band filter on one transform (re/im[b] = bin b, b = 0..N-1): zeroing below HPEdge and above
-// LPEdge, then the two sine tapers. Bin b and bin N-b get the same treatment, so the filtered
-// trace stays real; the tapers are clamped to the bins of this transform.
 void bandFilterBins(float* re, float* im, int32_t N, bool compareInDouble) {
     const Spectrum& sp = cs().sp;
     const double pi = Pi;
@@ -89,6 +57,42 @@ void bandFilterBins(float* re, float* im, int32_t N, bool compareInDouble) {
     };
     taper(sp.HPEdgeBin, clng(sp.HPBin), 180.0, double(sp.HPStep));
     taper(clng(sp.LPBin), sp.LPEdgeBin, 90.0, double(sp.LPStep));
+}
+
+} // namespace engine_detail
+
+namespace {
+
+// Buffers of the pipeline that nobody else reads.
+struct PrivateBuffers {
+    std::vector<float> freqTime;      // time copy of the frequency waterfall's entering trace
+    std::vector<float> trace;         // one trace of an Average-mode group
+    std::vector<float> enteringSum;   // sum of the frequency waterfall's entering group
+};
+
+PrivateBuffers& priv() {
+    static PrivateBuffers p;
+    return p;
+}
+
+// Forward and inverse handles of one run, released when the run ends.
+struct Handles {
+    int32_t fwd = 0, inv = 0;
+    ~Handles() {
+        if (inv) EoFFTClose(inv);
+        if (fwd) EoFFTClose(fwd);
+    }
+};
+
+void ensureSize(std::vector<float>& v, size_t n) {
+    if (v.size() < n) v.resize(n, 0.0f);
+}
+
+// A transform buffer of positions 0 .. n1-1 whose positions 1 .. n1-1 a trace read fills next
+// (the read writes every one of them, zeros where the file ends): position 0 is set to 0.
+void forTrace(std::vector<float>& v, size_t n1) {
+    v.resize(n1);
+    v[0] = 0.0f;
 }
 
 // The band filter's round trip on one transform: filter, inverse transform (its real part into
@@ -326,25 +330,49 @@ bool FyllSpAver() {
     if (!loadGroupMean(N)) return false;
 
     WindowTrace();
+
+    // The frequency waterfall's entering row while it steps back: the group whose first trace
+    // is BottenTrace, computed as the current group is.
+    const bool freqEnter = sp.ScrollBack && sp.BottenScan > 0;
+    if (freqEnter) {
+        eb.FFTBuf2.assign(n1, 0.0f);
+        eb.FFTIm2.assign(n1, 0.0f);
+        sp.SpMag2.assign(n1, 0.0f);
+        std::vector<float>& sum = priv().enteringSum;
+        sum.assign(n1, 0.0f);
+        const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
+        const int32_t present = sumGroup(sp.BottenTrace, av, N, sum);
+        if (present < 0) return false;
+        sp.BottenTracePos = c.ct.TraceBase + 4 * int64_t(N) * int64_t(sp.BottenTrace);
+        const float div = float(std::max(present, 1));
+        for (int32_t n = 1; n <= N; ++n) eb.FFTBuf2[size_t(n)] = sum[size_t(n - 1)] / div;
+        windowBuffer(eb.FFTBuf2.data() + 1, N, &priv().freqTime);
+    }
     {
         Handles h;
         h.fwd = EoFFTInit(N, platform::kFFTForward);
         EoFFT(h.fwd, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
         h.inv = EoFFTInit(N, platform::kFFTInverse);
         sp.NoBins = int32_t(clng(N / 2.0));
-        if (sp.BoxFilterOn)
+        if (freqEnter) EoFFT(h.fwd, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
+        if (sp.BoxFilterOn) {
             filterTransform(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, N, h, true, &sp.TimeData, &sp.SpMag);
-        else
+            if (freqEnter)
+                filterTransform(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, N, h, true, nullptr, &sp.SpMag2);
+        } else {
             magnitudesInto(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, sp.NoBins, sp.SpMag);
+            if (freqEnter) magnitudesInto(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, sp.NoBins, sp.SpMag2);
+        }
     }
 
     sp.SpPhase.assign(n1, 0.0f);
     const int32_t phases = int32_t(std::min({size_t(sp.PhaseCount), eb.FFTBuf.size() - 1, eb.FFTIm.size() - 1}));
     if (phases > 0) phasesDegAver(eb.FFTBuf.data(), eb.FFTIm.data(), sp.SpPhase.data(), phases);
 
-    if (sp.GainOn) applyGain(sp.TimeData);
-
     CreatedBArray();
+    // The gain comes last, as in the single-trace run: a whitened group (which CreatedBArray
+    // writes into TimeData anew) is amplified too.
+    if (sp.GainOn) applyGain(sp.TimeData);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "mainwin/MainWindow.h"
 #include "mainwin/SpectrumCommands.h"
 #include "mainwin/OscopePhaseCommands.h"
+#include "mainwin/WaterfallCommands.h"
 #include "mainwin/ExportProgressWindow.h"
 #include "mainwin/ImportRoad.h"
 #include "mainwin/Player.h"
@@ -104,6 +105,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     registerOwnCommands();
     installSpectrumCommands(*this);
     installOscopePhaseCommands(*this);
+    installWaterfallCommands(*this);
     installImportRoad(*this);
     installReferenceCommands(*this);
     installPlayer(*this);

@@ -75,9 +75,30 @@ uint8_t TimeColourIndex(float v, float FullScale, bool flipped) {
     return toIndex(RoundHalfEven(static_cast<double>(x) * 10000.0) / 10000.0, false);
 }
 
+namespace {
+// The nearest integer of 0 <= y < 2^51, halves to even: adding 2^52 leaves no fraction, and the
+// sum rounds to nearest even exactly as RoundHalfEven does (both follow the rounding mode,
+// which the program never changes).
+inline double roundSmall(double y) { return (y + 4503599627370496.0) - 4503599627370496.0; }
+} // namespace
+
 void TimeRow(std::span<const float> data, float FullScale, bool flipped, std::span<uint8_t> out) {
-    for (size_t k = 0; k < out.size(); ++k)
-        out[k] = TimeColourIndex(k < data.size() ? data[k] : 0.0f, FullScale, flipped);
+    // TimeColourIndex, sample after sample, without its calls: a rebuild colours millions.
+    const size_t n = std::min(data.size(), out.size());
+    for (size_t k = 0; k < n; ++k) {
+        const float v = flipped ? -data[k] : data[k];
+        const float x = (FullScale + v) / FullScale * 127.0f;
+        uint8_t index;
+        if (std::isnan(x)) index = 127;
+        else if (x >= 255.0f) index = 255;
+        else if (!(x > 0.0f)) index = 0;
+        else {
+            const double q = roundSmall(static_cast<double>(x) * 10000.0) / 10000.0;
+            index = q >= 255.0 ? 255 : static_cast<uint8_t>(roundSmall(q));
+        }
+        out[k] = index;
+    }
+    for (size_t k = n; k < out.size(); ++k) out[k] = TimeColourIndex(0.0f, FullScale, flipped);
 }
 
 } // namespace tq::waterfall

@@ -124,4 +124,20 @@ TEST(ColourIndex, TimeSamples) {
     EXPECT_EQ(out, (std::vector<uint8_t>{0, 127, 254, 127, 127})) << "samples past the end count as 0";
 }
 
+// A whole row colours each sample as TimeColourIndex does, halves and the four-decimal step
+// included, flipped or not.
+TEST(ColourIndex, TimeRowAsEachSample) {
+    std::vector<float> v = {-956.69293212890625f, -933.07086181640625f, 0.5f, 1.5f, -0.5f, kNaN, 3e38f, -3e38f};
+    for (int i = -1300000; i <= 1300000; i += 7) v.push_back(static_cast<float>(i) / 1000.0f);
+    for (int k = 0; k <= 255; ++k)   // samples whose index lies a hair around a half
+        for (float d : {-1e-4f, -5e-5f, 0.0f, 5e-5f, 1e-4f})
+            v.push_back((static_cast<float>(k) + 0.5f + d) / 127.0f * 1000.0f - 1000.0f);
+    for (bool flipped : {false, true}) {
+        std::vector<uint8_t> row(v.size());
+        TimeRow(v, 1000.0f, flipped, row);
+        for (size_t k = 0; k < v.size(); ++k)
+            ASSERT_EQ(row[k], TimeColourIndex(v[k], 1000.0f, flipped)) << v[k] << (flipped ? " flipped" : "");
+    }
+}
+
 } // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// The main window's commands of the waterfall windows: View > Waterfall (and the toolbar's
+// Waterfall button, the import's start-up views and All open, which run it), and the hooks
+// through which the import, the reload and the other views reach the waterfalls. Called once
+// at start-up.
+namespace tq {
+
+class MainWindow;
+void installWaterfallCommands(MainWindow& w);
+
+} // namespace tq

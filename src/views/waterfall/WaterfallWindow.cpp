@@ -1,0 +1,324 @@
+#include "views/waterfall/WaterfallWindow.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "core/WindowHooks.h"
+#include "platform/Ui.h"
+#include "views/common/LabelDrag.h"
+#include "views/common/ViewRoutines.h"
+#include "views/waterfall/PaletteBitmaps.h"
+#include "views/waterfall/PaletteFile.h"
+
+namespace tq::waterfall {
+
+namespace {
+constexpr QRgb kWhite = 0xFFFFFFu;
+// picText: the caption box left of the plot.
+constexpr int kCaptionWidth = 17;
+constexpr int kCaptionHeight = 200;
+const char* const kTitle = "Tolmarquesta\u00ae VELD";
+
+int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
+
+ColourTable tableOf(const PalColours& p) {
+    ColourTable t{};
+    for (size_t i = 0; i < 256; ++i) t[i] = qRgb(p[i].r, p[i].g, p[i].b);
+    return t;
+}
+
+// The palette's colours; a palette that falls back to grey is said once.
+PalColours paletteOf(const std::string& path) {
+    PalRead r = ReadPalette(path);
+    if (r.report)
+        platform::MsgBox(PalFallbackMessage(path, r.status), kTitle, platform::MsgIcon::Information);
+    return r.colours;
+}
+
+// The window has loaded or come to the front (ActiveView is set).
+void tellActive() { callHook(hooks().TBButtons_View); }
+} // namespace
+
+// ---- the colour-scale bar ----
+
+LegendBar::LegendBar(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(QStringLiteral("Colour scale"));
+}
+
+void LegendBar::setPicture(const QImage& picture) {
+    picture_ = picture;
+    update();
+}
+
+void LegendBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    if (!picture_.isNull()) p.drawImage(rect().adjusted(1, 1, -1, -1), picture_);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// ---- the window ----
+
+WaterfallWindow::WaterfallWindow(View kind, const QString& caption) : ViewWindow(caption), kind_(kind) {
+    picOriginal_ = new views::PlotCanvas(this, kPlotBorder);
+    picOriginal_->setAccessibleName(QStringLiteral("Waterfall plot"));
+    picOriginal_->setBackColor(kWhite);
+    picOriginal_->installEventFilter(this);
+    picText_ = new views::PlotCanvas(this, 0);
+    picText_->setOuterGeometry(kCaptionLeft, 0, kCaptionWidth, kCaptionHeight);
+    picText_->setAccessibleName(QStringLiteral("Trace "));
+    imgPal_ = new LegendBar(this);
+    for (QLabel** l : {&lblTopScan_, &lblBottenScan_}) {
+        *l = makeLabel(this);
+        (*l)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        (*l)->resize(kTraceLabelWidth, kTraceLabelHeight);
+        (*l)->setText(QStringLiteral("0"));
+        (*l)->show();
+    }
+    lblTopScan_->setAccessibleName(QStringLiteral("Top trace"));
+    lblBottenScan_->setAccessibleName(QStringLiteral("Bottom trace"));
+    lblSX_ = makeLabel(this);
+    lblSX_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblSX_->show();
+    for (auto& l : lblSText_) {
+        l = makeLabel(picOriginal_);
+        l->installEventFilter(this);
+    }
+    dragger_ = new views::LabelDragger(this, picOriginal_);
+}
+
+WaterfallWindow::~WaterfallWindow() = default;
+
+Flag& WaterfallWindow::openFlag() const {
+    auto& ws = cs().ws;
+    return kind_ == View::FreqWaterfall ? ws.BscanOpen : ws.BscanTimeOpen;
+}
+
+void WaterfallWindow::placeLabel(QLabel* l, const std::string& text, double left, double top, double width) {
+    ViewWindow::placeLabel(l, text, left, top, width);
+}
+
+// ---- lifecycle ----
+
+void WaterfallWindow::Form_Load() {
+    auto& c = cs();
+    c.ws.ActiveView = kind_;
+    tellActive();
+    openFlag() = kTrue;
+    tellActive();
+    rows_.load(c.ct.CurTrace, 0);
+    // The legend in the palette in use, and the rows in the same colours.
+    c.ws.PalChosen = PaletteFilePath(c.st.PalAd);
+    DrawBMP_pal();
+    views::ShowY_text(picText_->image(), "Trace ");
+    picText_->update();
+    loadKind();
+    DrawBMP();
+    tellEngine();
+    loaded_ = true;
+}
+
+void WaterfallWindow::Form_Activate() {
+    cs().ws.ActiveView = kind_;
+    tellActive();
+}
+
+void WaterfallWindow::Form_Unload() {
+    try {
+        openFlag() = kFalse;
+        unloadKind();
+        callHook(hooks().SetAllOpenCheck, false);
+    } catch (...) {
+    }
+}
+
+void WaterfallWindow::Form_Resize() {
+    if (!loaded_) return;
+    try {
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        const bool minimized = sub ? sub->isMinimized() : isMinimized();
+        const QSize o = outerSize();
+        const Layout l = LayoutOnResize(o.width() * 15, o.height() * 15, minimized, kind_ == View::TimeWaterfall);
+        // A window too small for a plot keeps its rows until it is enlarged.
+        if (!l.usable()) return;
+        const QImage before = picOriginal_->image().copy();
+        const RowCounters was = rows_;
+        layout_ = l;
+        picOriginal_->setOuterGeometry(whole(l.plotLeft), whole(l.plotTop), l.PlotW, l.PlotH);
+        imgPal_->setGeometry(whole(l.barLeft), whole(l.barTop), kBarWidth, whole(l.barHeight));
+        lblSX_->setGeometry(whole(l.plotLeft), whole(l.sxTop), l.PlotW, static_cast<int>(std::ceil(labelHeight())));
+        ticks_.clear();
+        for (double y : {l.traceTickTop, l.traceTickBottom})
+            ticks_.push_back({l.traceTickX1, y, l.traceTickX2, y, true});
+        lblTopScan_->move(whole(l.traceLabelLeft), whole(l.traceTickTop - lblBottenScan_->height() / 2.0));
+        lblBottenScan_->move(whole(l.traceLabelLeft), whole(l.traceTickBottom - lblBottenScan_->height() / 2.0));
+        picText_->move(kCaptionLeft, whole(l.plotTop + l.plotHeight / 2 - picText_->height() / 2.0));
+        rows_.resize(picOriginal_->innerHeight());
+        DrawBMP();
+        layoutKind();
+        keepRows(before, was);
+        showCounters();
+        tellEngine();
+        update();
+    } catch (...) {
+    }
+}
+
+// ---- palette and legend ----
+
+void WaterfallWindow::DrawBMP() { colours_ = tableOf(paletteOf(cs().ws.PalPath)); }
+
+void WaterfallWindow::DrawBMP_pal() {
+    auto& ws = cs().ws;
+    ws.PalPath = ws.PalChosen;
+    const PalColours colours = paletteOf(ws.PalPath);
+    // The bar shows the legend as written; when the file cannot be written it shows the same
+    // picture made here.
+    WriteLegendBitmap(LegendBitmapPath(), colours);
+    const std::vector<uint8_t> bytes = LegendBitmap(colours);
+    imgPal_->setPicture(QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP"));
+}
+
+void WaterfallWindow::ReloadLegend() {
+    QImage legend(QString::fromStdString(LegendBitmapPath()), "BMP");
+    if (!legend.isNull()) imgPal_->setPicture(legend);
+}
+
+// ---- rows ----
+
+void WaterfallWindow::fillWhite(QImage& img) { img.fill(kWhite); }
+
+void WaterfallWindow::drawRow(QImage& img, int32_t y, const uint8_t* row, size_t size) {
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(rowWidth(), 0)), size));
+    if (y < 0 || y >= img.height() || img.width() <= 0) return;
+    auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+    if (n <= 0) {
+        std::fill(out, out + img.width(), 0xFF000000u | kWhite);
+        return;
+    }
+    if (!stretcher_ || stretcher_->from() != n || stretcher_->to() != img.width() || stretcher_->mode() != stretch())
+        stretcher_ = std::make_unique<RowStretcher>(n, img.width(), stretch());
+    (*stretcher_)(row, colours_, out);
+    for (int x = 0; x < img.width(); ++x) out[x] |= 0xFF000000u;
+}
+
+void WaterfallWindow::applyStep(const RowStep& s, const std::vector<uint8_t>& row) {
+    QImage& img = picOriginal_->image();
+    const int h = img.height();
+    if (s.clearFirst) fillWhite(img);
+    if (h > 0 && s.shift != 0) {
+        const qsizetype bpl = img.bytesPerLine();
+        uchar* bits = img.bits();
+        if (s.shift > 0) std::memmove(bits + bpl, bits, size_t(bpl) * size_t(h - 1));
+        else std::memmove(bits, bits + bpl, size_t(bpl) * size_t(h - 1));
+    }
+    switch (s.draw) {
+    case RowDraw::Top: drawRow(img, 0, row.data(), row.size()); break;
+    case RowDraw::Bottom: drawRow(img, h - 1, row.data(), row.size()); break;
+    case RowDraw::White: drawRow(img, h - 1, nullptr, 0); break;
+    case RowDraw::None: break;
+    }
+    if (s.clearAfter) fillWhite(img);
+    picOriginal_->update();
+}
+
+void WaterfallWindow::ScrallBScan() {
+    if (!loaded_ || !layout_.usable()) return;
+    auto& c = cs();
+    RowStep s;
+    std::vector<uint8_t> row;
+    if (c.sp.ScrollBack) {
+        s = rows_.backward();
+        if (s.draw == RowDraw::Bottom && !enteringRow(s.position, row)) s.draw = RowDraw::White;
+    } else {
+        s = rows_.forward(c.ct.CurTrace);
+        row = currentRow();
+    }
+    applyStep(s, row);
+    showCounters();
+    tellEngine();
+}
+
+void WaterfallWindow::BackFram() {
+    fillWhite(picOriginal_->image());
+    picOriginal_->update();
+    rows_.restart(cs().ct.CurTrace);
+    showCounters();
+    tellEngine();
+}
+
+void WaterfallWindow::PlayerFirst() {
+    DrawBMP();
+    fillWhite(picOriginal_->image());
+    picOriginal_->update();
+    rows_.first();
+    showCounters();
+    tellEngine();
+}
+
+void WaterfallWindow::PlayerEnd() {
+    DrawBMP();
+    fillWhite(picOriginal_->image());
+    picOriginal_->update();
+    rows_.end(cs().ct.ScrollMax);
+    showCounters();
+    tellEngine();
+}
+
+void WaterfallWindow::PlayerForward() {
+    DrawBMP();
+    if (rows_.rows() > rows_.ScanHeight) BackFram();
+}
+
+void WaterfallWindow::showCounters() {
+    lblTopScan_->setText(QString::fromStdString(rows_.topText()));
+    lblBottenScan_->setText(QString::fromStdString(rows_.bottomText()));
+    lblBottenScan_->setVisible(rows_.bottomShown());
+}
+
+void WaterfallWindow::PrintNu() { views::PrintNu(this); }
+
+// ---- events ----
+
+void WaterfallWindow::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::black, 1));
+    for (const spectrum::Tick& t : ticks_)
+        if (t.shown) p.drawLine(QPointF(t.x1, t.y1), QPointF(t.x2, t.y2));
+}
+
+void WaterfallWindow::mouseMoveEvent(QMouseEvent* e) {
+    if (dragger_->dragging()) dragger_->move(e->globalPosition().toPoint(), e->buttons());
+    QWidget::mouseMoveEvent(e);
+}
+
+void WaterfallWindow::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && dragger_->dragging()) dragger_->drop();
+    QWidget::mouseReleaseEvent(e);
+}
+
+bool WaterfallWindow::eventFilter(QObject* obj, QEvent* ev) {
+    for (size_t i = 0; i < lblSText_.size(); ++i) {
+        if (obj != lblSText_[i] || ev->type() != QEvent::MouseButtonPress) continue;
+        auto* me = static_cast<QMouseEvent*>(ev);
+        cs().ws.TextIndex = static_cast<int16_t>(i);
+        if (me->button() == Qt::LeftButton) {
+            dragger_->begin(lblSText_[i], me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+} // namespace tq::waterfall

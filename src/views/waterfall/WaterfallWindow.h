@@ -1,0 +1,147 @@
+#pragma once
+// What both waterfall windows share: the plot of rows (one row per scroll position, newest at
+// the top while stepping forwards), the colour-scale bar beside it, the two trace labels with
+// their ticks, the vertical caption "Trace ", the screen-text labels, the row counters and the
+// row colours of the palette in use. A waterfall kind supplies its rows, its stretch of a row
+// to the plot's width and what it keeps across a resize.
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CommonSettings.h"
+#include "views/common/PlotCanvas.h"
+#include "views/common/ViewWindow.h"
+#include "views/spectrum/SpectrumGeometry.h"
+#include "views/waterfall/RowCounters.h"
+#include "views/waterfall/RowStretch.h"
+#include "views/waterfall/WaterfallGeometry.h"
+
+class QLabel;
+
+namespace tq::views {
+class LabelDragger;
+}
+
+namespace tq::waterfall {
+
+// The colour-scale bar: the legend bitmap stretched to the bar's size inside a thin border.
+class LegendBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit LegendBar(QWidget* parent);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage picture_;
+};
+
+class WaterfallWindow : public views::ViewWindow {
+    Q_OBJECT
+public:
+    ~WaterfallWindow() override;
+
+    // Public operations of both kinds.
+    // The row colours (and the frequency waterfall's row width) from the palette PalPath.
+    virtual void DrawBMP();
+    // The legend bitmap written whole in the palette PalChosen (which becomes PalPath) and
+    // shown in the bar.
+    void DrawBMP_pal();
+    // The bar shows the legend bitmap as it now stands (after its colours were rewritten).
+    void ReloadLegend();
+    // The rows start again at the current position: the plot cleared.
+    void BackFram();
+    // The row of the step just computed: at the top going forwards, at the bottom going
+    // backwards (ScrollBack).
+    void ScrallBScan();
+    // The player: First empties the plot at position 0; End empties it to fill from the bottom;
+    // before a forward play the rows start again when the plot is not in step (after First or
+    // End).
+    void PlayerFirst();
+    void PlayerEnd();
+    void PlayerForward();
+    void PrintNu();
+    // Tells the engine again which row enters at the bottom at the next step back.
+    void tellEngineNow() { tellEngine(); }
+
+    // Controls and values that commands and tests read.
+    views::PlotCanvas* picOriginal() const { return picOriginal_; }
+    LegendBar* imgPal() const { return imgPal_; }
+    QLabel* lblTopScan() const { return lblTopScan_; }
+    QLabel* lblBottenScan() const { return lblBottenScan_; }
+    QLabel* lblSText(int i) const { return lblSText_[static_cast<size_t>(i)]; }
+    views::PlotCanvas* picText() const { return picText_; }
+    const RowCounters& counters() const { return rows_; }
+    const ColourTable& rowColours() const { return colours_; }
+    const Layout& layout() const { return layout_; }
+    const std::vector<spectrum::Tick>& ticks() const { return ticks_; }
+
+protected:
+    WaterfallWindow(View kind, const QString& caption);
+
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Resize() override;
+    void Form_Unload() override;
+
+    // The index row of the current position (the step just computed).
+    virtual std::vector<uint8_t> currentRow() = 0;
+    // The index row of the position that enters at the bottom; false when none can be made.
+    virtual bool enteringRow(int32_t position, std::vector<uint8_t>& row) = 0;
+    // How many indices of a row the plot shows, and how they are stretched to its width.
+    virtual int32_t rowWidth() const = 0;
+    virtual Stretch stretch() const = 0;
+    // The kind's own part of the layout (legend labels, axes), after the shared part.
+    virtual void layoutKind() = 0;
+    // The rows shown before the resize, back on the resized plot; `before` is the plot's
+    // picture as it was, `counters` the counters before the resize.
+    virtual void keepRows(const QImage& before, const RowCounters& counters) = 0;
+    // After every change of the counters: what the engine must know for the next step back.
+    virtual void tellEngine() = 0;
+    // The kind's opening steps (after the shared ones) and closing steps.
+    virtual void loadKind() {}
+    virtual void unloadKind() {}
+
+    // Draws one index row of n indices, stretched, into plot row y (0 at the top).
+    void drawRow(QImage& img, int32_t y, const uint8_t* row, size_t n);
+    void fillWhite(QImage& img);
+    void showCounters();
+    void placeLabel(QLabel* l, const std::string& text, double left, double top, double width);
+
+    views::PlotCanvas* picOriginal_ = nullptr;
+    views::PlotCanvas* picText_ = nullptr;
+    LegendBar* imgPal_ = nullptr;
+    QLabel* lblTopScan_ = nullptr;
+    QLabel* lblBottenScan_ = nullptr;
+    QLabel* lblSX_ = nullptr;
+    std::array<QLabel*, 4> lblSText_{};
+    views::LabelDragger* dragger_ = nullptr;
+    std::vector<spectrum::Tick> ticks_;   // the kind's ticks and the two trace ticks
+    Layout layout_;
+    RowCounters rows_;
+    ColourTable colours_{};
+    const View kind_;
+    bool loaded_ = false;
+
+    void paintEvent(QPaintEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void applyStep(const RowStep& s, const std::vector<uint8_t>& row);
+    Flag& openFlag() const;
+    std::unique_ptr<RowStretcher> stretcher_;   // the last one made, kept while it fits
+};
+
+// The design size of both waterfall windows (12300 x 9390 twips), in pixels.
+constexpr int kDesignWidth = 820;
+constexpr int kDesignHeight = 626;
+
+} // namespace tq::waterfall

@@ -1,0 +1,16 @@
+#pragma once
+// The waterfall windows as the main window, the player and the other views reach them: the
+// open waterfall of the kind BscanShow names, View > Waterfall, and the hooks through which the
+// import, the reload and the scroll steps of the other windows call them.
+#include "views/waterfall/WaterfallWindow.h"
+
+namespace tq::waterfall {
+
+// The waterfall of the kind BscanShow names while it is open, else null.
+WaterfallWindow* openWaterfall();
+// View > Waterfall: the waterfall of the kind BscanShow names comes to the front, or opens.
+void ShowWaterfall();
+// Fills the hooks that the waterfalls answer (the main window calls it at start-up).
+void installWaterfallHooks();
+
+} // namespace tq::waterfall

@@ -1,0 +1,296 @@
+// Both waterfall windows on a generated data set: rows entering at the top going forwards and
+// at the bottom going backwards, each row showing the position its place says; the time
+// waterfall made again from the work file equal to the one built by stepping, in every
+// processing mode; rows kept across a resize; the legend in the palette in use; the reset after
+// a change of settings; closing.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <cmath>
+#include <filesystem>
+
+#include "core/CommonSettings.h"
+#include "core/TraceGeometry.h"
+#include "core/WindowHooks.h"
+#include "core/WorkFile.h"
+#include "engine/Engine.h"
+#include "engine/SpectrumTools.h"
+#include "support/ScriptedUi.h"
+#include "support/SineWorkFile.h"
+#include "support/TempFolder.h"
+#include "views/spectrum/frmFFT_A.h"
+#include "views/waterfall/ColourIndex.h"
+#include "views/waterfall/PaletteBitmaps.h"
+#include "views/waterfall/Waterfalls.h"
+#include "views/waterfall/frmBscan.h"
+#include "views/waterfall/frmBscan_Time.h"
+#include "views/waterfall/PaletteFixtures.h"
+
+using namespace tq;
+using namespace tq::waterfall;
+
+namespace {
+
+class WaterfallWindowTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    test::UiScope ui;
+    std::vector<std::string> calls;
+
+    void SetUp() override {
+        workFile().close();
+        installWaterfallHooks();
+        hooks().TBButtons_View = [this] { calls.push_back("TBButtons_View " + std::to_string(code(cs().ws.ActiveView))); };
+        hooks().SetAllOpenCheck = [this](bool on) { calls.push_back(on ? "All open on" : "All open off"); };
+        std::filesystem::create_directories(folder.path() / "pal" / "TmB");
+        test::WriteBytes(folder.file("pal/pal_1.pal"), test::RiffPalette(test::FixtureColours()));
+        cs().st.PalAd = "pal_1.pal";
+        // The Spectrum window has had its layout: computing does not open it.
+        cs().ws.ResizeDone = -1;
+        cs().sp.DrawPoints = 100;
+    }
+    void TearDown() override {
+        if (auto* w = freqWaterfall()) w->close();
+        if (auto* w = timeWaterfall()) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        workFile().close();
+    }
+
+    // 300 traces of 256 samples: tones whose frequency and amplitude follow the trace.
+    void load(int traces = 300) {
+        ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), traces, 256, 256.0, [](int t, int i) {
+            return static_cast<float>((0.2 + 0.005 * t) * std::sin(2 * M_PI * (5 + t % 60) * i / 256.0) +
+                                      0.1 * std::cos(0.05 * t * i));
+        }));
+        ASSERT_TRUE(FyllSpData());
+    }
+
+    // A step of the current position to p, as the scroll bars make it.
+    static void step(WaterfallWindow* w, int32_t p) {
+        auto& c = cs();
+        c.sp.ScrollBack = p < c.ct.CurTrace ? kTrue : kFalse;
+        hooks().WaterfallTopScan(p);
+        c.ct.CurTrace = p;
+        c.ct.TracePos = c.ct.TraceBase + int64_t(p) * c.ct.StepBytes;
+        ASSERT_TRUE(FyllSpData());
+        w->ScrallBScan();
+    }
+    static void stepTo(WaterfallWindow* w, int32_t p) {
+        while (cs().ct.CurTrace != p) step(w, cs().ct.CurTrace + (p > cs().ct.CurTrace ? 1 : -1));
+    }
+
+    template <class W>
+    static W* open(W* w, QSize size) {
+        w->resize(size);
+        QCoreApplication::processEvents();
+        return w;
+    }
+};
+
+// ---- time waterfall ----
+
+TEST_F(WaterfallWindowTest, TimeRowsRebuiltEqualTheRowsStepped) {
+    struct Case {
+        const char* what;
+        FftMode mode;
+        int timeWindowed;
+        bool filter, white, gain, flip;
+    };
+    const Case cases[] = {
+        {"plain", FftMode::SingleTrace, 0, false, false, false, false},
+        {"weighted, gain and flip", FftMode::PeakHold, 1, false, false, true, true},
+        {"band filter", FftMode::SingleTrace, 0, true, false, false, false},
+        {"whitening and gain", FftMode::SingleTrace, 1, false, true, true, false},
+        {"groups of the Average mode, band filter", FftMode::Average, 0, true, false, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        load();
+        auto& c = cs();
+        c.st.ModeFFT = k.mode;
+        c.st.AverVal = 2;
+        BigFile();
+        c.st.FFT_Window = WindowFunction::Hann;
+        c.st.TimeWindowed = int16_t(k.timeWindowed);
+        if (k.white) {
+            ASSERT_EQ(ApplyWhitening(20, 1, 40, 1), ToolSetup::Ok);
+        }
+        if (k.filter) {
+            ASSERT_EQ(ApplyBandFilter(10, 1, 60, 1), ToolSetup::Ok);
+        }
+        c.sp.GainOn = k.gain ? kTrue : kFalse;
+        c.sp.GainFactor = 3.0f;
+        c.ws.Flipped = k.flip ? kTrue : kFalse;
+        ASSERT_TRUE(FyllSpData());
+
+        ShowBscanTime();
+        frmBscan_Time* w = open(timeWaterfall(), {400, 216});
+        ASSERT_NE(w, nullptr);
+        const int32_t rows = w->picOriginal()->innerHeight();
+        ASSERT_EQ(rows, 84);
+        const int32_t top = 120;
+
+        // Filling: rows 1 .. 40 from the top.
+        stepTo(w, 40);
+        EXPECT_EQ(w->counters().ScanRows, 40);
+        const QImage filling = w->picOriginal()->image().copy();
+        ASSERT_TRUE(w->ResizeRows());
+        EXPECT_EQ(w->picOriginal()->image(), filling);
+
+        // Full, then back: the rows that scrolled out come back at the bottom.
+        stepTo(w, top);
+        EXPECT_EQ(w->lblTopScan()->text().toInt(), top);
+        EXPECT_EQ(w->lblBottenScan()->text().toInt(), top - rows);
+        stepTo(w, top - 30);
+        const QImage stepped = w->picOriginal()->image().copy();
+        ASSERT_TRUE(w->ResizeRows());
+        EXPECT_EQ(w->picOriginal()->image(), stepped);
+
+        // Back to 40 and forwards again: the picture of position 40 once more.
+        stepTo(w, 40);
+        EXPECT_EQ(w->picOriginal()->image(), filling);
+        // Every row shows its position: the top row is the current trace as the O-scope has it.
+        const auto s = w->counters().shown();
+        EXPECT_EQ(s.last, 40);
+        EXPECT_EQ(s.first, 1);
+
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BandFilterOff();
+        WhiteningOff();
+        c.ws.Flipped = kFalse;
+    }
+}
+
+TEST_F(WaterfallWindowTest, TimeRowColours) {
+    load();
+    ShowBscanTime();
+    frmBscan_Time* w = open(timeWaterfall(), {256 + 132, 300});
+    ASSERT_EQ(w->picOriginal()->innerWidth(), 256);   // one pixel per sample
+    step(w, 1);
+    const QImage& img = w->picOriginal()->image();
+    const auto colours = test::FixtureColours();
+    for (int x = 0; x < 256; ++x) {
+        const uint8_t i = TimeColourIndex(cs().sp.TimeData[size_t(x)], cs().ds.FullScale, false);
+        ASSERT_EQ(img.pixel(x, 0) & 0xFFFFFF, qRgb(colours[i].r, colours[i].g, colours[i].b) & 0xFFFFFF) << x;
+    }
+    EXPECT_EQ(img.pixel(0, 1) & 0xFFFFFF, 0xFFFFFFu);
+    // The window's resize makes the rows again at the new width, each averaged down.
+    w->resize(250, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->picOriginal()->innerWidth(), 118);
+    EXPECT_NE(w->picOriginal()->image().pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(w->counters().TopScan, 1);
+}
+
+// ---- frequency waterfall ----
+
+TEST_F(WaterfallWindowTest, FrequencyRowsKeepTheirPositions) {
+    load();
+    ShowBscan();
+    frmBscan* w = open(freqWaterfall(), {400, 216});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(cs().ws.BscanOpen, kTrue);
+    EXPECT_EQ(w->RowWidth(), RowWidthOf(cs().sp.DrawCount));
+    stepTo(w, 30);
+    // The top row: the draw list of position 30, through the palette, each point repeated.
+    const std::vector<uint8_t> row = FreqRowLinear(cs().sp.DrawAmp, cs().sp.DrawCount - 1, w->scale());
+    const QImage& img = w->picOriginal()->image();
+    const auto colours = test::FixtureColours();
+    for (int x = 0; x < img.width(); ++x) {
+        const uint8_t i = row[size_t(x * w->RowWidth() / img.width())];
+        ASSERT_EQ(img.pixel(x, 0) & 0xFFFFFF, qRgb(colours[i].r, colours[i].g, colours[i].b) & 0xFFFFFF) << x;
+    }
+    const QImage at30 = img.copy();
+    // Past a full plot and back: the rows that scrolled out enter at the bottom again.
+    stepTo(w, 120);
+    EXPECT_EQ(w->counters().entering(), 120 - 84);
+    EXPECT_EQ(cs().sp.BottenScan, 36);
+    EXPECT_EQ(cs().sp.BottenTrace, 36);
+    stepTo(w, 30);
+    EXPECT_EQ(w->picOriginal()->image(), at30);
+
+    // A taller window keeps the rows shown at their places.
+    w->resize(400, 300);
+    QCoreApplication::processEvents();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < at30.width(); x += 17) ASSERT_EQ(w->picOriginal()->image().pixel(x, y), at30.pixel(x, y));
+    EXPECT_EQ(w->picOriginal()->image().pixel(5, 31) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(w->counters().TopScan, 30);
+
+    // A change of settings clears the plot and starts the rows again at the top.
+    w->ReDrawBscan();
+    EXPECT_EQ(w->lblTopScan()->text(), "0");
+    EXPECT_FALSE(w->lblBottenScan()->isVisible());
+    EXPECT_EQ(w->picOriginal()->image().pixel(5, 0) & 0xFFFFFF, 0xFFFFFFu);
+    step(w, 31);
+    EXPECT_EQ(w->lblTopScan()->text(), "31");
+}
+
+TEST_F(WaterfallWindowTest, FrequencyRowsOfGroups) {
+    load();
+    cs().st.ModeFFT = FftMode::Average;
+    cs().st.AverVal = 2;
+    BigFile();
+    ASSERT_TRUE(FyllSpData());
+    ShowBscan();
+    frmBscan* w = open(freqWaterfall(), {400, 216});
+    stepTo(w, 30);
+    const QImage at30 = w->picOriginal()->image().copy();
+    stepTo(w, 120);
+    EXPECT_EQ(cs().sp.BottenTrace, 2 * (120 - 84));   // the first trace of the group below
+    stepTo(w, 30);
+    EXPECT_EQ(w->picOriginal()->image(), at30);
+}
+
+// ---- shared parts ----
+
+TEST_F(WaterfallWindowTest, OpenLegendAndClose) {
+    load();
+    ShowBscan();
+    frmBscan* w = open(freqWaterfall(), {1130, 918});
+    EXPECT_EQ(cs().ws.ActiveView, View::FreqWaterfall);
+    ASSERT_GE(calls.size(), 2u);   // at its load (and whenever it comes to the front)
+    EXPECT_EQ(calls[0], "TBButtons_View 4");
+    EXPECT_EQ(calls[1], "TBButtons_View 4");
+    EXPECT_EQ(cs().ws.PalPath, folder.file("pal/pal_1.pal"));
+    EXPECT_EQ(cs().ws.PalChosen, cs().ws.PalPath);
+    // The legend bitmap in the palette's colours, shown in the bar: index 255 at the top.
+    EXPECT_EQ(test::ReadBytes(folder.file("pal/TmB/pal.bmp")), LegendBitmap(test::FixtureColours()));
+    const QImage legend = w->imgPal()->picture();
+    ASSERT_EQ(legend.size(), QSize(48, 256));
+    EXPECT_EQ(legend.pixel(0, 0) & 0xFFFFFF, qRgb(255, 0, (7 * 255) % 256) & 0xFFFFFF);
+    EXPECT_EQ(legend.pixel(0, 254) & 0xFFFFFF, qRgb(10, 20, 30) & 0xFFFFFF);
+    EXPECT_EQ(w->imgPal()->geometry(), QRect(1058, 40, 9, 788));
+    EXPECT_EQ(w->lbldBB()->text(), " dBFS");
+    EXPECT_EQ(w->lblTopScan()->text(), "0");
+    EXPECT_EQ(w->lblTopScan()->x(), 13);
+    EXPECT_TRUE(ui.ui->messages.empty());
+
+    w->close();
+    EXPECT_EQ(cs().ws.BscanOpen, kFalse);
+    EXPECT_EQ(calls.back(), "All open off");
+    EXPECT_EQ(freqWaterfall(), nullptr);
+}
+
+TEST_F(WaterfallWindowTest, MissingPaletteIsGreyAndSaidOnce) {
+    load();
+    cs().st.PalAd = "gone.pal";
+    cs().st.BscanShow = WaterfallKind::Time;
+    for (int i = 0; i < 2; ++i) {
+        ShowWaterfall();
+        frmBscan_Time* w = open(timeWaterfall(), {400, 300});
+        EXPECT_FALSE(std::filesystem::exists(folder.file("pal/gone.pal")));
+        EXPECT_EQ(w->rowColours()[200] & 0xFFFFFF, qRgb(200, 200, 200) & 0xFFFFFF);
+        EXPECT_EQ(w->imgPal()->picture().pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(cs().ws.BscanTimeOpen, kTrue);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_EQ(ui.ui->messages.size(), 1u);
+    EXPECT_NE(ui.ui->messages[0].text.find("gone.pal"), std::string::npos);
+}
+
+} // namespace

@@ -25,6 +25,11 @@ struct WindowHooks {
     // they are shown.
     std::function<void()> NewValue;
 
+    // The open waterfall: its row for the scroll step just computed (at the top going forwards,
+    // at the bottom going backwards as ScrollBack says). Every scroll step and the player call
+    // it after the engine has computed the step.
+    std::function<void()> ScrallBScan;
+
     // The spectrum reference store: the shown slots' display values computed again for the
     // grid and axes in force (the Spectrum window's settings have changed).
     std::function<void()> ReferenseAktivate;

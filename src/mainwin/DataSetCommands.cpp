@@ -24,6 +24,7 @@
 #include "views/oscope/frmTime.h"
 #include "views/phase/frmFasa.h"
 #include "views/spectrum/frmFFT_A.h"
+#include "views/waterfall/Waterfalls.h"
 
 namespace tq {
 
@@ -357,7 +358,7 @@ void MainWindow::ReloadForms() {
             f->HS()->setMaximum(c.ct.ScrollMax);
             f->HS()->setValue(c.ct.CurTrace);
         }
-    }
+    }    waterfall::ReDrawWaterfall();
 }
 
 } // namespace tq

@@ -1,8 +1,7 @@
 #pragma once
 // The main window's commands of the waterfall windows: View > Waterfall (and the toolbar's
-// Waterfall button, the import's start-up views and All open, which run it), and the hooks
-// through which the import, the reload and the other views reach the waterfalls. Called once
-// at start-up.
+// Waterfall button, the import's start-up views and All open, which run it), and the hook
+// through which the other views and the player add a row. Called once at start-up.
 namespace tq {
 
 class MainWindow;

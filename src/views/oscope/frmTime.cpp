@@ -473,6 +473,7 @@ void frmTime::ScrollNu(int p) {
         c.ct.CurTrace = p;
         c.ct.TracePos = int64_t(c.ct.TraceStep) * c.ct.CurTrace * (int64_t(c.ds.Sp_Samples) * 4) + c.ct.TraceBase;
         spectrum::ComputeSpectrum();
+        if ((freqFall || timeFall) && p != cur) callHook(hooks().ScrallBScan);
         // The spectrum measurements describe the trace the Spectrum window now shows.
         if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
         spectrum::frmFFT_A* sp = spectrum::spectrumWindow();

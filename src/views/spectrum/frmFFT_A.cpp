@@ -507,6 +507,7 @@ void frmFFT_A::ScrollNu(int p) {
     c.ct.TracePos = int64_t(c.ct.TraceStep) * c.ct.CurTrace * (int64_t(c.ds.Sp_Samples) * 4) +
                     c.ct.TraceBase;
     ComputeSpectrum();
+    if ((freqFall || timeFall) && p != cur) callHook(hooks().ScrallBScan);
     if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
     // The other open views follow the new trace, with ScrollOn off while this window moves
     // another's scroll bar.

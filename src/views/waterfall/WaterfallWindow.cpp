@@ -11,7 +11,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
-#include "core/WindowHooks.h"
+#include "core/Notices.h"
 #include "platform/Ui.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/ViewRoutines.h"
@@ -43,8 +43,9 @@ PalColours paletteOf(const std::string& path) {
     return r.colours;
 }
 
-// The window has loaded or come to the front (ActiveView is set).
-void tellActive() { callHook(hooks().TBButtons_View); }
+// The window has loaded or come to the front (ActiveView is set): its toolbar, menus and
+// status texts.
+void tellActive(View kind) { notices().ViewActivated(kind); }
 } // namespace
 
 // ---- the colour-scale bar ----
@@ -112,9 +113,9 @@ void WaterfallWindow::placeLabel(QLabel* l, const std::string& text, double left
 void WaterfallWindow::Form_Load() {
     auto& c = cs();
     c.ws.ActiveView = kind_;
-    tellActive();
+    tellActive(kind_);
     openFlag() = kTrue;
-    tellActive();
+    tellActive(kind_);
     rows_.load(c.ct.CurTrace, 0);
     // The legend in the palette in use, and the rows in the same colours.
     c.ws.PalChosen = PaletteFilePath(c.st.PalAd);
@@ -129,14 +130,14 @@ void WaterfallWindow::Form_Load() {
 
 void WaterfallWindow::Form_Activate() {
     cs().ws.ActiveView = kind_;
-    tellActive();
+    tellActive(kind_);
 }
 
 void WaterfallWindow::Form_Unload() {
     try {
         openFlag() = kFalse;
         unloadKind();
-        callHook(hooks().SetAllOpenCheck, false);
+        notices().ViewClosed(kind_);
     } catch (...) {
     }
 }

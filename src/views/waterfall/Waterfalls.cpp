@@ -22,27 +22,18 @@ void ShowWaterfall() {
 }
 
 void installWaterfallHooks() {
-    auto& h = hooks();
-    h.UnloadBscan = [] {
-        if (frmBscan* w = freqWaterfall()) w->closeWindow();
-    };
-    h.UnloadBscanTime = [] {
-        if (frmBscan_Time* w = timeWaterfall()) w->closeWindow();
-    };
-    h.ReDrawBscan = [] {
-        if (frmBscan* w = freqWaterfall()) w->ReDrawBscan();
-    };
-    h.ReDrawBscanTime = [] {
-        if (frmBscan_Time* w = timeWaterfall()) w->ReDrawBscan();
-    };
-    // A scroll step is about to compute its position: the engine prepares the row that enters
-    // at the bottom of the waterfall when the step goes back.
-    h.WaterfallTopScan = [](int) {
-        if (WaterfallWindow* w = openWaterfall()) w->tellEngineNow();
-    };
-    h.ScrallBScan = [] {
+    hooks().ScrallBScan = [] {
         if (WaterfallWindow* w = openWaterfall()) w->ScrallBScan();
     };
+}
+
+void ReDrawWaterfall() {
+    const auto& c = cs();
+    if (c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue) {
+        if (frmBscan* w = freqWaterfall()) w->ReDrawBscan();
+    } else if (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue) {
+        if (frmBscan_Time* w = timeWaterfall()) w->ReDrawBscan();
+    }
 }
 
 } // namespace tq::waterfall

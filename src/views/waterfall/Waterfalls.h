@@ -1,7 +1,7 @@
 #pragma once
 // The waterfall windows as the main window, the player and the other views reach them: the
-// open waterfall of the kind BscanShow names, View > Waterfall, and the hooks through which the
-// import, the reload and the scroll steps of the other windows call them.
+// open waterfall of the kind BscanShow names, View > Waterfall, the reset after a reload, and
+// the hook through which the scroll steps of the other windows and the player add a row.
 #include "views/waterfall/WaterfallWindow.h"
 
 namespace tq::waterfall {
@@ -12,5 +12,8 @@ WaterfallWindow* openWaterfall();
 void ShowWaterfall();
 // Fills the hooks that the waterfalls answer (the main window calls it at start-up).
 void installWaterfallHooks();
+// The open waterfall of the kind BscanShow names resets after a change of data set or
+// settings (its ReDrawBscan).
+void ReDrawWaterfall();
 
 } // namespace tq::waterfall

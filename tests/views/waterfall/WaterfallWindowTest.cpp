@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "core/TraceGeometry.h"
 #include "core/WindowHooks.h"
 #include "core/WorkFile.h"
@@ -38,12 +39,14 @@ protected:
     test::TempFolder folder;
     test::UiScope ui;
     std::vector<std::string> calls;
+    std::vector<Answer> answers;
 
     void SetUp() override {
         workFile().close();
         installWaterfallHooks();
-        hooks().TBButtons_View = [this] { calls.push_back("TBButtons_View " + std::to_string(code(cs().ws.ActiveView))); };
-        hooks().SetAllOpenCheck = [this](bool on) { calls.push_back(on ? "All open on" : "All open off"); };
+        answers.push_back(notices().ViewActivated.answer(
+            [this](View v) { calls.push_back("active " + std::to_string(code(v))); }));
+        answers.push_back(notices().ViewClosed.answer([this](View v) { calls.push_back("closed " + std::to_string(code(v))); }));
         std::filesystem::create_directories(folder.path() / "pal" / "TmB");
         test::WriteBytes(folder.file("pal/pal_1.pal"), test::RiffPalette(test::FixtureColours()));
         cs().st.PalAd = "pal_1.pal";
@@ -71,7 +74,6 @@ protected:
     static void step(WaterfallWindow* w, int32_t p) {
         auto& c = cs();
         c.sp.ScrollBack = p < c.ct.CurTrace ? kTrue : kFalse;
-        hooks().WaterfallTopScan(p);
         c.ct.CurTrace = p;
         c.ct.TracePos = c.ct.TraceBase + int64_t(p) * c.ct.StepBytes;
         ASSERT_TRUE(FyllSpData());
@@ -253,8 +255,8 @@ TEST_F(WaterfallWindowTest, OpenLegendAndClose) {
     frmBscan* w = open(freqWaterfall(), {1130, 918});
     EXPECT_EQ(cs().ws.ActiveView, View::FreqWaterfall);
     ASSERT_GE(calls.size(), 2u);   // at its load (and whenever it comes to the front)
-    EXPECT_EQ(calls[0], "TBButtons_View 4");
-    EXPECT_EQ(calls[1], "TBButtons_View 4");
+    EXPECT_EQ(calls[0], "active 4");
+    EXPECT_EQ(calls[1], "active 4");
     EXPECT_EQ(cs().ws.PalPath, folder.file("pal/pal_1.pal"));
     EXPECT_EQ(cs().ws.PalChosen, cs().ws.PalPath);
     // The legend bitmap in the palette's colours, shown in the bar: index 255 at the top.
@@ -271,7 +273,7 @@ TEST_F(WaterfallWindowTest, OpenLegendAndClose) {
 
     w->close();
     EXPECT_EQ(cs().ws.BscanOpen, kFalse);
-    EXPECT_EQ(calls.back(), "All open off");
+    EXPECT_EQ(calls.back(), "closed 4");
     EXPECT_EQ(freqWaterfall(), nullptr);
 }
 

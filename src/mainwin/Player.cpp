@@ -15,6 +15,7 @@
 #include "views/oscope/frmTime.h"
 #include "views/phase/frmFasa.h"
 #include "views/spectrum/frmFFT_A.h"
+#include "views/waterfall/Waterfalls.h"
 
 namespace tq {
 
@@ -170,6 +171,12 @@ void fillViews() {
     v.OscopeScrollToEnd = onWindow(oscope::oscopeWindow, [](frmTime& t) { t.HS()->setValue(t.HS()->maximum()); });
     v.ClearPhase = onWindow(phase::phaseWindow, [](frmFasa& p) { clearPlot(p.picF(), cs().st.F_BackColor); });
     v.Fasa_Draw_s = onWindow(phase::phaseWindow, [](frmFasa& p) { p.Draw_s(); });
+    using waterfall::WaterfallWindow;
+    v.ScrallBScan = [] { callHook(hooks().ScrallBScan); };
+    v.WaterfallFirst = onWindow(waterfall::openWaterfall, [](WaterfallWindow& w) { w.PlayerFirst(); });
+    v.WaterfallEnd = onWindow(waterfall::openWaterfall, [](WaterfallWindow& w) { w.PlayerEnd(); });
+    v.WaterfallForward = onWindow(waterfall::openWaterfall, [](WaterfallWindow& w) { w.PlayerForward(); });
+    v.WaterfallDrawBMP = onWindow(waterfall::openWaterfall, [](WaterfallWindow& w) { w.DrawBMP(); });
 }
 
 } // namespace

@@ -84,3 +84,27 @@ TEST(WaterfallCommands, FrequencyWaterfallResetsAtAReload) {
     EXPECT_EQ(w->lblTopScan()->text(), "0");
     EXPECT_EQ(w->picOriginal()->image().pixel(3, 0) & 0xFFFFFF, 0xFFFFFFu);
 }
+
+TEST(WaterfallCommands, PlayerDrivesTheWaterfall) {
+    test::MainWindowSession s;
+    importWithWaterfall(s, WaterfallKind::Frequency);
+    waterfall::frmBscan* w = waterfall::freqWaterfall();
+    ASSERT_TRUE(w);
+    // Fwd plays to the last position, a row per position.
+    s.w->clickTb(Button::Fwd);
+    EXPECT_EQ(cs().ct.CurTrace, 39);
+    EXPECT_EQ(w->lblTopScan()->text(), "39");
+    EXPECT_EQ(w->counters().ScanRows, 39);
+    // End empties the plot to fill from the bottom; Rew fills it going back.
+    s.w->clickTb(Button::End);
+    EXPECT_EQ(w->lblTopScan()->text(), "N/A");
+    EXPECT_EQ(w->counters().ScanRows, 0);
+    s.w->clickTb(Button::Rew);
+    EXPECT_EQ(cs().ct.CurTrace, 0);
+    EXPECT_EQ(w->counters().ScanRows, 39);
+    // First: an empty plot at position 0.
+    s.w->clickTb(Button::First);
+    EXPECT_EQ(w->lblTopScan()->text(), "0");
+    EXPECT_EQ(w->counters().ScanRows, 0);
+    EXPECT_EQ(w->picOriginal()->image().pixel(3, 0) & 0xFFFFFF, 0xFFFFFFu);
+}

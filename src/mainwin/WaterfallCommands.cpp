@@ -2,12 +2,17 @@
 
 #include "mainwin/MainWindow.h"
 #include "views/waterfall/Waterfalls.h"
+#include "views/waterfall/dlgPal.h"
 
 namespace tq {
 
 void installWaterfallCommands(MainWindow& w) {
     waterfall::installWaterfallHooks();
     w.onCommand(Menu::mnuBscan, [] { waterfall::ShowWaterfall(); });
+    // View > Palette (and the toolbar's Palette button): the chooser while a waterfall is open.
+    w.onCommand(Menu::mnuPalettet, [&w] {
+        if (waterfall::openWaterfall()) waterfall::ShowPaletteChooser(&w);
+    });
 }
 
 } // namespace tq

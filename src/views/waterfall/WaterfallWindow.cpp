@@ -13,10 +13,12 @@
 #include "core/NumText.h"
 #include "core/Notices.h"
 #include "platform/Ui.h"
+#include "views/common/InvertLines.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/ViewRoutines.h"
 #include "views/waterfall/PaletteBitmaps.h"
 #include "views/waterfall/PaletteFile.h"
+#include "views/waterfall/WaterfallAxes.h"
 
 namespace tq::waterfall {
 
@@ -69,7 +71,8 @@ void LegendBar::paintEvent(QPaintEvent*) {
 
 // ---- the window ----
 
-WaterfallWindow::WaterfallWindow(View kind, const QString& caption) : ViewWindow(caption), kind_(kind) {
+WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabels, int readouts)
+    : ViewWindow(caption), kind_(kind) {
     picOriginal_ = new views::PlotCanvas(this, kPlotBorder);
     picOriginal_->setAccessibleName(QStringLiteral("Waterfall plot"));
     picOriginal_->setBackColor(kWhite);
@@ -95,6 +98,10 @@ WaterfallWindow::WaterfallWindow(View kind, const QString& caption) : ViewWindow
         l->installEventFilter(this);
     }
     dragger_ = new views::LabelDragger(this, picOriginal_);
+    for (int i = 0; i < axisLabels; ++i) lblX_.push_back(makeLabel(this));
+    for (int i = 0; i <= readouts; ++i) readouts_.push_back(makeLabel(this));
+    readouts_[0]->setAccessibleName(QStringLiteral("Trace at the cursor"));
+    crosshair_ = new views::InvertLines(picOriginal_, 2);
 }
 
 WaterfallWindow::~WaterfallWindow() = default;
@@ -288,6 +295,72 @@ void WaterfallWindow::showCounters() {
 
 void WaterfallWindow::PrintNu() { views::PrintNu(this); }
 
+// ---- axis ----
+
+void WaterfallWindow::showAxis(const std::vector<spectrum::AxisLabel>& labels,
+                               const std::vector<spectrum::Tick>& ticks, const std::string& caption) {
+    for (size_t i = 0; i < lblX_.size(); ++i) {
+        QLabel* l = lblX_[i];
+        if (i >= labels.size() || !labels[i].shown) {
+            l->hide();
+            continue;
+        }
+        const spectrum::AxisLabel& a = labels[i];
+        placeLabel(l, a.text, a.left, a.top, a.width);
+        l->show();
+    }
+    axisTicks_.assign(ticks.begin(), ticks.begin() + std::min(ticks.size(), lblX_.size()));
+    lblSX_->setText(QString::fromStdString(caption));
+    update();
+}
+
+// ---- crosshair and readouts ----
+
+void WaterfallWindow::plotMouseDown(Qt::MouseButtons buttons, QPointF pos) { plotMouse(buttons, pos, false); }
+void WaterfallWindow::plotMouseMove(Qt::MouseButtons buttons, QPointF pos) { plotMouse(buttons, pos, true); }
+
+void WaterfallWindow::plotMouse(Qt::MouseButtons buttons, QPointF pos, bool move) {
+    CursorX_ = static_cast<float>(pos.x());
+    if (buttons != Qt::LeftButton || !layout_.usable()) return;
+    const int x = whole(pos.x()), y = whole(pos.y());
+    crosshair_->setLine(0, QLine(0, y, layout_.PlotW, y));
+    crosshair_->setLine(1, QLine(x, 0, x, layout_.PlotH));
+    crosshair_->setLineVisible(0, true);
+    crosshair_->setLineVisible(1, true);
+    // The row under the mouse shows a position only where the plot holds one; trace 0 never
+    // gets a readout.
+    const std::optional<int32_t> p = rows_.positionAt(y);
+    const bool inside = CursorX_ > 0 && CursorX_ < static_cast<float>(picOriginal_->innerWidth());
+    if (p && (!move || inside)) {
+        showReadouts(*p);
+    } else if (move || kind_ == View::TimeWaterfall) {
+        // Off the plot's columns or rows: the captions go, the labels stay as they were.
+        for (QLabel* l : readouts_) l->setText(QString());
+    }
+}
+
+void WaterfallWindow::showReadouts(int32_t position) {
+    std::vector<std::string> texts{TraceReadout(position)};
+    for (std::string& t : readoutTexts(position, CursorX_)) texts.push_back(std::move(t));
+    std::vector<double> widths;
+    for (size_t i = 0; i < readouts_.size(); ++i) {
+        const std::string& t = i < texts.size() ? texts[i] : std::string();
+        widths.push_back(labelWidth()(t));
+    }
+    const std::vector<double> lefts = ReadoutLefts(layout_, widths);
+    const double top = layout_.plotTop - labelHeight() - 2;
+    for (size_t i = 0; i < readouts_.size(); ++i) {
+        placeLabel(readouts_[i], i < texts.size() ? texts[i] : std::string(), lefts[i], top, widths[i]);
+        readouts_[i]->show();
+    }
+}
+
+void WaterfallWindow::plotMouseUp() {
+    crosshair_->setLineVisible(0, false);
+    crosshair_->setLineVisible(1, false);
+    for (QLabel* l : readouts_) l->hide();
+}
+
 // ---- events ----
 
 void WaterfallWindow::paintEvent(QPaintEvent* e) {
@@ -295,8 +368,9 @@ void WaterfallWindow::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(Qt::black, 1));
-    for (const spectrum::Tick& t : ticks_)
-        if (t.shown) p.drawLine(QPointF(t.x1, t.y1), QPointF(t.x2, t.y2));
+    for (const auto* list : {&ticks_, &axisTicks_})
+        for (const spectrum::Tick& t : *list)
+            if (t.shown) p.drawLine(QPointF(t.x1, t.y1), QPointF(t.x2, t.y2));
 }
 
 void WaterfallWindow::mouseMoveEvent(QMouseEvent* e) {
@@ -310,6 +384,19 @@ void WaterfallWindow::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 bool WaterfallWindow::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == picOriginal_) {
+        const auto t = ev->type();
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            const QPointF pos = me->position() - QPointF(kPlotBorder, kPlotBorder);
+            // A press reports the button pressed, a move the buttons held.
+            if (t == QEvent::MouseMove) plotMouseMove(me->buttons(), pos);
+            else plotMouseDown(Qt::MouseButtons(me->button()), pos);
+        } else if (t == QEvent::MouseButtonRelease) {
+            plotMouseUp();
+        }
+        return QWidget::eventFilter(obj, ev);
+    }
     for (size_t i = 0; i < lblSText_.size(); ++i) {
         if (obj != lblSText_[i] || ev->type() != QEvent::MouseButtonPress) continue;
         auto* me = static_cast<QMouseEvent*>(ev);

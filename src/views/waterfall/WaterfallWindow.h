@@ -5,6 +5,7 @@
 // row colours of the palette in use. A waterfall kind supplies its rows, its stretch of a row
 // to the plot's width and what it keeps across a resize.
 #include <QImage>
+#include <QPointF>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@
 class QLabel;
 
 namespace tq::views {
+class InvertLines;
 class LabelDragger;
 }
 
@@ -81,9 +83,23 @@ public:
     const ColourTable& rowColours() const { return colours_; }
     const Layout& layout() const { return layout_; }
     const std::vector<spectrum::Tick>& ticks() const { return ticks_; }
+    // The axis under the plot: its numbers, ticks and caption.
+    QLabel* lblX(int i) const { return lblX_[static_cast<size_t>(i)]; }
+    int lblXCount() const { return static_cast<int>(lblX_.size()); }
+    const std::vector<spectrum::Tick>& axisTicks() const { return axisTicks_; }
+    QLabel* lblSX() const { return lblSX_; }
+    // Readouts above the plot while the left button is held on it: the trace ("Trace :57")
+    // first, then the kind's (right to left).
+    QLabel* readout(int i) const { return readouts_[static_cast<size_t>(i)]; }
+    views::InvertLines* crosshair() const { return crosshair_; }
+    // The plot's mouse handlers (x, y in plot pixels).
+    void plotMouseDown(Qt::MouseButtons buttons, QPointF pos);
+    void plotMouseMove(Qt::MouseButtons buttons, QPointF pos);
+    void plotMouseUp();
 
 protected:
-    WaterfallWindow(View kind, const QString& caption);
+    // `axisLabels` numbers under the plot, `readouts` readouts of the kind beside the trace's.
+    WaterfallWindow(View kind, const QString& caption, int axisLabels, int readouts);
 
     void Form_Load() override;
     void Form_Activate() override;
@@ -104,6 +120,12 @@ protected:
     virtual void keepRows(const QImage& before, const RowCounters& counters) = 0;
     // After every change of the counters: what the engine must know for the next step back.
     virtual void tellEngine() = 0;
+    // The kind's readouts for the row of `position` at column x (right to left after the
+    // trace readout).
+    virtual std::vector<std::string> readoutTexts(int32_t position, float x) = 0;
+    // The axis numbers and ticks along the plot as laid out now.
+    void showAxis(const std::vector<spectrum::AxisLabel>& labels, const std::vector<spectrum::Tick>& ticks,
+                  const std::string& caption);
     // The kind's opening steps (after the shared ones) and closing steps.
     virtual void loadKind() {}
     virtual void unloadKind() {}
@@ -120,6 +142,11 @@ protected:
     QLabel* lblTopScan_ = nullptr;
     QLabel* lblBottenScan_ = nullptr;
     QLabel* lblSX_ = nullptr;
+    std::vector<QLabel*> lblX_;
+    std::vector<spectrum::Tick> axisTicks_;
+    std::vector<QLabel*> readouts_;
+    views::InvertLines* crosshair_ = nullptr;
+    float CursorX_ = 0;
     std::array<QLabel*, 4> lblSText_{};
     views::LabelDragger* dragger_ = nullptr;
     std::vector<spectrum::Tick> ticks_;   // the kind's ticks and the two trace ticks
@@ -135,6 +162,8 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
+    void plotMouse(Qt::MouseButtons buttons, QPointF pos, bool move);
+    void showReadouts(int32_t position);
     void applyStep(const RowStep& s, const std::vector<uint8_t>& row);
     Flag& openFlag() const;
     std::unique_ptr<RowStretcher> stretcher_;   // the last one made, kept while it fits

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "views/common/ViewRoutines.h"
 #include "views/waterfall/PaletteBitmaps.h"
+#include "views/waterfall/WaterfallAxes.h"
 
 namespace tq::waterfall {
 
@@ -18,7 +19,8 @@ QPointer<frmBscan>& instance() {
 }
 } // namespace
 
-frmBscan::frmBscan() : WaterfallWindow(View::FreqWaterfall, QStringLiteral("Waterfall")) {
+frmBscan::frmBscan() : WaterfallWindow(View::FreqWaterfall, QStringLiteral("Waterfall"), spectrum::kXLabels, 1) {
+    readout(1)->setAccessibleName(QStringLiteral("Frequency at the cursor"));
     for (auto& l : lbldB_) l = makeLabel(this);
     lbldBB_ = makeLabel(this);
     lbldBB_->setFont(views::viewFont(8.25, true));
@@ -123,6 +125,35 @@ void frmBscan::legend(bool placeAll) {
 void frmBscan::layoutKind() {
     for (double y : layout_.legendY) ticks_.push_back({layout_.legendTickX1, y, layout_.legendTickX2, y, true});
     legend(true);
+    DrawGrid();
+}
+
+void frmBscan::DrawGrid() {
+    const auto& c = cs();
+    FreqAxisInput in;
+    in.logAxis = c.st.DrSet == FreqAxis::Log;
+    in.spanMode = c.sp.SpanMode != 0;
+    in.MaxFreq = c.sp.MaxFreq;
+    in.BinWidth = c.sp.BinWidth;
+    in.SpanStart = c.sp.SpanStart;
+    in.SpanWidth = c.sp.SpanWidth;
+    in.WView = c.st.WView;
+    in.Sp_Samples = c.ds.Sp_Samples;
+    const spectrum::XAxis ax = FreqWaterfallAxis(layout_, in, labelWidth());
+    showAxis(ax.labels, ax.ticks, ax.caption);
+}
+
+std::vector<std::string> frmBscan::readoutTexts(int32_t, float x) {
+    const auto& c = cs();
+    FreqReadoutInput in;
+    in.logAxis = c.st.DrSet == FreqAxis::Log;
+    in.spanMode = c.sp.SpanMode != 0;
+    in.MaxFreq = c.sp.MaxFreq;
+    in.BinWidth = c.sp.BinWidth;
+    in.SpanStart = c.sp.SpanStart;
+    in.SpanEnd = c.sp.SpanEnd;
+    in.Sp_Samples = c.ds.Sp_Samples;
+    return {FreqReadout(in, x, static_cast<float>(layout_.plotWidth))};
 }
 
 void frmBscan::ReDrawBscan() {
@@ -134,6 +165,7 @@ void frmBscan::ReDrawBscan() {
     showCounters();
     tellEngine();
     DrawBMP();
+    DrawGrid();
 }
 
 // The rows shown keep their height and are stretched to the new width: from the top, or from

@@ -23,6 +23,8 @@ public:
     // Resets the waterfall after a change of settings, data set or span: the legend anew, the
     // plot cleared, the rows starting again at the top.
     void ReDrawBscan();
+    // The frequency axis under the plot for the settings in force: linear, span or logarithmic.
+    void DrawGrid();
 
     QLabel* lbldB(int i) const { return lbldB_[static_cast<size_t>(i)]; }
     QLabel* lbldBB() const { return lbldBB_; }
@@ -37,6 +39,7 @@ protected:
     void layoutKind() override;
     void keepRows(const QImage& before, const RowCounters& counters) override;
     void tellEngine() override;
+    std::vector<std::string> readoutTexts(int32_t position, float x) override;
     void loadKind() override;
     void unloadKind() override;
 

@@ -1,10 +1,15 @@
 #include "views/waterfall/frmBscan_Time.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <algorithm>
 
 #include "core/CommonSettings.h"
+#include "core/WorkFile.h"
+#include "engine/Engine.h"
 #include "engine/TimeRows.h"
+#include "views/common/ViewRoutines.h"
+#include "views/waterfall/WaterfallAxes.h"
 #include "views/waterfall/TimeRebuild.h"
 
 namespace tq::waterfall {
@@ -16,7 +21,81 @@ QPointer<frmBscan_Time>& instance() {
 }
 } // namespace
 
-frmBscan_Time::frmBscan_Time() : WaterfallWindow(View::TimeWaterfall, QStringLiteral("Waterfall")) {}
+frmBscan_Time::frmBscan_Time() : WaterfallWindow(View::TimeWaterfall, QStringLiteral("Waterfall"), 11, 2) {
+    readout(1)->setAccessibleName(QStringLiteral("Time at the cursor"));
+    readout(2)->setAccessibleName(QStringLiteral("Amplitude at the cursor"));
+    for (auto& l : lbly_) l = makeLabel(this);
+    lblSc_ = makeLabel(this);
+    lblSc_->setFont(views::viewFont(8.25, true));
+}
+
+void frmBscan_Time::layoutKind() {
+    UppdateTime_w();
+    DrawTimeX();
+}
+
+void frmBscan_Time::UppdateTime_w() {
+    auto& c = cs();
+    TimeLegendInput in;
+    in.IsSht = c.ds.IsSht != 0;
+    in.TekVoltPerDiv = c.ds.TekVoltPerDiv;
+    in.ShowVertical = c.st.ShowVertical;
+    in.VoltRange = c.ws.VoltRange;
+    in.VertRange = c.ds.VertRange;
+    const TimeLegend g = waterfall::UppdateTime_w(layout_, in, labelHeight(), labelWidth());
+    if (g.setsRefDel) c.st.RefDel = g.LegendDiv;
+    for (size_t i = 0; i < lbly_.size(); ++i) {
+        const AxisLabel& a = g.labels[i];
+        placeLabel(lbly_[i], a.text, a.left, a.top, a.width);
+        lbly_[i]->setVisible(a.shown);
+    }
+    if (!g.unit.empty()) lblSc_->setText(QString::fromStdString(g.unit));
+    lblSc_->adjustSize();
+    lblSc_->move(static_cast<int>(g.unitLabel.left), lbly_[0]->y() - lblSc_->height());
+    lblSc_->show();
+}
+
+void frmBscan_Time::DrawTimeX() {
+    auto& c = cs();
+    const TimeXAxis ax = waterfall::DrawTimeX(layout_, c.ds.Sp_Samples, c.ds.SampleRate, labelHeight(), labelWidth());
+    c.ws.TimeSpan = ax.time.TimeSpan;
+    c.ws.TimeRange = ax.time.TimeRange;
+    unit_ = ax.time.unit;
+    showAxis({ax.labels.begin(), ax.labels.end()}, {ax.ticks.begin(), ax.ticks.end()}, ax.time.caption);
+    lblSX()->move(lblSX()->x(), static_cast<int>(ax.captionTop));
+}
+
+void frmBscan_Time::UpdateSamp() {
+    try {
+        if (!loaded_ || !layout_.usable()) return;
+        UppdateTime_w();
+        rows_.resize(picOriginal_->innerHeight());
+        DrawBMP();
+        DrawTimeX();
+        showCounters();
+        if (rows_.ScanRows != 0) ResizeRows();
+    } catch (...) {
+    }
+}
+
+std::vector<std::string> frmBscan_Time::readoutTexts(int32_t position, float x) {
+    return {TimeReadout(unit_, x, static_cast<float>(layout_.plotWidth)), ampAt(position, x)};
+}
+
+std::string frmBscan_Time::ampAt(int32_t position, float x) {
+    auto& c = cs();
+    const int32_t N = c.ds.Sp_Samples;
+    // The row's trace, read only while the work file holds it.
+    const int64_t trace = int64_t(position) * std::max<int32_t>(c.ct.TraceStep, 1);
+    if (N < 1 || position < 0 || trace >= c.ds.NoTraces) return {};
+    auto& b = engineBuffers();
+    b.CursorTrace.assign(size_t(N) + 1, 0.0f);
+    if (workFile().readTrace(trace, b.CursorTrace.data(), N) < N) return {};
+    WindowBScanTime();
+    const int32_t k = CursorSampleOf(x, N, layout_.plotWidth);
+    if (k >= N) return {};
+    return AmpReadout(b.CursorTrace[size_t(k) - 1], c.st.ShowVertical, c.ws.VoltRange, c.ds.FullScale);
+}
 
 frmBscan_Time::~frmBscan_Time() {
     if (instance() == this) instance() = nullptr;

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "core/CommonSettings.h"
+#include "core/NumText.h"
 #include "core/Notices.h"
 #include "core/TraceGeometry.h"
 #include "core/WindowHooks.h"
@@ -21,6 +22,7 @@
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
+#include "views/common/InvertLines.h"
 #include "views/spectrum/frmFFT_A.h"
 #include "views/waterfall/ColourIndex.h"
 #include "views/waterfall/PaletteBitmaps.h"
@@ -293,6 +295,92 @@ TEST_F(WaterfallWindowTest, MissingPaletteIsGreyAndSaidOnce) {
     }
     ASSERT_EQ(ui.ui->messages.size(), 1u);
     EXPECT_NE(ui.ui->messages[0].text.find("gone.pal"), std::string::npos);
+}
+
+} // namespace
+
+// ---- axes, legends and readouts ----
+
+namespace {
+
+TEST_F(WaterfallWindowTest, FrequencyAxisLegendAndReadouts) {
+    load();
+    cs().st.ShowdBFS = kTrue;
+    ShowBscan();
+    frmBscan* w = open(freqWaterfall(), {1130, 918});
+    ASSERT_EQ(w->picOriginal()->innerWidth(), 998);
+    const auto& st = cs().st;
+    EXPECT_EQ(w->lbldB(2)->text().toStdString(),
+              FreqLegendTexts(false, true, st.Offset_Log, st.PlotRange, st.Offset_Lin).labels[2]);
+    // Ticks 1 .. 9 of the linear axis under the plot with their numbers and caption.
+    EXPECT_TRUE(w->lblX(1)->isVisible());
+    EXPECT_EQ(w->lblX(1)->text(), "12.8");
+    EXPECT_EQ(w->lblSX()->text(), "12.8Hz/div");
+    EXPECT_EQ(w->axisTicks()[5].x1, 56 + 500);
+    stepTo(w, 120);
+
+    // The left button on the plot: the crosshair, the trace of the row and the frequency of
+    // the column above the plot's right end.
+    w->plotMouseDown(Qt::LeftButton, {200, 20});
+    EXPECT_TRUE(w->crosshair()->lineVisible(0));
+    EXPECT_EQ(w->readout(0)->text(), "Trace :100");
+    EXPECT_EQ(w->readout(1)->text(), "25.6  Hz");
+    EXPECT_TRUE(w->readout(0)->isVisible());
+    EXPECT_EQ(w->readout(0)->x() + w->readout(0)->width(), 56 + 1000);
+    EXPECT_LT(w->readout(1)->x() + w->readout(1)->width(), w->readout(0)->x());
+    // Below the rows filled: a press leaves the readouts, a move empties them.
+    w->plotMouseDown(Qt::LeftButton, {200, 130});
+    EXPECT_EQ(w->readout(0)->text(), "Trace :100");
+    w->plotMouseMove(Qt::LeftButton, {210, 130});
+    EXPECT_EQ(w->readout(0)->text(), "");
+    w->plotMouseMove(Qt::LeftButton, {1200, 10});
+    EXPECT_EQ(w->readout(1)->text(), "");
+    // The right button moves nothing; the release hides it all.
+    w->plotMouseDown(Qt::RightButton, {300, 5});
+    EXPECT_EQ(w->crosshair()->line(0).y1(), 10);
+    w->plotMouseUp();
+    EXPECT_FALSE(w->crosshair()->lineVisible(0));
+    EXPECT_FALSE(w->readout(0)->isVisible());
+}
+
+TEST_F(WaterfallWindowTest, TimeAxisLegendAndReadouts) {
+    load();
+    auto& c = cs();
+    c.st.ShowVertical = 2;
+    c.ds.VertRange = 1.0f;
+    ShowBscanTime();
+    frmBscan_Time* w = open(timeWaterfall(), {1130, 918});
+    EXPECT_EQ(w->lblSc()->text(), "Bits");
+    EXPECT_EQ(w->lblSX()->text(), "100ms/div");
+    EXPECT_EQ(c.ws.TimeRange, "1000 ms");
+    EXPECT_TRUE(w->lbly(8)->isVisible());
+    stepTo(w, 60);
+    // The stored sample under the column (trace 60 of the work file, windowed as the O-scope
+    // shows it), and the time there.
+    c.st.TimeWindowed = 0;
+    std::vector<float> trace(256);
+    ASSERT_EQ(workFile().readTrace(60, trace.data(), 256), 256);
+    w->plotMouseDown(Qt::LeftButton, {500, 0});
+    EXPECT_EQ(w->readout(0)->text(), "Trace :60");
+    EXPECT_EQ(w->readout(1)->text(), "500. ms");
+    EXPECT_EQ(w->readout(2)->text().toStdString(), NumText(int64_t(Fix(trace[127]))) + "  bits");
+    // Average mode: a row shows the group of two traces from trace 2p; the readout reads its
+    // first trace, and none past the end of the work file.
+    c.st.ModeFFT = FftMode::Average;
+    c.st.AverVal = 2;
+    BigFile();
+    c.ct.CurTrace = 60;
+    w->BackFram();
+    stepTo(w, 61);
+    c.ds.VertRange = 32767.0f;
+    c.st.ShowVertical = 2;
+    ASSERT_EQ(workFile().readTrace(122, trace.data(), 256), 256);
+    w->plotMouseDown(Qt::LeftButton, {500, 0});
+    EXPECT_EQ(w->readout(0)->text(), "Trace :61");
+    EXPECT_EQ(w->readout(2)->text().toStdString(), NumText(int64_t(Fix(trace[127]))) + "  bits");
+    c.ds.NoTraces = 100;
+    w->plotMouseMove(Qt::LeftButton, {500, 0});
+    EXPECT_EQ(w->readout(2)->text(), "");
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// The palette collection of the Options dialog's Waterfall frame, as a widget of its own that
+// the dialog places: eight palette slots as preview strips (slots 1 .. 4 in the left column,
+// 5 .. 8 in the right), the slot in use framed, and "Load Palette", which copies a palette file
+// into the palette folder and puts it into the chosen slot.
+//
+// The dialog's contract:
+//   FillPalettes()  when the dialog opens: previews from the settings, the slot in use marked
+//   Apply()         Apply and OK: the chosen palette becomes that of the open waterfall
+//                   (its legend and the rows drawn from then on)
+//   Revert()        Cancel: the slot choice goes back to the one in use when the dialog
+//                   opened (PalAd, IndP); palettes loaded into slots stay, as do their files
+// A click on a slot makes it the palette in use in the settings at once (PalAd, IndP); the
+// waterfall changes only at Apply.
+#include <QGroupBox>
+#include <array>
+#include <string>
+
+class QFrame;
+class QPushButton;
+
+namespace tq::waterfall {
+
+class PalettePreview;
+
+class PalettePage : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit PalettePage(QWidget* parent = nullptr);
+
+    void FillPalettes();
+    void Apply();
+    void Revert();
+
+    // A click on preview i (0 .. 7).
+    void imgPal_Click(int index);
+    // Load Palette: a .pal file chosen in a file dialog goes into the chosen slot (the slot in
+    // use when none was clicked). An existing file of that name in the palette folder is kept,
+    // and the slot then shows that file's colours; slot 1 replaces it with the chosen file
+    // unless another slot names it. A file that is no palette changes nothing.
+    void Command5_Click();
+
+    const std::string& SelPalPath() const { return SelPalPath_; }
+    int SelSlot() const { return SelSlot_; }
+    PalettePreview* imgPal(int i) const { return imgPal_[static_cast<size_t>(i)]; }
+    QFrame* Shape1() const { return Shape1_; }
+    QPushButton* Command5() const { return Command5_; }
+
+private:
+    // Slot k's preview (1 .. 8) from its palette file, through the preview bitmap.
+    void fillSlot(int k);
+
+    std::array<PalettePreview*, 8> imgPal_{};
+    QFrame* Shape1_ = nullptr;
+    QPushButton* Command5_ = nullptr;
+    int SelSlot_ = -1;
+    std::string SelPalPath_;
+    // The slot in use when the page was filled, for Revert.
+    std::string openedPalAd_;
+    int16_t openedIndP_ = 0;
+};
+
+} // namespace tq::waterfall

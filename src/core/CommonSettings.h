@@ -220,6 +220,8 @@ struct Spectrum {
     Flag SpanMode = 0;
     float SpanStart = 0.0f, SpanEnd = 0.0f, SpanWidth = 0.0f;   // Hz
     int32_t SpanBinStart = 0, SpanBinEnd = 0;
+    double CenterFr = 0.0;          // the span dialog's centre, Hz
+    float SpanFr = 0.0f;            // the span dialog's width, Hz
 
     // Draw lists.
     int32_t DrawPoints = 0;         // points per curve the Spectrum window asks for
@@ -257,8 +259,13 @@ struct WindowState {
     Flag SpOpen = 0, OsOpen = 0, PhOpen = 0, BscanOpen = 0, BscanTimeOpen = 0;
     Flag AllOpen = 0;
     Flag ScrollOn = -1;
-    Flag MarkersOn = 0;
-    int32_t MarkerCount = 0;
+    Flag MarkersOn = 0;       // marker function on: list window open
+    Flag MarkerMode = 0;      // marker placing mode: a left click on the curve pins a marker
+    int32_t MarkerCount = 0;  // markers placed, 0 .. 20
+    int16_t SelMarker = 0;    // number of the marker selected in the list, 0 for none
+    // One stored position per marker in list order: its frequency in Hz on a linear axis
+    // outside span mode, the plot width over its column on a logarithmic axis or in span mode.
+    std::vector<double> MarkerPos;
     Flag PlayPause = 0;
     Flag ReaderBusy = 0;      // a reader or writer is yielding to the message loop
     std::string CDFileName;   // file name held by the main window's file dialog; "" = reader failed

@@ -23,6 +23,12 @@
 
 namespace tq {
 
+// The main window's popup menus that the views show.
+enum class PopupMenu {
+    Markers,      // the Spectrum plot's: Marker Mode, Exit Marker Mode
+    MarkerList,   // the marker list's: Delete Marker
+};
+
 // Keeps an answer to a notice in force; move-only.
 class Answer {
 public:
@@ -123,6 +129,13 @@ struct Notices {
     // The band filter has been switched off (BoxFilterOn 0) by its dialog's Cancel or from
     // outside it; the spectrum has been recomputed and redrawn.
     Notice<> BandFilterOff;
+    // The Spectrum window's tools switched on (true) or off: the level line, the markers
+    // (their list window open) and the span view.
+    Notice<bool> LevelSwitched;
+    Notice<bool> MarkersSwitched;
+    Notice<bool> SpanSwitched;
+    // A view asks for one of the main window's popup menus at a point of the screen.
+    Notice<PopupMenu, int, int> PopupRequested;
 };
 
 Notices& notices();

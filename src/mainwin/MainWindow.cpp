@@ -10,6 +10,7 @@
 #include "mainwin/ProcessingCommands.h"
 #include "mainwin/OptionsCommands.h"
 #include "mainwin/OutputCommands.h"
+#include "mainwin/SpectrumToolCommands.h"
 
 #include <algorithm>
 
@@ -104,6 +105,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildStatusBar();
     registerOwnCommands();
     installSpectrumCommands(*this);
+    installSpectrumToolCommands(*this);
     installOscopePhaseCommands(*this);
     installWaterfallCommands(*this);
     installImportRoad(*this);

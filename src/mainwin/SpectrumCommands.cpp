@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "mainwin/MainWindow.h"
 #include "references/RefStore.h"
+#include "views/spectrum/dlgMarkers.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {
@@ -21,15 +22,22 @@ void fromSettings() {
     if (spectrum::frmFFT_A* w = spectrum::spectrumWindow()) w->FromSettings();
 }
 
+void noMarkers() {
+    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers();
+}
+
 // The redraw of an axis command: the Spectrum window alone, or every open window when the
 // waterfall of the current kind is open too.
 void redrawAxes(MainWindow& w) {
-    if (waterfallOpen()) w.ReloadForms();
-    else fromSettings();
+    const bool fall = waterfallOpen();
+    if (!fall) fromSettings();
+    noMarkers();
+    if (fall) w.ReloadForms();
 }
 
 void curveStyle(MainWindow& w, CurveStyle style) {
     cs().st.AS_Bar = style;
+    noMarkers();
     fromSettings();
     w.setMenuChecked(Menu::mnuCurvLine, style == CurveStyle::Line);
     w.setMenuChecked(Menu::mnuCurvBar, style == CurveStyle::Bar);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMdiArea>
@@ -20,8 +21,10 @@
 #include "core/WindowHooks.h"
 #include "engine/Engine.h"
 #include "views/common/LabelDrag.h"
+#include "views/common/OverlayShapes.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
+#include "views/spectrum/dlgMarkers.h"
 
 namespace tq::spectrum {
 
@@ -65,16 +68,13 @@ frmFFT_A::frmFFT_A() {
     picText_->setOuterGeometry(5, 0, kCaptionWidth, kCaptionHeight);
     HS_ = new QScrollBar(Qt::Horizontal, this);
     HS_->setRange(0, 0);
+    // A click gives the bar the focus; its keys then step through the traces.
+    HS_->setFocusPolicy(Qt::StrongFocus);
+    HS_->installEventFilter(this);
+    HS_->setAccessibleName(QStringLiteral("Trace"));
     connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
 
-    auto makeLabel = [this](QWidget* parent) {
-        auto* l = new QLabel(parent);
-        l->setMargin(0);
-        l->setIndent(0);
-        l->setAttribute(Qt::WA_TranslucentBackground);
-        l->hide();
-        return l;
-    };
+    auto makeLabel = [](QWidget* parent) { return newLabel(parent); };
     for (auto& l : lblX_) l = makeLabel(this);
     for (auto& l : lblY_) l = makeLabel(this);
     lblSX_ = makeLabel(this);
@@ -89,6 +89,7 @@ frmFFT_A::frmFFT_A() {
         l->installEventFilter(this);
     }
     dragger_ = new views::LabelDragger(this, picFFT_);
+    makeTools();
     // New reference lists are drawn: the span lists with the spectrum, the whole lists
     // through Draw_ref.
     refLists_ = notices().ReferenceListsBuilt.answer([this](bool span) {
@@ -100,6 +101,15 @@ frmFFT_A::frmFFT_A() {
 
 frmFFT_A::~frmFFT_A() {
     if (instance() == this) instance() = nullptr;
+}
+
+QLabel* frmFFT_A::newLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setMargin(0);
+    l->setIndent(0);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->hide();
+    return l;
 }
 
 QSize frmFFT_A::outerSize() const {
@@ -180,6 +190,7 @@ void frmFFT_A::Form_Unload() {
         c.ws.SpOpen = kFalse;
         c.ws.BredOn = kFalse;
         c.sp.SpanMode = kFalse;
+        NoMarkers();
         notices().ViewClosed(View::Spectrum);
         c.sp.RefOn = c.sp.Ref1On = c.sp.Ref2On = kFalse;
     } catch (...) {
@@ -255,6 +266,11 @@ void frmFFT_A::verticalCaption(const std::string& text) {
     picText_->update();
 }
 
+void frmFFT_A::ShowCaption() {
+    const auto& c = cs();
+    verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_));
+}
+
 void frmFFT_A::Resized() {
     auto& c = cs();
     if (!layout_.usable()) return;
@@ -275,6 +291,7 @@ void frmFFT_A::Resized() {
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     DrawGrid();
     Draw_s();
+    if (c.ws.LevelOn == kTrue) VisaDb();
     // The caption shows the division of the grid just drawn, also at the first layout.
     if (DivValue_ != shownDiv)
         verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_));
@@ -374,6 +391,7 @@ void frmFFT_A::Draw_s() {
     } else {
         DrawLin(logAxis);
     }
+    if (c.ws.MarkersOn == kTrue) NyttPosY();
 }
 
 float frmFFT_A::setTopdB() {
@@ -441,7 +459,7 @@ void frmFFT_A::DrawSpan() {
     if (c.st.AS_Bar == CurveStyle::Bar) picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     eraseCurve();
     drawGridLines(false, false);
-    if (c.sp.SpanDrawCount == 1) return;  // no step to spread two elements by
+    if (c.sp.SpanDrawCount <= 1) return;  // a list of one point to draw: the grid only
     setTopdB();
     SpanInput in = spanInput();
     if (c.st.AS_Bar == CurveStyle::Line) drawPolylineCurve(SpanLinePoints(in));
@@ -550,6 +568,7 @@ void frmFFT_A::UpdateFFT_A() {
     auto& c = cs();
     scaleValues();
     setTopdB();
+    if (c.ws.LevelOn == kTrue) VisaDb();
     HS_->setValue(0);
     DrawGrid();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
@@ -569,6 +588,7 @@ void frmFFT_A::FromSettings() {
     DrawGrid();
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue,
                              labelDivision(lblY_[1], lblY_[2])));
+    if (c.ws.LevelOn == kTrue) VisaDb();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     if (c.sp.RefOn == kTrue) {
         callHook(hooks().ReferenseAktivate);
@@ -584,7 +604,21 @@ void frmFFT_A::InvertText() {
     if (auto inv = views::InvertColorText(cs().st.FFT_BackColor)) cs().ws.InvColor = *inv;
 }
 
-void frmFFT_A::Invert() { InvertText(); }
+// The markers take the inverse of the plot's back colour.
+void frmFFT_A::Invert() {
+    try {
+        InvertText();
+        const QRgb inv = colorOf(cs().ws.InvColor);
+        for (QLabel* l : lblMC_) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, QColor::fromRgb(inv));
+            l->setPalette(p);
+        }
+        for (int i = 0; i <= kMaxMarkers; ++i)
+            for (int shape : {lnCL_[size_t(i)], lnCR_[size_t(i)], SelM_[size_t(i)]}) overlay_->setColor(shape, inv);
+    } catch (...) {
+    }
+}
 
 // ---- events ----
 
@@ -614,6 +648,40 @@ void frmFFT_A::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 bool frmFFT_A::eventFilter(QObject* obj, QEvent* ev) {
+    // The plot's own mouse events (not those of a screen text being dragged over it) drive
+    // the crosshair and the markers and go no further.
+    if (obj == picFFT_ && !dragger_->dragging()) {
+        const QEvent::Type t = ev->type();
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            const QPointF at = me->position() - QPointF(kPlotBorder, kPlotBorder);
+            try {
+                if (t == QEvent::MouseButtonPress) plotMouseDown(me->button(), at);
+                else if (t == QEvent::MouseMove) plotMouseMove(me->buttons(), at);
+                else plotMouseUp();
+            } catch (...) {
+            }
+            return true;
+        }
+        return QWidget::eventFilter(obj, ev);
+    }
+    // The trace scroll bar's keys: Left and Up step back, Right and Down forward, Page Up and
+    // Page Down by a page, Home and End to the first and the last position.
+    if (obj == HS_ && ev->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(ev)->key();
+        const QAbstractSlider::SliderAction a =
+            key == Qt::Key_Left || key == Qt::Key_Up       ? QAbstractSlider::SliderSingleStepSub
+            : key == Qt::Key_Right || key == Qt::Key_Down  ? QAbstractSlider::SliderSingleStepAdd
+            : key == Qt::Key_PageUp                        ? QAbstractSlider::SliderPageStepSub
+            : key == Qt::Key_PageDown                      ? QAbstractSlider::SliderPageStepAdd
+            : key == Qt::Key_Home                          ? QAbstractSlider::SliderToMinimum
+            : key == Qt::Key_End                           ? QAbstractSlider::SliderToMaximum
+                                                           : QAbstractSlider::SliderNoAction;
+        if (a != QAbstractSlider::SliderNoAction) {
+            HS_->triggerAction(a);
+            return true;
+        }
+    }
     for (int i = 0; i < static_cast<int>(lblSText_.size()); ++i) {
         if (obj != lblSText_[i]) continue;
         if (ev->type() == QEvent::MouseButtonPress) {

@@ -11,15 +11,19 @@
 #include "core/Notices.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ScreenText.h"
+#include "views/spectrum/SpectrumCursor.h"
 #include "views/spectrum/SpectrumGeometry.h"
 #include "views/spectrum/SpectrumRefCurves.h"
+#include "views/spectrum/SpectrumMarkers.h"
 
 class QLabel;
 class QScrollBar;
 
 namespace tq::views {
+class InvertLines;
 class LabelDragger;
-}
+class OverlayShapes;
+} // namespace tq::views
 
 namespace tq::spectrum {
 
@@ -47,6 +51,44 @@ public:
     void Draw_ref_nu();
     void Draw_refspan_nu();
     const std::vector<views::IPoint>& RefPts(int slot) const { return slot == 2 ? RefPts2_ : RefPts1_; }
+    // The amplitude-axis caption for the grid drawn last.
+    void ShowCaption();
+
+    // ---- Level line (SpectrumCursorDraw.cpp) ------------------------------------------------
+    // Places the level line at LevelDb for the present scale, with its value label right of
+    // the plot. Called while LevelOn.
+    void VisaDb();
+    // Hides the line and its labels (the level switched off).
+    void HideLevel();
+
+    // ---- Markers (SpectrumMarkerDraw.cpp) -------------------------------------------------
+    // Every marker moves onto the curve just drawn and the list follows (nothing moves while
+    // MarkersFixed). Draw_s calls it while MarkersOn.
+    void NyttPosY();
+    // The plot popup's "Marker Mode" and "Exit Marker Mode", the list popup's "Delete Marker".
+    void MarkerModeOn();
+    void ExitMarkerMode();
+    void DeleteMarker();
+    // Placing mode ends; the markers placed stay.
+    void LeavePlacing();
+    // Every cross, number and selection circle hidden (the markers removed).
+    void ClearMarkers();
+    // Only the selection circle of the marker SelMarker is shown.
+    void ShowSelMarker();
+
+    // What the tools show, for the commands and the tests.
+    views::OverlayShapes* overlay() const { return overlay_; }
+    views::InvertLines* crosshair() const { return crosshair_; }   // 0 lnVert, 1 lnPec_G
+    int lnTest() const { return lnTest_; }
+    int lnCL(int i) const { return lnCL_[static_cast<size_t>(i)]; }
+    int lnCR(int i) const { return lnCR_[static_cast<size_t>(i)]; }
+    int SelM(int i) const { return SelM_[static_cast<size_t>(i)]; }
+    QLabel* lblMC(int i) const { return lblMC_[static_cast<size_t>(i)]; }
+    QLabel* lbldbS() const { return lbldbS_; }
+    QLabel* lblDb_s() const { return lblDb_s_; }
+    QLabel* lblMyFr() const { return lblMyFr_; }
+    QLabel* lbldB() const { return lbldB_; }
+    float LevelY() const { return LevelY_; }
 
     // ---- Measurement readouts (SpectrumReadouts.cpp) ----------------------------------------
     // The captions of the readouts whose measurement is on, computed for the last spectrum.
@@ -118,6 +160,25 @@ private:
     TextWidth labelWidth() const;
     RefPlot refPlot(double top) const;
     void drawRefCurves();
+    static QLabel* newLabel(QWidget* parent);
+
+    // Crosshair, readouts and marker placing on the plot (SpectrumCursorDraw.cpp,
+    // SpectrumMarkerDraw.cpp).
+    void makeTools();
+    void plotMouseDown(Qt::MouseButton button, QPointF pos);
+    void plotMouseMove(Qt::MouseButtons buttons, QPointF pos);
+    void plotMouseUp();
+    CursorAxis cursorAxis() const;
+    LevelAxis levelAxis() const;
+    bool CursorFreq();
+    void ShowCursorReadout();
+    void hideCrosshair();
+    bool SnapMarker();
+    bool placeMarker();
+    void drawCross(int i, int32_t x, int32_t y);
+    void hideCross(int i);
+    void redrawMarkersFromList();
+    void enableScroll();
 
     void makeReadouts();
     std::array<QLabel*, 7> An_{};
@@ -152,6 +213,24 @@ private:
     double RefTopdB_ = 0;
     bool Ref1NewTop_ = false, Ref2NewTop_ = false;
     std::vector<views::IPoint> RefPts1_, RefPts2_;
+    // Tools over the plot: the level line, the crosshair, the marker crosses (two lines each),
+    // their numbers and selection circles, and the readouts above the plot.
+    views::OverlayShapes* overlay_ = nullptr;
+    views::InvertLines* crosshair_ = nullptr;
+    int lnTest_ = 0;
+    std::array<int, kMaxMarkers + 1> lnCL_{}, lnCR_{}, SelM_{};
+    std::array<QLabel*, kMaxMarkers + 2> lblMC_{};
+    QLabel* lbldbS_ = nullptr;
+    QLabel* lblDb_s_ = nullptr;
+    QLabel* lbldB_ = nullptr;
+    float LevelY_ = 0;
+    float MouseX_ = 0, MouseY_ = 0;   // last mouse position on the plot
+    CursorFreqValue cursor_;          // CursorUnit and CursorHz
+    float ReadoutHz_ = 0;
+    std::string lblTime_;             // the readout's frequency number as shown
+    bool snapped_ = false;            // a snap found the curve (never cleared)
+    float SnapY_ = 0;
+    int32_t SnapYInt_ = 0;
 };
 
 // The window while it is open, else null.

@@ -1,0 +1,189 @@
+#include "mainwin/SpectrumToolCommands.h"
+
+#include <QMenu>
+#include <algorithm>
+
+#include "core/CommonSettings.h"
+#include "core/Notices.h"
+#include "core/NumText.h"
+#include "engine/Engine.h"
+#include "import/ReaderToolkit.h"
+#include "mainwin/MainWindow.h"
+#include "platform/Ui.h"
+#include "views/spectrum/ZenterFr.h"
+#include "views/spectrum/dlgMarkers.h"
+#include "views/spectrum/dlgdB.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq {
+
+namespace {
+
+using spectrum::frmFFT_A;
+
+frmFFT_A* spectrumWin() { return spectrum::spectrumWindow(); }
+
+void noMarkers() {
+    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers();
+}
+
+// The waterfall of the kind BscanShow names is open.
+bool waterfallOpen() {
+    const auto& c = cs();
+    return (c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue) ||
+           (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue);
+}
+
+void fromSettings() {
+    if (frmFFT_A* s = spectrumWin()) s->FromSettings();
+}
+
+void gridAndCurve() {
+    if (frmFFT_A* s = spectrumWin()) {
+        s->DrawGrid();
+        s->Draw_s();
+    }
+}
+
+void levelOn(MainWindow& w, const char* refusal, bool button) {
+    if (cs().st.YLinear == kTrue) {
+        platform::MsgBox(refusal, import::kMsgTitle, platform::MsgIcon::Information);
+        if (button) w.raiseTb(Button::Level);
+        return;
+    }
+    if (!button) w.setMenuChecked(Menu::mnuLevel, true);
+    spectrum::ShowLevelDialog();
+}
+
+// Span ends from the toolbar: autotune's span, the markers and the dialog go with it.
+void spanOffByButton(MainWindow& w) {
+    cs().sp.SpanMode = kFalse;
+    if (waterfallOpen()) w.ReloadForms();
+    SamToWidth();
+    fromSettings();
+    spectrum::NoMarkers();
+    gridAndCurve();
+    spectrum::CloseSpanDialog();
+    w.setMenuChecked(Menu::mnuSpan, false);
+}
+
+void spanOnByButton(MainWindow& w) {
+    auto& c = cs();
+    if (c.sp.AutotuneOn == kTrue) {
+        c.sp.AutotuneOn = kFalse;
+        fromSettings();
+        gridAndCurve();
+        w.raiseTb(Button::Autotune);
+        w.setMenuChecked(Menu::mnuAutotune, false);
+    }
+    noMarkers();
+    c.ws.BredOn = kFalse;
+    spectrum::ShowSpanDialog();
+    w.setMenuChecked(Menu::mnuSpan, true);
+}
+
+} // namespace
+
+void installSpectrumToolCommands(MainWindow& w) {
+    // ---- Level ----
+    w.onCommand(Menu::mnuLevel, [&w] {
+        if (!w.menuChecked(Menu::mnuLevel)) levelOn(w, "Function not available in Linear Y scale mode", false);
+        else spectrum::LevelOff();
+    });
+    w.onCommand(Button::Level, [&w] {
+        if (w.tbPressed(Button::Level)) levelOn(w, "This function can't be use for Linear Y scale", true);
+        else spectrum::LevelOff();
+    });
+    w.keepAnswer(notices().LevelSwitched.answer([&w](bool on) {
+        w.setTbPressed(Button::Level, on);
+        w.setMenuChecked(Menu::mnuLevel, on);
+    }));
+
+    // ---- Markers ----
+    w.onCommand(Menu::mnuMarkers, [&w] {
+        if (w.menuChecked(Menu::mnuMarkers)) spectrum::NoMarkers();
+        else spectrum::MarkersOn();
+    });
+    w.onCommand(Button::Markers, [&w] {
+        if (w.tbPressed(Button::Markers)) spectrum::MarkersOn();
+        else spectrum::NoMarkers();
+    });
+    w.keepAnswer(notices().MarkersSwitched.answer([&w](bool on) {
+        w.setTbPressed(Button::Markers, on);
+        w.setMenuChecked(Menu::mnuMarkers, on);
+    }));
+    w.onCommand(Menu::mnMM, [] {
+        if (frmFFT_A* s = spectrumWin()) s->MarkerModeOn();
+    });
+    w.onCommand(Menu::mnuPopUp, [] {
+        if (frmFFT_A* s = spectrumWin()) s->ExitMarkerMode();
+    });
+    w.onCommand(Menu::mnuDM, [] {
+        if (frmFFT_A* s = spectrumWin()) s->DeleteMarker();
+    });
+    // The popups open centred on the mouse; once the plot's has closed, "Marker Mode" is
+    // offered only while fewer than 20 markers stand.
+    w.keepAnswer(notices().PopupRequested.answer([&w](PopupMenu which, int x, int y) {
+        QMenu* m = w.menu(which == PopupMenu::Markers ? Menu::mnuPup : Menu::mnuMyPopUp);
+        if (m) m->popup(QPoint(x - m->sizeHint().width() / 2, y));
+    }));
+    QObject::connect(w.menu(Menu::mnuPup), &QMenu::aboutToHide, &w, [&w] {
+        w.setMenuEnabled(Menu::mnMM, cs().ws.MarkerCount != spectrum::kMaxMarkers);
+    });
+
+    // ---- Span ----
+    // The menu entry reads the state from the Span button, so both always agree.
+    w.onCommand(Menu::mnuSpan, [&w] {
+        if (w.tbPressed(Button::Span)) {
+            cs().sp.SpanMode = kFalse;
+            w.ReloadForms();
+            SamToWidth();
+            spectrum::NoMarkers();
+            gridAndCurve();
+            spectrum::CloseSpanDialog();
+            w.raiseTb(Button::Span);
+            w.setMenuChecked(Menu::mnuSpan, false);
+        } else {
+            noMarkers();
+            spectrum::ShowSpanDialog();
+            w.pressTb(Button::Span);
+            w.setMenuChecked(Menu::mnuSpan, true);
+        }
+    });
+    w.onCommand(Button::Span, [&w] {
+        if (w.tbPressed(Button::Span)) spanOnByButton(w);
+        else spanOffByButton(w);
+    });
+    // A span set up switches the frequency axis to linear.
+    w.keepAnswer(notices().SpanSwitched.answer([&w](bool on) {
+        w.setTbPressed(Button::Span, on);
+        w.setMenuChecked(Menu::mnuSpan, on);
+        w.setMenuChecked(Menu::mnuxl, cs().st.DrSet == FreqAxis::Linear);
+        w.setMenuChecked(Menu::mnuxlog, cs().st.DrSet == FreqAxis::Log);
+    }));
+
+    // ---- Autoscale and the grid ----
+    // The dB range reaches from the top of the plot down to the spectrum's lowest level.
+    w.onCommand(Menu::mnuAutoscale, [] {
+        auto& c = cs();
+        const double range = 1.0 - Fix(c.sp.FloordB);
+        c.st.PlotRange = static_cast<int32_t>(std::clamp(range, 1.0, 2147483647.0));
+        if (frmFFT_A* s = spectrumWin()) {
+            s->DrawGrid();
+            s->Draw_s();
+            if (c.ws.LevelOn == kTrue) s->VisaDb();
+            s->ShowCaption();
+        }
+    });
+    w.onCommand(Button::FFT_ShowGrid, [&w] {
+        const bool on = w.tbPressed(Button::FFT_ShowGrid);
+        cs().st.FFT_ShowGrid = on ? 1 : 0;
+        if (frmFFT_A* s = spectrumWin()) {
+            s->DrawGrid();
+            s->FromSettings();
+            if (on) s->Draw_s();
+        }
+    });
+}
+
+} // namespace tq

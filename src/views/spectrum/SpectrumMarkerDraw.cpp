@@ -1,0 +1,256 @@
+// The Spectrum window's markers: the pending cross that follows the curve while a marker is
+// being placed, the placement, the markers riding onto every new curve, selection and
+// deletion. The marker table lives with the marker list (dlgMarkers).
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+#include <QScrollBar>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "views/common/InvertLines.h"
+#include "views/common/OverlayShapes.h"
+#include "views/spectrum/SpanSetup.h"
+#include "views/spectrum/dlgMarkers.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq::spectrum {
+
+namespace {
+int whole(double v) { return static_cast<int>(PixelOf(v)); }
+QRgb curveColor() { return views::rgbOfColorText(cs().st.FFT_LineColor); }
+std::string wholeText(double v) {
+    return std::isfinite(v) ? NumText(static_cast<int64_t>(Fix(std::clamp(v, -1e15, 1e15)))) : "0";
+}
+} // namespace
+
+void frmFFT_A::drawCross(int i, int32_t x, int32_t y) {
+    overlay_->setLine(lnCL_[size_t(i)], QLine(x - 4, y + 4, x + 4, y - 4));
+    overlay_->setLine(lnCR_[size_t(i)], QLine(x - 4, y - 4, x + 4, y + 4));
+    overlay_->setShapeVisible(lnCL_[size_t(i)], true);
+    overlay_->setShapeVisible(lnCR_[size_t(i)], true);
+}
+
+void frmFFT_A::hideCross(int i) {
+    if (i < 0 || i > kMaxMarkers) return;
+    overlay_->setShapeVisible(lnCL_[size_t(i)], false);
+    overlay_->setShapeVisible(lnCR_[size_t(i)], false);
+    lblMC_[size_t(i)]->hide();
+}
+
+void frmFFT_A::enableScroll() { HS_->setEnabled(HS_->maximum() > 0); }
+
+// Looks for the curve in the mouse's column and puts the pending cross (index MarkerCount)
+// on it. A column without the curve, or the curve on the top row, changes nothing.
+bool frmFFT_A::SnapMarker() {
+    try {
+        const auto& ws = cs().ws;
+        const int32_t x = whole(MouseX_);
+        const std::optional<int32_t> row = CurveRow(picFFT_->image(), x, layout_.PlotHeight, curveColor());
+        if (!row || *row == 0) return false;
+        snapped_ = true;
+        SnapY_ = static_cast<float>(*row);
+        SnapYInt_ = *row;
+        const int i = std::clamp<int32_t>(ws.MarkerCount, 0, kMaxMarkers);
+        drawCross(i, x, *row);
+        QLabel* n = lblMC_[size_t(i)];
+        n->setText(QString::number(i + 1));
+        n->adjustSize();
+        n->move(kPlotBorder + x + 4 + n->width(), kPlotBorder + *row - 4 - n->height());
+        n->show();
+        overlay_->setBox(SelM_[size_t(i)], QRect(x - 7, *row - 7, 14, 14));
+        if (ws.SelMarker >= 1 && ws.SelMarker <= kMaxMarkers + 1)
+            overlay_->setShapeVisible(SelM_[size_t(ws.SelMarker - 1)], true);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A left click in placing mode: the pending cross becomes the next marker when it sits on
+// the curve. False when the click met the 20-marker cap (placing mode ends, no readout).
+bool frmFFT_A::placeMarker() {
+    auto& c = cs();
+    auto& ws = c.ws;
+    HS_->setEnabled(false);
+    CursorFreq();
+    const bool found = SnapMarker();
+    for (int i = 0; i <= std::min<int32_t>(ws.MarkerCount, kMaxMarkers); ++i)
+        overlay_->setShapeVisible(SelM_[size_t(i)], false);
+    if (!found) return true;
+    if (ws.MarkerCount >= kMaxMarkers) {
+        ws.MarkerMode = kFalse;
+        hideCross(kMaxMarkers);
+        enableScroll();
+        return false;
+    }
+    const int i = ws.MarkerCount;
+    const int32_t x = whole(MouseX_);
+    QLabel* n = lblMC_[size_t(i)];
+    n->move(kPlotBorder + x + 4, kPlotBorder + whole(SnapY_ - 4) - n->height());
+
+    // The row of the list: the frequency as the readout shows it, the level readout, and the
+    // level of the bin under the marker (or, on the percent scale, of its row).
+    ReadoutHz_ = static_cast<float>(cursor_.hz);
+    lblTime_ = CursorFreqNumber(cursor_);
+    MarkerEntry e;
+    e.hz = Val(lblTime_) * UnitFactor(cursor_.unit);
+    e.levelText = CursorLevelText(levelAxis(), SnapYInt_, true);
+    e.x = x;
+    e.y = SnapYInt_;
+    std::string level;
+    const double bin = c.sp.BinWidth > 0 ? RoundHalfEven(cursor_.hz / c.sp.BinWidth) : -1;
+    if (c.st.YLinear == kTrue) {
+        level = NumText(RowLevel(levelAxis(), SnapYInt_)) + "%  ";
+    } else if (bin >= 0 && bin < static_cast<double>(c.sp.SpDisplay.size())) {
+        const double v = c.sp.SpDisplay[size_t(bin)];
+        level = wholeText(c.st.ShowdBFS == kTrue ? v : v - c.sp.PeakdB);
+    } else {
+        level = NumText(RowLevel(levelAxis(), SnapYInt_));
+    }
+    ws.FrUnit = "( " + cursor_.unit + " )";
+    if (dlgMarkers* l = markerList()) {
+        l->AddPlaced(e, level);
+        l->activateWindow();
+    }
+    const bool byFreq = PositionIsFrequency(c.st.DrSet, c.sp.SpanMode == kTrue);
+    if (ws.MarkerPos.size() < size_t(i) + 1) ws.MarkerPos.resize(size_t(i) + 1, 0.0);
+    ws.MarkerPos[size_t(i)] = MarkerPosition(byFreq, ReadoutHz_, MouseX_, layout_.PlotWidth);
+    ws.MarkerCount = i + 1;
+    if (ws.MarkerCount <= kMaxMarkers) lblMC_[size_t(ws.MarkerCount)]->hide();
+    crosshair_->setLineVisible(0, false);
+    crosshair_->setLineVisible(1, false);
+    return true;
+}
+
+void frmFFT_A::NyttPosY() {
+    auto& c = cs();
+    if (c.ws.MarkersFixed == kTrue) return;
+    for (int i = 0; i <= kMaxMarkers; ++i) hideCross(i);
+    dlgMarkers* l = markerList();
+    const bool byFreq = PositionIsFrequency(c.st.DrSet, c.sp.SpanMode == kTrue);
+    const int32_t W = layout_.PlotWidth, H = layout_.PlotHeight;
+    const DbScale db{c.st.ShowdBFS == kTrue, c.sp.PeakdB, c.st.Offset_Log, c.st.PlotRange, H};
+    const int n = std::min<int>({c.ws.MarkerCount, static_cast<int>(c.ws.MarkerPos.size()), kMaxMarkers});
+    for (int i = 0; i < n; ++i) {
+        MarkerEntry* e = l && size_t(i) < l->table().size() ? &l->table()[size_t(i)] : nullptr;
+        const double P = c.ws.MarkerPos[size_t(i)];
+        // A marker whose place lies beyond the range shown, or whose column holds no curve,
+        // is not drawn; it comes back when a later curve has it.
+        // Frequencies map onto the drawing area as the curve and the readout do.
+        const std::optional<int32_t> x = MarkerColumn(P, byFreq, byFreq ? picFFT_->innerWidth() : W, c.sp.MaxFreq);
+        std::optional<int32_t> y;
+        std::string level;
+        if (x) {
+            if (c.st.YLinear == kTrue || (c.st.DrSet == FreqAxis::Log && c.sp.SpanMode != kTrue)) {
+                y = CurveRow(picFFT_->image(), *x, H, curveColor());
+                if (y) level = NumText(RowLevel(levelAxis(), *y));
+            } else {
+                const std::optional<MarkerLevel> m =
+                    c.sp.SpanMode == kTrue ? LevelInSpan(*x, c.sp.SpanDrawAmp, c.sp.SpanDrawCount, W, db)
+                                           : LevelAtBin(P, c.sp.BinWidth, c.sp.SpDisplay, db);
+                if (m) {
+                    y = m->y;
+                    level = wholeText(m->level);
+                }
+            }
+        }
+        if (!x || !y) {
+            if (e) e->shown = false;
+            continue;
+        }
+        if (e) {
+            e->levelText = level;
+            e->x = *x;
+            e->y = *y;
+            e->shown = true;
+        }
+        drawCross(i, *x, *y);
+        QLabel* num = lblMC_[size_t(i)];
+        num->setText(QString::number(i + 1));
+        num->adjustSize();
+        num->move(kPlotBorder + *x + 4, kPlotBorder + *y - 4 - num->height());
+        num->show();
+        overlay_->setBox(SelM_[size_t(i)], QRect(*x - 7, *y - 7, 14, 14));
+    }
+    if (l) l->UpdateList();
+}
+
+// The crosses where the list last put them (the markers are fixed and do not follow the curve).
+void frmFFT_A::redrawMarkersFromList() {
+    for (int i = 0; i <= kMaxMarkers; ++i) hideCross(i);
+    dlgMarkers* l = markerList();
+    if (!l) return;
+    const auto& t = l->table();
+    for (size_t i = 0; i < t.size() && i <= kMaxMarkers; ++i) {
+        if (!t[i].shown) continue;
+        drawCross(int(i), t[i].x, t[i].y);
+        QLabel* num = lblMC_[i];
+        num->setText(QString::number(i + 1));
+        num->adjustSize();
+        num->move(kPlotBorder + t[i].x + 4, kPlotBorder + t[i].y - 4 - num->height());
+        num->show();
+        overlay_->setBox(SelM_[i], QRect(t[i].x - 7, t[i].y - 7, 14, 14));
+    }
+}
+
+void frmFFT_A::MarkerModeOn() {
+    cs().ws.MarkerMode = kTrue;
+    HS_->setEnabled(false);
+}
+
+void frmFFT_A::LeavePlacing() {
+    auto& ws = cs().ws;
+    ws.MarkerMode = kFalse;
+    hideCross(ws.MarkerCount);
+    enableScroll();
+}
+
+void frmFFT_A::ExitMarkerMode() {
+    LeavePlacing();
+    if (cs().ws.MarkerCount <= 0) NoMarkers();
+}
+
+void frmFFT_A::DeleteMarker() {
+    auto& ws = cs().ws;
+    try {
+        const int s = ws.SelMarker;
+        LeavePlacing();
+        if (s < 1 || s > ws.MarkerCount) return;
+        hideCross(s - 1);
+        ws.MarkerCount -= 1;
+        if (dlgMarkers* l = markerList()) {
+            auto& t = l->table();
+            if (size_t(s - 1) < t.size()) t.erase(t.begin() + (s - 1));
+            l->UpdateList();
+        }
+        for (size_t i = 0; i <= kMaxMarkers; ++i) overlay_->setShapeVisible(SelM_[i], false);
+        if (size_t(s - 1) < ws.MarkerPos.size()) ws.MarkerPos.erase(ws.MarkerPos.begin() + (s - 1));
+        ws.MarkerPos.resize(size_t(ws.MarkerCount) + 1, 0.0);
+        ws.MarkerPos.back() = 0.0;
+        // Fixed markers keep their places; the crosses follow their rows.
+        if (cs().ws.MarkersFixed == kTrue) redrawMarkersFromList();
+        else NyttPosY();
+        ws.SelMarker = 0;
+        if (ws.MarkerCount < 1) NoMarkers();
+    } catch (...) {
+    }
+}
+
+void frmFFT_A::ClearMarkers() {
+    for (int i = 0; i <= kMaxMarkers; ++i) {
+        hideCross(i);
+        overlay_->setShapeVisible(SelM_[size_t(i)], false);
+        overlay_->setBox(SelM_[size_t(i)], QRect(-20, overlay_->box(SelM_[size_t(i)]).top(), 14, 14));
+    }
+    lblMC_[kMaxMarkers + 1]->hide();
+    enableScroll();
+}
+
+void frmFFT_A::ShowSelMarker() {
+    const int sel = cs().ws.SelMarker;
+    for (size_t i = 0; i <= kMaxMarkers; ++i) overlay_->setShapeVisible(SelM_[i], false);
+    if (sel >= 1 && sel <= kMaxMarkers + 1) overlay_->setShapeVisible(SelM_[size_t(sel - 1)], true);
+}
+
+} // namespace tq::spectrum

@@ -1,0 +1,54 @@
+#pragma once
+// The span dialog "Span setup": a centre frequency and a width, each with its unit, narrow the
+// Spectrum window to that band. Apply checks the band against the spectrum's range (one
+// message per refusal, nothing taken over) and shows the span; Cancel shows the whole axis
+// again. It stays open beside the windows until closed.
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace tq::spectrum {
+
+class ZenterFr : public QDialog {
+    Q_OBJECT
+public:
+    explicit ZenterFr(QWidget* owner);
+    ~ZenterFr() override;
+
+    void Apply();
+    void OK();
+    void Cancel();
+    bool SpanApplied() const { return SpanApplied_; }
+
+    QLineEdit* txtCenter = nullptr;
+    QLineEdit* txtSp = nullptr;
+    QComboBox* Combo1 = nullptr;    // centre unit, a pick list
+    QComboBox* Combo2 = nullptr;    // span unit
+    QPushButton* Command1 = nullptr;    // Apply
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+    void reject() override;         // Esc is Cancel
+
+private:
+    void Form_Unload();
+    bool SpanApplied_ = false;
+    bool unloaded_ = false;
+};
+
+// The dialog while it is open, else null.
+ZenterFr* spanDialog();
+// View > Span and the Span button: the dialog, modeless, over the Spectrum plot.
+void ShowSpanDialog();
+// Closes the dialog when it is open.
+void CloseSpanDialog();
+
+// The Spectrum window and the open views redrawn for the span just set (or ended): the draw
+// lists rebuilt, grid and curve drawn.
+void RedrawForSpan();
+
+} // namespace tq::spectrum

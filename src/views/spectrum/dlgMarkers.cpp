@@ -1,0 +1,179 @@
+#include "views/spectrum/dlgMarkers.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTreeWidget>
+
+#include "core/CommonSettings.h"
+#include "core/Notices.h"
+#include "views/common/ViewHost.h"
+#include "views/common/ViewRoutines.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq::spectrum {
+
+namespace {
+QPointer<dlgMarkers>& instance() {
+    static QPointer<dlgMarkers> w;
+    return w;
+}
+
+constexpr int kTwips = 15;
+constexpr int kListWidthTw = 3375, kListHeightTw = 2400;
+constexpr int kListMinHeightTw = 885, kListMaxHeightTw = 4875;
+
+// The tool windows belong to the main window (the window that holds the view area).
+QWidget* toolOwner() {
+    QMdiArea* host = views::viewHost();
+    return host ? host->window() : nullptr;
+}
+} // namespace
+
+dlgMarkers::dlgMarkers(QWidget* owner) : QWidget(owner, Qt::Tool) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Markers"));
+    resize(kListWidthTw / kTwips, kListHeightTw / kTwips);
+    setMinimumHeight(kListMinHeightTw / kTwips);
+    setMaximumHeight(kListMaxHeightTw / kTwips);
+    List_ = new QTreeWidget(this);
+    List_->setAccessibleName(QStringLiteral("Markers"));
+    List_->setRootIsDecorated(false);
+    List_->setColumnCount(4);
+    List_->setSelectionMode(QAbstractItemView::SingleSelection);
+    List_->viewport()->installEventFilter(this);
+    connect(List_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* it, int) { rowClicked(List_->indexOfTopLevelItem(it)); });
+    List_->setGeometry(0, 0, width(), height());
+    LoadList();
+}
+
+dlgMarkers::~dlgMarkers() {
+    if (instance() == this) instance() = nullptr;
+}
+
+void dlgMarkers::LoadList() {
+    const auto& c = cs();
+    frUnit_ = c.ws.FrUnit;
+    unit_ = ListUnit(c.ws.FrUnit);
+    const ListHeaders h = MarkerListHeaders(c.ws.FrUnit, c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue);
+    List_->clear();
+    List_->setHeaderLabels({QString::fromStdString(h.nr), QString::fromStdString(h.f),
+                            QString::fromStdString(h.p), QString::fromStdString(h.df)});
+    const double w = List_->width();
+    const double share[] = {0.1, 0.3, 0.3, 0.34};
+    for (int i = 0; i < 4; ++i) List_->setColumnWidth(i, static_cast<int>(w * share[i]));
+}
+
+void dlgMarkers::AddListItem(int nr, const std::string& freq, const std::string& level, const std::string& delta) {
+    auto* it = new QTreeWidgetItem(List_);
+    it->setText(0, QString::number(nr));
+    it->setText(1, QString::fromStdString(freq));
+    it->setText(2, QString::fromStdString(level));
+    it->setText(3, QString::fromStdString(delta));
+}
+
+void dlgMarkers::UpdateList() {
+    List_->clear();
+    for (size_t n = 0; n < table_.size(); ++n)
+        AddListItem(static_cast<int>(n + 1), ListFreqText(table_[n].hz, unit_), table_[n].levelText,
+                    ListDeltaText(table_, n, unit_, false));
+}
+
+void dlgMarkers::AddPlaced(const MarkerEntry& e, const std::string& levelShown) {
+    // The titles follow the unit of the readout the marker was placed with.
+    if (cs().ws.FrUnit != frUnit_) {
+        LoadList();
+        UpdateList();
+    }
+    table_.push_back(e);
+    const size_t n = table_.size() - 1;
+    AddListItem(static_cast<int>(n + 1), ListFreqText(e.hz, unit_), levelShown, ListDeltaText(table_, n, unit_, true));
+}
+
+void dlgMarkers::rowClicked(int row) {
+    QTreeWidgetItem* it = List_->topLevelItem(row);
+    if (!it) return;
+    cs().ws.SelMarker = static_cast<int16_t>(it->text(0).toInt());
+    if (frmFFT_A* w = spectrumWindow()) w->ShowSelMarker();
+}
+
+void dlgMarkers::Form_Resize() {
+    try {
+        List_->setGeometry(0, 0, width(), height());
+        LoadList();
+        UpdateList();
+    } catch (...) {
+    }
+}
+
+void dlgMarkers::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Form_Resize();
+}
+
+bool dlgMarkers::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == List_->viewport() && ev->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(ev);
+        if (me->button() == Qt::RightButton) {
+            const QPoint at = me->globalPosition().toPoint();
+            notices().PopupRequested(PopupMenu::MarkerList, at.x(), at.y());
+        }
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+void dlgMarkers::closeEvent(QCloseEvent* e) {
+    if (!closing_) {
+        closing_ = true;
+        NoMarkers();
+    }
+    e->accept();
+}
+
+// ---- the marker function ----
+
+dlgMarkers* markerList() { return instance().data(); }
+
+void MarkersOn() {
+    auto& ws = cs().ws;
+    frmFFT_A* w = spectrumWindow();
+    if (!instance()) {
+        instance() = new dlgMarkers(toolOwner());
+        if (!cs().ds.TempFile.empty() && w) views::PlaceOverPlot(instance(), w->picFFT());
+        else views::PlaceOverPlot(instance(), nullptr);
+    }
+    instance()->show();
+    ws.MarkerMode = kTrue;
+    if (w) w->Invert();
+    ws.MarkerPos.assign(1, 0.0);
+    ws.MarkersOn = kTrue;
+    notices().MarkersSwitched(true);
+}
+
+void NoMarkers() {
+    auto& ws = cs().ws;
+    ws.MarkerMode = kFalse;
+    ws.MarkersOn = kFalse;
+    if (frmFFT_A* w = spectrumWindow()) w->ClearMarkers();
+    ws.SelMarker = 0;
+    notices().MarkersSwitched(false);
+    ws.MarkerPos.clear();
+    if (dlgMarkers* l = instance()) {
+        instance() = nullptr;
+        if (!l->closing_) {
+            l->closing_ = true;
+            l->close();
+        }
+    }
+    ws.MarkerCount = 0;
+}
+
+void ExitMarkerModue() {
+    if (frmFFT_A* w = spectrumWindow()) w->LeavePlacing();
+    else cs().ws.MarkerMode = kFalse;
+}
+
+} // namespace tq::spectrum

@@ -1,0 +1,68 @@
+#pragma once
+// The marker list "Markers": a small tool window beside the Spectrum window while markers are
+// on. It holds the marker table (one entry per marker, in the order they were placed) and
+// lists each marker's number, frequency, level and the frequency step from the marker
+// before, in the unit of the column titles. Clicking a row selects that marker (its circle
+// shows on the plot); the right button asks for the main window's "Delete Marker" menu.
+// Closing the window removes every marker.
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "views/spectrum/SpectrumMarkers.h"
+
+class QTreeWidget;
+
+namespace tq::spectrum {
+
+void NoMarkers();
+
+class dlgMarkers : public QWidget {
+    Q_OBJECT
+public:
+    explicit dlgMarkers(QWidget* owner);
+    ~dlgMarkers() override;
+
+    // The column titles anew (from FrUnit and the amplitude axis); the rows emptied.
+    void LoadList();
+    // One visible row: the number, then the frequency, level and step texts.
+    void AddListItem(int nr, const std::string& freq, const std::string& level, const std::string& delta);
+    // Every row anew from the table.
+    void UpdateList();
+    // Appends the entry of a marker just placed and its row (the level as the placement shows
+    // it, the step of a placement); the titles follow FrUnit when its unit changed.
+    void AddPlaced(const MarkerEntry& e, const std::string& levelShown);
+
+    std::vector<MarkerEntry>& table() { return table_; }
+    QTreeWidget* List() const { return List_; }
+    // The unit of the frequency columns as their titles show it.
+    const std::string& unit() const { return unit_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void Form_Resize();
+    void rowClicked(int row);
+
+    QTreeWidget* List_ = nullptr;
+    std::vector<MarkerEntry> table_;
+    std::string frUnit_;    // the FrUnit text the titles were made from
+    std::string unit_ = "Hz";
+    bool closing_ = false;
+    friend void NoMarkers();
+};
+
+// The list while it is open, else null.
+dlgMarkers* markerList();
+
+// Edit > Markers switching on: the list shown beside the Spectrum plot, placing mode on.
+void MarkersOn();
+// Every marker removed and the function off: crosses hidden, list closed, count 0.
+void NoMarkers();
+// Placing mode ends; the markers placed stay (the player's steps).
+void ExitMarkerModue();
+
+} // namespace tq::spectrum

@@ -1,0 +1,128 @@
+#include "views/spectrum/dlgdB.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/CommonSettings.h"
+#include "core/Notices.h"
+#include "core/NumText.h"
+#include "platform/Ui.h"
+#include "views/common/ViewHost.h"
+#include "views/common/ViewRoutines.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq::spectrum {
+
+namespace {
+QPointer<dlgdB>& instance() {
+    static QPointer<dlgdB> w;
+    return w;
+}
+constexpr const char* kTitle = "Tolmarquesta\u00ae";
+constexpr int kTwips = 15;
+QRect twips(int left, int top, int width, int height) {
+    return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
+}
+} // namespace
+
+dlgdB::dlgdB(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Level"));
+    setModal(true);
+    setFixedSize(2850 / kTwips, 1560 / kTwips);
+    Text1 = new QLineEdit(this);
+    Text1->setGeometry(twips(240, 240, 1455, 315));
+    Text1->setAccessibleName(QStringLiteral("Level in dB"));
+    Label1 = new QLabel(QStringLiteral("dB"), this);
+    Label1->setGeometry(twips(1800, 270, 600, 255));
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setGeometry(twips(120, 840, 855, 375));
+    Command1 = new QPushButton(QStringLiteral("Apply"), this);
+    Command1->setGeometry(twips(1005, 840, 855, 375));
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setGeometry(twips(1890, 840, 855, 375));
+    OKButton->setDefault(true);
+    connect(Command1, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(OKButton, &QPushButton::clicked, this, [this] { OK(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
+    if (frmFFT_A* w = spectrumWindow()) views::PlaceOverPlot(this, w->picFFT());
+}
+
+dlgdB::~dlgdB() {
+    if (instance() == this) instance() = nullptr;
+}
+
+bool dlgdB::take(double level) {
+    auto& ws = cs().ws;
+    frmFFT_A* w = spectrumWindow();
+    if (w) {
+        const auto& st = cs().st;
+        const int32_t H = w->layout().PlotHeight;
+        if (!LevelOnPlot(LevelRow(level, st.ShowdBFS == kTrue, st.Offset_Log, st.PlotRange, H), H)) {
+            platform::MsgBox("Out of range!", kTitle, platform::MsgIcon::Critical);
+            return false;
+        }
+    }
+    ws.LevelOn = kTrue;
+    ws.LevelDb = static_cast<float>(level);
+    if (w) w->VisaDb();
+    notices().LevelSwitched(true);
+    LevelApplied_ = true;
+    return true;
+}
+
+void dlgdB::Apply() {
+    if (Text1->text().isEmpty()) return;
+    take(Val(Text1->text().toStdString()));
+}
+
+void dlgdB::OK() {
+    if (take(Val(Text1->text().toStdString()))) close();
+}
+
+void dlgdB::Cancel() {
+    auto& ws = cs().ws;
+    ws.LevelOn = kFalse;
+    if (frmFFT_A* w = spectrumWindow()) w->HideLevel();
+    ws.LevelDb = 0;
+    notices().LevelSwitched(false);
+    close();
+}
+
+void dlgdB::reject() { Cancel(); }
+
+void dlgdB::Form_Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    // Closed without a level taken: the command's button and tick follow the line.
+    if (!LevelApplied_) notices().LevelSwitched(cs().ws.LevelOn == kTrue);
+}
+
+void dlgdB::closeEvent(QCloseEvent* e) {
+    Form_Unload();
+    e->accept();
+}
+
+dlgdB* levelDialog() { return instance().data(); }
+
+void ShowLevelDialog() {
+    if (!instance()) {
+        QMdiArea* host = views::viewHost();
+        instance() = new dlgdB(host ? host->window() : nullptr);
+    }
+    instance()->show();
+    instance()->raise();
+}
+
+void LevelOff() {
+    if (frmFFT_A* w = spectrumWindow()) w->HideLevel();
+    cs().ws.LevelOn = kFalse;
+    notices().LevelSwitched(false);
+}
+
+} // namespace tq::spectrum

@@ -1,0 +1,49 @@
+#pragma once
+// The level dialog "Level": the level of the Spectrum window's level line typed in dB.
+// Apply draws the line and keeps the dialog open, OK draws it and closes, Cancel removes the
+// line. A level that would put the line outside the plot is refused with "Out of range!" and
+// changes nothing.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tq::spectrum {
+
+class dlgdB : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgdB(QWidget* owner);
+    ~dlgdB() override;
+
+    void Apply();
+    void OK();
+    void Cancel();
+
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* Command1 = nullptr;    // Apply
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+    void reject() override;             // Esc is Cancel
+
+private:
+    // Draws the line at the typed level; false (after the message) when it lies off the plot.
+    bool take(double level);
+    void Form_Unload();
+    bool LevelApplied_ = false;
+    bool unloaded_ = false;
+};
+
+// The dialog while it is open, else null.
+dlgdB* levelDialog();
+// Edit > Level and the Level button on a dB axis: the dialog, modal, over the Spectrum plot.
+void ShowLevelDialog();
+// The level switched off from the menu or the toolbar: the line and its labels hidden.
+void LevelOff();
+
+} // namespace tq::spectrum

@@ -1,0 +1,476 @@
+// The Spectrum window's tools on a generated data set: the level line and its dialog, the
+// crosshair readouts under the mouse, markers that snap to the rendered curve, ride from trace
+// to trace and are listed and deleted, the span dialog, and the scroll bar's keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "core/CommonSettings.h"
+#include "core/Notices.h"
+#include "core/NumText.h"
+#include "core/WorkFile.h"
+#include "engine/Engine.h"
+#include "support/ScriptedUi.h"
+#include "support/SineWorkFile.h"
+#include "support/TempFolder.h"
+#include "views/common/InvertLines.h"
+#include "views/common/OverlayShapes.h"
+#include "views/spectrum/ZenterFr.h"
+#include "views/spectrum/dlgMarkers.h"
+#include "views/spectrum/dlgdB.h"
+#include "views/spectrum/frmFFT_A.h"
+
+using namespace tq;
+using namespace tq::spectrum;
+
+namespace {
+
+constexpr QRgb kLine = 0x00FF00;
+
+class SpectrumToolsWindowTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    test::UiScope ui;
+    std::vector<bool> levelSwitches, markerSwitches, spanSwitches;
+    std::vector<Answer> answers;
+
+    void SetUp() override {
+        workFile().close();
+        answers.push_back(notices().LevelSwitched.answer([this](bool on) { levelSwitches.push_back(on); }));
+        answers.push_back(notices().MarkersSwitched.answer([this](bool on) { markerSwitches.push_back(on); }));
+        answers.push_back(notices().SpanSwitched.answer([this](bool on) { spanSwitches.push_back(on); }));
+    }
+    void TearDown() override {
+        if (frmFFT_A* w = spectrumWindow()) w->close();
+        CloseSpanDialog();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        workFile().close();
+    }
+
+    // Trace t holds a sine of amplitude 0.5 at bin 20 + 10·t (1000 Hz, 1024 samples) over a
+    // faint wideband floor, so that the curve lies on the plot in every column.
+    frmFFT_A* open(int traces = 8) {
+        EXPECT_TRUE(test::loadWorkFile(folder.file("temp.sp"), traces, 1024, 1000.0, [](int t, int i) {
+            return float(0.5 * std::sin(2 * M_PI * (20 + 10 * t) * i / 1024.0) +
+                         0.001 * std::sin(0.1 * i * i + t));
+        }));
+        EXPECT_TRUE(ComputeSpectrum());
+        return spectrumWindow();
+    }
+
+    // A mouse event on the plot at plot pixel (x, y).
+    static void mouse(frmFFT_A* w, QEvent::Type t, double x, double y, Qt::MouseButton b, Qt::MouseButtons held) {
+        const QPointF local(x + kPlotBorder, y + kPlotBorder);
+        QMouseEvent ev(t, local, w->picFFT()->mapToGlobal(local), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->picFFT(), &ev);
+    }
+    static void press(frmFFT_A* w, double x, double y, Qt::MouseButton b = Qt::LeftButton) {
+        mouse(w, QEvent::MouseButtonPress, x, y, b, b);
+    }
+    static void hover(frmFFT_A* w, double x, double y, Qt::MouseButtons held = Qt::NoButton) {
+        mouse(w, QEvent::MouseMove, x, y, Qt::NoButton, held);
+    }
+    static void release(frmFFT_A* w, double x, double y) {
+        mouse(w, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+    }
+    // Moves over column x and clicks there: the pending marker snaps, then is pinned.
+    static void placeAt(frmFFT_A* w, int x) {
+        hover(w, x, 200);
+        press(w, x, 200);
+        release(w, x, 200);
+    }
+    static std::optional<int32_t> curveRow(frmFFT_A* w, int x) {
+        return CurveRow(w->picFFT()->image(), x, w->layout().PlotHeight, kLine);
+    }
+    static QLine cross(frmFFT_A* w, int i) { return w->overlay()->line(w->lnCL(i)); }
+    static bool crossShown(frmFFT_A* w, int i) { return w->overlay()->shapeVisible(w->lnCL(i)); }
+    static std::vector<std::string> row(int r) {
+        QTreeWidgetItem* it = markerList()->List()->topLevelItem(r);
+        if (!it) return {};
+        return {it->text(0).toStdString(), it->text(1).toStdString(), it->text(2).toStdString(),
+                it->text(3).toStdString()};
+    }
+    const test::ShownMessage* lastMessage() const {
+        return ui.ui->messages.empty() ? nullptr : &ui.ui->messages.back();
+    }
+};
+
+} // namespace
+
+TEST_F(SpectrumToolsWindowTest, LevelLineStaysAtItsLevelThroughRescalesAndNarrowWindows) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    c.st.PlotRange = 100;
+    w->FromSettings();
+    c.ws.LevelOn = kTrue;
+    c.ws.LevelDb = -20;
+    w->VisaDb();
+    const int32_t H = w->layout().PlotHeight;
+    EXPECT_FLOAT_EQ(w->LevelY(), LevelRow(-20, true, 0, 100, H));
+    const int y = int(std::lround(w->LevelY()));
+    EXPECT_EQ(w->overlay()->line(w->lnTest()), QLine(0, y, w->layout().PlotWidth, y));
+    EXPECT_TRUE(w->overlay()->shapeVisible(w->lnTest()));
+    EXPECT_EQ(w->lbldbS()->text(), "-20dB");
+    EXPECT_TRUE(w->lbldbS()->isVisible());
+    EXPECT_EQ(w->lbldbS()->x(), 56 + w->layout().PlotWidth + 2);
+    EXPECT_NEAR(w->lbldbS()->y() + w->lbldbS()->height(), y + 40, 1);   // its bottom on the line
+    EXPECT_FALSE(w->lblDb_s()->isVisible());
+    // The line is not a pixel of the plot: the canvas has no red.
+    for (int x = 0; x < w->picFFT()->innerWidth(); x += 7) ASSERT_NE(w->picFFT()->pixel(x, y), 0xFF0000u);
+
+    // A rescale moves the line to the new row of the same level.
+    c.st.PlotRange = 50;
+    w->FromSettings();
+    EXPECT_FLOAT_EQ(w->LevelY(), LevelRow(-20, true, 0, 50, H));
+    // A value label that would reach the window's edge shows the number with "dB" under it,
+    // and a later one that fits hides that "dB" again.
+    c.ws.LevelDb = -12.3456f;
+    w->VisaDb();
+    EXPECT_EQ(w->lbldbS()->text(), "-12.3456");
+    EXPECT_TRUE(w->lblDb_s()->isVisible());
+    EXPECT_EQ(w->lblDb_s()->text(), "dB");
+    c.ws.LevelDb = -20;
+    w->VisaDb();
+    EXPECT_FALSE(w->lblDb_s()->isVisible());
+    w->HideLevel();
+    EXPECT_FALSE(w->overlay()->shapeVisible(w->lnTest()));
+    EXPECT_FALSE(w->lbldbS()->isVisible());
+}
+
+TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNothing) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    c.st.PlotRange = 100;
+    w->FromSettings();
+    ShowLevelDialog();
+    dlgdB* d = levelDialog();
+    ASSERT_NE(d, nullptr);
+    // Apply with an empty box does nothing.
+    d->Apply();
+    EXPECT_EQ(c.ws.LevelOn, kFalse);
+    EXPECT_TRUE(levelSwitches.empty());
+    // Above the top or below the bottom: "Out of range!", nothing taken, the dialog stays.
+    for (const char* text : {"10", "-100.5"}) {
+        d->Text1->setText(text);
+        d->OK();
+        ASSERT_NE(lastMessage(), nullptr);
+        EXPECT_EQ(lastMessage()->text, "Out of range!");
+        EXPECT_EQ(lastMessage()->title, "Tolmarquesta\u00ae");
+        EXPECT_EQ(lastMessage()->icon, platform::MsgIcon::Critical);
+        EXPECT_EQ(c.ws.LevelOn, kFalse);
+        EXPECT_EQ(c.ws.LevelDb, 0.0f);
+        EXPECT_FALSE(w->overlay()->shapeVisible(w->lnTest()));
+        EXPECT_EQ(levelDialog(), d);
+    }
+    d->Text1->setText("-50");
+    d->Apply();
+    EXPECT_EQ(c.ws.LevelOn, kTrue);
+    EXPECT_FLOAT_EQ(w->LevelY(), w->layout().PlotHeight / 2.0f);
+    EXPECT_EQ(levelSwitches, std::vector<bool>{true});
+    d->Text1->setText("-100");   // the bottom edge is on the plot
+    d->OK();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(levelDialog(), nullptr);
+    EXPECT_FLOAT_EQ(c.ws.LevelDb, -100);
+
+    // Cancel removes line and labels; closing without a level leaves the toggle off.
+    ShowLevelDialog();
+    levelDialog()->Cancel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(c.ws.LevelOn, kFalse);
+    EXPECT_EQ(c.ws.LevelDb, 0.0f);
+    EXPECT_FALSE(w->lbldbS()->isVisible());
+    EXPECT_FALSE(levelSwitches.back());
+    ShowLevelDialog();
+    levelDialog()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(levelSwitches.back());
+}
+
+TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsWhileAButtonIsHeld) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    const int32_t W = w->layout().PlotWidth;
+    press(w, 250, 100);
+    const CursorFreqValue f = CursorFreq({FreqAxis::Linear, false, 500, 0, 0, 0, 1024, W, 712.0}, 250);
+    EXPECT_EQ(w->lblMyFr()->text().toStdString(), CursorFreqText(f));
+    EXPECT_EQ(w->lblMyFr()->text(), "F = 175.56Hz");
+    EXPECT_EQ(w->lbldB()->text(), "-31dBFS  ");   // 0 - 150/482 * 100
+    EXPECT_TRUE(w->lblMyFr()->isVisible());
+    EXPECT_EQ(w->lbldB()->x() + w->lbldB()->width(), w->lblMyFr()->x());
+    EXPECT_EQ(w->lblMyFr()->x() + w->lblMyFr()->width(), 56 + W);
+    EXPECT_TRUE(w->crosshair()->lineVisible(0));
+    EXPECT_EQ(w->crosshair()->line(0), QLine(250, 0, 250, w->layout().PlotHeight));
+    EXPECT_EQ(w->crosshair()->line(1), QLine(0, 100, W, 100));
+    // Dragging with the left button follows the mouse; moving without it hides everything.
+    hover(w, 300, 120, Qt::LeftButton);
+    EXPECT_EQ(w->crosshair()->line(0).x1(), 300);
+    EXPECT_TRUE(w->lblMyFr()->isVisible());
+    hover(w, 310, 120);
+    EXPECT_FALSE(w->lblMyFr()->isVisible());
+    EXPECT_FALSE(w->crosshair()->lineVisible(0));
+    // The right button shows the readout at the press and hides it at the first move.
+    press(w, 200, 50, Qt::RightButton);
+    EXPECT_TRUE(w->lbldB()->isVisible());
+    hover(w, 210, 50, Qt::RightButton);
+    EXPECT_FALSE(w->lbldB()->isVisible());
+    // Off the plot nothing is shown.
+    press(w, -3, 50);
+    EXPECT_FALSE(w->lblMyFr()->isVisible());
+    release(w, -3, 50);
+
+    c.st.DrSet = FreqAxis::Log;   // the left edge reads the bin width
+    w->FromSettings();
+    press(w, 0, 10);
+    EXPECT_EQ(w->lblMyFr()->text(), "F = 0.98Hz");
+    release(w, 0, 10);
+    EXPECT_FALSE(w->lblMyFr()->isVisible());
+    EXPECT_FALSE(w->crosshair()->lineVisible(1));
+}
+
+TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToTrace) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    MarkersOn();
+    ASSERT_NE(markerList(), nullptr);
+    EXPECT_EQ(c.ws.MarkerMode, kTrue);
+    EXPECT_EQ(markerSwitches, std::vector<bool>{true});
+    // The peak of trace 0 (bin 20) is draw point 10.
+    const int x = int(std::lround(w->scales().XStepLin * 10));
+    const std::optional<int32_t> y = curveRow(w, x);
+    ASSERT_TRUE(y);
+    ASSERT_GT(*y, 0);
+    hover(w, x, 300);
+    EXPECT_TRUE(crossShown(w, 0));
+    EXPECT_EQ(cross(w, 0), QLine(x - 4, *y + 4, x + 4, *y - 4));
+    EXPECT_EQ(w->overlay()->line(w->lnCR(0)), QLine(x - 4, *y - 4, x + 4, *y + 4));
+    EXPECT_EQ(w->lblMC(0)->text(), "1");
+    EXPECT_FALSE(w->crosshair()->lineVisible(0));   // no crosshair while placing
+    press(w, x, 300);
+    EXPECT_EQ(c.ws.MarkerCount, 1);
+    EXPECT_FALSE(w->HS()->isEnabled());
+    ASSERT_EQ(c.ws.MarkerPos.size(), 1u);
+    const double hz = c.ws.MarkerPos[0];
+    EXPECT_NEAR(hz, 500.0 * x / 712, 1e-3);
+    // Row 1: the frequency, the level of bin 20 (-6 dBFS) and no step.
+    const std::string freq = ListFreqText(Val(FormatNum(hz, "###0.00")), "Hz");
+    EXPECT_EQ(row(0), (std::vector<std::string>{"1", freq, "-6", "0"}));
+    EXPECT_EQ(markerList()->List()->headerItem()->text(1), "F ( Hz )");
+
+    // To trace 3: the marker keeps its frequency and stands at the new spectrum's level.
+    ExitMarkerModue();
+    EXPECT_TRUE(w->HS()->isEnabled());
+    w->HS()->setValue(3);
+    const DbScale db{true, c.sp.PeakdB, c.st.Offset_Log, c.st.PlotRange, w->layout().PlotHeight};
+    const std::optional<MarkerLevel> m = LevelAtBin(hz, c.sp.BinWidth, c.sp.SpDisplay, db);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(cross(w, 0), QLine(x - 4, m->y + 4, x + 4, m->y - 4));
+    EXPECT_EQ(row(0)[2], NumText(int64_t(Fix(m->level))));
+    EXPECT_EQ(row(0)[3], "");
+    EXPECT_EQ(w->lblMC(0)->x(), kPlotBorder + x + 4);
+
+    // Fixed markers stay where they are.
+    c.ws.MarkersFixed = kTrue;
+    w->HS()->setValue(0);
+    EXPECT_EQ(cross(w, 0), QLine(x - 4, m->y + 4, x + 4, m->y - 4));
+    c.ws.MarkersFixed = kFalse;
+
+    // A data set whose range ends below the marker: the marker is hidden, nothing read.
+    c.ds.SampleRate = 20;
+    SetFFTRes();
+    w->FromSettings();
+    EXPECT_FALSE(crossShown(w, 0));
+    EXPECT_FALSE(w->lblMC(0)->isVisible());
+}
+
+TEST_F(SpectrumToolsWindowTest, MarkerListDeletesAndTheCapEndsPlacing) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    MarkersOn();
+    // Three markers: the list's steps are those of their frequencies.
+    for (int x : {100, 300, 200}) placeAt(w, x);
+    ASSERT_EQ(c.ws.MarkerCount, 3);
+    const std::vector<double> pos = c.ws.MarkerPos;
+    EXPECT_EQ(row(1)[3], ListFreqText(std::fabs(Val(FormatNum(pos[1], "###0.00")) - Val(FormatNum(pos[0], "###0.00"))), "Hz"));
+    // Selecting row 3 shows only marker 3's circle.
+    markerList()->List()->setCurrentItem(markerList()->List()->topLevelItem(2));
+    emit markerList()->List()->itemClicked(markerList()->List()->topLevelItem(2), 0);
+    EXPECT_EQ(c.ws.SelMarker, 3);
+    EXPECT_TRUE(w->overlay()->shapeVisible(w->SelM(2)));
+    EXPECT_FALSE(w->overlay()->shapeVisible(w->SelM(0)));
+    // Deleting marker 2 of 3: two rows, the old third marker moves to cross 1 and keeps its place.
+    c.ws.SelMarker = 2;
+    w->DeleteMarker();
+    EXPECT_EQ(c.ws.MarkerCount, 2);
+    EXPECT_EQ(c.ws.MarkerMode, kFalse);
+    EXPECT_EQ(markerList()->List()->topLevelItemCount(), 2);
+    EXPECT_EQ(row(1)[0], "2");
+    EXPECT_DOUBLE_EQ(c.ws.MarkerPos[1], pos[2]);
+    EXPECT_EQ(cross(w, 1).x1() + 4, 200);
+    EXPECT_FALSE(crossShown(w, 2));
+    EXPECT_EQ(c.ws.SelMarker, 0);
+    // No row selected: only placing mode ends.
+    w->MarkerModeOn();
+    w->DeleteMarker();
+    EXPECT_EQ(c.ws.MarkerCount, 2);
+    EXPECT_EQ(c.ws.MarkerMode, kFalse);
+
+    // Up to 20 markers; the next move ends placing mode and frees the scroll bar.
+    w->MarkerModeOn();
+    for (int i = 0; c.ws.MarkerCount < kMaxMarkers && i < 60; ++i) placeAt(w, 400 + 10 * i);
+    ASSERT_EQ(c.ws.MarkerCount, kMaxMarkers);
+    EXPECT_FALSE(w->HS()->isEnabled());
+    hover(w, 650, 200);
+    EXPECT_EQ(c.ws.MarkerMode, kFalse);
+    EXPECT_TRUE(w->HS()->isEnabled());
+    EXPECT_EQ(markerList()->List()->topLevelItemCount(), kMaxMarkers);
+
+    // Closing the list removes every marker.
+    markerList()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(markerList(), nullptr);
+    EXPECT_EQ(c.ws.MarkersOn, kFalse);
+    EXPECT_EQ(c.ws.MarkerCount, 0);
+    for (int i = 0; i <= kMaxMarkers; ++i) ASSERT_FALSE(crossShown(w, i));
+    EXPECT_FALSE(markerSwitches.back());
+}
+
+TEST_F(SpectrumToolsWindowTest, LeavingMarkerModeWithoutMarkersSwitchesThemOff) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    MarkersOn();
+    hover(w, 30, 10);   // the pending cross follows the curve; nothing is placed
+    w->ExitMarkerMode();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cs().ws.MarkersOn, kFalse);
+    EXPECT_EQ(markerList(), nullptr);
+}
+
+TEST_F(SpectrumToolsWindowTest, MarkersInTheSpanAndOnTheLogarithmicAxisKeepTheirRelativePlace) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    ShowSpanDialog();
+    ZenterFr* d = spanDialog();
+    ASSERT_NE(d, nullptr);
+    d->txtCenter->setText("30");
+    d->txtSp->setText("40");
+    d->Combo1->setCurrentText("Hz");
+    d->Combo2->setCurrentText("Hz");
+    d->Apply();
+    ASSERT_EQ(c.sp.SpanMode, kTrue);
+    MarkersOn();
+    placeAt(w, 350);
+    ASSERT_EQ(c.ws.MarkerCount, 1);
+    EXPECT_DOUBLE_EQ(c.ws.MarkerPos[0], double(w->layout().PlotWidth) / 350);
+    // On the next trace the level is the span list's element under the marker.
+    w->HS()->setValue(1);
+    const DbScale db{true, c.sp.PeakdB, c.st.Offset_Log, c.st.PlotRange, w->layout().PlotHeight};
+    const auto m = LevelInSpan(350, c.sp.SpanDrawAmp, c.sp.SpanDrawCount, w->layout().PlotWidth, db);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(cross(w, 0), QLine(346, m->y + 4, 354, m->y - 4));
+    // A wider window keeps the marker at the same share of the width.
+    const double share = 350.0 / w->layout().PlotWidth;
+    w->resize(1028, 616);
+    EXPECT_EQ(cross(w, 0).x1() + 4, int(std::lround(share * w->layout().PlotWidth)));
+}
+
+TEST_F(SpectrumToolsWindowTest, SpanDialogTakesWholeBandsOnly) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    ShowSpanDialog();
+    ZenterFr* d = spanDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Span setup");
+    // A refused band leaves the span and the view as they were.
+    d->txtCenter->setText("100");
+    d->txtSp->setText("300");
+    d->Apply();
+    ASSERT_NE(lastMessage(), nullptr);
+    EXPECT_EQ(lastMessage()->text, "Decrease Span or Increase Center Frequency!");
+    EXPECT_EQ(lastMessage()->icon, platform::MsgIcon::Information);
+    EXPECT_EQ(c.sp.SpanMode, kFalse);
+    EXPECT_EQ(c.sp.SpanStart, 0.0f);
+    EXPECT_EQ(c.sp.SpanBinEnd, 0);
+    EXPECT_TRUE(spanSwitches.empty());
+    // A band up to the top bin: the last group stops at the spectrum's end.
+    d->txtCenter->setText("497.95");
+    d->txtSp->setText("3.9");
+    d->OK();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(spanDialog(), nullptr);   // applied, closed, the span stays
+    EXPECT_EQ(c.sp.SpanMode, kTrue);
+    EXPECT_EQ(c.st.DrSet, FreqAxis::Linear);
+    EXPECT_EQ(c.sp.SpanBinEnd, 512);
+    EXPECT_EQ(c.sp.SpanDrawCount, 3);   // bins 508 to 511 of 0 .. 511
+    EXPECT_EQ(spanSwitches, std::vector<bool>{true});
+    EXPECT_EQ(w->lblX(1)->text(), "496.39");
+    EXPECT_EQ(w->CurvePoints().back().x, w->layout().PlotWidth);
+    // Cancel shows the whole axis again.
+    ShowSpanDialog();
+    spanDialog()->Cancel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(c.sp.SpanMode, kFalse);
+    EXPECT_EQ(spanSwitches.back(), false);
+    EXPECT_EQ(w->lblSX()->text(), "50Hz/div");
+}
+
+TEST_F(SpectrumToolsWindowTest, SpanListOfOnePointDrawsTheGridOnly) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    c.sp.SpanMode = kTrue;
+    for (int32_t n : {0, 1}) {
+        c.sp.SpanDrawAmp.assign(size_t(n) + 1, -10.0f);
+        c.sp.SpanDrawCount = n;
+        w->Draw_s();
+        int ink = 0;
+        for (int y = 0; y < w->picFFT()->innerHeight(); ++y)
+            for (int x = 0; x < w->picFFT()->innerWidth(); ++x) ink += w->picFFT()->pixel(x, y) == kLine;
+        EXPECT_EQ(ink, 0) << n;
+        EXPECT_GT(w->picFFT()->pixel(w->XGrid()[0], 5), 0u) << n;
+    }
+}
+
+TEST_F(SpectrumToolsWindowTest, ScrollBarTakesTheFocusAndItsKeysStepTheTraces) {
+    frmFFT_A* w = open(30);
+    ASSERT_NE(w, nullptr);
+    QScrollBar* hs = w->HS();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    const QPoint mid(hs->width() / 2, hs->height() / 2);
+    QMouseEvent down(QEvent::MouseButtonPress, mid, hs->mapToGlobal(mid), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hs, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, mid, hs->mapToGlobal(mid), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(hs, &up);
+    EXPECT_TRUE(hs->hasFocus());
+    auto key = [hs](int k) {
+        QKeyEvent ev(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(hs, &ev);
+        return cs().ct.CurTrace;
+    };
+    EXPECT_EQ(key(Qt::Key_Home), 0);
+    EXPECT_EQ(key(Qt::Key_Right), 1);
+    EXPECT_EQ(key(Qt::Key_Down), 2);
+    EXPECT_EQ(key(Qt::Key_Left), 1);
+    EXPECT_EQ(key(Qt::Key_PageDown), 1 + hs->pageStep());
+    EXPECT_EQ(key(Qt::Key_PageUp), 1);
+    EXPECT_EQ(key(Qt::Key_End), 29);
+    EXPECT_EQ(cs().ct.TracePos, 1 + 29 * 1024 * 4);
+}

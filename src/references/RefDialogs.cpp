@@ -26,9 +26,7 @@ namespace {
 
 constexpr int kTw = 15;   // twips per pixel
 
-QRect twips(int left, int top, int width, int height) {
-    return QRect(left / kTw, top / kTw, width / kTw, height / kTw);
-}
+QRect twips(int left, int top, int width, int height) { return views::TwipsRect(left, top, width, height); }
 
 void call(const std::function<void()>& f) {
     if (f) f();

@@ -1,6 +1,5 @@
 #include "views/common/InvertLines.h"
 
-#include <QEvent>
 #include <QPainter>
 
 #include "views/common/PlotCanvas.h"
@@ -8,22 +7,7 @@
 namespace tq::views {
 
 InvertLines::InvertLines(PlotCanvas* plot, int count, bool dotted)
-    : QWidget(plot), plot_(plot), lines_(static_cast<size_t>(count)), dotted_(dotted) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    plot->installEventFilter(this);
-    follow();
-    show();
-}
-
-void InvertLines::follow() {
-    const int b = plot_->border();
-    setGeometry(b, b, plot_->innerWidth(), plot_->innerHeight());
-}
-
-bool InvertLines::eventFilter(QObject* obj, QEvent* ev) {
-    if (obj == plot_ && ev->type() == QEvent::Resize) follow();
-    return QWidget::eventFilter(obj, ev);
-}
+    : PlotLayer(plot), lines_(static_cast<size_t>(count)), dotted_(dotted) {}
 
 void InvertLines::setLine(int i, QLine line) {
     lines_[static_cast<size_t>(i)].line = line;

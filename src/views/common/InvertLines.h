@@ -3,14 +3,12 @@
 // above the plot's image, never pixels of it, so showing or moving them leaves the curve
 // alone and a second inversion restores what was there.
 #include <QLine>
-#include <QWidget>
+#include "views/common/PlotLayer.h"
 #include <vector>
 
 namespace tq::views {
 
-class PlotCanvas;
-
-class InvertLines : public QWidget {
+class InvertLines : public PlotLayer {
     Q_OBJECT
 public:
     // `count` lines over the drawing area of `plot`, all hidden, dotted or solid.
@@ -24,15 +22,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
-    void follow();
     struct Item {
         QLine line;
         bool shown = false;
     };
-    PlotCanvas* plot_;
     std::vector<Item> lines_;
     bool dotted_;
 };

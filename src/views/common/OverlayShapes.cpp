@@ -1,28 +1,12 @@
 #include "views/common/OverlayShapes.h"
 
-#include <QEvent>
 #include <QPainter>
 
 #include "views/common/PlotCanvas.h"
 
 namespace tq::views {
 
-OverlayShapes::OverlayShapes(PlotCanvas* plot) : QWidget(plot), plot_(plot) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    plot->installEventFilter(this);
-    follow();
-    show();
-}
-
-void OverlayShapes::follow() {
-    const int b = plot_->border();
-    setGeometry(b, b, plot_->innerWidth(), plot_->innerHeight());
-}
-
-bool OverlayShapes::eventFilter(QObject* obj, QEvent* ev) {
-    if (obj == plot_ && ev->type() == QEvent::Resize) follow();
-    return QWidget::eventFilter(obj, ev);
-}
+OverlayShapes::OverlayShapes(PlotCanvas* plot) : PlotLayer(plot) {}
 
 int OverlayShapes::add(Shape s) {
     shapes_.push_back(s);

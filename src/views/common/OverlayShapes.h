@@ -5,14 +5,12 @@
 // the plot's image.
 #include <QLine>
 #include <QRect>
-#include <QWidget>
+#include "views/common/PlotLayer.h"
 #include <vector>
 
 namespace tq::views {
 
-class PlotCanvas;
-
-class OverlayShapes : public QWidget {
+class OverlayShapes : public PlotLayer {
     Q_OBJECT
 public:
     explicit OverlayShapes(PlotCanvas* plot);
@@ -33,7 +31,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     struct Shape {
@@ -47,9 +44,7 @@ private:
     const Shape& at(int i) const { return shapes_[static_cast<size_t>(i)]; }
     Shape& at(int i) { return shapes_[static_cast<size_t>(i)]; }
     int add(Shape s);
-    void follow();
 
-    PlotCanvas* plot_;
     std::vector<Shape> shapes_;
 };
 

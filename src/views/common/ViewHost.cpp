@@ -15,4 +15,9 @@ QPointer<QMdiArea>& host() {
 QMdiArea* viewHost() { return host().data(); }
 void setViewHost(QMdiArea* area) { host() = area; }
 
+QWidget* toolOwner() {
+    QMdiArea* h = viewHost();
+    return h ? h->window() : nullptr;
+}
+
 } // namespace tq::views

@@ -1,10 +1,14 @@
 #include "views/common/ViewRoutines.h"
 
+#include <QImageWriter>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
 #include <stdexcept>
 
+#include "core/CommonSettings.h"
 #include "core/NumText.h"
 #include "platform/PictureFile.h"
 #include "platform/ProgramFolder.h"
@@ -33,16 +37,44 @@ std::optional<std::string> InvertColorText(const std::string& backColor) {
     return NumText(InverseColorValue(static_cast<int64_t>(RoundHalfEven(*v))));
 }
 
+QRect TwipsRect(int left, int top, int width, int height) {
+    constexpr int k = kTwipsPerPixel;
+    return QRect(left / k, top / k, width / k, height / k);
+}
+
+QLabel* NewViewLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setMargin(0);
+    l->setIndent(0);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->hide();
+    return l;
+}
+
+TwipsPoint OverPlot(const PlotPlace& p, int width, int formTopOffset) {
+    constexpr int64_t k = kTwipsPerPixel;
+    const int64_t left = int64_t(p.winLeft) + k * (int64_t(p.plotLeft) + p.plotWidth) - width + 100;
+    const int64_t top = int64_t(p.winTop) + formTopOffset + k * p.plotTop + 100;
+    return {left < 0 ? 20 : static_cast<int>(left), static_cast<int>(top)};
+}
+
+std::optional<PlotPlace> PlotPlaceOf(const QWidget* plot) {
+    if (!plot) return std::nullopt;
+    QWidget* sub = plot->parentWidget();
+    while (sub && !qobject_cast<QMdiSubWindow*>(sub)) sub = sub->parentWidget();
+    if (!sub) return std::nullopt;
+    const QPoint at = plot->mapTo(sub, QPoint(0, 0));
+    return PlotPlace{sub->x() * kTwipsPerPixel, sub->y() * kTwipsPerPixel, at.x(), at.y(), plot->width()};
+}
+
 void PlaceOverPlot(QWidget* tool, const QWidget* plot) {
-    constexpr int kTwips = 15;
+    constexpr int k = kTwipsPerPixel;
     const QWidget* owner = tool->parentWidget() ? tool->parentWidget()->window() : nullptr;
     const QPoint corner = owner ? owner->frameGeometry().topLeft() : QPoint(0, 0);
-    QPoint at(20 / kTwips, 1500 / kTwips);
-    if (plot && plot->isVisible()) {
-        const QPoint topRight = plot->mapToGlobal(QPoint(plot->width(), 0)) - corner;
-        at = QPoint(topRight.x() + 100 / kTwips - tool->frameGeometry().width(), topRight.y() + 100 / kTwips);
-        if (at.x() < 0) at.setX(20 / kTwips);
-        if (at.y() < 0) at.setY(1 / kTwips);
+    QPoint at(20 / k, 1500 / k);
+    if (const std::optional<PlotPlace> p = PlotPlaceOf(plot)) {
+        const TwipsPoint t = OverPlot(*p, tool->frameGeometry().width() * k, cs().ws.FormTopOffset);
+        at = QPoint(t.left / k, t.top / k);
     }
     tool->move(corner + at);
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class QLabel;
+class QRect;
 class QWidget;
 
 namespace tq::views {
@@ -37,10 +39,31 @@ void PrintRotText(QImage& img, double x, double y, const QString& text, int cell
 // dark blue, centred on the box.
 void ShowY_text(QImage& box, const std::string& text);
 
-// Puts a tool window over the top right corner of a view's plot: its right edge 100 twips
-// right of the plot's right edge, its top 100 twips below the plot's top. Measured from the
-// corner of the window that owns it, a place left of that corner becomes 20 twips and one
-// above it 1 twip. Without a plot it opens 20 twips from the left, 1500 twips from the top.
+// Twips, 15 to a pixel, as the window layouts give them.
+constexpr int kTwipsPerPixel = 15;
+// A rectangle given in twips, in pixels.
+QRect TwipsRect(int left, int top, int width, int height);
+// A hidden label without margins on a transparent background: the view windows' labels.
+QLabel* NewViewLabel(QWidget* parent);
+
+// Where a view's plot lies: the view window's corner in twips from the client area's corner,
+// and the plot's corner and width in pixels of the view window.
+struct PlotPlace {
+    int winLeft = 0, winTop = 0;                    // twips
+    int plotLeft = 0, plotTop = 0, plotWidth = 0;   // pixels
+};
+// Where a dialog `width` twips wide opens over the plot, in twips from the main window's
+// corner: its right edge 100 twips right of the plot's right edge (at 20 when that would put
+// it left of the corner), its top 100 twips below the plot's top, lowered by FormTopOffset.
+struct TwipsPoint {
+    int left = 0, top = 0;
+};
+TwipsPoint OverPlot(const PlotPlace& p, int width, int formTopOffset);
+// The place of a plot inside its view window in the client area; empty when the plot is not
+// in one.
+std::optional<PlotPlace> PlotPlaceOf(const QWidget* plot);
+// Puts a tool window owned by the main window over the top right corner of a view's plot
+// (OverPlot); without a plot, 20 twips from the left and 1500 twips from the top.
 void PlaceOverPlot(QWidget* tool, const QWidget* plot);
 
 // Saves the window's client area as the picture "print.bmp" in the program folder (replacing

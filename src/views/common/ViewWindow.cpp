@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "core/NumText.h"
-#include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
+#include "views/common/ViewHost.h"
 
 namespace tq::views {
 
@@ -72,14 +72,7 @@ std::function<double(const std::string&)> ViewWindow::labelWidth() const {
     return [f](const std::string& s) { return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(s)); };
 }
 
-QLabel* ViewWindow::makeLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setMargin(0);
-    l->setIndent(0);
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    l->hide();
-    return l;
-}
+QLabel* ViewWindow::makeLabel(QWidget* parent) { return NewViewLabel(parent); }
 
 void ViewWindow::placeLabel(QLabel* l, const std::string& text, double left, double top, double width) const {
     l->setText(QString::fromStdString(text));

@@ -8,6 +8,7 @@
 #include "core/Notices.h"
 #include "views/common/InvertLines.h"
 #include "views/common/OverlayShapes.h"
+#include "views/common/ViewRoutines.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq::spectrum {
@@ -28,14 +29,14 @@ void frmFFT_A::makeTools() {
     for (size_t i = 0; i <= kMaxMarkers; ++i) SelM_[i] = overlay_->addCircle(inv);
     crosshair_ = new views::InvertLines(picFFT_, 2);
     for (QLabel*& l : lblMC_) {
-        l = newLabel(picFFT_);
+        l = views::NewViewLabel(picFFT_);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    lbldbS_ = newLabel(this);
-    lblDb_s_ = newLabel(this);
+    lbldbS_ = views::NewViewLabel(this);
+    lblDb_s_ = views::NewViewLabel(this);
     lblDb_s_->setText(QStringLiteral("dB"));
     lblDb_s_->adjustSize();
-    lbldB_ = newLabel(this);
+    lbldB_ = views::NewViewLabel(this);
     picFFT_->setMouseTracking(true);
     picFFT_->installEventFilter(this);
 }

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 
@@ -26,10 +25,7 @@ QPointer<ZenterFr>& instance() {
     static QPointer<ZenterFr> w;
     return w;
 }
-constexpr int kTwips = 15;
-QRect twips(int left, int top, int width, int height) {
-    return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
+constexpr int kTwips = views::kTwipsPerPixel;
 } // namespace
 
 ZenterFr::ZenterFr(QWidget* owner)
@@ -39,27 +35,27 @@ ZenterFr::ZenterFr(QWidget* owner)
     setModal(false);
     setFixedSize(3015 / kTwips, 2400 / kTwips);
     auto* shape = new QFrame(this);
-    shape->setGeometry(twips(120, 120, 2775, 1695));
+    shape->setGeometry(views::TwipsRect(120, 120, 2775, 1695));
     shape->setAutoFillBackground(true);
     shape->setFrameShape(QFrame::Box);
     const QFont font = views::viewFont(9);
     auto* l0 = new QLabel(QStringLiteral("Center Frequency (Fo) :"), this);
-    l0->setGeometry(twips(240, 240, 2535, 255));
+    l0->setGeometry(views::TwipsRect(240, 240, 2535, 255));
     txtCenter = new QLineEdit(this);
-    txtCenter->setGeometry(twips(240, 480, 1575, 315));
+    txtCenter->setGeometry(views::TwipsRect(240, 480, 1575, 315));
     txtCenter->setAccessibleName(l0->text());
     l0->setBuddy(txtCenter);
     Combo1 = new QComboBox(this);
-    Combo1->setGeometry(twips(1920, 480, 855, 315));
+    Combo1->setGeometry(views::TwipsRect(1920, 480, 855, 315));
     Combo1->setAccessibleName(QStringLiteral("Center Frequency unit"));
     auto* l1 = new QLabel(QStringLiteral("Span:"), this);
-    l1->setGeometry(twips(240, 960, 2535, 255));
+    l1->setGeometry(views::TwipsRect(240, 960, 2535, 255));
     txtSp = new QLineEdit(this);
-    txtSp->setGeometry(twips(240, 1200, 1575, 315));
+    txtSp->setGeometry(views::TwipsRect(240, 1200, 1575, 315));
     txtSp->setAccessibleName(l1->text());
     l1->setBuddy(txtSp);
     Combo2 = new QComboBox(this);
-    Combo2->setGeometry(twips(1920, 1200, 855, 315));
+    Combo2->setGeometry(views::TwipsRect(1920, 1200, 855, 315));
     Combo2->setEditable(true);
     Combo2->setAccessibleName(QStringLiteral("Span unit"));
     for (QWidget* w : std::initializer_list<QWidget*>{txtCenter, Combo1, txtSp, Combo2}) w->setFont(font);
@@ -68,11 +64,11 @@ ZenterFr::ZenterFr(QWidget* owner)
     Combo1->setCurrentText(unit);
     Combo2->setCurrentText(unit);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setGeometry(twips(120, 1920, 855, 375));
+    CancelButton->setGeometry(views::TwipsRect(120, 1920, 855, 375));
     Command1 = new QPushButton(QStringLiteral("Apply"), this);
-    Command1->setGeometry(twips(1080, 1920, 855, 375));
+    Command1->setGeometry(views::TwipsRect(1080, 1920, 855, 375));
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(twips(2040, 1920, 855, 375));
+    OKButton->setGeometry(views::TwipsRect(2040, 1920, 855, 375));
     OKButton->setDefault(true);
     // Picking the centre's unit picks the span's too.
     connect(Combo1, &QComboBox::activated, this, [this](int) { Combo2->setCurrentText(Combo1->currentText()); });
@@ -163,14 +159,7 @@ void ZenterFr::closeEvent(QCloseEvent* e) {
 
 ZenterFr* spanDialog() { return instance().data(); }
 
-void ShowSpanDialog() {
-    if (!instance()) {
-        QMdiArea* host = views::viewHost();
-        instance() = new ZenterFr(host ? host->window() : nullptr);
-    }
-    instance()->show();
-    instance()->raise();
-}
+void ShowSpanDialog() { views::ShowTool(instance()); }
 
 void CloseSpanDialog() {
     if (ZenterFr* d = instance()) d->close();

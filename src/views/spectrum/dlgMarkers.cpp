@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTreeWidget>
@@ -21,15 +20,9 @@ QPointer<dlgMarkers>& instance() {
     return w;
 }
 
-constexpr int kTwips = 15;
+constexpr int kTwips = views::kTwipsPerPixel;
 constexpr int kListWidthTw = 3375, kListHeightTw = 2400;
 constexpr int kListMinHeightTw = 885, kListMaxHeightTw = 4875;
-
-// The tool windows belong to the main window (the window that holds the view area).
-QWidget* toolOwner() {
-    QMdiArea* host = views::viewHost();
-    return host ? host->window() : nullptr;
-}
 } // namespace
 
 dlgMarkers::dlgMarkers(QWidget* owner) : QWidget(owner, Qt::Tool) {
@@ -141,7 +134,7 @@ void MarkersOn() {
     auto& ws = cs().ws;
     frmFFT_A* w = spectrumWindow();
     if (!instance()) {
-        instance() = new dlgMarkers(toolOwner());
+        instance() = new dlgMarkers(views::toolOwner());
         if (!cs().ds.TempFile.empty() && w) views::PlaceOverPlot(instance(), w->picFFT());
         else views::PlaceOverPlot(instance(), nullptr);
     }

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 
@@ -23,10 +22,7 @@ QPointer<dlgdB>& instance() {
     return w;
 }
 constexpr const char* kTitle = "Tolmarquesta\u00ae";
-constexpr int kTwips = 15;
-QRect twips(int left, int top, int width, int height) {
-    return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
+constexpr int kTwips = views::kTwipsPerPixel;
 } // namespace
 
 dlgdB::dlgdB(QWidget* owner)
@@ -36,16 +32,16 @@ dlgdB::dlgdB(QWidget* owner)
     setModal(true);
     setFixedSize(2850 / kTwips, 1560 / kTwips);
     Text1 = new QLineEdit(this);
-    Text1->setGeometry(twips(240, 240, 1455, 315));
+    Text1->setGeometry(views::TwipsRect(240, 240, 1455, 315));
     Text1->setAccessibleName(QStringLiteral("Level in dB"));
     Label1 = new QLabel(QStringLiteral("dB"), this);
-    Label1->setGeometry(twips(1800, 270, 600, 255));
+    Label1->setGeometry(views::TwipsRect(1800, 270, 600, 255));
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setGeometry(twips(120, 840, 855, 375));
+    CancelButton->setGeometry(views::TwipsRect(120, 840, 855, 375));
     Command1 = new QPushButton(QStringLiteral("Apply"), this);
-    Command1->setGeometry(twips(1005, 840, 855, 375));
+    Command1->setGeometry(views::TwipsRect(1005, 840, 855, 375));
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(twips(1890, 840, 855, 375));
+    OKButton->setGeometry(views::TwipsRect(1890, 840, 855, 375));
     OKButton->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, [this] { Apply(); });
     connect(OKButton, &QPushButton::clicked, this, [this] { OK(); });
@@ -110,14 +106,7 @@ void dlgdB::closeEvent(QCloseEvent* e) {
 
 dlgdB* levelDialog() { return instance().data(); }
 
-void ShowLevelDialog() {
-    if (!instance()) {
-        QMdiArea* host = views::viewHost();
-        instance() = new dlgdB(host ? host->window() : nullptr);
-    }
-    instance()->show();
-    instance()->raise();
-}
+void ShowLevelDialog() { views::ShowTool(instance()); }
 
 void LevelOff() {
     if (frmFFT_A* w = spectrumWindow()) w->HideLevel();

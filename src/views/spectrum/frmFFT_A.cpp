@@ -74,7 +74,7 @@ frmFFT_A::frmFFT_A() {
     HS_->setAccessibleName(QStringLiteral("Trace"));
     connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
 
-    auto makeLabel = [](QWidget* parent) { return newLabel(parent); };
+    auto makeLabel = [](QWidget* parent) { return views::NewViewLabel(parent); };
     for (auto& l : lblX_) l = makeLabel(this);
     for (auto& l : lblY_) l = makeLabel(this);
     lblSX_ = makeLabel(this);
@@ -101,15 +101,6 @@ frmFFT_A::frmFFT_A() {
 
 frmFFT_A::~frmFFT_A() {
     if (instance() == this) instance() = nullptr;
-}
-
-QLabel* frmFFT_A::newLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setMargin(0);
-    l->setIndent(0);
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    l->hide();
-    return l;
 }
 
 QSize frmFFT_A::outerSize() const {

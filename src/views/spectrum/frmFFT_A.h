@@ -160,7 +160,6 @@ private:
     TextWidth labelWidth() const;
     RefPlot refPlot(double top) const;
     void drawRefCurves();
-    static QLabel* newLabel(QWidget* parent);
 
     // Crosshair, readouts and marker placing on the plot (SpectrumCursorDraw.cpp,
     // SpectrumMarkerDraw.cpp).

@@ -115,17 +115,17 @@ TEST(SpanSetup, ApplyAcceptsOrRefusesWholeBands) {
         {"2", "1", "kHz", "kHz", "", 1500, 2500, 150, 250},
         {" 2.5e3xyz", "1000", "Hz", "Hz", "", 2000, 3000, 200, 300},  // the leading number
         {"20470", "20", "Hz", "Hz", "", 20460, 20480, 2046, 2048},     // up to the top bin
-        {"20480", "0", "Hz", "Hz", "Decrease Center Frequency!"},
-        {"21", "1", "kHz", "Hz", "Decrease Center Frequency!"},
-        {"100", "300", "Hz", "Hz", "Decrease Span or Increase Center Frequency!"},
-        {"20000", "1000", "Hz", "Hz", "Decrease Span or Increase Center Frequency!"},
-        {"100", "50000", "Hz", "Hz", "Decrease Span or Increase Center Frequency!"},
-        {"", "100", "Hz", "Hz", "Decrease Span or Increase Center Frequency!"},
-        {"-100", "50", "Hz", "Hz", "Decrease Span or Increase Center Frequency!"},
-        {"1000", "5", "Hz", "Hz", "Increase Span!"},                  // both edges in one bin
-        {"1000", "", "Hz", "Hz", "Increase Span!"},
-        {"1000", "-100", "Hz", "Hz", "Increase Span!"},               // edges the wrong way round
-        {"1e300", "1", "Hz", "Hz", "Decrease Center Frequency!"},
+        {"20480", "0", "Hz", "Hz", "Decrease Center Frequency!", 0, 0, 0, 0},
+        {"21", "1", "kHz", "Hz", "Decrease Center Frequency!", 0, 0, 0, 0},
+        {"100", "300", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
+        {"20000", "1000", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
+        {"100", "50000", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
+        {"", "100", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
+        {"-100", "50", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
+        {"1000", "5", "Hz", "Hz", "Increase Span!", 0, 0, 0, 0},                  // both edges in one bin
+        {"1000", "", "Hz", "Hz", "Increase Span!", 0, 0, 0, 0},
+        {"1000", "-100", "Hz", "Hz", "Increase Span!", 0, 0, 0, 0},               // edges the wrong way round
+        {"1e300", "1", "Hz", "Hz", "Decrease Center Frequency!", 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SpanRequest r{c.center, c.span, c.cu, c.su, 0, 0, 20480, 10};

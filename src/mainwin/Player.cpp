@@ -14,6 +14,7 @@
 #include "views/common/PlotCanvas.h"
 #include "views/oscope/frmTime.h"
 #include "views/phase/frmFasa.h"
+#include "views/spectrum/dlgMarkers.h"
 #include "views/spectrum/frmFFT_A.h"
 #include "views/waterfall/Waterfalls.h"
 
@@ -167,6 +168,7 @@ void fillViews() {
     v.ClearSpectrum = onWindow(spectrum::spectrumWindow,
                                [](frmFFT_A& s) { clearPlot(s.picFFT(), cs().st.FFT_BackColor); });
     v.NewValue = [] { callHook(hooks().NewValue); };
+    v.ExitMarkerMode = [] { spectrum::ExitMarkerModue(); };
     v.TimerDraw = onWindow(oscope::oscopeWindow, [](frmTime& t) { t.TimerDraw(); });
     v.OscopeScrollToEnd = onWindow(oscope::oscopeWindow, [](frmTime& t) { t.HS()->setValue(t.HS()->maximum()); });
     v.ClearPhase = onWindow(phase::phaseWindow, [](frmFasa& p) { clearPlot(p.picF(), cs().st.F_BackColor); });

@@ -214,6 +214,13 @@ TEST_F(SpectrumToolCommandsTest, MarkersFromTheMenusTheButtonAndThePopups) {
     EXPECT_EQ(c.ws.MarkerCount, 2);
     EXPECT_EQ(spectrum::markerList()->List()->topLevelItemCount(), 2);
 
+    // The player's First ends placing and keeps the markers.
+    w->runCommand(Menu::mnMM);
+    w->clickTb(Button::First);
+    EXPECT_EQ(c.ws.MarkerMode, kFalse);
+    EXPECT_EQ(c.ws.MarkerCount, 2);
+    EXPECT_TRUE(s->overlay()->shapeVisible(s->lnCL(1)));
+
     // An axis command removes every marker; the button then switches the function on again
     // and off, closing the list.
     w->runCommand(Menu::mnuxlog);

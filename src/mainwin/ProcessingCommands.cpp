@@ -9,6 +9,7 @@
 #include "mainwin/MainWindow.h"
 #include "views/oscope/dlgDoGain.h"
 #include "views/spectrum/dlgAutotune.h"
+#include "views/spectrum/dlgMarkers.h"
 #include "views/spectrum/dlgBoxFilter.h"
 #include "views/spectrum/dlgFilterSel.h"
 #include "views/spectrum/dlgWhite.h"
@@ -69,6 +70,7 @@ void endSpan(MainWindow& w) {
     auto& sp = cs().sp;
     if (sp.SpanMode == kFalse) return;
     sp.SpanMode = kFalse;
+    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers();
     redrawSpectrum();
     w.raiseTb(Button::Span);
     w.setMenuChecked(Menu::mnuSpan, false);
@@ -79,6 +81,7 @@ void autotuneOff(MainWindow& w) {
     sp.AutotuneOn = kFalse;
     sp.SpanMode = kFalse;
     redrawSpectrum();
+    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers();
     markAutotune(w);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/Ui.h"
 #include "references/RefStore.h"
 #include "views/common/PlotCanvas.h"
+#include "views/common/ToolDialog.h"
 #include "views/common/ViewRoutines.h"
 
 namespace tq::refs {
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kTw = 15;   // twips per pixel
 
-QRect twips(int left, int top, int width, int height) { return views::TwipsRect(left, top, width, height); }
 
 void call(const std::function<void()>& f) {
     if (f) f();
@@ -137,22 +137,22 @@ RefDialog::RefDialog(QWidget* owner, const Design& d)
     const QFont arial9 = views::viewFont(9);
 
     Check1 = new QCheckBox("Ref. 1", this);
-    Check1->setGeometry(twips(d.check1Left, d.checkTop, 975, 255));
+    Check1->setGeometry(views::twipsRect(d.check1Left, d.checkTop, 975, 255));
     Check2 = new QCheckBox("Ref. 2", this);
-    Check2->setGeometry(twips(d.check2Left, d.checkTop, 855, 255));
+    Check2->setGeometry(views::twipsRect(d.check2Left, d.checkTop, 855, 255));
     Frame = new QFrame(this);
     Frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Frame->setGeometry(twips(120, d.frameTop, 2535, d.frameHeight));
+    Frame->setGeometry(views::twipsRect(120, d.frameTop, 2535, d.frameHeight));
     for (int i = 0; i < 2; ++i) {
         optLine[i] = new QRadioButton(i == 0 ? "Ref.1" : "Ref.2", Frame);
-        optLine[i]->setGeometry(twips(i == 0 ? 240 : 1560, 240, 855, 255));
+        optLine[i]->setGeometry(views::twipsRect(i == 0 ? 240 : 1560, 240, 855, 255));
         optLine[i]->setFont(arial9);
     }
     for (QCheckBox* b : {Check1, Check2}) b->setFont(arial9);
     optLine[0]->setChecked(true);
     auto button = [this](const char* text, QWidget* parent, int left, int top) {
         auto* b = new QPushButton(text, parent);
-        b->setGeometry(twips(left, top, 855, 375));
+        b->setGeometry(views::twipsRect(left, top, 855, 375));
         return b;
     };
     cmdSet = button("Set", Frame, 240, 600);
@@ -161,7 +161,7 @@ RefDialog::RefDialog(QWidget* owner, const Design& d)
     cmdSave = button("Save", Frame, 1320, 1080);
     cmdColor = button("Color", Frame, 240, d.colorTop);
     Label1 = new QLabel(Frame);
-    Label1->setGeometry(twips(1320, d.colorTop, 855, 375));
+    Label1->setGeometry(views::twipsRect(1320, d.colorTop, 855, 375));
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label1->setAutoFillBackground(true);
     Label1->setAccessibleName("Reference color");
@@ -252,7 +252,7 @@ dlgRef::dlgRef(QWidget* owner)
                         3120}) {
     for (int i = 0; i < 2; ++i) {
         cmdInfo[i] = new QPushButton(i == 0 ? "Ref1 info" : "Ref2 info", this);
-        cmdInfo[i]->setGeometry(twips(i == 0 ? 360 : 1440, 2040, 855, 375));
+        cmdInfo[i]->setGeometry(views::twipsRect(i == 0 ? 360 : 1440, 2040, 855, 375));
         cmdInfo[i]->raise();
         connect(cmdInfo[i], &QPushButton::clicked, this, [this, i] { Info(i + 1); });
     }

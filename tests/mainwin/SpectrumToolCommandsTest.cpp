@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -221,13 +223,40 @@ TEST_F(SpectrumToolCommandsTest, MarkersFromTheMenusTheButtonAndThePopups) {
     EXPECT_EQ(c.ws.MarkerCount, 2);
     EXPECT_TRUE(s->overlay()->shapeVisible(s->lnCL(1)));
 
-    // An axis command removes every marker; the button then switches the function on again
-    // and off, closing the list.
-    w->runCommand(Menu::mnuxlog);
-    EXPECT_EQ(c.ws.MarkersOn, kFalse);
-    EXPECT_EQ(spectrum::markerList(), nullptr);
-    EXPECT_FALSE(w->menuChecked(Menu::mnuMarkers));
-    EXPECT_FALSE(w->tbPressed(Button::Markers));
+    // The axis, curve, span and autotune commands remove every marker (their places would
+    // mean something else afterwards).
+    auto autotuneOff = [&] {
+        c.sp.AutotuneOn = kTrue;
+        w->setMenuChecked(Menu::mnuAutotune, true);
+        w->runCommand(Menu::mnuAutotune);
+    };
+    const std::pair<const char*, std::function<void()>> removers[] = {
+        {"X log", [&] { w->runCommand(Menu::mnuxlog); }},
+        {"Bar", [&] { w->runCommand(Menu::mnuCurvBar); }},
+        {"Span", [&] { w->clickTb(Button::Span); }},
+        {"Autotune off", autotuneOff},
+        {"Y lin", [&] { w->runCommand(Menu::mnuylin); }},
+    };
+    for (const auto& [name, run] : removers) {
+        SCOPED_TRACE(name);
+        if (c.ws.MarkersOn != kTrue) {
+            w->runCommand(Menu::mnuMarkers);
+            click(s, 200, 100);
+        }
+        ASSERT_GE(c.ws.MarkerCount, 1);
+        run();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(c.ws.MarkersOn, kFalse);
+        EXPECT_EQ(c.ws.MarkerCount, 0);
+        EXPECT_EQ(spectrum::markerList(), nullptr);
+        EXPECT_FALSE(w->menuChecked(Menu::mnuMarkers));
+        EXPECT_FALSE(w->tbPressed(Button::Markers));
+        spectrum::CloseSpanDialog();
+    }
+    w->runCommand(Menu::mnuCurvLine);
+    w->runCommand(Menu::mnuYlog);
+
+    // The button switches the function on again and off, closing the list.
     w->clickTb(Button::Markers);
     EXPECT_EQ(c.ws.MarkersOn, kTrue);
     EXPECT_TRUE(w->menuChecked(Menu::mnuMarkers));

@@ -37,11 +37,6 @@ std::optional<std::string> InvertColorText(const std::string& backColor) {
     return NumText(InverseColorValue(static_cast<int64_t>(RoundHalfEven(*v))));
 }
 
-QRect TwipsRect(int left, int top, int width, int height) {
-    constexpr int k = kTwipsPerPixel;
-    return QRect(left / k, top / k, width / k, height / k);
-}
-
 QLabel* NewViewLabel(QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setMargin(0);

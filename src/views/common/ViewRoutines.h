@@ -10,7 +10,6 @@
 #include <string>
 
 class QLabel;
-class QRect;
 class QWidget;
 
 namespace tq::views {
@@ -41,8 +40,6 @@ void ShowY_text(QImage& box, const std::string& text);
 
 // Twips, 15 to a pixel, as the window layouts give them.
 constexpr int kTwipsPerPixel = 15;
-// A rectangle given in twips, in pixels.
-QRect TwipsRect(int left, int top, int width, int height);
 // A hidden label without margins on a transparent background: the view windows' labels.
 QLabel* NewViewLabel(QWidget* parent);
 

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "import/ReaderToolkit.h"
 #include "platform/Ui.h"
+#include "views/common/ToolDialog.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
 #include "views/spectrum/SpanSetup.h"
@@ -35,27 +36,27 @@ ZenterFr::ZenterFr(QWidget* owner)
     setModal(false);
     setFixedSize(3015 / kTwips, 2400 / kTwips);
     auto* shape = new QFrame(this);
-    shape->setGeometry(views::TwipsRect(120, 120, 2775, 1695));
+    shape->setGeometry(views::twipsRect(120, 120, 2775, 1695));
     shape->setAutoFillBackground(true);
     shape->setFrameShape(QFrame::Box);
     const QFont font = views::viewFont(9);
     auto* l0 = new QLabel(QStringLiteral("Center Frequency (Fo) :"), this);
-    l0->setGeometry(views::TwipsRect(240, 240, 2535, 255));
+    l0->setGeometry(views::twipsRect(240, 240, 2535, 255));
     txtCenter = new QLineEdit(this);
-    txtCenter->setGeometry(views::TwipsRect(240, 480, 1575, 315));
+    txtCenter->setGeometry(views::twipsRect(240, 480, 1575, 315));
     txtCenter->setAccessibleName(l0->text());
     l0->setBuddy(txtCenter);
     Combo1 = new QComboBox(this);
-    Combo1->setGeometry(views::TwipsRect(1920, 480, 855, 315));
+    Combo1->setGeometry(views::twipsRect(1920, 480, 855, 315));
     Combo1->setAccessibleName(QStringLiteral("Center Frequency unit"));
     auto* l1 = new QLabel(QStringLiteral("Span:"), this);
-    l1->setGeometry(views::TwipsRect(240, 960, 2535, 255));
+    l1->setGeometry(views::twipsRect(240, 960, 2535, 255));
     txtSp = new QLineEdit(this);
-    txtSp->setGeometry(views::TwipsRect(240, 1200, 1575, 315));
+    txtSp->setGeometry(views::twipsRect(240, 1200, 1575, 315));
     txtSp->setAccessibleName(l1->text());
     l1->setBuddy(txtSp);
     Combo2 = new QComboBox(this);
-    Combo2->setGeometry(views::TwipsRect(1920, 1200, 855, 315));
+    Combo2->setGeometry(views::twipsRect(1920, 1200, 855, 315));
     Combo2->setEditable(true);
     Combo2->setAccessibleName(QStringLiteral("Span unit"));
     for (QWidget* w : std::initializer_list<QWidget*>{txtCenter, Combo1, txtSp, Combo2}) w->setFont(font);
@@ -64,11 +65,11 @@ ZenterFr::ZenterFr(QWidget* owner)
     Combo1->setCurrentText(unit);
     Combo2->setCurrentText(unit);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setGeometry(views::TwipsRect(120, 1920, 855, 375));
+    CancelButton->setGeometry(views::twipsRect(120, 1920, 855, 375));
     Command1 = new QPushButton(QStringLiteral("Apply"), this);
-    Command1->setGeometry(views::TwipsRect(1080, 1920, 855, 375));
+    Command1->setGeometry(views::twipsRect(1080, 1920, 855, 375));
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(views::TwipsRect(2040, 1920, 855, 375));
+    OKButton->setGeometry(views::twipsRect(2040, 1920, 855, 375));
     OKButton->setDefault(true);
     // Picking the centre's unit picks the span's too.
     connect(Combo1, &QComboBox::activated, this, [this](int) { Combo2->setCurrentText(Combo1->currentText()); });

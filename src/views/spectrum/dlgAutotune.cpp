@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/SpectrumTools.h"
 #include "views/spectrum/ToolViews.h"
+#include "views/spectrum/dlgMarkers.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq::spectrum {
@@ -26,6 +27,8 @@ dlgAutotune::dlgAutotune(QWidget* owner) : ToolDialog(owner, "dlgAutotune", "Aut
 }
 
 bool dlgAutotune::apply() {
+    // Markers stored for the axis shown so far mean nothing on the autotune span.
+    if (cs().ws.MarkersOn == kTrue) NoMarkers();
     ApplyAutotune(cmbL->currentText().toInt());
     frmFFT_A* w = spectrumWindow();
     if (w) w->DrawGrid();
@@ -42,7 +45,10 @@ void AutotuneOffRedraw() {
     }
 }
 
-void dlgAutotune::cancel() { AutotuneOffRedraw(); }
+void dlgAutotune::cancel() {
+    if (cs().ws.MarkersOn == kTrue) NoMarkers();
+    AutotuneOffRedraw();
+}
 
 void ShowAutotune(QWidget* owner) {
     dlgAutotune d(owner);

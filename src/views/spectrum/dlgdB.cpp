@@ -10,6 +10,7 @@
 #include "core/Notices.h"
 #include "core/NumText.h"
 #include "platform/Ui.h"
+#include "views/common/ToolDialog.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
 #include "views/spectrum/frmFFT_A.h"
@@ -32,16 +33,16 @@ dlgdB::dlgdB(QWidget* owner)
     setModal(true);
     setFixedSize(2850 / kTwips, 1560 / kTwips);
     Text1 = new QLineEdit(this);
-    Text1->setGeometry(views::TwipsRect(240, 240, 1455, 315));
+    Text1->setGeometry(views::twipsRect(240, 240, 1455, 315));
     Text1->setAccessibleName(QStringLiteral("Level in dB"));
     Label1 = new QLabel(QStringLiteral("dB"), this);
-    Label1->setGeometry(views::TwipsRect(1800, 270, 600, 255));
+    Label1->setGeometry(views::twipsRect(1800, 270, 600, 255));
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setGeometry(views::TwipsRect(120, 840, 855, 375));
+    CancelButton->setGeometry(views::twipsRect(120, 840, 855, 375));
     Command1 = new QPushButton(QStringLiteral("Apply"), this);
-    Command1->setGeometry(views::TwipsRect(1005, 840, 855, 375));
+    Command1->setGeometry(views::twipsRect(1005, 840, 855, 375));
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(views::TwipsRect(1890, 840, 855, 375));
+    OKButton->setGeometry(views::twipsRect(1890, 840, 855, 375));
     OKButton->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, [this] { Apply(); });
     connect(OKButton, &QPushButton::clicked, this, [this] { OK(); });

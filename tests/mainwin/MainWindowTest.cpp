@@ -544,15 +544,9 @@ namespace {
 
 // Every visible menu entry and every tagged toolbar button of the assembled main window reaches
 // a command (its own, or for a button the menu command it repeats), and so do the dialogs the
-// main window's commands stand behind; only the commands whose windows or dialogs are still
-// being built may be silent.
+// main window's commands stand behind; none is silent.
 TEST_F(MainWindowTest, EveryCommandOfTheMenusAndToolbarIsWired) {
-    const QStringList stillToCome = {
-        // Spectrum tools: level line, markers and their popups, span, autoscale, grid button.
-        "mnuLevel", "Level", "mnuMarkers", "Markers", "mnMM", "mnuPopUp", "mnuDM", "mnuSpan", "Span",
-        "mnuAutoscale", "Autoscale", "FFT_ShowGrid",
-        // Waterfalls and palettes.
-        "mnuBscan", "Waterfall", "mnuPalettet", "Palette"};
+    const QStringList stillToCome = {};
     MainWindow w;
     QStringList silent;
     for (const MenuEntry& e : menuTable())

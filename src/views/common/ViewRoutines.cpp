@@ -46,13 +46,6 @@ QLabel* NewViewLabel(QWidget* parent) {
     return l;
 }
 
-TwipsPoint OverPlot(const PlotPlace& p, int width, int formTopOffset) {
-    constexpr int64_t k = kTwipsPerPixel;
-    const int64_t left = int64_t(p.winLeft) + k * (int64_t(p.plotLeft) + p.plotWidth) - width + 100;
-    const int64_t top = int64_t(p.winTop) + formTopOffset + k * p.plotTop + 100;
-    return {left < 0 ? 20 : static_cast<int>(left), static_cast<int>(top)};
-}
-
 std::optional<PlotPlace> PlotPlaceOf(const QWidget* plot) {
     if (!plot) return std::nullopt;
     QWidget* sub = plot->parentWidget();

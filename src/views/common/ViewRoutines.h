@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "views/common/OverPlot.h"
+
 class QLabel;
 class QWidget;
 
@@ -43,19 +45,6 @@ constexpr int kTwipsPerPixel = 15;
 // A hidden label without margins on a transparent background: the view windows' labels.
 QLabel* NewViewLabel(QWidget* parent);
 
-// Where a view's plot lies: the view window's corner in twips from the client area's corner,
-// and the plot's corner and width in pixels of the view window.
-struct PlotPlace {
-    int winLeft = 0, winTop = 0;                    // twips
-    int plotLeft = 0, plotTop = 0, plotWidth = 0;   // pixels
-};
-// Where a dialog `width` twips wide opens over the plot, in twips from the main window's
-// corner: its right edge 100 twips right of the plot's right edge (at 20 when that would put
-// it left of the corner), its top 100 twips below the plot's top, lowered by FormTopOffset.
-struct TwipsPoint {
-    int left = 0, top = 0;
-};
-TwipsPoint OverPlot(const PlotPlace& p, int width, int formTopOffset);
 // The place of a plot inside its view window in the client area; empty when the plot is not
 // in one.
 std::optional<PlotPlace> PlotPlaceOf(const QWidget* plot);

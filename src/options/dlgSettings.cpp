@@ -32,6 +32,11 @@
 #include "views/oscope/frmTime.h"
 #include "views/phase/frmFasa.h"
 #include "views/spectrum/frmFFT_A.h"
+#include "views/waterfall/PalettePage.h"
+#include "views/waterfall/Waterfalls.h"
+#include "views/waterfall/dlgPal.h"
+#include "views/waterfall/frmBscan.h"
+#include "views/waterfall/frmBscan_Time.h"
 
 namespace tq::options {
 
@@ -374,6 +379,8 @@ void dlgSettings::buildTime() {
     fraPalette->setObjectName("fraPalette");
     fraPalette->setGeometry(4, 50, 260, 190);
     fraPalette->setFlat(true);
+    palettePage_ = new waterfall::PalettePage;
+    addPalettePage(palettePage_);
 
     connect(cmbShowVertical, &QComboBox::activated, this, [this](int) { cmbShowVertical_Click(); });
     connect(txtReference, &QLineEdit::textChanged, this, [this] { txtReference_Change(); });
@@ -438,6 +445,8 @@ void dlgSettings::Form_Load() {
     FillFFT();
     FillTime();
     fillPhaseAndKind();
+    // The palette collection: no slot chosen yet, the previews, the slot in use marked.
+    palettePage_->FillPalettes();
 }
 
 void dlgSettings::place() {
@@ -1096,9 +1105,28 @@ void dlgSettings::timeWindowedStep() {
 void dlgSettings::kindStep() {
     auto& s = cs().st;
     if (s.BscanShow == kindApplied_) return;
-    // An open waterfall of the old kind gives way to one of the new kind at its place.
+    // An open waterfall of the old kind gives way to one of the new kind at its place and
+    // size; with none open, the new kind is the one that opens next.
+    waterfall::SwapWaterfall(kindApplied_);
     kindApplied_ = s.BscanShow;
     NeedReload_ = true;
+}
+
+void dlgSettings::legendStep(bool timeApplied) {
+    const auto& c = cs();
+    if (c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue) {
+        waterfall::frmBscan* f = waterfall::freqWaterfall();
+        if (!f) return;
+        if (NeedReload_) f->ReDrawBscan();
+        waterfall::PaletteToWaterfall(f);
+    } else if (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue) {
+        // The O-scope group holds the time waterfall's vertical scale; applied once an Apply.
+        if (!timeApplied) ApplyTime();
+        waterfall::frmBscan_Time* t = waterfall::timeWaterfall();
+        if (!t) return;
+        if (c.ds.Sp_Samples != samplesOpen_) t->UpdateSamp();
+        waterfall::PaletteToWaterfall(t);
+    }
 }
 
 void dlgSettings::phaseStep() {
@@ -1170,11 +1198,13 @@ void dlgSettings::ApplySettings() {
         c.ct.CurTrace = 0;
         call(optionCalls().ReloadForms);
     }
-    if (w.OsOpen) {
+    const bool timeApplied = w.OsOpen != 0;
+    if (timeApplied) {
         ApplyTime();
         timeWindowedStep();
     }
     kindStep();
+    legendStep(timeApplied);
     if (w.PhOpen) phaseStep();
 }
 
@@ -1216,6 +1246,8 @@ void dlgSettings::Apply() {
     if (reImported_ || applyEnded_) return;
     if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
     call(optionCalls().StatusBarSet);
+    // The palette chosen in the collection to each open waterfall.
+    palettePage_->Apply();
 }
 
 void dlgSettings::Cancel() {
@@ -1238,6 +1270,13 @@ void dlgSettings::Cancel() {
         if (TimeRedraw_) oscopeRedraw(false);
     }
     if (c.ws.PhOpen) undoPhase();
+    // A kind picked without Apply goes back while a waterfall of the kind in force is open,
+    // so that this waterfall goes on following the traces and no second one opens beside it.
+    const bool appliedOpen = kindApplied_ == WaterfallKind::Frequency ? c.ws.BscanOpen == kTrue
+                                                                      : c.ws.BscanTimeOpen == kTrue;
+    if (appliedOpen) c.st.BscanShow = kindApplied_;
+    // The slot in use when the dialog opened; palettes loaded into slots stay.
+    palettePage_->Revert();
     call(optionCalls().StatusBarSet);
     finish();
 }

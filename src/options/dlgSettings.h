@@ -8,7 +8,8 @@
 // opening. Apply makes the open windows follow the settings; Cancel (also the close box) puts
 // back what the pages keep copies of; OK applies, takes the start-up choices and writes
 // SP.ini. A new down-sampling step or mode closes the dialog, writes SP.ini and imports the
-// current file again.
+// current file again. A new waterfall kind replaces an open waterfall at Apply; the palette
+// chosen in the Waterfall group's collection goes to the open waterfall at Apply.
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -23,6 +24,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace tq::waterfall {
+class PalettePage;
+}
 
 namespace tq::options {
 
@@ -50,9 +55,9 @@ public:
     // The page selector's choice ("General", "Spectrum", "Waterfall", "Oscilloscope", "Phase").
     void showPage(const QString& item);
 
-    // The slot of the Waterfall group for the palette collection: `page` is placed there and
-    // owned by the dialog.
-    void addPalettePage(QWidget* page);
+    // The palette collection of the Waterfall group, placed in its slot and owned by the
+    // dialog: filled at the opening, applied by Apply and OK, reverted by Cancel.
+    waterfall::PalettePage* palettePage() const { return palettePage_; }
     QGroupBox* paletteSlot() const { return fraPalette; }
 
     bool needReload() const { return NeedReload_; }
@@ -166,6 +171,10 @@ private:
     void ApplyTime();
     void timeWindowedStep();
     void kindStep();
+    // The legend of the open waterfall of the kind in force; `timeApplied`: the O-scope group
+    // was applied by this Apply already.
+    void legendStep(bool timeApplied);
+    void addPalettePage(QWidget* page);
     void phaseStep();
     void UndoTime();
     void undoPhase();
@@ -208,6 +217,7 @@ private:
     std::string phColOpen_[3];
     int16_t phGridOpen_ = 0;
     WaterfallKind kindApplied_{};
+    waterfall::PalettePage* palettePage_ = nullptr;
 };
 
 // Tools > Options and the Options button: the dialog shown modal over `main`.

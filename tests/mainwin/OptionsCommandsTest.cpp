@@ -1,18 +1,23 @@
 // Tools > Options and the Options button: the dialog over the loaded data set, a new FFT
 // length and window function that the Spectrum window shows, the curve check marks and the
-// status bar that follow an Apply.
+// status bar that follow an Apply, and a new waterfall kind that replaces the open waterfall.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <cmath>
 
 #include "core/Settings.h"
 #include "platform/ProgramFolder.h"
 #include "support/MainWindowSession.h"
 #include "support/OptionsDialogScript.h"
 #include "views/spectrum/frmFFT_A.h"
+#include "views/waterfall/Waterfalls.h"
+#include "views/waterfall/frmBscan.h"
+#include "views/waterfall/frmBscan_Time.h"
 
 using namespace tq;
 using namespace tq::test;
@@ -79,4 +84,114 @@ TEST(OptionsCommand, ColourCommandsPickWithTheColourPicker) {
     EXPECT_EQ(s.ui.ui->colorRequests[0].swatches.size(), 7u);
     // Over the Spectrum window's plot.
     EXPECT_TRUE(s.ui.ui->colorRequests[0].placed);
+}
+
+namespace {
+
+// A GSSI line of 40 scans in the Spectrum window, and the waterfall of `kind` opened beside it
+// by View > Waterfall.
+waterfall::WaterfallWindow* importWithWaterfall(MainWindowSession& s, WaterfallKind kind) {
+    DztSpec spec;
+    spec.samples = 512;
+    spec.scans = 40;
+    spec.sample = [](int scan, int i) {
+        return static_cast<uint16_t>(32768 + 12000 * std::sin(2 * M_PI * (10 + scan) * i / 512.0));
+    };
+    s.importDzt(spec);
+    cs().st.BscanShow = kind;
+    s.w->runCommand(Menu::mnuBscan);
+    QCoreApplication::processEvents();
+    return waterfall::openWaterfall();
+}
+
+// The Spectrum window's scroll bar steps forward to position p.
+void stepTo(int p) {
+    spectrum::frmFFT_A* sp = spectrum::spectrumWindow();
+    for (int i = sp->HS()->value() + 1; i <= p; ++i) sp->HS()->setValue(i);
+}
+
+} // namespace
+
+TEST(OptionsCommand, NewWaterfallKindTakesTheOpenWaterfallsPlace) {
+    // Frequency to time from a window placed by hand, time to frequency from a maximised one.
+    for (const WaterfallKind from : {WaterfallKind::Frequency, WaterfallKind::Time}) {
+        const bool toTime = from == WaterfallKind::Frequency;
+        SCOPED_TRACE(toTime ? "frequency to time" : "time to frequency");
+        MainWindowSession s;
+        waterfall::WaterfallWindow* old = importWithWaterfall(s, from);
+        ASSERT_NE(old, nullptr);
+        old->setPlacement({QRect(40, 30, 520, 380), !toTime});
+        QCoreApplication::processEvents();
+        const views::ViewWindow::Placement place = old->placement();
+        ASSERT_EQ(place.maximized, !toTime);
+
+        auto& c = cs();
+        EXPECT_TRUE(runOptions(*s.w, [&](options::dlgSettings& d) {
+            (toTime ? d.optTime : d.optSpectr)->click();
+            d.Command2->click();
+            // The new window is in front, with the waterfall's toolbar and status texts.
+            EXPECT_EQ(c.ws.ActiveView, toTime ? View::TimeWaterfall : View::FreqWaterfall);
+            EXPECT_EQ(s.panel(2), "Waterfall view");
+            EXPECT_TRUE(s.w->menuChecked(Menu::mnuBscan));
+            EXPECT_TRUE(s.w->tbVisible(Button::Palette));
+        }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        // The old kind closed, the new one open at its place and size; closing the dialog
+        // afterwards keeps the kind applied.
+        EXPECT_EQ(c.st.BscanShow, toTime ? WaterfallKind::Time : WaterfallKind::Frequency);
+        EXPECT_EQ(c.ws.BscanOpen, toTime ? kFalse : kTrue);
+        EXPECT_EQ(c.ws.BscanTimeOpen, toTime ? kTrue : kFalse);
+        waterfall::WaterfallWindow* now = waterfall::openWaterfall();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(toTime ? static_cast<waterfall::WaterfallWindow*>(waterfall::timeWaterfall())
+                         : waterfall::freqWaterfall(),
+                  now);
+        EXPECT_EQ(toTime ? static_cast<waterfall::WaterfallWindow*>(waterfall::freqWaterfall())
+                         : waterfall::timeWaterfall(),
+                  nullptr);
+        EXPECT_EQ(now->placement().maximized, place.maximized);
+        EXPECT_EQ(now->placement().rect, place.rect);
+
+        // It follows the traces: each step adds its row at the top.
+        stepTo(3);
+        EXPECT_EQ(now->counters().TopScan, 3);
+        EXPECT_EQ(now->counters().ScanRows, 3);
+        EXPECT_NE(now->picOriginal()->image().pixel(3, 0) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
+TEST(OptionsCommand, KindPickedWithoutApply) {
+    MainWindowSession s;
+    waterfall::WaterfallWindow* w = importWithWaterfall(s, WaterfallKind::Frequency);
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+
+    // Cancelled while the frequency waterfall is open: that kind stays, and the waterfall goes
+    // on following the traces.
+    EXPECT_TRUE(runOptions(*s.w, [](options::dlgSettings& d) {
+        d.optTime->click();
+        d.Command1->click();
+    }));
+    EXPECT_EQ(c.st.BscanShow, WaterfallKind::Frequency);
+    ASSERT_EQ(waterfall::openWaterfall(), w);
+    stepTo(2);
+    EXPECT_EQ(w->counters().TopScan, 2);
+
+    // With no waterfall open an Apply opens none; the kind picked is the one that opens next.
+    w->closeWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(c.ws.BscanOpen, kFalse);
+    EXPECT_TRUE(runOptions(*s.w, [](options::dlgSettings& d) {
+        d.optTime->click();
+        d.Command2->click();
+        d.Command1->click();
+    }));
+    EXPECT_EQ(c.st.BscanShow, WaterfallKind::Time);
+    EXPECT_EQ(c.ws.BscanOpen, kFalse);
+    EXPECT_EQ(c.ws.BscanTimeOpen, kFalse);
+    s.w->runCommand(Menu::mnuBscan);
+    EXPECT_NE(waterfall::timeWaterfall(), nullptr);
+    EXPECT_EQ(waterfall::freqWaterfall(), nullptr);
 }

@@ -35,6 +35,23 @@ QSize ViewWindow::outerSize() const {
     return size();
 }
 
+ViewWindow::Placement ViewWindow::placement() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return {sub->isMaximized() ? sub->normalGeometry() : sub->geometry(), sub->isMaximized()};
+    return {isMaximized() ? normalGeometry() : geometry(), isMaximized()};
+}
+
+void ViewWindow::setPlacement(const Placement& p) {
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame) frame = this;
+    if (p.maximized) {
+        frame->showMaximized();
+        return;
+    }
+    if (frame->isMaximized()) frame->showNormal();
+    frame->setGeometry(p.rect);
+}
+
 void ViewWindow::hostAndShow(QSize size) {
     if (QMdiArea* host = viewHost()) {
         QMdiSubWindow* sub = host->addSubWindow(this);

@@ -4,6 +4,7 @@
 // on every resize, made the active view whenever it comes to the front, and closed through
 // its own closing. A window supplies its load, activation, layout and closing.
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <functional>
@@ -20,6 +21,14 @@ public:
 
     // The window's outer size in pixels (its MDI frame when it has one).
     QSize outerSize() const;
+    // Where the window stands in its host (its MDI frame when it has one): place and size in
+    // pixels, and whether it is maximised there. setPlacement puts it there.
+    struct Placement {
+        QRect rect;
+        bool maximized = false;
+    };
+    Placement placement() const;
+    void setPlacement(const Placement& p);
     // Puts the window into the view host at `size` pixels, runs its load and shows it.
     void hostAndShow(QSize size);
     void bringToFront();

@@ -11,7 +11,9 @@
 #include "views/waterfall/PaletteBitmaps.h"
 #include "views/waterfall/PaletteFile.h"
 #include "views/waterfall/PalettePreviews.h"
-#include "views/waterfall/Waterfalls.h"
+#include "views/waterfall/dlgPal.h"
+#include "views/waterfall/frmBscan.h"
+#include "views/waterfall/frmBscan_Time.h"
 
 namespace tq::waterfall {
 
@@ -120,13 +122,16 @@ void PalettePage::Command5_Click() {
 }
 
 void PalettePage::Apply() {
-    WaterfallWindow* w = openWaterfall();
-    if (!w) return;
-    cs().ws.PalPath = SelPalPath_;
-    // The legend bitmap's colours (DrawBMP_palette_Vert), the legend shown and the row colours.
-    RecolourLegend(LegendBitmapPath(), ReadPalette(SelPalPath_).colours);
-    w->ReloadLegend();
-    w->DrawBMP();
+    auto& ws = cs().ws;
+    // Each open waterfall: the legend bitmap's colours (DrawBMP_palette_Vert), the legend
+    // shown and the row colours from then on.
+    WaterfallWindow* open[] = {ws.BscanTimeOpen == kTrue ? timeWaterfall() : nullptr,
+                               ws.BscanOpen == kTrue ? freqWaterfall() : nullptr};
+    for (WaterfallWindow* w : open) {
+        if (!w) continue;
+        ws.PalPath = SelPalPath_;
+        PaletteToWaterfall(w);
+    }
 }
 
 void PalettePage::Revert() {

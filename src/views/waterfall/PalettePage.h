@@ -6,7 +6,7 @@
 //
 // The dialog's contract:
 //   FillPalettes()  when the dialog opens: previews from the settings, the slot in use marked
-//   Apply()         Apply and OK: the chosen palette becomes that of the open waterfall
+//   Apply()         Apply and OK: the chosen palette becomes that of each open waterfall
 //                   (its legend and the rows drawn from then on)
 //   Revert()        Cancel: the slot choice goes back to the one in use when the dialog
 //                   opened (PalAd, IndP); palettes loaded into slots stay, as do their files

@@ -27,6 +27,25 @@ void installWaterfallHooks() {
     };
 }
 
+bool SwapWaterfall(WaterfallKind from) {
+    const auto& ws = cs().ws;
+    const bool freq = from == WaterfallKind::Frequency;
+    WaterfallWindow* old = nullptr;
+    if (freq && ws.BscanOpen == kTrue) old = freqWaterfall();
+    if (!freq && ws.BscanTimeOpen == kTrue) old = timeWaterfall();
+    if (!old) return false;
+    const views::ViewWindow::Placement place = old->placement();
+    // Its closing clears its open flag and lets go of the one-window pointer.
+    old->closeWindow();
+    if ((freq ? ws.BscanOpen : ws.BscanTimeOpen) == kTrue) return false;
+    if (freq) ShowBscanTime();
+    else ShowBscan();
+    WaterfallWindow* now = freq ? static_cast<WaterfallWindow*>(timeWaterfall()) : freqWaterfall();
+    if (!now) return false;
+    now->setPlacement(place);
+    return true;
+}
+
 void ReDrawWaterfall() {
     const auto& c = cs();
     if (c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue) {

@@ -12,6 +12,10 @@ WaterfallWindow* openWaterfall();
 void ShowWaterfall();
 // Fills the hooks that the waterfalls answer (the main window calls it at start-up).
 void installWaterfallHooks();
+// The waterfall of kind `from`, while it is open, gives way to one of the other kind at its
+// place and size (the new one opens with an empty plot). False when none of kind `from` was
+// open; nothing opens then.
+bool SwapWaterfall(WaterfallKind from);
 // The open waterfall of the kind BscanShow names resets after a change of data set or
 // settings (its ReDrawBscan).
 void ReDrawWaterfall();

@@ -63,10 +63,7 @@ void dlgPal::OKButton_Click() {
     auto& ws = cs().ws;
     ws.PalChosen = PaletteFilePath(cs().st.pal[PalSlot_ - 1]);
     ws.PalPath = ws.PalChosen;
-    WaterfallWindow* w = openWaterfall();
-    if (w) w->DrawBMP();
-    DrawBMP_palette();
-    if (w) w->ReloadLegend();
+    PaletteToWaterfall(openWaterfall());
     accept();
 }
 
@@ -75,6 +72,12 @@ void dlgPal::CancelButton_Click() { reject(); }
 bool DrawBMP_palette() {
     const PalRead r = ReadPalette(cs().ws.PalPath);
     return RecolourLegend(LegendBitmapPath(), r.colours);
+}
+
+void PaletteToWaterfall(WaterfallWindow* w) {
+    if (w) w->DrawBMP();
+    DrawBMP_palette();
+    if (w) w->ReloadLegend();
 }
 
 void ShowPaletteChooser(QWidget* owner) {

@@ -43,6 +43,11 @@ private:
 // written whole); false, quietly, when that fails.
 bool DrawBMP_palette();
 
+class WaterfallWindow;
+// The palette PalPath to a waterfall: its row colours from then on (DrawBMP), the legend
+// bitmap's colours and the legend it shows. Without a window only the legend bitmap.
+void PaletteToWaterfall(WaterfallWindow* w);
+
 // Opens the chooser modally over `owner`.
 void ShowPaletteChooser(QWidget* owner);
 

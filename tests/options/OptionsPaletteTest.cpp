@@ -34,12 +34,6 @@ using namespace tq::waterfall;
 
 namespace {
 
-// Palette k: entry i is (i + 10k, 255 - i, 7i) (channels wrap).
-PalColours slotColours(int k) {
-    PalColours c = test::FixtureColours();
-    for (int i = 0; i < 256; ++i) c[size_t(i)].r = static_cast<uint8_t>(i + 10 * k);
-    return c;
-}
 QRgb rgb(const PalColour& c) { return qRgb(c.r, c.g, c.b) & 0xFFFFFF; }
 
 class OptionsPaletteTest : public ::testing::Test {
@@ -50,13 +44,8 @@ protected:
     // Slots 1 .. 8 hold p1.pal .. p8.pal; slot 6 is in use.
     void SetUp() override {
         workFile().close();
-        std::filesystem::create_directories(folder.path() / "pal" / "TmB");
+        test::WritePaletteSlots(folder.path());
         auto& st = cs().st;
-        for (int k = 1; k <= 8; ++k) {
-            st.pal[k - 1] = "p" + std::to_string(k) + ".pal";
-            test::WriteBytes(folder.file("pal/" + st.pal[k - 1]), test::RiffPalette(slotColours(k)));
-        }
-        test::WriteBytes(folder.file("pal/TmB/temp.bmp"), PreviewBitmap(GreyRamp()));
         st.PalAd = "p6.pal";
         st.IndP = 5;
         cs().ws.ResizeDone = -1;
@@ -103,7 +92,7 @@ TEST_F(OptionsPaletteTest, FilledInTheWaterfallGroupWhenTheDialogOpens) {
     EXPECT_EQ(page->SelPalPath(), folder.file("pal/p6.pal"));
     EXPECT_EQ(page->SelSlot(), -1);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(page->imgPal(i)->picture().pixel(20, 0) & 0xFFFFFF, rgb(slotColours(i + 1)[20])) << i;
+        EXPECT_EQ(page->imgPal(i)->picture().pixel(20, 0) & 0xFFFFFF, rgb(test::SlotPalette(i + 1)[20])) << i;
         EXPECT_FALSE(page->imgPal(i)->accessibleName().isEmpty()) << i;
         EXPECT_TRUE(page->rect().contains(page->imgPal(i)->geometry())) << i;
     }
@@ -124,7 +113,7 @@ TEST_F(OptionsPaletteTest, ApplyAndOkGiveTheChosenPaletteToTheOpenWaterfall) {
         WaterfallWindow* w = openWaterfall(k.kind);
         ASSERT_NE(w, nullptr);
         const QImage rows = w->picOriginal()->image().copy();
-        ASSERT_EQ(w->rowColours()[40] & 0xFFFFFF, rgb(slotColours(6)[40]));
+        ASSERT_EQ(w->rowColours()[40] & 0xFFFFFF, rgb(test::SlotPalette(6)[40]));
 
         options::dlgSettings d(nullptr);
         d.palettePage()->imgPal_Click(2);
@@ -137,11 +126,11 @@ TEST_F(OptionsPaletteTest, ApplyAndOkGiveTheChosenPaletteToTheOpenWaterfall) {
         const std::vector<uint8_t> legend = test::ReadBytes(folder.file("pal/TmB/pal.bmp"));
         ASSERT_EQ(legend.size(), 13366u);
         for (int i : {0, 10, 200, 255}) {
-            EXPECT_EQ(legend[size_t(54 + 4 * i)], slotColours(3)[size_t(i)].b) << i;
-            EXPECT_EQ(legend[size_t(56 + 4 * i)], slotColours(3)[size_t(i)].r) << i;
+            EXPECT_EQ(legend[size_t(54 + 4 * i)], test::SlotPalette(3)[size_t(i)].b) << i;
+            EXPECT_EQ(legend[size_t(56 + 4 * i)], test::SlotPalette(3)[size_t(i)].r) << i;
         }
-        EXPECT_EQ(w->imgPal()->picture().pixel(0, 255 - 10) & 0xFFFFFF, rgb(slotColours(3)[10]));
-        EXPECT_EQ(w->rowColours()[40] & 0xFFFFFF, rgb(slotColours(3)[40]));
+        EXPECT_EQ(w->imgPal()->picture().pixel(0, 255 - 10) & 0xFFFFFF, rgb(test::SlotPalette(3)[10]));
+        EXPECT_EQ(w->rowColours()[40] & 0xFFFFFF, rgb(test::SlotPalette(3)[40]));
         EXPECT_EQ(w->picOriginal()->image(), rows);
         // OK writes the slot in use.
         if (k.ok) {

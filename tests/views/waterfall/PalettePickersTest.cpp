@@ -26,13 +26,6 @@ using namespace tq::waterfall;
 
 namespace {
 
-// Palette k of the fixture folder: entry i is (i + 10k, 255 - i, 7i) (channels wrap).
-PalColours slotColours(int k) {
-    PalColours c = test::FixtureColours();
-    for (int i = 0; i < 256; ++i) c[size_t(i)].r = static_cast<uint8_t>(i + 10 * k);
-    return c;
-}
-
 class PalettePickers : public ::testing::Test {
 protected:
     test::TempFolder folder;
@@ -40,15 +33,9 @@ protected:
 
     void SetUp() override {
         workFile().close();
-        std::filesystem::create_directories(folder.path() / "pal" / "TmB");
-        auto& st = cs().st;
         // Slots 1 .. 7 hold palettes; slot 8 names a file that is not there.
-        for (int k = 1; k <= 8; ++k) {
-            st.pal[k - 1] = "p" + std::to_string(k) + ".pal";
-            if (k < 8) test::WriteBytes(folder.file("pal/p" + std::to_string(k) + ".pal"), test::RiffPalette(slotColours(k)));
-            test::WriteBytes(folder.file("pal/TmB/" + std::to_string(k) + ".bmp"), PreviewBitmap(slotColours(k)));
-        }
-        test::WriteBytes(folder.file("pal/TmB/temp.bmp"), PreviewBitmap(GreyRamp()));
+        test::WritePaletteSlots(folder.path(), 7);
+        auto& st = cs().st;
         st.PalAd = "p2.pal";
         st.IndP = 1;
         cs().ws.ResizeDone = -1;
@@ -80,7 +67,7 @@ TEST_F(PalettePickers, ChooserGivesTheSlotToTheOpenWaterfall) {
     EXPECT_EQ(d.windowTitle(), "Change Palette");
     EXPECT_FALSE(d.imgPal(7)->isEnabled());   // its palette file is missing
     EXPECT_TRUE(d.imgPal(6)->isEnabled());
-    EXPECT_EQ(d.imgPal(3)->picture().pixel(10, 0) & 0xFFFFFF, rgb(slotColours(4)[10]));
+    EXPECT_EQ(d.imgPal(3)->picture().pixel(10, 0) & 0xFFFFFF, rgb(test::SlotPalette(4)[10]));
 
     // OK without a slot says so and stays open.
     d.OKButton_Click();
@@ -105,10 +92,10 @@ TEST_F(PalettePickers, ChooserGivesTheSlotToTheOpenWaterfall) {
     // rows in the new colours.
     const std::vector<uint8_t> legend = test::ReadBytes(folder.file("pal/TmB/pal.bmp"));
     ASSERT_EQ(legend.size(), 13366u);
-    EXPECT_EQ(legend[56 + 4 * 10], slotColours(6)[10].r);
-    EXPECT_EQ(w->imgPal()->picture().pixel(0, 255 - 10) & 0xFFFFFF, rgb(slotColours(6)[10]));
+    EXPECT_EQ(legend[56 + 4 * 10], test::SlotPalette(6)[10].r);
+    EXPECT_EQ(w->imgPal()->picture().pixel(0, 255 - 10) & 0xFFFFFF, rgb(test::SlotPalette(6)[10]));
     EXPECT_EQ(w->picOriginal()->image(), before);
-    EXPECT_EQ(w->rowColours()[10] & 0xFFFFFF, rgb(slotColours(6)[10]));
+    EXPECT_EQ(w->rowColours()[10] & 0xFFFFFF, rgb(test::SlotPalette(6)[10]));
 
     // Cancel changes nothing.
     dlgPal again;
@@ -129,7 +116,7 @@ TEST_F(PalettePickers, OptionsPageSlotsApplyAndCancel) {
     EXPECT_GT(page.imgPal(5)->x(), page.imgPal(1)->x());
     EXPECT_EQ(page.imgPal(5)->y(), page.imgPal(1)->y());
     EXPECT_EQ(page.SelPalPath(), folder.file("pal/p6.pal"));
-    EXPECT_EQ(page.imgPal(2)->picture().pixel(20, 0) & 0xFFFFFF, rgb(slotColours(3)[20]));
+    EXPECT_EQ(page.imgPal(2)->picture().pixel(20, 0) & 0xFFFFFF, rgb(test::SlotPalette(3)[20]));
     EXPECT_FALSE(page.imgPal(7)->isEnabled());
     EXPECT_TRUE(page.imgPal(7)->accessibleName().contains("missing"));
     EXPECT_TRUE(ui.ui->messages.empty());
@@ -148,8 +135,8 @@ TEST_F(PalettePickers, OptionsPageSlotsApplyAndCancel) {
     page.imgPal_Click(2);
     page.Apply();
     EXPECT_EQ(cs().ws.PalPath, folder.file("pal/p3.pal"));
-    EXPECT_EQ(w->imgPal()->picture().pixel(0, 255 - 40) & 0xFFFFFF, rgb(slotColours(3)[40]));
-    EXPECT_EQ(w->rowColours()[40] & 0xFFFFFF, rgb(slotColours(3)[40]));
+    EXPECT_EQ(w->imgPal()->picture().pixel(0, 255 - 40) & 0xFFFFFF, rgb(test::SlotPalette(3)[40]));
+    EXPECT_EQ(w->rowColours()[40] & 0xFFFFFF, rgb(test::SlotPalette(3)[40]));
 }
 
 TEST_F(PalettePickers, LoadPaletteFileRules) {
@@ -157,7 +144,7 @@ TEST_F(PalettePickers, LoadPaletteFileRules) {
     std::filesystem::create_directories(outside);
     auto put = [&](const std::string& name, int k) {
         const std::string p = outside + "/" + name;
-        test::WriteBytes(p, test::RiffPalette(slotColours(k)));
+        test::WriteBytes(p, test::RiffPalette(test::SlotPalette(k)));
         return p;
     };
     PalettePage page;
@@ -172,8 +159,8 @@ TEST_F(PalettePickers, LoadPaletteFileRules) {
     ui.ui->chooseFile(put("new.pal", 20));
     page.Command5_Click();
     EXPECT_EQ(cs().st.pal[1], "new.pal");
-    EXPECT_EQ(test::ReadBytes(folder.file("pal/new.pal")), test::RiffPalette(slotColours(20)));
-    EXPECT_EQ(page.imgPal(1)->picture().pixel(30, 0) & 0xFFFFFF, rgb(slotColours(20)[30]));
+    EXPECT_EQ(test::ReadBytes(folder.file("pal/new.pal")), test::RiffPalette(test::SlotPalette(20)));
+    EXPECT_EQ(page.imgPal(1)->picture().pixel(30, 0) & 0xFFFFFF, rgb(test::SlotPalette(20)[30]));
     EXPECT_EQ(test::ReadBytes(folder.file("pal/TmB/2.bmp")), test::ReadBytes(folder.file("pal/TmB/temp.bmp")));
     EXPECT_EQ(cs().st.PalAd, "p2.pal");
     EXPECT_EQ(cs().st.IndP, 1);
@@ -183,20 +170,20 @@ TEST_F(PalettePickers, LoadPaletteFileRules) {
     ui.ui->chooseFile(put("p5.pal", 21));
     page.Command5_Click();
     EXPECT_EQ(cs().st.pal[2], "p5.pal");
-    EXPECT_EQ(test::ReadBytes(folder.file("pal/p5.pal")), test::RiffPalette(slotColours(5)));
-    EXPECT_EQ(page.imgPal(2)->picture().pixel(30, 0) & 0xFFFFFF, rgb(slotColours(5)[30]));
+    EXPECT_EQ(test::ReadBytes(folder.file("pal/p5.pal")), test::RiffPalette(test::SlotPalette(5)));
+    EXPECT_EQ(page.imgPal(2)->picture().pixel(30, 0) & 0xFFFFFF, rgb(test::SlotPalette(5)[30]));
 
     // Slot 1 replaces a file no other slot names, and shows the new colours; one that other
     // slots name (p5.pal: slots 3 and 5) stays.
     page.imgPal_Click(0);
     ui.ui->chooseFile(put("p1.pal", 22));
     page.Command5_Click();
-    EXPECT_EQ(test::ReadBytes(folder.file("pal/p1.pal")), test::RiffPalette(slotColours(22)));
-    EXPECT_EQ(page.imgPal(0)->picture().pixel(30, 0) & 0xFFFFFF, rgb(slotColours(22)[30]));
+    EXPECT_EQ(test::ReadBytes(folder.file("pal/p1.pal")), test::RiffPalette(test::SlotPalette(22)));
+    EXPECT_EQ(page.imgPal(0)->picture().pixel(30, 0) & 0xFFFFFF, rgb(test::SlotPalette(22)[30]));
     ui.ui->chooseFile(put("p5.pal", 23));
     page.Command5_Click();
     EXPECT_EQ(cs().st.pal[0], "p5.pal");
-    EXPECT_EQ(test::ReadBytes(folder.file("pal/p5.pal")), test::RiffPalette(slotColours(5)));
+    EXPECT_EQ(test::ReadBytes(folder.file("pal/p5.pal")), test::RiffPalette(test::SlotPalette(5)));
 
     // A file too short to be a palette goes nowhere.
     const std::string bad = outside + "/short.pal";

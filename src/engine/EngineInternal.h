@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/CommonSettings.h"
@@ -33,6 +34,19 @@ void UseRegisterWidth(int width);
 // trace stays real; the tapers are clamped to the bins of this transform. The Average mode
 // compares the bin frequencies in double precision, the single-trace run in single.
 void bandFilterBins(float* re, float* im, int32_t N, bool compareInDouble);
+
+// The same band filter as a fixed list of steps for one transform length and the settings as
+// they stand, for loops that filter many traces: the same zeros and the same taper products in
+// the same order, without comparing every bin and computing every taper again per trace.
+class BandFilterSteps {
+public:
+    BandFilterSteps(int32_t N, bool compareInDouble);
+    void apply(float* re, float* im) const;
+
+private:
+    std::vector<int64_t> zeros_;
+    std::vector<std::pair<int64_t, double>> tapers_;   // bin, factor
+};
 
 // 2*|X|/WinGain of bins re/im[0..bins-1] into out: squares and root in double, the result
 // rounded to single.

@@ -29,11 +29,14 @@ void onBinAndMirror(int64_t b, int32_t N, F&& f) {
 }
 } // namespace
 
-void bandFilterBins(float* re, float* im, int32_t N, bool compareInDouble) {
+namespace {
+// The band filter's steps in their order: zero(k) for every bin outside the band (and its
+// mirror), then scale(k, s) for the bins of the high-pass taper and of the low-pass taper.
+template <class Zero, class Scale>
+void bandFilterWalk(int32_t N, bool compareInDouble, Zero&& zero, Scale&& scale) {
     const Spectrum& sp = cs().sp;
     const double pi = Pi;
     const int64_t top = N / 2;
-    auto zero = [&](int64_t b) { re[b] = 0.0f; im[b] = 0.0f; };
     for (int64_t b = 0; b <= top; ++b) {
         bool out;
         if (compareInDouble) {
@@ -49,14 +52,41 @@ void bandFilterBins(float* re, float* im, int32_t N, bool compareInDouble) {
         for (int64_t b = std::max<int64_t>(first, 0); b <= std::min(last, top); ++b) {
             const double j = double(b - first);
             const double s = std::sin((startDeg - stepDeg * j) * pi / 180.0);
-            onBinAndMirror(b, N, [&](int64_t k) {
-                re[k] = static_cast<float>(double(re[k]) * s);
-                im[k] = static_cast<float>(double(im[k]) * s);
-            });
+            onBinAndMirror(b, N, [&](int64_t k) { scale(k, s); });
         }
     };
     taper(sp.HPEdgeBin, clng(sp.HPBin), 180.0, double(sp.HPStep));
     taper(clng(sp.LPBin), sp.LPEdgeBin, 90.0, double(sp.LPStep));
+}
+
+inline void scaleBin(float* re, float* im, int64_t k, double s) {
+    re[k] = static_cast<float>(double(re[k]) * s);
+    im[k] = static_cast<float>(double(im[k]) * s);
+}
+} // namespace
+
+void bandFilterBins(float* re, float* im, int32_t N, bool compareInDouble) {
+    bandFilterWalk(
+        N, compareInDouble,
+        [&](int64_t k) {
+            re[k] = 0.0f;
+            im[k] = 0.0f;
+        },
+        [&](int64_t k, double s) { scaleBin(re, im, k, s); });
+}
+
+BandFilterSteps::BandFilterSteps(int32_t N, bool compareInDouble) {
+    bandFilterWalk(
+        N, compareInDouble, [&](int64_t k) { zeros_.push_back(k); },
+        [&](int64_t k, double s) { tapers_.emplace_back(k, s); });
+}
+
+void BandFilterSteps::apply(float* re, float* im) const {
+    for (const int64_t k : zeros_) {
+        re[k] = 0.0f;
+        im[k] = 0.0f;
+    }
+    for (const auto& [k, s] : tapers_) scaleBin(re, im, k, s);
 }
 
 } // namespace engine_detail

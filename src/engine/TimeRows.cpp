@@ -17,7 +17,7 @@ using namespace engine_detail;
 
 namespace {
 // The work file is read in blocks of about this many bytes (at least one position's traces).
-constexpr int64_t kBlockBytes = int64_t(16) << 20;
+constexpr int64_t kBlockBytes = int64_t(1) << 20;
 } // namespace
 
 struct TimeRows::Impl {
@@ -30,6 +30,7 @@ struct TimeRows::Impl {
     bool filter = false, white = false, gain = false, weigh = false;
     float g = 1.0f;
     std::unique_ptr<FFTHandles> fft;
+    std::unique_ptr<BandFilterSteps> filterSteps;
     std::vector<float> block, re, im, time, sum;
 
     // The first and last trace that position p reads.
@@ -60,6 +61,7 @@ TimeRows::TimeRows() : d_(std::make_unique<Impl>()) {
         d.time.assign(size_t(d.N), 0.0f);
         d.sum.assign(size_t(d.N), 0.0f);
         if (d.white || d.filter) d.fft = std::make_unique<FFTHandles>(d.N);
+        if (d.filter) d.filterSteps = std::make_unique<BandFilterSteps>(d.N, d.average);
     }
 }
 
@@ -74,7 +76,7 @@ void TimeRows::Impl::finish() {
         std::fill(im.begin(), im.end(), 0.0f);
         platform::EoFFT(fft->fwd, re.data(), im.data());
         if (white) WhitenBand(re.data(), im.data(), N);
-        else bandFilterBins(re.data(), im.data(), N, average);
+        else filterSteps->apply(re.data(), im.data());
         platform::EoFFT(fft->inv, re.data(), im.data());
         std::memcpy(time.data(), re.data(), sizeof(float) * size_t(N));
     } else if (weigh) {

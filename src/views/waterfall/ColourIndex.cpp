@@ -76,27 +76,47 @@ uint8_t TimeColourIndex(float v, float FullScale, bool flipped) {
 }
 
 namespace {
-// The nearest integer of 0 <= y < 2^51, halves to even: adding 2^52 leaves no fraction, and the
-// sum rounds to nearest even exactly as RoundHalfEven does (both follow the rounding mode,
-// which the program never changes).
-inline double roundSmall(double y) { return (y + 4503599627370496.0) - 4503599627370496.0; }
+// The smallest float f whose exact f * 10000 passes `holds` (f between 0 and 1).
+template <class Pred>
+float firstFraction(Pred holds) {
+    float f = 0.5f;
+    while (!holds(static_cast<double>(f) * 10000.0)) f = std::nextafter(f, 1.0f);
+    while (holds(static_cast<double>(std::nextafter(f, 0.0f)) * 10000.0)) f = std::nextafter(f, 0.0f);
+    return f;
+}
+// Rounded to four decimals, a fraction from kHalfFrom to below kAboveHalfFrom is exactly one
+// half, and one from kAboveHalfFrom on is more than a half (products with 10000 are exact in
+// double; the ties of the four-decimal rounding go to the even 5000).
+const float kHalfFrom = firstFraction([](double y) { return y >= 4999.5; });
+const float kAboveHalfFrom = firstFraction([](double y) { return y > 5000.5; });
 } // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Wider registers where the processor has them; no fused multiply-add, so every width gives
+// the same indices.
+__attribute__((target_clones("avx2", "default")))
+#endif
 void TimeRow(std::span<const float> data, float FullScale, bool flipped, std::span<uint8_t> out) {
-    // TimeColourIndex, sample after sample, without its calls: a rebuild colours millions.
+    // TimeColourIndex, sample after sample, without its calls, branches or divisions by 10000,
+    // so that the loop runs on vector registers: a rebuild colours millions. x is clamped into
+    // 0 .. 255 (the clamps give 0 and 255 as TimeColourIndex does); then with x = k + f the
+    // four-decimal value rounds to k below a half, to k + 1 above it, and to the even one of the
+    // two at exactly a half.
     const size_t n = std::min(data.size(), out.size());
+    const float sign = flipped ? -1.0f : 1.0f;
+    const float halfFrom = kHalfFrom, aboveHalfFrom = kAboveHalfFrom;
+    const float* in = data.data();
+    uint8_t* o = out.data();
     for (size_t k = 0; k < n; ++k) {
-        const float v = flipped ? -data[k] : data[k];
+        const float v = sign * in[k];
         const float x = (FullScale + v) / FullScale * 127.0f;
-        uint8_t index;
-        if (std::isnan(x)) index = 127;
-        else if (x >= 255.0f) index = 255;
-        else if (!(x > 0.0f)) index = 0;
-        else {
-            const double q = roundSmall(static_cast<double>(x) * 10000.0) / 10000.0;
-            index = q >= 255.0 ? 255 : static_cast<uint8_t>(roundSmall(q));
-        }
-        out[k] = index;
+        const float low = x > 0.0f ? x : 0.0f;   // not a number gives 0 here
+        const float xc = low < 255.0f ? low : 255.0f;
+        const int32_t whole = static_cast<int32_t>(xc);
+        const float f = xc - static_cast<float>(whole);   // exact
+        const int32_t up = f >= aboveHalfFrom ? 1 : (f >= halfFrom ? (whole & 1) : 0);
+        const int32_t index = x != x ? 127 : whole + up;
+        o[k] = static_cast<uint8_t>(index);
     }
     for (size_t k = n; k < out.size(); ++k) out[k] = TimeColourIndex(0.0f, FullScale, flipped);
 }

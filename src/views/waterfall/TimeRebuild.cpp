@@ -15,13 +15,18 @@ int32_t rowWidthOfDataSet() { return std::max<int32_t>(cs().ds.Sp_Samples, 0); }
 
 bool RebuildTimeRows(int32_t first, int32_t last, TimeIndexRows& out) {
     const auto& c = cs();
-    out = {};
-    out.width = rowWidthOfDataSet();
+    const int32_t width = rowWidthOfDataSet();
     first = std::max(first, 0);
-    if (last < first || out.width == 0) return true;
+    if (last < first || width == 0) {
+        out = {};
+        out.width = width;
+        return true;
+    }
+    // Every index is written below; a buffer of a previous rebuild is reused as it is.
+    out.width = width;
     out.first = first;
     out.last = last;
-    out.indices.resize(static_cast<size_t>(last - first + 1) * static_cast<size_t>(out.width));
+    out.indices.resize(static_cast<size_t>(last - first + 1) * static_cast<size_t>(width));
     TimeRows source;
     const size_t n = static_cast<size_t>(std::min<int32_t>(source.samples(), out.width));
     const float fullScale = c.ds.FullScale;

@@ -132,6 +132,12 @@ TEST(ColourIndex, TimeRowAsEachSample) {
     for (int k = 0; k <= 255; ++k)   // samples whose index lies a hair around a half
         for (float d : {-1e-4f, -5e-5f, 0.0f, 5e-5f, 1e-4f})
             v.push_back((static_cast<float>(k) + 0.5f + d) / 127.0f * 1000.0f - 1000.0f);
+    for (int k = 0; k <= 255; ++k)   // every float around the edges of the four-decimal half
+        for (double edge : {0.49995, 0.50005}) {
+            float s = static_cast<float>((k + edge) / 127.0 * 1000.0 - 1000.0);
+            for (int i = 0; i < 40; ++i) s = std::nextafter(s, -2000.0f);
+            for (int i = 0; i < 80; ++i, s = std::nextafter(s, 2000.0f)) v.push_back(s);
+        }
     for (bool flipped : {false, true}) {
         std::vector<uint8_t> row(v.size());
         TimeRow(v, 1000.0f, flipped, row);

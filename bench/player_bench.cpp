@@ -1,11 +1,14 @@
 // The trace player: Fwd plays a radar file of 2,000 traces of 4,096 samples from the first trace
-// to the last with the Spectrum, O-scope and Phase windows open in a 1280 x 900 main window
-// (offscreen), each step one message-loop pass as on screen. Prints the median and the 99th
-// percentile of the time per step over all repetitions; a step should take no longer than a
-// 60 Hz frame (16.7 ms).
+// to the last with every view window open in a 1280 x 900 main window (offscreen): Spectrum,
+// O-scope, Phase and the waterfall, once with the frequency waterfall and once with the time
+// waterfall (the main window shows one waterfall at a time), each step one message-loop pass
+// as on screen. Prints the median and the 99th percentile of the time per step over all
+// repetitions, per waterfall; a step should take no longer than a 60 Hz frame (16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,6 +25,7 @@
 #include "mainwin/MainWindow.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
+#include "views/waterfall/WaterfallWindow.h"
 
 namespace {
 
@@ -86,27 +90,47 @@ public:
 
 PlayerUi* gUi = nullptr;
 tq::MainWindow* gMain = nullptr;
-std::vector<double> gSteps;
+std::vector<double> gSteps[2];   // by waterfall: frequency, time
+
+// The waterfall of `kind` open in place of the other one.
+void openWaterfall(tq::WaterfallKind kind) {
+    auto& c = tq::cs();
+    if (c.st.BscanShow != kind) {
+        for (QMdiSubWindow* sub : gMain->mdiArea()->subWindowList())
+            if (dynamic_cast<tq::waterfall::WaterfallWindow*>(sub->widget())) sub->close();
+        QCoreApplication::processEvents();
+        c.st.BscanShow = kind;
+    }
+    if (!(kind == tq::WaterfallKind::Frequency ? c.ws.BscanOpen : c.ws.BscanTimeOpen)) {
+        gMain->runCommand(tq::Menu::mnuBscan);
+        gMain->runCommand(tq::Menu::mnuHor);
+        QCoreApplication::processEvents();
+    }
+}
 
 void BM_PlayForward(benchmark::State& state) {
     auto& c = tq::cs();
+    const auto kind = state.range(0) == 0 ? tq::WaterfallKind::Frequency : tq::WaterfallKind::Time;
     for (auto _ : state) {
         state.PauseTiming();
+        openWaterfall(kind);
         c.ct.CurTrace = 0;
         gMain->clickTb(tq::Button::First);
         QCoreApplication::processEvents();
-        gUi->steps = &gSteps;
+        gUi->steps = &gSteps[state.range(0)];
         gUi->stepped = false;
         state.ResumeTiming();
         gMain->clickTb(tq::Button::Fwd);
         state.PauseTiming();
         gUi->steps = nullptr;
         if (c.ct.CurTrace != kTraces - 1) state.SkipWithError("the play did not reach the last trace");
+        if (!c.ws.SpOpen || !c.ws.OsOpen || !c.ws.PhOpen) state.SkipWithError("a view window is not open");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * (kTraces - 1));
+    state.SetLabel(state.range(0) == 0 ? "frequency waterfall" : "time waterfall");
 }
-BENCHMARK(BM_PlayForward)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayForward)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
@@ -142,10 +166,10 @@ int main(int argc, char** argv) {
         }
         tq::bench::MedianReporter reporter;
         tq::bench::runInterleaved(argc, argv, reporter, 3);
-        std::printf("windows open: Spectrum %d, O-scope %d, Phase %d\n", tq::cs().ws.SpOpen != 0,
-                    tq::cs().ws.OsOpen != 0, tq::cs().ws.PhOpen != 0);
-        std::printf("steps = %zu, median step = %.2f ms, 99th percentile step = %.2f ms\n", gSteps.size(),
-                    percentile(gSteps, 0.5), percentile(gSteps, 0.99));
+        for (int k = 0; k < 2; ++k)
+            std::printf("with the %s waterfall: steps = %zu, median step = %.2f ms, 99th percentile step = %.2f ms\n",
+                        k == 0 ? "frequency" : "time", gSteps[k].size(), percentile(gSteps[k], 0.5),
+                        percentile(gSteps[k], 0.99));
         gMain = nullptr;
     }
     tq::platform::setUi(std::move(previous));

@@ -30,6 +30,7 @@
 #include "support/MainWindowSession.h"
 #include "views/phase/frmFasa.h"
 #include "views/spectrum/frmFFT_A.h"
+#include "views/waterfall/Waterfalls.h"
 
 using namespace tq;
 namespace fs = std::filesystem;
@@ -441,6 +442,46 @@ TEST_F(Output, ScreenTextOpensWithTheTextsOfThePhaseViewInFront) {
     EXPECT_EQ(ph->lblSText(0)->text(), "on phase");
     EXPECT_EQ(sp->lblSText(0)->text(), "");
     t->close();
+}
+
+// Edit > Text Waterfall and the waterfall's text button write on the plot of either waterfall;
+// the text keeps its colour even where it equals the plot's.
+TEST_F(Output, ScreenTextIsWrittenOnTheWaterfallInFront) {
+    struct Case {
+        WaterfallKind kind;
+        bool fromMenu;
+    };
+    for (const Case c : {Case{WaterfallKind::Frequency, true}, Case{WaterfallKind::Time, false}}) {
+        cs().st.BscanShow = c.kind;
+        s.w->runCommand(Menu::mnuBscan);
+        waterfall::WaterfallWindow* wf = waterfall::openWaterfall();
+        ASSERT_TRUE(wf);
+        ASSERT_EQ(s.w->mdiArea()->activeSubWindow()->widget(), wf);
+        if (c.fromMenu) s.w->runCommand(Menu::mnuTW);
+        else s.w->clickTb(Button::T_W);
+        dlgText* t = screenTextWindow();
+        ASSERT_TRUE(t);
+        t->Text_GotFocus(1);
+        t->Text[1]->setText("waterfall note");
+        platform::FontChoice white;
+        white.name = "Liberation Sans";
+        white.size = 10;
+        white.color = 16777215;
+        s.ui.ui->fontResults.push_back({true, white});
+        t->Command1_Click();
+        t->mnuWrite_Click();
+        QLabel* l = wf->lblSText(1);
+        EXPECT_EQ(l->parentWidget(), wf->picOriginal());
+        EXPECT_EQ(l->text(), "waterfall note");
+        EXPECT_EQ(l->pos(), QPoint(20, 10));
+        EXPECT_TRUE(l->isVisible());
+        EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        EXPECT_EQ(sp->lblSText(1)->text(), "");
+        t->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        s.w->mdiArea()->activeSubWindow()->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 // ---- help and About -----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "core/CommonSettings.h"
 #include "views/common/PlotCanvas.h"
+#include "views/common/ScreenText.h"
 #include "views/common/ViewWindow.h"
 #include "views/spectrum/SpectrumGeometry.h"
 #include "views/waterfall/RowCounters.h"
@@ -44,7 +45,7 @@ private:
     QImage picture_;
 };
 
-class WaterfallWindow : public views::ViewWindow {
+class WaterfallWindow : public views::ViewWindow, public views::ScreenTextView {
     Q_OBJECT
 public:
     ~WaterfallWindow() override;
@@ -77,7 +78,9 @@ public:
     LegendBar* imgPal() const { return imgPal_; }
     QLabel* lblTopScan() const { return lblTopScan_; }
     QLabel* lblBottenScan() const { return lblBottenScan_; }
-    QLabel* lblSText(int i) const { return lblSText_[static_cast<size_t>(i)]; }
+    // The screen-text lines lie on the plot.
+    QLabel* lblSText(int i) const override { return lblSText_[static_cast<size_t>(i)]; }
+    QWidget* textPlot() const override { return picOriginal_; }
     views::PlotCanvas* picText() const { return picText_; }
     const RowCounters& counters() const { return rows_; }
     const ColourTable& rowColours() const { return colours_; }

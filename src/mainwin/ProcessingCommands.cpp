@@ -8,6 +8,7 @@
 #include "engine/Measurements.h"
 #include "mainwin/MainWindow.h"
 #include "views/oscope/dlgDoGain.h"
+#include "views/waterfall/frmBscan_Time.h"
 #include "views/spectrum/dlgAutotune.h"
 #include "views/spectrum/dlgMarkers.h"
 #include "views/spectrum/dlgBoxFilter.h"
@@ -108,6 +109,7 @@ void NoAnalys(MainWindow& w) {
         }
     }
     MeasuresOff();
+    c.ws.MarkerMode = kFalse;   // placing ends; the markers placed stay
     for (Menu m : {Menu::mnuLevel, Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr, Menu::mnuSnd,
                    Menu::mnuEnob, Menu::mnuAutotune, Menu::mnuWhite}) {
         w.setMenuEnabled(m, false);
@@ -126,7 +128,10 @@ void installProcessingCommands(MainWindow& w) {
         spectrum::ShowWhitening(&w);
         markFilters(w);
     });
-    w.onCommand(Menu::mnuGain, [&w] { oscope::ShowGain(&w); });
+    w.onCommand(Menu::mnuGain, [&w] {
+        waterfall::frmBscan_Time* tw = cs().ws.BscanTimeOpen == kTrue ? waterfall::timeWaterfall() : nullptr;
+        oscope::ShowGain(&w, tw ? tw->picOriginal() : nullptr);
+    });
     w.onCommand(Menu::mnuGPR, [&w] { spectrum::ShowGprFilter(&w); });
 
     // View > Autotune switches by its check mark.

@@ -21,6 +21,7 @@
 #include "support/MainWindowSession.h"
 #include "support/SineWorkFile.h"
 #include "views/oscope/dlgDoGain.h"
+#include "views/oscope/frmTime.h"
 #include "views/spectrum/dlgAutotune.h"
 #include "views/spectrum/dlgBoxFilter.h"
 #include "views/spectrum/dlgFilterSel.h"
@@ -136,6 +137,12 @@ TEST_F(ProcessingCommandsTest, MeasurementReadoutsFollowEveryTrace) {
 TEST_F(ProcessingCommandsTest, FilterAndWhiteningMarksFollowTheirDialogs) {
     load();
     auto& sp = cs().sp;
+    // The level line is on: the filter's new amplitude range moves it to its level there.
+    spectrum::frmFFT_A* s = spectrum::spectrumWindow();
+    cs().ws.LevelOn = kTrue;
+    cs().ws.LevelDb = -30.0f;
+    s->VisaDb();
+    const int32_t rangeBefore = cs().st.PlotRange;
     onModal<spectrum::dlgBoxFilter>([](spectrum::dlgBoxFilter& d) {
         d.txtHP->setText("50");
         d.txtLP->setText("200");
@@ -144,6 +151,10 @@ TEST_F(ProcessingCommandsTest, FilterAndWhiteningMarksFollowTheirDialogs) {
     });
     w->clickTb(Button::FFTFilter);
     EXPECT_EQ(sp.BoxFilterOn, -1);
+    ASSERT_NE(cs().st.PlotRange, rangeBefore);
+    const QPoint levelAt = s->lbldbS()->pos();
+    s->VisaDb();
+    EXPECT_EQ(s->lbldbS()->pos(), levelAt);
     EXPECT_TRUE(w->menuChecked(Menu::mnuBCF));
     EXPECT_TRUE(w->tbPressed(Button::FFTFilter));
 
@@ -219,6 +230,14 @@ TEST_F(ProcessingCommandsTest, GprFilterAndGainDialogs) {
     // The -10 dB band of the sine at 100 Hz ends at the next bins: 99 + 2 Hz less 10 %.
     EXPECT_EQ(hp, "HP =   90.9 Hz");
 
+    // With the O-scope's cursors on, the gain's Apply reads them again on the amplified trace.
+    w->runCommand(Menu::mnuTime);
+    oscope::frmTime* t = oscope::oscopeWindow();
+    ASSERT_NE(t, nullptr);
+    w->runCommand(Menu::mnuCur);
+    ASSERT_EQ(cs().ws.CursorOn, kTrue);
+    const int column = t->picK(0)->x();
+    t->picK(0)->move(column + 7, t->picK(0)->y());
     onModal<oscope::dlgDoGain>([](oscope::dlgDoGain& d) {
         d.txtdb->setText("-20");
         d.OK();
@@ -226,6 +245,10 @@ TEST_F(ProcessingCommandsTest, GprFilterAndGainDialogs) {
     w->runCommand(Menu::mnuGain);
     EXPECT_EQ(cs().sp.GainOn, -1);
     EXPECT_FLOAT_EQ(cs().sp.GainFactor, 0.1f);
+    EXPECT_EQ(t->picK(0)->x(), column);   // the cursors placed again on the new trace
+    const QString after = t->lblMarker1(0)->text();
+    t->Kursor();
+    EXPECT_EQ(t->lblMarker1(0)->text(), after);
 }
 
 } // namespace

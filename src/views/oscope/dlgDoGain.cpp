@@ -19,13 +19,14 @@ using views::twipsRect;
 namespace {
 
 // The O-scope after the gain changed: its plot cleared in its back colour, the vertical scale
-// and the trace drawn again.
+// and the trace drawn again, and the measurement cursors placed on the new trace.
 void redrawOscope() {
     frmTime* t = cs().ws.OsOpen == kTrue ? oscopeWindow() : nullptr;
     if (!t) return;
     t->picGraph()->setBackColor(views::rgbOfColorText(cs().st.Time_BackColor));
     t->CountAmpl();
     t->Draw();
+    if (cs().ws.CursorOn == kTrue) t->Kursor();
 }
 
 } // namespace

@@ -25,6 +25,8 @@ void FollowProcessedRange() {
     if (frmFFT_A* w = spectrumWindow()) {
         w->DrawGrid();
         w->Draw_s();
+        // The level line keeps its level on the new range.
+        if (c.ws.LevelOn == kTrue) w->VisaDb();
     }
 }
 

@@ -9,7 +9,7 @@ void PlaceOverSpectrum(QWidget* dialog);
 // The spectrum redrawn, and the O-scope while it is open.
 void RedrawSpectrumAndOscope();
 // The amplitude range follows the processed spectrum: PlotRange = 1 - Fix(FloordB), then the
-// grid and the curve drawn again.
+// grid and the curve drawn again, and the level line while it is shown.
 void FollowProcessedRange();
 
 } // namespace tq::spectrum

@@ -128,8 +128,13 @@ int main(int argc, char** argv) {
         for (int tools : {Plain, BandFilter, Whitening}) {
             const auto r = reporter.median.find("BM_Rebuild/" + std::to_string(tools) + "/" + shape);
             if (r == reporter.median.end()) continue;
-            std::printf("%5d x %4d, %-11s: rebuild %8.2f ms, raw transforms %8.2f ms, ratio %.2f (target %.0f)\n",
+            // The band filter and the whitening take every row through a forward and an inverse
+            // transform, so their rebuild cannot come below twice the raw transforms.
+            const int transforms = tools == Plain ? 0 : 2;
+            std::printf("%5d x %4d, %-11s: rebuild %8.2f ms, raw transforms %8.2f ms, ratio %.2f (target %.0f)",
                         traces, len, kToolNames[tools], r->second, raw->second, r->second / raw->second, target);
+            if (transforms > 0) std::printf(", %.2f per transform of each row", r->second / raw->second / transforms);
+            std::printf("\n");
         }
     }
     std::error_code ec;

@@ -19,7 +19,8 @@ enum class MenuKind {
 };
 
 enum class ButtonStyle {
-    Default,    // push button; its pressed look changes only when the program sets it
+    Default,    // push button; never shows a pressed look
+    Latched,    // push button that the program shows pressed while its function is on
     Check,      // flips its own pressed state on a click before its command runs
     Separator,
     Blank,      // a default button without tag or icon
@@ -162,14 +163,14 @@ enum class ButtonStyle {
     X(Sep38, "", "", Separator, kNoMenu)                                    \
     X(GPRFilter, "GPR Filter", "GPR Filter", Default, Menu::mnuGPR)         \
     X(Blank40, "", "", Blank, kNoMenu)                                      \
-    X(THD, "THD", "THD", Default, Menu::mnuThd)                             \
-    X(THD_N, "THD+N", "THD+N", Default, Menu::mnuThdN)                      \
-    X(SFDR, "SFDR", "SFDR", Default, Menu::mnuSdr)                          \
-    X(SINAD, "SINAD", "SINAD", Default, Menu::mnuSnd)                       \
-    X(SNR, "SNR", "SNR", Default, Menu::mnuSnr)                             \
-    X(ENOB, "ENOB", "ENOB", Default, Menu::mnuEnob)                         \
-    X(Whitening, "Whitening", "Whitening", Default, Menu::mnuWhite)         \
-    X(FFTFilter, "FFT Filter", "FFT Filter", Default, Menu::mnuBCF)         \
+    X(THD, "THD", "THD", Latched, Menu::mnuThd)                             \
+    X(THD_N, "THD+N", "THD+N", Latched, Menu::mnuThdN)                      \
+    X(SFDR, "SFDR", "SFDR", Latched, Menu::mnuSdr)                          \
+    X(SINAD, "SINAD", "SINAD", Latched, Menu::mnuSnd)                       \
+    X(SNR, "SNR", "SNR", Latched, Menu::mnuSnr)                             \
+    X(ENOB, "ENOB", "ENOB", Latched, Menu::mnuEnob)                         \
+    X(Whitening, "Whitening", "Whitening", Latched, Menu::mnuWhite)         \
+    X(FFTFilter, "FFT Filter", "FFT Filter", Latched, Menu::mnuBCF)         \
     X(Blank49, "", "", Blank, kNoMenu)                                      \
     X(Blank50, "", "", Blank, kNoMenu)                                      \
     X(Blank51, "", "", Blank, kNoMenu)                                      \
@@ -204,7 +205,7 @@ enum class ButtonStyle {
     X(Blank80, "", "", Blank, kNoMenu)                                      \
     X(Blank81, "", "", Blank, kNoMenu)                                      \
     X(Sep82, "", "", Separator, kNoMenu)                                    \
-    X(Cursor, "Cursor", "Cursor", Default, Menu::mnuCur)                    \
+    X(Cursor, "Cursor", "Cursor", Latched, Menu::mnuCur)                    \
     X(Reference_O, "Reference_O", "Reference", Default, kNoMenu)            \
     X(Text_O, "Text_O", "Text", Default, Menu::mnuTO)                       \
     X(Sep86, "", "", Separator, kNoMenu)                                    \

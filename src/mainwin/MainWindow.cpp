@@ -33,6 +33,7 @@
 #include "mainwin/Background.h"
 #include "mainwin/CommandTables.h"
 #include "mainwin/StartUp.h"
+#include "mainwin/ToolbarAccess.h"
 #include "mainwin/ToolbarIcons.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramIcon.h"
@@ -451,6 +452,7 @@ void MainWindow::buildToolbar() {
     tb_->toggleViewAction()->setEnabled(false);
     addToolBar(Qt::TopToolBarArea, tb_);
 
+    InstallToolbarAccess();
     buttons_.assign(kToolbarButtons + 1, nullptr);
     for (const ToolButtonEntry& e : toolbarTable()) {
         const int i = e.index;
@@ -460,12 +462,14 @@ void MainWindow::buildToolbar() {
         } else {
             a = new QAction(toolbarIcon(qs(e.tag)), qs(e.tooltip), this);
             a->setToolTip(qs(e.tooltip));
-            a->setCheckable(true);   // the pressed look
+            // Only a button that can show a pressed look is checkable, so that a screen reader
+            // offers the others as plain push buttons.
+            a->setCheckable(e.style == ButtonStyle::Check || e.style == ButtonStyle::Latched);
             tb_->addAction(a);
             const Button id = e.id;
             connect(a, &QAction::triggered, this, [this, a, id](bool) {
                 const ToolButtonEntry& entry = buttonEntry(id);
-                if (entry.style != ButtonStyle::Check) {
+                if (entry.style == ButtonStyle::Latched) {
                     // Only check-style buttons change their pressed look on a click.
                     const QSignalBlocker block(a);
                     a->setChecked(!a->isChecked());

@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -241,6 +245,64 @@ TEST_F(MainWindowTest, EveryTaggedButtonRunsExactlyTheCommandItsTagNames) {
         ran.clear();
         w.clickTb(e.id);
         EXPECT_EQ(ran, *e.tag ? QStringList{QString::fromUtf8(e.tag)} : QStringList{}) << e.index;
+    }
+}
+
+// A screen reader or an automation tool presses a button through its accessible action: every
+// tagged button runs its command once, as a click does. Only a button that can show a pressed
+// state is offered as a check box, and its toggle action is a click too.
+TEST_F(MainWindowTest, EveryButtonRunsItsCommandFromItsAccessibleAction) {
+    MainWindow w;
+    w.setTbVisible(Button::Import, MainWindow::lastButton(), true);
+    w.show();
+    QStringList ran;
+    bool pressedSeen = false;
+    for (const ToolButtonEntry& e : toolbarTable()) {
+        if (!*e.tag) continue;
+        const bool own = e.menuCommand == kNoMenu || w.hasCommand(e.id);
+        const CommandId id = own ? CommandId(e.id) : CommandId(e.menuCommand);
+        w.onCommand(id, [&, b = e.id, tag = QString::fromUtf8(e.tag)] {
+            ran << tag;
+            pressedSeen = w.tbPressed(b);
+        });
+    }
+    const std::set<Button> showsPressed = {
+        Button::FFT_ShowGrid, Button::Autotune, Button::Span, Button::THD,   Button::THD_N, Button::SFDR,
+        Button::SINAD,        Button::SNR,      Button::ENOB, Button::Whitening, Button::FFTFilter, Button::Level,
+        Button::Markers,      Button::SG_O,     Button::Flip, Button::MaxA,  Button::MinA,  Button::PtP,
+        Button::Cursor,       Button::SG_P};
+    for (const ToolButtonEntry& e : toolbarTable()) {
+        if (e.style == ButtonStyle::Separator) continue;
+        SCOPED_TRACE(e.index);
+        QToolButton* tb = w.tbToolButton(e.id);
+        ASSERT_NE(tb, nullptr);
+        QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(tb);
+        ASSERT_NE(acc, nullptr);
+        EXPECT_EQ(acc->text(QAccessible::Name), QString::fromUtf8(e.tooltip).trimmed());
+        const bool pressable = showsPressed.contains(e.id);
+        EXPECT_EQ(acc->role(), pressable ? QAccessible::CheckBox : QAccessible::Button);
+        EXPECT_EQ(bool(acc->state().checkable), pressable);
+        QAccessibleActionInterface* act = acc->actionInterface();
+        ASSERT_NE(act, nullptr);
+        const QStringList names = act->actionNames();
+        ASSERT_FALSE(names.isEmpty());
+        for (const QString& action : {QAccessibleActionInterface::pressAction(),
+                                      QAccessibleActionInterface::toggleAction()}) {
+            if (!names.contains(action)) continue;
+            SCOPED_TRACE(action.toStdString());
+            const bool before = w.tbPressed(e.id);
+            ran.clear();
+            act->doAction(action);
+            EXPECT_EQ(ran, *e.tag ? QStringList{QString::fromUtf8(e.tag)} : QStringList{});
+            // A check-style button flips before its command runs; the others keep the look
+            // the program gives them.
+            const bool flips = e.style == ButtonStyle::Check;
+            if (*e.tag) {
+                EXPECT_EQ(pressedSeen, flips ? !before : before);
+            }
+            EXPECT_EQ(w.tbPressed(e.id), flips ? !before : before);
+            EXPECT_EQ(bool(acc->state().checked), w.tbPressed(e.id));
+        }
     }
 }
 

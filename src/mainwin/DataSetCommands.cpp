@@ -136,6 +136,11 @@ void MainWindow::mnuOpen_Click() {
     if (c.ws.ReaderBusy == kTrue) return;
     auto& d = c.ds;
 
+    // The file first: Cancel leaves the data set on show as it is.
+    const import::ImportFilter filter = import::ImportFilterFor(c.st.Fil);
+    const auto chosen = askForDataFile("Import data files", filter.filter, c.ws.CDFilterIndex);
+    if (!chosen) return;
+
     d.IsOwnFile = kFalse;
     d.ImportAbort = kFalse;
     d.ImportCancel = kFalse;
@@ -146,12 +151,6 @@ void MainWindow::mnuOpen_Click() {
 
     CloseDataSet();
 
-    const import::ImportFilter filter = import::ImportFilterFor(c.st.Fil);
-    const auto chosen = askForDataFile("Import data files", filter.filter, c.ws.CDFilterIndex);
-    if (!chosen) {
-        ImportFailureRoad();
-        return;
-    }
     const import::LoadResult read = import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex);
     if (import::KindOfFileTitle(chosen->fileTitle) == FileKind::Wav) setStatusPanel(9, qs(import::ChannelText()));
     if (!dataSetRead(read)) return;
@@ -186,6 +185,10 @@ void MainWindow::mnuOimp_Click() {
     if (c.ws.ReaderBusy == kTrue) return;
     auto& d = c.ds;
 
+    // The file first: Cancel leaves the data set on show as it is.
+    const auto chosen = askForDataFile("Open Tolmarquesta File", "Tolmarquesta File(*.tmq)|*.tmq|", 1);
+    if (!chosen) return;
+
     d.IsOwnFile = kTrue;
     import::ClearKindFlags();
     c.ct.TraceBase = 1;
@@ -201,12 +204,6 @@ void MainWindow::mnuOimp_Click() {
     }
     CloseDataSet();
 
-    // Cancelling the dialog is a failure.
-    const auto chosen = askForDataFile("Open Tolmarquesta File", "Tolmarquesta File(*.tmq)|*.tmq|", 1);
-    if (!chosen) {
-        ImportFailureRoad();
-        return;
-    }
     if (!dataSetRead(import::OpenOwnDataFile(chosen->path, chosen->fileTitle))) return;
 
     const int32_t N = d.Sp_Samples;

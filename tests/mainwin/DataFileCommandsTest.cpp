@@ -187,25 +187,19 @@ TEST(DataFileCommands, OpenTolmarquestaFileFinishesLikeAnImport) {
     EXPECT_FALSE(platform::progressWindow().isLoaded());
 }
 
-TEST(DataFileCommands, OpenEndsWithNoDataSetWhenCancelledOrDamaged) {
-    for (bool damaged : {false, true}) {
-        test::MainWindowSession r(false);
-        OwnFileHeader h{256, 4, 16, 1e6, 1.0f};
-        r.import(r.put("a.dt", zondBytes(256, 2)));
-        ASSERT_TRUE(r.loaded());
-        if (damaged) {
-            h.N = 0;
-            r.openOwn(r.put("bad.tmq", OwnFileHeaderBytes(h) + std::string(64, '\0')));
-        } else {
-            r.w->runCommand(Menu::mnuOimp);   // no file queued: the dialog is cancelled
-        }
-        EXPECT_FALSE(r.loaded());
-        EXPECT_EQ(r.caption(), "Tolmarquesta\u00ae VELD");
-        EXPECT_TRUE(r.w->tbVisible(Button::Import) && r.w->tbVisible(Button::Open) &&
-                    r.w->tbVisible(Button::Options));
-        ASSERT_EQ(r.ui.ui->messages.size(), damaged ? 1u : 0u);
-        if (damaged) { EXPECT_EQ(r.ui.ui->messages[0].text, "File corrupted!"); }
-    }
+// (A cancelled dialog keeps the data set: DataSetCommandsTest.)
+TEST(DataFileCommands, OpenEndsWithNoDataSetWhenDamaged) {
+    test::MainWindowSession r(false);
+    OwnFileHeader h{256, 4, 16, 1e6, 1.0f};
+    r.import(r.put("a.dt", zondBytes(256, 2)));
+    ASSERT_TRUE(r.loaded());
+    h.N = 0;
+    r.openOwn(r.put("bad.tmq", OwnFileHeaderBytes(h) + std::string(64, '\0')));
+    EXPECT_FALSE(r.loaded());
+    EXPECT_EQ(r.caption(), "Tolmarquesta\u00ae VELD");
+    EXPECT_TRUE(r.w->tbVisible(Button::Import) && r.w->tbVisible(Button::Open) && r.w->tbVisible(Button::Options));
+    ASSERT_EQ(r.ui.ui->messages.size(), 1u);
+    EXPECT_EQ(r.ui.ui->messages[0].text, "File corrupted!");
 }
 
 TEST(DataFileCommands, ExportedFilesComeBackThroughBothOpenings) {

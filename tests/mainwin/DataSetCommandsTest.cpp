@@ -17,6 +17,7 @@
 #include "platform/ProgressWindow.h"
 #include "support/MainWindowSession.h"
 #include "views/spectrum/frmFFT_A.h"
+#include "views/waterfall/frmBscan.h"
 
 using namespace tq;
 
@@ -117,15 +118,54 @@ TEST(ImportCommand, RefusedFilesLeaveNoDataSet) {
     }
 }
 
-TEST(ImportCommand, CancelledDialogClosesTheDataSet) {
-    test::MainWindowSession s(false);
-    s.import(s.dzt("a.dzt"));
-    ASSERT_TRUE(s.loaded());
-    s.w->runCommand(Menu::mnuOpen);   // no file queued: the dialog is cancelled
-    EXPECT_FALSE(s.loaded());
-    EXPECT_TRUE(s.ui.ui->messages.empty());
-    EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
-    EXPECT_EQ(viewWindow(View::Spectrum), nullptr);
+// Cancel in the Import or the Open dialog changes nothing: the data set, its windows, the
+// waterfall's rows, the markers, references and processing stay as they were.
+TEST(ImportCommand, CancelledDialogKeepsTheDataSet) {
+    for (Menu dialog : {Menu::mnuOpen, Menu::mnuOimp}) {
+        SCOPED_TRACE(commandName(dialog));
+        test::MainWindowSession s;
+        auto& c = cs();
+        c.st.StSp = c.st.StOs = c.st.StWat = 1;
+        c.st.BscanShow = WaterfallKind::Frequency;
+        test::DztSpec spec;
+        spec.scans = 12;
+        s.import(s.dzt("a.dzt", spec));
+        ASSERT_TRUE(s.loaded());
+        spectrum::frmFFT_A* sp = spectrum::spectrumWindow();
+        ASSERT_NE(sp, nullptr);
+        waterfall::frmBscan* wf = waterfall::freqWaterfall();
+        ASSERT_NE(wf, nullptr);
+        for (int p = 1; p <= 4; ++p) sp->HS()->setValue(p);
+        ASSERT_EQ(wf->counters().ScanRows, 4);
+        c.ws.MarkerCount = 2;
+        c.sp.RefOn = c.sp.Ref1On = c.ws.OscRefOn = c.ws.LevelOn = c.sp.GainOn = c.sp.WhiteOn = kTrue;
+        const std::string caption = s.caption();
+        const auto workFileSize = std::filesystem::file_size(s.folder.file("temp.sp"));
+        const auto windows = s.w->mdiArea()->subWindowList();
+        const size_t messages = s.messages().size();   // the waterfall's word on its palette
+        test::MainWindowSession::markSpectrum();
+
+        s.w->runCommand(dialog);   // no file queued: the dialog is cancelled
+
+        EXPECT_EQ(s.ui.ui->dialogRequests.size(), 2u);
+        EXPECT_TRUE(s.loaded());
+        EXPECT_EQ(c.ds.IsDzt, kTrue);
+        EXPECT_EQ(c.ds.IsOwnFile, kFalse);
+        EXPECT_EQ(c.ct.CurTrace, 4);
+        EXPECT_TRUE(test::MainWindowSession::spectrumMarked());   // nothing recomputed
+        EXPECT_EQ(spectrum::spectrumWindow(), sp);
+        EXPECT_EQ(s.w->mdiArea()->subWindowList(), windows);
+        EXPECT_EQ(waterfall::freqWaterfall(), wf);
+        EXPECT_EQ(wf->counters().ScanRows, 4);
+        EXPECT_EQ(c.ws.MarkerCount, 2);
+        for (Flag x : {c.sp.RefOn, c.sp.Ref1On, c.ws.OscRefOn, c.ws.LevelOn, c.sp.GainOn, c.sp.WhiteOn})
+            EXPECT_EQ(x, kTrue);
+        EXPECT_EQ(s.caption(), caption);
+        EXPECT_TRUE(s.w->menuEnabled(Menu::mnuFInf));
+        EXPECT_TRUE(s.w->menuEnabled(Menu::mnuExport));
+        EXPECT_EQ(std::filesystem::file_size(s.folder.file("temp.sp")), workFileSize);
+        EXPECT_EQ(s.messages().size(), messages);
+    }
 }
 
 TEST(ImportCommand, StopInTheProgressWindowLeavesNoDataSet) {

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -289,7 +290,7 @@ bool MainWindow::runCommand(CommandId id) {
 
 void MainWindow::registerOwnCommands() {
     onCommand(Menu::mnuExit, [this] { close(); });
-    onCommand(Menu::mnuCasc, [this] { mdi_->cascadeSubWindows(); });
+    onCommand(Menu::mnuCasc, [this] { cascadeSubWindows(); });
     onCommand(Menu::mnuHor, [this] { tileSubWindows(true); });
     onCommand(Menu::mnuVert, [this] { tileSubWindows(false); });
 
@@ -356,6 +357,28 @@ void MainWindow::tileSubWindows(bool horizontal) {
             r = QRect(x0, 0, x1 - x0, area.height());
         }
         w->setGeometry(r);
+    }
+}
+
+// Cascaded: each window one title bar lower and further right than the one behind it, and
+// every window as large as the client area leaves room for, so that each title bar shows and
+// each plot keeps a usable size. The window in front stays in front.
+void MainWindow::cascadeSubWindows() {
+    QList<QMdiSubWindow*> wins;
+    for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::StackingOrder))
+        if (w->isVisible() && !w->isMinimized()) wins.append(w);
+    if (wins.isEmpty()) return;
+    const QRect area = mdi_->viewport()->rect();
+    const int n = static_cast<int>(wins.size());
+    const QStyle* style = wins.front()->style();
+    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, wins.front()) +
+                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, wins.front());
+    const int width = std::max(area.width() - (n - 1) * step, area.width() / 2);
+    const int height = std::max(area.height() - (n - 1) * step, area.height() / 2);
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = wins[i];
+        if (w->isMaximized()) w->showNormal();
+        w->setGeometry(i * step, i * step, width, height);
     }
 }
 

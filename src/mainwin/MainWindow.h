@@ -143,6 +143,7 @@ private:
     void MDIForm_Load();
     void answerNotices();
     void tileSubWindows(bool horizontal);
+    void cascadeSubWindows();
     void ImportFailureRoad();
     // The roads after a read: Stop closes the data set, a refused file takes the failure
     // road. True when the data set was read.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <set>
@@ -25,6 +26,7 @@
 #include "platform/ProgramIcon.h"
 #include "platform/Registry.h"
 #include "views/common/ViewHost.h"
+#include "support/MainWindowSession.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -620,6 +622,48 @@ TEST_F(MainWindowTest, EveryCommandOfTheMenusAndToolbarIsWired) {
         if (!w.hasCommand(d)) silent << commandName(d);
     if (!hasColorPicker()) silent << "frmCD";
     for (const QString& s : silent) EXPECT_TRUE(stillToCome.contains(s)) << s.toStdString() << " does nothing";
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+// Window > Cascade over the four view windows of a load: every window keeps a usable size,
+// each lies one title bar below and right of the one behind it, and the one in front stays
+// in front.
+TEST(WindowArrangement, CascadeLeavesEveryWindowAtAUsableSize) {
+    test::MainWindowSession s;
+    auto& st = cs().st;
+    st.StSp = st.StOs = st.StPh = st.StWat = 1;
+    s.importDzt({});
+    ASSERT_TRUE(s.loaded());
+    QMdiArea* mdi = s.w->mdiArea();
+    QMdiSubWindow* front = mdi->activeSubWindow();
+    ASSERT_NE(front, nullptr);
+    s.w->menuAction(Menu::mnuCasc)->trigger();
+    QCoreApplication::processEvents();
+
+    const QRect area = mdi->viewport()->rect();
+    const auto wins = mdi->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(wins.size(), 4);
+    EXPECT_EQ(mdi->activeSubWindow(), front);
+    EXPECT_EQ(wins.back(), front);
+    const int titleBar = wins[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, wins[0]);
+    for (int i = 0; i < wins.size(); ++i) {
+        SCOPED_TRACE(wins[i]->widget()->objectName().toStdString());
+        const QRect g = wins[i]->geometry();
+        EXPECT_FALSE(wins[i]->isMaximized());
+        EXPECT_GE(g.width(), area.width() / 2);
+        EXPECT_GE(g.height(), area.height() / 2);
+        EXPECT_TRUE(area.contains(g));
+        if (i > 0) {
+            const QRect behind = wins[i - 1]->geometry();
+            EXPECT_GE(g.top() - behind.top(), titleBar);   // the title bar behind shows
+            EXPECT_GT(g.left(), behind.left());
+        }
+    }
 }
 
 } // namespace

@@ -304,10 +304,18 @@ void MainWindow::CloseDataSet() {
     setMenuChecked(Menu::mnuLevel, false);
 }
 
+bool AnyViewOpen() {
+    const auto& w = cs().ws;
+    return w.SpOpen || w.PhOpen || w.OsOpen || w.BscanOpen || w.BscanTimeOpen;
+}
+
 void MainWindow::CleanSet() {
     auto& c = cs();
-    setWindowTitle(qs(import::kMsgTitle));
-    if (!c.ws.SpOpen && !c.ws.PhOpen && !c.ws.OsOpen && !c.ws.BscanOpen) {
+    // The data set lives as long as one of its view windows is open: its caption, File Info
+    // and the work file stay until the last one closes. The entries of the window that closed
+    // go; the window that comes to the front gives its own back.
+    if (!AnyViewOpen()) {
+        setWindowTitle(qs(import::kMsgTitle));
         c.ds.TempFile.clear();
         for (int p = 2; p <= 9; ++p) setStatusPanel(p, "");
         setStatusPanel(1, "Brindlewood AB");
@@ -317,7 +325,7 @@ void MainWindow::CleanSet() {
     }
     setMenuChecked(Menu::mnuSpan, false);
     setMenuChecked(Menu::mnuCur, false);
-    for (Menu m : {Menu::mnuPrint, Menu::mnuSw, Menu::mnuEdit, Menu::mnuFInf, Menu::mnuGPR, Menu::mnuLevel,
+    for (Menu m : {Menu::mnuPrint, Menu::mnuSw, Menu::mnuEdit, Menu::mnuGPR, Menu::mnuLevel,
                    Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr, Menu::mnuSnd, Menu::mnuEnob,
                    Menu::mnuFlip, Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP, Menu::mnuView, Menu::mnuExport,
                    Menu::mnuRefO, Menu::mnuRefPh})

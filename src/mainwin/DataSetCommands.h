@@ -24,4 +24,7 @@ struct Arrangement {
 };
 Arrangement StartupArrangement(const Settings& st);
 
+// One of the five view windows is open: the data set they show is loaded.
+bool AnyViewOpen();
+
 } // namespace tq

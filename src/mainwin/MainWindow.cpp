@@ -33,6 +33,7 @@
 #include "core/Settings.h"
 #include "mainwin/Background.h"
 #include "mainwin/CommandTables.h"
+#include "mainwin/DataSetCommands.h"
 #include "mainwin/StartUp.h"
 #include "mainwin/ToolbarAccess.h"
 #include "mainwin/ToolbarIcons.h"
@@ -152,8 +153,9 @@ void MainWindow::answerNotices() {
         [this](int panel, const std::string& text) { setStatusPanel(panel, QString::fromStdString(text)); }));
     // The window in front shows its own buttons, menus and status texts.
     answers_.push_back(n.ViewActivated.answer([this](View) { TBButtons_View(); }));
-    // A closing view unchecks All open; the Spectrum and O-scope windows leave the no-data
-    // look, the O-scope first its cursor button and the entries that need it.
+    // A closing view unchecks All open; the Spectrum and O-scope windows take their entries
+    // with them, the O-scope first its cursor button and the entries that need it; the last
+    // view window to close, whichever it is, leaves the no-data look.
     answers_.push_back(n.ViewClosed.answer([this](View v) {
         if (v == View::Oscope) {
             raiseTb(Button::Cursor);
@@ -162,7 +164,7 @@ void MainWindow::answerNotices() {
                 setMenuEnabled(m, false);
         }
         setMenuChecked(Menu::mnuOlOp, false);
-        if (v == View::Spectrum || v == View::Oscope) CleanSet();
+        if (v == View::Spectrum || v == View::Oscope || !AnyViewOpen()) CleanSet();
     }));
     // The O-scope shows the whole trace again: No Zoom checked, the other zoom entries not.
     answers_.push_back(n.OscopeUnzoomed.answer([this](bool newData) {

@@ -252,9 +252,9 @@ TEST(ImportCommand, SpectrumFailureTakesTheFailureRoad) {
 
 // ---- Closing and resetting ------------------------------------------------------------------
 
-TEST(CleanSet, EmptiesTheDataSetOnlyWhenNoCountedViewIsOpen) {
+TEST(CleanSet, EmptiesTheDataSetOnlyWhenNoViewIsOpen) {
     struct Case { const char* open; bool keeps; };
-    const Case cases[] = {{"none", false}, {"spectrum", true}, {"oscope", true}, {"time waterfall", false}};
+    const Case cases[] = {{"none", false}, {"spectrum", true}, {"oscope", true}, {"time waterfall", true}};
     for (const auto& c : cases) {
         test::MainWindowSession s(false);
         auto& w = cs().ws;
@@ -265,10 +265,69 @@ TEST(CleanSet, EmptiesTheDataSetOnlyWhenNoCountedViewIsOpen) {
         cs().ds.TempFile = "/x/temp.sp";
         s.w->setStatusPanel(5, "Peak");
         s.w->setWindowTitle("x");
+        s.w->setMenuEnabled(Menu::mnuFInf, true);
+        s.w->setMenuEnabled(Menu::mnuThd, true);
         s.w->CleanSet();
         EXPECT_EQ(!cs().ds.TempFile.empty(), c.keeps) << c.open;
         EXPECT_EQ(s.panel(5).empty(), !c.keeps) << c.open;
+        EXPECT_EQ(s.caption(), c.keeps ? "x" : "Tolmarquesta\u00ae VELD") << c.open;
+        EXPECT_EQ(s.w->menuEnabled(Menu::mnuFInf), c.keeps) << c.open;
+        EXPECT_FALSE(s.w->menuEnabled(Menu::mnuThd)) << c.open;   // the closed window's entries go
+    }
+}
+
+// A data set lives as long as one of its view windows is open. While one is, the caption keeps
+// the file name and File Info and Export stay offered, whichever window closed; F5 brings the
+// Spectrum back. When the last one closes, whichever it is, the data set goes with it.
+TEST(CloseView, TheDataSetStaysWhileAViewIsOpenAndGoesWithTheLast) {
+    struct Case { const char* other; int16_t os, ph, wat; WaterfallKind kind; };
+    const WaterfallKind F = WaterfallKind::Frequency, T = WaterfallKind::Time;
+    const Case cases[] = {{"O-scope", 1, 0, 0, F}, {"Phase", 0, 1, 0, F}, {"time waterfall", 0, 0, 1, T},
+                          {"frequency waterfall", 0, 0, 1, F}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other);
+        test::MainWindowSession s;
+        auto& st = cs().st;
+        st.StSp = 1;
+        st.StOs = c.os;
+        st.StPh = c.ph;
+        st.StWat = c.wat;
+        st.BscanShow = c.kind;
+        s.importDzt({}, "Line 7.dzt");
+        ASSERT_TRUE(s.loaded());
+        const std::string caption = LoadedCaption("Line 7.dzt");
+        auto offersTheDataSet = [&] {
+            EXPECT_TRUE(s.loaded());
+            EXPECT_EQ(s.caption().rfind(caption, 0), 0u) << s.caption();
+            for (Menu m : {Menu::mnuFInf, Menu::mnuExport, Menu::mnuView, Menu::mnuFFT})
+                EXPECT_TRUE(s.w->menuEnabled(m)) << commandName(m);
+            EXPECT_TRUE(s.w->tbVisible(Button::Info));
+            EXPECT_NE(s.panel(3), "");
+        };
+
+        viewWindow(View::Spectrum)->close();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(spectrum::spectrumWindow(), nullptr);
+        ASSERT_EQ(s.w->mdiArea()->subWindowList().size(), 1);
+        offersTheDataSet();
+
+        s.w->menuAction(Menu::mnuFFT)->trigger();   // F5
+        ASSERT_NE(spectrum::spectrumWindow(), nullptr);
+        offersTheDataSet();
+
+        viewWindow(View::Spectrum)->close();
+        QCoreApplication::processEvents();
+        offersTheDataSet();
+        ASSERT_EQ(s.w->mdiArea()->subWindowList().size(), 1);
+        s.w->mdiArea()->subWindowList().front()->close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(s.loaded());
         EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
+        for (Menu m : {Menu::mnuFInf, Menu::mnuExport, Menu::mnuView})
+            EXPECT_FALSE(s.w->menuEnabled(m)) << commandName(m);
+        EXPECT_FALSE(s.w->tbVisible(Button::Info));
+        EXPECT_TRUE(s.w->tbVisible(Button::Import) && s.w->tbVisible(Button::Open));
+        EXPECT_EQ(s.panel(3), "");
     }
 }
 

@@ -1,13 +1,19 @@
 #include "mainwin/AboutBox.h"
 
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "mainwin/OutputCommands.h"
+#include "platform/ProgramFolder.h"
 #include "platform/ProgramIcon.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ui.h"
@@ -152,6 +158,54 @@ void frmAbout1::StartSysInfo() {
 void ShowAbout(QWidget* owner) {
     frmAbout1 box(owner);
     box.exec();
+}
+
+namespace {
+
+QPointer<QDialog> gHelp;
+
+// The help page in a window of the program's own: a modeless window over the owner, one at a
+// time, with the page's links followed inside it.
+void showHelpWindow(QWidget* owner, const QString& path) {
+    if (!gHelp) {
+        auto* d = new QDialog(owner);
+        d->setObjectName("frmHelp");
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->setWindowTitle("Tolmarquesta Help");
+        d->resize(760, 620);
+        auto* page = new QTextBrowser(d);
+        page->setObjectName("txtHelp");
+        page->setAccessibleName("Tolmarquesta Help");
+        page->setOpenExternalLinks(true);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, d);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::close);
+        auto* all = new QVBoxLayout(d);
+        all->addWidget(page, 1);
+        all->addWidget(buttons);
+        gHelp = d;
+    }
+    helpPage()->setSource(QUrl::fromLocalFile(path));
+    gHelp->show();
+    gHelp->raise();
+    gHelp->activateWindow();
+}
+
+} // namespace
+
+QDialog* helpWindow() { return gHelp; }
+
+QTextBrowser* helpPage() { return gHelp ? gHelp->findChild<QTextBrowser*>("txtHelp") : nullptr; }
+
+void ShowHelp(QWidget* owner) {
+    const std::string path = platform::inProgramFolder(kHelpFile);
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo(file).isFile()) {
+        platform::MsgBox("The help file " + path + " cannot be found.", kOutputTitle, platform::MsgIcon::Exclamation);
+        return;
+    }
+    // The desktop's viewer first; without one the page opens in the program's own window.
+    if (platform::ui().openUrl(QUrl::fromLocalFile(file).toString().toStdString())) return;
+    showHelpWindow(owner, file);
 }
 
 } // namespace tq

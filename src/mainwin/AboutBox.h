@@ -1,11 +1,13 @@
 #pragma once
 // Help > About: the About box frmAbout1 with the program's descriptive texts, the web and
 // support links, the system-information button and OK. Help > Tolmarquesta Help opens the help
-// file kHelpFile of the program folder in the desktop's viewer.
+// file kHelpFile of the program folder in the desktop's viewer, or in the program's own help
+// window when no viewer takes it, and says so when the file is missing.
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
+class QTextBrowser;
 
 namespace tq {
 
@@ -43,5 +45,11 @@ private:
 
 // Shows the About box modally over the owner.
 void ShowAbout(QWidget* owner);
+
+// Help > Tolmarquesta Help (F1).
+void ShowHelp(QWidget* owner);
+// The program's own help window while it is open (nullptr otherwise), and the page it shows.
+QDialog* helpWindow();
+QTextBrowser* helpPage();
 
 } // namespace tq

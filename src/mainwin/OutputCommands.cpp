@@ -4,7 +4,6 @@
 #include <QImageReader>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QUrl>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -188,12 +187,7 @@ void installOutputCommands(MainWindow& w) {
     for (Menu m : {Menu::mnuTextEdit, Menu::mnuTO, Menu::mnuTP, Menu::mnuTW})
         w.onCommand(m, [&w] { ShowScreenText(&w); });
     w.onCommand(Button::T_W, [&w] { ShowScreenText(&w); });
-    // The help file opens in the desktop's viewer; a missing file shows nothing.
-    w.onCommand(Menu::mnuTQH, [] {
-        platform::ui().openUrl(QUrl::fromLocalFile(QString::fromStdString(platform::inProgramFolder(kHelpFile)))
-                                   .toString()
-                                   .toStdString());
-    });
+    w.onCommand(Menu::mnuTQH, [&w] { ShowHelp(&w); });
     w.onCommand(Menu::mnuAbout, [&w] { ShowAbout(&w); });
 }
 

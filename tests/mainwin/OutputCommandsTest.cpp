@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTextBrowser>
 #include <QUrl>
 #include <cmath>
 #include <filesystem>
@@ -486,18 +487,54 @@ TEST_F(Output, ScreenTextIsWrittenOnTheWaterfallInFront) {
 
 // ---- help and About -----------------------------------------------------------------------
 
-TEST_F(Output, HelpOpensTheHelpFileAndAboutOpensItsLinks) {
-    s.w->runCommand(Menu::mnuTQH);
-    ASSERT_EQ(ui().openedUrls.size(), 1u);
-    EXPECT_EQ(ui().openedUrls[0], QUrl::fromLocalFile(QString::fromStdString(s.folder.file(kHelpFile))).toString().toStdString());
-    EXPECT_TRUE(QFile::exists(QString(TQ_SOURCE_DIR) + "/resources/programfolder/" + kHelpFile));
+// F1 opens the help page in the desktop's viewer; with none that takes it, in the program's own
+// help window; a missing page is named in a message. Something shows in every case.
+TEST_F(Output, HelpShowsThePageOrSaysWhyNot) {
+    const std::string shipped = std::string(TQ_SOURCE_DIR) + "/resources/programfolder/" + kHelpFile;
+    const std::string url = QUrl::fromLocalFile(QString::fromStdString(s.folder.file(kHelpFile))).toString().toStdString();
+    ASSERT_TRUE(std::filesystem::is_regular_file(shipped));
+    test::ScriptedUi& u = *s.ui.ui;
+    struct Case { bool present, viewer; bool opened, window, message; };
+    const Case cases[] = {
+        {true, true, true, false, false},
+        {true, false, true, true, false},
+        {false, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.present << c.viewer);
+        std::filesystem::remove(s.folder.file(kHelpFile));
+        if (c.present) std::filesystem::copy_file(shipped, s.folder.file(kHelpFile));
+        u.openedUrls.clear();
+        u.messages.clear();
+        u.urlsOpen = c.viewer;
+        s.w->menuAction(Menu::mnuTQH)->trigger();
+        EXPECT_EQ(ui().openedUrls, c.opened ? std::vector<std::string>{url} : std::vector<std::string>{});
+        ASSERT_EQ(helpWindow() != nullptr, c.window);
+        if (c.window) {
+            EXPECT_TRUE(helpWindow()->isVisible());
+            EXPECT_EQ(helpWindow()->parentWidget(), s.w.get());
+            EXPECT_TRUE(helpPage()->toPlainText().contains("Importing a data file"));
+            helpWindow()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        ASSERT_EQ(ui().messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(ui().messages[0].text, "The help file " + s.folder.file(kHelpFile) + " cannot be found.");
+            EXPECT_EQ(ui().messages[0].title, "Tolmarquesta\u00ae VELD");
+        }
+    }
+    u.urlsOpen = true;
+}
+
+TEST_F(Output, AboutOpensItsLinks) {
 
     frmAbout1 about(s.w.get());
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8("About Tolmarquesta\u00ae VELD"));
     about.lblWeb_Click();
     about.Label3_Click();
-    EXPECT_EQ(ui().openedUrls[1], frmAbout1::kWebAddress);
-    EXPECT_EQ(ui().openedUrls[2], std::string("mailto:") + frmAbout1::kSupportAddress);
+    ASSERT_EQ(ui().openedUrls.size(), 2u);
+    EXPECT_EQ(ui().openedUrls[0], frmAbout1::kWebAddress);
+    EXPECT_EQ(ui().openedUrls[1], std::string("mailto:") + frmAbout1::kSupportAddress);
     // The tool cannot be started (or there is none): the message says so.
     about.cmdSysInfo_Click();
     ASSERT_EQ(ui().messages.size(), 1u);

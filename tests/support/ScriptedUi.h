@@ -27,6 +27,7 @@ public:
     std::deque<platform::FontDialogResult> fontResults;      // default Cancel when empty
     std::vector<platform::FontChoice> fontRequests;
     std::vector<std::string> openedUrls;                     // what openUrl was asked to open
+    bool urlsOpen = true;                                    // false: no viewer takes them
     std::vector<std::string> startedPrograms;                // never started; startProgram fails
     std::function<void(int)> onDoEvents;                     // called with the yield count
     int doEventsCount = 0;
@@ -70,7 +71,7 @@ public:
 
     bool openUrl(const std::string& url) override {
         openedUrls.push_back(url);
-        return true;
+        return urlsOpen;
     }
 
     bool startProgram(const std::string& path) override {

@@ -126,16 +126,17 @@ ImportFilter ImportFilterFor(FileKind Fil) {
     const std::array<FileKind, 8>& order = own && own->listed ? own->order : kGssiOrder;
     ImportFilter f;
     int pos = 0;
-    if (own && !own->listed) {
-        f.filter = own->entry;
-        ++pos;
-    }
-    for (FileKind k : order) {
+    auto add = [&](FileKind k) {
         ++pos;
         f.filter += fileKind(k)->entry;
         if (k == FileKind::Radsys) f.radsysEntry = pos;
         if (k == FileKind::EraSg2) f.eraEntry = pos;
-    }
+    };
+    if (own && !own->listed) add(own->kind);
+    for (FileKind k : order) add(k);
+    // The audio and text kinds follow the eight, in the order of their codes.
+    for (const FileKindRow& r : kKinds)
+        if (!r.listed && &r != own) add(r.kind);
     return f;
 }
 

@@ -23,7 +23,7 @@ enum class InfoPage { None, Dzt, Wav, Sht, Dt1, Rd3, Seismic, Zond };
 struct FileKindRow {
     FileKind kind;                 // also the settings' code Fil of the kind
     const char* entry;             // its entry in the import dialog's filter
-    bool listed;                   // the entry is one of the filter's eight in every order
+    bool listed;                   // the entry is one of the eight radar and seismic entries
     const char* ending;            // the end of a file name that selects it, upper case ("" for
                                    // the second variant of a kind, chosen by its filter entry)
     Flag DataSet::*flag;           // its kind flag (both variants of a kind share one)
@@ -53,9 +53,12 @@ void ClearKindFlags();
 // The row of the kind flag that is set (the first variant of a kind), nullptr when none is.
 const FileKindRow* LoadedKind();
 
-// The import dialog's filter for the settings' Fil, and the positions (1-based) of the Radsys
-// SEG-Y and the SPRScan ERA SEG-2 entries in it: the entry selected when the dialog closes tells
-// the two SEG-Y and the two SEG-2 variants apart.
+// The import dialog's filter for the settings' Fil: every kind's entry, the default kind's first.
+// The eight radar and seismic entries stand in the order of the default kind (of the GSSI kind
+// when that is not one of them); the audio and text entries follow them, but the default one,
+// which stands first. With it the positions (1-based) of the Radsys SEG-Y and the SPRScan ERA
+// SEG-2 entries: the entry selected when the dialog closes tells the two SEG-Y and the two
+// SEG-2 variants apart.
 struct ImportFilter {
     std::string filter;
     int radsysEntry = 0;

@@ -1,6 +1,8 @@
 // The table of file kinds: a kind from the end of a file name, its flag, the import dialog's filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/CommonSettings.h"
 #include "import/FileKinds.h"
 #include "platform/Ui.h"
@@ -47,7 +49,15 @@ TEST(ImportKinds, FilterOrderFollowsFil) {
     for (const auto& c : cases) {
         const ImportFilter f = ImportFilterFor(static_cast<FileKind>(c.fil));
         const auto entries = platform::splitFilter(f.filter);
-        ASSERT_GE(entries.size(), 8u);
+        // Every kind the import reads is offered once.
+        ASSERT_EQ(entries.size(), fileKinds().size()) << c.fil;
+        for (const FileKindRow& r : fileKinds()) {
+            const std::string entry = r.entry;
+            EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                                    [&](const auto& e) { return e.description + "|" + e.pattern + "|" == entry; }),
+                      1)
+                << c.fil << " " << r.entry;
+        }
         EXPECT_EQ(entries[0].description, c.first) << c.fil;
         EXPECT_EQ(f.radsysEntry, c.radsys) << c.fil;
         EXPECT_EQ(f.eraEntry, c.era) << c.fil;
@@ -57,7 +67,15 @@ TEST(ImportKinds, FilterOrderFollowsFil) {
     EXPECT_EQ(ImportFilterFor(FileKind::Dzt).filter,
               "GSSI Files(*.dzt)|*.dzt|Mal\u00e5 files(*.rd3)|*.rd3|Seismic files(*.sgy)|*.sgy|"
               "Radsys files(*.sgy)|*.sgy|Seismic files SEG-2(*sg2)|*.sg2|SPRScan ERA SEG-2(*sg2)|*.sg2|"
-              "SensorsSoftware DT1(*dt1)|*.dt1|Zon Files(*.dt)|*.dt|");
+              "SensorsSoftware DT1(*dt1)|*.dt1|Zon Files(*.dt)|*.dt|"
+              "WAVE Files(*.wav)|*.wav|Wavestar\u00ae Files(*.SHT)|*.SHT|Comma Separated Value (*.CSV)|*.CSV|"
+              "Dat Files (*.dat)|*.dat|");
+    // An audio or text kind as the default stands first; the other three follow the eight.
+    EXPECT_EQ(ImportFilterFor(FileKind::Csv).filter,
+              "Comma Separated Value (*.CSV)|*.CSV|GSSI Files(*.dzt)|*.dzt|Mal\u00e5 files(*.rd3)|*.rd3|"
+              "Seismic files(*.sgy)|*.sgy|Radsys files(*.sgy)|*.sgy|Seismic files SEG-2(*sg2)|*.sg2|"
+              "SPRScan ERA SEG-2(*sg2)|*.sg2|SensorsSoftware DT1(*dt1)|*.dt1|Zon Files(*.dt)|*.dt|"
+              "WAVE Files(*.wav)|*.wav|Wavestar\u00ae Files(*.SHT)|*.SHT|Dat Files (*.dat)|*.dat|");
 }
 
 // The entry selected when the dialog closed picks the second variant of SEG-Y and SEG-2; any

@@ -95,9 +95,12 @@ TEST(WaterfallCommands, PlayerDrivesTheWaterfall) {
     EXPECT_EQ(cs().ct.CurTrace, 39);
     EXPECT_EQ(w->lblTopScan()->text(), "39");
     EXPECT_EQ(w->counters().ScanRows, 39);
-    // End empties the plot to fill from the bottom; Rew fills it going back.
+    // End empties the plot to fill from the bottom; Rew fills it going back. The bottom label
+    // names the last position, as the top label did at the end of the play (not the count
+    // of 40 traces, a position that does not exist).
     s.w->clickTb(Button::End);
     EXPECT_EQ(w->lblTopScan()->text(), "N/A");
+    EXPECT_EQ(w->lblBottenScan()->text(), "39");
     EXPECT_EQ(w->counters().ScanRows, 0);
     s.w->clickTb(Button::Rew);
     EXPECT_EQ(cs().ct.CurTrace, 0);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,10 +63,23 @@ QLabel* caption(const QString& text, QWidget* parent, int x, int y, int w = 120)
     return l;
 }
 
+// A list that also takes a typed value. Enter is the dialog's: it presses Apply with the value
+// as typed.
+class TypingList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) e->ignore();
+        else QComboBox::keyPressEvent(e);
+    }
+};
+
 // A pick list: the items can only be picked, never typed. Its caption is its accessible name.
 QComboBox* pickList(const char* name, const QString& captionText, QWidget* parent, int x, int y, int w,
                     bool typing = false) {
-    QComboBox* c = typing ? new QComboBox(parent) : new views::PickList(parent);
+    QComboBox* c = typing ? static_cast<QComboBox*>(new TypingList(parent)) : new views::PickList(parent);
     c->setObjectName(name);
     c->setEditable(typing);
     c->setGeometry(x, y, w, 23);
@@ -185,9 +199,8 @@ dlgSettings::dlgSettings(QWidget* owner)
     Command1->setGeometry(8, 432, 90, 27);
     Command2->setGeometry(235, 432, 90, 27);
     Command3->setGeometry(462, 432, 90, 27);
-    Command1->setAutoDefault(false);
-    Command3->setAutoDefault(false);
-    Command2->setDefault(true);   // Enter presses Apply
+    // Enter presses Apply, or the button that has the focus.
+    Command2->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, [this] { Cancel(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Apply(); });
     connect(Command3, &QPushButton::clicked, this, [this] { OK(); });

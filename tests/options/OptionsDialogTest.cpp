@@ -3,7 +3,10 @@
 // buttons with the scripted colour picker, and SP.ini written by OK.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -83,6 +86,47 @@ TEST_F(OptionsDialogTest, OpensOnThePageOfTheWindowInFront) {
         for (QFrame* f : {d.fmGen, d.fmFFT, d.fmTime}) EXPECT_EQ(f->isVisibleTo(&d), f == shown) << page;
         EXPECT_EQ(d.cmbShow->count(), 5);
     }
+}
+
+TEST_F(OptionsDialogTest, EnterPressesApplyUnlessTheFocusIsOnAnotherButton) {
+    load(4);
+    // Where the focus stands (null: where the dialog puts it when it opens, the page selector)
+    // and the button that Enter, on the main keyboard and on the keypad, then presses.
+    struct Case {
+        View front;
+        std::function<QWidget*(dlgSettings&)> focus;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {View::None, nullptr, "Apply"},
+        {View::None, [](dlgSettings& d) { return d.cmbFFT; }, "Apply"},
+        {View::None, [](dlgSettings& d) { return d.chStartUp[1]; }, "Apply"},
+        {View::Spectrum, [](dlgSettings& d) { return d.cmbOffset_Log; }, "Apply"},
+        {View::Spectrum, [](dlgSettings& d) { return d.optdBFS; }, "Apply"},
+        {View::Oscope, [](dlgSettings& d) { return d.txtRefTime; }, "Apply"},
+        {View::Oscope, [](dlgSettings& d) { return d.Command3; }, "OK"},
+        {View::Oscope, [](dlgSettings& d) { return d.Command1; }, "Cancel"},
+    };
+    for (const Case& c : cases)
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}) {
+            cs().ws.ActiveView = c.front;
+            dlgSettings d(nullptr);
+            d.show();
+            d.activateWindow();
+            QCoreApplication::processEvents();
+            QWidget* at = c.focus ? c.focus(d) : d.cmbShow;
+            const QString name = at->accessibleName().isEmpty() ? at->property("text").toString() : at->accessibleName();
+            SCOPED_TRACE(name.toStdString() + (key == Qt::Key_Enter ? ", keypad" : ""));
+            if (c.focus) at->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), at);
+            std::vector<std::string> pressed;
+            for (QPushButton* b : {d.Command1, d.Command2, d.Command3})
+                QObject::connect(b, &QPushButton::pressed, &d, [&pressed, b] { pressed.push_back(b->text().toStdString()); });
+            QKeyEvent enter(QEvent::KeyPress, key, modifiers);
+            QCoreApplication::sendEvent(at, &enter);
+            EXPECT_EQ(pressed, std::vector<std::string>{c.pressed});
+            d.close();
+        }
 }
 
 TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {

@@ -84,7 +84,12 @@ std::optional<double> TypedNumber(const QLineEdit* box) {
 PickList::PickList(QWidget* parent) : QComboBox(parent) { setEditable(false); }
 
 void PickList::keyPressEvent(QKeyEvent* e) {
-    // Tab and Esc still move the focus and close the dialog; every other key is discarded.
+    // Tab and Esc still move the focus and close the dialog, and Enter presses the dialog's
+    // default button; every other key is discarded.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->ignore();
+        return;
+    }
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Escape) {
         QComboBox::keyPressEvent(e);
         return;

@@ -59,7 +59,8 @@ void RefuseValue(const std::string& text);
 // allowed); otherwise its leading number, as the tools read their values.
 std::optional<double> TypedNumber(const QLineEdit* box);
 
-// A pick list of fixed entries: typed keys are discarded, so only an entry can be chosen.
+// A pick list of fixed entries: typed keys are discarded, so only an entry can be chosen; Enter
+// is left to the dialog, whose default button it presses.
 class PickList : public QComboBox {
     Q_OBJECT
 public:

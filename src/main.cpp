@@ -5,10 +5,12 @@
 #include "mainwin/StartUp.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramIcon.h"
+#include "platform/WindowTitle.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setWindowIcon(tq::platform::programIcon());   // every window and dialog
+    tq::platform::FitDialogTitles();                   // no dialog's title is cut
     tq::platform::setProgramFolder(QCoreApplication::applicationDirPath().toStdString());
     // The work files live in the program folder: without it the program cannot run.
     if (!tq::PrepareProgramFolder()) return 1;

@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/WindowTitle.h"
+
 namespace tq::platform {
 
 std::vector<FilterEntry> splitFilter(const std::string& filter) {
@@ -53,14 +55,6 @@ std::string missingFolderMessage(const std::string& path) {
 
 namespace {
 
-// The width a window manager needs to show a whole title: the text as title bars set it (bold)
-// and room for the title bar's icon, buttons and margins.
-int titleBarWidth(const QString& title) {
-    QFont font = QApplication::font();
-    font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title) + 160;
-}
-
 class QtUi final : public Ui {
 public:
     MsgAnswer messageBox(const std::string& text, const std::string& title, MsgIcon icon,
@@ -87,7 +81,7 @@ public:
         box.setStandardButtons(b);
         // A box narrower than its title gets the title cut by the window manager.
         if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-            grid->addItem(new QSpacerItem(titleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+            grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
                                           QSizePolicy::Minimum),
                           grid->rowCount(), 0, 1, grid->columnCount());
         switch (box.exec()) {

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/Ui.h"
+#include "platform/WindowTitle.h"
 
 using namespace tq;
 using namespace tq::platform;
@@ -219,5 +220,42 @@ TEST_F(RealUi, MessageBoxIsWideEnoughForItsTitle) {
         bold.setBold(true);
         // The title, and beside it room for a title bar's icon and three buttons.
         EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(QString::fromStdString(c.title)) + 120) << c.title;
+    }
+}
+
+TEST_F(RealUi, ColourPickersOpenWideEnoughForTheirTitles) {
+    const std::unique_ptr<QObject> fitting(FitDialogTitles());
+    // The line, background and grid colour picker and the reference colour picker, each of its
+    // design size, placed by their callers.
+    struct Case { std::string title; int width, height; };
+    for (const Case& c : {Case{"Line Color", 2550, 1710}, Case{"Background Color", 2550, 1710},
+                          Case{"Reference Color", 1995, 1080}}) {
+        ColorPickRequest r;
+        r.title = c.title;
+        r.width = c.width;
+        r.height = c.height;
+        r.panel = {120, 120, 1000, 800};
+        r.swatches.push_back(Swatch(255, 0, 0, 360, 240));
+        r.ok = {1320, 120, 615, 375};
+        r.cancel = {1320, 600, 615, 375};
+        r.placed = true;
+        r.left = 400;
+        r.top = 100;
+        int width = 0, right = 0;
+        bool inside = true;
+        {
+            ModalScript script({[&](QWidget* w) {
+                width = w->width();
+                right = w->x() + w->width();   // from the frame's left, where it is placed
+                for (QWidget* k : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    inside = inside && (k->isWindow() || k->isHidden() || w->rect().contains(k->geometry()));
+                static_cast<QDialog*>(w)->reject();
+            }});
+            EXPECT_FALSE(ui().colorPicker(r).ok);
+        }
+        SCOPED_TRACE(c.title);
+        EXPECT_GE(width, TitleBarWidth(QString::fromStdString(c.title)));
+        EXPECT_EQ(right, 400 + c.width / 15);   // the right edge where it was placed
+        EXPECT_TRUE(inside);
     }
 }

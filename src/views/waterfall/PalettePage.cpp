@@ -1,8 +1,11 @@
 #include "views/waterfall/PalettePage.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <algorithm>
 #include <filesystem>
 
@@ -21,14 +24,29 @@ namespace {
 constexpr int kTw = 15;
 int px(int twips) { return twips / kTw; }
 
-// The place of preview i on the page (twips): two columns of four, rows 360 twips apart.
-QRect previewRect(int i) {
-    const int col = i / 4, row = i % 4;
-    return {px(360 + col * 1680), px(360 + row * 360), px(1215), px(255)};
-}
 
 int16_t slotIndex(int16_t IndP) { return static_cast<int16_t>(std::clamp<int>(IndP, 0, 7)); }
 } // namespace
+
+PaletteLayout PaletteLayoutUnder(int captionBottom, QSize marker) {
+    PaletteLayout l;
+    // The design's strips start 360 twips down, their markers 16 pixels above them; both move
+    // down as far as a taller caption needs.
+    const int markersTop = std::max(px(360) - 16, captionBottom + 1);
+    const int stripsTop = std::max(px(360), markersTop + marker.height());
+    for (int i = 0; i < 8; ++i) {
+        const int col = i / 4, row = i % 4;
+        l.previews[size_t(i)] = {px(360 + col * 1680), stripsTop + row * px(360), px(1215), px(255)};
+    }
+    for (int col = 0; col < 2; ++col) {
+        const QRect strip = l.previews[size_t(col * 4)];
+        l.markers[size_t(col * 2)] = {QPoint(strip.left(), markersTop), marker};
+        l.markers[size_t(col * 2 + 1)] = {QPoint(strip.right() + 1 - marker.width(), markersTop), marker};
+    }
+    l.load = {px(360), stripsTop + 4 * px(360), px(1215), px(375)};
+    l.minimum = {px(360 + 1680 + 1215 + 360), l.load.bottom() + 1 + px(240)};
+    return l;
+}
 
 PalettePage::PalettePage(QWidget* parent) : QGroupBox(QStringLiteral("Palette collection"), parent) {
     Shape1_ = new QFrame(this);
@@ -37,22 +55,40 @@ PalettePage::PalettePage(QWidget* parent) : QGroupBox(QStringLiteral("Palette co
     Shape1_->hide();
     for (int i = 0; i < 8; ++i) {
         auto* p = new PalettePreview(this, i);
-        p->setGeometry(previewRect(i));
         connect(p, &PalettePreview::clicked, this, [this](int k) { imgPal_Click(k); });
         imgPal_[size_t(i)] = p;
-        // "-" and "+" mark the low and high ends of each column's strips.
-        for (bool high : {false, true}) {
-            if (i % 4 != 0) continue;
-            auto* l = new QLabel(high ? QStringLiteral("+") : QStringLiteral("-"), this);
-            const QRect r = previewRect(i);
-            l->move(high ? r.right() - 6 : r.left(), r.top() - 16);
-            l->setAccessibleName(high ? QStringLiteral("High end") : QStringLiteral("Low end"));
-        }
+    }
+    // "-" and "+" mark the low and high ends of each column's strips.
+    for (size_t k = 0; k < markers_.size(); ++k) {
+        const bool high = k % 2 == 1;
+        markers_[k] = new QLabel(high ? QStringLiteral("+") : QStringLiteral("-"), this);
+        markers_[k]->setAccessibleName(high ? QStringLiteral("High end") : QStringLiteral("Low end"));
     }
     Command5_ = new QPushButton(QStringLiteral("Load Palette"), this);
-    Command5_->setGeometry(px(360), px(360 + 4 * 360), px(1215), px(375));
     connect(Command5_, &QPushButton::clicked, this, [this] { Command5_Click(); });
-    setMinimumSize(px(360 + 1680 + 1215 + 360), px(360 + 4 * 360 + 375 + 240));
+    layOut();
+}
+
+// The parts under the caption as the current font and style draw it.
+void PalettePage::layOut() {
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect caption = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    const PaletteLayout l = PaletteLayoutUnder(caption.bottom() + 1, markers_[0]->sizeHint());
+    // The frame of the marked slot follows its strip.
+    PalettePreview* marked = nullptr;
+    for (PalettePreview* p : imgPal_)
+        if (Shape1_->isVisibleTo(this) && Shape1_->geometry().contains(p->geometry().center())) marked = p;
+    for (size_t i = 0; i < 8; ++i) imgPal_[i]->setGeometry(l.previews[i]);
+    for (size_t k = 0; k < markers_.size(); ++k) markers_[k]->setGeometry(l.markers[k]);
+    Command5_->setGeometry(l.load);
+    setMinimumSize(l.minimum);
+    if (marked) MarkPreview(Shape1_, marked, px(30));
+}
+
+void PalettePage::changeEvent(QEvent* e) {
+    QGroupBox::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) layOut();
 }
 
 void PalettePage::fillSlot(int k) {

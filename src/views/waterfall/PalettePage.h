@@ -13,15 +13,30 @@
 // A click on a slot makes it the palette in use in the settings at once (PalAd, IndP); the
 // waterfall changes only at Apply.
 #include <QGroupBox>
+#include <QRect>
+#include <QSize>
 #include <array>
 #include <string>
 
 class QFrame;
+class QLabel;
 class QPushButton;
 
 namespace tq::waterfall {
 
 class PalettePreview;
+
+// Where the page's parts stand (pixels) under a caption that ends `captionBottom` pixels below
+// the page's top: the "-" and "+" markers of both columns (low and high end of the left
+// column, then of the right one) in a row below the caption, the strips in two columns of four
+// below the markers, Load Palette under the left column, and the size the page needs.
+struct PaletteLayout {
+    std::array<QRect, 8> previews;
+    std::array<QRect, 4> markers;
+    QRect load;
+    QSize minimum;
+};
+PaletteLayout PaletteLayoutUnder(int captionBottom, QSize marker);
 
 class PalettePage : public QGroupBox {
     Q_OBJECT
@@ -46,11 +61,16 @@ public:
     QFrame* Shape1() const { return Shape1_; }
     QPushButton* Command5() const { return Command5_; }
 
+protected:
+    void changeEvent(QEvent* e) override;
+
 private:
     // Slot k's preview (1 .. 8) from its palette file, through the preview bitmap.
     void fillSlot(int k);
+    void layOut();
 
     std::array<PalettePreview*, 8> imgPal_{};
+    std::array<QLabel*, 4> markers_{};
     QFrame* Shape1_ = nullptr;
     QPushButton* Command5_ = nullptr;
     int SelSlot_ = -1;

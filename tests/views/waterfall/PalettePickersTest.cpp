@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <filesystem>
 
 #include "core/CommonSettings.h"
@@ -102,6 +105,49 @@ TEST_F(PalettePickers, ChooserGivesTheSlotToTheOpenWaterfall) {
     again.imgPal_Click(0);
     again.CancelButton_Click();
     EXPECT_EQ(cs().ws.PalPath, folder.file("pal/p6.pal"));
+}
+
+TEST_F(PalettePickers, OptionsPageCaptionStandsClearOfItsParts) {
+    // In the font the dialog gives it and in a large one: nothing of the page is drawn over the
+    // caption "Palette collection", the markers stand above their strips, the frame of the
+    // slot in use stays on its strip.
+    for (int points : {0, 16}) {
+        SCOPED_TRACE(points);
+        PalettePage page;
+        if (points > 0) {
+            QFont f = page.font();
+            f.setPointSize(points);
+            page.setFont(f);
+        }
+        page.FillPalettes();
+        page.resize(page.minimumSize());
+        page.show();
+        QCoreApplication::processEvents();
+        QStyleOptionGroupBox option;
+        option.initFrom(&page);
+        option.text = page.title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        const QRect caption =
+            page.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &page);
+        ASSERT_FALSE(caption.isEmpty());
+        std::vector<QRect> parts;
+        for (QWidget* w : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w != page.Shape1()) {
+                EXPECT_FALSE(w->geometry().intersects(caption)) << w->metaObject()->className();
+                for (const QRect& r : parts) EXPECT_FALSE(w->geometry().intersects(r)) << w->metaObject()->className();
+                parts.push_back(w->geometry());
+            }
+        EXPECT_EQ(parts.size(), 8u + 4u + 1u);
+        EXPECT_TRUE(page.rect().contains(page.Command5()->geometry()));
+        EXPECT_EQ(page.Shape1()->geometry(), page.imgPal(1)->geometry().adjusted(-2, -2, 2, 2));
+    }
+    // The design's places under a caption that fits above the markers.
+    const PaletteLayout design = PaletteLayoutUnder(0, {7, 16});
+    EXPECT_EQ(design.previews[0], QRect(24, 24, 81, 17));
+    EXPECT_EQ(design.previews[5], QRect(136, 48, 81, 17));
+    EXPECT_EQ(design.markers[1], QRect(98, 8, 7, 16));
+    EXPECT_EQ(design.load, QRect(24, 120, 81, 25));
+    EXPECT_EQ(design.minimum, QSize(241, 161));
 }
 
 TEST_F(PalettePickers, OptionsPageSlotsApplyAndCancel) {

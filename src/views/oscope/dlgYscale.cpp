@@ -117,7 +117,9 @@ void dlgYscale::OK() {
     if (ApplyDone_ || Apply()) accept();
 }
 
-// Back to the scale in force when the dialog opened.
+// Back to the scale in force when the dialog opened: Cancel undoes what this dialog did and
+// nothing more. A scale set at an earlier opening is kept, neither replaced by the one last
+// saved with the settings nor by the full range.
 void dlgYscale::Cancel() {
     if (!ApplyDone_ && !unitSwitched_) return;
     put(opening_);

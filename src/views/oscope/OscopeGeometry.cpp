@@ -111,8 +111,8 @@ AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, int16_t ShowVertical, float V
     if (ShowVertical == 2) {
         a.AmpDiv = VertRange / 4;
         for (int i = 0; i <= 4; ++i) a.labels[i] = truncText(VertRange - static_cast<float>(i) * a.AmpDiv);
-        for (int j = 0; j <= 4; ++j)
-            a.labels[4 + j] = truncText(-(static_cast<float>(j) * a.AmpDiv) - 1.0f);
+        // Each label names the amplitude of its line, below the middle as above it.
+        for (int j = 0; j <= 4; ++j) a.labels[4 + j] = truncText(-(static_cast<float>(j) * a.AmpDiv));
         a.labels[4] = "0";
     }
     double v = Val(FormatNum(a.AmpDiv, "##.00"));

@@ -95,10 +95,14 @@ TEST(OscopeAmplitude, LabelsInBitsAndVolts) {
         std::array<const char*, 9> labels; const char* caption; float ampDiv; bool refDel;
     };
     for (const C& c : {
-             C{false, 0, 2, 1, 100, "Bits", {"100", "75", "50", "25", "0", "-26", "-51", "-76", "-101"},
+             // In bits each label names the amplitude of its line, below zero as above it.
+             C{false, 0, 2, 1, 100, "Bits", {"100", "75", "50", "25", "0", "-25", "-50", "-75", "-100"},
                "25 Bits /Div", 25, false},
-             C{false, 0, 2, 1, 32767, "Bits", {"32767", "24575", "16383", "8191", "0", "-8192", "-16384", "-24576", "-32768"},
+             C{false, 0, 2, 1, 32767, "Bits", {"32767", "24575", "16383", "8191", "0", "-8191", "-16383", "-24575", "-32767"},
                "8191 Bits /Div", 8191.75f, false},
+             // 4096 bits a division, typed into the vertical scale dialog.
+             C{false, 0, 2, 1, 16384, "Bits", {"16384", "12288", "8192", "4096", "0", "-4096", "-8192", "-12288", "-16384"},
+               "4096 Bits /Div", 4096, false},
              C{false, 0, 1, 8, 100, "Volt", {"4.00", "3.00", "2.00", "1.00", "0.00", "-1.00", "-2.00", "-3.00", "-4.00"},
                "1 Volt /Div", 1, true},
              C{false, 0, 1, 5, 100, "Volt", {"2.50", "1.88", "1.25", "0.63", "0.00", "-0.63", "-1.25", "-1.88", "-2.50"},
@@ -107,7 +111,7 @@ TEST(OscopeAmplitude, LabelsInBitsAndVolts) {
              // under the unit text "Volt".
              C{true, 0.5f, 1, 8, 100, "Volt", {"2.0", "1.5", "1.0", "0.5", "0.00", "-0.50", "-1.00", "-1.50", "-2.00"},
                "0.5 Volt /Div", 0.5f, true},
-             C{true, 0.5f, 2, 8, 100, "Volt", {"100", "75", "50", "25", "0", "-26", "-51", "-76", "-101"},
+             C{true, 0.5f, 2, 8, 100, "Volt", {"100", "75", "50", "25", "0", "-25", "-50", "-75", "-100"},
                "25 Volt /Div", 25, false},
          }) {
         AmpAxis a = CountAmpl(c.sht, c.tek, c.show, c.voltRange, c.vertRange, c.unit);

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "views/common/LabelFit.h"
 #include "views/common/ViewRoutines.h"
 
 namespace tq::test {
@@ -36,6 +38,26 @@ inline int expectOnlyPixelsOf(const QImage& img, QRgb color, const std::function
             }
         }
     return n;
+}
+
+// No two shown labels of an axis (each `height` high) crowd each other: they neither overlap
+// nor stand less than `gap` pixels apart side by side; nor does any crowd an obstacle. Returns
+// the number shown.
+template <class Labels>
+int expectNotCrowded(const Labels& labels, double height, double gap, const std::vector<views::TextBox>& obstacles = {}) {
+    std::vector<views::TextBox> boxes;
+    std::vector<std::string> texts;
+    for (const auto& a : labels)
+        if (a.shown) {
+            boxes.push_back({a.left, a.top, a.width, height});
+            texts.push_back(a.text);
+        }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (const views::TextBox& o : obstacles) EXPECT_FALSE(views::Crowded(boxes[i], o)) << texts[i] << " on an obstacle";
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(views::Crowded(boxes[i], boxes[j], gap)) << texts[i] << " and " << texts[j];
+    }
+    return static_cast<int>(boxes.size());
 }
 
 } // namespace tq::test

@@ -1,5 +1,6 @@
 #include "views/common/ViewRoutines.h"
 
+#include <QFontMetricsF>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -68,6 +69,9 @@ void PlaceOverPlot(QWidget* tool, const QWidget* plot) {
 }
 
 namespace {
+// The cell height of the vertical axis caption's font.
+constexpr int kYTextCell = 13;
+
 // The largest font whose cell (ascent + descent) fits the requested cell height.
 QFont cellFont(int cellHeight) {
     QFont f(QString::fromLatin1(kViewFace));
@@ -107,8 +111,12 @@ void PrintRotText(QImage& img, double x, double y, const QString& text, int cell
 
 void ShowY_text(QImage& box, const std::string& text) {
     box.fill(qRgb(255, 255, 255));
-    PrintRotText(box, box.width() / 2.0, box.height() / 2.0, QString::fromStdString(text), 13,
+    PrintRotText(box, box.width() / 2.0, box.height() / 2.0, QString::fromStdString(text), kYTextCell,
                  900, qRgb(0, 0, 64));
+}
+
+double YTextLength(const std::string& text) {
+    return QFontMetricsF(cellFont(kYTextCell)).horizontalAdvance(QString::fromStdString(text));
 }
 
 void PrintNu(QWidget* window) {

@@ -39,6 +39,8 @@ void PrintRotText(QImage& img, double x, double y, const QString& text, int cell
 // The vertical axis caption: the box filled white, the text printed turned by 90 degrees in
 // dark blue, centred on the box.
 void ShowY_text(QImage& box, const std::string& text);
+// How long that caption is along its box, in pixels.
+double YTextLength(const std::string& text);
 
 // Twips, 15 to a pixel, as the window layouts give them.
 constexpr int kTwipsPerPixel = 15;

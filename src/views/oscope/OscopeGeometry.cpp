@@ -163,31 +163,30 @@ Grid GridLines(const Layout& l, float AmpDiv, const std::array<std::string, 9>& 
     return g;
 }
 
-void ThinX_lab(std::array<AxisLabel, 11>& l, double zeroRight) {
-    auto right = [&](int i) { return l[i].left + l[i].width; };
-    auto only = [&](std::initializer_list<int> shown) {
-        for (auto& a : l) a.shown = false;
-        for (int i : shown) l[i].shown = true;
-    };
-    for (int i = 1; i <= 9; ++i) l[i].shown = true;
-    l[0].shown = l[10].shown = false;
-    if (zeroRight >= l[8].left) only({});
-    else if (right(4) >= l[8].left) only({8});
-    else if (right(4) >= l[6].left) only({4, 8});
-    else if (right(2) >= l[3].left) only({2, 4, 6, 8});
+views::TextBox CaptionText(const Layout& l, double textLength) {
+    return {static_cast<double>(kCaptionLeft), l.picTop + l.GraphH / 2.0 - textLength / 2, kCaptionWidth, textLength};
 }
 
-void ThinY_lab(std::array<AxisLabel, 9>& l, double labelHeight) {
-    for (int i = 0; i <= 6; ++i) l[i].shown = true;
-    const double bottom0 = l[0].top + labelHeight;
-    if (bottom0 >= l[6].top) {
-        for (int i = 0; i <= 5; ++i) l[i].shown = false;
-    } else if (bottom0 >= l[2].top) {
-        for (int i = 1; i <= 6; ++i) l[i].shown = false;
-        l[0].shown = l[6].shown = true;
-    } else if (bottom0 >= l[1].top) {
-        l[1].shown = l[3].shown = l[5].shown = false;
-    }
+namespace {
+views::TextBox boxOf(const AxisLabel& a, double height) { return {a.left, a.top, a.width, height}; }
+} // namespace
+
+void ThinX_lab(std::array<AxisLabel, 11>& l, double zeroRight) {
+    std::vector<views::TextBox> boxes;
+    for (const AxisLabel& a : l) boxes.push_back(boxOf(a, 1));
+    const std::vector<int> shown =
+        zeroRight >= l[8].left ? std::vector<int>{}
+                               : views::FirstClear(boxes, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {2, 4, 6, 8}, {4, 8}, {8}}, {},
+                                                   kXLabelGap);
+    for (auto& a : l) a.shown = false;
+    for (int i : shown) l[static_cast<size_t>(i)].shown = true;
+}
+
+void ThinY_lab(std::array<AxisLabel, 9>& l, double labelHeight, const views::TextBox& caption) {
+    std::array<views::TextBox, 9> boxes;
+    for (size_t i = 0; i < 9; ++i) boxes[i] = boxOf(l[i], labelHeight);
+    const std::array<bool, 9> shown = views::ThinNine(boxes, {caption});
+    for (size_t i = 0; i < 9; ++i) l[i].shown = shown[i];
 }
 
 namespace {
@@ -260,14 +259,22 @@ AmpTexts AmpReadouts(const Extremes& e, float VoltFactor, const std::string& uni
 }
 
 std::vector<RowPlace> AnalysRow(const std::vector<bool>& shown, const std::vector<double>& widths,
-                                double labelHeight, double picLeft, double picTop) {
+                                double labelHeight, double picLeft, double picTop, double windowWidth) {
     std::vector<RowPlace> r(shown.size());
-    double x = picLeft;
+    const double top = picTop - kHandleSize - 1 - labelHeight;
+    double x = picLeft, right = picLeft;
     for (size_t k = 0; k < shown.size(); ++k) {
         if (!shown[k]) continue;
-        r[k] = {x, picTop - labelHeight - 5};
-        x = RoundHalfEven(x + (k < widths.size() ? widths[k] : 0.0) + 10);
+        const double w = k < widths.size() ? widths[k] : 0.0;
+        r[k] = {x, top};
+        right = x + w;
+        x = RoundHalfEven(x + w + 10);
     }
+    // Past the window's right edge: the row moves left, but not past the window's left edge.
+    const double shift = std::min(std::max(right - (windowWidth - 2), 0.0), std::max(picLeft - 2, 0.0));
+    if (shift > 0)
+        for (size_t k = 0; k < shown.size(); ++k)
+            if (shown[k]) r[k].left = std::floor(r[k].left - shift);
     return r;
 }
 

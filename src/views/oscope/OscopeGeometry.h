@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "views/common/LabelFit.h"
 #include "views/common/Raster.h"
 #include "views/spectrum/SpectrumGeometry.h"
 
@@ -23,6 +24,13 @@ using spectrum::Tick;
 constexpr int32_t kPlotLeft = 56;
 constexpr int32_t kPlotTop = 40;
 constexpr int32_t kScrollHeight = 12;
+// The box of the rotated vertical caption, left of the amplitude labels.
+constexpr int32_t kCaptionLeft = 5;
+constexpr int32_t kCaptionWidth = 17;
+// The grab handle of a cursor line, standing on the plot's top edge.
+constexpr int32_t kHandleSize = 16;
+// Time labels stand at least this many pixels apart.
+constexpr double kXLabelGap = 5;
 
 // a / b, or 0 when b is 0 or not finite: a degenerate plot or scale draws nothing instead of
 // dividing by zero.
@@ -103,11 +111,17 @@ Grid GridLines(const Layout& l, float AmpDiv, const std::array<std::string, 9>& 
                const std::array<std::string, 11>& xTexts, double labelHeight,
                const TextWidth& width);
 
-// Hides crowded time labels: all 1..9, or 2, 4, 6, 8, or 4 and 8, or 8 alone, or none.
-// `zeroRight` is the right edge of the hidden label of time 0, which never moves.
+// Where the vertical caption's text stands: `textLength` pixels long, centred on the plot's
+// middle row, across the caption box.
+views::TextBox CaptionText(const Layout& l, double textLength);
+
+// Thins crowded time labels: all 1..9, or 2, 4, 6, 8, or 4 and 8, or 8 alone, the first of these
+// whose labels stand kXLabelGap apart; none when the hidden label of time 0, which never moves
+// and ends at `zeroRight`, reaches label 8 (a window too narrow for a time axis).
 void ThinX_lab(std::array<AxisLabel, 11>& labels, double zeroRight);
-// Hides crowded amplitude labels; the two lowest are never hidden.
-void ThinY_lab(std::array<AxisLabel, 9>& labels, double labelHeight);
+// Thins crowded amplitude labels (views::ThinNine): none is drawn over another or over the
+// vertical caption's text.
+void ThinY_lab(std::array<AxisLabel, 9>& labels, double labelHeight, const views::TextBox& caption);
 
 // The trace polyline. Unzoomed: every DecStep-th sample from 0 while the sample is at most
 // Sp_Samples - 2, so the last sample is never drawn. Zoomed: samples ZoomFirst .. ZoomEnd - 1.
@@ -144,11 +158,13 @@ struct AmpTexts {
 AmpTexts AmpReadouts(const Extremes& e, float VoltFactor, const std::string& unitText);
 
 // The row of readouts above the plot: the shown ones left to right from the plot's left edge,
-// 10 pixels apart, 5 pixels above the plot.
+// 10 pixels apart, with their bottoms a pixel above the cursor handles, which stand on the
+// plot's top edge. A row that would pass the window's right edge (`windowWidth`) moves left
+// as far as the window's left edge allows.
 struct RowPlace {
     double left = 0, top = 0;
 };
 std::vector<RowPlace> AnalysRow(const std::vector<bool>& shown, const std::vector<double>& widths,
-                                double labelHeight, double picLeft, double picTop);
+                                double labelHeight, double picLeft, double picTop, double windowWidth);
 
 } // namespace tq::oscope

@@ -33,13 +33,10 @@ QRgb colorOf(const std::string& text) { return views::rgbOfColorText(text); }
 int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
 
 // picText: the caption box left of the plot.
-constexpr int kCaptionWidth = 17;
 constexpr int kCaptionHeight = 200;
 // Design size of the window (12060 x 9690 twips).
 constexpr int kDesignWidth = 804;
 constexpr int kDesignHeight = 646;
-// The grab handle of a cursor line.
-constexpr int kHandleSize = 16;
 // Where the hidden label of time 0 stands: it never moves.
 constexpr int kZeroLabelLeft = 152;
 
@@ -75,7 +72,7 @@ frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
     picGraph_ = new views::PlotCanvas(this, 0);
     picGraph_->setAccessibleName(QStringLiteral("O-scope plot"));
     picText_ = new views::PlotCanvas(this, 0);
-    picText_->setOuterGeometry(5, 0, kCaptionWidth, kCaptionHeight);
+    picText_->setOuterGeometry(kCaptionLeft, 0, kCaptionWidth, kCaptionHeight);
     HS_ = new QScrollBar(Qt::Horizontal, this);
     HS_->setRange(0, 0);
     HS_->setAccessibleName(QStringLiteral("Trace"));
@@ -218,7 +215,7 @@ void frmTime::Form_Resize() {
         HS_->setGeometry(kPlotLeft, whole(l.hsTop), whole(l.GraphW), kScrollHeight);
         Label1_->setGeometry(0, whole(l.label1Top), l.FW, static_cast<int>(std::ceil(labelHeight())));
         for (QWidget* k : picK_) k->setGeometry(k->x(), 0, 1, whole(l.GraphH));
-        picText_->move(5, whole(kPlotTop + l.GraphH / 2.0 - picText_->height() / 2.0));
+        picText_->move(kCaptionLeft, whole(kPlotTop + l.GraphH / 2.0 - picText_->height() / 2.0));
         tracePts_.clear();
         GridLines();
         thinLabels();
@@ -245,24 +242,30 @@ void frmTime::thinLabels() {
     ThinX_lab(x, kZeroLabelLeft + labelWidth()(x[0].text));
     for (int i = 0; i <= 10; ++i) lblX_[static_cast<size_t>(i)]->setVisible(x[static_cast<size_t>(i)].shown);
     std::array<AxisLabel, 9> y = grid_.yLabels;
-    ThinY_lab(y, labelHeight());
-    for (int i = 0; i <= 6; ++i) lblY_[static_cast<size_t>(i)]->setVisible(y[static_cast<size_t>(i)].shown);
+    ThinY_lab(y, labelHeight(), CaptionText(layout_, views::YTextLength(txtText_)));
+    for (int i = 0; i <= 8; ++i) lblY_[static_cast<size_t>(i)]->setVisible(y[static_cast<size_t>(i)].shown);
 }
 
 void frmTime::GridLines() {
     try {
-        auto& c = cs();
-        picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
-        std::array<std::string, 9> yTexts;
-        std::array<std::string, 11> xTexts;
-        for (int i = 0; i <= 8; ++i) yTexts[static_cast<size_t>(i)] = lblY_[static_cast<size_t>(i)]->text().toStdString();
-        for (int i = 0; i <= 10; ++i) xTexts[static_cast<size_t>(i)] = lblX_[static_cast<size_t>(i)]->text().toStdString();
-        grid_ = oscope::GridLines(layout_, amp_.AmpDiv, yTexts, xTexts, labelHeight(), labelWidth());
-        for (int i = 0; i <= 8; ++i) placeLabel(lblY_[static_cast<size_t>(i)], grid_.yLabels[static_cast<size_t>(i)]);
-        for (int i = 1; i <= 9; ++i) placeLabel(lblX_[static_cast<size_t>(i)], grid_.xLabels[static_cast<size_t>(i)]);
+        picGraph_->setBackColor(colorOf(cs().st.Time_BackColor));
+        placeLabels();
         update();
     } catch (...) {
     }
+}
+
+// The grid's rows and columns, and the labels of both axes placed at them and thinned for the
+// texts they now show.
+void frmTime::placeLabels() {
+    std::array<std::string, 9> yTexts;
+    std::array<std::string, 11> xTexts;
+    for (int i = 0; i <= 8; ++i) yTexts[static_cast<size_t>(i)] = lblY_[static_cast<size_t>(i)]->text().toStdString();
+    for (int i = 0; i <= 10; ++i) xTexts[static_cast<size_t>(i)] = lblX_[static_cast<size_t>(i)]->text().toStdString();
+    grid_ = oscope::GridLines(layout_, amp_.AmpDiv, yTexts, xTexts, labelHeight(), labelWidth());
+    for (int i = 0; i <= 8; ++i) placeLabel(lblY_[static_cast<size_t>(i)], grid_.yLabels[static_cast<size_t>(i)]);
+    for (int i = 1; i <= 9; ++i) placeLabel(lblX_[static_cast<size_t>(i)], grid_.xLabels[static_cast<size_t>(i)]);
+    if (loaded_ && layout_.usable()) thinLabels();
 }
 
 // ---- scales and axes ----
@@ -292,6 +295,8 @@ void frmTime::CountAmpl() {
     }
     txtText_ = amp_.caption;
     verticalCaption();
+    // Wider or narrower texts and a new caption: placed and thinned again.
+    placeLabels();
 }
 
 void frmTime::CountNewAmp() {
@@ -302,8 +307,8 @@ void frmTime::CountNewAmp() {
         QLabel* l = lblY_[static_cast<size_t>(i)];
         l->setText(QString::fromStdString((*texts)[static_cast<size_t>(i)]));
         l->adjustSize();
-        l->move(whole(kPlotLeft - l->width() - 2.0), l->y());
     }
+    placeLabels();
 }
 
 void frmTime::CountTime() {
@@ -321,9 +326,8 @@ void frmTime::showTimeLabels() {
         QLabel* l = lblX_[static_cast<size_t>(i)];
         l->setText(QString::fromStdString(time_.labels[static_cast<size_t>(i)]));
         l->adjustSize();
-        const Tick& t = grid_.ticks[static_cast<size_t>(std::min(i, 9))];
-        if (i >= 1 && i <= 9 && t.shown) l->move(whole(t.x1 - l->width() / 2.0), l->y());
     }
+    placeLabels();
 }
 
 void frmTime::UpdateTime() {
@@ -426,7 +430,7 @@ void frmTime::UpdateAnalys() {
     shown[2] = ws.PtPOn == kTrue;
     std::vector<double> widths;
     for (QLabel* l : An_) widths.push_back(l->width());
-    const auto places = AnalysRow(shown, widths, labelHeight(), kPlotLeft, kPlotTop);
+    const auto places = AnalysRow(shown, widths, labelHeight(), kPlotLeft, kPlotTop, width());
     for (size_t k = 0; k < An_.size(); ++k) {
         An_[k]->setVisible(shown[k]);
         if (shown[k]) An_[k]->move(whole(places[k].left), whole(places[k].top));

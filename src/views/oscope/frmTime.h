@@ -130,6 +130,7 @@ private:
     void decimate(int32_t samples);
     void verticalCaption();
     void thinLabels();
+    void placeLabels();
     void placeLabel(QLabel* l, const AxisLabel& a);
     void lineDropped();
     // Zoom and crosshair.

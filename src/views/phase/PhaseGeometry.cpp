@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/NumText.h"
+#include "views/common/LabelFit.h"
 #include "views/common/ViewRoutines.h"
 
 namespace tq::phase {
@@ -45,6 +46,12 @@ Axis DrawGrid(const Layout& l, float MaxFreq, double labelHeight, const TextWidt
         y.shown = true;
         a.GridY[i] = static_cast<float>(i + 1) * a.DivY;
     }
+    // A low plot thins the degree labels so that none stands over another. They are too narrow
+    // to reach the caption box beside them.
+    std::array<views::TextBox, 9> boxes;
+    for (size_t i = 0; i < 9; ++i) boxes[i] = {a.yLabels[i].left, a.yLabels[i].top, a.yLabels[i].width, labelHeight};
+    const std::array<bool, 9> shown = views::ThinNine(boxes);
+    for (size_t i = 0; i < 9; ++i) a.yLabels[i].shown = shown[i];
     a.DivX = static_cast<float>(l.PlotW) / 10;
     for (int i = 0; i <= 9; ++i) a.GridX[i] = static_cast<float>(i + 1) * a.DivX;
     a.xLabels.assign(kXLabels, AxisLabel{});

@@ -41,7 +41,7 @@ struct PointDecimation {
 };
 PointDecimation Decimate(int32_t PhaseCount, int32_t PlotW);
 
-// The degree labels, the grid and the frequency axis.
+// The degree labels (thinned on a low plot), the grid and the frequency axis.
 struct Axis {
     float DivX = 0, DivY = 0;
     std::array<float, 10> GridX{};

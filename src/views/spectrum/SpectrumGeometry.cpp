@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "core/NumText.h"
 #include "views/common/ViewRoutines.h"
@@ -276,12 +277,18 @@ LinXTexts SpanXTexts(float SpanStart, float SpanWidth) {
 void ThinX_lab(std::vector<AxisLabel>& l) {
     if (l.size() < 11) return;
     auto crowd = [&](int a, int b) { return l[a].left + l[a].width + 5 >= l[b].left; };
-    if (!crowd(1, 2)) {
+    // Numbers grow along the axis, so every neighbour in the row is measured, not only the first.
+    auto rowCrowded = [&](std::initializer_list<int> row) {
+        for (auto a = row.begin(), b = a + 1; b != row.end(); ++a, ++b)
+            if (crowd(*a, *b)) return true;
+        return false;
+    };
+    if (!rowCrowded({1, 2, 3, 4, 5, 6, 7, 8, 9})) {
         for (int i = 1; i <= 9; ++i) l[i].shown = true;
     } else {
         for (int i : {0, 2, 4, 6, 8}) l[i].shown = false;
     }
-    if (crowd(1, 3)) {
+    if (rowCrowded({1, 3, 5, 7, 9})) {
         for (int i = 0; i <= 10; ++i) l[i].shown = false;
         l[3].shown = l[7].shown = true;
     }

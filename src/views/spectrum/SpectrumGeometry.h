@@ -120,7 +120,9 @@ LinXTexts ShowX_lab(float MaxFreq, int16_t WView);
 // The captions of the span axis.
 LinXTexts SpanXTexts(float SpanStart, float SpanWidth);
 
-// Hides crowded labels of the linear axis (labels 0..10 of the given list).
+// Hides crowded labels of the linear axis (labels 0..10 of the given list): all of 1..9 stay
+// while no two neighbours crowd, else 1, 3, 5, 7, 9 while none of those crowd, else 3 and 7
+// while they do not, else none.
 void ThinX_lab(std::vector<AxisLabel>& labels);
 
 XAxis DrawXLin(bool spanMode, float MaxFreq, int16_t WView, float SpanStart, float SpanWidth,

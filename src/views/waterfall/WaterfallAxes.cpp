@@ -39,8 +39,9 @@ TimeXAxis DrawTimeX(const Layout& l, int32_t Sp_Samples, double SampleRate, doub
     spectrum::ThinX_lab(thin);
     std::copy(thin.begin(), thin.end(), ax.labels.begin());
     // "0" at the left edge stands only while no number is crowded.
-    ax.labels[0].shown = !crowded(ax.labels[1], ax.labels[2]) && !crowded(ax.labels[1], ax.labels[3]) &&
-                         !crowded(ax.labels[3], ax.labels[7]);
+    bool allShown = true;
+    for (int i = 1; i <= 9; ++i) allShown = allShown && ax.labels[size_t(i)].shown;
+    ax.labels[0].shown = allShown && !crowded(ax.labels[0], ax.labels[1]);
     ax.captionTop = ax.labels[1].top + labelHeight + 2;
     return ax;
 }

@@ -2,6 +2,7 @@
 // trace polyline, amplitude search and readout texts, computed without any widget.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <cmath>
 #include <limits>
 
@@ -181,18 +182,50 @@ TEST(OscopeGrid, NarrowerPlotsThinTheLabels) {
         ThinX_lab(l, c.zeroRight);
         EXPECT_EQ(shownOf(l), c.shown) << c.d << " " << c.w;
     }
-    std::array<std::string, 9> y{"100", "75", "50", "25", "0", "-26", "-51", "-76", "-101"};
+    // Lower and lower plots: every second label, then top, zero line and bottom, then top and
+    // bottom, then the zero line alone; never one over another.
+    std::array<std::string, 9> y{"100", "75", "50", "25", "0", "-25", "-50", "-75", "-100"};
     std::array<std::string, 11> x{"0.0", "12.8", "25.6", "38.4", "51.2", "64.0", "76.8", "89.6", "102.4", "115.2", "128.0"};
     std::vector<std::vector<int>> ys;
     for (int h = 800; h >= 131; h -= 2) {
         Grid g = GridLines(LayoutOnResize(800, h), 25, y, x, 14, labelWidth());
-        ThinY_lab(g.yLabels, 14);
+        ThinY_lab(g.yLabels, 14, {});
         std::vector<int> s;
         for (int i = 0; i <= 8; ++i)
             if (g.yLabels[i].shown) s.push_back(i);
         if (ys.empty() || ys.back() != s) ys.push_back(s);
     }
-    EXPECT_EQ(ys, (std::vector<std::vector<int>>{{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 2, 4, 6, 7, 8}, {0, 6, 7, 8}, {6, 7, 8}}));
+    EXPECT_EQ(ys, (std::vector<std::vector<int>>{
+                      {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 2, 4, 6, 8}, {0, 4, 8}, {0, 8}, {4}}));
+}
+
+TEST(OscopeGrid, NoLabelStandsOverAnotherOrOverTheCaption) {
+    // Window sizes: the design size, tiles of a maximised main window one above the other
+    // (low) and side by side (narrow), and small windows.
+    const std::pair<int, int> sizes[] = {{804, 646}, {1920, 237}, {1366, 155}, {1366, 300}, {480, 950},
+                                         {300, 400}, {250, 300}, {200, 180}, {1920, 140}};
+    const double h = QFontMetricsF(views::viewFont(9)).height();
+    const TimeAxis audio = CountTime(1024, 44100), slow = CountTime(65536, 1000);
+    const AmpAxis bits = CountAmpl(false, 0, 2, 1, 32767, "Bits");
+    const AmpAxis volts = CountAmpl(false, 0, 1, 8, 32767, "Volt");
+    for (const auto& [W, H] : sizes)
+        for (const AmpAxis* amp : {&bits, &volts})
+            for (const TimeAxis* time : {&audio, &slow}) {
+                SCOPED_TRACE(testing::Message() << W << "x" << H << " " << amp->caption << " " << time->caption);
+                const Layout l = LayoutOnResize(W, H);
+                Grid g = GridLines(l, amp->AmpDiv, amp->labels, time->labels, h, labelWidth());
+                const views::TextBox caption = CaptionText(l, views::YTextLength(amp->caption));
+                ThinX_lab(g.xLabels, 152 + labelWidth()(time->labels[0]));
+                ThinY_lab(g.yLabels, h, caption);
+                const int ys = test::expectNotCrowded(g.yLabels, h, 0, {caption});
+                const int xs = test::expectNotCrowded(g.xLabels, h, kXLabelGap);
+                // Every plot keeps some amplitude label; one of the design size keeps them all.
+                EXPECT_GT(ys, 0);
+                if (W == 804 && H == 646) {
+                    EXPECT_EQ(ys, 9);
+                    EXPECT_EQ(xs, 9);
+                }
+            }
 }
 
 TEST(OscopeTrace, PointsSkipTheLastSampleAndFollowFlip) {
@@ -264,13 +297,23 @@ TEST(OscopeReadouts, SearchWindowAndTexts) {
 
 TEST(OscopeReadouts, RowLaysTheShownOnesOutFromThePlotsLeftEdge) {
     const std::vector<double> widths{100.4, 90, 120, 0, 0, 0, 0, 0, 0, 0};
-    auto all = AnalysRow({true, true, true, false, false, false, false, false, false, false}, widths, 14, 56, 40);
+    auto all = AnalysRow({true, true, true, false, false, false, false, false, false, false}, widths, 14, 56, 40, 804);
     EXPECT_DOUBLE_EQ(all[0].left, 56);
-    EXPECT_DOUBLE_EQ(all[0].top, 40 - 14 - 5);
     EXPECT_DOUBLE_EQ(all[1].left, 166);   // nearest(56 + 100.4 + 10)
     EXPECT_DOUBLE_EQ(all[2].left, 266);
-    auto noMax = AnalysRow({false, true, false, false, false, false, false, false, false, false}, widths, 14, 56, 40);
+    // The row stands above the cursor handles, which stand on the plot's top edge: a handle
+    // never covers a readout.
+    EXPECT_DOUBLE_EQ(all[0].top, 40 - kHandleSize - 1 - 14);
+    EXPECT_GE(all[0].top, 0);
+    auto noMax = AnalysRow({false, true, false, false, false, false, false, false, false, false}, widths, 14, 56, 40, 804);
     EXPECT_DOUBLE_EQ(noMax[1].left, 56);
+    // A window too narrow for the row from the plot's edge: the row moves left up to the
+    // window's left edge, its readouts as far apart as before.
+    auto narrow = AnalysRow({true, true, true, false, false, false, false, false, false, false}, widths, 14, 56, 40, 350);
+    EXPECT_DOUBLE_EQ(narrow[2].left + 120, 350 - 2);
+    EXPECT_DOUBLE_EQ(narrow[1].left - narrow[0].left, 110);
+    auto tiny = AnalysRow({true, true, true, false, false, false, false, false, false, false}, widths, 14, 56, 40, 200);
+    EXPECT_DOUBLE_EQ(tiny[0].left, 2);
 }
 
 TEST(OscopeCursor, CrossingRowIsTheFirstPixelOfTheTraceColour) {

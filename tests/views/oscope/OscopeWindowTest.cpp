@@ -176,7 +176,7 @@ TEST_F(OscopeWindowTest, AmplitudeReadoutsFollowTheTraceAndGoWithTheWindow) {
     EXPECT_EQ(w->An(1)->text(), "Min.Amp: -2. Volt");
     EXPECT_EQ(w->An(2)->text(), "Peak_Peak: 4. Volt");
     EXPECT_EQ(w->An(0)->x(), 56);
-    EXPECT_NEAR(w->An(0)->y() + w->An(0)->height(), 40 - 5, 1);
+    EXPECT_NEAR(w->An(0)->y() + w->An(0)->height(), 40 - kHandleSize - 1, 1);   // above the cursor handles
     EXPECT_EQ(w->An(1)->x(), w->An(0)->x() + w->An(0)->width() + 10);
     // Trace 1 lies wholly below zero: its maximum is its own, not 0.
     w->HS()->setValue(1);

@@ -2,6 +2,7 @@
 // texts, computed without any widget.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <cmath>
 
 #include "support/ViewCanvas.h"
@@ -90,6 +91,25 @@ TEST(PhaseAxes, DegreeAndFrequencyLabels) {
         if (seen.empty() || seen.back() != s) seen.push_back(s);
     }
     EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 3, 5, 7, 9}, {3, 7}, {}}));
+}
+
+TEST(PhaseAxes, NoLabelStandsOverAnotherInTilesAndSmallWindows) {
+    // The design size, low tiles one above the other, narrow tiles side by side, small windows.
+    const std::pair<int, int> sizes[] = {{812, 530}, {1920, 237}, {1366, 155}, {1920, 140}, {480, 950},
+                                         {300, 400}, {250, 300}, {200, 180}};
+    const double h = QFontMetricsF(views::viewFont(9)).height();
+    for (const auto& [W, H] : sizes)
+        for (float maxFreq : {22050.0f, 25000.0f, 500.0f, 2.5e6f}) {
+            SCOPED_TRACE(testing::Message() << W << "x" << H << " " << maxFreq);
+            const Axis a = DrawGrid(LayoutOnResize(W, H), maxFreq, h, labelWidth());
+            const int ys = test::expectNotCrowded(a.yLabels, h, 0);
+            // The frequency numbers stand 5 pixels apart at least.
+            test::expectNotCrowded(a.xLabels, h, 5);
+            EXPECT_GT(ys, 0);
+            if (W == 812) {
+                EXPECT_EQ(ys, 9);
+            }
+        }
 }
 
 TEST(PhaseReferences, PolylinesOfTheSlots) {

@@ -88,6 +88,25 @@ TEST(WaterfallAxes, TimeAxisUnderThePlot) {
     EXPECT_TRUE(shownTexts(none.labels).empty());
 }
 
+TEST(WaterfallAxes, NoNumberStandsOverAnotherInTilesAndSmallWindows) {
+    // Window widths from the design size down to narrow tiles and small windows.
+    for (int W : {1130, 804, 480, 300, 250, 200, 160})
+        for (bool timeFall : {false, true}) {
+            SCOPED_TRACE(testing::Message() << W << (timeFall ? " time" : " frequency"));
+            const Layout l = LayoutOnResize(W * 15, 400 * 15, false, timeFall);
+            if (timeFall) {
+                for (auto [n, rate] : {std::pair{1024, 44100.0}, {65536, 1000.0}, {256, 10e6}})
+                    test::expectNotCrowded(DrawTimeX(l, n, rate, 15, fontWidth()).labels, 15, 5);
+            } else {
+                for (float maxFreq : {22050.0f, 50000.0f, 2.5e6f})
+                    test::expectNotCrowded(FreqWaterfallAxis(l, {false, false, maxFreq, 0, 0, 0, 1, 1024}, fontWidth()).labels,
+                                           15, 5);
+                test::expectNotCrowded(
+                    FreqWaterfallAxis(l, {false, true, 50000, 0, 1000, 500, 1, 1024}, fontWidth()).labels, 15, 5);
+            }
+        }
+}
+
 TEST(WaterfallAxes, TimeLegendBesideTheBar) {
     const Layout l = bigWindow(true);
     struct Case {

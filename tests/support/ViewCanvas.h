@@ -5,6 +5,8 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +60,32 @@ int expectNotCrowded(const Labels& labels, double height, double gap, const std:
             EXPECT_FALSE(views::Crowded(boxes[i], boxes[j], gap)) << texts[i] << " and " << texts[j];
     }
     return static_cast<int>(boxes.size());
+}
+
+} // namespace tq::test
+
+namespace tq::test {
+
+// What a plot shows on screen: its drawing area with every layer over it (crosshairs, level
+// line, marker crosses), as the widget paints it.
+inline QImage shownDrawingArea(QWidget* plot, int border) {
+    const QImage all = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return all.copy(border, border, plot->width() - 2 * border, plot->height() - 2 * border);
+}
+
+// The last pixel of row y (or column x) whose colour on screen differs from the plot's image:
+// where a line over the plot visibly ends. -1 when none does.
+inline int lastChangedInRow(const QImage& shown, const QImage& image, int y) {
+    int last = -1;
+    for (int x = 0; x < std::min(shown.width(), image.width()); ++x)
+        if ((shown.pixel(x, y) & 0xFFFFFF) != (image.pixel(x, y) & 0xFFFFFF)) last = x;
+    return last;
+}
+inline int lastChangedInColumn(const QImage& shown, const QImage& image, int x) {
+    int last = -1;
+    for (int y = 0; y < std::min(shown.height(), image.height()); ++y)
+        if ((shown.pixel(x, y) & 0xFFFFFF) != (image.pixel(x, y) & 0xFFFFFF)) last = y;
+    return last;
 }
 
 } // namespace tq::test

@@ -1,6 +1,7 @@
 #include "views/common/PlotLayer.h"
 
 #include <QEvent>
+#include <algorithm>
 
 #include "views/common/PlotCanvas.h"
 
@@ -13,9 +14,11 @@ PlotLayer::PlotLayer(PlotCanvas* plot) : QWidget(plot), plot_(plot) {
     show();
 }
 
+// The drawing area as the plot's own size gives it: the plot's resize is seen before its image
+// takes the new size, so the image would still tell the size before.
 void PlotLayer::follow() {
     const int b = plot_->border();
-    setGeometry(b, b, plot_->innerWidth(), plot_->innerHeight());
+    setGeometry(b, b, std::max(plot_->width() - 2 * b, 0), std::max(plot_->height() - 2 * b, 0));
 }
 
 bool PlotLayer::eventFilter(QObject* obj, QEvent* ev) {

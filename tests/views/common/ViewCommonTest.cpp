@@ -9,6 +9,9 @@
 #include <cmath>
 
 #include "support/TempFolder.h"
+#include "support/ViewCanvas.h"
+#include "views/common/InvertLines.h"
+#include "views/common/OverlayShapes.h"
 #include "views/common/CRect.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/PlotCanvas.h"
@@ -181,4 +184,37 @@ TEST(ViewRoutinesTest, SnapshotHasTheClientSize) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(600, 400));
     EXPECT_EQ(shot.pixel(50, 30) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST(PlotLayerTest, LinesOverThePlotReachItsEdgesAfterEveryResize) {
+    QWidget host;
+    host.resize(900, 700);
+    host.show();
+    auto* plot = new PlotCanvas(&host);
+    plot->setOuterGeometry(10, 10, 104, 54);
+    plot->setBackColor(0xFFFFFF);
+    plot->show();
+    auto* cross = new InvertLines(plot, 2);
+    auto* shapes = new OverlayShapes(plot);
+    const int level = shapes->addLine(0xFF0000);
+    // Growing, shrinking and growing again (a maximised window and its restore): the layers
+    // take the drawing area's new size at once, and lines from edge to edge show to the end
+    // (the last dot of a dotted line within its period of 3 pixels).
+    struct C { int w, h; };
+    for (auto c : {C{600, 400}, C{200, 120}, C{804, 604}}) {
+        plot->setOuterGeometry(10, 10, c.w, c.h);
+        const int W = plot->innerWidth(), H = plot->innerHeight();
+        SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+        EXPECT_EQ(cross->size(), QSize(W, H));
+        EXPECT_EQ(shapes->size(), QSize(W, H));
+        cross->setLine(0, QLine(W / 3, 0, W / 3, H));
+        cross->setLine(1, QLine(0, H / 3, W, H / 3));
+        shapes->setLine(level, QLine(0, H / 2, W, H / 2));
+        for (int i : {0, 1}) cross->setLineVisible(i, true);
+        shapes->setShapeVisible(level, true);
+        const QImage shown = tq::test::shownDrawingArea(plot, plot->border());
+        EXPECT_GE(tq::test::lastChangedInRow(shown, plot->image(), H / 3), W - 3);
+        EXPECT_GE(tq::test::lastChangedInRow(shown, plot->image(), H / 2), W - 3);
+        EXPECT_GE(tq::test::lastChangedInColumn(shown, plot->image(), W / 3), H - 3);
+    }
 }

@@ -23,6 +23,7 @@
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
+#include "support/ViewCanvas.h"
 #include "views/common/InvertLines.h"
 #include "views/common/OverlayShapes.h"
 #include "views/spectrum/ZenterFr.h"
@@ -146,6 +147,31 @@ TEST_F(SpectrumToolsWindowTest, LevelLineStaysAtItsLevelThroughRescalesAndNarrow
     w->HideLevel();
     EXPECT_FALSE(w->overlay()->shapeVisible(w->lnTest()));
     EXPECT_FALSE(w->lbldbS()->isVisible());
+}
+
+TEST_F(SpectrumToolsWindowTest, LevelLineAndCrosshairSpanThePlotAfterEveryResize) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    c.st.PlotRange = 100;
+    c.ws.LevelOn = kTrue;
+    c.ws.LevelDb = -20;
+    w->FromSettings();
+    // Larger (maximised), smaller and larger again: on screen the level line and the
+    // crosshair's horizontal line run to the plot's right edge, its vertical one to the bottom.
+    for (QSize size : {QSize(1400, 1000), QSize(600, 400), QSize(1100, 800)}) {
+        w->resize(size);
+        const int32_t W = w->layout().PlotWidth, H = w->layout().PlotHeight;
+        SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+        press(w, W / 3, H / 3);
+        const QImage shown = test::shownDrawingArea(w->picFFT(), kPlotBorder);
+        const QImage& image = w->picFFT()->image();
+        const int SW = image.width(), SH = image.height();   // the drawing area
+        EXPECT_GE(test::lastChangedInRow(shown, image, int(std::lround(w->LevelY()))), SW - 3);
+        EXPECT_GE(test::lastChangedInRow(shown, image, H / 3), SW - 3);
+        EXPECT_GE(test::lastChangedInColumn(shown, image, W / 3), SH - 3);
+        release(w, W / 3, H / 3);
+    }
 }
 
 TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNothing) {

@@ -22,6 +22,7 @@
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
+#include "support/ViewCanvas.h"
 #include "views/common/InvertLines.h"
 #include "views/spectrum/frmFFT_A.h"
 #include "views/waterfall/ColourIndex.h"
@@ -381,6 +382,28 @@ TEST_F(WaterfallWindowTest, TimeAxisLegendAndReadouts) {
     c.ds.NoTraces = 100;
     w->plotMouseMove(Qt::LeftButton, {500, 0});
     EXPECT_EQ(w->readout(2)->text(), "");
+}
+
+TEST_F(WaterfallWindowTest, CrosshairSpansTheMaximisedPlot) {
+    load();
+    // Both kinds, opened small and then maximised: the crosshair's lines reach the plot's
+    // right edge and its bottom.
+    for (WaterfallWindow* w : {static_cast<WaterfallWindow*>((ShowBscan(), freqWaterfall())),
+                               static_cast<WaterfallWindow*>((ShowBscanTime(), timeWaterfall()))}) {
+        ASSERT_NE(w, nullptr);
+        open(w, {500, 400});
+        w->showMaximized();
+        QCoreApplication::processEvents();
+        const QImage& image = w->picOriginal()->image();
+        const int SW = image.width(), SH = image.height();
+        SCOPED_TRACE(std::to_string(SW) + "x" + std::to_string(SH));
+        ASSERT_GT(SH, 400);
+        w->plotMouseDown(Qt::LeftButton, {SW / 3.0, SH / 3.0});
+        const QImage shown = test::shownDrawingArea(w->picOriginal(), w->picOriginal()->border());
+        EXPECT_GE(test::lastChangedInRow(shown, image, SH / 3), SW - 3);
+        EXPECT_GE(test::lastChangedInColumn(shown, image, SW / 3), SH - 3);
+        w->plotMouseUp();
+    }
 }
 
 } // namespace

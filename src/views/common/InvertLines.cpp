@@ -3,11 +3,14 @@
 #include <QPainter>
 
 #include "views/common/PlotCanvas.h"
+#include "views/common/ViewRoutines.h"
 
 namespace tq::views {
 
 InvertLines::InvertLines(PlotCanvas* plot, int count, bool dotted)
-    : PlotLayer(plot), lines_(static_cast<size_t>(count)), dotted_(dotted) {}
+    : PlotLayer(plot), lines_(static_cast<size_t>(count)), dotted_(dotted) {
+    MarkTransient(this);   // crosshairs and bands live while a button is held
+}
 
 void InvertLines::setLine(int i, QLine line) {
     lines_[static_cast<size_t>(i)].line = line;

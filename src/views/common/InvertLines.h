@@ -1,7 +1,8 @@
 #pragma once
 // Lines over a plot that invert the pixels beneath them (crosshairs): a layer of their own
 // above the plot's image, never pixels of it, so showing or moving them leaves the curve
-// alone and a second inversion restores what was there.
+// alone and a second inversion restores what was there. They live while a mouse button is held
+// and never show in a snapshot of the window.
 #include <QLine>
 #include "views/common/PlotLayer.h"
 #include <vector>

@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -119,9 +122,26 @@ double YTextLength(const std::string& text) {
     return QFontMetricsF(cellFont(kYTextCell)).horizontalAdvance(QString::fromStdString(text));
 }
 
+namespace {
+constexpr const char* kTransient = "tqTransient";
+} // namespace
+
+void MarkTransient(QWidget* item) {
+    if (item) item->setProperty(kTransient, true);
+}
+
 void PrintNu(QWidget* window) {
     if (!window) throw std::runtime_error("no window");
+    // What lives only while a button is held stays out of the picture.
+    std::vector<QPointer<QWidget>> hidden;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->property(kTransient).toBool() && w->isVisible()) {
+            hidden.emplace_back(w);
+            w->hide();
+        }
     QPixmap shot = window->grab(window->rect());
+    for (const QPointer<QWidget>& w : hidden)
+        if (w) w->show();
     QImage img = shot.toImage().convertToFormat(QImage::Format_RGB32);
     if (img.size() != window->size()) img = img.scaled(window->size());
     std::string error;

@@ -54,9 +54,13 @@ std::optional<PlotPlace> PlotPlaceOf(const QWidget* plot);
 // (OverPlot); without a plot, 20 twips from the left and 1500 twips from the top.
 void PlaceOverPlot(QWidget* tool, const QWidget* plot);
 
+// Marks an item over a view that lives only while a mouse button is held (a crosshair, its
+// readouts, a zoom band): no snapshot shows it.
+void MarkTransient(QWidget* item);
+
 // Saves the window's client area as the picture "print.bmp" in the program folder (replacing
-// an earlier one). Throws std::runtime_error when the picture cannot be written; the command
-// that asked for the snapshot reports it.
+// an earlier one), without the transient items shown at the time. Throws std::runtime_error
+// when the picture cannot be written; the command that asked for the snapshot reports it.
 void PrintNu(QWidget* window);
 
 } // namespace tq::views

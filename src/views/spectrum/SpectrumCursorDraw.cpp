@@ -37,6 +37,9 @@ void frmFFT_A::makeTools() {
     lblDb_s_->setText(QStringLiteral("dB"));
     lblDb_s_->adjustSize();
     lbldB_ = views::NewViewLabel(this);
+    // The readouts live while a button is held on the plot (or a marker is being placed).
+    views::MarkTransient(lbldB_);
+    views::MarkTransient(lblMyFr_);
     picFFT_->setMouseTracking(true);
     picFFT_->installEventFilter(this);
 }
@@ -147,6 +150,10 @@ void frmFFT_A::plotMouseDown(Qt::MouseButton button, QPointF pos) {
         if (button == Qt::RightButton) {
             const QPoint at = picFFT_->mapToGlobal(pos.toPoint() + QPoint(kPlotBorder, kPlotBorder));
             notices().PopupRequested(PopupMenu::Markers, at.x(), at.y());
+            // The popup takes the button and its release: no crosshair or readout is shown,
+            // for none would be taken away again.
+            hideCrosshair();
+            return;
         }
     }
     // A placement that meets the 20-marker cap ends placing mode and shows no readout.

@@ -99,7 +99,10 @@ WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabe
     }
     dragger_ = new views::LabelDragger(this, picOriginal_);
     for (int i = 0; i < axisLabels; ++i) lblX_.push_back(makeLabel(this));
-    for (int i = 0; i <= readouts; ++i) readouts_.push_back(makeLabel(this));
+    for (int i = 0; i <= readouts; ++i) {
+        readouts_.push_back(makeLabel(this));
+        views::MarkTransient(readouts_.back());   // shown while the left button is held
+    }
     readouts_[0]->setAccessibleName(QStringLiteral("Trace at the cursor"));
     crosshair_ = new views::InvertLines(picOriginal_, 2);
 }

@@ -26,6 +26,7 @@
 #include "support/ViewCanvas.h"
 #include "views/common/InvertLines.h"
 #include "views/common/OverlayShapes.h"
+#include "views/common/ViewRoutines.h"
 #include "views/spectrum/ZenterFr.h"
 #include "views/spectrum/dlgMarkers.h"
 #include "views/spectrum/dlgdB.h"
@@ -265,6 +266,48 @@ TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsWhileAButtonIsHeld) {
     release(w, 0, 10);
     EXPECT_FALSE(w->lblMyFr()->isVisible());
     EXPECT_FALSE(w->crosshair()->lineVisible(1));
+}
+
+TEST_F(SpectrumToolsWindowTest, CrosshairLivesWhileTheButtonIsHeldAndStaysOutOfPictures) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto readoutsShown = [w] {
+        return w->crosshair()->lineVisible(0) || w->crosshair()->lineVisible(1) || w->lblMyFr()->isVisible() ||
+               w->lbldB()->isVisible();
+    };
+    auto picture = [&] {
+        views::PrintNu(w);
+        return QImage(QString::fromStdString(folder.file("print.bmp")));
+    };
+    // A snapshot taken while the button is held shows the window as it is without the
+    // crosshair and its readouts, which come back for as long as the button stays down.
+    release(w, 0, 0);
+    const QImage without = picture();
+    press(w, 250, 100);
+    ASSERT_TRUE(readoutsShown());
+    EXPECT_EQ(picture(), without);
+    EXPECT_TRUE(w->crosshair()->lineVisible(0));
+    EXPECT_TRUE(w->lblMyFr()->isVisible());
+    release(w, 250, 100);
+    EXPECT_FALSE(readoutsShown());
+
+    // With markers on, the right button opens the marker popup, which takes the button and its
+    // release: nothing is shown that would stay behind, while placing or not.
+    std::vector<std::pair<int, int>> popups;
+    Answer popup = notices().PopupRequested.answer([&](PopupMenu, int x, int y) { popups.emplace_back(x, y); });
+    MarkersOn();
+    placeAt(w, 100);
+    for (bool placing : {true, false}) {
+        SCOPED_TRACE(placing ? "placing" : "shown");
+        if (!placing) w->ExitMarkerMode();
+        hover(w, 300, 150);
+        press(w, 300, 150, Qt::RightButton);
+        EXPECT_FALSE(w->crosshair()->lineVisible(0));
+        EXPECT_FALSE(w->crosshair()->lineVisible(1));
+        EXPECT_FALSE(w->lblMyFr()->isVisible());
+        EXPECT_FALSE(w->lbldB()->isVisible());
+    }
+    EXPECT_EQ(popups.size(), 2u);
 }
 
 TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToTrace) {

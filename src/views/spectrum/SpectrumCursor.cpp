@@ -44,7 +44,11 @@ int64_t RowLevel(const LevelAxis& a, double y) {
 }
 
 std::string CursorLevelText(const LevelAxis& a, double y, bool placing) {
-    const std::string n = NumText(RowLevel(a, y));
+    return LevelReadoutText(a, RowLevel(a, y), placing);
+}
+
+std::string LevelReadoutText(const LevelAxis& a, int64_t level, bool placing) {
+    const std::string n = NumText(level);
     if (a.yLinear) return n + (placing ? "%  " : " % ");
     return n + (a.dBFS ? "dBFS  " : "dBc  ");
 }

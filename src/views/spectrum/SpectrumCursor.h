@@ -51,6 +51,8 @@ int64_t RowLevel(const LevelAxis& a, double y);
 // The level readout at row y: the level followed by " % ", "dBFS  " or "dBc  "; while a
 // marker is being placed the percent suffix is "%  ".
 std::string CursorLevelText(const LevelAxis& a, double y, bool placing);
+// The same readout of a level already known (the level a pending marker reads).
+std::string LevelReadoutText(const LevelAxis& a, int64_t level, bool placing);
 
 // The frequency readout: the number ("###0.00", as the hidden lblTime holds it) and the
 // label's text "F = " & number & unit.

@@ -117,8 +117,8 @@ bool frmFFT_A::CursorFreq() {
 void frmFFT_A::ShowCursorReadout() {
     if (!CursorFreq()) return;
     const bool placing = cs().ws.MarkerMode == kTrue;
-    // While a marker is placed the level is that of the point it snapped to.
-    const std::string level = placing ? CursorLevelText(levelAxis(), SnapYInt_, true)
+    // While a marker is placed the level is the one the point it snapped to reads.
+    const std::string level = placing ? LevelReadoutText(levelAxis(), SnapLevel_, true)
                                       : CursorLevelText(levelAxis(), MouseY_, false);
     ReadoutHz_ = static_cast<float>(cursor_.hz);
     lblTime_ = CursorFreqNumber(cursor_);
@@ -174,8 +174,9 @@ void frmFFT_A::plotMouseMove(Qt::MouseButtons buttons, QPointF pos) {
         enableScroll();
         return;
     }
-    ShowCursorReadout();
+    // The readouts follow the point the pending cross has just snapped to.
     SnapMarker();
+    ShowCursorReadout();
 }
 
 void frmFFT_A::plotMouseUp() { hideCrosshair(); }

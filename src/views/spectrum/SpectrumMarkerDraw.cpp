@@ -19,9 +19,7 @@ namespace tq::spectrum {
 namespace {
 int whole(double v) { return static_cast<int>(PixelOf(v)); }
 QRgb curveColor() { return views::rgbOfColorText(cs().st.FFT_LineColor); }
-std::string wholeText(double v) {
-    return std::isfinite(v) ? NumText(static_cast<int64_t>(Fix(std::clamp(v, -1e15, 1e15)))) : "0";
-}
+int64_t wholeOf(double v) { return std::isfinite(v) ? static_cast<int64_t>(Fix(std::clamp(v, -1e15, 1e15))) : 0; }
 } // namespace
 
 void frmFFT_A::drawCross(int i, int32_t x, int32_t y) {
@@ -40,25 +38,51 @@ void frmFFT_A::hideCross(int i) {
 
 void frmFFT_A::enableScroll() { HS_->setEnabled(HS_->maximum() > 0); }
 
-// Looks for the curve in the mouse's column and puts the pending cross (index MarkerCount)
-// on it. A column without the curve, or the curve on the top row, changes nothing.
+// A marker reads the curve shown where it stands: on the linear frequency axis with a dB scale
+// the curve's point that holds the marker's bin, in the span the point drawn at its column,
+// elsewhere (a percent scale, the logarithmic axis) the topmost pixel of the curve's colour in
+// its column. The pending cross, the placing click and every later re-placing read it so, so
+// a marker keeps its level whatever happens to the other markers.
+std::optional<frmFFT_A::MarkerSpot> frmFFT_A::markerSpot(int32_t x, double hz) const {
+    const auto& c = cs();
+    const int32_t W = layout_.PlotWidth, H = layout_.PlotHeight;
+    if (c.st.YLinear == kTrue || (c.st.DrSet == FreqAxis::Log && c.sp.SpanMode != kTrue)) {
+        const std::optional<int32_t> y = CurveRow(picFFT_->image(), x, H, curveColor());
+        if (!y) return std::nullopt;
+        return MarkerSpot{*y, RowLevel(levelAxis(), *y)};
+    }
+    const DbScale db{c.st.ShowdBFS == kTrue, c.sp.PeakdB, c.st.Offset_Log, c.st.PlotRange, H};
+    const std::optional<MarkerLevel> m = c.sp.SpanMode == kTrue
+                                             ? LevelInSpan(x, c.sp.SpanDrawAmp, c.sp.SpanDrawCount, W, db)
+                                             : LevelAtBin(hz, c.sp.BinWidth, c.sp.DrawStep, c.sp.DrawAmp, db);
+    if (!m) return std::nullopt;
+    return MarkerSpot{m->y, wholeOf(m->level)};
+}
+
+// Puts the pending cross (index MarkerCount) on the curve at the mouse's column. A column off
+// the plot or without the curve, or the curve on the top row, changes nothing.
 bool frmFFT_A::SnapMarker() {
     try {
         const auto& ws = cs().ws;
         const int32_t x = whole(MouseX_);
-        const std::optional<int32_t> row = CurveRow(picFFT_->image(), x, layout_.PlotHeight, curveColor());
-        if (!row || *row == 0) return false;
+        if (x < 0 || x > layout_.PlotWidth) return false;
+        // The frequency as the marker keeps it once placed.
+        const float hz = static_cast<float>(spectrum::CursorFreq(cursorAxis(), MouseX_).hz);
+        const std::optional<MarkerSpot> spot = markerSpot(x, hz);
+        if (!spot || spot->y <= 0 || spot->y > layout_.PlotHeight) return false;
+        const int32_t row = spot->y;
         snapped_ = true;
-        SnapY_ = static_cast<float>(*row);
-        SnapYInt_ = *row;
+        SnapY_ = static_cast<float>(row);
+        SnapYInt_ = row;
+        SnapLevel_ = spot->level;
         const int i = std::clamp<int32_t>(ws.MarkerCount, 0, kMaxMarkers);
-        drawCross(i, x, *row);
+        drawCross(i, x, row);
         QLabel* n = lblMC_[size_t(i)];
         n->setText(QString::number(i + 1));
         n->adjustSize();
-        n->move(kPlotBorder + x + 4 + n->width(), kPlotBorder + *row - 4 - n->height());
+        n->move(kPlotBorder + x + 4 + n->width(), kPlotBorder + row - 4 - n->height());
         n->show();
-        overlay_->setBox(SelM_[size_t(i)], QRect(x - 7, *row - 7, 14, 14));
+        overlay_->setBox(SelM_[size_t(i)], QRect(x - 7, row - 7, 14, 14));
         if (ws.SelMarker >= 1 && ws.SelMarker <= kMaxMarkers + 1)
             overlay_->setShapeVisible(SelM_[size_t(ws.SelMarker - 1)], true);
         return true;
@@ -73,7 +97,8 @@ bool frmFFT_A::placeMarker() {
     auto& c = cs();
     auto& ws = c.ws;
     HS_->setEnabled(false);
-    CursorFreq();
+    // Off the plot there is no frequency to keep.
+    if (!CursorFreq()) return true;
     const bool found = SnapMarker();
     for (int i = 0; i <= std::min<int32_t>(ws.MarkerCount, kMaxMarkers); ++i)
         overlay_->setShapeVisible(SelM_[size_t(i)], false);
@@ -89,28 +114,18 @@ bool frmFFT_A::placeMarker() {
     QLabel* n = lblMC_[size_t(i)];
     n->move(kPlotBorder + x + 4, kPlotBorder + whole(SnapY_ - 4) - n->height());
 
-    // The row of the list: the frequency as the readout shows it, the level readout, and the
-    // level of the bin under the marker (or, on the percent scale, of its row).
+    // The row of the list: the frequency as the readout shows it and the level the marker
+    // reads on the curve, the same level every later re-placing finds.
     ReadoutHz_ = static_cast<float>(cursor_.hz);
     lblTime_ = CursorFreqNumber(cursor_);
     MarkerEntry e;
     e.hz = Val(lblTime_) * UnitFactor(cursor_.unit);
-    e.levelText = CursorLevelText(levelAxis(), SnapYInt_, true);
+    e.levelText = NumText(SnapLevel_);
     e.x = x;
     e.y = SnapYInt_;
-    std::string level;
-    const double bin = c.sp.BinWidth > 0 ? RoundHalfEven(cursor_.hz / c.sp.BinWidth) : -1;
-    if (c.st.YLinear == kTrue) {
-        level = NumText(RowLevel(levelAxis(), SnapYInt_)) + "%  ";
-    } else if (bin >= 0 && bin < static_cast<double>(c.sp.SpDisplay.size())) {
-        const double v = c.sp.SpDisplay[size_t(bin)];
-        level = wholeText(c.st.ShowdBFS == kTrue ? v : v - c.sp.PeakdB);
-    } else {
-        level = NumText(RowLevel(levelAxis(), SnapYInt_));
-    }
     ws.FrUnit = "( " + cursor_.unit + " )";
     if (dlgMarkers* l = markerList()) {
-        l->AddPlaced(e, level);
+        l->AddPlaced(e, e.levelText);
         l->activateWindow();
     }
     const bool byFreq = PositionIsFrequency(c.st.DrSet, c.sp.SpanMode == kTrue);
@@ -129,49 +144,34 @@ void frmFFT_A::NyttPosY() {
     for (int i = 0; i <= kMaxMarkers; ++i) hideCross(i);
     dlgMarkers* l = markerList();
     const bool byFreq = PositionIsFrequency(c.st.DrSet, c.sp.SpanMode == kTrue);
-    const int32_t W = layout_.PlotWidth, H = layout_.PlotHeight;
-    const DbScale db{c.st.ShowdBFS == kTrue, c.sp.PeakdB, c.st.Offset_Log, c.st.PlotRange, H};
+    const int32_t W = layout_.PlotWidth;
     const int n = std::min<int>({c.ws.MarkerCount, static_cast<int>(c.ws.MarkerPos.size()), kMaxMarkers});
     for (int i = 0; i < n; ++i) {
         MarkerEntry* e = l && size_t(i) < l->table().size() ? &l->table()[size_t(i)] : nullptr;
         const double P = c.ws.MarkerPos[size_t(i)];
-        // A marker whose place lies beyond the range shown, or whose column holds no curve,
+        // A marker whose place lies beyond the range shown, or where the curve has no point,
         // is not drawn; it comes back when a later curve has it.
         // Frequencies map onto the drawing area as the curve and the readout do.
         const std::optional<int32_t> x = MarkerColumn(P, byFreq, byFreq ? picFFT_->innerWidth() : W, c.sp.MaxFreq);
-        std::optional<int32_t> y;
-        std::string level;
-        if (x) {
-            if (c.st.YLinear == kTrue || (c.st.DrSet == FreqAxis::Log && c.sp.SpanMode != kTrue)) {
-                y = CurveRow(picFFT_->image(), *x, H, curveColor());
-                if (y) level = NumText(RowLevel(levelAxis(), *y));
-            } else {
-                const std::optional<MarkerLevel> m =
-                    c.sp.SpanMode == kTrue ? LevelInSpan(*x, c.sp.SpanDrawAmp, c.sp.SpanDrawCount, W, db)
-                                           : LevelAtBin(P, c.sp.BinWidth, c.sp.SpDisplay, db);
-                if (m) {
-                    y = m->y;
-                    level = wholeText(m->level);
-                }
-            }
-        }
-        if (!x || !y) {
+        const std::optional<MarkerSpot> spot = x ? markerSpot(*x, P) : std::nullopt;
+        if (!spot) {
             if (e) e->shown = false;
             continue;
         }
+        const int32_t y = spot->y;
         if (e) {
-            e->levelText = level;
+            e->levelText = NumText(spot->level);
             e->x = *x;
-            e->y = *y;
+            e->y = y;
             e->shown = true;
         }
-        drawCross(i, *x, *y);
+        drawCross(i, *x, y);
         QLabel* num = lblMC_[size_t(i)];
         num->setText(QString::number(i + 1));
         num->adjustSize();
-        num->move(kPlotBorder + *x + 4, kPlotBorder + *y - 4 - num->height());
+        num->move(kPlotBorder + *x + 4, kPlotBorder + y - 4 - num->height());
         num->show();
-        overlay_->setBox(SelM_[size_t(i)], QRect(*x - 7, *y - 7, 14, 14));
+        overlay_->setBox(SelM_[size_t(i)], QRect(*x - 7, y - 7, 14, 14));
     }
     if (l) l->UpdateList();
 }

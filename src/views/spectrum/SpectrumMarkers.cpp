@@ -46,12 +46,12 @@ std::optional<MarkerLevel> levelOf(float v, const DbScale& s) {
 }
 } // namespace
 
-std::optional<MarkerLevel> LevelAtBin(double hz, float BinWidth, const std::vector<float>& SpDisplay,
-                                      const DbScale& s) {
-    if (!(BinWidth > 0) || !(hz >= 0)) return std::nullopt;
-    const double bin = RoundHalfEven(hz / BinWidth);
-    if (!(bin < static_cast<double>(SpDisplay.size()))) return std::nullopt;
-    return levelOf(SpDisplay[static_cast<size_t>(bin)], s);
+std::optional<MarkerLevel> LevelAtBin(double hz, float BinWidth, int32_t binsPerPoint,
+                                      const std::vector<float>& points, const DbScale& s) {
+    if (!(BinWidth > 0) || !(hz >= 0) || binsPerPoint < 1) return std::nullopt;
+    const double point = std::floor(RoundHalfEven(hz / BinWidth) / binsPerPoint);
+    if (!(point < static_cast<double>(points.size()))) return std::nullopt;
+    return levelOf(points[static_cast<size_t>(point)], s);
 }
 
 std::optional<MarkerLevel> LevelInSpan(int32_t x, const std::vector<float>& SpanDrawAmp,

@@ -41,9 +41,11 @@ struct DbScale {
     int32_t PlotRange = 1;
     int32_t H = 0;
 };
-// Linear frequency axis: the bin of the frequency, when the display array holds it.
-std::optional<MarkerLevel> LevelAtBin(double hz, float BinWidth, const std::vector<float>& SpDisplay,
-                                      const DbScale& s);
+// Linear frequency axis: the curve's level at the frequency, that of the draw-list point that
+// holds the frequency's bin (each point the largest of `binsPerPoint` bins, as the curve shows
+// them), when the list has that point.
+std::optional<MarkerLevel> LevelAtBin(double hz, float BinWidth, int32_t binsPerPoint,
+                                      const std::vector<float>& points, const DbScale& s);
 // Span view: the span list's element drawn at column x (the list spread over the plot width
 // as the span renderer spreads it).
 std::optional<MarkerLevel> LevelInSpan(int32_t x, const std::vector<float>& SpanDrawAmp,

@@ -6,6 +6,7 @@
 // window's MDI area.
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "core/Notices.h"
@@ -172,6 +173,13 @@ private:
     bool CursorFreq();
     void ShowCursorReadout();
     void hideCrosshair();
+    // Where a marker at column x (frequency hz on the linear axis) stands on the curve shown,
+    // and the level it reads there; nothing when the curve has no point for it.
+    struct MarkerSpot {
+        int32_t y = 0;
+        int64_t level = 0;   // whole percent, dBFS or dBc
+    };
+    std::optional<MarkerSpot> markerSpot(int32_t x, double hz) const;
     bool SnapMarker();
     bool placeMarker();
     void drawCross(int i, int32_t x, int32_t y);
@@ -230,6 +238,7 @@ private:
     bool snapped_ = false;            // a snap found the curve (never cleared)
     float SnapY_ = 0;
     int32_t SnapYInt_ = 0;
+    int64_t SnapLevel_ = 0;           // the level the pending marker reads
 };
 
 // The window while it is open, else null.

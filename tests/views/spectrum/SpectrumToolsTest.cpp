@@ -191,20 +191,32 @@ TEST(SpectrumMarkers, LevelsReadFromTheData) {
     display[40] = -40.0f;
     display[41] = -6.5f;
     const DbScale dbfs{true, 0, 0, 100, 300};
-    auto at = LevelAtBin(400, 10, display, dbfs);   // bin 40
+    // One bin per point of the curve: the bin's own level.
+    auto at = LevelAtBin(400, 10, 1, display, dbfs);   // bin 40
     ASSERT_TRUE(at);
     EXPECT_EQ(at->y, 120);
     EXPECT_DOUBLE_EQ(at->level, -40);
-    at = LevelAtBin(400, 10, display, {true, 0, 10, 100, 300});
+    at = LevelAtBin(400, 10, 1, display, {true, 0, 10, 100, 300});
     ASSERT_TRUE(at);
     EXPECT_EQ(at->y, 150);
-    at = LevelAtBin(410, 10, display, {false, 0, 0, 100, 300});   // dBc: 6.5 dB below the peak at 0
+    at = LevelAtBin(410, 10, 1, display, {false, 0, 0, 100, 300});   // dBc: 6.5 dB below the peak at 0
     ASSERT_TRUE(at);
     EXPECT_DOUBLE_EQ(at->level, -6.5);
     EXPECT_EQ(at->y, 20);   // 19.5 to even
     // Beyond the display array: no level, nothing read.
-    EXPECT_EQ(LevelAtBin(1011, 10, display, dbfs), std::nullopt);
-    EXPECT_EQ(LevelAtBin(-10, 10, display, dbfs), std::nullopt);
+    EXPECT_EQ(LevelAtBin(1011, 10, 1, display, dbfs), std::nullopt);
+    EXPECT_EQ(LevelAtBin(-10, 10, 1, display, dbfs), std::nullopt);
+    // Six bins to a point of the curve: every frequency of bins 36 to 41 reads the point that
+    // shows them, at the top of the curve; past the list's last point nothing is read.
+    const std::vector<float> points = {-90, -90, -90, -90, -90, -90, -6.5f, -90};
+    for (double hz : {355.0, 400.0, 414.9}) {
+        at = LevelAtBin(hz, 10, 6, points, dbfs);
+        ASSERT_TRUE(at) << hz;
+        EXPECT_DOUBLE_EQ(at->level, -6.5) << hz;
+    }
+    EXPECT_DOUBLE_EQ(LevelAtBin(354.9, 10, 6, points, dbfs)->level, -90);
+    EXPECT_EQ(LevelAtBin(480, 10, 6, points, dbfs), std::nullopt);
+    EXPECT_EQ(LevelAtBin(400, 10, 0, points, dbfs), std::nullopt);
 
     // The span list spread over 300 pixels: element i at 100·i.
     const std::vector<float> span = {-10, -20, -30, -40, -99};

@@ -345,7 +345,7 @@ TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToT
     EXPECT_TRUE(w->HS()->isEnabled());
     w->HS()->setValue(3);
     const DbScale db{true, c.sp.PeakdB, c.st.Offset_Log, c.st.PlotRange, w->layout().PlotHeight};
-    const std::optional<MarkerLevel> m = LevelAtBin(hz, c.sp.BinWidth, c.sp.SpDisplay, db);
+    const std::optional<MarkerLevel> m = LevelAtBin(hz, c.sp.BinWidth, c.sp.DrawStep, c.sp.DrawAmp, db);
     ASSERT_TRUE(m);
     EXPECT_EQ(cross(w, 0), QLine(x - 4, m->y + 4, x + 4, m->y - 4));
     EXPECT_EQ(row(0)[2], NumText(int64_t(Fix(m->level))));
@@ -364,6 +364,52 @@ TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToT
     w->FromSettings();
     EXPECT_FALSE(crossShown(w, 0));
     EXPECT_FALSE(w->lblMC(0)->isVisible());
+}
+
+TEST_F(SpectrumToolsWindowTest, AMarkerReadsTheCurvesLevelWhateverTheOtherMarkersDo) {
+    // A 1 kHz tone at 44.1 kHz through a Hann window: its peak at -6 dBFS, six bins to a point
+    // of the curve, and the column of 1 kHz reads 991.01 Hz, two bins below the peak's.
+    ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), 2, 4096, 44100.0, [](int, int i) {
+        return float(std::sin(2 * M_PI * 1000 * i / 44100.0) + 0.001 * std::sin(0.1 * i * i));
+    }));
+    auto& c = cs();
+    c.st.FFT_Window = WindowFunction::Hann;
+    ASSERT_TRUE(ComputeSpectrum());
+    frmFFT_A* w = spectrumWindow();
+    ASSERT_NE(w, nullptr);
+    const std::string peak = NumText(int64_t(Fix(c.sp.PeakdB)));
+    ASSERT_EQ(peak, "-6");
+    const int32_t H = w->layout().PlotHeight;
+    const int peakRow = int(RoundHalfEven((c.sp.PeakdB - c.st.Offset_Log) * H / -double(c.st.PlotRange)));
+    auto column = [&](double hz) { return int(std::lround(hz * w->picFFT()->innerWidth() / c.sp.MaxFreq)); };
+
+    // Placed at 1, 2 and 3 kHz, marker 1 stands on the peak of the curve and reads its level
+    // in the readout, in its row and in every row rebuilt later: after the other placings
+    // (which change the list's unit), a redraw and the deletion of marker 2.
+    MarkersOn();
+    hover(w, column(1000), 200);
+    EXPECT_EQ(w->lbldB()->text().toStdString(), peak + "dBFS  ");
+    std::vector<std::string> levels;
+    std::vector<int> rows;
+    auto note = [&] {
+        levels.push_back(row(0)[2]);
+        rows.push_back(cross(w, 0).y1() - 4);
+    };
+    for (double hz : {1000.0, 2000.0, 3000.0}) {
+        placeAt(w, column(hz));
+        note();
+    }
+    ASSERT_EQ(c.ws.MarkerCount, 3);
+    EXPECT_EQ(row(0)[1], "0.99101");
+    const std::string third = row(2)[2];
+    w->Draw_s();
+    note();
+    c.ws.SelMarker = 2;
+    w->DeleteMarker();
+    note();
+    EXPECT_EQ(levels, std::vector<std::string>(5, peak));
+    EXPECT_EQ(rows, std::vector<int>(5, peakRow));
+    EXPECT_EQ(row(1)[2], third);
 }
 
 TEST_F(SpectrumToolsWindowTest, MarkerListDeletesAndTheCapEndsPlacing) {

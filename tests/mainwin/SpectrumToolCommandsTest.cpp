@@ -4,11 +4,13 @@
 // piles curves up, the references riding along.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,6 +22,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "engine/SpectrumTools.h"
 #include "mainwin/MainWindow.h"
 #include "references/RefDialogs.h"
 #include "support/MainWindowSession.h"
@@ -352,4 +355,52 @@ TEST_F(SpectrumToolCommandsTest, SpanAndStackedDrawingCarryTheReferences) {
 }
 
 } // namespace
+TEST_F(SpectrumToolCommandsTest, SpanDialogEscAndCloseBoxAreCancelUntilABandIsApplied) {
+    frmFFT_A* s = load();
+    ASSERT_NE(s, nullptr);
+    auto& c = cs();
+    auto escAtTheKeyboard = [] {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        ASSERT_EQ(focus->window(), spectrum::spanDialog());
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focus, &esc);
+    };
+    auto closeBox = [] { spectrum::spanDialog()->close(); };
+    // Opened from the button while autotune's span is on: with nothing applied, Esc pressed
+    // where the keyboard is and the close box both end the span, the button and the menu entry
+    // released, the whole axis shown.
+    for (const auto& [name, leave] : {std::pair{"Esc", std::function<void()>(escAtTheKeyboard)},
+                                      std::pair{"close box", std::function<void()>(closeBox)}}) {
+        SCOPED_TRACE(name);
+        ApplyAutotune(10);
+        s->FromSettings();
+        ASSERT_EQ(c.sp.SpanMode, kTrue);
+        w->clickTb(Button::Span);
+        ASSERT_NE(spectrum::spanDialog(), nullptr);
+        QCoreApplication::processEvents();   // the dialog asked for the keyboard on opening
+        leave();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(spectrum::spanDialog(), nullptr);
+        EXPECT_EQ(c.sp.SpanMode, kFalse);
+        EXPECT_FALSE(w->tbPressed(Button::Span));
+        EXPECT_FALSE(w->menuChecked(Menu::mnuSpan));
+        EXPECT_EQ(s->lblSX()->text(), "50Hz/div");
+    }
+    // A band applied stays when the close box ends the dialog.
+    w->clickTb(Button::Span);
+    spectrum::ZenterFr* d = spectrum::spanDialog();
+    ASSERT_NE(d, nullptr);
+    d->Combo1->setCurrentText("Hz");
+    d->Combo2->setCurrentText("Hz");
+    d->txtCenter->setText("50");
+    d->txtSp->setText("100");
+    d->Command1->click();
+    closeBox();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(c.sp.SpanMode, kTrue);
+    EXPECT_TRUE(w->tbPressed(Button::Span));
+    EXPECT_TRUE(w->menuChecked(Menu::mnuSpan));
+}
+
 } // namespace tq

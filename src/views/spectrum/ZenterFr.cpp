@@ -128,6 +128,7 @@ void ZenterFr::Apply() {
         RedrawForSpan();
         notices().SpanSwitched(true);
         SpanApplied_ = true;
+        appliedHere_ = true;
     } catch (...) {
         platform::MsgBox("Unexpected error.", import::kMsgTitle, platform::MsgIcon::Critical);
     }
@@ -154,13 +155,24 @@ void ZenterFr::Form_Unload() {
 }
 
 void ZenterFr::closeEvent(QCloseEvent* e) {
+    // The close box is Cancel while no band was applied since the dialog opened (a span left
+    // on by autotune goes with it); an applied band stays on.
+    if (!appliedHere_ && cs().sp.SpanMode == kTrue) {
+        cs().sp.SpanMode = kFalse;
+        RedrawForSpan();
+    }
     Form_Unload();
     e->accept();
 }
 
 ZenterFr* spanDialog() { return instance().data(); }
 
-void ShowSpanDialog() { views::ShowTool(instance()); }
+void ShowSpanDialog() {
+    ZenterFr* d = views::ShowTool(instance());
+    // The dialog takes the keyboard at once, so that Esc and Enter reach it.
+    d->activateWindow();
+    d->txtCenter->setFocus();
+}
 
 void CloseSpanDialog() {
     if (ZenterFr* d = instance()) d->close();

@@ -1,8 +1,9 @@
 #pragma once
 // The span dialog "Span setup": a centre frequency and a width, each with its unit, narrow the
 // Spectrum window to that band. Apply checks the band against the spectrum's range (one
-// message per refusal, nothing taken over) and shows the span; Cancel shows the whole axis
-// again. It stays open beside the windows until closed.
+// message per refusal, nothing taken over) and shows the span; Cancel (also Esc, and the
+// close box while no band was applied since it opened) shows the whole axis again. It takes
+// the keyboard when it opens and stays open beside the windows until closed.
 #include <QDialog>
 
 class QComboBox;
@@ -37,6 +38,7 @@ protected:
 private:
     void Form_Unload();
     bool SpanApplied_ = false;
+    bool appliedHere_ = false;   // a band was applied since the dialog opened
     bool unloaded_ = false;
 };
 

@@ -8,7 +8,6 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
-#include "core/NumText.h"
 #include "platform/Ui.h"
 #include "views/common/ToolDialog.h"
 #include "views/common/ViewHost.h"
@@ -73,13 +72,20 @@ bool dlgdB::take(double level) {
     return true;
 }
 
+std::optional<double> dlgdB::typed() const {
+    const std::optional<double> level = views::TypedNumber(Text1);
+    if (!level) views::RefuseValue("Enter value for Level");
+    return level;
+}
+
 void dlgdB::Apply() {
     if (Text1->text().isEmpty()) return;
-    take(Val(Text1->text().toStdString()));
+    if (const std::optional<double> level = typed()) take(*level);
 }
 
 void dlgdB::OK() {
-    if (take(Val(Text1->text().toStdString()))) close();
+    const std::optional<double> level = typed();
+    if (level && take(*level)) close();
 }
 
 void dlgdB::Cancel() {
@@ -96,8 +102,9 @@ void dlgdB::reject() { Cancel(); }
 void dlgdB::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
-    // Closed without a level taken: the command's button and tick follow the line.
-    if (!LevelApplied_) notices().LevelSwitched(cs().ws.LevelOn == kTrue);
+    // Closed without a level taken: the command's button is released and its tick removed; a
+    // line drawn before stays until the level is switched off.
+    if (!LevelApplied_) notices().LevelSwitched(false);
 }
 
 void dlgdB::closeEvent(QCloseEvent* e) {

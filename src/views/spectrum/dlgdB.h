@@ -2,8 +2,10 @@
 // The level dialog "Level": the level of the Spectrum window's level line typed in dB.
 // Apply draws the line and keeps the dialog open, OK draws it and closes, Cancel removes the
 // line. A level that would put the line outside the plot is refused with "Out of range!" and
-// changes nothing.
+// changes nothing; a box that holds no number (OK with an empty box too) is refused with a
+// message. Closed without a level taken, the dialog releases the command's button.
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -34,6 +36,8 @@ protected:
 private:
     // Draws the line at the typed level; false (after the message) when it lies off the plot.
     bool take(double level);
+    // The number in the box; nothing, after the refusal, when it holds none.
+    std::optional<double> typed() const;
     void Form_Unload();
     bool LevelApplied_ = false;
     bool unloaded_ = false;

@@ -188,6 +188,22 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
     d->Apply();
     EXPECT_EQ(c.ws.LevelOn, kFalse);
     EXPECT_TRUE(levelSwitches.empty());
+    EXPECT_EQ(lastMessage(), nullptr);
+    // A box without a number, empty for OK, is refused with a word; nothing is drawn.
+    struct Typed { const char* text; bool ok; };
+    for (auto t : {Typed{"", true}, Typed{"   ", true}, Typed{"abc", true}, Typed{"abc", false}, Typed{"-20dB", true}}) {
+        SCOPED_TRACE(std::string(t.ok ? "OK " : "Apply ") + t.text);
+        ui.ui->messages.clear();
+        d->Text1->setText(t.text);
+        if (t.ok) d->OK();
+        else d->Apply();
+        ASSERT_NE(lastMessage(), nullptr);
+        EXPECT_EQ(lastMessage()->text, "Enter value for Level");
+        EXPECT_EQ(lastMessage()->icon, platform::MsgIcon::Critical);
+        EXPECT_EQ(c.ws.LevelOn, kFalse);
+        EXPECT_FALSE(w->overlay()->shapeVisible(w->lnTest()));
+        EXPECT_EQ(levelDialog(), d);
+    }
     // Above the top or below the bottom: "Out of range!", nothing taken, the dialog stays.
     for (const char* text : {"10", "-100.5"}) {
         d->Text1->setText(text);
@@ -224,6 +240,20 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
     levelDialog()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(levelSwitches.back());
+    // With an earlier line on, the close box without an Apply releases the button and leaves
+    // the line where it is.
+    c.ws.LevelOn = kTrue;
+    c.ws.LevelDb = -40;
+    w->VisaDb();
+    ShowLevelDialog();
+    levelSwitches.clear();
+    levelDialog()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(levelSwitches, std::vector<bool>{false});
+    EXPECT_EQ(c.ws.LevelOn, kTrue);
+    EXPECT_FLOAT_EQ(c.ws.LevelDb, -40);
+    EXPECT_TRUE(w->overlay()->shapeVisible(w->lnTest()));
+    EXPECT_TRUE(w->lbldbS()->isVisible());
 }
 
 TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsWhileAButtonIsHeld) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/NumText.h"
 #include "views/common/ViewRoutines.h"
@@ -56,6 +57,28 @@ std::string LevelReadoutText(const LevelAxis& a, int64_t level, bool placing) {
 std::string CursorFreqNumber(const CursorFreqValue& f) { return FormatNum(f.value, "###0.00"); }
 
 std::string CursorFreqText(const CursorFreqValue& f) { return "F = " + CursorFreqNumber(f) + f.unit; }
+
+std::pair<double, double> PlaceCursorReadouts(double right, double top, double width, double height,
+                                              const std::vector<LabelBox>& taken, double gap) {
+    // Two boxes meet when they share rows and stand closer than the gap side by side.
+    auto meets = [&](const LabelBox& a, const LabelBox& b) {
+        return a.top < b.top + b.height && b.top < a.top + a.height && a.left < b.left + b.width + gap &&
+               b.left < a.left + a.width + gap;
+    };
+    for (double row = top; row >= 0; row -= height + 1) {
+        double r = right;
+        // Each move passes one label for good, so there are at most as many moves as labels.
+        for (size_t moves = 0; moves <= taken.size() && r - width >= 0; ++moves) {
+            const LabelBox here{r - width, row, width, height};
+            std::optional<double> next;
+            for (const LabelBox& t : taken)
+                if (meets(here, t)) next = std::min(next.value_or(r), t.left - gap);
+            if (!next) return {here.left, row};
+            r = *next;
+        }
+    }
+    return {std::max(right - width, 0.0), top};
+}
 
 // ---- Level line ----------------------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 // row and labels of the level line.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Codes.h"
 #include "views/spectrum/SpectrumGeometry.h"
@@ -58,6 +60,19 @@ std::string LevelReadoutText(const LevelAxis& a, int64_t level, bool placing);
 // label's text "F = " & number & unit.
 std::string CursorFreqNumber(const CursorFreqValue& f);
 std::string CursorFreqText(const CursorFreqValue& f);
+
+// Where the crosshair's readouts stand: side by side, `width` pixels together, the frequency's
+// right edge on `right` and their top at `top` (just above the plot's right end). Labels
+// already standing there (`taken`: the peak readout, the level line's value, the measurement
+// readouts) are never written over or run into: the readouts move left of one they would come
+// within `gap` pixels of, and up a row where the row has no room right of the window's left
+// edge. Where no row has room they keep the first row, from the window's left edge at most.
+// Returns the readouts' left edge and top.
+struct LabelBox {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+std::pair<double, double> PlaceCursorReadouts(double right, double top, double width, double height,
+                                              const std::vector<LabelBox>& taken, double gap);
 
 // ---- Level line ----------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // The plot's mouse events also drive the markers (SpectrumMarkerDraw.cpp).
 #include <QLabel>
 #include <QScrollBar>
+#include <vector>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
@@ -16,6 +17,7 @@ namespace tq::spectrum {
 namespace {
 int whole(double v) { return static_cast<int>(PixelOf(v)); }
 constexpr QRgb kLevelColor = 0xFF0000;   // red
+constexpr double kReadoutGap = 6;          // pixels kept between the readouts and other labels
 } // namespace
 
 void frmFFT_A::makeTools() {
@@ -124,12 +126,20 @@ void frmFFT_A::ShowCursorReadout() {
     lblTime_ = CursorFreqNumber(cursor_);
     lblMyFr_->setText(QString::fromStdString(CursorFreqText(cursor_)));
     lblMyFr_->adjustSize();
-    lblMyFr_->move(whole(layout_.picLeft + layout_.picWidth - lblMyFr_->width()),
-                   whole(layout_.picTop - lblMyFr_->height()));
-    lblMyFr_->show();
     lbldB_->setText(QString::fromStdString(level));
     lbldB_->adjustSize();
-    lbldB_->move(lblMyFr_->x() - lbldB_->width(), lblMyFr_->y());
+    // The level and the frequency side by side above the plot's right end, clear of the labels
+    // standing there (the peak readout, the level line's value, the measurements).
+    std::vector<LabelBox> taken;
+    for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (l != lblMyFr_ && l != lbldB_ && l->isVisible() && !l->text().isEmpty())
+            taken.push_back({double(l->x()), double(l->y()), double(l->width()), double(l->height())});
+    const auto [left, top] =
+        PlaceCursorReadouts(layout_.picLeft + layout_.picWidth, layout_.picTop - lblMyFr_->height(),
+                            lbldB_->width() + lblMyFr_->width(), lblMyFr_->height(), taken, kReadoutGap);
+    lbldB_->move(whole(left), whole(top));
+    lblMyFr_->move(lbldB_->x() + lbldB_->width(), lbldB_->y());
+    lblMyFr_->show();
     lbldB_->show();
 }
 

@@ -73,6 +73,33 @@ TEST(SpectrumCursor, LevelReadoutOnEveryScale) {
     EXPECT_EQ(RowLevel(none, 10), 0);
 }
 
+TEST(SpectrumCursor, ReadoutsStandClearOfTheLabelsAboveThePlot) {
+    // The readouts, 100 x 15 together, right-aligned on x = 772 above a plot whose top is 40.
+    const LabelBox levelValue{774, 25, 25, 15};   // "0dB" right of the plot at the top row
+    const LabelBox peak{56, 25, 500, 15};         // the peak readout from the plot's left
+    const LabelBox measurement{56, 0, 300, 15};   // a measurement readout in the top row
+    struct C {
+        const char* name;
+        double right;
+        std::vector<LabelBox> taken;
+        double left, top;
+    };
+    const C cases[] = {
+        {"alone", 772, {}, 672, 25},
+        {"beside the level's value", 772, {levelValue}, 774 - 6 - 100, 25},
+        {"a measurement on the row above", 772, {levelValue, measurement}, 668, 25},
+        {"no room beside the peak readout: a row up", 652, {peak}, 552, 9},
+        {"a row up, left of a measurement", 652, {peak, {500, 9, 200, 15}}, 394, 9},
+        {"no room anywhere: the first row, from the left edge", 90, {peak}, 0, 25},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [left, top] = PlaceCursorReadouts(c.right, 25, 100, 15, c.taken, 6);
+        EXPECT_DOUBLE_EQ(left, c.left);
+        EXPECT_DOUBLE_EQ(top, c.top);
+    }
+}
+
 TEST(SpectrumLevel, RowOfTheLineAndItsLabels) {
     // dBFS from 0 over 100 dB in 400 pixels: -20 dB lies 80 rows down; dBc the same.
     EXPECT_FLOAT_EQ(LevelRow(-20, true, 0, 100, 400), 80);

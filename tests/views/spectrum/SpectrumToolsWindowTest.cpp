@@ -298,6 +298,37 @@ TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsWhileAButtonIsHeld) {
     EXPECT_FALSE(w->crosshair()->lineVisible(1));
 }
 
+TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsStandClearOfTheLabelsAboveThePlot) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    // The level line at 0 dB puts its value at the readouts' row, right of the plot.
+    c.st.PlotRange = 100;
+    c.ws.LevelOn = kTrue;
+    c.ws.LevelDb = 0;
+    w->FromSettings();
+    // The readouts stand apart from every other label shown (at least 3 pixels side by side),
+    // in a wide window and in narrow ones where the peak readout fills the row.
+    for (int width : {828, 400, 300}) {
+        SCOPED_TRACE(width);
+        w->resize(width, 616);
+        press(w, w->layout().PlotWidth - 5, 100);
+        ASSERT_TRUE(w->lblMyFr()->isVisible());
+        std::vector<QLabel*> shown;
+        for (QLabel* l : w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (l->isVisible() && !l->text().isEmpty()) shown.push_back(l);
+        for (QLabel* a : {w->lbldB(), w->lblMyFr()})
+            for (QLabel* b : shown) {
+                if (b == w->lbldB() || b == w->lblMyFr()) continue;
+                EXPECT_FALSE(a->geometry().adjusted(-3, 0, 3, 0).intersects(b->geometry()))
+                    << a->text().toStdString() << " | " << b->text().toStdString();
+            }
+        EXPECT_EQ(w->lbldB()->x() + w->lbldB()->width(), w->lblMyFr()->x());
+        EXPECT_GE(w->lbldB()->x(), 0);
+        release(w, 0, 0);
+    }
+}
+
 TEST_F(SpectrumToolsWindowTest, CrosshairLivesWhileTheButtonIsHeldAndStaysOutOfPictures) {
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);

@@ -70,6 +70,18 @@ protected:
         return spectrumWindow();
     }
 
+    // The window with the level line on at `db` on a scale of 100 dB.
+    frmFFT_A* openWithLevel(float db) {
+        frmFFT_A* w = open();
+        if (!w) return nullptr;
+        auto& c = cs();
+        c.st.PlotRange = 100;
+        c.ws.LevelOn = kTrue;
+        c.ws.LevelDb = db;
+        w->FromSettings();
+        return w;
+    }
+
     // A mouse event on the plot at plot pixel (x, y).
     static void mouse(frmFFT_A* w, QEvent::Type t, double x, double y, Qt::MouseButton b, Qt::MouseButtons held) {
         const QPointF local(x + kPlotBorder, y + kPlotBorder);
@@ -151,13 +163,8 @@ TEST_F(SpectrumToolsWindowTest, LevelLineStaysAtItsLevelThroughRescalesAndNarrow
 }
 
 TEST_F(SpectrumToolsWindowTest, LevelLineAndCrosshairSpanThePlotAfterEveryResize) {
-    frmFFT_A* w = open();
+    frmFFT_A* w = openWithLevel(-20);
     ASSERT_NE(w, nullptr);
-    auto& c = cs();
-    c.st.PlotRange = 100;
-    c.ws.LevelOn = kTrue;
-    c.ws.LevelDb = -20;
-    w->FromSettings();
     // Larger (maximised), smaller and larger again: on screen the level line and the
     // crosshair's horizontal line run to the plot's right edge, its vertical one to the bottom.
     for (QSize size : {QSize(1400, 1000), QSize(600, 400), QSize(1100, 800)}) {
@@ -299,14 +306,9 @@ TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsWhileAButtonIsHeld) {
 }
 
 TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsStandClearOfTheLabelsAboveThePlot) {
-    frmFFT_A* w = open();
-    ASSERT_NE(w, nullptr);
-    auto& c = cs();
     // The level line at 0 dB puts its value at the readouts' row, right of the plot.
-    c.st.PlotRange = 100;
-    c.ws.LevelOn = kTrue;
-    c.ws.LevelDb = 0;
-    w->FromSettings();
+    frmFFT_A* w = openWithLevel(0);
+    ASSERT_NE(w, nullptr);
     // The readouts stand apart from every other label shown (at least 3 pixels side by side),
     // in a wide window and in narrow ones where the peak readout fills the row.
     for (int width : {828, 400, 300}) {

@@ -18,10 +18,13 @@ struct WindowInfo {
     float gain;
 };
 
+// The gain of each window is its coherent gain, the mean of its weights (for the sums of
+// cosines their first coefficient), so that a sine of amplitude FullScale centred on a bin
+// reads 0 dB whatever the window.
 constexpr WindowInfo kWindows[10] = {
-    {"Blackman", 0.42f},  {"Bartlett", 0.5f},   {"Blackman-Exact", 0.42f}, {"Blackman-Harris", 0.40f},
-    {"Flat top", 0.28f},  {"Gaussian", 0.43f},  {"Hann", 0.5f},            {"Hamming", 0.54f},
-    {"Triangular", 0.5f}, {"Uniform", 1.0f},
+    {"Blackman", 0.42f},       {"Bartlett", 0.5f},   {"Blackman-Exact", 0.42659071f}, {"Blackman-Harris", 0.35875f},
+    {"Flat top", 0.2810639f},  {"Gaussian", 0.41664f}, {"Hann", 0.5f},              {"Hamming", 0.53836f},
+    {"Triangular", 0.5f},      {"Uniform", 1.0f},
 };
 
 constexpr double kTwoPi = 6.2831852; // the angle constant of every window
@@ -85,7 +88,7 @@ float WindowWeight(int code, int32_t N, int64_t n, int position0) {
         else if (inSecond) w = 2.0 * (double(N) - double(n) - 1.0) / d;
         break;
     case 3: w = 0.42659071 - 0.49656062 * c1 + 0.07684867 * c2; break;
-    case 4: w = 0.42323 - 0.48829 * c1 + 0.14128 * c2 - 0.01168 * c3; break;
+    case 4: w = 0.35875 - 0.48829 * c1 + 0.14128 * c2 - 0.01168 * c3; break;
     case 5: w = 0.2810639 - 0.52089 * c1 + 0.19803 * c2; break;
     case 6: {
         const double half = double(N) / 2.0;

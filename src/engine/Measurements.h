@@ -1,12 +1,17 @@
 #pragma once
 // The six measurements of the current spectrum (SNR, THD, SINAD, SFDR, ENOB, THD+N) and the
 // texts of their readouts. Everything here reads the spectrum the engine left (SpMag, PeakBin,
-// HoldBins) and changes nothing of it.
+// HoldBins, the window it was weighted with) and changes nothing of it.
 //
-// A measurement that cannot be computed for the spectrum at hand (no noise bins, no harmonic
-// inside the spectrum, a fundamental of amplitude 0, no spur, a spur search that would reach
-// below bin 0) has no value, and its readout says "N/A".
+// The powers are those of a test engineer's textbook: the power of a tone (the fundamental, a
+// harmonic, a spur) is the sum of the bin powers over its span, less the noise expected in
+// those bins, over the window's equivalent noise bandwidth. A span starts as the window's main
+// lobe and widens while its skirt stands clearly above the noise floor. The noise is the mean
+// power per bin of the bins outside the spans of DC, the fundamental and its harmonics, taken
+// over the whole band above DC's span. A measurement that cannot be computed honestly for the
+// spectrum at hand has no value, and its readout says "N/A".
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,44 +28,72 @@ constexpr int kMeasureCount = 6;
 // A value per measurement, indexed by Measure; empty where it cannot be computed.
 using MeasureValues = std::array<std::optional<double>, kMeasureCount>;
 
-// Half-width e of the fundamental's window: 10 bins, 20 above 8 data bits, 16 for a
-// waveform sheet whatever its bits.
-int32_t FundamentalHalfWidth(int16_t dataBits, bool isSht);
+// What the measurements need to know of the window a spectrum was weighted with.
+struct WindowShape {
+    int code = 10;       // the window (FFT_Window)
+    int32_t n = 0;       // the transform length
+    int32_t lobe = 1;    // half-width of the main lobe in bins (to its first zero)
+    double enbw = 1.0;   // equivalent noise bandwidth in bins: N * sum w^2 / (sum w)^2
+    double spread = 1.0; // how far the noise powers of neighbouring bins go together: the
+                         // variance of a sum of noise bins is spread times that of as many
+                         // independent ones
+    std::shared_ptr<const std::vector<double>> weights; // sample i is weighted by weights[i]
+    double sum = 0.0;    // the sum of the weights
+};
+// The shape of window `code` (1 .. 10) for transforms of N samples, from its weights.
+WindowShape ShapeOfWindow(int code, int32_t N);
 
-// The bin sets and powers of one spectrum.
-struct AnalysisSets {
-    double A1 = 0.0;                  // amplitude of the fundamental
-    std::vector<int32_t> noise;       // noise bins, in the order they are taken
-    std::vector<int32_t> harmonics;   // harmonic bins; where windows overlap a bin stands twice
-    double Pn = 0.0, Ph = 0.0;        // noise and harmonic power (sums of squared magnitudes)
-    std::optional<float> spurLevel;   // magnitude of the most prominent spur
+// Bins lo .. hi.
+struct Span {
+    int32_t lo = 0, hi = -1;
+    int32_t bins() const { return hi >= lo ? hi - lo + 1 : 0; }
+    bool has(int64_t k) const { return k >= lo && k <= hi; }
 };
 
-// The fundamental is the window peakBin +- e: A1 is the root of the sum of its squared
-// magnitudes, or the peak's magnitude when the window does not lie within bins 1 .. holdBins.
-// Harmonic m (2 .. 7, while m*peakBin + e + 1 < holdBins) is the window m*peakBin +- (e+1),
-// bins from 2 up. Noise: bins 2 .. peakBin-e-1, then the bins between consecutive multiples of
-// peakBin up to the sixth (while (h+1)*peakBin + e + 1 < holdBins), leaving out the
-// fundamental's and every harmonic's window. The spur is the bin from holdBins down to
-// 2*peakBin that stands highest above the mean of its 2e+1 neighbours (their sum over 2e).
-// mag holds the magnitudes of bins 0 .. holdBins-1 (a longer array is read no further); a bin
-// beyond reads 0.
-AnalysisSets CalcAnSets(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin, int32_t e);
+// One tone: its span, its power (bin-power units, before the division by the window's
+// equivalent noise bandwidth; never below 0) and the standard deviation of that power.
+struct Tone {
+    Span span;
+    double power = 0.0;
+    double sigma = 0.0;
+    // Its power is known well enough to be shown (to a few tenths of a dB).
+    bool clear() const;
+};
 
-// The measurements from the sets. thdDb 1 gives THD and THD+N in dB, 0 in percent (any other
-// code: no value).
-std::optional<double> CalcSNR(double A1, double Pn);
-std::optional<double> CalcTHD(double A1, double Ph, bool anyHarmonic, int16_t thdDb);
-std::optional<double> CalcTHDN(double A1, double Pn, double Ph, bool anyBin, int16_t thdDb);
-std::optional<double> CalcSINAD(double A1, double Pn, double Ph);
-// Peak magnitude over the spur level, in dB.
-std::optional<double> CalcSFDR(float peakMag, std::optional<float> spurLevel);
-std::optional<double> CalcENOB(std::optional<double> sinad);
+// The spans, the floor and the powers of one spectrum.
+struct SpectrumAnalysis {
+    // The fundamental's main lobe lies clear of DC's and of the end of the spectrum: without
+    // that nothing is measured.
+    bool usable = false;
+    Span dc, fundamental;
+    double f0 = 0.0;                 // the fundamental's frequency in (fractional) bins
+    std::vector<Tone> harmonics;     // harmonics 2 .. 7 that lie in the spectrum
+    std::vector<Tone> spurs;         // other tones standing out of the noise
+    double floor = 0.0;              // mean noise power per bin, spurs included
+    double background = 0.0;         // the same without the spurs: what the tones stand on
+    double leakage = 0.0;            // the part of the noise bins' power that is the
+                                     // fundamental's leakage (taken off the floor)
+    double leakageBeat = 0.0;        // the most by which the two halves of that leakage beating
+                                     // together can move the floor, as a part of it
+    int32_t noiseBins = 0;           // bins the floor was taken from
+    int32_t bandBins = 0;            // bins above DC's span up to the last one
+    double fundamentalPower = 0.0;   // bin-power units, as Tone::power
+};
+
+// The analysis of the magnitudes mag of bins 0 .. holdBins-1 (a longer array is read no
+// further, a shorter one reads 0 beyond its end) with the fundamental at peakBin.
+SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
+                                 const WindowShape& window);
+
+// All six from an analysis. thdDb 1 gives THD and THD+N in dB, 0 in percent (any other code:
+// no value).
+MeasureValues Measures(const SpectrumAnalysis& a, const WindowShape& window, int16_t thdDb);
 
 // All six for a magnitude spectrum.
-MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin, int32_t e, int16_t thdDb);
-// All six for the spectrum of the last computed trace (SpMag, PeakBin, HoldBins, DataBits,
-// IsSht and THDdB of cs()).
+MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin, const WindowShape& window,
+                     int16_t thdDb);
+// All six for the spectrum of the last computed trace (SpMag, PeakBin, HoldBins, FFTSize,
+// FFT_Window and THDdB of cs()).
 MeasureValues CalcAn();
 
 // The caption of a readout: its prefix, the value rounded to two decimals and written in its

@@ -29,7 +29,6 @@ std::string FreqLabel(double hz) {
 
 std::optional<std::string> DialogWindowName(int code) {
     if (code < 1 || code > 10) return std::nullopt;
-    if (code == tq::code(WindowFunction::Hann)) return std::string("Hanning");
     return WindowName(code);
 }
 

@@ -24,8 +24,8 @@ const std::vector<FileTypeItem>& FileTypeItems();
 // and in MHz from 1 MHz on ("500.00 Hz", "1.00 kHz", "8.00 kHz", "1.50 MHz").
 std::string FreqLabel(double hz);
 
-// The name of a window function in the status bar as Apply and Cancel of the dialog write it
-// ("Hanning" for window 7), and its coherent gain; nothing outside 1 .. 10.
+// The name of a window function in the status bar as Apply and Cancel of the dialog write it,
+// the same name the main window writes ("Hann" for window 7); nothing outside 1 .. 10.
 std::optional<std::string> DialogWindowName(int code);
 
 // The names of the window list, item k being window function k.

@@ -90,8 +90,9 @@ TEST_F(EngineTest, WindowWeightsAtTheirEdgePositions) {
         EXPECT_FLOAT_EQ(w[256], 506.0f / 509.0f);
     }
     {
-        const auto w = weightsOf(4, 1024); // Blackman-Harris starts at 0.42323 - 0.48829 + ...
-        EXPECT_NEAR(w[0 + 1], 0.42323 - 0.48829 + 0.14128 - 0.01168, 1e-4);
+        const auto w = weightsOf(4, 1024); // Blackman-Harris, the four published terms
+        EXPECT_NEAR(w[0 + 1], 0.35875 - 0.48829 + 0.14128 - 0.01168, 1e-4);
+        EXPECT_NEAR(w[512], 1.0, 1e-5); // the middle weighs 1
         EXPECT_EQ(w[1], WindowWeight(4, 1024, 1, 1));
     }
     for (int code : {0, 10, 11}) { // Uniform, and codes outside the table, weight nothing
@@ -137,9 +138,9 @@ TEST_F(EngineTest, SetWindowGainNamesAndGains) {
     std::map<int, std::string> panel;
     Answer a = notices().StatusText.answer([&](int p, const std::string& t) { panel[p] = t; });
     const std::pair<int, std::pair<const char*, float>> table[] = {
-        {1, {"Blackman", 0.42f}}, {2, {"Bartlett", 0.5f}},   {3, {"Blackman-Exact", 0.42f}},
-        {4, {"Blackman-Harris", 0.40f}}, {5, {"Flat top", 0.28f}}, {6, {"Gaussian", 0.43f}},
-        {7, {"Hann", 0.5f}},     {8, {"Hamming", 0.54f}},    {9, {"Triangular", 0.5f}},
+        {1, {"Blackman", 0.42f}}, {2, {"Bartlett", 0.5f}},   {3, {"Blackman-Exact", 0.42659071f}},
+        {4, {"Blackman-Harris", 0.35875f}}, {5, {"Flat top", 0.2810639f}}, {6, {"Gaussian", 0.41664f}},
+        {7, {"Hann", 0.5f}},     {8, {"Hamming", 0.53836f}},    {9, {"Triangular", 0.5f}},
         {10, {"Uniform", 1.0f}},
         // Codes outside the table act as Uniform, so the gain is never 0.
         {0, {"Uniform", 1.0f}},  {11, {"Uniform", 1.0f}},
@@ -150,6 +151,18 @@ TEST_F(EngineTest, SetWindowGainNamesAndGains) {
         SetWindowGain();
         EXPECT_EQ(panel[7], e.first) << code;
         EXPECT_EQ(cs().sp.WinGain, e.second) << code;
+    }
+}
+
+// Every window's gain is the mean of its weights: a sine of amplitude FullScale centred on a
+// bin reads 0 dB whatever the window.
+TEST_F(EngineTest, WindowGainIsTheMeanOfTheWeights) {
+    for (int code = 1; code <= 10; ++code) {
+        const int n = 4096;
+        const auto w = weightsOf(code, n);
+        double sum = 0;
+        for (int i = 1; i <= n; ++i) sum += w[size_t(i)];
+        EXPECT_NEAR(WindowGain(code), sum / n, 2e-4) << code;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sys/wait.h>
 
 #include "EngineFixture.h"
@@ -13,106 +14,195 @@
 namespace tq::test {
 namespace {
 
-using Ranges = std::vector<std::pair<int32_t, int32_t>>;
-
-std::vector<int32_t> expand(const Ranges& r) {
-    std::vector<int32_t> v;
-    for (auto [a, b] : r)
-        for (int32_t k = a; k <= b; ++k) v.push_back(k);
-    return v;
-}
-
 std::vector<float> flat(int32_t bins, float level) { return std::vector<float>(size_t(bins), level); }
 
-TEST(Measurements, WindowHalfWidth) {
-    EXPECT_EQ(FundamentalHalfWidth(8, false), 10);
-    EXPECT_EQ(FundamentalHalfWidth(16, false), 20);
-    EXPECT_EQ(FundamentalHalfWidth(8, true), 16);
-    EXPECT_EQ(FundamentalHalfWidth(16, true), 16); // a waveform sheet whatever its bits
-}
+// Gaussian noise of unit variance from a fixed seed: the same numbers on every machine.
+class Gauss {
+public:
+    explicit Gauss(uint64_t seed) : g_(seed) {}
+    double operator()() {
+        const double u1 = (double(g_() >> 11) + 1.0) * 0x1.0p-53, u2 = double(g_() >> 11) * 0x1.0p-53;
+        return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
+    }
 
-// The noise list leaves out the fundamental's window and every harmonic's window; harmonic
-// windows are one bin wider and stand twice where they overlap.
-TEST(Measurements, BinLists) {
+private:
+    std::mt19937_64 g_;
+};
+
+TEST(Measurements, ShapesOfTheWindows) {
     const struct {
-        int32_t peak, e, hold;
-        Ranges noise, harmonics;
+        int code;
+        int32_t lobe;
+        double enbw;
     } cases[] = {
-        {100, 10, 512,
-         {{2, 89}, {111, 188}, {212, 288}, {312, 388}, {412, 488}},
-         {{189, 211}, {289, 311}, {389, 411}, {489, 511}}}, // harmonic 6 would reach 611
-        {20, 10, 512,  // windows cover every gap; 49..51, 69..71, ... stand twice
-         {{2, 9}},
-         {{29, 51}, {49, 71}, {69, 91}, {89, 111}, {109, 131}, {129, 151}}},
-        {300, 10, 512, {{2, 289}}, {}}, // no harmonic below the last bin
-        {1, 10, 512, {}, {{2, 13}, {2, 14}, {2, 15}, {2, 16}, {2, 17}, {2, 18}}},
+        {7, 2, 1.5},        // Hann
+        {4, 4, 2.0044},     // Blackman-Harris, 4 terms
+        {5, 3, 2.9656},     // flat top
+        {10, 1, 1.0},       // Uniform
+        {0, 1, 1.0},        // a code outside the table weights nothing
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.peak);
-        const AnalysisSets s = CalcAnSets(flat(k.hold, 0.001f), k.hold, k.peak, k.e);
-        EXPECT_EQ(s.noise, expand(k.noise));
-        EXPECT_EQ(s.harmonics, expand(k.harmonics));
-        EXPECT_NEAR(s.Pn, 1e-6 * double(s.noise.size()), 1e-9);
-        EXPECT_NEAR(s.Ph, 1e-6 * double(s.harmonics.size()), 1e-9);
+        const WindowShape w = ShapeOfWindow(k.code, 4096);
+        EXPECT_EQ(w.lobe, k.lobe) << k.code;
+        EXPECT_NEAR(w.enbw, k.enbw, 2e-3) << k.code;
+        EXPECT_GE(w.spread, 1.0) << k.code;
     }
 }
 
-TEST(Measurements, FundamentalAmplitude) {
-    // The window +-e within bins 1 .. HoldBins gives the root of its power; a peak closer to
-    // either end gives its own magnitude.
-    const struct {
-        int32_t peak;
-        double a1;
-    } cases[] = {
-        {100, std::sqrt(4.0 + 20 * 0.01)},
-        {11, std::sqrt(4.0 + 20 * 0.01)}, // window 1 .. 21 fits
-        {10, 2.0},                        // would reach bin 0
-        {501, std::sqrt(4.0 + 20 * 0.01)},
-        {502, std::sqrt(4.0 + 19 * 0.01)}, // window 492 .. 512, and bin 512 reads 0
-        {503, 2.0},
+// One signal of the table: a sine of amplitude A at bin f0 (fractional: between bins), its
+// harmonics, a spur, an offset and Gaussian noise, in a transform of N samples (1 Hz a bin).
+struct Signal {
+    const char* what;
+    int window;
+    int n;
+    double f0;
+    double snr;                                    // dB re the fundamental; 0: no noise
+    std::vector<std::pair<int, double>> harmonics; // order, dBc
+    double spurBin = 0, spurDbc = 0;               // 0: no spur
+    double dc = 0;
+    std::vector<Measure> na;                       // the measures that must read "N/A"
+};
+
+// The textbook figures of a signal from its own components: the fundamental's power A^2/2, the
+// harmonics' and the spur's a^2/2, and the mean square of the noise actually added. Spurs are
+// noise to SNR and SINAD; SFDR is the fundamental over the largest harmonic or spur.
+struct Figures {
+    std::vector<float> trace;
+    double values[kMeasureCount] = {};
+    double noiseShareSnr = 0, noiseShareSinad = 0; // the noise's part of the powers under SNR and SINAD
+};
+
+Figures figuresOf(const Signal& s) {
+    Figures f;
+    const double A = 0.9, Ps = A * A / 2;
+    const double sigma = s.snr > 0 ? std::sqrt(Ps / std::pow(10.0, s.snr / 10)) : 0.0;
+    Gauss gauss(uint64_t(s.n) * 1000003u + uint64_t(s.f0 * 1000) + uint64_t(s.window));
+    std::vector<double> amps;
+    double Ph = 0, Pspur = 0, Pn = 0, largest = 0;
+    for (auto [m, dbc] : s.harmonics) {
+        amps.push_back(A * std::pow(10.0, dbc / 20));
+        Ph += amps.back() * amps.back() / 2;
+        largest = std::max(largest, amps.back() * amps.back() / 2);
+    }
+    const double spurAmp = s.spurBin > 0 ? A * std::pow(10.0, s.spurDbc / 20) : 0.0;
+    Pspur = spurAmp * spurAmp / 2;
+    largest = std::max(largest, Pspur);
+    f.trace.resize(size_t(s.n));
+    for (int i = 0; i < s.n; ++i) {
+        const double t = 2 * M_PI * double(i) / s.n;
+        double x = s.dc + A * std::sin(s.f0 * t + 0.3);
+        for (size_t h = 0; h < amps.size(); ++h)
+            x += amps[h] * std::sin(s.harmonics[h].first * s.f0 * t + 1.1 * double(h + 1));
+        if (spurAmp > 0) x += spurAmp * std::sin(s.spurBin * t + 2.0);
+        const double noise = sigma * gauss();
+        Pn += noise * noise / s.n;
+        f.trace[size_t(i)] = float(x + noise);
+    }
+    auto dB = [](double r) { return 10 * std::log10(r); };
+    const double sinad = dB(Ps / (Ph + Pn + Pspur));
+    f.values[int(Measure::SNR)] = dB(Ps / (Pn + Pspur));
+    f.values[int(Measure::THD)] = dB(Ph / Ps);
+    f.values[int(Measure::SINAD)] = sinad;
+    f.values[int(Measure::SFDR)] = dB(Ps / largest);
+    f.values[int(Measure::ENOB)] = (sinad - 1.76) / 6.02;
+    f.values[int(Measure::THDN)] = dB((Ph + Pn + Pspur) / Ps);
+    f.noiseShareSnr = Pn / (Pn + Pspur);
+    f.noiseShareSinad = Pn / (Ph + Pn + Pspur);
+    return f;
+}
+
+// Synthetic signals through the engine against their textbook figures: with Hann and
+// Blackman-Harris every value within 0.5 dB (ENOB 0.1 bit), with the flat top within 1 dB,
+// Uniform with coherent sampling within 0.5 dB; "N/A" where that cannot be had.
+TEST_F(EngineTest, MeasurementsOfSyntheticSignals) {
+    using M = Measure;
+    const std::vector<M> all = {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    const std::vector<M> distortion = {M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    const int hann = 7, bh = 4, flatTop = 5, uniform = 10;
+    const Signal table[] = {
+        // what, window, N, f0, SNR, harmonics, spur bin and dBc, offset, N/A
+        {"Hann, middle, on a bin", hann, 4096, 400, 70, {{2, -60}, {3, -70}}, 0, 0, 0, {}},
+        {"Hann, middle, between bins", hann, 4096, 400.5, 90, {{2, -80}, {3, -75}}, 0, 0, 0, {}},
+        {"Hann, low, on a bin", hann, 4096, 8, 60, {{2, -50}, {3, -60}}, 0, 0, 0, {}},
+        {"Hann, low, between bins", hann, 4096, 10.37, 50, {{2, -40}}, 0, 0, 0, {}},
+        {"Hann, high, a spur", hann, 4096, 1700.3, 80, {}, 1000.6, -60, 0, {M::THD}},
+        {"Hann, spur below 2 f0", hann, 4096, 200, 60, {{2, -55}, {3, -58}}, 310.5, -50, 0, {}},
+        {"Hann, harmonics under the noise", hann, 4096, 200, 60, {{2, -70}, {3, -65}}, 310.5, -50, 0, {M::THD}},
+        {"Hann, offset", hann, 4096, 300.3, 60, {{2, -45}}, 0, 0, 0.2, {}},
+        {"Hann, SNR 40", hann, 4096, 123.4, 40, {{2, -40}, {3, -50}}, 0, 0, 0, {}},
+        {"Hann, N 512", hann, 512, 20.5, 70, {{2, -55}, {4, -60}}, 0, 0, 0, {}},
+        {"Hann, N 512, bin 16", hann, 512, 16, 80, {{2, -40}, {3, -50}}, 0, 0, 0, {}},
+        {"Hann, bin 2", hann, 4096, 2, 60, {{2, -40}}, 0, 0, 0, all},
+        {"Blackman-Harris, middle, between bins", bh, 4096, 500.5, 40, {{2, -35}, {3, -55}}, 0, 0, 0, {}},
+        {"Blackman-Harris, low, on a bin", bh, 4096, 8, 90, {{2, -80}, {3, -70}}, 0, 0, 0, {}},
+        {"Blackman-Harris, high SNR", bh, 4096, 250.25, 90, {{2, -70}, {5, -80}}, 170.7, -75, 0, {}},
+        {"Blackman-Harris, N 512", bh, 512, 50.25, 80, {{2, -70}, {3, -60}}, 0, 0, 0, {}},
+        {"Blackman-Harris, offset", bh, 512, 33.7, 60, {{2, -50}}, 0, 0, -0.1, {}},
+        {"flat top, on a bin", flatTop, 4096, 300, 60, {{2, -50}, {3, -55}}, 0, 0, 0, {}},
+        {"flat top, between bins: leakage over the noise", flatTop, 4096, 300.5, 60, {{2, -50}, {3, -55}}, 0, 0, 0,
+         {M::SNR, M::SINAD, M::ENOB, M::THDN}},
+        {"Uniform, coherent", uniform, 4096, 64, 80, {{2, -70}, {3, -80}}, 0, 0, 0, {}},
+        {"Uniform, coherent, N 512", uniform, 512, 31, 50, {{2, -40}}, 77, -55, 0, {}},
+        {"Uniform, between bins: leakage everywhere", uniform, 4096, 100.5, 60, {{2, -50}}, 0, 0, 0, all},
     };
-    for (const auto& k : cases) {
-        std::vector<float> mag = flat(512, 0.1f);
-        mag[size_t(k.peak)] = 2.0f;
-        EXPECT_NEAR(CalcAnSets(mag, 512, k.peak, 10).A1, k.a1, 1e-6) << k.peak;
+    for (const Signal& s : table) {
+        SCOPED_TRACE(s.what);
+        const Figures f = figuresOf(s);
+        load(1, s.n, [&](int, int i) { return f.trace[size_t(i)]; }, s.window, double(s.n));
+        cs().st.THDdB = 1;
+        ASSERT_TRUE(compute(0));
+        if (s.na.size() < all.size()) {
+            ASSERT_NEAR(cs().sp.PeakBin, s.f0, 0.5);
+        }
+        const MeasureValues v = CalcAn();
+        const double tolerance = s.window == flatTop ? 1.0 : 0.5;
+        // The window weighs the noise samples unequally, so one spectrum tells their mean square
+        // only to a relative deviation of sqrt(2 (sum w^4 / (sum w^2)^2 - 1/N)): about 0.26 dB
+        // for Hann over 512 samples. Three such deviations are allowed where that is more than
+        // the target, on the measures in the part the noise has in them.
+        double w2 = 0, w4 = 0;
+        for (double w : *ShapeOfWindow(s.window, s.n).weights) {
+            w2 += w * w;
+            w4 += w * w * w * w;
+        }
+        const double deviationDb = 3 * 10 * std::log10(1 + std::sqrt(2 * (w4 / (w2 * w2) - 1.0 / s.n)));
+        for (int i = 0; i < kMeasureCount; ++i) {
+            const M m = M(i);
+            const double noisePart = m == M::SNR ? f.noiseShareSnr : m == M::THD || m == M::SFDR ? 0.0 : f.noiseShareSinad;
+            const double allowed = std::max(tolerance, deviationDb * noisePart);
+            if (std::find(s.na.begin(), s.na.end(), m) != s.na.end()) {
+                EXPECT_FALSE(v[size_t(i)].has_value()) << "measure " << i << " reads " << v[size_t(i)].value_or(0);
+                continue;
+            }
+            if (!v[size_t(i)]) {
+                ADD_FAILURE() << "measure " << i << " reads N/A";
+                continue;
+            }
+            EXPECT_NEAR(*v[size_t(i)], f.values[i], m == M::ENOB ? allowed / 5 : allowed) << "measure " << i;
+        }
+        // THD and THD+N in percent are the same ratios.
+        cs().st.THDdB = 0;
+        const MeasureValues pct = CalcAn();
+        for (M m : {M::THD, M::THDN}) {
+            ASSERT_EQ(pct[size_t(m)].has_value(), v[size_t(m)].has_value());
+            if (v[size_t(m)]) {
+                EXPECT_NEAR(*pct[size_t(m)], 100 * std::pow(10.0, *v[size_t(m)] / 20), 1e-9);
+            }
+        }
     }
 }
 
-// A fundamental at bin 100, a tone at 150 (between fundamental and first harmonic: noise, and
-// below the spur search) and a second harmonic at 200, on a floor of 1e-4.
-TEST(Measurements, KnownSpectrum) {
-    std::vector<float> mag = flat(512, 1e-4f);
-    mag[100] = 1.0f;
-    mag[150] = 0.01f;
-    mag[200] = 0.001f;
-    const AnalysisSets s = CalcAnSets(mag, 512, 100, 10);
-    ASSERT_TRUE(s.spurLevel.has_value());
-    EXPECT_EQ(*s.spurLevel, 0.001f); // the harmonic, not the louder tone below 2 * PeakBin
-    const double a1 = std::sqrt(1.0 + 20e-8);
-    const double pn = 396e-8 + 1e-4;         // 397 noise bins, one of them the tone
-    const double ph = 91e-8 + 1e-6;          // 92 harmonic bins, one of them the harmonic
-    EXPECT_NEAR(s.A1, a1, 1e-7);
-    EXPECT_NEAR(s.Pn, pn, 1e-10);
-    EXPECT_NEAR(s.Ph, ph, 1e-11);
-
-    const double sinad = 20 * std::log10(a1 / std::sqrt(pn + ph));
-    const MeasureValues dB = CalcAn(mag, 512, 100, 10, 1);
-    const double expect[kMeasureCount] = {20 * std::log10(a1 / std::sqrt(pn)), 20 * std::log10(std::sqrt(ph) / a1),
-                                          sinad, 60.0, (sinad - 1.76) / 6.02,
-                                          20 * std::log10(std::sqrt(pn + ph) / a1)};
-    for (int i = 0; i < kMeasureCount; ++i) {
-        ASSERT_TRUE(dB[size_t(i)].has_value()) << i;
-        EXPECT_NEAR(*dB[size_t(i)], expect[i], 1e-3) << i;
-    }
-    const MeasureValues pct = CalcAn(mag, 512, 100, 10, 0);
-    EXPECT_NEAR(*pct[size_t(Measure::THD)], 100 * std::sqrt(ph) / a1, 1e-6);
-    EXPECT_NEAR(*pct[size_t(Measure::THDN)], 100 * std::sqrt(pn + ph) / a1, 1e-6);
-}
-
-// What cannot be computed has no value (and reads "N/A").
+// What cannot be computed honestly has no value (and reads "N/A").
 TEST(Measurements, WhatCannotBeComputed) {
     using M = Measure;
-    auto with = [](std::initializer_list<std::pair<int, float>> bins, float floor = 1e-4f) {
+    const std::vector<M> all = {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    // Hann's main lobe and noise bandwidth, without its weights: the spectra below were not
+    // made by a transform.
+    WindowShape hann;
+    hann.lobe = 2;
+    hann.enbw = 1.5;
+    hann.spread = 1.9;
+    auto with = [](std::initializer_list<std::pair<int, float>> bins, float floor) {
         std::vector<float> mag = flat(512, floor);
         for (auto [b, v] : bins) mag[size_t(b)] = v;
         return mag;
@@ -124,31 +214,23 @@ TEST(Measurements, WhatCannotBeComputed) {
         int16_t thdDb;
         std::vector<M> missing;
     } cases[] = {
-        {"all zero", with({}, 0.0f), 100, 1, {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN}},
-        {"peak at bin 1: no noise bins", with({{1, 1.0f}}), 1, 1, {M::SNR}},
-        {"no harmonic, no spur above the peak", with({{300, 1.0f}}), 300, 1, {M::THD, M::SFDR}},
-        // Windows cover every noise bin; a candidate at bin 8 would need bins from -2.
-        {"spur search reaches below bin 0", with({{4, 1.0f}, {8, 0.1f}}), 4, 1, {M::SNR, M::SFDR}},
-        {"no harmonic power, no spur, in dB", with({{100, 1.0f}}, 0.0f), 100, 1,
-         {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN}},
-        {"no harmonic power in percent", with({{100, 1.0f}}, 0.0f), 100, 0,
-         {M::SNR, M::SINAD, M::SFDR, M::ENOB}},
-        {"unknown THD unit", with({{100, 1.0f}, {200, 0.01f}}), 100, 2, {M::THD, M::THDN}},
-        {"peak beyond the spectrum", with({{100, 1.0f}}), 512, 1,
-         {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN}},
+        {"all zero", with({}, 0.0f), 100, 1, all},
+        {"fundamental in DC's main lobe", with({{3, 1.0f}}, 1e-4f), 3, 1, all},
+        {"fundamental at the end of the spectrum", with({{510, 1.0f}}, 1e-4f), 510, 1, all},
+        {"peak beyond the spectrum", with({{100, 1.0f}}, 1e-4f), 512, 1, all},
+        {"no harmonic in the spectrum, no spur", with({{300, 1.0f}}, 1e-4f), 300, 1, {M::THD, M::SFDR}},
+        {"no noise", with({{100, 1.0f}, {200, 0.01f}}, 0.0f), 100, 1, {M::SNR, M::SINAD, M::ENOB, M::THDN}},
+        {"harmonic under the noise", with({{100, 1.0f}, {200, 1e-4f}}, 1e-4f), 100, 1, {M::THD, M::SFDR}},
+        {"unknown THD unit", with({{100, 1.0f}, {200, 0.01f}}, 1e-6f), 100, 2, {M::THD, M::THDN}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        const MeasureValues v = CalcAn(k.mag, 512, k.peak, 10, k.thdDb);
+        const MeasureValues v = CalcAn(k.mag, 512, k.peak, hann, k.thdDb);
         for (int i = 0; i < kMeasureCount; ++i) {
             const bool missing = std::find(k.missing.begin(), k.missing.end(), M(i)) != k.missing.end();
             EXPECT_EQ(v[size_t(i)].has_value(), !missing) << "measure " << i;
         }
     }
-    // Without harmonic power THD and THD+N read 0 % in percent.
-    const MeasureValues pct = CalcAn(with({{100, 1.0f}}, 0.0f), 512, 100, 10, 0);
-    EXPECT_EQ(*pct[size_t(M::THD)], 0.0);
-    EXPECT_EQ(*pct[size_t(M::THDN)], 0.0);
 }
 
 TEST(Measurements, Captions) {
@@ -182,12 +264,13 @@ TEST(Measurements, Captions) {
 TEST(Measurements, FlagsAndNewValue) {
     TempFolder folder;
     auto& sp = cs().sp;
-    sp.SpMag = flat(512, 1e-4f);
+    sp.SpMag = flat(512, 1e-6f);
     sp.SpMag[100] = 1.0f;
     sp.SpMag[200] = 0.001f;
     sp.HoldBins = 512;
     sp.PeakBin = 100;
-    cs().ds.DataBits = 8;
+    cs().ds.FFTSize = 1024;
+    cs().st.FFT_Window = WindowFunction::Uniform;
 
     SetMeasureOn(Measure::SFDR, true);
     SetMeasureOn(Measure::THD, true);

@@ -24,7 +24,7 @@ TEST(OptionTexts, FileTypesInListOrderWithTheirFilterEntries) {
 }
 
 TEST(OptionTexts, WindowNamesOfTheStatusBar) {
-    EXPECT_EQ(DialogWindowName(7), "Hanning");
+    EXPECT_EQ(DialogWindowName(7), "Hann"); // the main window's name for it too
     EXPECT_EQ(DialogWindowName(5), "Flat top");
     EXPECT_EQ(DialogWindowName(10), "Uniform");
     EXPECT_FALSE(DialogWindowName(0));

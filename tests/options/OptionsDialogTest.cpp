@@ -396,12 +396,12 @@ TEST_F(SpectrumPageTest, WindowNameAndGainInTheStatusBar) {
     dlgSettings d(nullptr);
     pick(d.cmbWindow, "Hann");
     d.Apply();
-    EXPECT_EQ(panels[7], "Hanning");
+    EXPECT_EQ(panels[7], "Hann");
     EXPECT_EQ(cs().sp.WinGain, 0.5f);
     pick(d.cmbWindow, "Flat Top");
     d.Apply();
     EXPECT_EQ(panels[7], "Flat top");
-    EXPECT_EQ(cs().sp.WinGain, 0.28f);
+    EXPECT_EQ(cs().sp.WinGain, 0.2810639f);
 }
 
 TEST_F(SpectrumPageTest, PeakHoldStartsFromZeros) {

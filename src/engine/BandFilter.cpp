@@ -32,8 +32,8 @@ namespace {
 // A bin number the pipeline can round or truncate into a 32-bit bin.
 bool binFits(float b) { return std::isfinite(b) && std::fabs(double(b)) < 2147483648.0; }
 
-// Degrees per bin that turn a taper of this width through 90 degrees; 0 (the taper left out)
-// for a width of 0 or below, or one so small that the step has no 32-bit value.
+// Degrees per bin, to whole degrees, that turn a taper of this many bins through 90 degrees; 0
+// (the taper left out) for a width of 0 or below.
 int32_t taperStep(double width) {
     if (!(width > 0.0)) return 0;
     const double step = RoundHalfEven(90.0 / width);
@@ -80,10 +80,11 @@ ToolSetup BandFilterSetup(float hp, double hpFactor, float lp, double lpFactor, 
     p.HPEdgeBin = int32_t(Fix(hpEdgeBin));
     p.LPEdgeBin = int32_t(Fix(lpEdgeBin));
 
-    // Each taper turns through about 90 degrees over its width. An upper edge at maxFreq has
-    // no upper taper (a plain high-pass).
-    p.HPStep = taperStep(double(p.HPBin) - double(p.HPEdgeBin));
-    p.LPStep = taperStep(double(p.LPEdgeBin) - double(p.LPBin));
+    // Each taper turns through 90 degrees over the whole bins it spans: from the stop edge up to
+    // the first bin of the pass band, and from the last bin of the pass band to the stop edge.
+    // An upper edge at maxFreq has no upper taper (a plain high-pass).
+    p.HPStep = taperStep(std::ceil(double(p.HPBin)) - double(p.HPEdgeBin));
+    p.LPStep = taperStep(double(p.LPEdgeBin) - std::floor(double(p.LPBin)));
     out = p;
     return ToolSetup::Ok;
 }

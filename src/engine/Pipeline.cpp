@@ -48,15 +48,24 @@ void bandFilterWalk(int32_t N, bool compareInDouble, Zero&& zero, Scale&& scale)
         }
         if (out) onBinAndMirror(b, N, zero);
     }
-    auto taper = [&](int64_t first, int64_t last, double startDeg, double stepDeg) {
+    // Each taper spans whole bins and turns through 90 degrees over them, so its gains run from
+    // 0 to 1 without overshooting either: the lower one from its stop edge HPEdgeBin (0) up to
+    // the first bin at or above FilterHP (1), the upper one from the last bin at or below
+    // FilterLP (1) down to its stop edge LPEdgeBin (0). A taper of no width is left out, and
+    // every bin of the pass band keeps its gain of 1.
+    auto taper = [&](int64_t first, int64_t last, bool rising) {
+        const int64_t width = last - first;
+        if (width <= 0) return;
         for (int64_t b = std::max<int64_t>(first, 0); b <= std::min(last, top); ++b) {
             const double j = double(b - first);
-            const double s = std::sin((startDeg - stepDeg * j) * pi / 180.0);
+            const double deg = rising ? 180.0 - 90.0 * j / double(width) : 90.0 - 90.0 * j / double(width);
+            const double s = std::clamp(std::sin(deg * pi / 180.0), 0.0, 1.0);
             onBinAndMirror(b, N, [&](int64_t k) { scale(k, s); });
         }
     };
-    taper(sp.HPEdgeBin, clng(sp.HPBin), 180.0, double(sp.HPStep));
-    taper(clng(sp.LPBin), sp.LPEdgeBin, 90.0, double(sp.LPStep));
+    auto whole = [](double bin) { return std::isfinite(bin) ? int64_t(std::clamp(bin, -9.0e15, 9.0e15)) : int64_t(0); };
+    taper(sp.HPEdgeBin, whole(std::ceil(double(sp.HPBin))), true);
+    taper(whole(std::floor(double(sp.LPBin))), sp.LPEdgeBin, false);
 }
 
 inline void scaleBin(float* re, float* im, int64_t k, double s) {

@@ -24,7 +24,8 @@ struct BandFilterParams {
     float HPBin = 0.0f, LPBin = 0.0f;         // pass edges in bins
     int32_t HPEdgeBin = 0, LPEdgeBin = 0;     // stop edges in whole bins
     float FilterBinWidth = 0.0f;              // Hz per bin
-    int32_t HPStep = 0, LPStep = 0;           // degrees per bin; 0: the taper is left out
+    int32_t HPStep = 0, LPStep = 0;           // degrees per bin to whole degrees over the taper's
+                                              // whole bins; 0: the taper is left out
 };
 
 enum class ToolSetup {

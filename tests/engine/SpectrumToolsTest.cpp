@@ -6,6 +6,7 @@
 #include <random>
 
 #include "EngineFixture.h"
+#include "engine/EngineInternal.h"
 #include "engine/SpectrumTools.h"
 
 namespace tq::test {
@@ -84,6 +85,60 @@ TEST(BandFilter, ParametersFromThePassBand) {
         p.HPStep = 77;
         EXPECT_EQ(BandFilterSetup(k.hp, k.hpF, k.lp, k.lpF, k.maxFreq, 2048, p), k.r) << k.hp << " " << k.lp;
         EXPECT_EQ(p.HPStep, 77); // nothing written
+    }
+}
+
+// The gain of every bin, with 10 Hz bins: the lower taper rises from 0 at its stop edge to 1 at
+// the first bin of the pass band, the upper one falls from 1 at the last bin of the pass band to
+// 0 at its stop edge, never below 0 nor above 1; every pass-band bin keeps 1. The time
+// waterfall's list of steps gives the same gains.
+TEST(BandFilter, TaperGainsOverWholeBins) {
+    const int32_t n = 2048;
+    const struct {
+        float hp, lp;
+        std::vector<std::pair<int, double>> gains; // bin, gain
+    } cases[] = {
+        {15, 1000, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},                          // 20 Hz lies in the pass band
+        {100, 204.5f, {{19, 1}, {20, 1}, {21, 0}, {22, 0}}},                   // 210 Hz: 0, not -0.96
+        {115, 1000, {{10, 0}, {11, std::sin(M_PI / 4)}, {12, 1}, {13, 1}}},    // 120 Hz keeps all of it
+        {1000, 2000, {{95, 0}, {96, std::sin(M_PI * 0.1)}, {100, 1}, {200, 1}, {201, std::sin(M_PI * 0.45)}, {210, 0}}},
+        {1000, 5000, {{500, 1}, {501, std::cos(M_PI / 2 / 25)}, {524, std::sin(M_PI / 2 / 25)}, {525, 0}, {526, 0}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "HP " << k.hp << " LP " << k.lp);
+        BandFilterParams p;
+        ASSERT_EQ(BandFilterSetup(k.hp, 1, k.lp, 1, 10240.0f, n, p), ToolSetup::Ok);
+        auto& sp = cs().sp;
+        sp.FilterHP = p.FilterHP;
+        sp.FilterLP = p.FilterLP;
+        sp.HPEdge = p.HPEdge;
+        sp.LPEdge = p.LPEdge;
+        sp.FilterBinWidth = p.FilterBinWidth;
+        sp.HPBin = p.HPBin;
+        sp.LPBin = p.LPBin;
+        sp.HPEdgeBin = p.HPEdgeBin;
+        sp.LPEdgeBin = p.LPEdgeBin;
+        sp.HPStep = p.HPStep;
+        sp.LPStep = p.LPStep;
+        std::vector<float> re(size_t(n), 1.0f), im(size_t(n), 0.0f);
+        engine_detail::bandFilterBins(re.data(), im.data(), n, false);
+        std::vector<float> re2(size_t(n), 1.0f), im2(size_t(n), 0.0f);
+        engine_detail::BandFilterSteps(n, false).apply(re2.data(), im2.data());
+        EXPECT_EQ(re, re2);
+        for (auto [bin, gain] : k.gains) EXPECT_NEAR(re[size_t(bin)], gain, 1e-6) << bin;
+        const double hp = std::min(p.FilterHP, p.FilterLP);
+        for (int b = 0; b <= n / 2; ++b) {
+            const float g = re[size_t(b)];
+            ASSERT_GE(g, 0.0f) << b;
+            ASSERT_LE(g, 1.0f) << b;
+            ASSERT_EQ(re[size_t((n - b) % n)], g) << b; // the mirror alike
+            const double f = 10.0 * b;
+            const bool pass = f >= hp && f <= p.FilterLP;
+            const bool rising = f < p.FilterHP && b > 0, falling = f > p.FilterLP;
+            EXPECT_TRUE(!pass || g == 1.0f) << b;
+            EXPECT_TRUE(!rising || g >= re[size_t(b - 1)]) << b;
+            EXPECT_TRUE(!falling || g <= re[size_t(b - 1)]) << b;
+        }
     }
 }
 

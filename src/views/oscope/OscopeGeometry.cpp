@@ -226,14 +226,6 @@ float YPixOf(float GraphH, float VertRange) {
     return static_cast<float>(SafeDiv(GraphH / 2, VertRange));
 }
 
-int32_t CrossingRow(const QImage& plot, int32_t x, float GraphH, QRgb traceColor, int32_t previous) {
-    if (x < 0 || x >= plot.width()) return previous;
-    const int64_t last = std::min<int64_t>(spectrum::CLng(GraphH), plot.height() - 1);
-    for (int64_t j = 0; j <= last; ++j)
-        if ((plot.pixel(x, static_cast<int>(j)) & 0xFFFFFFu) == (traceColor & 0xFFFFFFu)) return static_cast<int32_t>(j);
-    return previous;
-}
-
 Extremes MaxMin(const std::vector<float>& TimeData, int32_t Sp_Samples) {
     Extremes e;
     const int64_t lo = 4;

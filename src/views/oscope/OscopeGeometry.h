@@ -139,10 +139,6 @@ std::vector<views::IPoint> ZoomTracePoints(const TraceInput& in, int32_t ZoomFir
 // Pixels per amplitude unit: (GraphH / 2) / VertRange, 0 for a VertRange of 0.
 float YPixOf(float GraphH, float VertRange);
 
-// The crossing of a cursor column with the trace: the first row from the top, 0 .. GraphH
-// rounded, whose pixel has exactly the trace colour; `previous` when there is none.
-int32_t CrossingRow(const QImage& plot, int32_t x, float GraphH, QRgb traceColor, int32_t previous);
-
 // The largest and smallest sample of the searched window (samples 4 .. Sp_Samples - 4), both 0
 // when the trace is too short to have that window.
 struct Extremes {

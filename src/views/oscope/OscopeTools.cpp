@@ -52,6 +52,29 @@ float AmpAtRow(float MidY, float y, float AmpPerPix) {
     return (MidY - y) * AmpPerPix;
 }
 
+std::optional<double> TraceValueAt(const std::vector<float>& data, int32_t samples, double s) {
+    const int64_t n = std::min<int64_t>(samples, static_cast<int64_t>(data.size()));
+    if (n < 1 || !std::isfinite(s)) return std::nullopt;
+    if (s <= 0) return data[0];
+    if (s >= static_cast<double>(n - 1)) return data[static_cast<size_t>(n - 1)];
+    const auto i = static_cast<size_t>(s);
+    const double f = s - static_cast<double>(i);
+    return static_cast<double>(data[i]) + (static_cast<double>(data[i + 1]) - static_cast<double>(data[i])) * f;
+}
+
+std::optional<CursorReading> ReadTraceAt(const std::vector<float>& data, int32_t samples, double position,
+                                         float MidY, float YPix, double unitsPerSample, bool flipped, float GraphH) {
+    const std::optional<double> v = TraceValueAt(data, samples, position);
+    if (!v) return std::nullopt;
+    const double shown = flipped ? -*v : *v;
+    const double up = shown * YPix;
+    CursorReading r;
+    r.amp = static_cast<float>(shown * unitsPerSample);
+    const double row = std::clamp(static_cast<double>(MidY) - up, 0.0, static_cast<double>(std::max(GraphH, 0.0f)));
+    r.row = static_cast<int32_t>(RoundHalfEven(row));
+    return r;
+}
+
 std::string AmpText(float a, int16_t ShowVertical) {
     if (a == 0) return "0";
     if (ShowVertical == 2) return NumText(static_cast<int64_t>(std::clamp(Fix(a), -9.2e18, 9.2e18)));

@@ -57,6 +57,22 @@ ZoomAxis ZoomAxisOf(float startTime, float endTime, const std::string& unit);
 // The amplitude at row y of a plot whose zero line is row MidY: (MidY - y) * AmpPerPix,
 // exactly 0 on the zero line.
 float AmpAtRow(float MidY, float y, float AmpPerPix);
+// The trace's value at sample position s, which may lie between two samples: interpolated
+// linearly between its neighbours among data[0 .. samples-1]; before the first sample or past
+// the last one, that sample. Nothing without a sample or a position.
+std::optional<double> TraceValueAt(const std::vector<float>& data, int32_t samples, double s);
+
+// What a measurement cursor reads where it crosses the trace at sample position `position`: the
+// trace's value there in the units of the amplitude axis (unitsPerSample of them to a sample
+// unit; opposite in sign while the trace is drawn flipped), and the row of the plot at which the
+// trace stands there (YPix pixels to a sample unit from the zero row MidY), within 0 .. GraphH.
+struct CursorReading {
+    float amp = 0;
+    int32_t row = 0;
+};
+std::optional<CursorReading> ReadTraceAt(const std::vector<float>& data, int32_t samples, double position,
+                                         float MidY, float YPix, double unitsPerSample, bool flipped, float GraphH);
+
 // An amplitude as the readouts write it: "0" for 0; else truncated toward zero in Bits mode
 // (ShowVertical 2), or with two decimals ("0.00").
 std::string AmpText(float a, int16_t ShowVertical);

@@ -127,6 +127,11 @@ frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
     band_ = new views::InvertLines(picGraph_, 4);
     picGraph_->installEventFilter(this);
     dragger_ = new views::LabelDragger(this, picGraph_);
+    // The cursors read the trace anew whichever control (a scroll bar, the keyboard, the
+    // player, a tool) had it computed.
+    spectrumComputed_ = notices().SpectrumComputed.answer([this] {
+        if (loaded_ && instance() == this && cs().ws.CursorOn == kTrue && layout_.usable()) KursorUpdate();
+    });
 }
 
 frmTime::~frmTime() {
@@ -462,8 +467,8 @@ void frmTime::PrintNu() { views::PrintNu(this); }
 
 void frmTime::HS_Change(int value) {
     if (cs().ws.ScrollOn != kTrue) return;
+    // The new trace's spectrum-computed notice has the cursors read it.
     ScrollNu(value);
-    if (cs().ws.CursorOn == kTrue && instance() == this) KursorUpdate();
 }
 
 void frmTime::ScrollNu(int p) {
@@ -527,12 +532,11 @@ void frmTime::mouseReleaseEvent(QMouseEvent* e) {
     QWidget::mouseReleaseEvent(e);
 }
 
-// A cursor line has been dropped: it reads where it crosses the trace, and its tick and
-// handle follow it.
+// A cursor line has been dropped: it reads the trace at its time, and its tick and handle
+// follow it.
 void frmTime::lineDropped() {
     const size_t i = static_cast<size_t>(KursorIndex_);
     const int32_t x = picK_[i]->x();
-    KursorY_ = CrossingRow(picGraph_->image(), x, layout_.GraphH, colorOf(cs().st.Time_LineColor), KursorY_);
     KursorX_ = x;
     KursorValue();
     placeCursor(static_cast<int>(i), x, KursorY_);
@@ -831,9 +835,14 @@ float frmTime::ampPerPix() const {
     return static_cast<float>(SafeDiv(amp_.AmpDiv, grid_.GridY[1] - grid_.GridY[0]));
 }
 
-// The first row of column x in the trace colour, or `previous`.
-int32_t frmTime::probe(int32_t x, int32_t previous) const {
-    return CrossingRow(picGraph_->image(), x, layout_.GraphH, colorOf(cs().st.Time_LineColor), previous);
+// What a cursor reads at time t (display unit): the trace's value at that time, between the
+// two samples around it, in the units of the amplitude axis (whose top edge, four divisions up,
+// stands for VertRange), and the row where the trace stands there.
+std::optional<CursorReading> frmTime::readAt(float t) const {
+    const auto& c = cs();
+    const double position = static_cast<double>(t) * time_.TimeFactor * c.ds.SampleRate;
+    return ReadTraceAt(c.sp.TimeData, c.ds.Sp_Samples, position, layout_.MidY, YPixOf(layout_.GraphH, c.ds.VertRange),
+                       SafeDiv(4.0 * amp_.AmpDiv, c.ds.VertRange), c.ws.Flipped != 0, layout_.GraphH);
 }
 
 // Cursor i's line at `column`, its tick at `row` and its handle above the line.
@@ -885,20 +894,21 @@ void frmTime::Kursor() {
         const int32_t x = picK_[static_cast<size_t>(i)]->x();
         KursorX_ = x;
         KursorIndex_ = static_cast<int16_t>(i);
-        KursorY_ = probe(x, KursorY_);
-        placeCursor(i, x, KursorY_);
         KursorValue();
+        placeCursor(i, x, KursorY_);
     }
     lblMarker1_[2]->show();
 }
 
-// The readout of cursor KursorIndex at column KursorX and row KursorY, its stored time, and
-// the difference readout.
+// The readout of cursor KursorIndex at column KursorX, where the trace stands at that time
+// (its row into KursorY), its stored time, and the difference readout.
 void frmTime::KursorValue() {
     const auto& c = cs();
     const auto i = static_cast<size_t>(KursorIndex_);
     const float t = c.ws.ZoomStart + static_cast<float>(SafeDiv(static_cast<double>(KursorX_) * time_.WinSpan, layout_.GraphW));
-    const float a = AmpAtRow(layout_.MidY, static_cast<float>(KursorY_), ampPerPix());
+    const std::optional<CursorReading> r = readAt(t);
+    if (r) KursorY_ = r->row;
+    const float a = r ? r->amp : AmpAtRow(layout_.MidY, static_cast<float>(KursorY_), ampPerPix());
     lblKAmp_[i] = AmpText(a, c.st.ShowVertical);
     storedTime_[i] = t;
     KurTime_[i] = FormatNum(t, "0.00");
@@ -915,9 +925,10 @@ void frmTime::ReloadKursor() {
         const auto k = static_cast<size_t>(i);
         const CursorColumn col = ReloadColumn(i, storedTime_[k], c.ws.ZoomStart, time_.WinSpan, layout_.GraphW);
         picK_[k]->move(col.column, 0);
-        KursorY_ = probe(col.column, KursorY_);
+        const std::optional<CursorReading> r = readAt(col.time);
+        if (r) KursorY_ = r->row;
         placeCursor(i, col.column, KursorY_);
-        const float a = AmpAtRow(layout_.MidY, static_cast<float>(KursorY_), ampPerPix());
+        const float a = r ? r->amp : AmpAtRow(layout_.MidY, static_cast<float>(KursorY_), ampPerPix());
         lblKAmp_[k] = AmpText(a, c.st.ShowVertical);
         KurTime_[k] = FormatNum(col.time, "0.00");
         lblMarker1_[k]->setText(
@@ -933,10 +944,11 @@ void frmTime::KursorUpdate() {
     for (int i = 0; i < 2; ++i) {
         const auto k = static_cast<size_t>(i);
         const int32_t x = picK_[k]->x();
-        row = probe(x, row);
-        placeCursor(i, x, row);
         const float t = c.ws.ZoomStart + static_cast<float>(SafeDiv(static_cast<double>(x) * time_.WinSpan, layout_.GraphW));
-        const float a = AmpAtRow(layout_.MidY, static_cast<float>(row), ampPerPix());
+        const std::optional<CursorReading> r = readAt(t);
+        if (r) row = r->row;
+        placeCursor(i, x, row);
+        const float a = r ? r->amp : AmpAtRow(layout_.MidY, static_cast<float>(row), ampPerPix());
         KurTime_[k] = FormatNum(t, "0.00");
         lblKAmp_[k] = FormatNum(a, "0.00");
         lblMarker1_[k]->setText(

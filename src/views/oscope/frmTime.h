@@ -10,9 +10,11 @@
 // There is at most one O-scope window; it lives in the main window's MDI area.
 #include <QImage>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/Notices.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ScreenText.h"
 #include "views/common/ViewWindow.h"
@@ -146,7 +148,7 @@ private:
     void buildRefs();
     // Cursors.
     float ampPerPix() const;
-    int32_t probe(int32_t x, int32_t previous) const;
+    std::optional<CursorReading> readAt(float t) const;
     void placeCursor(int i, int32_t column, int32_t row);
     void KursorValue();
     void showCursorReadouts(CursorPass pass, bool placementB);
@@ -196,6 +198,7 @@ private:
     std::array<std::string, 2> KurTime_{"0", "0"}, lblKAmp_{"0", "0"};
     bool LineDrag_ = false, TextDrag_ = false;
     bool loaded_ = false;
+    Answer spectrumComputed_;   // the cursors read every new trace, whoever moved to it
 };
 
 // The window while it is open, else null.

@@ -8,6 +8,7 @@
 
 #include "support/ViewCanvas.h"
 #include "views/oscope/OscopeGeometry.h"
+#include "views/oscope/OscopeTools.h"
 
 using namespace tq;
 using namespace tq::oscope;
@@ -316,15 +317,39 @@ TEST(OscopeReadouts, RowLaysTheShownOnesOutFromThePlotsLeftEdge) {
     EXPECT_DOUBLE_EQ(tiny[0].left, 2);
 }
 
-TEST(OscopeCursor, CrossingRowIsTheFirstPixelOfTheTraceColour) {
-    QImage img(20, 30, QImage::Format_RGB32);
-    img.fill(qRgb(0, 0, 0));
-    img.setPixel(5, 12, qRgb(0, 255, 0));
-    img.setPixel(5, 20, qRgb(0, 255, 0));
-    img.setPixel(6, 3, qRgb(0, 254, 0));
-    EXPECT_EQ(CrossingRow(img, 5, 30, 0x00FF00, 7), 12);
-    EXPECT_EQ(CrossingRow(img, 6, 30, 0x00FF00, 7), 7);    // no exact match: the previous row
-    EXPECT_EQ(CrossingRow(img, 5, 10, 0x00FF00, 7), 7);    // rows below the plot are not probed
-    EXPECT_EQ(CrossingRow(img, 25, 30, 0x00FF00, 7), 7);
-    EXPECT_EQ(CrossingRow(img, -1, 30, 0x00FF00, 7), 7);
+// A cursor reads the trace's samples, not the plot: between two samples the value on the line
+// joining them, on a steep trace as on a flat one.
+TEST(OscopeCursor, ReadsTheSamplesBetweenTwoOfThem) {
+    const std::vector<float> trace = {0, 10, 4909, 8491, -100};
+    const struct {
+        double position;
+        double value;
+    } cases[] = {
+        {2, 4909},
+        {2.25, 4909 + 0.25 * (8491 - 4909)},
+        {1.5, 2459.5},
+        {3.9, 8491 + 0.9 * (-100 - 8491)},
+        {-3, 0},     // before the first sample: the first
+        {7.5, -100}, // past the last: the last
+    };
+    for (const auto& k : cases) {
+        const auto v = TraceValueAt(trace, 5, k.position);
+        ASSERT_TRUE(v.has_value()) << k.position;
+        EXPECT_NEAR(*v, k.value, 1e-9) << k.position;
+    }
+    EXPECT_FALSE(TraceValueAt(trace, 0, 1.0));
+    EXPECT_FALSE(TraceValueAt({}, 5, 1.0));
+    EXPECT_FALSE(TraceValueAt(trace, 5, NAN));
+    EXPECT_NEAR(*TraceValueAt(trace, 3, 3.5), 4909, 1e-9); // only the samples of the trace
+
+    // On the axis: half a volt per sample unit, 2 pixels per sample unit around row 100 of a
+    // plot 200 high; flipped, the opposite sign; the row stays on the plot.
+    const auto r = ReadTraceAt({0, 10, 20}, 3, 1.5, 100, 2, 0.5, false, 200);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_FLOAT_EQ(r->amp, 7.5f);
+    EXPECT_EQ(r->row, 70);
+    const auto f = ReadTraceAt({0, 10, 20}, 3, 1.5, 100, 2, 0.5, true, 200);
+    EXPECT_FLOAT_EQ(f->amp, -7.5f);
+    EXPECT_EQ(f->row, 130);
+    EXPECT_EQ(ReadTraceAt({0, 1000, 0}, 3, 1, 100, 2, 0.5, false, 200)->row, 0);
 }

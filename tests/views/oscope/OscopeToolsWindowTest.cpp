@@ -227,9 +227,9 @@ TEST_F(OscopeToolsWindowTest, CursorsReadTheTraceWithDifferencesAndSlopes) {
     c.ds.VertRange = c.ds.FullScale = 32767;
     w->UpdateTime();
     EXPECT_EQ(w->picK(0)->x(), 250);
-    EXPECT_EQ(text(w->lblMarker1(0)), "V1 = -15999 Bits ; t1 = 250.00 ms");
+    EXPECT_EQ(text(w->lblMarker1(0)), "V1 = -16000 Bits ; t1 = 250.00 ms");   // sample 250, not a pixel
     EXPECT_EQ(text(w->lblMarker1(1)), "V2 = 0 Bits ; t2 = 500.00 ms");
-    EXPECT_EQ(text(w->lblMarker1(2)), "dV =  15999 Bits ; dt = 250 ms ; dV/dt =64  k Bits/sec.");
+    EXPECT_EQ(text(w->lblMarker1(2)), "dV =  16000 Bits ; dt = 250 ms ; dV/dt =64  k Bits/sec.");
 
     // A zoom keeps the lines' columns, which now read the zoomed window.
     w->ZoomIn();
@@ -248,6 +248,31 @@ TEST_F(OscopeToolsWindowTest, CursorsReadTheTraceWithDifferencesAndSlopes) {
         EXPECT_EQ(w->lblMarker1(i)->y(), -10);
     }
     EXPECT_FALSE(w->lblMarker1(2)->isVisibleTo(w));
+}
+
+// A trace computed by any other road (the Spectrum window's scroll bar, the keyboard, the
+// player) is read by the cursors as soon as it is computed, before anything is drawn.
+TEST_F(OscopeToolsWindowTest, CursorsReadATraceComputedElsewhere) {
+    open();
+    auto& c = cs();
+    c.ws.CursorOn = -1;
+    w->Kursor();
+    EXPECT_EQ(text(w->lblMarker1(0)), "V1 = -1.00 Volt ; t1 = 250.00 ms");
+    for (int t : {1, 2, 0}) {
+        c.ct.CurTrace = t;
+        c.ct.TracePos = c.ct.TraceBase + int64_t(t) * 1000 * 4;
+        ASSERT_TRUE(FyllSpData());
+        const char* v1[] = {"V1 = -1.00 Volt ; t1 = 250.00 ms", "V1 = 2.00 Volt ; t1 = 250.00 ms",
+                            "V1 = -64000.00 Volt ; t1 = 250.00 ms"};
+        EXPECT_EQ(text(w->lblMarker1(0)), v1[t]) << t;
+    }
+    // Switched off, the cursors read nothing.
+    c.ws.CursorOn = 0;
+    w->Kursor();
+    c.ct.CurTrace = 1;
+    c.ct.TracePos = c.ct.TraceBase + 4000;
+    ASSERT_TRUE(FyllSpData());
+    EXPECT_EQ(text(w->lblMarker1(0)), "V1 = -1.00 Volt ; t1 = 250.00 ms");
 }
 
 TEST_F(OscopeToolsWindowTest, ReferenceTracesOnTheCanvas) {

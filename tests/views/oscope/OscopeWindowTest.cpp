@@ -13,6 +13,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
+#include "core/NumText.h"
 #include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
@@ -277,27 +278,33 @@ TEST_F(OscopeWindowTest, CursorLineDragsSidewaysAndReadsWhereItCrossesTheTrace) 
     release();
     EXPECT_FALSE(w->dragger()->dragging());
     EXPECT_EQ(line->pos(), QPoint(250, 0));   // sideways only
-    const int row = CrossingRow(w->picGraph()->image(), 250, 516, kLine, -1);
-    ASSERT_GE(row, 0);
+    // The trace's value at the cursor's time t (ms, one sample a ms), on the line between the
+    // two samples around it: the readout in volts and the row of the crossing tick.
+    auto sample = [](int i) { return 0.5 * std::sin(2 * M_PI * 4 * i / 1024.0); };
+    auto valueAt = [&](double t) {
+        const int i = static_cast<int>(t);
+        return sample(i) + (sample(i + 1) - sample(i)) * (t - i);
+    };
+    auto rowAt = [&](double t) { return static_cast<int>(std::lround(w->layout().MidY - valueAt(t) * w->YPix())); };
+    const double t1 = 250 * 1024.0 / 692;   // 250 of 692 columns of 1024 ms
     EXPECT_EQ(w->KursorX(), 250);
-    EXPECT_EQ(w->KursorY(), row);
-    EXPECT_EQ(w->lnKG(0)->pos(), QPoint(242, row));
+    EXPECT_EQ(w->KursorY(), rowAt(t1));
+    EXPECT_EQ(w->lnKG(0)->pos(), QPoint(242, rowAt(t1)));
     EXPECT_TRUE(w->lnKG(0)->isVisibleTo(w));
     EXPECT_EQ(handle->pos(), QPoint(250 + 56 - 6, 40 - 16));
-    // The drop reads the cursor there: 250 of 692 columns of 1024 ms.
-    EXPECT_FLOAT_EQ(w->storedTime(0), 250 * 1024.0f / 692);
-    EXPECT_TRUE(w->lblMarker1(0)->text().startsWith("V1 = "));
-    EXPECT_TRUE(w->lblMarker1(0)->text().endsWith(" ; t1 = 369.94 ms"));
+    EXPECT_FLOAT_EQ(w->storedTime(0), static_cast<float>(t1));
+    EXPECT_EQ(w->lblMarker1(0)->text().toStdString(),
+              "V1 = " + FormatNum(valueAt(t1) * w->VoltFactor(), "0.00") + " Volt ; t1 = 369.94 ms");
     EXPECT_TRUE(w->lblMarker1(2)->text().startsWith("dV =  "));
 
-    // Far right: the line stops on the plot's last column. A column without the trace colour
-    // keeps the previous row.
+    // Far right: the line stops on the plot's last column, and reads the samples there whatever
+    // the plot shows.
     press(handle->mapToGlobal(QPoint(3, 3)));
     w->dragger()->move(handle->mapToGlobal(QPoint(3, 3)) + QPoint(5000, 0), Qt::LeftButton);
     w->picGraph()->setBackColor(0);
     release();
     EXPECT_EQ(line->x(), 691);
-    EXPECT_EQ(w->KursorY(), row);
+    EXPECT_EQ(w->KursorY(), rowAt(691 * 1024.0 / 692));
 
     // Far left: the line stops on the plot's first column.
     press(handle->mapToGlobal(QPoint(3, 3)));

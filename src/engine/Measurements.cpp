@@ -182,7 +182,7 @@ double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w) {
     auto ratioAt = [&](double t) { return std::norm(transformAt(*w.weights, 1.0 - t)) / std::norm(transformAt(*w.weights, t)); };
     double lo = 0.0, hi = 0.5;
     if (!(ratio > ratioAt(lo))) return double(P);
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 20; ++i) {   // to a millionth of a bin
         const double mid = (lo + hi) / 2;
         (ratioAt(mid) < ratio ? lo : hi) = mid;
     }
@@ -273,9 +273,8 @@ SpectrumAnalysis analyse(const Bins& b, int32_t P, double f0, const Leakage& lea
     bins.take(a.fundamental, kFundamental);
 
     // A harmonic in the fundamental's skirt is taken over its main lobe; one outside widens
-    // over its own skirt.
-    // A harmonic whose main lobe only touches the fundamental's (the second one of a
-    // fundamental at twice the lobe's half-width) gives up the bin they share.
+    // over its own skirt. A harmonic whose main lobe only touches the fundamental's (the second
+    // one of a fundamental at twice the lobe's half-width) gives up the bin they share.
     std::vector<bool> inSkirt;
     for (Span& l : lobes) {
         if (l.lo == a.fundamental.hi && a.fundamental.hi == P + L) ++l.lo;
@@ -446,8 +445,11 @@ MeasureValues Measures(const SpectrumAnalysis& a, const WindowShape& window, int
     if (!a.usable || !(a.fundamentalPower > 0.0)) return v;
     const double enbw = window.enbw > 0.0 ? window.enbw : 1.0;
     const double Ps = a.fundamentalPower / enbw;
+    // The noise: the background taken over the whole band, and the spurs, which are seen whole.
     const bool noise = noiseKnown(a);
-    const double Pn = a.floor * a.bandBins / enbw;
+    double spurs = 0.0;
+    for (const Tone& t : a.spurs) spurs += t.power;
+    const double Pn = (a.background * a.bandBins + spurs) / enbw;
 
     double sh = 0.0, var = 0.0;
     for (const Tone& h : a.harmonics) {

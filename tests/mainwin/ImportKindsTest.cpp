@@ -3,6 +3,8 @@
 // filter entry picks, and the File Info texts they leave.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -16,6 +18,8 @@
 #include "platform/ProgramFolder.h"
 #include "support/MainWindowSession.h"
 #include "support/OptionsDialogScript.h"
+#include "views/spectrum/frmFFT_A.h"
+#include "engine/Engine.h"
 
 using namespace tq;
 using namespace tq::import;
@@ -207,6 +211,54 @@ TEST(AudioTextImport, WaveReimportOfAFileNoLongerRiffLeavesNoDataSet) {
     ASSERT_EQ(r.ui.ui->messages.size(), 1u);
     EXPECT_EQ(r.ui.ui->messages[0].text, "Corrupted file!");
     EXPECT_EQ(r.ui.ui->messages[0].icon, platform::MsgIcon::Critical);
+}
+
+// A WAVE tone imported after a radar file, which leaves the traces at 512 samples: a sine at bin
+// 16 with harmonics 40 and 45 dB below it. Every measurement reads its textbook value (the
+// quantisation noise of 16 bits is far below them) or "N/A", in whichever window the settings
+// name; never a number far off.
+TEST(AudioTextImport, WaveToneAfterARadarFileMeasuresItsTextbookValues) {
+    test::MainWindowSession s(false);
+    s.importDzt({});
+    ASSERT_EQ(cs().ds.Sp_Samples, 512);
+    test::WavSpec wav;
+    const double A = 16000, a2 = A * 0.01, a3 = A * std::pow(10.0, -45 / 20.0);
+    for (int i = 0; i < 16 * 512; ++i) {
+        const double x = 2 * M_PI * 16 * i / 512.0;
+        const double v = A * std::sin(x + 0.4) + a2 * std::sin(2 * x + 1.0) + a3 * std::sin(3 * x + 2.0);
+        test::appendLE16(wav.data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
+    }
+    const std::string path = s.folder.file("tone.wav");
+    test::writeBytes(path, test::wavBytes(wav));
+    s.import(path);
+    ASSERT_EQ(cs().ds.Sp_Samples, 512);
+    ASSERT_EQ(cs().sp.PeakBin, 16);
+    for (Menu m : {Menu::mnuSnr, Menu::mnuThd, Menu::mnuSnd, Menu::mnuEnob, Menu::mnuThdN}) s.w->runCommand(m);
+    const double thd = 10 * std::log10((a2 * a2 + a3 * a3) / (A * A));   // -38.81 dB
+    const struct {
+        int label;
+        const char* prefix;
+        double value, tolerance;
+    } readouts[] = {
+        {1, "THD: ", thd, 0.5},
+        {5, "THD+N: ", thd, 0.5},
+        {2, "SINAD: ", -thd, 0.5},
+        {4, "ENOB: ", (-thd - 1.76) / 6.02, 0.1},
+    };
+    for (int code : {7, 4, 10}) {   // Hann, Blackman-Harris, Uniform (16 whole cycles)
+        SCOPED_TRACE(code);
+        cs().st.FFT_Window = static_cast<WindowFunction>(code);
+        cs().sp.WinGain = WindowGain(code);
+        ASSERT_TRUE(FyllSpData());
+        for (const auto& r : readouts) {
+            const std::string text = spectrum::spectrumWindow()->An(r.label)->text().toStdString();
+            ASSERT_EQ(text.rfind(r.prefix, 0), 0u) << text;
+            if (text == std::string(r.prefix) + "N/A  ") continue;
+            EXPECT_NEAR(Val(text.substr(std::string(r.prefix).size())), r.value, r.tolerance) << text;
+        }
+        // The harmonics stand well clear of the noise: THD has its value.
+        EXPECT_NE(spectrum::spectrumWindow()->An(1)->text().toStdString(), "THD: N/A  ");
+    }
 }
 
 // The filter entry under which the file was chosen picks the variant; File Info shows what

@@ -86,6 +86,8 @@ frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
     Label1_->show();
     lblMyTm_ = makeLabel(this);
     lbldB_ = makeLabel(this);
+    views::MarkTransient(lblMyTm_);   // the crosshair's readouts, shown while the button is held
+    views::MarkTransient(lbldB_);
     imgZoom_ = new QLabel(this);
     imgZoom_->setGeometry(4, 4, kHandleSize, kHandleSize);
     imgZoom_->setScaledContents(true);

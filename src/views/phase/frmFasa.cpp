@@ -61,6 +61,8 @@ frmFasa::frmFasa() : ViewWindow(QStringLiteral("Phase")) {
     lblSX_->show();
     lblHz_ = makeLabel(this);
     lblDeg_ = makeLabel(this);
+    views::MarkTransient(lblHz_);   // the crosshair's readouts, shown while the button is held
+    views::MarkTransient(lblDeg_);
     for (auto& l : lblSText_) {
         l = makeLabel(picF_);
         l->installEventFilter(this);

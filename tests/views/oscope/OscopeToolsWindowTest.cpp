@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@
 #include "support/ViewCanvas.h"
 #include "views/common/InvertLines.h"
 #include "views/common/Raster.h"
+#include "views/common/ViewRoutines.h"
 #include "views/oscope/dlgYscale.h"
 #include "views/oscope/frmTime.h"
 
@@ -183,6 +185,16 @@ TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
     EXPECT_FALSE(w->crosshair()->lineVisible(0));
     EXPECT_FALSE(w->lblMyTm()->isVisibleTo(w));
     EXPECT_FALSE(w->lbldB()->isVisibleTo(w));
+    // A picture taken while the button is held leaves the crosshair and its readouts out.
+    auto picture = [&] {
+        views::PrintNu(w);
+        return QImage(QString::fromStdString(folder.file("print.bmp")));
+    };
+    const QImage without = picture();
+    press(Qt::LeftButton, {250, 128});
+    EXPECT_EQ(picture(), without);
+    EXPECT_TRUE(w->lbldB()->isVisibleTo(w));
+    release(Qt::LeftButton, {250, 128});
     // In bits, an amplitude is truncated.
     c.st.ShowVertical = 2;
     c.ds.VertRange = 100;

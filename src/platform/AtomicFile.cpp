@@ -1,8 +1,12 @@
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +16,41 @@ namespace tq::platform {
 
 namespace {
 
+std::atomic<bool> g_unnamed{true};
+
+constexpr const char* kTempMark = ".tq-";
+constexpr size_t kTempTail = 6;   // characters after the mark
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary name beside target, ending in the six characters given.
+std::string temporaryName(const std::string& target, const std::string& tail) {
+    const std::string folder = folderOf(target);
+    return (folder == "/" ? "" : folder) + "/." + nameOf(target) + kTempMark + tail;
+}
+
+// Six characters from the letters and digits, different at every call.
+std::string freshTail() {
+    static std::atomic<unsigned long long> counter{0};
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned long long v = static_cast<unsigned long long>(
+                               std::chrono::steady_clock::now().time_since_epoch().count()) * 2654435761ULL ^
+                           (static_cast<unsigned long long>(::getpid()) << 20) ^ (counter++ * 0x9E3779B97F4A7C15ULL);
+    std::string s(kTempTail, 'A');
+    for (char& c : s) {
+        c = digits[v % 62];
+        v /= 62;
+    }
+    return s;
 }
 
 // The file a path names: a symbolic link is followed, so that replacing the file keeps the
@@ -36,26 +71,63 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+// Gives the open file without a name the name `to`; 0 or the error number.
+int linkUnnamed(int fd, const std::string& to) {
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, proc, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    int e = errno;
+    // Without /proc the file can be named through its descriptor (this needs more rights).
+    if (e == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+        if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        e = errno;
+    }
+    return e;
+}
+
 } // namespace
 
 AtomicFile::~AtomicFile() { discard(); }
 
+bool AtomicFile::fail(int error) {
+    if (error_ == 0) error_ = error != 0 ? error : EIO;
+    ok_ = false;
+    return false;
+}
+
 bool AtomicFile::open(const std::string& path) {
     discard();
+    error_ = 0;
     target_ = resolved(path);
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+        if (!S_ISREG(st.st_mode)) return fail(EINVAL);
         // A file marked read-only stays as it is, whoever runs the program.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) return false;
+        if ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) return fail(EACCES);
         mode_ = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return fail(errno);
     } else {
         mode_ = newFileMode();
     }
-    std::string tmpl = target_ + ".XXXXXX";
+    const std::string folder = folderOf(target_);
+    if (g_unnamed.load()) {
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            unnamed_ = true;
+            ok_ = true;
+            return true;
+        }
+        // A file system (or a system) without files without a name takes a named one below.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(errno);
+    }
+    std::string tmpl = temporaryName(target_, "XXXXXX");
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    fd_ = ::mkstemp(name.data());
-    if (fd_ < 0) return false;
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return fail(errno);
+    unnamed_ = false;
     temp_ = name.data();
     ok_ = true;
     return true;
@@ -68,7 +140,7 @@ bool AtomicFile::write(const void* data, std::size_t n) {
         const ssize_t w = ::write(fd_, p, n);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-            ok_ = false;
+            fail(w < 0 ? errno : ENOSPC);
             break;
         }
         p += w;
@@ -77,21 +149,49 @@ bool AtomicFile::write(const void* data, std::size_t n) {
     return ok_;
 }
 
+// Puts the finished file in place of the target.
+bool AtomicFile::giveName() {
+    if (!unnamed_) {
+        if (::rename(temp_.c_str(), target_.c_str()) == 0) return true;
+        return fail(errno);
+    }
+    // No file of that name yet: the new file takes the name at once. Otherwise it is named
+    // beside the target and renamed over it.
+    int e = linkUnnamed(fd_, target_);
+    if (e == 0) return true;
+    if (e != EEXIST) return fail(e);
+    std::string name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporaryName(target_, freshTail());
+        e = linkUnnamed(fd_, name);
+        if (e != EEXIST) break;
+    }
+    if (e != 0) return fail(e);
+    if (::rename(name.c_str(), target_.c_str()) == 0) return true;
+    e = errno;
+    ::unlink(name.c_str());
+    return fail(e);
+}
+
 bool AtomicFile::commit(Flush flush) {
     if (fd_ < 0) return false;
-    bool ok = ok_ && ::fchmod(fd_, mode_) == 0 && (flush == Flush::Skip || ::fsync(fd_) == 0);
-    ok = ::close(fd_) == 0 && ok;
+    if (ok_ && ::fchmod(fd_, mode_) != 0) fail(errno);
+    if (ok_ && flush == Flush::ToDisk && ::fsync(fd_) != 0) fail(errno);
+    // A file without a name is named while it is open (the file systems that have such files
+    // report failed writes before the close); a named one after it is closed, so that a failing
+    // close (a network file system reports failed writes there) keeps the target.
+    if (ok_ && unnamed_) giveName();
+    const int closed = ::close(fd_);
+    if (closed != 0 && ok_ && !unnamed_) fail(errno);
     fd_ = -1;
-    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-        return false;
-    }
+    if (ok_ && !unnamed_) giveName();
+    if (!temp_.empty() && !ok_) ::unlink(temp_.c_str());
     temp_.clear();
+    if (!ok_) return false;
+    ok_ = false;
     if (flush == Flush::Skip) return true;
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
+    // The new name itself reaches the disk with the folder.
+    const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -107,9 +207,68 @@ void AtomicFile::discard() {
     ok_ = false;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data, Flush flush) {
+bool WriteFileAtomic(const std::string& path, std::string_view data, Flush flush, int* error) {
     AtomicFile f;
-    return f.open(path) && f.write(data.data(), data.size()) && f.commit(flush);
+    const bool ok = f.open(path) && f.write(data.data(), data.size()) && f.commit(flush);
+    if (error) *error = ok ? 0 : f.error();
+    return ok;
+}
+
+bool IsLeftoverTemporary(const std::string& fileName) {
+    const size_t mark = std::strlen(kTempMark);
+    if (fileName.size() < 2 + mark + kTempTail || fileName[0] != '.') return false;
+    const size_t at = fileName.size() - kTempTail - mark;
+    if (fileName.compare(at, mark, kTempMark) != 0) return false;
+    for (size_t i = fileName.size() - kTempTail; i < fileName.size(); ++i) {
+        const char c = fileName[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+void RemoveLeftoverTemporaries(const std::string& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(d))
+        if (IsLeftoverTemporary(e->d_name)) found.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : found) {
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+}
+
+void UseUnnamedFiles(bool on) { g_unnamed.store(on); }
+
+std::string WriteErrorCause(int error) {
+    switch (error) {
+    case 0: return "";
+    case ENOSPC:
+    case EDQUOT: return "There is no space left on the disk.";
+    case EFBIG: return "The file would be larger than the system allows.";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return "The file or its folder is not writable.";
+    case EISDIR: return "A folder has that name.";
+    case ENOENT:
+    case ENOTDIR: return "Its folder does not exist.";
+    case EINVAL: return "It is not a plain file.";
+    case ENAMETOOLONG: return "The name is too long.";
+    case EIO: return "The disk reported an error.";
+    default: break;
+    }
+    std::string s = std::strerror(error);
+    if (!s.empty() && s.back() != '.') s += '.';
+    return s;
+}
+
+std::string CannotWriteText(const std::string& path, int error) {
+    std::string text = "Cannot write file!\n" + path;
+    if (error != 0) text += "\n" + WriteErrorCause(error);
+    return text;
 }
 
 } // namespace tq::platform

@@ -14,6 +14,9 @@ bool WritePicture(const std::string& path, const QImage& picture, PictureFormat 
         return false;
     };
     if (picture.isNull()) return fail("empty picture");
+    // A target that cannot be written is found before the picture is encoded.
+    AtomicFile file;
+    if (!file.open(path)) return fail(CannotWriteText(path, file.error()));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -24,8 +27,8 @@ bool WritePicture(const std::string& path, const QImage& picture, PictureFormat 
                            ? picture.convertToFormat(QImage::Format_RGB32)
                            : picture;
     if (!writer.write(img)) return fail(writer.errorString().toStdString());
-    if (!WriteFileAtomic(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
-        return fail("cannot write " + path);
+    if (!file.write(bytes.constData(), static_cast<size_t>(bytes.size())) || !file.commit())
+        return fail(CannotWriteText(path, file.error()));
     return true;
 }
 

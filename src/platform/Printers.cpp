@@ -114,8 +114,10 @@ bool PrintToPdfFile(const std::string& path, const PrintJob& job, const PagePain
         p.end();
     }
     if (bytes.isEmpty()) return fail("the PDF page cannot be made");
-    if (!WriteFileAtomic(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
-        return fail("cannot write " + path);
+    int why = 0;
+    if (!WriteFileAtomic(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), Flush::ToDisk,
+                         &why))
+        return fail(CannotWriteText(path, why));
     return true;
 }
 

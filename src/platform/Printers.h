@@ -50,7 +50,8 @@ std::unique_ptr<Printers> setPrinters(std::unique_ptr<Printers> replacement);
 bool PlainPrinterName(const std::string& name);
 
 // Prints one page into a PDF file (A4, 10 mm margins, in the job's orientation) written whole
-// through AtomicFile. False (the reason in *error) when the file cannot be written.
+// through AtomicFile. False (the reason in *error) when the file cannot be written: then
+// CannotWriteText, the file and the cause.
 bool PrintToPdfFile(const std::string& path, const PrintJob& job, const PagePainter& paint, std::string* error);
 
 } // namespace tq::platform

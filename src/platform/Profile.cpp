@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -163,16 +164,21 @@ void setKey(Lines& f, std::string_view section, std::string_view key, const std:
 
 } // namespace
 
-bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry>& entries) {
+bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry>& entries, int* error) {
+    auto failed = [error](int e) {
+        if (error) *error = e;
+        return false;
+    };
     for (const ProfileEntry& e : entries)
-        if (trimmed(e.section).empty() || trimmed(e.key).empty()) return false;
+        if (trimmed(e.section).empty() || trimmed(e.key).empty()) return failed(EINVAL);
 
     // A read-only file, or a folder that cannot take the new file, leaves the file as it is.
     AtomicFile out;
-    if (!out.open(file)) return false;
+    if (!out.open(file)) return failed(out.error());
     Lines f;
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && !readLines(file, f)) return false;
+    errno = 0;
+    if (::stat(file.c_str(), &st) == 0 && !readLines(file, f)) return failed(errno != 0 ? errno : EIO);
 
     for (const ProfileEntry& e : entries) setKey(f, e.section, e.key, e.value);
 
@@ -181,12 +187,13 @@ bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry
         text += f.lines[i];
         if (i + 1 < f.lines.size() || f.endsWithNewline) text += '\n';
     }
-    return out.write(text.data(), text.size()) && out.commit();
+    if (out.write(text.data(), text.size()) && out.commit()) return !failed(0);
+    return failed(out.error());
 }
 
 bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value) {
-    return WriteProfileStrings(file, {{section, key, value}});
+                        const std::string& key, const std::string& value, int* error) {
+    return WriteProfileStrings(file, {{section, key, value}}, error);
 }
 
 } // namespace tq::platform

@@ -6,8 +6,8 @@
 // that holds the key counts); a value is read as at most 254
 // characters, without the blanks around it. Writing replaces the value of an existing line in
 // place and keeps every other line of the file as it was; a missing file, section or line is
-// created. The file is rewritten through a temporary file in the same folder and a rename, so
-// a crash never leaves it half-written. Files with CRLF line ends read and update fine.
+// created. The file is rewritten whole through platform::AtomicFile, so a crash never leaves it
+// half-written. Files with CRLF line ends read and update fine.
 #include <string>
 #include <vector>
 
@@ -30,9 +30,10 @@ private:
 };
 
 // False (and the file untouched) when the file cannot be written: a folder that cannot take
-// the temporary file, a read-only file, a full disk.
+// the new file, a read-only file, a full disk. *error (when given) then holds the system's
+// error number of the cause (AtomicFile::error).
 bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value);
+                        const std::string& key, const std::string& value, int* error = nullptr);
 
 struct ProfileEntry {
     std::string section, key, value;
@@ -40,6 +41,7 @@ struct ProfileEntry {
 
 // Several writes in one rewrite of the file, each as WriteProfileString would make it, in
 // order: the file gets all of them or, on failure, none.
-bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry>& entries);
+bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry>& entries,
+                         int* error = nullptr);
 
 } // namespace tq::platform

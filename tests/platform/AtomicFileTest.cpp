@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "support/FileSizeLimit.h"
@@ -73,40 +75,113 @@ TEST_F(AtomicFileTest, ReplacesWholeKeepingModeAndLinks) {
 TEST_F(AtomicFileTest, AnyFailureLeavesTheOldFileAndNoTemporary) {
     struct Case {
         const char* what;
-        std::function<bool(const std::string& path)> write;
+        std::function<bool(const std::string& path, int* error)> write;
+        int error;   // the cause the writer gives
     };
     const std::string big(200000, 'n');
     const Case cases[] = {
         {"disk full part-way",
-         [&](const std::string& p) {
+         [&](const std::string& p, int* e) {
              tq::test::FileSizeLimit limit(50000);
-             return WriteFileAtomic(p, big);
-         }},
+             return WriteFileAtomic(p, big, Flush::ToDisk, e);
+         },
+         EFBIG},
         {"writes that were never committed",
-         [&](const std::string& p) {
+         [&](const std::string& p, int*) {
              AtomicFile f;
              return f.open(p) && f.write(big.data(), big.size()) && false;
-         }},
-        {"discarded", [&](const std::string& p) {
+         },
+         0},
+        {"discarded", [&](const std::string& p, int*) {
              AtomicFile f;
              if (!f.open(p) || !f.write("n", 1)) return true;
              f.discard();
              return f.commit();
-         }},
+         },
+         0},
         {"read-only file",
-         [&](const std::string& p) {
+         [&](const std::string& p, int* e) {
              fs::permissions(p, fs::perms::owner_read);
-             const bool ok = WriteFileAtomic(p, "n");
+             const bool ok = WriteFileAtomic(p, "n", Flush::ToDisk, e);
              fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
              return ok;
-         }},
-        {"a folder where the file should be", [&](const std::string&) { return WriteFileAtomic(dir.string(), "n"); }},
-        {"a folder that does not exist", [&](const std::string& p) { return WriteFileAtomic(p + "/x/y", "n"); }},
+         },
+         EACCES},
+        {"a folder where the file should be",
+         [&](const std::string&, int* e) { return WriteFileAtomic(dir.string(), "n", Flush::ToDisk, e); }, EISDIR},
+        {"a folder that does not exist",
+         [&](const std::string& p, int* e) { return WriteFileAtomic(p + "/x/y", "n", Flush::ToDisk, e); }, ENOTDIR},
+        {"a folder that does not exist below the folder",
+         [&](const std::string&, int* e) { return WriteFileAtomic((dir / "x/y").string(), "n", Flush::ToDisk, e); },
+         ENOENT},
     };
-    for (const auto& c : cases) {
-        put(file, "old contents");
-        EXPECT_FALSE(c.write(file)) << c.what;
-        EXPECT_EQ(content(file), "old contents") << c.what;
-        EXPECT_EQ(entries(), 1) << c.what;
+    // Through a file without a name, and through a named temporary file (file systems without
+    // the first).
+    for (bool unnamed : {true, false}) {
+        UseUnnamedFiles(unnamed);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (unnamed ? "" : ", named temporary"));
+            put(file, "old contents");
+            int error = -1;
+            EXPECT_FALSE(c.write(file, &error));
+            EXPECT_EQ(content(file), "old contents");
+            EXPECT_EQ(entries(), 1);
+            if (c.error != 0) {
+                EXPECT_EQ(error, c.error);
+            }
+        }
     }
+    UseUnnamedFiles(true);
+}
+
+TEST_F(AtomicFileTest, UntilCommittedOnlyTheOldFileHasAName) {
+    put(file, "old contents");
+    for (bool unnamed : {true, false}) {
+        UseUnnamedFiles(unnamed);
+        AtomicFile f;
+        ASSERT_TRUE(f.open(file));
+        ASSERT_TRUE(f.write("new", 3));
+        // A crash now leaves the old file; with a named temporary file, also that file, under a
+        // name that the start-up recognises and removes.
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        if (unnamed) {
+            EXPECT_EQ(names, std::vector<std::string>{"out.bin"});
+        } else {
+            ASSERT_EQ(names.size(), 2u);
+            const std::string temp = names[0] == "out.bin" ? names[1] : names[0];
+            EXPECT_TRUE(IsLeftoverTemporary(temp)) << temp;
+            RemoveLeftoverTemporaries(dir.string());
+            EXPECT_EQ(entries(), 1);
+        }
+        EXPECT_EQ(content(file), "old contents");
+        f.discard();
+    }
+    UseUnnamedFiles(true);
+    // Committed over the old file, and as a new file.
+    ASSERT_TRUE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(content(file), "new");
+    ASSERT_TRUE(WriteFileAtomic((dir / "fresh.bin").string(), "fresh"));
+    EXPECT_EQ(content((dir / "fresh.bin").string()), "fresh");
+    EXPECT_EQ(entries(), 2);
+}
+
+TEST(LeftoverTemporaries, OnlyTheProgramsTemporaryNamesAreRemoved) {
+    const fs::path dir = fs::temp_directory_path() / ("tq_leftovers_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::pair<const char*, bool> names[] = {
+        {".SP.ini.tq-Ab12Cd", true},   {".old.tmq.tq-000000", true}, {"SP.ini", false},
+        {"SP.ini.Ab12Cd", false},      {".SP.ini.tq-Ab12C", false},  {".SP.ini.tq-Ab12Cd7", false},
+        {"SP.ini.tq-Ab12Cd", false},   {".SP.ini.tq-Ab_2Cd", false}, {".tq-Ab12Cd", false},
+    };
+    for (const auto& [name, ours] : names) {
+        EXPECT_EQ(IsLeftoverTemporary(name), ours) << name;
+        std::ofstream(dir / name) << "x";
+    }
+    fs::create_directory(dir / ".folder.tq-Ab12Cd");   // only files go
+    RemoveLeftoverTemporaries(dir.string());
+    for (const auto& [name, ours] : names) EXPECT_EQ(fs::exists(dir / name), !ours) << name;
+    EXPECT_TRUE(fs::is_directory(dir / ".folder.tq-Ab12Cd"));
+    fs::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <variant>
@@ -9,6 +10,7 @@
 #include "core/NumText.h"
 #include "core/Notices.h"
 #include "platform/ProgramFolder.h"
+#include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 
@@ -96,6 +98,13 @@ const std::vector<Key>& defaultKeys() {
 }
 
 std::string iniFile() { return platform::inProgramFolder("SP.ini"); }
+
+SettingsWrite written(const std::string& file, const std::vector<platform::ProfileEntry>& entries) {
+    SettingsWrite w{file, 0};
+    if (!platform::WriteProfileStrings(file, entries, &w.error) && w.error == 0) w.error = EIO;
+    if (!w.ok()) cs().ws.SettingsUnsaved = true;
+    return w;
+}
 
 bool isColour(const std::string& text) {
     auto v = StrictNumber(text);
@@ -185,7 +194,7 @@ void ReadINI() {
     notices().SettingsRead();
 }
 
-void SaveOptions() {
+SettingsWrite SaveOptions() {
     const std::string file = iniFile();
     Settings& s = cs().st;
     if (s.YLinear == kFalse) s.YScale = 2;
@@ -203,18 +212,26 @@ void SaveOptions() {
         }
         if (k.writeName) entries.push_back({k.section, k.writeName, textOf(k.field)});
     }
-    platform::WriteProfileStrings(file, entries);
+    const SettingsWrite w = written(file, entries);
+    if (w.ok()) cs().ws.SettingsUnsaved = false;
+    return w;
 }
 
-void SaveReferColors_toINI() {
-    const std::string file = iniFile();
+SettingsWrite SaveReferColors_toINI() {
     const Settings& s = cs().st;
-    platform::WriteProfileStrings(file, {{"TimeWindow", "Osc1Color", s.Osc1Color},
-                                         {"TimeWindow", "Osc2Color", s.Osc2Color},
-                                         {"FFT", "Line1Color", s.Line1Color},
-                                         {"FFT", "Line2Color", s.Line2Color},
-                                         {"Fasa", "Ph1Color", s.Ph1Color},
-                                         {"Fasa", "Ph2Color", s.Ph2Color}});
+    return written(iniFile(), {{"TimeWindow", "Osc1Color", s.Osc1Color},
+                               {"TimeWindow", "Osc2Color", s.Osc2Color},
+                               {"FFT", "Line1Color", s.Line1Color},
+                               {"FFT", "Line2Color", s.Line2Color},
+                               {"Fasa", "Ph1Color", s.Ph1Color},
+                               {"Fasa", "Ph2Color", s.Ph2Color}});
+}
+
+bool SettingsSaved() { return !cs().ws.SettingsUnsaved; }
+
+std::string SettingsNotSavedText(const SettingsWrite& w) {
+    return "The settings could not be saved!\n" + w.file + "\n" + platform::WriteErrorCause(w.error) +
+           "\nThe settings in use stay until the program ends; the next start will not have them.";
 }
 
 void ReadRegistryStartValues() {

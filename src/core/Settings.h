@@ -18,10 +18,24 @@ std::string ReadIniKey(const std::string& section, const std::string& key, const
 // notices().SettingsRead (the main window sets its "All open" check mark from the start-up
 // flags).
 void ReadINI();
-// Writes every setting (53 keys; LogSh is never written). Failed writes are not reported.
-void SaveOptions();
+// How a write of SP.ini went: the file, and the system's error number when it failed (0: the
+// file holds what was written). A failed write leaves the file as it was.
+struct SettingsWrite {
+    std::string file;
+    int error = 0;
+    bool ok() const { return error == 0; }
+};
+
+// Writes every setting (53 keys; LogSh is never written).
+SettingsWrite SaveOptions();
 // Writes the six reference-curve colours.
-void SaveReferColors_toINI();
+SettingsWrite SaveReferColors_toINI();
+// False after a write of SP.ini failed, until SaveOptions succeeds again: the settings in use
+// are then not those of the file, and reading the file would lose them.
+bool SettingsSaved();
+// What the user reads after a failed write: the settings were not saved, the file and the
+// cause, and that the settings in use stay until the program ends.
+std::string SettingsNotSavedText(const SettingsWrite& w);
 
 // FormPic and MDIBGMode, read once at start-up.
 void ReadRegistryStartValues();

@@ -72,7 +72,7 @@ LoadResult ReImportDataFile() {
     const FileKindRow* row = d.IsOwnFile ? nullptr : LoadedKind();
     const bool reRead = row && row->reImports;
     const int32_t keptSamples = d.Sp_Samples;
-    ReadINI();
+    if (SettingsSaved()) ReadINI();
     if (!reRead) {
         // Its samples are not down-sampled, so the engine must not divide its rate.
         d.Sp_Samples = keptSamples;

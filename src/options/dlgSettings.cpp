@@ -645,7 +645,7 @@ bool dlgSettings::ApplyGeneral() {
     if (loaded() && (c.st.NewDS != newDSOpen_ || d.DS_Mode != dsModeOpen_)) {
         reImported_ = true;
         finish();
-        SaveOptions();
+        save();
         call(optionCalls().ChNewDS);
         return false;
     }
@@ -1298,15 +1298,22 @@ void dlgSettings::OK() {
     auto& s = cs().st;
     Apply();
     if (reImported_) {
-        SaveOptions();
+        save();
         return;
     }
     s.StSp = chStartUp[0]->isChecked() ? 1 : 0;
     s.StOs = chStartUp[1]->isChecked() ? 1 : 0;
     s.StPh = chStartUp[2]->isChecked() ? 1 : 0;
     s.StWat = chStartUp[3]->isChecked() ? 1 : 0;
-    SaveOptions();
+    save();
     finish();
+}
+
+void dlgSettings::save() {
+    const SettingsWrite w = SaveOptions();
+    if (w.ok() || saveFailureShown_) return;
+    saveFailureShown_ = true;
+    platform::MsgBox(SettingsNotSavedText(w), kTitle, platform::MsgIcon::Critical);
 }
 
 void dlgSettings::finish() {

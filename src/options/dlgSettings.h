@@ -128,6 +128,8 @@ private:
     void Form_Load();
     void place();
     void finish();
+    // SaveOptions; a failure is said once per opening of the dialog.
+    void save();
 
     // General page.
     void FillGeneral();
@@ -188,6 +190,7 @@ private:
     bool NeedReload_ = false;
     bool TimeRedraw_ = false;
     bool reImported_ = false;
+    bool saveFailureShown_ = false;
     bool closing_ = false;
     bool applyEnded_ = false;   // the Apply ended early (re-import, refusal)
 

@@ -205,7 +205,9 @@ void RefDialog::Color() {
     if (chosen.empty()) return;
     slotColor(selectedSlot()) = chosen;
     setSwatch(chosen);
-    SaveReferColors_toINI();
+    // The colour stays in use when it cannot be saved.
+    if (const SettingsWrite w = SaveReferColors_toINI(); !w.ok())
+        platform::MsgBox(SettingsNotSavedText(w), import::kMsgTitle, platform::MsgIcon::Critical);
     colorChanged();
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "core/CommonSettings.h"
+#include "core/Settings.h"
 #include "core/Notices.h"
 #include "import/FileKinds.h"
 #include "mainwin/DataSetCommands.h"
@@ -420,6 +421,18 @@ TEST(ChNewDS, ReaderFailureTakesTheImportFailureRoad) {
     EXPECT_FALSE(l.loaded());
     EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
     EXPECT_EQ(l.messages(), std::vector<std::string>{"File corrupted!"});
+}
+
+TEST(ChNewDS, SettingsThatCouldNotBeSavedStayInUseForTheReImport) {
+    Loaded l;
+    ASSERT_TRUE(l.loaded());
+    std::filesystem::create_directory(l.folder.file("SP.ini"));
+    ASSERT_NE(cs().st.PlotRange, 250);
+    cs().st.PlotRange = 250;
+    EXPECT_FALSE(SaveOptions().ok());
+    l.w->ChNewDS();
+    EXPECT_TRUE(l.loaded());
+    EXPECT_EQ(cs().st.PlotRange, 250);   // not read back from a file that does not hold it
 }
 
 TEST(ChNewDS, OwnFormatDataSetKeepsItsWorkFile) {

@@ -243,6 +243,30 @@ TEST_F(OptionsDialogTest, DownSamplingChangeClosesSavesAndImportsAgain) {
     EXPECT_EQ(ReadIniKey("Gen", "Sp_Samples", folder.file("SP.ini")), "1024");
 }
 
+TEST_F(OptionsDialogTest, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheSettingsStay) {
+    // SP.ini is a folder: OK, and the re-import's save with OK's after it, each say it once.
+    std::filesystem::create_directory(folder.file("SP.ini"));
+    for (bool reImport : {false, true}) {
+        SCOPED_TRACE(reImport ? "re-import" : "OK");
+        load(4);
+        cs().ds.IsWav = kTrue;
+        ui.ui->messages.clear();
+        dlgSettings d(nullptr);
+        pick(d.cmbFile, "Comma Separated Value (*.CSV)|*.CSV|");
+        if (reImport) pick(d.cmbDS_Mode, "Decimate");
+        d.OK();
+        EXPECT_FALSE(d.isVisible());
+        ASSERT_EQ(ui.ui->messages.size(), 1u);
+        EXPECT_EQ(ui.ui->messages[0].text, "The settings could not be saved!\n" + folder.file("SP.ini") +
+                                               "\nA folder has that name.\nThe settings in use stay until the "
+                                               "program ends; the next start will not have them.");
+        EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
+        EXPECT_EQ(cs().st.Fil, FileKind::Csv);
+        EXPECT_EQ(called("ChNewDS"), reImport);
+        EXPECT_FALSE(SettingsSaved());
+    }
+}
+
 // ---- Spectrum page -----------------------------------------------------------------------------
 
 class SpectrumPageTest : public OptionsDialogTest {

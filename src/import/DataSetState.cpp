@@ -3,6 +3,8 @@
 #include "core/CommonSettings.h"
 #include "core/Settings.h"
 #include "core/TraceGeometry.h"
+#include "core/WorkFile.h"
+#include "import/FileIO.h"
 #include "import/FileKinds.h"
 #include "import/OwnFile.h"
 #include "import/ReaderToolkit.h"
@@ -20,7 +22,7 @@ namespace {
 LoadResult afterReader() {
     if (cs().ds.ImportCancel == kTrue) return LoadResult::Stopped;
     if (cs().ws.CDFileName.empty() || cs().ds.TempFile.empty()) {
-        // A reader that failed part-way leaves no half-written work file behind.
+        if (LastWorkFileFailure().error != 0) return LoadResult::WriteFailed;
         DropDataSet();
         return LoadResult::Refused;
     }
@@ -28,6 +30,25 @@ LoadResult afterReader() {
 }
 
 } // namespace
+
+LoadedSet LoadedSetNow() {
+    const auto& c = cs();
+    return {c.ds, c.st.NewDS, c.st.ShowVertical, c.st.Reference, WorkFileIdsNow()};
+}
+
+LoadResult PutBack(const LoadedSet& before) {
+    if (before.ds.TempFile.empty() || !(WorkFileIdsNow() == before.files)) {
+        DropDataSet();
+        return LoadResult::Refused;
+    }
+    auto& c = cs();
+    c.ds = before.ds;
+    c.st.NewDS = before.NewDS;
+    c.st.ShowVertical = before.ShowVertical;
+    c.st.Reference = before.Reference;
+    WorkFileChanged();
+    return LoadResult::Loaded;
+}
 
 void DropDataSet() {
     cs().ds.TempFile.clear();
@@ -43,7 +64,8 @@ LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle,
     d.SourcePath = path;
     d.ImportPath = path;
 
-    KillWorkFiles();
+    const WorkFileIds before = WorkFileIdsNow();
+    ForgetWorkFileFailure();
     SetWorkFilePaths();
 
     d.FileName = path;
@@ -58,12 +80,17 @@ LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle,
     }
     SetKindFlags(kind);
     row->read(ReadRoad::Import);
-    if (kind == FileKind::Sht && d.ImportAbort == kTrue) return LoadResult::Ended;
-    if (kind != FileKind::Wav) {
-        c.st.ShowVertical = 2;   // the O-scope shows bits
-        d.CurTempFile = d.TempFile;
+    LoadResult result = LoadResult::Ended;
+    if (kind != FileKind::Sht || d.ImportAbort != kTrue) {
+        if (kind != FileKind::Wav) {
+            c.st.ShowVertical = 2;   // the O-scope shows bits
+            d.CurTempFile = d.TempFile;
+        }
+        result = afterReader();
     }
-    return afterReader();
+    // The work files of the data set loaded before go, unless they are all that is left of it.
+    if (result != LoadResult::WriteFailed) KillWorkFilesLeftFrom(before);
+    return result;
 }
 
 LoadResult ReImportDataFile() {
@@ -82,6 +109,7 @@ LoadResult ReImportDataFile() {
     }
     d.SourcePath = d.ImportPath;
     c.ws.CDFileName = d.ImportPath;
+    ForgetWorkFileFailure();
     KillWorkFiles();
     SetWorkFilePaths();
     row->read(ReadRoad::ReImport);
@@ -96,10 +124,17 @@ LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle
     d.FileName = path;
     d.FileTitle = fileTitle;
     d.CurTempFile = d.TempFile;
+    ForgetWorkFileFailure();
     switch (LoadOwnFile(path)) {
     case OwnFileLoad::Loaded: return LoadResult::Loaded;
     case OwnFileLoad::Damaged: platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical); break;
-    case OwnFileLoad::WriteFailed: platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical); break;
+    case OwnFileLoad::WriteFailed: {
+        const WorkFileFailure& f = LastWorkFileFailure();
+        platform::MsgBox(platform::CannotWriteText(f.path.empty() ? d.TempFile : f.path, f.error), kMsgTitle,
+                         platform::MsgIcon::Critical);
+        d.TempFile.clear();
+        return LoadResult::WriteFailed;
+    }
     case OwnFileLoad::Failed: break;
     }
     DropDataSet();

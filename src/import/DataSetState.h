@@ -7,6 +7,9 @@
 // notices().DataSetRefused.
 #include <string>
 
+#include "core/CommonSettings.h"
+#include "import/WorkFiles.h"
+
 namespace tq::import {
 
 enum class LoadResult {
@@ -15,22 +18,44 @@ enum class LoadResult {
     Refused,   // the file could not be read: no data set (TempFile "", work files deleted)
     Stopped,   // Stop was pressed in the progress window (ImportCancel set)
     Ended,     // the reader ended the command itself (a file that is not a waveform sheet)
+    WriteFailed,   // a work file could not be written, and the message said so (the file and
+                   // the cause); the work files of the data set loaded before are as they were
 };
 
+// The data set loaded now, as File > Import and File > Open Tolmarquesta File find it before
+// they close it: its description, the settings a read changes, and which files its work files
+// are.
+struct LoadedSet {
+    DataSet ds;
+    int16_t NewDS = 1;
+    int16_t ShowVertical = 1;
+    float Reference = 0.0f;
+    WorkFileIds files;
+};
+LoadedSet LoadedSetNow();
+
+// After WriteFailed: the data set loaded before the command is loaded again (Loaded) when
+// there was one and its work files are still the files it was made from. Otherwise no data
+// set (Refused: TempFile "", work files deleted).
+LoadResult PutBack(const LoadedSet& before);
+
 // The data part of File > Import for the file chosen in the dialog (its full path, its name
-// without folder, and the filter entry selected when the dialog closed): the old work files
-// deleted, the kind taken from the name (SEG-Y and SEG-2 variants from the filter entry of
-// the settings' Fil), that kind's reader run. A name of no kind is refused with
-// "File type not supported by Tolmarquesta!".
+// without folder, and the filter entry selected when the dialog closed): the kind taken from
+// the name (SEG-Y and SEG-2 variants from the filter entry of the settings' Fil), that kind's
+// reader run. The reader replaces the work files only with whole new ones; those of the data
+// set loaded before go when the read is over, or stay when it could not write its own
+// (WriteFailed). A name of no kind is refused with "File type not supported by Tolmarquesta!".
 LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle, int filterIndex);
 
-// The data part of the re-import: SP.ini read again, then the current source file read again
-// with the saved settings when its kind is one the re-import reads; any other data set (the
-// own data file among them) keeps its work file and trace length, and is not down-sampled.
+// The data part of the re-import: SP.ini read again (unless the settings could not be saved:
+// then those in use stay), then the current source file read again with the saved settings
+// when its kind is one the re-import reads; any other data set (the own data file among them)
+// keeps its work file and trace length, and is not down-sampled.
 LoadResult ReImportDataFile();
 
 // The data part of File > Open Tolmarquesta File for the chosen file: its traces copied into
-// the work file and the description filled. A damaged file says "File corrupted!".
+// the work file and the description filled. A damaged file says "File corrupted!"; a work
+// file that cannot be written says so (WriteFailed).
 LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle);
 
 // No data set: TempFile "" and the work files deleted.

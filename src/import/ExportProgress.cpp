@@ -47,21 +47,31 @@ double WorkFileRate() {
     return cs().ds.SampleRate / d;
 }
 
-void WriterFail() { platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical); }
+void WriterFail(const std::string& path, int error) {
+    const std::string text = error != 0 ? platform::CannotWriteText(path, error)
+                                        : platform::CannotWriteText(path, 0) + "\nThe data set's work file cannot be read.";
+    platform::MsgBox(text, kMsgTitle, platform::MsgIcon::Critical);
+}
 
 bool OpenWriterFiles(WorkFileWriter& out, const std::string& path, int32_t N, int32_t T) {
     const int64_t bytes = 4 * static_cast<int64_t>(N) * T;
-    if (N < 1 || T < 1 || workFile().length() < bytes || !out.createReplacing(path)) {
-        WriterFail();
+    if (N < 1 || T < 1 || workFile().length() < bytes) {
+        WriterFail(path, 0);
+        return false;
+    }
+    if (!out.createReplacing(path)) {
+        WriterFail(path, out.error());
         return false;
     }
     return true;
 }
 
 bool FinishWriter(WorkFileWriter& out, bool ok) {
+    // A step that failed without a write failing was a read of the work file.
+    const int error = out.error();
     if (!ok) out.discard();
     else if (!out.close()) ok = false;
-    if (!ok) WriterFail();
+    if (!ok) WriterFail(out.path(), error != 0 ? error : out.error());
     return ok;
 }
 

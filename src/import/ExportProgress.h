@@ -35,8 +35,9 @@ namespace tq::import {
 // The sampling rate of the work file's samples: the source rate over the down-sampling step.
 double WorkFileRate();
 
-// A writer that could not finish: a critical message says so.
-void WriterFail();
+// A writer that could not finish: a critical message names the file and the cause (the
+// system's error number; 0 when the data set's work file could not be read).
+void WriterFail(const std::string& path, int error);
 
 // The start of a writer: the work file CurTempFile, read through workFile(), must hold T
 // traces of N floats; then the new contents of the file at path are begun beside it (a file

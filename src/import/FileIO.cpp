@@ -93,50 +93,54 @@ bool SourceFile::seek(int64_t offset) {
     return true;
 }
 
-// A replacing writer that was never closed did not finish: its target stays as it was.
-WorkFileWriter::~WorkFileWriter() {
-    if (replacing_.isOpen()) discard();
-    else close();
-}
+namespace {
+WorkFileFailure g_workFileFailure;
+} // namespace
 
-bool WorkFileWriter::create(const std::string& path) {
-    close();
-    WorkFileChanged();
-    f_ = std::fopen(path.c_str(), "wb");
-    ok_ = f_ != nullptr;
+const WorkFileFailure& LastWorkFileFailure() { return g_workFileFailure; }
+void ForgetWorkFileFailure() { g_workFileFailure = {}; }
+
+// A writer that was never closed did not finish: its target stays as it was.
+WorkFileWriter::~WorkFileWriter() { discard(); }
+
+bool WorkFileWriter::begin(const std::string& path, bool workFile) {
+    discard();
+    workFile_ = workFile;
+    path_ = path;
     written_ = 0;
     buf_.clear();   // grows up to one block as it fills: a small file costs no 1 MiB buffer
-    return ok_;
+    if (workFile_) WorkFileChanged();
+    ok_ = file_.open(path);
+    return ok_ || failed();
 }
 
-bool WorkFileWriter::createReplacing(const std::string& path) {
-    close();
-    ok_ = replacing_.open(path);
-    written_ = 0;
-    buf_.clear();   // grows up to one block as it fills: a small file costs no 1 MiB buffer
-    return ok_;
-}
+bool WorkFileWriter::create(const std::string& path) { return begin(path, true); }
 
-bool WorkFileWriter::put(const void* p, size_t n) {
-    if (f_) return std::fwrite(p, 1, n, f_) == n;
-    return replacing_.write(p, n);
+bool WorkFileWriter::createReplacing(const std::string& path) { return begin(path, false); }
+
+// Notes the first failure of a work file; always false.
+bool WorkFileWriter::failed() {
+    ok_ = false;
+    if (workFile_ && g_workFileFailure.error == 0 && file_.error() != 0)
+        g_workFileFailure = {path_, file_.error()};
+    return false;
 }
 
 bool WorkFileWriter::flush() {
-    if (!isOpen()) return false;
+    if (!file_.isOpen()) return false;
     if (!buf_.empty()) {
-        if (!put(buf_.data(), buf_.size())) ok_ = false;
+        if (ok_ && !file_.write(buf_.data(), buf_.size())) failed();
         buf_.clear();
     }
     return ok_;
 }
 
 bool WorkFileWriter::writeBytes(const void* p, size_t n) {
-    if (!isOpen()) return false;
+    if (!file_.isOpen()) return false;
     auto* b = static_cast<const unsigned char*>(p);
     if (buf_.size() + n > kWriteBlock) flush();
     if (n >= kWriteBlock) {
-        if (!put(b, n)) ok_ = false;
+        if (ok_ && !file_.write(b, n)) failed();
     } else {
         buf_.insert(buf_.end(), b, b + n);
     }
@@ -147,28 +151,25 @@ bool WorkFileWriter::writeBytes(const void* p, size_t n) {
 bool WorkFileWriter::writeFloats(const float* v, size_t n) { return writeBytes(v, n * sizeof(float)); }
 
 bool WorkFileWriter::close() {
-    if (!isOpen()) return ok_;
+    if (!file_.isOpen()) return ok_;
     flush();
-    if (replacing_.isOpen()) {
-        if (!ok_) replacing_.discard();
-        else if (!replacing_.commit()) ok_ = false;
-        return ok_;
+    if (!ok_) {
+        discard();
+        return false;
     }
-    if (std::fclose(f_) != 0) ok_ = false;
-    f_ = nullptr;
-    WorkFileChanged();
+    if (!file_.commit(workFile_ ? platform::Flush::Skip : platform::Flush::ToDisk)) failed();
+    if (workFile_) WorkFileChanged();
     return ok_;
 }
 
 void WorkFileWriter::discard() {
     buf_.clear();
-    replacing_.discard();
-    if (f_) {
-        std::fclose(f_);
-        WorkFileChanged();
+    const bool wasOpen = file_.isOpen();
+    file_.discard();
+    if (wasOpen) {
+        ok_ = false;
+        if (workFile_) WorkFileChanged();
     }
-    f_ = nullptr;
-    ok_ = false;
 }
 
 bool readSmallFile(const std::string& path, std::string& out, int64_t maxBytes) {

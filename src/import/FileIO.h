@@ -1,9 +1,8 @@
 #pragma once
 // Streaming file access for the readers and writers: a source file read through a large
 // buffer with every read checked against the file's length, and a writer that writes
-// little-endian floats in large blocks and reports any failed write, either straight into
-// its file (the work files) or through a temporary file that replaces the file only when
-// complete (the files the user keeps).
+// little-endian floats in large blocks and reports any failed write, through a file that
+// replaces its target only when complete (the work files and the files the user keeps).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +44,19 @@ private:
     size_t bufLen_ = 0;
 };
 
+// The first work file that could not be written since ForgetWorkFileFailure: its path and
+// the system's error number (error 0: none). The readers' failure roads read it, so that a work
+// file that cannot be written is reported as such and not as a damaged source.
+struct WorkFileFailure {
+    std::string path;
+    int error = 0;
+};
+const WorkFileFailure& LastWorkFileFailure();
+void ForgetWorkFileFailure();
+
+// Writes a file in large blocks, whole or not at all: the new contents go to a file without a
+// name beside the target (platform::AtomicFile), and close() puts them in place only when
+// every write succeeded. A writer destroyed before close() leaves the target as it was.
 class WorkFileWriter {
 public:
     WorkFileWriter() = default;
@@ -52,29 +64,33 @@ public:
     WorkFileWriter(const WorkFileWriter&) = delete;
     WorkFileWriter& operator=(const WorkFileWriter&) = delete;
 
-    // Creates (truncates) the file.
+    // A work file of the program folder (temp.sp and its kin): not flushed to the disk, since
+    // every run makes it anew; a failure is noted for LastWorkFileFailure.
     bool create(const std::string& path);
-    // Writes the new contents of path into a temporary file beside it; close() puts them in
-    // place only when every write succeeded, so an existing file is never left half-written
-    // (platform::AtomicFile). False when path cannot be replaced (read-only, no folder).
+    // A file the user keeps (an export): flushed to the disk before it takes its name.
+    // False when path cannot be replaced (read-only, no folder).
     bool createReplacing(const std::string& path);
     bool writeFloats(const float* v, size_t n);
     bool writeBytes(const void* p, size_t n);
-    // Flushes and closes; false when any write, the flush or the close failed. A file made by
-    // createReplacing replaces its target only here, and only when true.
+    // Puts the file in place; false when any write or a step of that failed (the target is
+    // then as it was).
     bool close();
-    // Drops a file made by createReplacing (its target stays as it was); closes any other.
+    // Drops what was written: the target stays as it was.
     void discard();
     bool ok() const { return ok_; }
     int64_t bytesWritten() const { return written_; }
+    const std::string& path() const { return path_; }
+    // The system's error number of the first failure (0 while none).
+    int error() const { return file_.error(); }
 
 private:
+    bool begin(const std::string& path, bool workFile);
     bool flush();
-    bool put(const void* p, size_t n);
-    bool isOpen() const { return f_ != nullptr || replacing_.isOpen(); }
-    std::FILE* f_ = nullptr;
-    platform::AtomicFile replacing_;
+    bool failed();
+    platform::AtomicFile file_;
+    std::string path_;
     std::vector<unsigned char> buf_;
+    bool workFile_ = false;
     bool ok_ = true;
     int64_t written_ = 0;
 };

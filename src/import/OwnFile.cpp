@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "core/CommonSettings.h"
@@ -110,12 +109,10 @@ OwnFileLoad LoadOwnFile(const std::string& path) {
             platform::progressWindow().setValue(t);
         }
     }
-    if (!out.close()) ok = false;
-    if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(workPath, ec);
-        return readOk ? OwnFileLoad::WriteFailed : OwnFileLoad::Failed;
-    }
+    // The work file takes the new traces only when all of them are written.
+    if (!ok) out.discard();
+    else ok = out.close();
+    if (!ok) return readOk ? OwnFileLoad::WriteFailed : OwnFileLoad::Failed;
 
     ds.Sp_Samples = h.N;
     ds.NoTraces = h.T;

@@ -26,15 +26,16 @@ std::string OwnFileHeaderBytes(const OwnFileHeader& h);
 bool ParseOwnFileHeader(const unsigned char* bytes, int64_t fileLength, OwnFileHeader& h);
 
 // Writes the loaded data set (the work file CurTempFile) to path, storing the work file's
-// sampling rate. False after a failure, which has been reported and the partial file removed.
+// sampling rate. False after a failure, which has been reported (the file and the cause); a
+// file already at path is then as it was.
 bool WriteDataFile(const std::string& path);
 
 enum class OwnFileLoad { Loaded, Damaged, Failed, WriteFailed };
 
 // Copies the traces of the file at path into TempFile and fills the data-set description.
 // Damaged: the header is not that of a readable file; Failed: the file could not be read;
-// WriteFailed: the work file could not be written. Nothing of the description changes unless
-// the load succeeds; a work file left half-written is removed.
+// WriteFailed: the work file could not be written (LastWorkFileFailure says why). Nothing of the
+// description changes unless the load succeeds, and the work file changes only then.
 OwnFileLoad LoadOwnFile(const std::string& path);
 
 } // namespace tq::import

@@ -65,11 +65,7 @@ CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& l, const std::str
     return CopyTraces(src, plan, workPath, written, tracker);
 }
 
-void RadarFail(const std::string& workPath) {
-    ReaderFail();
-    std::error_code ec;
-    fs::remove(workPath, ec);
-}
+void RadarFail(const std::string&) { ReaderFail(); }
 
 bool ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
                        const DataSet& before, FullScaleTracker* tracker) {

@@ -46,8 +46,9 @@ int32_t TracesPresent(const Int16Traces& layout, int64_t sourceLength);
 CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
                            int64_t& written, FullScaleTracker* tracker = nullptr);
 
-// A radar reader that refuses its file: "File corrupted!" on the reader's failure road, and the
-// work file removed.
+// A radar reader that refuses its file: "File corrupted!" on the reader's failure road. The
+// copy never leaves a part of a work file at workPath; the import removes the work files (or,
+// when the work file could not be written, keeps those of the data set loaded before).
 void RadarFail(const std::string& workPath);
 
 // The end of a radar reader: sets NoTraces, FileTraces, FileSamples and Sp_Samples from the

@@ -107,7 +107,7 @@ void ReadDAT() {
 
     WorkFileWriter out;
     if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close()) {
-        datFail();
+        ReaderFailWrite();
         return;
     }
     const float m = -smallest;

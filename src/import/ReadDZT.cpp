@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -144,11 +143,9 @@ void ReadDZT() {
     const bool ok = writeTraces(src, l, d.TempFile, written);
     src.close();
     if (!ok) {
-        // A read failing part-way leaves neither a half-written work file nor this file's
-        // description behind.
+        // A read failing part-way leaves neither a half-written work file (the writer keeps the
+        // old one) nor this file's description behind.
         d = before;
-        std::error_code ec;
-        std::filesystem::remove(d.TempFile, ec);
         ReaderFail();
         return;
     }

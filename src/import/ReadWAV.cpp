@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "core/CommonSettings.h"
@@ -27,11 +26,6 @@ struct WavState {
     int32_t T = 0;                // traces
 };
 WavState g;
-
-void removeQuietly(const std::string& path) {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove(path, ec);
-}
 
 // One trace's raw block, read in batches of frames so that only channels 0 and 1 are kept whatever the
 // channel count. Samples beyond the data chunk read as silence: 0 for 16-bit data, and for 8-bit
@@ -211,10 +205,9 @@ void ReadWAV() {
 
     const bool stereo = g.C > 1;
     const std::string& first = stereo ? ds.TempFileL : ds.TempFile;
-    // Reading fails quietly; a work file that cannot be written says so.
+    // Reading fails quietly; a work file that cannot be written says so. The writers leave no
+    // part of a work file.
     auto fail = [&](bool writing = false) {
-        removeQuietly(first);
-        if (stereo) removeQuietly(ds.TempFileR);
         if (writing) ReaderFailWrite();
         else ReaderFailQuiet();
     };

@@ -6,13 +6,13 @@
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
 #include "core/Notices.h"
+#include "import/FileIO.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Ui.h"
 
 namespace tq::import {
 
 const char* const kMsgTitle = "Tolmarquesta\u00ae VELD";
-const char* const kMsgCannotWrite = "Cannot write file!";
 
 std::optional<int32_t> Pow2Fit(double x, bool padZero) {
     if (padZero) {
@@ -132,9 +132,20 @@ void failureRoad() {
     notices().DataSetRefused();
     cs().ds.TempFile.clear();
 }
+
+// A work file that could not be written is the reason of any failure that follows it: the
+// message names that file and the cause, not the source.
+bool failedWriting() {
+    const WorkFileFailure& f = LastWorkFileFailure();
+    if (f.error == 0) return false;
+    platform::MsgBox(platform::CannotWriteText(f.path, f.error), kMsgTitle, platform::MsgIcon::Critical);
+    failureRoad();
+    return true;
+}
 } // namespace
 
 void ReaderFail() {
+    if (failedWriting()) return;
     platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical);
     failureRoad();
 }
@@ -144,10 +155,13 @@ void ReaderRefuse(const std::string& message) {
     failureRoad();
 }
 
-void ReaderFailQuiet() { failureRoad(); }
+void ReaderFailQuiet() {
+    if (!failedWriting()) failureRoad();
+}
 
 void ReaderFailWrite() {
-    platform::MsgBox(kMsgCannotWrite, kMsgTitle, platform::MsgIcon::Critical);
+    if (failedWriting()) return;
+    platform::MsgBox(platform::CannotWriteText(cs().ds.TempFile, 0), kMsgTitle, platform::MsgIcon::Critical);
     failureRoad();
 }
 

@@ -71,15 +71,16 @@ struct FullScaleTracker {
 // Failure roads of a reader. Each shows its message (title "Tolmarquesta® VELD"), clears the
 // file name of the main window's file dialog (the import's sign of failure), sends
 // notices().DataSetRefused and empties TempFile. The import then removes the work files.
+// After a work file could not be written (LastWorkFileFailure) every road shows that instead:
+// "Cannot write file!", the work file and the cause, critical icon.
 void ReaderFail();                                  // "File corrupted!", critical icon
 void ReaderRefuse(const std::string& message);      // information icon
 void ReaderFailQuiet();                             // no message
-// The work file could not be written (a full disk, a folder that cannot take it): "Cannot
-// write file!", critical icon. For the readers whose failures are otherwise quiet.
+// The work file could not be written (a full disk, a folder that cannot take it). For the
+// readers whose failures are otherwise quiet.
 void ReaderFailWrite();
 
 extern const char* const kMsgTitle;                 // "Tolmarquesta® VELD"
-extern const char* const kMsgCannotWrite;           // "Cannot write file!"
 
 // The import progress window for one reader run: loads the window (bar 0..noTraces, Stop sets
 // ImportCancel) and unloads it when destroyed, so it is closed on every road.

@@ -47,7 +47,9 @@ CopyResult CopyTraces(SourceFile& src, const TracePlan& plan, const std::string&
     // Each trace is followed by a zero that the next trace overwrites: the file ends with one.
     const float zero = 0.0f;
     if (done > 0 && result != CopyResult::Failed && !out.writeFloats(&zero, 1)) result = CopyResult::Failed;
-    if (!out.close()) result = CopyResult::Failed;
+    // A copy that failed leaves the work file as it was; one that was stopped keeps its traces.
+    if (result == CopyResult::Failed) out.discard();
+    else if (!out.close()) result = CopyResult::Failed;
     written = out.bytesWritten();
     return result;
 }

@@ -87,7 +87,8 @@ bool MainWindow::dataSetRead(import::LoadResult read) {
     case import::LoadResult::Kept: return true;
     case import::LoadResult::Ended: break;
     case import::LoadResult::Stopped: CloseDataSet(); break;
-    case import::LoadResult::Refused: ImportFailureRoad(); break;
+    case import::LoadResult::Refused:
+    case import::LoadResult::WriteFailed: ImportFailureRoad(); break;
     }
     return false;
 }
@@ -135,6 +136,7 @@ void MainWindow::mnuOpen_Click() {
     auto& c = cs();
     if (c.ws.ReaderBusy == kTrue) return;
     auto& d = c.ds;
+    const import::LoadedSet loaded = import::LoadedSetNow();   // back when no work file can be written
 
     // The file first: Cancel leaves the data set on show as it is.
     const import::ImportFilter filter = import::ImportFilterFor(c.st.Fil);
@@ -151,7 +153,8 @@ void MainWindow::mnuOpen_Click() {
 
     CloseDataSet();
 
-    const import::LoadResult read = import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex);
+    import::LoadResult read = import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex);
+    if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
     if (import::KindOfFileTitle(chosen->fileTitle) == FileKind::Wav) setStatusPanel(9, qs(import::ChannelText()));
     if (!dataSetRead(read)) return;
 
@@ -184,6 +187,7 @@ void MainWindow::mnuOimp_Click() {
     auto& c = cs();
     if (c.ws.ReaderBusy == kTrue) return;
     auto& d = c.ds;
+    const import::LoadedSet loaded = import::LoadedSetNow();   // back when no work file can be written
 
     // The file first: Cancel leaves the data set on show as it is.
     const auto chosen = askForDataFile("Open Tolmarquesta File", "Tolmarquesta File(*.tmq)|*.tmq|", 1);
@@ -204,7 +208,9 @@ void MainWindow::mnuOimp_Click() {
     }
     CloseDataSet();
 
-    if (!dataSetRead(import::OpenOwnDataFile(chosen->path, chosen->fileTitle))) return;
+    import::LoadResult read = import::OpenOwnDataFile(chosen->path, chosen->fileTitle);
+    if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
+    if (!dataSetRead(read)) return;
 
     const int32_t N = d.Sp_Samples;
     StatusBarInit();

@@ -138,7 +138,7 @@ void BmpToJpg(const std::string& bmp, const std::string& path) {
         return;
     }
     std::string why;
-    if (!platform::WritePicture(path, img, platform::PictureFormat::Jpeg, &why)) pictureError("Cannot write file " + path);
+    if (!platform::WritePicture(path, img, platform::PictureFormat::Jpeg, &why)) pictureError(why);
 }
 
 } // namespace
@@ -152,8 +152,8 @@ void SaveWindowAs() {
     const std::string bmp = platform::inProgramFolder("print.bmp");
     try {
         views::PrintNu(view->widget());
-    } catch (const std::exception&) {
-        pictureError("Cannot write file " + bmp);
+    } catch (const std::exception& e) {
+        pictureError(e.what());   // the snapshot file and the cause
         return;
     }
     // The dialog opens on the last file chosen.
@@ -173,7 +173,8 @@ void SaveWindowAs() {
     if (kind == "BMP") {
         const std::optional<std::string> bytes = readWhole(bmp);
         if (!bytes) pictureError("Cannot find file");
-        else if (!platform::WriteFileAtomic(res.path, *bytes)) pictureError("Cannot write file " + res.path);
+        else if (int why = 0; !platform::WriteFileAtomic(res.path, *bytes, platform::Flush::ToDisk, &why))
+            pictureError(platform::CannotWriteText(res.path, why));
     } else if (kind == "JPG") {
         BmpToJpg(bmp, res.path);
     }

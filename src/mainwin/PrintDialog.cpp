@@ -153,6 +153,7 @@ void dlgPrinter::Form_Load() {
 
 void dlgPrinter::CreatePicture() {
     picture_ = QImage();
+    pictureFailure_.clear();
     QMdiSubWindow* view = frontView();
     if (!view || !view->widget()) return;
     // The view is maximised and has redrawn itself before its snapshot is taken.
@@ -160,8 +161,9 @@ void dlgPrinter::CreatePicture() {
     QApplication::sendPostedEvents();
     try {
         views::PrintNu(view->widget());
-    } catch (const std::exception&) {
-        return;   // no snapshot: Print says so
+    } catch (const std::exception& e) {
+        pictureFailure_ = e.what();   // no snapshot: Print says so, and why
+        return;
     }
     picture_.load(QString::fromStdString(platform::inProgramFolder("print.bmp")), "bmp");
 }
@@ -182,7 +184,8 @@ void dlgPrinter::Command1_Click() {
         return;
     }
     if (picture_.isNull()) {
-        refuse("There is no picture of a view window to print.");
+        refuse("There is no picture of a view window to print." +
+               (pictureFailure_.empty() ? std::string() : "\n" + pictureFailure_));
         return;
     }
     if (DoMyPrint(*copies)) accept();
@@ -216,7 +219,7 @@ bool dlgPrinter::DoMyPrint(int copies) {
         if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path += ".pdf";
         BusyCursor busy;
         if (platform::PrintToPdfFile(path, job, paint, &why)) return true;
-        refuse("Cannot write file " + path);
+        refuse(why);   // the file and the cause
         return false;
     }
     job.printer = cboPrinter->currentText().toStdString();

@@ -186,9 +186,10 @@ FileCheck ReadRefFile(RefKind kind, const std::string& path, RefFile& out, std::
     return r;
 }
 
-bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, int* error) {
     return platform::WriteFileAtomic(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), platform::Flush::ToDisk,
+        error);
 }
 
 void KillFile(const std::string& path) { ::unlink(path.c_str()); }

@@ -101,8 +101,9 @@ FileCheck ReadRefFile(RefKind kind, const std::string& path, RefFile& out,
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, int64_t maxBytes);
 
 // Replaces the file by the bytes whole or not at all (platform/AtomicFile): a failure leaves
-// the old file as it was (or no file) and never a part.
-bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// the old file as it was (or no file) and never a part; *error (when given) then holds the
+// system's error number of the cause.
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, int* error = nullptr);
 
 // Deletes a file; a missing one is no failure.
 void KillFile(const std::string& path);

@@ -7,6 +7,7 @@
 #include "core/NumText.h"
 #include "engine/Engine.h"
 #include "import/ReaderToolkit.h"
+#include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 
 namespace tq::refs {
@@ -96,10 +97,16 @@ bool InRange(float maxFreq, float binWidth) {
 
 namespace {
 
-bool replaceWorking(RefKind kind, int s, const std::vector<uint8_t>& bytes) {
-    if (ReplaceFile(WorkingFile(kind, s), bytes)) return true;
-    Message(kMsgCannotWrite, true);
+// Writes the file; a failure says which file and why.
+bool replaceReporting(const std::string& path, const std::vector<uint8_t>& bytes) {
+    int error = 0;
+    if (ReplaceFile(path, bytes, &error)) return true;
+    platform::MsgBox(platform::CannotWriteText(path, error), import::kMsgTitle, platform::MsgIcon::Critical);
     return false;
+}
+
+bool replaceWorking(RefKind kind, int s, const std::vector<uint8_t>& bytes) {
+    return replaceReporting(WorkingFile(kind, s), bytes);
 }
 
 } // namespace
@@ -145,11 +152,13 @@ bool WritePhRef(int s) {
 
 bool SaveCopy(RefKind kind, int s, const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(WorkingFile(kind, s), bytes, MaxFileLength(kind)) || !ReplaceFile(path, bytes)) {
-        Message(kMsgCannotWrite, true);
+    if (!ReadFileBytes(WorkingFile(kind, s), bytes, MaxFileLength(kind))) {
+        // Nothing to copy: the slot's working file cannot be read.
+        platform::MsgBox(platform::CannotWriteText(path, 0) + "\nThe reference to copy cannot be read.",
+                         import::kMsgTitle, platform::MsgIcon::Critical);
         return false;
     }
-    return true;
+    return replaceReporting(path, bytes);
 }
 
 bool LoadCopy(RefKind kind, int s, const std::string& path, RefFile& out) {

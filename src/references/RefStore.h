@@ -55,7 +55,6 @@ inline constexpr const char* kMsgCorrupted = "File corrupted!";
 inline constexpr const char* kMsgWrongFormat = "Wrong File Format!";
 inline constexpr const char* kMsgOutOfRange = "Out of range!";
 inline constexpr const char* kMsgInvalid = "Reference file does not exist or is invalid";
-inline constexpr const char* kMsgCannotWrite = "Cannot write file!";
 void Message(const char* text, bool critical);
 
 // The display level of an empty bin (a stored amplitude of 0) on the dB axis: far below the

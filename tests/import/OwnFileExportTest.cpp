@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/CommonSettings.h"
+#include "core/WorkFile.h"
 #include "import/ExportDzt.h"
 #include "import/ExportProgress.h"
 #include "import/FileIO.h"
@@ -248,17 +249,19 @@ TEST(DztExport, RefusalsAndFailuresLeaveNoFile) {
         // A work file shorter than the data set says: nothing written, an existing file kept.
         writeBytes(path, "keep");
         writeBytes(cs().ds.TempFile, std::string(4 * 8 * 3, '\0'));
+        WorkFileChanged();
         EXPECT_FALSE(dzt ? WriteDztFile(path) : WriteDataFile(path));
         EXPECT_EQ(readBytes(path), "keep");
         // A folder that does not exist.
         const std::string nowhere = set.tf.file("no/such/x.dat");
         writeBytes(cs().ds.TempFile, std::string(4 * 8 * 4, '\0'));
+        WorkFileChanged();
         EXPECT_FALSE(dzt ? WriteDztFile(nowhere) : WriteDataFile(nowhere));
         ASSERT_EQ(set.ui.ui->messages.size(), 2u);
-        for (const auto& m : set.ui.ui->messages) {
-            EXPECT_EQ(m.text, kMsgCannotWrite);
-            EXPECT_EQ(m.icon, platform::MsgIcon::Critical);
-        }
+        EXPECT_EQ(set.ui.ui->messages[0].text,
+                  "Cannot write file!\n" + path + "\nThe data set's work file cannot be read.");
+        EXPECT_EQ(set.ui.ui->messages[1].text, "Cannot write file!\n" + nowhere + "\nIts folder does not exist.");
+        for (const auto& m : set.ui.ui->messages) EXPECT_EQ(m.icon, platform::MsgIcon::Critical);
         EXPECT_EQ(cs().ws.ReaderBusy, kFalse);
     }
 }
@@ -277,7 +280,8 @@ TEST(DztExport, AWriteThatFailsHalfwayRemovesThePartialFile) {
         EXPECT_FALSE(ok);
         EXPECT_FALSE(std::filesystem::exists(path));
         ASSERT_EQ(set.ui.ui->messages.size(), 1u);
-        EXPECT_EQ(set.ui.ui->messages[0].text, kMsgCannotWrite);
+        EXPECT_EQ(set.ui.ui->messages[0].text,
+                  "Cannot write file!\n" + path + "\nThe file would be larger than the system allows.");
         EXPECT_FALSE(exportWindow().isLoaded());
     }
 }

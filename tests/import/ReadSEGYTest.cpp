@@ -308,9 +308,11 @@ TEST(ReadSEGY, StopEndsBeforeTheNextTrace) {
 
 TEST(ReadSEGY, UnwritableWorkFileIsAFailure) {
     ReaderRun r;
-    cs().ds.TempFile = r.folder.file("no/such/folder/temp.sp");
+    const std::string work = r.folder.file("no/such/folder/temp.sp");
+    cs().ds.TempFile = work;
     r.run(segy(true, 5, 4, 250, 2, 4), ReadSEGY);
-    EXPECT_EQ(r.message(), "File corrupted!");
+    // The work file is to blame, not the source.
+    EXPECT_EQ(r.message(), "Cannot write file!\n" + work + "\nIts folder does not exist.");
     EXPECT_TRUE(cs().ds.TempFile.empty());
 }
 

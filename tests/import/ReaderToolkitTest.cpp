@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "import/FileIO.h"
 #include "import/ReaderToolkit.h"
 #include "platform/ProgressWindow.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -193,10 +195,15 @@ TEST(FileIO, WorkFileWriterWritesLittleEndianFloatsAndReportsFailure) {
     WorkFileWriter bad;
     EXPECT_FALSE(bad.create(tf.file("no/such/folder/temp.sp")));
     EXPECT_FALSE(bad.writeFloats(v.data(), 1));
-    if (std::filesystem::exists("/dev/full")) {
+    {
+        // A disk that takes 1000 bytes: the writes fail when the blocks go out, and the old
+        // work file stays.
+        test::FileSizeLimit limit(1000);
         WorkFileWriter full;
-        ASSERT_TRUE(full.create("/dev/full"));
+        ASSERT_TRUE(full.create(path));
         full.writeFloats(v.data(), v.size());
         EXPECT_FALSE(full.close());
+        EXPECT_EQ(full.error(), EFBIG);
     }
+    EXPECT_EQ(fileLength(path), 1200000);
 }

@@ -239,11 +239,16 @@ TEST(ImportCommand, StartUpFlagsOpenAndArrangeTheWindows) {
 
 TEST(ImportCommand, SpectrumFailureTakesTheFailureRoad) {
     test::MainWindowSession s(false);
-    // The work file vanishes while the reader writes it: the first spectrum cannot be read.
-    s.ui.ui->onDoEvents = [&](int n) {
-        if (n == 2) std::filesystem::remove(s.folder.file("temp.sp"));
-    };
+    // The work file vanishes after the reader wrote it, while the main window fills its status
+    // bar: the first spectrum cannot be read.
+    bool removed = false;
+    Answer gone = notices().StatusText.answer([&](int panel, const std::string&) {
+        std::error_code ec;
+        if (panel == 7 && !removed && std::filesystem::file_size(s.folder.file("temp.sp"), ec) > 0 && !ec)
+            removed = std::filesystem::remove(s.folder.file("temp.sp"));
+    });
     s.import(s.dzt("a.dzt"));
+    ASSERT_TRUE(removed);
     EXPECT_FALSE(s.loaded());
     EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
     EXPECT_TRUE(s.w->tbVisible(Button::Open));

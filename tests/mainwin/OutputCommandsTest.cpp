@@ -223,7 +223,7 @@ TEST_F(Output, SaveRefusesWithoutAFreshSnapshotAndReportsAFailedWrite) {
         s.ui.ui->chooseFile(s.folder.file(name));
         s.w->runCommand(Menu::mnuSw);
         ASSERT_FALSE(ui().messages.empty());
-        EXPECT_EQ(ui().messages.back().text, "Cannot write file " + s.folder.file(name));
+        EXPECT_EQ(ui().messages.back().text, "Cannot write file!\n" + s.folder.file(name) + "\nIts folder does not exist.");
         EXPECT_EQ(ui().messages.back().title, kPictureErrorTitle);
         EXPECT_FALSE(fs::exists(s.folder.file(name)));
     }
@@ -235,7 +235,7 @@ TEST_F(Output, SaveRefusesWithoutAFreshSnapshotAndReportsAFailedWrite) {
     s.ui.ui->chooseFile(s.folder.file("stale.bmp"));
     s.w->runCommand(Menu::mnuSw);
     EXPECT_EQ(s.ui.ui->dialogRequests.size(), dialogs);
-    EXPECT_EQ(ui().messages.back().text, "Cannot write file " + s.folder.file("print.bmp"));
+    EXPECT_EQ(ui().messages.back().text, "Cannot write file!\n" + s.folder.file("print.bmp") + "\nA folder has that name.");
     EXPECT_FALSE(fs::exists(s.folder.file("stale.bmp")));
     fs::remove(s.folder.file("print.bmp"));
 
@@ -298,6 +298,16 @@ TEST_F(PrintOutput, CopiesAndAMissingSnapshotAreRefusedAndTheDialogStaysOpen) {
         EXPECT_EQ(fake->jobs[0].orientation, platform::PageOrientation::Portrait);
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
+    {
+        // The snapshot cannot be written: Print says why.
+        std::filesystem::remove(s.folder.file("print.bmp"));
+        std::filesystem::create_directory(s.folder.file("print.bmp"));
+        dlgPrinter dlg(s.w.get());
+        dlg.Command1_Click();
+        EXPECT_EQ(ui().messages.back().text, "There is no picture of a view window to print.\nCannot write file!\n" +
+                                                 s.folder.file("print.bmp") + "\nA folder has that name.");
+        std::filesystem::remove(s.folder.file("print.bmp"));
+    }
     // No view in front: no snapshot to print, and the dialog says so.
     cs().ws.ActiveView = View::None;
     dlgPrinter dlg(s.w.get());
@@ -355,7 +365,8 @@ TEST_F(PrintOutput, APdfFileHoldsOnePageWithHeaderPictureAndFooter) {
     again.cboPrinter->setCurrentIndex(again.cboPrinter->count() - 1);
     s.ui.ui->chooseFile(s.folder.file("missing/page.pdf"));
     again.Command1_Click();
-    EXPECT_EQ(ui().messages.back().text, "Cannot write file " + s.folder.file("missing/page.pdf"));
+    EXPECT_EQ(ui().messages.back().text,
+              "Cannot write file!\n" + s.folder.file("missing/page.pdf") + "\nIts folder does not exist.");
     EXPECT_EQ(again.result(), QDialog::Rejected);
 }
 

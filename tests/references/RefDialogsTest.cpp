@@ -198,14 +198,14 @@ TEST_F(RefDialogsTest, SpectrumSaveCopiesTheWorkingFileAndAFailedWriteLeavesNoFi
     // Into a folder that does not exist: said, and nothing written.
     ui.ui->chooseFile(folder.file("gone/mine.pns"));
     d->cmdSave->click();
-    EXPECT_EQ(lastMessage().text, "Cannot write file!");
+    EXPECT_EQ(lastMessage().text, "Cannot write file!\n" + folder.file("gone/mine.pns") + "\nIts folder does not exist.");
     EXPECT_FALSE(std::filesystem::exists(folder.file("gone")));
 
     // Without the ref folder Set itself fails: the slot stays as it was.
     std::filesystem::remove_all(folder.path() / "ref");
     d->optLine[0]->click();
     d->cmdSet->click();
-    EXPECT_EQ(lastMessage().text, "Cannot write file!");
+    EXPECT_EQ(lastMessage().text, "Cannot write file!\n" + work(RefKind::Spectrum, 1) + "\nIts folder does not exist.");
     EXPECT_EQ(specSlot(1).Valid, kFalse);
     EXPECT_FALSE(d->Check1->isChecked());
 }

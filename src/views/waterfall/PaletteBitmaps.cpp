@@ -15,9 +15,9 @@ constexpr int64_t kMaxCopyBytes = int64_t{64} << 20;
 // Writes the bytes to a new file beside the target and renames it over the target, so that
 // a failed write leaves the old file as it was. durable: the data reach the disk before the
 // rename (installed files); the row bitmap, rewritten at every row, skips that.
-bool replaceFile(const std::string& path, std::span<const uint8_t> data, bool durable) {
+bool replaceFile(const std::string& path, std::span<const uint8_t> data, bool durable, int* error = nullptr) {
     return platform::WriteFileAtomic(path, {reinterpret_cast<const char*>(data.data()), data.size()},
-                                     durable ? platform::Flush::ToDisk : platform::Flush::Skip);
+                                     durable ? platform::Flush::ToDisk : platform::Flush::Skip, error);
 }
 
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& data, bool durable) {
@@ -145,12 +145,13 @@ bool RecolourPreview(const std::string& path, const PalColours& colours) {
     return false;
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to) {
+bool CopyFileReplacing(const std::string& from, const std::string& to, int* error) {
+    if (error) *error = 0;
     std::string bytes;
     if (!import::readSmallFile(from, bytes, kMaxCopyBytes)) return false;
     return replaceFile(to, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                     bytes.size()),
-                       true);
+                       true, error);
 }
 
 } // namespace tq::waterfall

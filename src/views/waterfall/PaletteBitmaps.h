@@ -75,7 +75,8 @@ bool RecolourPreview(const std::string& path, const PalColours& colours);
 
 // Copies a file over another (the preview over a cache file, a palette into the palette
 // folder): false, with the target untouched, when the source is no regular file of at most
-// 64 MiB or the target cannot be written.
-bool CopyFileReplacing(const std::string& from, const std::string& to);
+// 64 MiB or the target cannot be written; *error (when given) is then the system's error
+// number of the failed write, or 0 when the source could not be read.
+bool CopyFileReplacing(const std::string& from, const std::string& to, int* error = nullptr);
 
 } // namespace tq::waterfall

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/CommonSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 #include "views/waterfall/PaletteBitmaps.h"
 #include "views/waterfall/PaletteFile.h"
@@ -147,7 +148,14 @@ void PalettePage::Command5_Click() {
         const int k = SelSlot_;
         bool otherSlotUses = false;
         for (int j = 0; j < 8; ++j) otherSlotUses = otherSlotUses || (j != k - 1 && st.pal[j] == name);
-        if (!same && (!exists || (k == 1 && !otherSlotUses)) && !CopyFileReplacing(res.path, target)) return;
+        int error = 0;
+        if (!same && (!exists || (k == 1 && !otherSlotUses)) && !CopyFileReplacing(res.path, target, &error)) {
+            // The palette cannot go into the palette folder: the slot keeps its palette.
+            if (error != 0)
+                platform::MsgBox(platform::CannotWriteText(target, error), "Tolmarquesta\u00ae VELD",
+                                 platform::MsgIcon::Critical);
+            return;
+        }
         st.pal[k - 1] = name;
         SelPalPath_ = target;
         fillSlot(k);

@@ -12,7 +12,10 @@ int main(int argc, char** argv) {
     app.setWindowIcon(tq::platform::programIcon());   // every window and dialog
     tq::platform::FitDialogTitles();                   // no dialog's title is cut
     tq::platform::setProgramFolder(QCoreApplication::applicationDirPath().toStdString());
-    // The work files live in the program folder: without it the program cannot run.
+    // A write past a file-size limit fails and is reported like a full disk.
+    tq::platform::IgnoreFileSizeSignal();
+    // The work files live in the program folder: without it, or with another program running
+    // on it, this one cannot run.
     if (!tq::PrepareProgramFolder()) return 1;
     tq::MainWindow w;
     // Maximised, with a normal size to restore to that lies wholly on the screen.

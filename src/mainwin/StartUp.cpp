@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/TraceGeometry.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 
@@ -43,6 +44,12 @@ std::string UnwritableFolderMessage(const std::string& folder) {
            "without it. The program will close.";
 }
 
+std::string FolderInUseMessage(const std::string& folder) {
+    return "The program folder \"" + folder +
+           "\" is in use by another Tolmarquesta that is running.\nOnly one program at a time can keep "
+           "its work files and settings there. This one will close.";
+}
+
 bool PrepareProgramFolder() {
     const fs::path folder(platform::programFolder());
     if (!folderWritable(folder)) {
@@ -50,6 +57,13 @@ bool PrepareProgramFolder() {
                          platform::MsgIcon::Critical);
         return false;
     }
+    // Held until the program ends; the system lets it go however the program ends.
+    static platform::FolderLock lock;
+    if (lock.take(folder.string()) == platform::FolderLock::State::InUse) {
+        platform::MsgBox(FolderInUseMessage(folder.string()), kTitle, platform::MsgIcon::Information);
+        return false;
+    }
+    for (const char* sub : {"", "ref", "pal", "pal/TmB"}) platform::RemoveLeftoverTemporaries((folder / sub).string());
     for (const char* sub : {"ico", "pal", "pal/TmB", "ref"}) {
         std::error_code ec;
         fs::create_directories(folder / sub, ec);

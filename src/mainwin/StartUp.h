@@ -6,13 +6,19 @@
 
 namespace tq {
 
-// Checks that the program folder can be written (the work files live there) and creates the
-// folders ico, pal, pal/TmB and ref when they are missing. An unwritable folder gets a
-// critical message naming it; the caller then ends the program. Returns false in that case.
+// Checks that the program folder can be written (the work files live there), takes it for
+// this program (platform::FolderLock, held until the program ends), removes what a crash left
+// of unfinished writes (platform::RemoveLeftoverTemporaries, in the program folder, ref, pal
+// and pal/TmB) and creates the folders ico, pal, pal/TmB and ref when they are missing. An
+// unwritable folder gets a critical message naming it, a folder that another running program
+// holds an information message naming it; the caller then ends the program. Returns false in
+// those cases.
 bool PrepareProgramFolder();
 
 // The message shown for a program folder that cannot be written.
 std::string UnwritableFolderMessage(const std::string& folder);
+// The message shown for a program folder that another running program holds.
+std::string FolderInUseMessage(const std::string& folder);
 
 // Creates program folder/temp.sp when it is missing; an existing file is left as it is.
 void TouchWorkFile();

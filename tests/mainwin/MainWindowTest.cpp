@@ -26,6 +26,7 @@
 #include "platform/ProgramIcon.h"
 #include "platform/Registry.h"
 #include "views/common/ViewHost.h"
+#include "support/ChildProcess.h"
 #include "support/MainWindowSession.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
@@ -459,6 +460,11 @@ TEST_F(MainWindowTest, EachWorkFileIsDeletedOnItsOwn) {
 // ---- Program folder -----------------------------------------------------------------------
 
 TEST_F(MainWindowTest, PreparesTheProgramFolder) {
+    // What a crash left of unfinished writes goes; the user's files stay.
+    fs::create_directories(folder.file("ref"));
+    writeFile(folder.file(".SP.ini.tq-Ab12Cd"), "half a settings file");
+    writeFile(folder.file("ref/.ref1.pns.tq-zz9XY0"), "half a reference");
+    writeFile(folder.file("ref/mine.pns"), "a reference of the user's");
     ASSERT_TRUE(PrepareProgramFolder());
     for (const char* d : {"ico", "pal", "pal/TmB", "ref"}) EXPECT_TRUE(fs::is_directory(folder.file(d))) << d;
     EXPECT_TRUE(ui.ui->messages.empty());
@@ -466,6 +472,26 @@ TEST_F(MainWindowTest, PreparesTheProgramFolder) {
     int entries = 0;
     for (auto& e : fs::directory_iterator(folder.path())) entries += e.is_regular_file();
     EXPECT_EQ(entries, 0);
+    EXPECT_FALSE(fs::exists(folder.file("ref/.ref1.pns.tq-zz9XY0")));
+    EXPECT_TRUE(fs::exists(folder.file("ref/mine.pns")));
+}
+
+TEST_F(MainWindowTest, ASecondProgramOnAFolderInUseIsRefusedUntilTheFirstEnds) {
+    // The first program, killed in the end as a crash would end it.
+    test::KillableChild first([&](const std::function<void()>& ready) {
+        if (PrepareProgramFolder()) ready();
+    });
+    ASSERT_TRUE(first.atReady());
+    writeFile(folder.file(".SP.ini.tq-Ab12Cd"), "the first program's save going on");
+    EXPECT_FALSE(PrepareProgramFolder());
+    ASSERT_EQ(ui.ui->messages.size(), 1u);
+    EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Information);
+    EXPECT_EQ(ui.ui->messages[0].text, FolderInUseMessage(folder.path().string()));
+    EXPECT_NE(ui.ui->messages[0].text.find(folder.path().string()), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder.file(".SP.ini.tq-Ab12Cd")));   // nothing of the first's touched
+    first.kill();
+    EXPECT_TRUE(PrepareProgramFolder());
+    EXPECT_EQ(ui.ui->messages.size(), 1u);
 }
 
 TEST_F(MainWindowTest, AnUnwritableProgramFolderIsReportedByName) {

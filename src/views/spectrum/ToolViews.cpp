@@ -1,5 +1,7 @@
 #include "views/spectrum/ToolViews.h"
 
+#include <algorithm>
+
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
 #include "views/common/ViewRoutines.h"
@@ -21,7 +23,8 @@ void RedrawSpectrumAndOscope() {
 
 void FollowProcessedRange() {
     auto& c = cs();
-    c.st.PlotRange = static_cast<int32_t>(1.0 - Fix(c.sp.FloordB));
+    // Never below 1 dB: a range of 0 is one that the Options refuse, and it would be saved.
+    c.st.PlotRange = static_cast<int32_t>(std::clamp(1.0 - Fix(c.sp.FloordB), 1.0, 2147483647.0));
     if (frmFFT_A* w = spectrumWindow()) {
         w->DrawGrid();
         w->Draw_s();

@@ -8,7 +8,7 @@ namespace tq::spectrum {
 void PlaceOverSpectrum(QWidget* dialog);
 // The spectrum redrawn, and the O-scope while it is open.
 void RedrawSpectrumAndOscope();
-// The amplitude range follows the processed spectrum: PlotRange = 1 - Fix(FloordB), then the
+// The amplitude range follows the processed spectrum: PlotRange = 1 - Fix(FloordB), at least 1, then the
 // grid and the curve drawn again, and the level line while it is shown.
 void FollowProcessedRange();
 

@@ -27,8 +27,17 @@ dlgBoxFilter::dlgBoxFilter(QWidget* owner) : ToolDialog(owner, "dlgBoxFilter", "
 bool dlgBoxFilter::apply() {
     const auto band = views::ReadBand(band_, "Enter value for HP", "Enter value for LP");
     if (!band) return false;
-    switch (ApplyBandFilter(static_cast<float>(band->first), views::UnitFactorOf(Combo1),
-                            static_cast<float>(band->second), views::UnitFactorOf(Combo2))) {
+    const float hp = static_cast<float>(band->first), lp = static_cast<float>(band->second);
+    const double hpFactor = views::UnitFactorOf(Combo1), lpFactor = views::UnitFactorOf(Combo2);
+    // A band whose low-pass is at or below its high-pass (after LP is clipped to the top of the
+    // spectrum) passes nothing: refused, the filter stays as it was.
+    BandFilterParams pass;
+    if (BandFilterSetup(hp, hpFactor, lp, lpFactor, cs().sp.MaxFreq, cs().ds.FFTSize, pass) == ToolSetup::Ok &&
+        !(pass.FilterLP > pass.FilterHP)) {
+        views::RefuseValue(kMsgEmptyBand);
+        return false;
+    }
+    switch (ApplyBandFilter(hp, hpFactor, lp, lpFactor)) {
     case ToolSetup::BadLow: views::RefuseValue("Enter value for HP"); return false;
     case ToolSetup::BadHigh: views::RefuseValue("Enter value for LP"); return false;
     case ToolSetup::NoSpectrum: return false;

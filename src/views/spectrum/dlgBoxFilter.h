@@ -8,6 +8,9 @@ class QLineEdit;
 
 namespace tq::spectrum {
 
+// Apply's message for a band whose LP is not above its HP.
+inline constexpr const char* kMsgEmptyBand = "LP must be above HP!";
+
 class dlgBoxFilter : public views::ToolDialog {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
 #include "views/spectrum/SpectrumReadouts.h"
+#include "views/spectrum/ToolViews.h"
 #include "views/spectrum/dlgAutotune.h"
 #include "views/spectrum/dlgBoxFilter.h"
 #include "views/spectrum/dlgFilterSel.h"
@@ -60,16 +61,23 @@ protected:
 };
 
 // The band filter and the whitening take a band the same way: two values with their units,
-// each refused with its own message while empty or not a number.
+// each refused with its own message while empty or not a number. The filter also refuses a
+// band that passes nothing: LP at or below HP, after LP is clipped to the top frequency (HP 0
+// is one bin width).
 TEST_F(ToolDialogsTest, BandDialogsRefuseValuesThatAreNoNumbers) {
     auto& sp = cs().sp;
     struct Case {
         const char *low, *high, *message;
     };
+    const int32_t range = cs().st.PlotRange;
     const Case filter[] = {{"", "2000", "Enter value for HP"},
                            {"1e", "2000", "Enter value for HP"},
                            {"100", "", "Enter value for LP"},
-                           {"100", "2 kHz", "Enter value for LP"}};
+                           {"100", "2 kHz", "Enter value for LP"},
+                           {"2000", "2000", "LP must be above HP!"},
+                           {"3000", "1000", "LP must be above HP!"},
+                           {"0", "0", "LP must be above HP!"},
+                           {"50000", "90000", "LP must be above HP!"}};
     for (const Case& k : filter) {
         SCOPED_TRACE(std::string(k.low) + "|" + k.high);
         dlgBoxFilter d(nullptr);
@@ -81,6 +89,7 @@ TEST_F(ToolDialogsTest, BandDialogsRefuseValuesThatAreNoNumbers) {
         EXPECT_TRUE(d.isVisible());
         EXPECT_FALSE(d.Applied());
         EXPECT_EQ(sp.BoxFilterOn, 0);
+        EXPECT_EQ(cs().st.PlotRange, range);
     }
     const Case white[] = {{" ", "2000", "Enter value for Lower Frequency"},
                           {"100", "x", "Enter value for Higher Frequency"}};
@@ -161,11 +170,24 @@ TEST_F(ToolDialogsTest, BandFilterApplyOkAndCancel) {
     // Apply with spectrum reference curves shown hides them.
     sp.RefOn = kTrue;
     dlgBoxFilter d(nullptr);
+    d.Combo1->setCurrentIndex(0);   // Hz
+    d.Combo2->setCurrentIndex(0);
     d.txtHP->setText("100");
     d.txtLP->setText("500");
     d.Apply();
     EXPECT_EQ(sp.RefOn, 0);
     EXPECT_EQ(sp.BoxFilterOn, -1);
+}
+
+// The range that the filter and the whitening leave is 1 - Fix(FloordB), but never below 1 dB:
+// SP.ini keeps it, and a range of 0 is one that the Options refuse.
+TEST_F(ToolDialogsTest, TheRangeTheToolsLeaveIsOneTheOptionsTake) {
+    const std::pair<float, int32_t> cases[] = {{-80.5f, 81}, {-1000.0f, 1001}, {0.5f, 1}, {1.5f, 1}, {7.0f, 1}};
+    for (const auto& [floor, range] : cases) {
+        cs().sp.FloordB = floor;
+        FollowProcessedRange();
+        EXPECT_EQ(cs().st.PlotRange, range) << floor;
+    }
 }
 
 TEST_F(ToolDialogsTest, WhiteningScansAndSwitches) {

@@ -6,8 +6,15 @@
 //
 // A handle stands for one (length, direction); one handle serves any number of transforms.
 // Closing a handle keeps its plan for the next handle of the same length and direction, so a
-// caller may open and close handles per computation without planning again.
+// caller may open and close handles per computation without planning again. The handles
+// belong to the main thread; a worker thread owns an FFTPair instead.
+//
+// Every transform gives the values of the library's in-place plan for its length, bit for bit:
+// a transform runs out of place (which saves the library's own copies) only where the
+// out-of-place plan does the same arithmetic as the in-place one.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace tq::platform {
 
@@ -22,10 +29,49 @@ int32_t EoFFTInit(int32_t n, int direction);
 // result. An unknown handle (0, or closed) leaves the arrays as they are.
 void EoFFT(int32_t handle, float* re, float* im);
 
+// The transform of real samples x[0..n-1] (imaginary parts 0) into re and im, the same values
+// as EoFFT of x with zero imaginary parts. x may be re. An unknown handle leaves re and im as
+// they are.
+void EoFFTReal(int32_t handle, const float* x, float* re, float* im);
+
 // The transform length of a handle, 0 for an unknown handle.
 int32_t EoFFTSize(int32_t handle);
 
 // Releases a handle; an unknown handle is ignored.
 void EoFFTClose(int32_t handle);
+
+// The algorithm the library picks for the in-place transform of length n in that direction,
+// as the library describes it: the values of every transform follow from it, so two machines
+// with the same descriptions give the same values.
+std::string EoFFTAlgorithm(int32_t n, int direction);
+
+class Transform;
+
+// A forward and an inverse transform of one length with plans and buffers of their own, for a
+// worker thread: the same values as EoFFT with handles of that length. It may be made on any
+// thread (planning takes the library's lock) and is used by one thread at a time.
+class FFTPair {
+public:
+    explicit FFTPair(int32_t n);
+    ~FFTPair();
+    FFTPair(const FFTPair&) = delete;
+    FFTPair& operator=(const FFTPair&) = delete;
+
+    // False when the library could not plan the length (every transform then leaves its
+    // arrays as they are).
+    bool ok() const;
+    int32_t size() const { return n_; }
+
+    void forward(float* re, float* im);
+    void inverse(float* re, float* im);
+    // The forward transform of real samples, as EoFFTReal (x may be re).
+    void forwardReal(const float* x, float* re, float* im);
+    // The real parts of the inverse transform of re/im into x (x may be re).
+    void inverseReal(const float* re, const float* im, float* x);
+
+private:
+    int32_t n_;
+    std::unique_ptr<Transform> fwd_, inv_;
+};
 
 } // namespace tq::platform

@@ -1,8 +1,13 @@
 // The FFT component: split real and imaginary arrays transformed in place, the forward
-// transform divided by N, handles per length and direction.
+// transform divided by N, handles per length and direction; every transform bit for bit the
+// library's in-place transform, also from worker threads.
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/EoFFT.h"
@@ -49,6 +54,139 @@ TEST(EoFFT, ForwardMatchesPlainDftAndInverseGivesInputBack) {
     }
     EXPECT_EQ(EoFFTInit(0, kFFTForward), 0);
     EXPECT_EQ(EoFFTInit(8, 0), 0);
+}
+
+// The values every transform must give: the library's in-place plan of the length, the
+// caller's arrays copied in and out, the forward transform divided by N.
+class InPlaceReference {
+public:
+    InPlaceReference(int n, int direction) : n_(n), forward_(direction == kFFTForward) {
+        buf_ = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(n)));
+        plan_ = fftwf_plan_dft_1d(n, buf_, buf_, forward_ ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
+    }
+    ~InPlaceReference() {
+        fftwf_destroy_plan(plan_);
+        fftwf_free(buf_);
+    }
+    void run(float* re, float* im) {
+        for (int k = 0; k < n_; ++k) {
+            buf_[k][0] = re[k];
+            buf_[k][1] = im[k];
+        }
+        fftwf_execute(plan_);
+        const bool power2 = (n_ & (n_ - 1)) == 0;
+        const float r = 1.0f / float(n_);
+        for (int k = 0; k < n_; ++k) {
+            re[k] = !forward_ ? buf_[k][0] : power2 ? buf_[k][0] * r : buf_[k][0] / float(n_);
+            im[k] = !forward_ ? buf_[k][1] : power2 ? buf_[k][1] * r : buf_[k][1] / float(n_);
+        }
+    }
+
+private:
+    int n_;
+    bool forward_;
+    fftwf_complex* buf_;
+    fftwf_plan plan_;
+};
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Every power of two the readers make, and lengths of other kinds (GSSI scans need not be powers
+// of two), among them lengths whose out-of-place plan does other arithmetic than the in-place one.
+std::vector<int> lengths() {
+    std::vector<int> v;
+    for (int n = 1; n <= 65536; n *= 2) v.push_back(n);
+    for (int n : {3, 7, 12, 100, 255, 257, 500, 510, 511, 1000, 1022, 2047, 3000, 4095, 8190})
+        v.push_back(n);
+    return v;
+}
+
+TEST(EoFFT, EveryTransformIsBitForBitTheInPlaceOne) {
+    std::mt19937 rng(11);
+    std::normal_distribution<float> g(0.0f, 1000.0f);
+    for (int n : lengths()) {
+        SCOPED_TRACE(n);
+        std::vector<float> x(static_cast<size_t>(n)), zeros(static_cast<size_t>(n), 0.0f);
+        for (float& v : x) v = g(rng);
+
+        // Forward of real samples, by handle, by EoFFTReal and by a worker's pair.
+        std::vector<float> re = x, im = zeros;
+        InPlaceReference(n, kFFTForward).run(re.data(), im.data());
+        const int32_t fwd = EoFFTInit(n, kFFTForward), inv = EoFFTInit(n, kFFTInverse);
+        std::vector<float> re1 = x, im1 = zeros;
+        EoFFT(fwd, re1.data(), im1.data());
+        EXPECT_TRUE(sameBits(re1, re) && sameBits(im1, im));
+        std::vector<float> re2 = x, im2(static_cast<size_t>(n), 7.0f);
+        EoFFTReal(fwd, re2.data(), re2.data(), im2.data());
+        EXPECT_TRUE(sameBits(re2, re) && sameBits(im2, im));
+        FFTPair pair(n);
+        ASSERT_TRUE(pair.ok());
+        std::vector<float> re3(static_cast<size_t>(n)), im3(static_cast<size_t>(n));
+        pair.forwardReal(x.data(), re3.data(), im3.data());
+        EXPECT_TRUE(sameBits(re3, re) && sameBits(im3, im));
+
+        // The inverse of a changed spectrum (not that of a real trace any more), and its real parts.
+        for (int k = 0; k < n; ++k) {
+            re[size_t(k)] *= 0.75f;
+            im[size_t(k)] += 0.5f * float(k % 3);
+        }
+        const std::vector<float> specRe = re, specIm = im;
+        InPlaceReference(n, kFFTInverse).run(re.data(), im.data());
+        re1 = specRe, im1 = specIm;
+        EoFFT(inv, re1.data(), im1.data());
+        EXPECT_TRUE(sameBits(re1, re) && sameBits(im1, im));
+        re3 = specRe, im3 = specIm;
+        pair.inverse(re3.data(), im3.data());
+        EXPECT_TRUE(sameBits(re3, re) && sameBits(im3, im));
+        std::vector<float> real = specRe;
+        pair.inverseReal(real.data(), specIm.data(), real.data());
+        EXPECT_TRUE(sameBits(real, re));
+
+        // And a complex input forward.
+        re = specRe, im = specIm;
+        InPlaceReference(n, kFFTForward).run(re.data(), im.data());
+        re3 = specRe, im3 = specIm;
+        pair.forward(re3.data(), im3.data());
+        EXPECT_TRUE(sameBits(re3, re) && sameBits(im3, im));
+        EoFFTClose(fwd);
+        EoFFTClose(inv);
+    }
+}
+
+TEST(EoFFT, WorkerThreadsPlanAndTransformSideBySide) {
+    // Threads make their pairs at the same time and transform the same trace: every one gives
+    // the values of the main thread's handle.
+    const int n = 4096;
+    std::vector<float> x(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) x[size_t(i)] = float(std::sin(0.37 * i) * 100.0 + (i % 7));
+    std::vector<float> re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
+    const int32_t fwd = EoFFTInit(n, kFFTForward);
+    EoFFTReal(fwd, x.data(), re.data(), im.data());
+    EoFFTClose(fwd);
+
+    std::vector<int> same(8, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < same.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                FFTPair pair(round % 2 ? n : 512);
+                if (round % 2 == 0) continue;
+                std::vector<float> r(static_cast<size_t>(n)), i(static_cast<size_t>(n));
+                pair.forwardReal(x.data(), r.data(), i.data());
+                same[t] += sameBits(r, re) && sameBits(i, im);
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(same, std::vector<int>(8, 10));
+}
+
+TEST(EoFFT, AlgorithmIsTheLibrarysDescription) {
+    EXPECT_FALSE(EoFFTAlgorithm(512, kFFTForward).empty());
+    EXPECT_EQ(EoFFTAlgorithm(512, kFFTForward), EoFFTAlgorithm(512, kFFTForward));
+    EXPECT_TRUE(EoFFTAlgorithm(0, kFFTForward).empty());
+    EXPECT_TRUE(EoFFTAlgorithm(8, 0).empty());
 }
 
 } // namespace

@@ -101,7 +101,7 @@ int64_t WorkFileReader::readSamples(int64_t offset, float* dst, int64_t n) {
     auto* out = reinterpret_cast<char*>(dst);
     int64_t got = 0;
     bool ok = true;
-    if (avail >= kBlock) {
+    if (avail >= kBlock || !readAhead_) {
         ok = readDirect(offset, out, avail, got);
     } else {
         if (offset < blockStart_ || offset + avail > blockStart_ + blockLen_) ok = fill(offset, avail);

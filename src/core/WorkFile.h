@@ -19,6 +19,10 @@ void WorkFileChanged();
 class WorkFileReader {
 public:
     WorkFileReader() = default;
+    // A reader for one pass over consecutive blocks (a worker thread's own): without read-ahead,
+    // every read goes straight into the caller's memory, so no byte is read twice.
+    enum class ReadAhead { Off };
+    explicit WorkFileReader(ReadAhead) : readAhead_(false) {}
     ~WorkFileReader();
     WorkFileReader(const WorkFileReader&) = delete;
     WorkFileReader& operator=(const WorkFileReader&) = delete;
@@ -55,6 +59,7 @@ private:
     std::vector<char> block_;
     int64_t blockStart_ = 0;
     int64_t blockLen_ = 0;
+    bool readAhead_ = true;
 };
 
 // The reader of the work file that the engine and the views share.

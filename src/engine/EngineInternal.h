@@ -9,6 +9,10 @@
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
 
+namespace tq::platform {
+class FFTPair;
+}
+
 namespace tq::engine_detail {
 
 inline int64_t clng(double x) { return static_cast<int64_t>(RoundHalfEven(x)); }
@@ -21,6 +25,24 @@ void ensureWinGain();
 // Weighs buf1[0..N-1] (the buffer's positions 1..N) by FFT_Window, with the copy into
 // timeCopy (when not null) taken before or after the weighting as TimeWindowed says.
 void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy);
+
+// windowBuffer for loops over many traces and for worker threads: FFT_Window, TimeWindowed
+// and the weights of length N taken once, when it is made (on the main thread).
+class WindowSteps {
+public:
+    explicit WindowSteps(int32_t N);
+    // windowBuffer(buf, N, timeCopy), timeCopy holding N values or null.
+    void apply(float* buf, float* timeCopy) const;
+    // What apply leaves in timeCopy for a buffer holding `trace`, without weighing a buffer.
+    void timeSamples(const float* trace, float* timeCopy) const;
+    // What apply leaves in the buffer when it holds `trace`, into out.
+    void weighed(const float* trace, float* out) const;
+
+private:
+    int32_t n_ = 0;
+    int16_t timeWindowed_ = 0;
+    std::vector<float> w_;   // empty: the window weighs nothing
+};
 
 // The registers the per-bin loops below use: 2 for 512 bits, 1 for 256 bits, 0 for the base
 // instruction set; the processor's widest unless UseRegisterWidth chose a narrower one (tests
@@ -45,6 +67,7 @@ public:
 
 private:
     std::vector<int64_t> zeros_;
+    std::vector<std::pair<int64_t, int64_t>> zeroRuns_;   // the bins of zeros_ as runs: first, count
     std::vector<std::pair<int64_t, double>> tapers_;   // bin, factor
 };
 
@@ -68,6 +91,10 @@ float filterBinWidth(float maxFreq, int32_t fftSize);
 // A tool dialog's Apply: in Peak-hold mode the held maxima start again (HoldBins + 1 zeros),
 // the tool's flag goes on and the current trace is computed again (false when it could not be).
 bool switchToolOn(Flag& on);
+
+// Transform pairs of length n for `count` worker threads, made on the calling thread (the main
+// thread) and kept for the next pass over the traces: the plans are made once.
+std::vector<platform::FFTPair*> workerTransforms(int32_t n, int count);
 
 // A forward and an inverse transform handle of one length, released together.
 struct FFTHandles {

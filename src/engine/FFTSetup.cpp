@@ -155,6 +155,40 @@ void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy) {
     if (timeWindowed == 1) copy();
 }
 
+WindowSteps::WindowSteps(int32_t N) : n_(std::max<int32_t>(N, 0)), timeWindowed_(cs().st.TimeWindowed) {
+    const int code = effectiveWindow();
+    if (n_ >= 1 && weighted(code)) w_ = weights(code, n_, 1, n_);
+}
+
+void WindowSteps::apply(float* buf, float* timeCopy) const {
+    if (n_ < 1) return;
+    auto copy = [&] {
+        if (timeCopy) std::memcpy(timeCopy, buf, sizeof(float) * size_t(n_));
+    };
+    if (timeWindowed_ == 0) copy();
+    if (w_.empty()) {
+        copy();
+        return;
+    }
+    for (int32_t i = 0; i < n_; ++i) buf[i] *= w_[size_t(i)];
+    if (timeWindowed_ == 1) copy();
+}
+
+void WindowSteps::timeSamples(const float* trace, float* timeCopy) const {
+    if (n_ < 1) return;
+    if (timeWindowed_ == 0 || w_.empty()) std::memcpy(timeCopy, trace, sizeof(float) * size_t(n_));
+    else if (timeWindowed_ == 1)
+        for (int32_t i = 0; i < n_; ++i) timeCopy[i] = trace[i] * w_[size_t(i)];
+}
+
+void WindowSteps::weighed(const float* trace, float* out) const {
+    if (n_ < 1) return;
+    if (w_.empty()) {
+        if (out != trace) std::memcpy(out, trace, sizeof(float) * size_t(n_));
+    } else
+        for (int32_t i = 0; i < n_; ++i) out[i] = trace[i] * w_[size_t(i)];
+}
+
 } // namespace engine_detail
 
 void WindowTrace() {

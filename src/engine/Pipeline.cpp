@@ -16,6 +16,7 @@ using namespace engine_detail;
 using platform::EoFFT;
 using platform::EoFFTClose;
 using platform::EoFFTInit;
+using platform::EoFFTReal;
 
 namespace engine_detail {
 
@@ -88,12 +89,22 @@ BandFilterSteps::BandFilterSteps(int32_t N, bool compareInDouble) {
     bandFilterWalk(
         N, compareInDouble, [&](int64_t k) { zeros_.push_back(k); },
         [&](int64_t k, double s) { tapers_.emplace_back(k, s); });
+    // Zeroing a bin twice or in another order changes nothing: the zeros become runs of bins.
+    std::vector<int64_t> bins = zeros_;
+    std::sort(bins.begin(), bins.end());
+    bins.erase(std::unique(bins.begin(), bins.end()), bins.end());
+    for (size_t i = 0; i < bins.size();) {
+        size_t j = i + 1;
+        while (j < bins.size() && bins[j] == bins[j - 1] + 1) ++j;
+        zeroRuns_.emplace_back(bins[i], int64_t(j - i));
+        i = j;
+    }
 }
 
 void BandFilterSteps::apply(float* re, float* im) const {
-    for (const int64_t k : zeros_) {
-        re[k] = 0.0f;
-        im[k] = 0.0f;
+    for (const auto& [first, count] : zeroRuns_) {
+        std::fill(re + first, re + first + count, 0.0f);
+        std::fill(im + first, im + first + count, 0.0f);
     }
     for (const auto& [k, s] : tapers_) scaleBin(re, im, k, s);
 }
@@ -152,6 +163,19 @@ void filterTransform(float* re, float* im, int32_t N, const Handles& h, bool com
         magnitudes(re, im, half, magOut->data());
         std::fill(magOut->begin() + half, magOut->begin() + N, 0.0f);
     }
+}
+
+// SpPhase made anew with n1 zeros, but for the elements 1 .. written that the phases of this
+// run write.
+void freshPhases(size_t n1, size_t written) {
+    std::vector<float>& ph = cs().sp.SpPhase;
+    if (ph.size() != n1) {
+        ph.assign(n1, 0.0f);
+        return;
+    }
+    ph[0] = 0.0f;
+    const size_t from = std::min(written + 1, n1);
+    std::fill(ph.begin() + std::ptrdiff_t(from), ph.end(), 0.0f);
 }
 
 void magnitudesInto(const float* re, const float* im, int32_t bins, std::vector<float>& out) {
@@ -277,54 +301,60 @@ bool computeCurrentTrace() {
 
     const size_t n1 = size_t(N) + 1;
     forTrace(eb.FFTBuf, n1);
-    eb.FFTIm.assign(n1, 0.0f);
-    sp.SpPhase.assign(n1, 0.0f);
+    forTrace(eb.FFTIm, n1);   // the forward transform writes positions 1 .. N
     sp.NoBins = sp.PhaseCount = int32_t(clng(N / 2.0));
+    freshPhases(n1, size_t(sp.PhaseCount));
+    // A run that ends early leaves the phases made anew: all zeros.
+    auto fail = [&] {
+        std::fill(sp.SpPhase.begin(), sp.SpPhase.end(), 0.0f);
+        return false;
+    };
     ensureSize(sp.SpMag, 2 * size_t(N) + 1);
 
-    if (workFile().readAt(c.ct.TracePos, eb.FFTBuf.data() + 1, N) < 0) return false;
+    if (workFile().readAt(c.ct.TracePos, eb.FFTBuf.data() + 1, N) < 0) return fail();
     WindowTrace();
 
     const bool freqEnter = sp.ScrollBack && sp.BottenScan > 0;
     const bool timeEnter = sp.TimeScrollBack && sp.TimeBottenTrace > 0;
     if (freqEnter) {
         forTrace(eb.FFTBuf2, n1);
-        eb.FFTIm2.assign(n1, 0.0f);
+        forTrace(eb.FFTIm2, n1);
         sp.SpMag2.assign(n1, 0.0f);
     }
 
     {
+        // The traces are real: their transforms need no imaginary parts filled with zeros.
         Handles h;
         h.fwd = EoFFTInit(N, platform::kFFTForward);
-        EoFFT(h.fwd, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
+        EoFFTReal(h.fwd, eb.FFTBuf.data() + 1, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
         h.inv = EoFFTInit(N, platform::kFFTInverse);
 
         if (freqEnter) {
             sp.BottenTracePos = c.ct.TraceBase + 4 * int64_t(N) * int64_t(sp.BottenTrace);
-            if (workFile().readAt(sp.BottenTracePos, eb.FFTBuf2.data() + 1, N) < 0) return false;
+            if (workFile().readAt(sp.BottenTracePos, eb.FFTBuf2.data() + 1, N) < 0) return fail();
             windowBuffer(eb.FFTBuf2.data() + 1, N, &pb.freqTime);
-            EoFFT(h.fwd, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
+            EoFFTReal(h.fwd, eb.FFTBuf2.data() + 1, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
         }
 
         if (timeEnter) {
             eb.FFTBufT.assign(n1, 0.0f);
-            eb.FFTImT.assign(n1, 0.0f);
+            forTrace(eb.FFTImT, n1);
             const int64_t T = sp.TimeBottenTrace;
             const int64_t traceBytes = 4 * int64_t(std::max(c.ds.Sp_Samples, 0));
             if (c.st.ModeFFT != FftMode::Average) {
                 sp.BottenTracePos = c.ct.TraceBase + traceBytes * T;
-                if (workFile().readAt(sp.BottenTracePos, eb.FFTBufT.data() + 1, N) < 0) return false;
+                if (workFile().readAt(sp.BottenTracePos, eb.FFTBufT.data() + 1, N) < 0) return fail();
             } else {
                 const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
                 eb.AverSum.assign(n1, 0.0f);
                 const int32_t present = sumGroup(av * (T - 1), av, N, eb.AverSum);
-                if (present < 0) return false;
+                if (present < 0) return fail();
                 sp.TimeBottenTrace = int32_t(T - av);
                 const float div = float(std::max(present, 1));
                 for (int32_t n = 1; n <= N; ++n) eb.FFTBufT[size_t(n)] = eb.AverSum[size_t(n - 1)] / div;
             }
             windowBuffer(eb.FFTBufT.data() + 1, N, &sp.TimeData2);
-            EoFFT(h.fwd, eb.FFTBufT.data() + 1, eb.FFTImT.data() + 1);
+            EoFFTReal(h.fwd, eb.FFTBufT.data() + 1, eb.FFTBufT.data() + 1, eb.FFTImT.data() + 1);
         }
 
         if (sp.BoxFilterOn) {
@@ -375,7 +405,7 @@ bool FyllSpAver() {
     const bool freqEnter = sp.ScrollBack && sp.BottenScan > 0;
     if (freqEnter) {
         eb.FFTBuf2.assign(n1, 0.0f);
-        eb.FFTIm2.assign(n1, 0.0f);
+        forTrace(eb.FFTIm2, n1);
         sp.SpMag2.assign(n1, 0.0f);
         std::vector<float>& sum = priv().enteringSum;
         sum.assign(n1, 0.0f);
@@ -390,10 +420,10 @@ bool FyllSpAver() {
     {
         Handles h;
         h.fwd = EoFFTInit(N, platform::kFFTForward);
-        EoFFT(h.fwd, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
+        EoFFTReal(h.fwd, eb.FFTBuf.data() + 1, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
         h.inv = EoFFTInit(N, platform::kFFTInverse);
         sp.NoBins = int32_t(clng(N / 2.0));
-        if (freqEnter) EoFFT(h.fwd, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
+        if (freqEnter) EoFFTReal(h.fwd, eb.FFTBuf2.data() + 1, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
         if (sp.BoxFilterOn) {
             filterTransform(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, N, h, true, &sp.TimeData, &sp.SpMag);
             if (freqEnter)
@@ -404,7 +434,7 @@ bool FyllSpAver() {
         }
     }
 
-    sp.SpPhase.assign(n1, 0.0f);
+    freshPhases(n1, size_t(sp.PhaseCount));
     const int32_t phases = int32_t(std::min({size_t(sp.PhaseCount), eb.FFTBuf.size() - 1, eb.FFTIm.size() - 1}));
     if (phases > 0) phasesDegAver(eb.FFTBuf.data(), eb.FFTIm.data(), sp.SpPhase.data(), phases);
 

@@ -1,11 +1,15 @@
 // Whitening: one band of every computed spectrum set to the strongest component of that band
 // in the whole data set, and the trace transformed back.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "core/Parallel.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
@@ -56,27 +60,63 @@ std::pair<int64_t, int64_t> bandRange(int32_t low, int32_t high, int32_t N) {
 
 // The transform value with the largest positive real part in the band over every windowed
 // trace of the work file; (0, 0) when none is above 0. Empty when the file cannot be read.
+// The traces are spread over the machine's cores in contiguous ranges; each range keeps the
+// first of its largest values, and the ranges are taken in order, so the value is the one a
+// scan of every trace in order finds (lower trace, then lower bin, on ties).
 std::optional<std::pair<float, float>> scanWhite(BandBins band, const std::function<void(int32_t)>& progress) {
     const CommonSettings& c = cs();
     const int32_t N = c.ds.FFTSize;
     if (N < 1) return std::make_pair(0.0f, 0.0f);
-    std::vector<float> re(static_cast<size_t>(N)), im(static_cast<size_t>(N));
-    const FFTHandles h(N);
+    const int32_t traces = std::max(c.ds.NoTraces, 0);
     const auto [first, last] = bandRange(band.low, band.high, N);
-    const int64_t traceBytes = 4 * int64_t(std::max(c.ds.Sp_Samples, 0));
-    float best = 0.0f, bestIm = 0.0f;
-    for (int32_t t = 0; t < c.ds.NoTraces; ++t) {
-        if (workFile().readAt(c.ct.TraceBase + int64_t(t) * traceBytes, re.data(), N) < 0) return std::nullopt;
-        windowBuffer(re.data(), N, nullptr);
-        std::fill(im.begin(), im.end(), 0.0f);
-        EoFFT(h.fwd, re.data(), im.data());
-        for (int64_t b = first; b <= last; ++b)
-            if (re[size_t(b)] > best) {
-                best = re[size_t(b)];
-                bestIm = im[size_t(b)];
+    const int64_t S = std::max(c.ds.Sp_Samples, 0);
+    const int64_t base = c.ct.TraceBase - 1;
+    const WindowSteps window(N);
+    // A thread takes enough samples to be worth it.
+    const int64_t least = std::max<int64_t>(1, (int64_t(1) << 16) / std::max<int64_t>(S, 1));
+    const int parts = PartsFor(traces, least);
+    const std::vector<platform::FFTPair*> ffts = workerTransforms(N, parts);
+
+    struct Found {
+        float re = 0.0f, im = 0.0f;
+        bool ok = true;
+    };
+    std::vector<Found> found(static_cast<size_t>(parts));
+    std::atomic<int32_t> scanned{0};
+    int32_t reported = -1;
+    RunInParts(0, int64_t(traces) - 1, least, [&](int part, int64_t a, int64_t b) {
+        // Part 0 runs on this thread and reads through the shared reader, the others with their own.
+        std::optional<WorkFileReader> own;
+        WorkFileReader* reader = &workFile();
+        if (part != 0) reader = &own.emplace(WorkFileReader::ReadAhead::Off);
+        platform::FFTPair& fft = *ffts[size_t(part)];
+        std::vector<float> re(static_cast<size_t>(N)), im(static_cast<size_t>(N));
+        Found& f = found[size_t(part)];
+        for (int64_t t = a; t <= b; ++t) {
+            if (reader->readSamples(base + t * 4 * S, re.data(), N) < 0) {
+                f.ok = false;
+                return;
             }
-        if (progress) progress(t);
+            window.apply(re.data(), nullptr);
+            fft.forwardReal(re.data(), re.data(), im.data());
+            for (int64_t k = first; k <= last; ++k)
+                if (re[size_t(k)] > f.re) {
+                    f.re = re[size_t(k)];
+                    f.im = im[size_t(k)];
+                }
+            const int32_t done = scanned.fetch_add(1) + 1;
+            if (part == 0 && progress) progress(reported = done - 1);
+        }
+    });
+    float best = 0.0f, bestIm = 0.0f;
+    for (const Found& f : found) {
+        if (!f.ok) return std::nullopt;
+        if (f.re > best) {
+            best = f.re;
+            bestIm = f.im;
+        }
     }
+    if (progress && traces > 0 && reported != traces - 1) progress(traces - 1);
     return std::make_pair(best, bestIm);
 }
 
@@ -105,12 +145,14 @@ void WhiteFFT() {
     if (N < 1) return;
     const size_t n1 = size_t(N) + 1;
     ensureSize(eb.FFTBuf, n1);
-    eb.FFTIm.assign(n1, 0.0f);
+    eb.FFTIm.resize(n1);
+    eb.FFTIm[0] = 0.0f;
     float* re = eb.FFTBuf.data() + 1;
     float* im = eb.FFTIm.data() + 1;
     {
+        // The loaded data are real: the transform needs no imaginary parts filled with zeros.
         FFTHandles h(N);
-        EoFFT(h.fwd, re, im);
+        platform::EoFFTReal(h.fwd, re, re, im);
         WhitenBand(re, im, N);
         halfMagnitudes(re, im, N, sp.SpMag);
         EoFFT(h.inv, re, im);

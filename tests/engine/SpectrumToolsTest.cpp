@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 
 #include "EngineFixture.h"
 #include "engine/EngineInternal.h"
+#include "core/Parallel.h"
 #include "engine/SpectrumTools.h"
 
 namespace tq::test {
@@ -306,6 +309,29 @@ TEST_F(WhiteningTest, ValueScannedFromEveryTrace) {
     ASSERT_EQ(ApplyWhitening(5, 1, 5, 1), ToolSetup::Ok);
     EXPECT_EQ(cs().sp.WhiteRe, 0.0f);
     EXPECT_EQ(cs().sp.WhiteIm, 0.0f);
+}
+
+// The scan spread over threads finds the value one thread finds, also where the strongest trace
+// comes again in the ranges of other threads; the progress runs on to the last trace.
+TEST_F(WhiteningTest, ValueTheSameOnAnyNumberOfThreads) {
+    const int n = 64, traces = 4100;
+    random(traces, n, 13);
+    for (float& s : samples[200]) s *= 3.0f;
+    for (int t : {1500, 2900, 4000}) samples[size_t(t)] = samples[200];
+    load(traces, n, [&](int t, int i) { return samples[size_t(t)][size_t(i)]; }, 7, double(n));
+    std::vector<std::pair<float, float>> values;
+    for (int threads : {1, 4}) {
+        UseWorkerThreads(threads);
+        std::vector<int32_t> progress;
+        ASSERT_EQ(ApplyWhitening(3, 1, 20, 1, [&](int32_t t) { progress.push_back(t); }), ToolSetup::Ok);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_EQ(progress.back(), traces - 1);
+        values.emplace_back(cs().sp.WhiteRe, cs().sp.WhiteIm);
+    }
+    UseWorkerThreads(0);
+    EXPECT_GT(values[0].first, 0.0f);
+    EXPECT_EQ(std::memcmp(&values[0], &values[1], sizeof values[0]), 0);
 }
 
 // While on, the band of every computed spectrum holds the whitening value, the O-scope trace

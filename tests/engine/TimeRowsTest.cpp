@@ -7,6 +7,7 @@
 
 #include "EngineFixture.h"
 #include "engine/SpectrumTools.h"
+#include "core/Parallel.h"
 #include "engine/TimeRows.h"
 
 namespace tq::test {
@@ -84,6 +85,20 @@ TEST_F(TimeRowsTest, EqualTheTimeDataOfThePipeline) {
         ASSERT_EQ(rows.size(), size_t(last + 1));
         for (int64_t p = 0; p <= last; ++p) ASSERT_EQ(rows[size_t(p)], pipeline(p)) << "position " << p;
 
+        // Spread over threads of one position or more each: the same rows, each handed over once.
+        for (int threads : {2, 5}) {
+            UseWorkerThreads(threads);
+            std::vector<std::vector<float>> parted(size_t(last + 1));
+            std::vector<int> handed(size_t(last + 1), 0);
+            ASSERT_TRUE(TimeRows().runInParts(0, last, [&](int64_t p, const float* s) {
+                parted[size_t(p)].assign(s, s + n);
+                ++handed[size_t(p)];
+            }, 1));
+            EXPECT_EQ(handed, std::vector<int>(size_t(last + 1), 1)) << threads << " threads";
+            EXPECT_EQ(parted, rows) << threads << " threads";
+        }
+        UseWorkerThreads(0);
+
         std::vector<float> one;
         ASSERT_TRUE(TimeSamplesAt(2, one));
         EXPECT_EQ(one, rows[2]);
@@ -97,6 +112,9 @@ TEST_F(TimeRowsTest, UnreadableWorkFile) {
     cs().ds.CurTempFile = folder.file("gone.sp");
     int handed = 0;
     EXPECT_FALSE(TimeRows().run(0, 3, [&](int64_t, const float*) { ++handed; }));
+    UseWorkerThreads(2);
+    EXPECT_FALSE(TimeRows().runInParts(0, 3, [&](int64_t, const float*) { ++handed; }, 1));
+    UseWorkerThreads(0);
     EXPECT_EQ(handed, 0);
     std::vector<float> one;
     EXPECT_FALSE(TimeSamplesAt(1, one));

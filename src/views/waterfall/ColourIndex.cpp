@@ -94,7 +94,7 @@ const float kAboveHalfFrom = firstFraction([](double y) { return y > 5000.5; });
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // Wider registers where the processor has them; no fused multiply-add, so every width gives
 // the same indices.
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void TimeRow(std::span<const float> data, float FullScale, bool flipped, std::span<uint8_t> out) {
     // TimeColourIndex, sample after sample, without its calls, branches or divisions by 10000,

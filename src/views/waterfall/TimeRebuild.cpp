@@ -31,7 +31,8 @@ bool RebuildTimeRows(int32_t first, int32_t last, TimeIndexRows& out) {
     const size_t n = static_cast<size_t>(std::min<int32_t>(source.samples(), out.width));
     const float fullScale = c.ds.FullScale;
     const bool flipped = c.ws.Flipped != 0;
-    const bool ok = source.run(first, last, [&](int64_t p, const float* s) {
+    // Every row is its own slice of the buffer, so the threads of the run write side by side.
+    const bool ok = source.runInParts(first, last, [&](int64_t p, const float* s) {
         uint8_t* row = out.indices.data() + static_cast<size_t>(last - p) * static_cast<size_t>(out.width);
         TimeRow(std::span<const float>(s, n), fullScale, flipped, std::span<uint8_t>(row, size_t(out.width)));
     });

@@ -1,35 +1,27 @@
-// Per-trace spectrum: FyllSpData on a generated work file next to the raw FFTW transform of
-// the same length, with the ratio of their medians printed at the end.
+// Per-trace spectrum: FyllSpData on a generated work file next to the floor, FFTW's best
+// transform of a real trace of the same length (TransformFloor.h), measured in the same run;
+// the ratio of their medians is printed with its target at the end.
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "EngineDataSet.h"
+#include "TransformFloor.h"
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
-#include "platform/ProgramFolder.h"
-#include "BenchSupport.h"
 
 namespace {
 
 constexpr int kTraces = 256;
+constexpr double kTarget = 3.0;   // the per-trace spectrum, in transforms of the floor
 
-std::string workFolder() {
-    static std::string folder = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tq_engine_bench_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        return tmpl;
-    }();
-    return folder;
-}
+const std::string& workFolder() { return tq::bench::benchFolder("tq_engine_bench"); }
 
 // A data set of kTraces traces of n samples: a tone that moves from trace to trace, plus noise.
 void loadDataSet(int n) { tq::bench::loadToneDataSet(workFolder(), kTraces, n); }
@@ -67,32 +59,28 @@ void BM_PhaseAndLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_PhaseAndLevels)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The raw transform of the same length: one complex FFTW plan executed in place.
-void BM_RawFFT(benchmark::State& state) {
-    const int n = int(state.range(0));
-    auto* buf = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(n)));
-    fftwf_plan p = fftwf_plan_dft_1d(n, buf, buf, FFTW_FORWARD, FFTW_ESTIMATE);
-    for (int i = 0; i < n; ++i) {
-        buf[i][0] = float(std::sin(0.1 * i));
-        buf[i][1] = 0.0f;
-    }
-    for (auto _ : state) {
-        fftwf_execute(p);
-        benchmark::DoNotOptimize(buf[0][0]);
-    }
-    fftwf_destroy_plan(p);
-    fftwf_free(buf);
+// The floor: one transform of a real trace of the same length.
+void BM_Floor(benchmark::State& state) {
+    auto& floor = tq::bench::TransformFloor::of(int(state.range(0)));
+    for (auto _ : state) floor.run();
 }
-BENCHMARK(BM_RawFFT)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int n : {512, 4096}) tq::bench::TransformFloor::of(n);   // the plans, before any timing
     tq::bench::MedianReporter reporter;
     tq::bench::runInterleaved(argc, argv, reporter);
-    for (int n : {512, 4096})
-        reporter.printRatio("N " + std::to_string(n) + ": FyllSpData / raw transform",
-                            "BM_FyllSpData/" + std::to_string(n), "BM_RawFFT/" + std::to_string(n));
+    for (int n : {512, 4096}) {
+        const std::string a = std::string("/").append(std::to_string(n));
+        const std::string label = std::string("N ").append(std::to_string(n));
+        tq::bench::printAgainstFloor(reporter, label + ": per-trace spectrum", "BM_FyllSpData" + a, "BM_Floor" + a,
+                                     1.0, kTarget);
+        tq::bench::printAgainstFloor(reporter, label + ":   of which phases and levels", "BM_PhaseAndLevels" + a,
+                                     "BM_Floor" + a, 1.0, 0.0);
+    }
+    tq::workFile().close();
     std::error_code ec;
     std::filesystem::remove_all(workFolder(), ec);
     return 0;

@@ -58,6 +58,9 @@ std::pair<int64_t, int64_t> bandRange(int32_t low, int32_t high, int32_t N) {
     return {std::max<int64_t>(low, 0), std::min<int64_t>(high, N / 2)};
 }
 
+// A thread of the whitening scan reads the work file in blocks of about this size.
+constexpr int64_t kScanBlockBytes = int64_t(256) << 10;
+
 // The transform value with the largest positive real part in the band over every windowed
 // trace of the work file; (0, 0) when none is above 0. Empty when the file cannot be read.
 // The traces are spread over the machine's cores in contiguous ranges; each range keeps the
@@ -85,19 +88,25 @@ std::optional<std::pair<float, float>> scanWhite(BandBins band, const std::funct
     std::atomic<int32_t> scanned{0};
     int32_t reported = -1;
     RunInParts(0, int64_t(traces) - 1, least, [&](int part, int64_t a, int64_t b) {
-        // Part 0 runs on this thread and reads through the shared reader, the others with their own.
-        std::optional<WorkFileReader> own;
-        WorkFileReader* reader = &workFile();
-        if (part != 0) reader = &own.emplace(WorkFileReader::ReadAhead::Off);
+        // Each part reads its traces in blocks of its own, each byte once.
+        WorkFileReader reader(WorkFileReader::ReadAhead::Off);
         platform::FFTPair& fft = *ffts[size_t(part)];
-        std::vector<float> re(static_cast<size_t>(N)), im(static_cast<size_t>(N));
+        std::vector<float> re(static_cast<size_t>(N)), im(static_cast<size_t>(N)), block;
+        const int64_t perBlock = std::max<int64_t>(1, kScanBlockBytes / 4 / std::max<int64_t>(S, 1));
+        int64_t blockFirst = a, blockLast = a - 1;
         Found& f = found[size_t(part)];
         for (int64_t t = a; t <= b; ++t) {
-            if (reader->readSamples(base + t * 4 * S, re.data(), N) < 0) {
-                f.ok = false;
-                return;
+            if (t > blockLast) {
+                // Traces t .. blockLast, and the samples of the last one's transform past its end.
+                blockFirst = t;
+                blockLast = std::min(b, t + perBlock - 1);
+                block.resize(size_t((blockLast - blockFirst) * S + N));
+                if (reader.readSamples(base + t * 4 * S, block.data(), int64_t(block.size())) < 0) {
+                    f.ok = false;
+                    return;
+                }
             }
-            window.apply(re.data(), nullptr);
+            window.weighed(block.data() + (t - blockFirst) * S, re.data());
             fft.forwardReal(re.data(), re.data(), im.data());
             for (int64_t k = first; k <= last; ++k)
                 if (re[size_t(k)] > f.re) {

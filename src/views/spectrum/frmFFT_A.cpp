@@ -211,8 +211,15 @@ void frmFFT_A::resizeEvent(QResizeEvent* e) {
 
 // ---- layout ----
 
+void frmFFT_A::ShowMaximizedIn(QMdiSubWindow* sub) {
+    holdLayout_ = true;
+    sub->showMaximized();
+    holdLayout_ = false;
+    Form_Resize();
+}
+
 void frmFFT_A::Form_Resize() {
-    if (!loaded_) return;
+    if (!loaded_ || holdLayout_) return;
     try {
         auto& c = cs();
         auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
@@ -704,7 +711,7 @@ frmFFT_A* LoadSpectrum() {
             if (s == sub) w->Form_Activate();
         });
         w->Form_Load();
-        sub->showMaximized();
+        w->ShowMaximizedIn(sub);
     } else {
         w->resize(828, 616);  // 12420 x 9240 twips
         w->Form_Load();
@@ -727,7 +734,11 @@ void ShowSpectrum() {
 
 void Resized() {
     frmFFT_A* w = spectrumWindow();
-    if (!w) w = LoadSpectrum();
+    if (!w) {
+        w = LoadSpectrum();
+        // Its first layout has drawn the plot already.
+        if (w && cs().ws.ResizeDone == kTrue) return;
+    }
     if (w) w->Resized();
 }
 

@@ -18,6 +18,7 @@
 #include "views/spectrum/SpectrumMarkers.h"
 
 class QLabel;
+class QMdiSubWindow;
 class QScrollBar;
 
 namespace tq::views {
@@ -139,6 +140,9 @@ protected:
 private:
     friend frmFFT_A* LoadSpectrum();
     void Form_Load();
+    // Shows the window's MDI child maximised, laid out and drawn once at the size it ends up
+    // with (not first at the restored size it passes on the way).
+    void ShowMaximizedIn(QMdiSubWindow* sub);
     void Form_Activate();
     void Form_Resize();
     void Form_Unload();
@@ -213,6 +217,7 @@ private:
     int16_t labelIndex_ = 0;
     bool loaded_ = false;
     bool unloading_ = false;
+    bool holdLayout_ = false;   // being shown: the layout waits until it is shown
     Answer refLists_;
 
     // Reference curves: the dB top they are drawn against in dBc (one for both slots), the

@@ -1,0 +1,147 @@
+// The import through the main window, end to end: from the file dialog's answer (Enter) to the
+// first spectrum shown, with the shipped settings, in a 1280 x 900 main window (offscreen), next
+// to the reader alone (the same file into the work file, no window), measured in the same run.
+// The file: a GSSI radar line of 20,000 scans of 512 samples.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "core/CommonSettings.h"
+#include "core/WorkFile.h"
+#include "import/DataSetState.h"
+#include "mainwin/MainWindow.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ProgressWindow.h"
+#include "platform/Registry.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScans = 20000;
+constexpr int kSamples = 512;
+constexpr double kTarget = 1.5;
+
+const std::string& folder() { return tq::bench::benchFolder("tq_gui_import_bench"); }
+
+std::string writeRadarFile() {
+    const std::string path = folder() + "/line.dzt";
+    std::vector<uint8_t> f(1024, 0);
+    auto put16 = [&](size_t at, int16_t v) { std::memcpy(&f[at], &v, 2); };
+    auto putf = [&](size_t at, float v) { std::memcpy(&f[at], &v, 4); };
+    f[1] = 0xFF;
+    put16(2, 1024);
+    put16(4, kSamples);
+    put16(6, 16);
+    putf(10, 64.0f);
+    putf(26, 50.0f);
+    put16(52, 1);
+    f.reserve(f.size() + size_t(kScans) * kSamples * 2);
+    for (int s = 0; s < kScans; ++s)
+        for (int i = 0; i < kSamples; ++i) {
+            const auto u = static_cast<uint16_t>(32768 + ((s * 37 + i * 101) % 20000) - 10000);
+            f.push_back(static_cast<uint8_t>(u & 0xFF));
+            f.push_back(static_cast<uint8_t>(u >> 8));
+        }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+    return path;
+}
+
+// Until the message loop has nothing left to do: the windows laid out and painted.
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// Answers the import dialog with the radar file and notes when it answered; a yield is one pass
+// of the message loop.
+class ImportUi : public tq::bench::QuietUi {
+public:
+    std::string file;
+    Clock::time_point answered;
+    tq::platform::FileDialogResult fileDialog(const tq::platform::FileDialogRequest&) override {
+        // A real dialog runs the message loop while it is open: what the closing of the previous
+        // data set left to paint is painted before Enter.
+        settle();
+        tq::platform::FileDialogResult r;
+        r.cancelled = false;
+        r.path = file;
+        r.fileTitle = "line.dzt";
+        r.filterIndex = 1;
+        answered = Clock::now();
+        return r;
+    }
+    void doEvents() override { QCoreApplication::processEvents(); }
+};
+
+ImportUi* gUi = nullptr;
+tq::MainWindow* gMain = nullptr;
+
+void BM_GuiImport(benchmark::State& state) {
+    for (auto _ : state) {
+        gMain->runCommand(tq::Menu::mnuOpen);
+        settle();
+        const double s = std::chrono::duration<double>(Clock::now() - gUi->answered).count();
+        if (tq::cs().ds.NoTraces != kScans || !tq::cs().ws.SpOpen) state.SkipWithError("the import failed");
+        state.SetIterationTime(s);
+    }
+}
+BENCHMARK(BM_GuiImport)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The reader alone: the file read into the work file, without a window (the progress window
+// stands in silently).
+void BM_Reader(benchmark::State& state) {
+    auto silent = tq::platform::setProgressWindow(std::make_unique<tq::platform::SilentProgressWindow>());
+    for (auto _ : state) {
+        tq::cs().ds.ImportCancel = tq::kFalse;
+        if (tq::import::ImportDataFile(gUi->file, "line.dzt", 1) != tq::import::LoadResult::Loaded)
+            state.SkipWithError("the reader failed");
+    }
+    tq::platform::setProgressWindow(std::move(silent));
+}
+BENCHMARK(BM_Reader)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    // The program folder as shipped.
+    std::error_code ec;
+    std::filesystem::copy(std::string(TQ_BENCH_DIR) + "/../resources/programfolder", folder(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing, ec);
+    tq::platform::setProgramFolder(folder());
+    tq::platform::setRegistryFile(folder() + "/registry.ini");
+    auto ui = std::make_unique<ImportUi>();
+    gUi = ui.get();
+    gUi->file = writeRadarFile();
+    auto previous = tq::platform::setUi(std::move(ui));
+    {
+        tq::MainWindow w;
+        gMain = &w;
+        w.resize(1280, 900);
+        w.show();
+        settle();
+        tq::bench::MedianReporter reporter;
+        tq::bench::runInterleaved(argc, argv, reporter, 7);
+        const double gui = reporter.time("BM_GuiImport"), reader = reporter.time("BM_Reader");
+        if (gui > 0 && reader > 0)
+            std::printf("GUI import, Enter to the first spectrum shown: %.1f ms = %.2f x the reader alone (target <= %.1f): %s\n",
+                        gui / 1e6, gui / reader, kTarget, gui / reader <= kTarget ? "met" : "MISSED");
+        gMain = nullptr;
+    }
+    tq::platform::setUi(std::move(previous));
+    tq::workFile().close();
+    std::filesystem::remove_all(folder(), ec);
+    return 0;
+}

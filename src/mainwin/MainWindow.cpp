@@ -43,7 +43,8 @@
 
 namespace tq {
 
-// The MDI client area; it repaints the background picture whenever its size changes.
+// The MDI client area; it repaints the background picture at its new size whenever its size
+// changes.
 class MdiClient : public QMdiArea {
 public:
     explicit MdiClient(MainWindow* owner) : QMdiArea(owner), owner_(owner) {}
@@ -51,7 +52,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QMdiArea::resizeEvent(e);
-        owner_->MDIBackground();
+        owner_->backgroundResized();
+    }
+    bool viewportEvent(QEvent* e) override {
+        if (e->type() == QEvent::Paint) owner_->composeStaleBackground();
+        return QMdiArea::viewportEvent(e);
     }
 
 private:
@@ -95,6 +100,7 @@ MainWindow* mainWindowOrNull() { return gMainWindow; }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     gMainWindow = this;
+    readPictureAhead();
     setWindowTitle(qs(kCaption));
     setWindowIcon(platform::programIcon());   // the view windows in its client area inherit it
 
@@ -186,8 +192,7 @@ void MainWindow::MDIForm_Load() {
     // Background picture and how it is laid out. A picture that cannot be loaded leaves the
     // plain white background.
     ReadRegistryStartValues();
-    picture_ = QImage();
-    if (!picture_.load(QString::fromStdString(st.FormPic))) picture_ = QImage();
+    picture_ = takePicture(QString::fromStdString(st.FormPic));
     MDIBackground();
 
     QDir::setCurrent(QString::fromStdString(platform::programFolder()));
@@ -221,7 +226,43 @@ void MainWindow::MDIForm_Load() {
     ws.SpOpen = ws.OsOpen = ws.PhOpen = ws.BscanOpen = ws.BscanTimeOpen = kFalse;
 }
 
+// The picture named by the registry is read beside the building of the window, which does
+// not depend on it; the load takes it from there.
+void MainWindow::readPictureAhead() {
+    ReadRegistryStartValues();
+    pictureReadPath_ = QString::fromStdString(cs().st.FormPic);
+    try {
+        pictureRead_ = std::async(std::launch::async, [path = pictureReadPath_] {
+            QImage picture;
+            if (!picture.load(path)) picture = QImage();
+            return picture;
+        });
+    } catch (...) {
+        // No thread to be had: the load reads it.
+    }
+}
+
+QImage MainWindow::takePicture(const QString& path) {
+    if (pictureRead_.valid()) {
+        QImage read = pictureRead_.get();
+        if (path == pictureReadPath_) return read;
+    }
+    QImage picture;
+    if (!picture.load(path)) picture = QImage();
+    return picture;
+}
+
+const QImage& MainWindow::backgroundImage() {
+    composeStaleBackground();
+    return background_;
+}
+
+void MainWindow::composeStaleBackground() {
+    if (backgroundStale_) MDIBackground();
+}
+
 void MainWindow::MDIBackground() {
+    backgroundStale_ = false;
     if (!mdi_) return;
     background_ = composeBackground(picture_, mdi_->viewport()->size(), cs().st.MDIBGMode != 0);
     mdi_->setBackground(QBrush(background_));

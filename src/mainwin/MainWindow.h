@@ -9,6 +9,7 @@
 // CommandTables.h, so an entry that does not exist cannot be named.
 #include <QImage>
 #include <QMainWindow>
+#include <future>
 #include <QString>
 #include <functional>
 #include <map>
@@ -128,9 +129,13 @@ public:
 
     // The composed background of the client area and the picture it is made from (null when
     // the picture could not be loaded).
-    const QImage& backgroundImage() const { return background_; }
+    const QImage& backgroundImage();
     const QImage& backgroundPicture() const { return picture_; }
     void MDIBackground();
+    // The client area's size changed: the background is composed again when it is painted
+    // next (once for the size it is shown at, not for every size it passes on the way).
+    void backgroundResized() { backgroundStale_ = true; }
+    void composeStaleBackground();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -165,6 +170,12 @@ private:
     std::vector<Answer> answers_;                 // the notices the main window answers
     QImage picture_;
     QImage background_;
+    bool backgroundStale_ = false;
+    // The background picture, read on a thread of its own while the window is built.
+    std::future<QImage> pictureRead_;
+    QString pictureReadPath_;
+    void readPictureAhead();
+    QImage takePicture(const QString& path);
 };
 
 // The one main window (it must exist).

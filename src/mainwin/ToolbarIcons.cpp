@@ -4,7 +4,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPolygonF>
 #include <cmath>
 #include <functional>
@@ -545,14 +544,15 @@ QImage toolbarGlyph(const QString& tag, int size) {
     return img;
 }
 
-QIcon toolbarIcon(const QString& tag) {
-    QIcon icon;
-    for (int size : {16, 20, 24, 32, 48}) {
-        const QImage img = toolbarGlyph(tag, size);
-        if (img.isNull()) return {};
-        icon.addPixmap(QPixmap::fromImage(img));
-    }
-    return icon;
+QStringList toolbarGlyphTags() {
+    QStringList tags;
+    for (const auto& [tag, glyph] : glyphs()) tags << tag;
+    return tags;
+}
+
+QString toolbarIconFile(const QString& tag, int size) {
+    return QString::fromLatin1(tag.toUtf8().toHex()) + QLatin1Char('-') + QString::number(size) +
+           QStringLiteral(".png");
 }
 
 } // namespace tq

@@ -42,10 +42,14 @@ void CreatedBArray() {
         }
     }
 
-    // 2.-3. Display arrays.
-    sp.SpDisplay.assign(size_t(bins) + 1, 0.0f);
+    // 2.-3. Display arrays, made anew: bins 0 .. bins-1 are written below, the last element is 0.
+    auto fresh = [&](std::vector<float>& v) {
+        v.resize(size_t(bins) + 1);
+        v[size_t(bins)] = 0.0f;
+    };
+    fresh(sp.SpDisplay);
     if (sp.ScrollBack && sp.BottenScan > 0) {
-        sp.SpDisplay2.assign(size_t(bins) + 1, 0.0f);
+        fresh(sp.SpDisplay2);
         if (sp.SpMag2.size() < size_t(bins)) sp.SpMag2.resize(size_t(bins), 0.0f);
         if (linear) std::copy(sp.SpMag2.begin(), sp.SpMag2.begin() + bins, sp.SpDisplay2.begin());
         else levelsDb(sp.SpMag2.data(), sp.SpDisplay2.data(), bins);

@@ -17,10 +17,11 @@ namespace tq::platform {
 namespace {
 
 // The library's planner is not thread-safe (executing plans is): every plan is made and
-// destroyed under this lock.
+// destroyed under this lock. It is never destroyed itself, as plans kept in static storage are
+// destroyed at exit.
 std::mutex& plannerLock() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 // ---- Comparing plans ---------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "GssiFile.h"
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "import/DataSetState.h"
@@ -34,24 +35,9 @@ const std::string& folder() { return tq::bench::benchFolder("tq_gui_import_bench
 
 std::string writeRadarFile() {
     const std::string path = folder() + "/line.dzt";
-    std::vector<uint8_t> f(1024, 0);
-    auto put16 = [&](size_t at, int16_t v) { std::memcpy(&f[at], &v, 2); };
-    auto putf = [&](size_t at, float v) { std::memcpy(&f[at], &v, 4); };
-    f[1] = 0xFF;
-    put16(2, 1024);
-    put16(4, kSamples);
-    put16(6, 16);
-    putf(10, 64.0f);
-    putf(26, 50.0f);
-    put16(52, 1);
-    f.reserve(f.size() + size_t(kScans) * kSamples * 2);
-    for (int s = 0; s < kScans; ++s)
-        for (int i = 0; i < kSamples; ++i) {
-            const auto u = static_cast<uint16_t>(32768 + ((s * 37 + i * 101) % 20000) - 10000);
-            f.push_back(static_cast<uint8_t>(u & 0xFF));
-            f.push_back(static_cast<uint8_t>(u >> 8));
-        }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+    tq::bench::writeGssiFile(path, kScans, kSamples, 50.0f, [](int s, int i) {
+        return static_cast<uint16_t>(32768 + ((s * 37 + i * 101) % 20000) - 10000);
+    });
     return path;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "GssiFile.h"
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "mainwin/MainWindow.h"
@@ -39,26 +40,11 @@ const std::string& folder() { return tq::bench::benchFolder("tq_player_bench"); 
 // A GSSI radar file: 16-bit scans of a reflection that moves down the trace, plus ripple.
 std::string writeRadarFile() {
     const std::string path = folder() + "/line.dzt";
-    std::vector<uint8_t> f(1024, 0);
-    auto put16 = [&](size_t at, int16_t v) { std::memcpy(&f[at], &v, 2); };
-    auto putf = [&](size_t at, float v) { std::memcpy(&f[at], &v, 4); };
-    f[1] = 0xFF;
-    put16(2, 1024);
-    put16(4, kSamples);
-    put16(6, 16);
-    putf(10, 64.0f);
-    putf(26, 200.0f);
-    put16(52, 1);
-    f.reserve(f.size() + size_t(kTraces) * kSamples * 2);
-    for (int t = 0; t < kTraces; ++t)
-        for (int i = 0; i < kSamples; ++i) {
-            const double echo = 12000.0 * std::exp(-std::pow((i - 500 - t % 1500) / 40.0, 2));
-            const double v = 32768.0 + echo * std::sin(i * 0.3) + 800.0 * std::sin(i * 0.05 + t * 0.01);
-            const auto u = static_cast<uint16_t>(std::clamp(v, 0.0, 65535.0));
-            f.push_back(static_cast<uint8_t>(u & 0xFF));
-            f.push_back(static_cast<uint8_t>(u >> 8));
-        }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+    tq::bench::writeGssiFile(path, kTraces, kSamples, 200.0f, [](int t, int i) {
+        const double echo = 12000.0 * std::exp(-std::pow((i - 500 - t % 1500) / 40.0, 2));
+        const double v = 32768.0 + echo * std::sin(i * 0.3) + 800.0 * std::sin(i * 0.05 + t * 0.01);
+        return static_cast<uint16_t>(std::clamp(v, 0.0, 65535.0));
+    });
     return path;
 }
 

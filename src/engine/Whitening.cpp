@@ -71,7 +71,9 @@ std::optional<std::pair<float, float>> scanWhite(BandBins band, const std::funct
     const int32_t N = c.ds.FFTSize;
     if (N < 1) return std::make_pair(0.0f, 0.0f);
     const int32_t traces = std::max(c.ds.NoTraces, 0);
-    const auto [first, last] = bandRange(band.low, band.high, N);
+    // Plain names, as a lambda below takes them.
+    const std::pair<int64_t, int64_t> range = bandRange(band.low, band.high, N);
+    const int64_t first = range.first, last = range.second;
     const int64_t S = std::max(c.ds.Sp_Samples, 0);
     const int64_t base = c.ct.TraceBase - 1;
     const WindowSteps window(N);

@@ -371,9 +371,13 @@ bool computeCurrentTrace() {
 
     CreatedBArray();
 
-    const size_t phaseEnd = std::min({size_t(sp.PhaseCount) + 1, eb.FFTBuf.size(), eb.FFTIm.size()});
-    ensureSize(sp.SpPhase, phaseEnd);
-    if (phaseEnd > 1) phasesDeg(eb.FFTBuf.data(), eb.FFTIm.data(), sp.SpPhase.data(), int32_t(phaseEnd - 1));
+    // A whitening pass in the display step has just taken these phases of the buffers as they
+    // are now; they are not taken twice.
+    if (!sp.WhiteDone) {
+        const size_t phaseEnd = std::min({size_t(sp.PhaseCount) + 1, eb.FFTBuf.size(), eb.FFTIm.size()});
+        ensureSize(sp.SpPhase, phaseEnd);
+        if (phaseEnd > 1) phasesDeg(eb.FFTBuf.data(), eb.FFTIm.data(), sp.SpPhase.data(), int32_t(phaseEnd - 1));
+    }
 
     if (sp.GainOn) {
         applyGain(sp.TimeData);

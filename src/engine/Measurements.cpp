@@ -367,7 +367,7 @@ SpectrumAnalysis analyse(const Bins& b, int32_t P, double f0, const Leakage& lea
         if (nBelow == 0) below = above;
         if (nAbove == 0) above = below;
         const double from = double(s.lo) - (kBesideBins + 1) / 2.0, to = double(s.hi) + (kBesideBins + 1) / 2.0;
-        auto skirt = [&](int64_t k) {
+        auto skirt = [&, below = below, above = above](int64_t k) {
             if (!(below > 0.0) || !(above > 0.0)) return 0.0;
             const double f = (double(k) - from) / (to - from);
             return std::max(std::pow(below, 1.0 - f) * std::pow(above, f) - bg, 0.0);

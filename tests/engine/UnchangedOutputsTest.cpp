@@ -95,12 +95,12 @@ TEST_F(UnchangedOutputs, SpectraAndTimeSamples) {
     };
     const Case cases[] = {
         {"512, Hann", 512, 24, 7, FftMode::SingleTrace, 0, false, false, false, 0xc6961d1354ee1d32u},
-        {"128, Hamming, weighted, gain", 128, 24, 8, FftMode::SingleTrace, 1, false, true, false, 0x003da639b61df726u},
+        {"128, Hamming, weighted, gain", 128, 24, 8, FftMode::SingleTrace, 1, false, true, false, 0x3f837bbf1a44dfeeu},
         {"510, Hann, stepping back", 510, 16, 7, FftMode::SingleTrace, 0, false, false, true, 0x0d6ee1de996d1529u},
         {"4096, uniform, peak-hold", 4096, 6, 10, FftMode::PeakHold, 0, false, false, false, 0xb9f095a19ee2d76du},
         {"256, Hann, groups of 3", 256, 24, 7, FftMode::Average, 1, false, true, false, 0x672218311184836bu},
         {"256, Hann, whitening, stepping back", 256, 24, 7, FftMode::SingleTrace, 0, true, true, true, 0xb0d909967a656f8cu},
-        {"510, Gaussian, groups, whitening", 510, 16, 6, FftMode::Average, 0, true, false, false, 0xaa3c4e576dffc497u},
+        {"510, Gaussian, groups, whitening", 510, 16, 6, FftMode::Average, 0, true, false, false, 0x9d308c489730210fu},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

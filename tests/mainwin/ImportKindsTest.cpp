@@ -156,8 +156,8 @@ TEST(AudioTextImport, DownSamplingChosenInTheOptionsDialogReimportsEachKind) {
 
         bool closed = false;
         EXPECT_TRUE(test::runOptions(*r.w, [&](options::dlgSettings& dlg) {
-            EXPECT_TRUE(dlg.cmbDS_Step->isEnabled());
-            test::pickItem(dlg.cmbDS_Step, "2");
+            EXPECT_TRUE(dlg.fmGen->cmbDS_Step->isEnabled());
+            test::pickItem(dlg.fmGen->cmbDS_Step, "2");
             dlg.Apply();
             closed = !dlg.isVisible() && dlg.closedForReImport();
         }));

@@ -50,9 +50,9 @@ TEST(OptionsCommand, NewLengthAndWindowReachTheSpectrum) {
 
     EXPECT_TRUE(runOptions(*s.w, [&](options::dlgSettings& d) {
         EXPECT_EQ(d.cmbShow->currentText(), "Spectrum");
-        pickItem(d.cmbFFT, "1024");
-        pickItem(d.cmbWindow, before == WindowFunction::Blackman ? "Hamming" : "Blackman");
-        d.Option2->setChecked(true);
+        pickItem(d.fmGen->cmbFFT, "1024");
+        pickItem(d.fmFFT->cmbWindow, before == WindowFunction::Blackman ? "Hamming" : "Blackman");
+        d.fmFFT->Option2->setChecked(true);
         d.OK();
     }));
     EXPECT_EQ(c.ds.Sp_Samples, 1024);
@@ -127,7 +127,7 @@ TEST(OptionsCommand, NewWaterfallKindTakesTheOpenWaterfallsPlace) {
 
         auto& c = cs();
         EXPECT_TRUE(runOptions(*s.w, [&](options::dlgSettings& d) {
-            (toTime ? d.optTime : d.optSpectr)->click();
+            (toTime ? d.fmTime->optTime : d.fmTime->optSpectr)->click();
             d.Command2->click();
             // The new window is in front, with the waterfall's toolbar and status texts.
             EXPECT_EQ(c.ws.ActiveView, toTime ? View::TimeWaterfall : View::FreqWaterfall);
@@ -171,7 +171,7 @@ TEST(OptionsCommand, KindPickedWithoutApply) {
     // Cancelled while the frequency waterfall is open: that kind stays, and the waterfall goes
     // on following the traces.
     EXPECT_TRUE(runOptions(*s.w, [](options::dlgSettings& d) {
-        d.optTime->click();
+        d.fmTime->optTime->click();
         d.Command1->click();
     }));
     EXPECT_EQ(c.st.BscanShow, WaterfallKind::Frequency);
@@ -184,7 +184,7 @@ TEST(OptionsCommand, KindPickedWithoutApply) {
     QCoreApplication::processEvents();
     ASSERT_EQ(c.ws.BscanOpen, kFalse);
     EXPECT_TRUE(runOptions(*s.w, [](options::dlgSettings& d) {
-        d.optTime->click();
+        d.fmTime->optTime->click();
         d.Command2->click();
         d.Command1->click();
     }));

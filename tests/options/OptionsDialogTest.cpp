@@ -82,8 +82,9 @@ TEST_F(OptionsDialogTest, OpensOnThePageOfTheWindowInFront) {
         cs().ws.ActiveView = view;
         dlgSettings d(nullptr);
         EXPECT_EQ(d.cmbShow->currentText(), page);
-        QFrame* shown = std::string(page) == "General" ? d.fmGen : std::string(page) == "Spectrum" ? d.fmFFT : d.fmTime;
-        for (QFrame* f : {d.fmGen, d.fmFFT, d.fmTime}) EXPECT_EQ(f->isVisibleTo(&d), f == shown) << page;
+        QFrame* const frames[3] = {d.fmGen, d.fmFFT, d.fmTime};
+        QFrame* shown = frames[std::string(page) == "General" ? 0 : std::string(page) == "Spectrum" ? 1 : 2];
+        for (QFrame* f : frames) EXPECT_EQ(f->isVisibleTo(&d), f == shown) << page;
         EXPECT_EQ(d.cmbShow->count(), 5);
     }
 }
@@ -99,11 +100,11 @@ TEST_F(OptionsDialogTest, EnterPressesApplyUnlessTheFocusIsOnAnotherButton) {
     };
     const Case cases[] = {
         {View::None, nullptr, "Apply"},
-        {View::None, [](dlgSettings& d) { return d.cmbFFT; }, "Apply"},
-        {View::None, [](dlgSettings& d) { return d.chStartUp[1]; }, "Apply"},
-        {View::Spectrum, [](dlgSettings& d) { return d.cmbOffset_Log; }, "Apply"},
-        {View::Spectrum, [](dlgSettings& d) { return d.optdBFS; }, "Apply"},
-        {View::Oscope, [](dlgSettings& d) { return d.txtRefTime; }, "Apply"},
+        {View::None, [](dlgSettings& d) { return d.fmGen->cmbFFT; }, "Apply"},
+        {View::None, [](dlgSettings& d) { return d.fmGen->chStartUp[1]; }, "Apply"},
+        {View::Spectrum, [](dlgSettings& d) { return d.fmFFT->cmbOffset_Log; }, "Apply"},
+        {View::Spectrum, [](dlgSettings& d) { return d.fmFFT->optdBFS; }, "Apply"},
+        {View::Oscope, [](dlgSettings& d) { return d.fmTime->txtRefTime; }, "Apply"},
         {View::Oscope, [](dlgSettings& d) { return d.Command3; }, "OK"},
         {View::Oscope, [](dlgSettings& d) { return d.Command1; }, "Cancel"},
     };
@@ -136,20 +137,20 @@ TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {
     c.ds.Sp_Samples = 128;
     {
         dlgSettings d(nullptr);
-        EXPECT_EQ(d.cmbFile->currentText(), "SPRScan ERA SEG-2(*sg2)|*.sg2|");
-        EXPECT_EQ(d.cmbFFT->currentText(), "128");
-        EXPECT_EQ(d.cmbBins->currentText(), "64");   // below the list's first item
+        EXPECT_EQ(d.fmGen->cmbFile->currentText(), "SPRScan ERA SEG-2(*sg2)|*.sg2|");
+        EXPECT_EQ(d.fmGen->cmbFFT->currentText(), "128");
+        EXPECT_EQ(d.fmGen->cmbBins->currentText(), "64");   // below the list's first item
         EXPECT_FALSE(d.Command2->isEnabled());
-        EXPECT_FALSE(d.cmbViewMode->isEnabled());
-        EXPECT_FALSE(d.lblSamplRate->isEnabled());
-        EXPECT_TRUE(d.cmbPadding->isEnabled());
-        pick(d.cmbFile, "WAVE Files(*.wav)|*.wav|");
+        EXPECT_FALSE(d.fmFFT->cmbViewMode->isEnabled());
+        EXPECT_FALSE(d.fmGen->lblSamplRate->isEnabled());
+        EXPECT_TRUE(d.fmGen->cmbPadding->isEnabled());
+        pick(d.fmGen->cmbFile, "WAVE Files(*.wav)|*.wav|");
         EXPECT_EQ(c.st.Fil, FileKind::Wav);
         // A new length without a data set changes the length only.
-        pick(d.cmbFFT, "2048");
+        pick(d.fmGen->cmbFFT, "2048");
         EXPECT_EQ(c.ds.Sp_Samples, 2048);
         EXPECT_EQ(c.ds.FFTSize, 2048);
-        EXPECT_EQ(d.cmbBins->currentText(), "1024");
+        EXPECT_EQ(d.fmGen->cmbBins->currentText(), "1024");
         d.Cancel();
     }
     EXPECT_EQ(c.ds.Sp_Samples, 128);
@@ -159,14 +160,14 @@ TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {
     load(4);
     const float binWidth = c.sp.BinWidth, maxFreq = c.sp.MaxFreq;
     dlgSettings d(nullptr);
-    EXPECT_EQ(d.lblSamplRate->text(), "1.00 kHz");
-    EXPECT_EQ(d.lblMaxFr->text(), "500.00 Hz");
-    EXPECT_EQ(d.lblFFT_Res->text(), "1.95 Hz");   // twice the bin width
-    EXPECT_FALSE(d.cmbPadding->isEnabled());
-    EXPECT_EQ(d.lblSamplRate->accessibleName(), "Sampling Rate");
-    pick(d.cmbDS_Step, "2");
+    EXPECT_EQ(d.fmGen->lblSamplRate->text(), "1.00 kHz");
+    EXPECT_EQ(d.fmGen->lblMaxFr->text(), "500.00 Hz");
+    EXPECT_EQ(d.fmGen->lblFFT_Res->text(), "1.95 Hz");   // twice the bin width
+    EXPECT_FALSE(d.fmGen->cmbPadding->isEnabled());
+    EXPECT_EQ(d.fmGen->lblSamplRate->accessibleName(), "Sampling Rate");
+    pick(d.fmGen->cmbDS_Step, "2");
     EXPECT_EQ(c.st.NewDS, 2);
-    EXPECT_EQ(d.lblMaxFr->text(), "250.00 Hz");
+    EXPECT_EQ(d.fmGen->lblMaxFr->text(), "250.00 Hz");
     d.Cancel();
     EXPECT_EQ(c.st.NewDS, 1);
     EXPECT_EQ(c.sp.MaxFreq, maxFreq);
@@ -185,8 +186,8 @@ TEST_F(OptionsDialogTest, DownSamplingIsOfferedForTheKindsTheReimportDownSamples
         if (k.flag) cs().ds.*k.flag = kTrue;
         cs().ds.IsOwnFile = k.own ? kTrue : kFalse;
         dlgSettings d(nullptr);
-        EXPECT_EQ(d.cmbDS_Step->isEnabled(), k.enabled);
-        EXPECT_EQ(d.cmbDS_Mode->isEnabled(), k.enabled);
+        EXPECT_EQ(d.fmGen->cmbDS_Step->isEnabled(), k.enabled);
+        EXPECT_EQ(d.fmGen->cmbDS_Mode->isEnabled(), k.enabled);
         d.Cancel();
     }
 }
@@ -198,7 +199,7 @@ TEST_F(OptionsDialogTest, NewLengthCutsTheWorkFileAnewEvenWithTheSpectrumWindowC
     auto& c = cs();
     ASSERT_EQ(c.ws.SpOpen, kFalse);
     dlgSettings d(nullptr);
-    pick(d.cmbFFT, "2048");
+    pick(d.fmGen->cmbFFT, "2048");
     d.Apply();
     EXPECT_EQ(c.ds.NoTraces, 50);
     EXPECT_EQ(c.ds.FFTSize, 2048);
@@ -219,13 +220,13 @@ TEST_F(OptionsDialogTest, LengthLongerThanTheDataSetIsRefused) {
     load(3);   // 3 traces of 1024
     auto& c = cs();
     dlgSettings d(nullptr);
-    pick(d.cmbFFT, "4096");
+    pick(d.fmGen->cmbFFT, "4096");
     d.Apply();
     EXPECT_EQ(messages(), std::vector<std::string>{"FFT length longer than the data set!"});
     EXPECT_EQ(c.ds.Sp_Samples, 1024);
     EXPECT_EQ(c.ds.NoTraces, 3);
     EXPECT_EQ(c.ct.ScrollMax, 2);
-    EXPECT_EQ(d.cmbFFT->currentText(), "1024");
+    EXPECT_EQ(d.fmGen->cmbFFT->currentText(), "1024");
 }
 
 TEST_F(OptionsDialogTest, DownSamplingChangeClosesSavesAndImportsAgain) {
@@ -233,7 +234,7 @@ TEST_F(OptionsDialogTest, DownSamplingChangeClosesSavesAndImportsAgain) {
     auto& c = cs();
     c.ds.IsWav = kTrue;
     dlgSettings d(nullptr);
-    pick(d.cmbDS_Mode, "Decimate");
+    pick(d.fmGen->cmbDS_Mode, "Decimate");
     d.OK();
     EXPECT_TRUE(d.closedForReImport());
     EXPECT_TRUE(called("ChNewDS"));
@@ -252,8 +253,8 @@ TEST_F(OptionsDialogTest, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheSettin
         cs().ds.IsWav = kTrue;
         ui.ui->messages.clear();
         dlgSettings d(nullptr);
-        pick(d.cmbFile, "Comma Separated Value (*.CSV)|*.CSV|");
-        if (reImport) pick(d.cmbDS_Mode, "Decimate");
+        pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)|*.CSV|");
+        if (reImport) pick(d.fmGen->cmbDS_Mode, "Decimate");
         d.OK();
         EXPECT_FALSE(d.isVisible());
         ASSERT_EQ(ui.ui->messages.size(), 1u);
@@ -290,11 +291,11 @@ TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
         cs().st.PlotRange = 150;
         ui.ui->messages.clear();
         dlgSettings d(nullptr);
-        type(d.cmbPlotRange, k.range);
-        type(d.cmbOffset_Log, "x");
+        type(d.fmFFT->cmbPlotRange, k.range);
+        type(d.fmFFT->cmbOffset_Log, "x");
         d.Apply();
         EXPECT_EQ(cs().st.PlotRange, k.PlotRange) << k.range;
-        EXPECT_EQ(d.cmbPlotRange->currentText(), k.shown) << k.range;
+        EXPECT_EQ(d.fmFFT->cmbPlotRange->currentText(), k.shown) << k.range;
         EXPECT_EQ(cs().st.Offset_Log, 0) << k.range;
         EXPECT_EQ(messages(), k.msgs) << k.range;
         d.Cancel();
@@ -307,18 +308,18 @@ TEST_F(SpectrumPageTest, DbcKeepsTheOffsetAndLinearAxisUsesItsOwnList) {
     s.ShowdBFS = kFalse;
     s.Offset_Log = -10;
     dlgSettings d(nullptr);
-    EXPECT_EQ(d.cmbOffset_Log->currentText(), "0");
-    EXPECT_FALSE(d.cmbOffset_Log->isEnabled());
+    EXPECT_EQ(d.fmFFT->cmbOffset_Log->currentText(), "0");
+    EXPECT_FALSE(d.fmFFT->cmbOffset_Log->isEnabled());
     d.Apply();
     EXPECT_EQ(s.Offset_Log, -10);
 
-    pick(d.YSc, "Linear");
+    pick(d.fmFFT->YSc, "Linear");
     EXPECT_EQ(s.YLinear, kTrue);
-    EXPECT_FALSE(d.optdBc->isEnabled());
-    EXPECT_FALSE(d.cmbPlotRange->isEnabled());
-    EXPECT_EQ(d.cmbOffset_Log->itemText(0), "50");
-    EXPECT_EQ(d.cmbOffset_Log->currentText(), "100");
-    type(d.cmbOffset_Log, "75.5");
+    EXPECT_FALSE(d.fmFFT->optdBc->isEnabled());
+    EXPECT_FALSE(d.fmFFT->cmbPlotRange->isEnabled());
+    EXPECT_EQ(d.fmFFT->cmbOffset_Log->itemText(0), "50");
+    EXPECT_EQ(d.fmFFT->cmbOffset_Log->currentText(), "100");
+    type(d.fmFFT->cmbOffset_Log, "75.5");
     d.Apply();
     EXPECT_EQ(s.Offset_Lin, 75.5f);
     // After an Apply the applied axis stays; the offset goes back.
@@ -337,9 +338,9 @@ TEST_F(SpectrumPageTest, AverageModeStepsByWholeGroupsAndCancelRestoresTheSteppi
         c.st.AverVal = 10;
         const CurrentTrace before = c.ct;
         dlgSettings d(nullptr);
-        pick(d.cmbAvBlock, k.block);
-        pick(d.cmbViewMode, "Average");
-        EXPECT_TRUE(d.cmbAvBlock->isEnabled());
+        pick(d.fmFFT->cmbAvBlock, k.block);
+        pick(d.fmFFT->cmbViewMode, "Average");
+        EXPECT_TRUE(d.fmFFT->cmbAvBlock->isEnabled());
         EXPECT_EQ(c.st.ModeFFT, FftMode::Average);
         d.Apply();
         EXPECT_EQ(c.ct.ScrollMax, k.scrollMax) << k.traces;
@@ -357,9 +358,9 @@ TEST_F(SpectrumPageTest, AverageModeStepsByWholeGroupsAndCancelRestoresTheSteppi
 TEST_F(SpectrumPageTest, AverageBlockLargerThanTheDataSetIsRefused) {
     auto& c = cs();
     dlgSettings d(nullptr);
-    pick(d.cmbViewMode, "Average");
-    pick(d.cmbAvBlock, "8");   // 7 traces
-    pick(d.cmbFFT, "2048");
+    pick(d.fmFFT->cmbViewMode, "Average");
+    pick(d.fmFFT->cmbAvBlock, "8");   // 7 traces
+    pick(d.fmGen->cmbFFT, "2048");
     d.OK();
     // The length picked with it is not taken either.
     EXPECT_EQ(c.ds.Sp_Samples, 1024);
@@ -385,18 +386,21 @@ TEST_F(SpectrumPageTest, ApplyAndCancelOfEachSetting) {
     };
     auto s = [] { return cs().st; };
     const Case cases[] = {
-        {"window", [](dlgSettings& d) { pick(d.cmbWindow, "Hamming"); },
+        {"window", [](dlgSettings& d) { pick(d.fmFFT->cmbWindow, "Hamming"); },
          [&] { return s().FFT_Window == WindowFunction::Hamming; }, true, false},
-        {"display mode", [](dlgSettings& d) { pick(d.cmbViewMode, "Stacked"); },
+        {"display mode", [](dlgSettings& d) { pick(d.fmFFT->cmbViewMode, "Stacked"); },
          [&] { return s().ModeFFT == FftMode::Stacked; }, true, false},
-        {"grid", [](dlgSettings& d) { d.CH->setChecked(false); }, [&] { return s().FFT_ShowGrid == 0; }, false, false},
-        {"bars", [](dlgSettings& d) { d.Option2->setChecked(true); },
+        {"grid", [](dlgSettings& d) { d.fmFFT->CH->setChecked(false); },
+         [&] { return s().FFT_ShowGrid == 0; }, false, false},
+        {"bars", [](dlgSettings& d) { d.fmFFT->Option2->setChecked(true); },
          [&] { return s().AS_Bar == CurveStyle::Bar; }, false, false},
-        {"x axis", [](dlgSettings& d) { pick(d.XSc, "Logarithmic"); }, [&] { return s().DrSet == FreqAxis::Log; },
-         false, false},
-        {"dBc", [](dlgSettings& d) { d.optdBc->setChecked(true); }, [&] { return s().ShowdBFS == kFalse; }, true, true},
-        {"THD unit", [](dlgSettings& d) { pick(d.cmbTHD, "%"); }, [&] { return s().THDdB == 0; }, false, true},
-        {"bandwidth level", [](dlgSettings& d) { pick(d.cmbBred, "10"); }, [&] { return s().Bred == 10; }, false, true},
+        {"x axis", [](dlgSettings& d) { pick(d.fmFFT->XSc, "Logarithmic"); },
+         [&] { return s().DrSet == FreqAxis::Log; }, false, false},
+        {"dBc", [](dlgSettings& d) { d.fmFFT->optdBc->setChecked(true); },
+         [&] { return s().ShowdBFS == kFalse; }, true, true},
+        {"THD unit", [](dlgSettings& d) { pick(d.fmFFT->cmbTHD, "%"); }, [&] { return s().THDdB == 0; }, false, true},
+        {"bandwidth level", [](dlgSettings& d) { pick(d.fmFFT->cmbBred, "10"); },
+         [&] { return s().Bred == 10; }, false, true},
     };
     for (const Case& k : cases) {
         resetCommonSettings();
@@ -418,11 +422,11 @@ TEST_F(SpectrumPageTest, ApplyAndCancelOfEachSetting) {
 
 TEST_F(SpectrumPageTest, WindowNameAndGainInTheStatusBar) {
     dlgSettings d(nullptr);
-    pick(d.cmbWindow, "Hann");
+    pick(d.fmFFT->cmbWindow, "Hann");
     d.Apply();
     EXPECT_EQ(panels[7], "Hann");
     EXPECT_EQ(cs().sp.WinGain, 0.5f);
-    pick(d.cmbWindow, "Flat Top");
+    pick(d.fmFFT->cmbWindow, "Flat Top");
     d.Apply();
     EXPECT_EQ(panels[7], "Flat top");
     EXPECT_EQ(cs().sp.WinGain, 0.2810639f);
@@ -432,7 +436,7 @@ TEST_F(SpectrumPageTest, PeakHoldStartsFromZeros) {
     auto& c = cs();
     c.sp.PeakHold.assign(3, 7.0f);
     dlgSettings d(nullptr);
-    pick(d.cmbViewMode, "Peak-hold");
+    pick(d.fmFFT->cmbViewMode, "Peak-hold");
     d.Apply();
     // Held from the trace computed after the Apply, nothing of before.
     ASSERT_EQ(c.sp.PeakHold.size(), 513u);
@@ -459,28 +463,28 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     c.st.ShowVertical = 1;
     c.st.Reference = 1;
     dlgSettings d(nullptr);
-    pick(d.cmbShowVertical, "Bits");
-    EXPECT_EQ(d.txtRefTime->text(), "8191");
-    EXPECT_FALSE(d.txtReference->isEnabled());
+    pick(d.fmTime->cmbShowVertical, "Bits");
+    EXPECT_EQ(d.fmTime->txtRefTime->text(), "8191");
+    EXPECT_FALSE(d.fmTime->txtReference->isEnabled());
     d.Apply();
     EXPECT_EQ(c.ds.VertRange, 4.0f * 8191);
     EXPECT_EQ(c.ws.BitsRange, 4 * 8191);
     EXPECT_EQ(c.st.RefDel, 8191.0f);
     EXPECT_EQ(c.st.ShowVertical, 2);
 
-    pick(d.cmbShowVertical, "Volt");
+    pick(d.fmTime->cmbShowVertical, "Volt");
     EXPECT_EQ(c.st.Reference, 5.0f);
-    EXPECT_EQ(d.txtRefTime->text(), "0.625");
-    d.txtRefTime->setText("0.5");
+    EXPECT_EQ(d.fmTime->txtRefTime->text(), "0.625");
+    d.fmTime->txtRefTime->setText("0.5");
     d.Apply();
     EXPECT_EQ(c.ws.VoltRange, 4.0f);
     EXPECT_EQ(c.ds.VertRange, 32767.0f * 4.0f / 5.0f);
 
-    d.txtReference->setText("-10");
-    EXPECT_EQ(d.txtRefTime->text(), "-1.25");
-    d.txtRefTime->setText("0.5");
+    d.fmTime->txtReference->setText("-10");
+    EXPECT_EQ(d.fmTime->txtRefTime->text(), "-1.25");
+    d.fmTime->txtRefTime->setText("0.5");
     d.Apply();
-    EXPECT_EQ(d.txtReference->text(), "10");
+    EXPECT_EQ(d.fmTime->txtReference->text(), "10");
     EXPECT_EQ(c.st.Reference, 10.0f);
     EXPECT_TRUE(messages().empty());
 
@@ -503,8 +507,8 @@ TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
         c.ds.VertRange = 32767;
         ui.ui->messages.clear();
         dlgSettings d(nullptr);
-        d.txtReference->setText(k.reference);
-        d.txtRefTime->setText(k.div);
+        d.fmTime->txtReference->setText(k.reference);
+        d.fmTime->txtRefTime->setText(k.div);
         d.Apply();
         EXPECT_EQ(messages(), std::vector<std::string>{k.message}) << k.reference << "/" << k.div;
         EXPECT_EQ(c.st.RefDel, 0.625f);
@@ -521,8 +525,8 @@ TEST_F(TimePageTest, SheetAndCsvDataFixTheUnitAtVolt) {
         cs().st.ShowVertical = 2;
         cs().st.Reference = 2;
         dlgSettings d(nullptr);
-        EXPECT_FALSE(d.cmbShowVertical->isEnabled());
-        EXPECT_EQ(d.cmbShowVertical->currentText(), "Volt");
+        EXPECT_FALSE(d.fmTime->cmbShowVertical->isEnabled());
+        EXPECT_EQ(d.fmTime->cmbShowVertical->currentText(), "Volt");
         EXPECT_EQ(cs().st.ShowVertical, 1);
         d.Cancel();
     }
@@ -542,7 +546,7 @@ TEST_F(TimePageTest, ColoursAndGridsRevertOnlyForOpenWindows) {
         ui.ui->pickColor("255");
         d.Color[7]->click();
         EXPECT_EQ(c.st.F_BackColor, "255");
-        d.chFasa->setChecked(false);
+        d.fmTime->chFasa->setChecked(false);
         d.Apply();
         EXPECT_EQ(c.st.F_ShowGrid, 0);
         d.Cancel();
@@ -563,15 +567,89 @@ TEST_F(TimePageTest, ColoursAndGridsRevertOnlyForOpenWindows) {
 TEST_F(TimePageTest, WaterfallKindAndWindowedAreTakenAtOnce) {
     auto& c = cs();
     dlgSettings d(nullptr);
-    d.optTime->setChecked(true);
+    d.fmTime->optTime->setChecked(true);
     EXPECT_EQ(c.st.BscanShow, WaterfallKind::Time);
-    pick(d.Combo1, "Windowed");
+    pick(d.fmTime->Combo1, "Windowed");
     EXPECT_EQ(c.st.TimeWindowed, 1);
     d.Apply();
     EXPECT_TRUE(d.needReload());
     d.Cancel();
     EXPECT_EQ(c.st.BscanShow, WaterfallKind::Time);   // never put back
     EXPECT_EQ(c.st.TimeWindowed, 0);                   // put back while the O-scope is open
+}
+
+// ---- Pages alone ------------------------------------------------------------------------------
+
+TEST_F(OptionsDialogTest, EachPageKeepsTheCopyItWasFilledWithAndPutsItBack) {
+    // Each page made alone with the dialog's state: a change through its control is the setting
+    // at once (a grid box only at the apply step), its apply step keeps it, and its revert step
+    // puts the copy back, asking for a reload where the views need one.
+    struct Case {
+        const char* name;
+        std::function<QFrame*(DialogState&)> make;   // made and filled
+        std::function<void(QFrame*)> change, apply, undo;
+        std::function<bool()> changed;
+        bool reload;
+        bool atOnce = true;
+    };
+    auto general = [](DialogState& st) {
+        auto* p = new GeneralPage(st, nullptr);
+        p->EnableForDataSet();
+        p->FillGeneral();
+        return p;
+    };
+    auto spectrum = [](DialogState& st) {
+        auto* p = new SpectrumPage(st, nullptr);
+        p->FillFFT();
+        return p;
+    };
+    auto time = [](DialogState& st) {
+        auto* p = new TimePage(st, nullptr);
+        p->FillTime();
+        p->fillPhaseAndKind();
+        return p;
+    };
+    auto G = [](QFrame* f) { return static_cast<GeneralPage*>(f); };
+    auto S = [](QFrame* f) { return static_cast<SpectrumPage*>(f); };
+    auto T = [](QFrame* f) { return static_cast<TimePage*>(f); };
+    const Case cases[] = {
+        {"FFT length", general, [&](QFrame* f) { pick(G(f)->cmbFFT, "2048"); },
+         [&](QFrame* f) { EXPECT_EQ(G(f)->ApplyGeneral(), GeneralPage::Applied::Done); },
+         [&](QFrame* f) { G(f)->UndoGeneral(); }, [] { return cs().ds.Sp_Samples == 2048; }, true},
+        {"window", spectrum, [&](QFrame* f) { pick(S(f)->cmbWindow, "Hamming"); }, [&](QFrame* f) { S(f)->ApplyFFT(); },
+         [&](QFrame* f) { S(f)->UndoFFT(); }, [] { return cs().st.FFT_Window == WindowFunction::Hamming; }, true},
+        {"spectrum grid", spectrum, [&](QFrame* f) { S(f)->CH->setChecked(false); },
+         [&](QFrame* f) { S(f)->ApplyFFT(); }, [&](QFrame* f) { S(f)->UndoFFT(); },
+         [] { return cs().st.FFT_ShowGrid == 0; }, false},
+        {"windowed", time, [&](QFrame* f) { pick(T(f)->Combo1, "Not Windowed"); },
+         [&](QFrame* f) {
+             T(f)->ApplyTime();
+             T(f)->timeWindowedStep();
+         },
+         [&](QFrame* f) { T(f)->UndoTime(); }, [] { return cs().st.TimeWindowed == 0; }, false},
+        {"phase grid", time, [&](QFrame* f) { T(f)->chFasa->setChecked(false); }, [&](QFrame* f) { T(f)->phaseStep(); },
+         [&](QFrame* f) { T(f)->undoPhase(); }, [] { return cs().st.F_ShowGrid == 0; }, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        resetCommonSettings();
+        load(100);
+        cs().st.TimeWindowed = 1;
+        DialogState state;
+        std::unique_ptr<QFrame> page(k.make(state));
+        EXPECT_FALSE(k.changed());
+        k.change(page.get());
+        EXPECT_EQ(k.changed(), k.atOnce);
+        k.apply(page.get());
+        EXPECT_TRUE(k.changed());
+        EXPECT_EQ(state.NeedReload, k.reload);
+        state.NeedReload = false;
+        k.undo(page.get());
+        EXPECT_FALSE(k.changed());
+        EXPECT_EQ(state.NeedReload, k.reload);
+    }
+    // The length's stepping came back with it.
+    EXPECT_EQ(cs().ds.NoTraces, 100);
 }
 
 // ---- Colour picker, close box, OK --------------------------------------------------------------
@@ -605,8 +683,8 @@ TEST_F(OptionsDialogTest, CloseBoxIsCancelAndWritesNothing) {
     c.ws.SpOpen = kTrue;
     dlgSettings d(nullptr);
     d.show();
-    pick(d.cmbFFT, "2048");
-    pick(d.cmbWindow, "Uniform");
+    pick(d.fmGen->cmbFFT, "2048");
+    pick(d.fmFFT->cmbWindow, "Uniform");
     d.close();
     EXPECT_EQ(c.ds.Sp_Samples, 1024);
     EXPECT_EQ(c.ds.NoTraces, 100);
@@ -621,20 +699,20 @@ TEST_F(OptionsDialogTest, OkWritesTheSettingsThatReadIniReadsBack) {
     c.ws.SpOpen = kTrue;
     c.ws.OsOpen = kTrue;
     dlgSettings d(nullptr);
-    pick(d.cmbFile, "Comma Separated Value (*.CSV)|*.CSV|");
-    pick(d.cmbWindow, "Blackman-Harris");
-    pick(d.cmbViewMode, "Stacked");
-    pick(d.XSc, "Logarithmic");
-    type(d.cmbPlotRange, "200");
-    d.Option2->setChecked(true);
-    pick(d.cmbTHD, "%");
+    pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)|*.CSV|");
+    pick(d.fmFFT->cmbWindow, "Blackman-Harris");
+    pick(d.fmFFT->cmbViewMode, "Stacked");
+    pick(d.fmFFT->XSc, "Logarithmic");
+    type(d.fmFFT->cmbPlotRange, "200");
+    d.fmFFT->Option2->setChecked(true);
+    pick(d.fmFFT->cmbTHD, "%");
     ui.ui->pickColor("65535");
     d.Color[0]->click();
-    pick(d.cmbShowVertical, "Bits");
-    d.CH_t->setChecked(false);
-    d.optTime->setChecked(true);
-    d.chStartUp[0]->setChecked(false);
-    d.chStartUp[2]->setChecked(true);
+    pick(d.fmTime->cmbShowVertical, "Bits");
+    d.fmTime->CH_t->setChecked(false);
+    d.fmTime->optTime->setChecked(true);
+    d.fmGen->chStartUp[0]->setChecked(false);
+    d.fmGen->chStartUp[2]->setChecked(true);
     d.OK();
     EXPECT_FALSE(d.isVisible());
 

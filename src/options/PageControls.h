@@ -1,0 +1,65 @@
+#pragma once
+// What the pages of the Options dialog share: the dialog's state that every page may set,
+// the pick lists and the colour buttons, and the small steps of filling them.
+#include <QComboBox>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace tq::options {
+
+// The dialog's state while it is open, shared by its pages.
+struct DialogState {
+    // The open views must be reloaded: set by the pages' apply and revert steps and by the
+    // waterfall-kind step; Apply and Cancel act on it. Never cleared while the dialog is open.
+    bool NeedReload = false;
+    // The window that owns the dialog: the colour picker opens over it.
+    QWidget* owner = nullptr;
+};
+
+inline const char* const kOptionsTitle = "Tolmarquesta\u00ae";   // the title of the dialog's messages
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+inline std::string str(const QString& s) { return s.toStdString(); }
+
+// A data set is loaded (TempFile not empty).
+bool loaded();
+void call(const std::function<void()>& f);
+// A refusal of a typed value: critical icon, the dialog's title.
+void refuse(const std::string& text);
+
+QLabel* caption(const QString& text, QWidget* parent, int x, int y, int w = 120);
+
+// A pick list: the items can only be picked, never typed; with `typing` a list that also takes
+// a typed value (Enter then presses Apply with the value as typed). Its caption is its
+// accessible name.
+QComboBox* pickList(const char* name, const QString& captionText, QWidget* parent, int x, int y, int w,
+                    bool typing = false);
+void setItems(QComboBox* c, const QStringList& items);
+// Shows a text in a list: its item when it has one, else the text itself (an editable list
+// takes it as typed; a pick list shows it as its current text).
+void showText(QComboBox* c, const QString& text);
+// A pick list that showed a value of none of its items shows items only again.
+void pickOnly(QComboBox* c);
+QStringList numbers(std::initializer_list<int> v);
+// 2^from .. 2^to.
+QStringList powersOfTwo(int from, int to);
+
+int16_t gridFlag(const QCheckBox* c);
+
+// The colour buttons: 0 .. 2 Spectrum, 3 .. 5 O-scope, 6 .. 8 Phase (line, background,
+// grid). A click opens the colour picker over the dialog's owner; a colour chosen is the
+// button's setting at once.
+std::string& ButtonColour(int index);
+QPushButton* ColourButton(QWidget* parent, int index, const DialogState& state);
+void PaintColourButton(QPushButton* b, int index, const std::string& colour);
+
+} // namespace tq::options

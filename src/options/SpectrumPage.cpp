@@ -1,0 +1,379 @@
+#include "options/SpectrumPage.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "core/Notices.h"
+#include "core/NumText.h"
+#include "core/TraceGeometry.h"
+#include "engine/Engine.h"
+#include "options/OptionTexts.h"
+#include "options/dlgSettings.h"
+#include "views/common/PlotCanvas.h"
+#include "views/phase/frmFasa.h"
+#include "views/spectrum/frmFFT_A.h"
+
+namespace tq::options {
+
+namespace {
+
+int dBCode() { return cs().st.ShowdBFS == kTrue ? 1 : 0; }
+
+std::string& fftColour(int i) { return ButtonColour(i); }
+
+} // namespace
+
+SpectrumCopy SpectrumCopy::Now() {
+    const auto& s = cs().st;
+    SpectrumCopy c;
+    c.FFT_Window = s.FFT_Window;
+    c.ModeFFT = s.ModeFFT;
+    c.AverVal = s.AverVal;
+    c.DrSet = s.DrSet;
+    c.PlotRange = s.PlotRange;
+    c.Offset_Log = s.Offset_Log;
+    c.Offset_Lin = ToInt32(s.Offset_Lin).value_or(0);
+    for (int i = 0; i < 3; ++i) c.colours[i] = fftColour(i);
+    c.FFT_ShowGrid = s.FFT_ShowGrid;
+    c.AS_Bar = s.AS_Bar;
+    c.dB = dBCode();
+    return c;
+}
+
+SpectrumPage::SpectrumPage(DialogState& state, QWidget* parent) : QFrame(parent), state_(state) {
+    setObjectName("fmFFT");
+    auto* upper = new QGroupBox(this);
+    upper->setGeometry(0, 0, 270, 380);
+    auto* lower = new QGroupBox(this);
+    lower->setGeometry(276, 0, 268, 380);
+
+    const int x = 100, w = 160;
+    caption("Window", upper, 8, 24, 90);
+    cmbWindow = pickList("cmbWindow", "Window", upper, x, 24, w);
+    caption("Display Mode", upper, 8, 58, 90);
+    cmbViewMode = pickList("cmbViewMode", "Display Mode", upper, x, 58, w);
+    caption("Offset", upper, 8, 92, 90);
+    cmbOffset_Log = pickList("cmbOffset_Log", "Offset", upper, x, 92, w, true);
+    caption("Range", upper, 8, 126, 90);
+    cmbPlotRange = pickList("cmbPlotRange", "Range", upper, x, 126, w, true);
+    caption("Aver. Block", upper, 8, 160, 90);
+    cmbAvBlock = pickList("cmbAvBlock", "Aver. Block", upper, x, 160, w);
+    caption("THD as:", upper, 8, 194, 90);
+    cmbTHD = pickList("cmbTHD", "THD as:", upper, x, 194, w);
+    caption("dB bandwith", upper, 8, 228, 90);
+    cmbBred = pickList("cmbBred", "dB bandwith", upper, x, 228, w);
+    optdBFS = new QRadioButton("Show as dBFS", upper);
+    optdBc = new QRadioButton("Show as dBc", upper);
+    optdBFS->setGeometry(8, 266, 120, 22);
+    optdBc->setGeometry(136, 266, 120, 22);
+    auto* dbGroup = new QButtonGroup(upper);
+    dbGroup->addButton(optdBFS);
+    dbGroup->addButton(optdBc);
+
+    const char* colourCaptions[3] = {"Bar/Line Color", "Background ", "Grid Color"};
+    for (int i = 0; i < 3; ++i) {
+        caption(colourCaptions[i], lower, 8, 24 + 34 * i, 100);
+        Color[i] = ColourButton(lower, i, state_);
+        Color[i]->setGeometry(110, 24 + 34 * i, 40, 23);
+    }
+    opLG = new QRadioButton("Line graph", lower);
+    Option2 = new QRadioButton("Bar graph", lower);
+    CH = new QCheckBox("Show Grid", lower);
+    opLG->setGeometry(160, 24, 100, 22);
+    Option2->setGeometry(160, 58, 100, 22);
+    CH->setGeometry(160, 92, 100, 22);
+    auto* curveGroup = new QButtonGroup(lower);
+    curveGroup->addButton(opLG);
+    curveGroup->addButton(Option2);
+    caption("X-sc.", lower, 8, 140, 60);
+    XSc = pickList("XSc", "X-sc.", lower, 70, 140, 150);
+    caption("Y-sc.", lower, 8, 174, 60);
+    YSc = pickList("YSc", "Y-sc.", lower, 70, 174, 150);
+
+    connect(cmbWindow, &QComboBox::activated, this, [](int i) {
+        if (i >= 0 && i < 10) cs().st.FFT_Window = static_cast<WindowFunction>(i + 1);
+    });
+    connect(cmbViewMode, &QComboBox::activated, this, [this](int) { cmbViewMode_Click(); });
+    connect(cmbAvBlock, &QComboBox::activated, this, [this](int) {
+        if (const auto v = ToInt16(Val(str(cmbAvBlock->currentText())))) cs().st.AverVal = *v;
+    });
+    connect(cmbTHD, &QComboBox::activated, this, [this](int) {
+        cs().st.THDdB = cmbTHD->currentText() == "dB" ? 1 : 0;
+    });
+    connect(cmbBred, &QComboBox::activated, this, [this](int) {
+        if (const auto v = ToInt16(Val(str(cmbBred->currentText())))) cs().st.Bred = *v;
+    });
+    connect(optdBc, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) optdB_Click(false);
+    });
+    connect(optdBFS, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) optdB_Click(true);
+    });
+    connect(opLG, &QRadioButton::toggled, this, [](bool on) {
+        if (on) cs().st.AS_Bar = CurveStyle::Line;
+    });
+    connect(Option2, &QRadioButton::toggled, this, [](bool on) {
+        if (on) cs().st.AS_Bar = CurveStyle::Bar;
+    });
+    connect(CH, &QCheckBox::toggled, this, [](bool on) { cs().st.FFT_ShowGrid = on ? 1 : 0; });
+    connect(XSc, &QComboBox::activated, this, [this](int) {
+        cs().st.DrSet = XSc->currentText() == "Linear" ? FreqAxis::Linear : FreqAxis::Log;
+    });
+    connect(YSc, &QComboBox::activated, this, [this](int) { YSc_Click(); });
+}
+
+void SpectrumPage::ShowWindowName() {
+    const int k = code(cs().st.FFT_Window);
+    if (k >= 1 && k <= 10) showText(cmbWindow, WindowListNames()[size_t(k - 1)]);
+}
+
+void SpectrumPage::offsetList(bool linear) {
+    const auto& s = cs().st;
+    setItems(cmbOffset_Log, linear ? numbers({50, 100, 150, 200, 250, 300})
+                                   : numbers({20, 15, 10, 5, 0, -5, -10, -15, -20}));
+    showText(cmbOffset_Log, qs(linear ? NumText(s.Offset_Lin) : NumText(s.Offset_Log)));
+}
+
+void SpectrumPage::FillFFT() {
+    auto& s = cs().st;
+    setItems(cmbWindow, [] {
+        QStringList l;
+        for (const char* n : WindowListNames()) l << n;
+        return l;
+    }());
+    ShowWindowName();
+
+    setItems(cmbViewMode, {"Single Trace", "Stacked", "Peak-hold", "Average"});
+    const int mode = code(s.ModeFFT);
+    if (mode >= 1 && mode <= 4) cmbViewMode->setCurrentIndex(mode - 1);
+    cmbAvBlock->setEnabled(s.ModeFFT == FftMode::Average);
+    // Without a data set there is no display to choose.
+    if (!loaded()) cmbViewMode->setEnabled(false);
+
+    setItems(XSc, {"Linear", "Logarithmic"});
+    setItems(YSc, {"Linear", "Logarithmic"});
+    if (s.DrSet == FreqAxis::Linear) XSc->setCurrentIndex(0);
+    else if (s.DrSet == FreqAxis::Log) XSc->setCurrentIndex(1);
+
+    setItems(cmbPlotRange, numbers({50, 100, 150, 200, 250, 300}));
+    showText(cmbPlotRange, qs(NumText(s.PlotRange)));
+
+    if (s.YLinear == kTrue) {
+        yAxisApplied_ = yAxisChosen_ = 1;
+        optdBc->setEnabled(false);
+        optdBFS->setEnabled(false);
+        YSc->setCurrentIndex(0);
+        cmbPlotRange->setEnabled(false);
+        offsetList(true);
+    } else {
+        yAxisApplied_ = yAxisChosen_ = 2;
+        optdBc->setEnabled(true);
+        optdBFS->setEnabled(true);
+        YSc->setCurrentIndex(1);
+        offsetList(false);
+        cmbPlotRange->setEnabled(true);
+    }
+
+    if (s.ShowdBFS == kFalse) optdBc->setChecked(true);
+    else if (s.ShowdBFS == kTrue) optdBFS->setChecked(true);
+    dBChosen_ = dBCode();
+
+    setItems(cmbAvBlock, numbers({2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
+    showText(cmbAvBlock, qs(NumText(s.AverVal)));
+
+    for (int i = 0; i < 3; ++i) PaintColourButton(Color[i], i, fftColour(i));
+    if (s.FFT_ShowGrid == 1) CH->setChecked(true);
+    else if (s.FFT_ShowGrid == 0) CH->setChecked(false);
+    if (s.AS_Bar == CurveStyle::Bar) Option2->setChecked(true);
+    else if (s.AS_Bar == CurveStyle::Line) opLG->setChecked(true);
+
+    setItems(cmbBred, {"3", "10"});
+    showText(cmbBred, qs(NumText(s.Bred)));
+    setItems(cmbTHD, {"dB", "%"});
+    if (s.THDdB == 1) cmbTHD->setCurrentIndex(0);
+    else if (s.THDdB == 0) cmbTHD->setCurrentIndex(1);
+
+    // Filling changed no setting of the page: this is the copy it opened with.
+    opening_ = SpectrumCopy::Now();
+    averApplied_ = opening_.AverVal;
+}
+
+void SpectrumPage::cmbViewMode_Click() {
+    auto& c = cs();
+    const int i = cmbViewMode->currentIndex();
+    if (i < 0 || i > 3) return;
+    c.st.ModeFFT = static_cast<FftMode>(i + 1);
+    cmbAvBlock->setEnabled(c.st.ModeFFT == FftMode::Average);
+    // Average: one position per group, the last one a whole group, by the rule of the
+    // trace stepping.
+    if (c.st.ModeFFT == FftMode::Average && loaded()) {
+        const int32_t cur = c.ct.CurTrace;
+        BigFile();
+        c.ct.CurTrace = std::min<int32_t>(cur, c.ct.ScrollMax);
+    }
+}
+
+void SpectrumPage::optdB_Click(bool dBFS) {
+    auto& s = cs().st;
+    s.ShowdBFS = dBFS ? kTrue : kFalse;
+    dBChosen_ = dBFS ? 1 : 0;
+    if (s.YLinear == kFalse) {
+        if (dBFS) {
+            showText(cmbOffset_Log, qs(NumText(s.Offset_Log)));
+            cmbOffset_Log->setEnabled(true);
+        } else {
+            showText(cmbOffset_Log, "0");
+            cmbOffset_Log->setEnabled(false);
+        }
+    }
+}
+
+void SpectrumPage::SetYScaleOptions() {
+    const auto& s = cs().st;
+    const bool linear = s.YLinear == kTrue;
+    optdBc->setEnabled(!linear);
+    optdBFS->setEnabled(!linear);
+    cmbPlotRange->setEnabled(!linear);
+    offsetList(linear);
+    showText(YSc, linear ? "Linear" : "Logarithmic");
+    cmbOffset_Log->setEnabled(linear || s.ShowdBFS == kTrue);
+}
+
+void SpectrumPage::YSc_Click() {
+    auto& s = cs().st;
+    const bool linear = YSc->currentText() == "Linear";
+    yAxisChosen_ = linear ? 1 : 2;
+    s.YLinear = linear ? kTrue : kFalse;
+    SetYScaleOptions();
+}
+
+void SpectrumPage::SetWindowGain() {
+    const int k = code(cs().st.FFT_Window);
+    const std::optional<std::string> name = DialogWindowName(k);
+    if (!name) return;
+    notices().StatusText(7, *name);
+    cs().sp.WinGain = WindowGain(k);
+}
+
+void SpectrumPage::RedrawFFT() {
+    auto& c = cs();
+    if (loaded()) FyllSpData();
+    yAxisApplied_ = yAxisChosen_;
+    if (c.ws.ActiveView == View::Spectrum) {
+        if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
+            s->picFFT()->setBackColor(views::rgbOfColorText(c.st.FFT_BackColor));
+            s->FromSettings();
+            s->Draw_s();
+        }
+    } else if (c.ws.ActiveView == View::Phase) {
+        if (phase::frmFasa* p = phase::phaseWindow()) p->Draw_s();
+    }
+}
+
+void SpectrumPage::waterfallTest() {
+    const auto& c = cs();
+    if ((c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen) ||
+        (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen))
+        state_.NeedReload = true;
+    else
+        RedrawFFT();
+}
+
+void SpectrumPage::curveChecks() {
+    if (optionCalls().CurveChecks) optionCalls().CurveChecks(cs().st.AS_Bar);
+}
+
+void SpectrumPage::ApplyFFT() {
+    auto& c = cs();
+    auto& s = c.st;
+    const int32_t N = c.ds.Sp_Samples;
+    if (s.FFT_Window != opening_.FFT_Window) state_.NeedReload = true;
+    if (c.ws.PeakHoldPaused == kTrue) s.ModeFFT = FftMode::PeakHold;
+    if (s.DrSet != opening_.DrSet) waterfallTest();
+    if (yAxisApplied_ != yAxisChosen_) waterfallTest();
+    if (s.AverVal != averApplied_ && s.ModeFFT == FftMode::Average) {
+        if (loaded()) BigFile();
+        state_.NeedReload = true;
+        averApplied_ = s.AverVal;
+    }
+    if (s.ModeFFT != opening_.ModeFFT) {
+        state_.NeedReload = true;
+        if (cmbViewMode->currentText() == "Peak-hold")
+            c.sp.PeakHold.assign(size_t(RoundHalfEven(std::max(N, 0) / 2.0)) + 1, 0.0f);
+    }
+
+    // The typed Range and Offset: a text that is no number keeps the value in force, and a
+    // Range of 0 is refused.
+    if (s.YLinear == kFalse) {
+        if (const std::optional<int32_t> range = RangeOfText(str(cmbPlotRange->currentText()))) {
+            if (*range == 0) refuse("Wrong Range value!");
+            else s.PlotRange = *range;
+        }
+        showText(cmbPlotRange, qs(NumText(s.PlotRange)));
+        if (s.ShowdBFS == kTrue) {
+            if (const auto off = LogOffsetOfText(str(cmbOffset_Log->currentText()))) s.Offset_Log = *off;
+            showText(cmbOffset_Log, qs(NumText(s.Offset_Log)));
+        }
+    } else if (s.YLinear == kTrue) {
+        if (const auto off = LinOffsetOfText(str(cmbOffset_Log->currentText()))) s.Offset_Lin = *off;
+        showText(cmbOffset_Log, qs(NumText(s.Offset_Lin)));
+    }
+    if (s.PlotRange != opening_.PlotRange) waterfallTest();
+    if (s.Offset_Log != opening_.Offset_Log) waterfallTest();
+    if (s.Offset_Lin != static_cast<float>(opening_.Offset_Lin)) waterfallTest();
+    if (dBChosen_ != opening_.dB) state_.NeedReload = true;
+
+    s.FFT_ShowGrid = gridFlag(CH);
+    bool redraw = s.FFT_ShowGrid != opening_.FFT_ShowGrid;
+    for (int i = 0; i < 3; ++i) redraw = redraw || fftColour(i) != opening_.colours[i];
+    if (redraw) RedrawFFT();
+
+    curveChecks();
+    RedrawFFT();
+}
+
+void SpectrumPage::UndoFFT() {
+    auto& s = cs().st;
+    const SpectrumCopy& o = opening_;
+    if (s.DrSet != o.DrSet) {
+        s.DrSet = o.DrSet;
+        if (s.ModeFFT == FftMode::Stacked) state_.NeedReload = true;
+        else RedrawFFT();
+    }
+    if (yAxisApplied_ != yAxisChosen_) {
+        s.YLinear = yAxisApplied_ == 1 ? kTrue : kFalse;
+        SetYScaleOptions();
+        state_.NeedReload = true;
+    }
+    if (s.YLinear == kFalse) {
+        if (const auto range = RangeOfText(str(cmbPlotRange->currentText())); range && *range != 0)
+            s.PlotRange = *range;
+        if (const auto off = LogOffsetOfText(str(cmbOffset_Log->currentText()))) s.Offset_Log = *off;
+    } else {
+        if (const auto off = LinOffsetOfText(str(cmbOffset_Log->currentText()))) s.Offset_Lin = *off;
+    }
+    // Each that differs from the copy takes it back and asks for a reload.
+    auto back = [this](auto& value, const auto& copy) {
+        if (value == copy) return;
+        value = copy;
+        state_.NeedReload = true;
+    };
+    back(s.PlotRange, o.PlotRange);
+    back(s.Offset_Log, o.Offset_Log);
+    back(s.Offset_Lin, static_cast<float>(o.Offset_Lin));
+    for (int i = 0; i < 3; ++i) fftColour(i) = o.colours[i];
+    s.FFT_ShowGrid = o.FFT_ShowGrid;
+    s.AS_Bar = o.AS_Bar;
+    s.ModeFFT = o.ModeFFT;
+    back(s.FFT_Window, o.FFT_Window);
+    curveChecks();
+    // The display mode's averaging block too, while a data set is loaded.
+    if (loaded()) s.AverVal = o.AverVal;
+}
+
+} // namespace tq::options

@@ -1,0 +1,324 @@
+#include "options/TimePage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <cmath>
+
+#include "core/NumText.h"
+#include "engine/Engine.h"
+#include "options/OptionTexts.h"
+#include "views/common/PlotCanvas.h"
+#include "views/oscope/frmTime.h"
+#include "views/phase/frmFasa.h"
+#include "views/waterfall/PalettePage.h"
+#include "views/waterfall/Waterfalls.h"
+#include "views/waterfall/dlgPal.h"
+#include "views/waterfall/frmBscan.h"
+#include "views/waterfall/frmBscan_Time.h"
+
+namespace tq::options {
+
+namespace {
+std::string& timeColour(int i) { return ButtonColour(3 + i); }
+std::string& phColour(int i) { return ButtonColour(6 + i); }
+} // namespace
+
+TimePage::TimePage(DialogState& state, QWidget* parent) : QFrame(parent), state_(state) {
+    setObjectName("fmTime");
+    auto* osc = new QGroupBox("Oscilloscope", this);
+    osc->setGeometry(0, 0, 270, 250);
+    auto* ph = new QGroupBox("Phase", this);
+    ph->setGeometry(276, 0, 268, 140);
+    auto* wat = new QGroupBox("Waterfall", this);
+    wat->setGeometry(276, 146, 268, 244);
+
+    const char* colourCaptions[3] = {"Line Color", "Background", "Grid Color"};
+    for (int i = 0; i < 3; ++i) {
+        caption(colourCaptions[i], osc, 8, 24 + 30 * i, 100);
+        Color[i] = ColourButton(osc, 3 + i, state_);
+        Color[i]->setGeometry(110, 24 + 30 * i, 40, 23);
+        caption(colourCaptions[i], ph, 8, 24 + 30 * i, 100);
+        Color[3 + i] = ColourButton(ph, 6 + i, state_);
+        Color[3 + i]->setGeometry(110, 24 + 30 * i, 40, 23);
+    }
+    CH_t = new QCheckBox(" Show Grid", osc);
+    CH_t->setGeometry(160, 24, 100, 22);
+    caption("Vertical scale", osc, 8, 118, 100);
+    cmbShowVertical = pickList("cmbShowVertical", "Vertical scale", osc, 110, 118, 100);
+    caption("Reference", osc, 8, 150, 100);
+    txtReference = new QLineEdit(osc);
+    txtReference->setGeometry(110, 150, 100, 23);
+    txtReference->setAccessibleName("Reference");
+    caption("(Volt/Bits)/Div", osc, 8, 182, 100);
+    txtRefTime = new QLineEdit(osc);
+    txtRefTime->setGeometry(110, 182, 100, 23);
+    txtRefTime->setAccessibleName("(Volt/Bits)/Div");
+    Combo1 = pickList("Combo1", "Windowed", osc, 110, 214, 140);
+
+    chFasa = new QCheckBox("Show Grid", ph);
+    chFasa->setGeometry(160, 24, 100, 22);
+
+    optSpectr = new QRadioButton("Frequency domain", wat);
+    optTime = new QRadioButton("Time domain", wat);
+    optSpectr->setGeometry(8, 22, 130, 22);
+    optTime->setGeometry(140, 22, 120, 22);
+    // The palette collection's place.
+    fraPalette = new QGroupBox(wat);
+    fraPalette->setObjectName("fraPalette");
+    fraPalette->setGeometry(4, 50, 260, 190);
+    fraPalette->setFlat(true);
+    palettePage_ = new waterfall::PalettePage(fraPalette);
+    palettePage_->setGeometry(fraPalette->contentsRect());
+    palettePage_->show();
+
+    connect(cmbShowVertical, &QComboBox::activated, this, [this](int) { cmbShowVertical_Click(); });
+    connect(txtReference, &QLineEdit::textChanged, this, [this] { txtReference_Change(); });
+    connect(Combo1, &QComboBox::activated, this, [](int i) { cs().st.TimeWindowed = i == 0 ? 1 : 0; });
+    connect(optSpectr, &QRadioButton::toggled, this, [](bool on) {
+        if (on) cs().st.BscanShow = WaterfallKind::Frequency;
+    });
+    connect(optTime, &QRadioButton::toggled, this, [](bool on) {
+        if (on) cs().st.BscanShow = WaterfallKind::Time;
+    });
+}
+
+// ---- Filling --------------------------------------------------------------------------------
+
+void TimePage::FillTime() {
+    auto& c = cs();
+    auto& s = c.st;
+    TimeRedraw_ = false;
+    for (int i = 0; i < 3; ++i) {
+        PaintColourButton(Color[i], 3 + i, timeColour(i));
+        oscope_.colours[i] = timeColour(i);
+    }
+    oscope_.ShowGrid = s.ShowGrid;
+    CH_t->setChecked(s.ShowGrid == 1);
+    setItems(cmbShowVertical, {"Volt", "Bits"});
+
+    const QSignalBlocker block(txtReference);
+    if (c.ds.IsSht || c.ds.IsCsv) {
+        txtReference->setText(qs(NumText(s.Reference)));
+        cmbShowVertical->setEnabled(false);
+        cmbShowVertical->setCurrentIndex(0);
+        s.ShowVertical = 1;
+        txtRefTime->setText(qs(FormatNum(s.Reference / 8.0, "#0.000")));
+    }
+    if (s.ShowVertical == 1) {
+        txtReference->setText(qs(NumText(s.Reference)));
+        cmbShowVertical->setCurrentIndex(0);
+        txtReference->setEnabled(true);
+        txtRefTime->setText(qs(NumText(s.RefDel)));
+    } else if (s.ShowVertical == 2) {
+        txtReference->setText(qs(NumText(2.0 * c.ds.FullScale + 1)));
+        cmbShowVertical->setCurrentIndex(1);
+        txtReference->setEnabled(false);
+        txtRefTime->setText(qs(NumText(static_cast<int64_t>(Fix(c.ds.VertRange / 4.0)))));
+    }
+    oscope_.ShowVertical = s.ShowVertical;
+    oscope_.div = Val(str(txtRefTime->text()));
+    oscope_.Reference = s.Reference;
+
+    setItems(Combo1, {"Windowed", "Not Windowed"});
+    if (s.TimeWindowed == 1) Combo1->setCurrentIndex(0);
+    else if (s.TimeWindowed == 0) Combo1->setCurrentIndex(1);
+    oscope_.TimeWindowed = windowedApplied_ = s.TimeWindowed;
+}
+
+void TimePage::fillPhaseAndKind() {
+    auto& s = cs().st;
+    for (int i = 0; i < 3; ++i) {
+        PaintColourButton(Color[3 + i], 6 + i, phColour(i));
+        phase_.colours[i] = phColour(i);
+    }
+    phase_.F_ShowGrid = s.F_ShowGrid;
+    chFasa->setChecked(s.F_ShowGrid == 1);
+    kindApplied_ = s.BscanShow;
+    if (s.BscanShow == WaterfallKind::Time) optTime->setChecked(true);
+    else if (s.BscanShow == WaterfallKind::Frequency) optSpectr->setChecked(true);
+}
+
+// ---- Handlers -------------------------------------------------------------------------------
+
+void TimePage::cmbShowVertical_Click() {
+    auto& c = cs();
+    if (cmbShowVertical->currentText() == "Volt") {
+        c.st.Reference = 5;
+        txtReference->setText("5");
+        txtReference->setEnabled(true);
+        txtRefTime->setText(qs(FormatNum(c.st.Reference / 8.0, "#0.000")));
+    } else {
+        txtReference->setEnabled(false);
+        txtRefTime->setText(qs(NumText(static_cast<int64_t>(Fix(c.ds.FullScale / 4.0)))));
+    }
+}
+
+void TimePage::txtReference_Change() {
+    if (const std::optional<double> v = StrictNumber(str(txtReference->text())))
+        txtRefTime->setText(qs(NumText(*v / 8)));
+}
+
+// ---- Apply ----------------------------------------------------------------------------------
+
+void TimePage::oscopeRedraw(bool newAmp) {
+    oscope::frmTime* t = oscope::oscopeWindow();
+    if (!t || !cs().ws.OsOpen) return;
+    t->picGraph()->setBackColor(views::rgbOfColorText(cs().st.Time_BackColor));
+    t->UpdateTime();
+    if (newAmp) t->CountNewAmp();
+    else t->CountAmpl();
+    t->Draw();
+}
+
+void TimePage::ApplyTime() {
+    auto& c = cs();
+    auto& s = c.st;
+    s.ShowGrid = gridFlag(CH_t);
+
+    std::optional<double> ref = StrictNumber(str(txtReference->text()));
+    if (!ref) return;
+    if (*ref < 0) {
+        txtReference->setText(qs(NumText(std::fabs(*ref))));
+        ref = std::fabs(*ref);
+    }
+    if (loaded() && *ref == 0) {
+        refuse("Wrong Reference Value! ");
+        return;
+    }
+    const double reference = Val(str(txtReference->text()));
+    if (!std::isfinite(reference) || std::fabs(reference) > 3.4e38) return;
+    s.Reference = static_cast<float>(reference);
+    if (s.Reference != oscope_.Reference) TimeRedraw_ = true;
+    s.ShowVertical = cmbShowVertical->currentText() == "Volt" ? 1 : 2;
+    if (s.ShowVertical != oscope_.ShowVertical) TimeRedraw_ = true;
+    for (int i = 0; i < 3; ++i)
+        if (timeColour(i) != oscope_.colours[i]) TimeRedraw_ = true;
+    if (s.ShowGrid != oscope_.ShowGrid) TimeRedraw_ = true;
+
+    if (Val(str(txtRefTime->text())) == 0) {
+        refuse("Wrong Div value!");
+        return;
+    }
+    std::optional<double> div = StrictNumber(str(txtRefTime->text()));
+    if (!div) return;
+    if (*div < 0) {
+        txtRefTime->setText(qs(NumText(std::fabs(*div))));
+        div = std::fabs(*div);
+    }
+    TimeRedraw_ = true;
+    const std::optional<VerticalScale> v = VerticalScaleOf(s.ShowVertical, *div, c.ds.FullScale, s.Reference);
+    if (!v || !std::isfinite(*div) || *div > 3.4e38) return;
+    if (v->setsBits) c.ws.BitsRange = v->BitsRange;
+    if (v->setsVolt) c.ws.VoltRange = v->VoltRange;
+    if (v->setsVert) c.ds.VertRange = v->VertRange;
+    oscopeRedraw(true);
+    s.RefDel = static_cast<float>(*div);
+}
+
+void TimePage::timeWindowedStep() {
+    auto& s = cs().st;
+    if (s.TimeWindowed != windowedApplied_) {
+        if (loaded()) FyllSpData();
+        TimeRedraw_ = true;
+        windowedApplied_ = s.TimeWindowed;
+    }
+    if (TimeRedraw_) oscopeRedraw(true);
+}
+
+void TimePage::kindStep() {
+    auto& s = cs().st;
+    if (s.BscanShow == kindApplied_) return;
+    // An open waterfall of the old kind gives way to one of the new kind at its place and
+    // size; with none open, the new kind is the one that opens next.
+    waterfall::SwapWaterfall(kindApplied_);
+    kindApplied_ = s.BscanShow;
+    state_.NeedReload = true;
+}
+
+void TimePage::legendStep(bool timeApplied, bool newLength) {
+    const auto& c = cs();
+    if (c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue) {
+        waterfall::frmBscan* f = waterfall::freqWaterfall();
+        if (!f) return;
+        if (state_.NeedReload) f->ReDrawBscan();
+        waterfall::PaletteToWaterfall(f);
+    } else if (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue) {
+        // The O-scope group holds the time waterfall's vertical scale; applied once an Apply.
+        if (!timeApplied) ApplyTime();
+        waterfall::frmBscan_Time* t = waterfall::timeWaterfall();
+        if (!t) return;
+        if (newLength) t->UpdateSamp();
+        waterfall::PaletteToWaterfall(t);
+    }
+}
+
+void TimePage::phaseRedraw() {
+    phase::frmFasa* p = phase::phaseWindow();
+    if (!p) return;
+    p->picF()->setBackColor(views::rgbOfColorText(cs().st.F_BackColor));
+    p->DrawGrid();
+    p->Draw_s();
+}
+
+void TimePage::phaseStep() {
+    cs().st.F_ShowGrid = gridFlag(chFasa);
+    phaseRedraw();
+}
+
+// ---- Cancel ---------------------------------------------------------------------------------
+
+void TimePage::revertOscope() {
+    auto& c = cs();
+    auto& s = c.st;
+    const OscopeCopy& o = oscope_;
+    TimeRedraw_ = false;
+    auto back = [this](auto& value, const auto& copy) {
+        if (value == copy) return;
+        value = copy;
+        TimeRedraw_ = true;
+    };
+    for (int i = 0; i < 3; ++i) back(timeColour(i), o.colours[i]);
+    back(s.ShowGrid, o.ShowGrid);
+    back(s.ShowVertical, o.ShowVertical);
+    back(s.Reference, o.Reference);
+    if (s.TimeWindowed != o.TimeWindowed) {
+        s.TimeWindowed = o.TimeWindowed;
+        if (loaded()) FyllSpData();
+        if (oscope::frmTime* t = oscope::oscopeWindow()) t->Draw();
+    }
+    if (const std::optional<VerticalScale> v = VerticalScaleOf(o.ShowVertical, o.div, c.ds.FullScale, o.Reference)) {
+        s.ShowVertical = o.ShowVertical;
+        s.RefDel = static_cast<float>(o.div);
+        if (v->setsBits) c.ws.BitsRange = v->BitsRange;
+        if (v->setsVolt) c.ws.VoltRange = v->VoltRange;
+        if (v->setsVert) c.ds.VertRange = v->VertRange;
+    }
+    oscopeRedraw(true);
+}
+
+void TimePage::UndoTime() {
+    revertOscope();
+    if (TimeRedraw_) oscopeRedraw(false);
+}
+
+void TimePage::undoPhase() {
+    auto& s = cs().st;
+    for (int i = 0; i < 3; ++i) phColour(i) = phase_.colours[i];
+    s.F_ShowGrid = phase_.F_ShowGrid;
+    phaseRedraw();
+}
+
+void TimePage::revertKind() {
+    // So that the waterfall open goes on following the traces and no second one opens beside it.
+    const auto& c = cs();
+    const bool appliedOpen = kindApplied_ == WaterfallKind::Frequency ? c.ws.BscanOpen == kTrue
+                                                                      : c.ws.BscanTimeOpen == kTrue;
+    if (appliedOpen) cs().st.BscanShow = kindApplied_;
+}
+
+} // namespace tq::options

@@ -1,0 +1,102 @@
+#pragma once
+// The page of the Options dialog with the Oscilloscope, Phase and Waterfall groups (the frame
+// fmTime): the O-scope's colours, grid, vertical unit and scale and whether it shows the trace
+// windowed; the Phase window's colours and grid; the waterfall kind and the palette
+// collection.
+//
+// Colours, the Windowed choice and the waterfall kind are written at once; the grids, the unit,
+// the Reference and the per-division value are taken by Apply, which checks the typed values,
+// works out the O-scope's vertical range, swaps an open waterfall for the other kind and
+// redraws. The page keeps the copy of the O-scope and Phase settings it was filled with;
+// Cancel puts it back while the window is open. The kind and the Windowed choice applied last
+// move on with Apply.
+#include <QFrame>
+#include <string>
+
+#include "core/CommonSettings.h"
+#include "options/PageControls.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tq::waterfall {
+class PalettePage;
+}
+
+namespace tq::options {
+
+// The O-scope group's settings as the page was filled.
+struct OscopeCopy {
+    std::string colours[3];   // Time_LineColor, Time_BackColor, Time_GridColor
+    int16_t ShowGrid = 0;
+    int16_t ShowVertical = 0;
+    float Reference = 0;
+    double div = 0;           // the per-division value shown
+    int16_t TimeWindowed = 0;
+};
+
+// The Phase group's settings as the page was filled.
+struct PhaseCopy {
+    std::string colours[3];   // F_LineColor, F_BackColor, F_GridColor
+    int16_t F_ShowGrid = 0;
+};
+
+class TimePage : public QFrame {
+    Q_OBJECT
+public:
+    TimePage(DialogState& state, QWidget* parent);
+
+    // Fills the O-scope group, then the Phase and Waterfall groups, and takes the copies.
+    void FillTime();
+    void fillPhaseAndKind();
+
+    // The steps of Apply, in the dialog's order.
+    void ApplyTime();          // the O-scope group: O-scope window open
+    void timeWindowedStep();   // O-scope window open, after ApplyTime
+    void kindStep();           // always
+    // The legend of the open waterfall of the kind in force. `timeApplied`: the O-scope group
+    // was applied by this Apply already; `newLength`: the FFT length differs from the opening.
+    void legendStep(bool timeApplied, bool newLength);
+    void phaseStep();          // Phase window open
+
+    // The steps of Cancel: the O-scope group (O-scope window open) with its redraw, the Phase
+    // group (Phase window open), and the waterfall kind.
+    void UndoTime();
+    void undoPhase();
+    // A kind picked without Apply goes back while a waterfall of the kind in force is open.
+    void revertKind();
+
+    waterfall::PalettePage* palettePage() const { return palettePage_; }
+
+    QPushButton* Color[6] = {};   // O-scope line, background, grid; Phase line, background, grid
+    QCheckBox* CH_t = nullptr;
+    QComboBox* cmbShowVertical = nullptr;
+    QLineEdit* txtReference = nullptr;
+    QLineEdit* txtRefTime = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QCheckBox* chFasa = nullptr;
+    QRadioButton* optSpectr = nullptr;
+    QRadioButton* optTime = nullptr;
+    QGroupBox* fraPalette = nullptr;
+
+private:
+    void cmbShowVertical_Click();
+    void txtReference_Change();
+    void oscopeRedraw(bool newAmp);
+    void revertOscope();
+    void phaseRedraw();
+
+    DialogState& state_;
+    bool TimeRedraw_ = false;
+    OscopeCopy oscope_;
+    PhaseCopy phase_;
+    int16_t windowedApplied_ = 0;
+    WaterfallKind kindApplied_{};
+    waterfall::PalettePage* palettePage_ = nullptr;
+};
+
+} // namespace tq::options

@@ -13,10 +13,10 @@
 #include "import/OwnFile.h"
 #include "import/RadarFixtures.h"
 #include "import/ReaderFixtures.h"
+#include "import/PaletteFixtures.h"
+#include "import/RefFiles.h"
 #include "import/SeismicFixture.h"
-#include "references/RefFiles.h"
 #include "support/DztFixture.h"
-#include "views/waterfall/PaletteFixtures.h"
 
 namespace {
 
@@ -203,8 +203,8 @@ Seeds pal() {
 }
 
 // Reference files as the program writes them from a trace of 64 samples, and a cut one.
-Seeds refs(tq::refs::RefKind kind) {
-    using namespace tq::refs;
+Seeds refs(tq::import::RefKind kind) {
+    using namespace tq::import;
     constexpr int32_t N = 64;
     std::vector<float> values;
     for (int i = 0; i <= 2 * N; ++i) values.push_back(static_cast<float>((i * 37) % 360 - 179));
@@ -253,9 +253,9 @@ int main(int argc, char** argv) {
         {"spini", spini},
         {"registry", registry},
         {"pal", pal},
-        {"pns", [] { return refs(tq::refs::RefKind::Spectrum); }},
-        {"pno", [] { return refs(tq::refs::RefKind::Oscope); }},
-        {"pnp", [] { return refs(tq::refs::RefKind::Phase); }},
+        {"pns", [] { return refs(tq::import::RefKind::Spectrum); }},
+        {"pno", [] { return refs(tq::import::RefKind::Oscope); }},
+        {"pnp", [] { return refs(tq::import::RefKind::Phase); }},
     };
     for (const auto& [target, make] : targets) {
         const fs::path dir = fs::path(argv[1]) / target;

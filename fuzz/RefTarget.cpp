@@ -10,12 +10,13 @@
 
 #include "FuzzHarness.h"
 #include "core/CommonSettings.h"
-#include "references/RefStore.h"
+#include "engine/RefDisplay.h"
+#include "import/RefFiles.h"
 
 namespace {
 
 using namespace tq;
-using namespace tq::refs;
+using namespace tq::import;
 
 RefKind kind() {
     for (RefKind k : {RefKind::Spectrum, RefKind::Oscope, RefKind::Phase})
@@ -43,16 +44,13 @@ void activate(const RefFile& f, float binWidth, float maxFreq, bool linear) {
     c.sp.BinWidth = binWidth;
     c.sp.MaxFreq = maxFreq;
     c.st.YLinear = linear ? kTrue : kFalse;
-    SpecSlot r = specSlot(1);
-    r.FullScale = f.fullScale;   // as the dialog takes a loaded file
-    r.MaxFreq = f.maxFreq;
-    r.Df = f.binWidth;
-    r.Bins = f.count;
-    r.Data = f.data;
-    ReferenseAktivate(1);
-    fuzz::Check(r.Val.size() == r.Data.size(), "display values that do not match the stored ones");
-    fuzz::Check(r.Bins >= 0 && size_t(r.Bins) < r.Data.size(), "a bin count beyond the stored values");
-    for (float v : r.Val) fuzz::Check(std::isfinite(v), "a display value that is not a number");
+    // As the dialog takes a loaded file into a slot.
+    int32_t bins = f.count;
+    std::vector<float> val;
+    ReferenceDisplayValues(f.data, f.binWidth, f.maxFreq, f.fullScale, bins, val);
+    fuzz::Check(val.size() == f.data.size(), "display values that do not match the stored ones");
+    fuzz::Check(bins >= 0 && size_t(bins) < f.data.size(), "a bin count beyond the stored values");
+    for (float v : val) fuzz::Check(std::isfinite(v), "a display value that is not a number");
 }
 
 } // namespace

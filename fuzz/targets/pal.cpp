@@ -2,11 +2,11 @@
 // offset 24 when it reaches the last entry, the grey ramp otherwise, and a fallback is said
 // once.
 #include "FuzzHarness.h"
-#include "views/waterfall/PaletteFile.h"
+#include "import/PaletteFile.h"
 
 TQ_FUZZ_TARGET(data, size) {
     using namespace tq;
-    using namespace tq::waterfall;
+    using namespace tq::import;
     fuzz::Session s(data, size);
     const std::string path = s.put("x.pal", s.input());
     ForgetPaletteReports();

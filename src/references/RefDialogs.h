@@ -14,7 +14,7 @@
 
 #include "core/Codes.h"
 #include "core/CommonSettings.h"
-#include "references/RefFiles.h"
+#include "references/RefStore.h"
 #include "views/common/OverPlot.h"
 
 class QCheckBox;

@@ -1,13 +1,10 @@
 #include "references/RefStore.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "core/NumText.h"
-#include "engine/Engine.h"
 #include "import/ReaderToolkit.h"
-#include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 
 namespace tq::refs {
@@ -44,44 +41,8 @@ void Message(const char* text, bool critical) {
 
 void ReferenseAktivate(int s) {
     if (s != 1 && s != 2) return;
-    const auto& c = cs();
     SpecSlot r = specSlot(s);
-    const float binWidth = c.sp.BinWidth;
-    const int32_t bins = std::max(r.Bins, 0);
-
-    // The first stored bin at or above the current bin width.
-    int32_t k0 = 0;
-    if (!(r.Df >= binWidth))
-        for (int32_t k = 1; k <= bins; ++k)
-            if (static_cast<float>(double(r.Df) * k) >= binWidth) {
-                k0 = k;
-                break;
-            }
-
-    r.Val.assign(size_t(bins) + 1, 0.0f);
-    const bool linear = c.st.YLinear == kTrue;
-    if (!linear && r.FullScale == 0) return;
-    for (int32_t i = 0; k0 + i <= bins; ++i) {
-        const size_t k = size_t(k0) + size_t(i);
-        const float a = k < r.Data.size() ? r.Data[k] : 0.0f;
-        if (linear) {
-            r.Val[size_t(i)] = a;
-            continue;
-        }
-        const float q = static_cast<float>(double(a) / double(r.FullScale));
-        if (!(q >= 0.0f) || !std::isfinite(q)) return;
-        r.Val[size_t(i)] = q == 0.0f ? kEmptyBinDb : static_cast<float>(20.0 * Log10Window(q));
-    }
-
-    // A reference reaching above the current range is cut to it, until it is set or read again.
-    if (r.MaxFreq > c.sp.MaxFreq) {
-        if (!(r.Df > 0.0f)) return;
-        const float cut = c.sp.MaxFreq / r.Df + 1.0f;
-        const std::optional<int32_t> n = ToInt32(cut);
-        if (!n) return;
-        // Never past the stored values (a rounding up can reach one beyond them).
-        r.Bins = std::min<int32_t>(*n, int32_t(std::max<size_t>(r.Data.size(), 1) - 1));
-    }
+    ReferenceDisplayValues(r.Data, r.Df, r.MaxFreq, r.FullScale, r.Bins, r.Val);
 }
 
 void ReferenseAktivate() {
@@ -97,16 +58,8 @@ bool InRange(float maxFreq, float binWidth) {
 
 namespace {
 
-// Writes the file; a failure says which file and why.
-bool replaceReporting(const std::string& path, const std::vector<uint8_t>& bytes) {
-    int error = 0;
-    if (ReplaceFile(path, bytes, &error)) return true;
-    platform::MsgBox(platform::CannotWriteText(path, error), import::kMsgTitle, platform::MsgIcon::Critical);
-    return false;
-}
-
 bool replaceWorking(RefKind kind, int s, const std::vector<uint8_t>& bytes) {
-    return replaceReporting(WorkingFile(kind, s), bytes);
+    return import::ReplaceFileReporting(WorkingFile(kind, s), bytes);
 }
 
 } // namespace
@@ -120,54 +73,34 @@ bool WriteSpecRef(int s) {
         Message(kMsgOutOfRange, true);
         return false;
     }
-    PnsHeader h;
+    import::PnsHeader h;
     h.maxFreq = c.sp.MaxFreq;
     h.fullScale = *fullScale;
     h.binWidth = c.sp.BinWidth;
     h.bins = *bins;
     h.window = code(c.st.FFT_Window);
     h.peakdB = c.sp.PeakdB;
-    return replaceWorking(RefKind::Spectrum, s, PnsBytes(h, c.sp.SpMag, c.ds.FFTSize));
+    return replaceWorking(RefKind::Spectrum, s, import::PnsBytes(h, c.sp.SpMag, c.ds.FFTSize));
 }
 
 bool WriteOscRef(int s) {
     const auto& c = cs();
-    PnoHeader h;
+    import::PnoHeader h;
     h.samples = c.ds.Sp_Samples;
     h.fullScale = c.ds.FullScale;
     h.timeSpan = c.ws.TimeSpan;
-    return replaceWorking(RefKind::Oscope, s, PnoBytes(h, c.sp.TimeData, c.ds.Sp_Samples));
+    return replaceWorking(RefKind::Oscope, s, import::PnoBytes(h, c.sp.TimeData, c.ds.Sp_Samples));
 }
 
 bool WritePhRef(int s) {
     const auto& c = cs();
     std::vector<uint8_t> existing;
     if (!ReadFileBytes(WorkingFile(RefKind::Phase, s), existing, MaxFileLength(RefKind::Phase))) existing.clear();
-    PnpHeader h;
+    import::PnpHeader h;
     h.maxFreq = c.sp.MaxFreq;
     h.count = c.sp.PhaseCount;
     h.binWidth = c.sp.BinWidth;
-    return replaceWorking(RefKind::Phase, s, PnpBytes(std::move(existing), h, c.sp.SpPhase, c.ds.FFTSize));
-}
-
-bool SaveCopy(RefKind kind, int s, const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(WorkingFile(kind, s), bytes, MaxFileLength(kind))) {
-        // Nothing to copy: the slot's working file cannot be read.
-        platform::MsgBox(platform::CannotWriteText(path, 0) + "\nThe reference to copy cannot be read.",
-                         import::kMsgTitle, platform::MsgIcon::Critical);
-        return false;
-    }
-    return replaceReporting(path, bytes);
-}
-
-bool LoadCopy(RefKind kind, int s, const std::string& path, RefFile& out) {
-    std::vector<uint8_t> bytes;
-    if (ReadRefFile(kind, path, out, &bytes) != FileCheck::Ok) {
-        Message(kMsgCorrupted, true);
-        return false;
-    }
-    return replaceWorking(kind, s, bytes);
+    return replaceWorking(RefKind::Phase, s, import::PnpBytes(std::move(existing), h, c.sp.SpPhase, c.ds.FFTSize));
 }
 
 } // namespace tq::refs

@@ -1,16 +1,34 @@
 #pragma once
 // The reference slots in the shared state and what the three reference dialogs do with them
 // that needs no dialog: a slot's fields by number, the display values of a spectrum slot
-// (ReferenseAktivate), the range test, the working files written from the current trace, and
-// user copies of them. No widgets; messages go through the platform's message boxes.
+// (ReferenseAktivate), the range test and the working files written from the current trace.
+// The file layouts and the user's copies are import/RefFiles.h. No widgets; messages go
+// through the platform's message boxes.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/CommonSettings.h"
-#include "references/RefFiles.h"
+#include "engine/RefDisplay.h"
+#include "import/RefFiles.h"
 
 namespace tq::refs {
+
+// The reference file formats and the user's copies, as the stores and their dialogs name them.
+using import::CheckRefBytes;
+using import::Extension;
+using import::FileCheck;
+using import::KillFile;
+using import::LoadCopy;
+using import::MaxFileLength;
+using import::ReadFileBytes;
+using import::ReadRefFile;
+using import::RefFile;
+using import::RefKind;
+using import::ReplaceFile;
+using import::SaveCopy;
+using import::WorkingFile;
+using import::kMsgCorrupted;
 
 // The fields of one slot (1 or 2) of each store, bound to the shared state.
 struct SpecSlot {
@@ -51,15 +69,10 @@ struct PhSlot {
 PhSlot phSlot(int s);
 
 // Messages of the reference dialogs (title "Tolmarquesta® VELD").
-inline constexpr const char* kMsgCorrupted = "File corrupted!";
 inline constexpr const char* kMsgWrongFormat = "Wrong File Format!";
 inline constexpr const char* kMsgOutOfRange = "Out of range!";
 inline constexpr const char* kMsgInvalid = "Reference file does not exist or is invalid";
 void Message(const char* text, bool critical);
-
-// The display level of an empty bin (a stored amplitude of 0) on the dB axis: far below the
-// lowest level any plot shows, so the curve falls out of the plot there.
-constexpr float kEmptyBinDb = -1000.0f;
 
 // Rebuilds the display values Val of spectrum slot s for the current bin width, maximum
 // frequency and amplitude axis, and cuts its bin count to the current frequency range when
@@ -81,12 +94,5 @@ bool InRange(float maxFreq, float binWidth);
 bool WriteSpecRef(int s);
 bool WriteOscRef(int s);
 bool WritePhRef(int s);
-
-// Save: the working file copied to the user's file (replacing it). A failure says so.
-bool SaveCopy(RefKind kind, int s, const std::string& path);
-// Load: the user's file read and checked; when it is sound its bytes replace the working file
-// of slot s and `out` holds its fields. A damaged file says "File corrupted!" and a failed
-// copy "Cannot write file!"; neither changes anything.
-bool LoadCopy(RefKind kind, int s, const std::string& path, RefFile& out);
 
 } // namespace tq::refs

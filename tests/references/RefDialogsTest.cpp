@@ -15,7 +15,7 @@
 #include "core/Notices.h"
 #include "core/Settings.h"
 #include "references/RefDialogs.h"
-#include "references/RefFiles.h"
+#include "import/RefFiles.h"
 #include "references/RefStore.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
@@ -86,7 +86,7 @@ protected:
     const test::ShownMessage& lastMessage() const { return ui.ui->messages.back(); }
     bool called(const std::string& name) const { return std::find(calls.begin(), calls.end(), name) != calls.end(); }
     std::vector<uint8_t> pns(float maxFreq, int16_t window, int32_t bins = N / 2) const {
-        return PnsBytes(PnsHeader{maxFreq, 2, 125.0f, bins, window, 0.0}, ramp(2 * N + 1, 1.0f), N);
+        return import::PnsBytes(import::PnsHeader{maxFreq, 2, 125.0f, bins, window, 0.0}, ramp(2 * N + 1, 1.0f), N);
     }
 
     static constexpr int32_t N = 8;
@@ -110,7 +110,7 @@ TEST_F(RefDialogsTest, SpectrumSetOnSlot2WritesOnlyItsWorkingFileAndShowsIt) {
     EXPECT_EQ(bytesOf(work(RefKind::Spectrum, 1)), (std::vector<uint8_t>{1, 2, 3}));
     const auto& c = cs();
     EXPECT_EQ(bytesOf(work(RefKind::Spectrum, 2)),
-              PnsBytes(PnsHeader{500.0f, 2, 125.0f, 4, 1, -3.0}, c.sp.SpMag, N));
+              import::PnsBytes(import::PnsHeader{500.0f, 2, 125.0f, 4, 1, -3.0}, c.sp.SpMag, N));
     const SpecSlot r = specSlot(2);
     EXPECT_EQ(r.Bins, 4);
     EXPECT_EQ(r.Df, 125.0f);
@@ -300,7 +300,7 @@ TEST_F(RefDialogsTest, OscopeSetWritesTheTraceAndReopeningReadsBothWorkingFiles)
     cs().sp.TimeData = ramp(N + 1, -1.0f);
     d->cmdSet->click();
     const auto& w = cs().ws;
-    EXPECT_EQ(bytesOf(work(RefKind::Oscope, 1)), PnoBytes(PnoHeader{N, 2.0f, 8e-3}, ramp(N + 1, 0.25f), N));
+    EXPECT_EQ(bytesOf(work(RefKind::Oscope, 1)), import::PnoBytes(import::PnoHeader{N, 2.0f, 8e-3}, ramp(N + 1, 0.25f), N));
     std::vector<float> want = ramp(N + 1, -1.0f);
     want[N] = 0.0f;
     EXPECT_EQ(w.Osc2Data, want);
@@ -340,7 +340,7 @@ TEST_F(RefDialogsTest, OscopeLoadTakesA32BitCountAndOkWaitsForData) {
     EXPECT_TRUE(d->isVisible());
 
     const std::string path = folder.file("long.pno");
-    const std::vector<uint8_t> b = PnoBytes(PnoHeader{40000, 32768.0f, 0.5}, ramp(40001, 0.5f), 40000);
+    const std::vector<uint8_t> b = import::PnoBytes(import::PnoHeader{40000, 32768.0f, 0.5}, ramp(40001, 0.5f), 40000);
     writeBytes(path, b);
     d->optLine[1]->click();
     ui.ui->chooseFile(path);
@@ -376,7 +376,7 @@ TEST_F(RefDialogsTest, PhaseSetKeepsTheTailOfALongerWorkingFile) {
     PhasaRef* d = ShowRefPhase(nullptr);
     d->optLine[1]->click();
     d->cmdSet->click();
-    EXPECT_EQ(bytesOf(work(RefKind::Phase, 2)), PnpBytes(old, PnpHeader{500.0f, 4, 125.0f}, cs().sp.SpPhase, N));
+    EXPECT_EQ(bytesOf(work(RefKind::Phase, 2)), import::PnpBytes(old, import::PnpHeader{500.0f, 4, 125.0f}, cs().sp.SpPhase, N));
     EXPECT_FALSE(std::filesystem::exists(work(RefKind::Phase, 1)));
     const auto& w = cs().ws;
     EXPECT_EQ(w.Ph2Count, 4);
@@ -391,7 +391,7 @@ TEST_F(RefDialogsTest, PhaseLoadOutOfRangeAndASlotWhoseFileIsGone) {
     PhasaRef* d = ShowRefPhase(nullptr);
     const std::string path = folder.file("chosen.pnp");
     // A bin width equal to the current maximum frequency is out of range.
-    writeBytes(path, PnpBytes({}, PnpHeader{1000.0f, 4, 500.0f}, ramp(N + 1, 1.0f), N));
+    writeBytes(path, import::PnpBytes({}, import::PnpHeader{1000.0f, 4, 500.0f}, ramp(N + 1, 1.0f), N));
     ui.ui->chooseFile(path);
     d->cmdLoad->click();
     EXPECT_EQ(lastMessage().text, "Out of range!");
@@ -399,7 +399,7 @@ TEST_F(RefDialogsTest, PhaseLoadOutOfRangeAndASlotWhoseFileIsGone) {
     const auto& w = cs().ws;
     EXPECT_TRUE(!w.Ph1On && !w.Ph1Valid && !d->Check1->isChecked());
 
-    writeBytes(path, PnpBytes({}, PnpHeader{1000.0f, 4, 250.0f}, ramp(N + 1, 1.0f), N));
+    writeBytes(path, import::PnpBytes({}, import::PnpHeader{1000.0f, 4, 250.0f}, ramp(N + 1, 1.0f), N));
     ui.ui->chooseFile(path);
     d->cmdLoad->click();
     EXPECT_TRUE(w.Ph1On && w.Ph1Valid && w.PhRefOn && d->Check1->isChecked());

@@ -38,7 +38,7 @@
 using namespace tq;
 using namespace tq::import;
 using tq::refs::RefKind;
-using tq::waterfall::GreyRamp;
+using tq::import::GreyRamp;
 namespace fs = std::filesystem;
 
 namespace {
@@ -111,11 +111,11 @@ struct Session {
         currentTrace();
         auto& c = cs();
         const std::vector<uint8_t> b =
-            kind == RefKind::Spectrum ? refs::PnsBytes({.maxFreq = 22050.0f, .fullScale = 100, .binWidth = 43.06640625f,
+            kind == RefKind::Spectrum ? import::PnsBytes({.maxFreq = 22050.0f, .fullScale = 100, .binWidth = 43.06640625f,
                                                         .bins = 512, .window = 1}, c.sp.SpMag, 1024)
-            : kind == RefKind::Oscope ? refs::PnoBytes({.samples = 1024, .fullScale = 100.0f, .timeSpan = 0.02},
+            : kind == RefKind::Oscope ? import::PnoBytes({.samples = 1024, .fullScale = 100.0f, .timeSpan = 0.02},
                                                        c.sp.TimeData, 1024)
-                                      : refs::PnpBytes({}, {.maxFreq = 22050.0f, .count = 512, .binWidth = 43.06640625f},
+                                      : import::PnpBytes({}, {.maxFreq = 22050.0f, .count = 512, .binWidth = 43.06640625f},
                                                        c.sp.SpPhase, 1024);
         return std::string(b.begin(), b.end());
     }

@@ -5,6 +5,7 @@
 
 #include "import/FileIO.h"
 #include "platform/AtomicFile.h"
+#include "platform/ProgramFolder.h"
 
 namespace tq::waterfall {
 
@@ -152,6 +153,15 @@ bool CopyFileReplacing(const std::string& from, const std::string& to, int* erro
     return replaceFile(to, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                     bytes.size()),
                        true, error);
+}
+
+std::string RowBitmapPath() { return platform::inProgramFolder("BMPtemp.bmp"); }
+std::string LegendBitmapPath() { return platform::inProgramFolder("pal/TmB/pal.bmp"); }
+std::string PreviewBitmapPath() { return platform::inProgramFolder("pal/TmB/temp.bmp"); }
+
+std::string PreviewCachePath(int slot) {
+    if (slot < 1 || slot > 8) return "";
+    return platform::inProgramFolder("pal/TmB/" + std::to_string(slot) + ".bmp");
 }
 
 } // namespace tq::waterfall

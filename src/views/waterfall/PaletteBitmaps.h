@@ -17,9 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "views/waterfall/PaletteFile.h"
+#include "import/PaletteFile.h"
 
 namespace tq::waterfall {
+
+using import::PalColour;
+using import::PalColours;
+
+// The bitmaps' files below the program folder.
+std::string RowBitmapPath();              // "BMPtemp.bmp", the row bitmap of the open waterfall
+std::string LegendBitmapPath();           // "pal/TmB/pal.bmp"
+std::string PreviewBitmapPath();          // "pal/TmB/temp.bmp", the Options page's preview
+std::string PreviewCachePath(int slot);   // "pal/TmB/1.bmp" .. "pal/TmB/8.bmp"; "" outside 1..8
 
 constexpr int32_t kBmpHeaderBytes = 54;
 constexpr int32_t kBmpTableOffset = 54;

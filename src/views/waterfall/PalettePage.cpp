@@ -13,7 +13,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 #include "views/waterfall/PaletteBitmaps.h"
-#include "views/waterfall/PaletteFile.h"
+#include "import/PaletteFile.h"
 #include "views/waterfall/PalettePreviews.h"
 #include "views/waterfall/dlgPal.h"
 #include "views/waterfall/frmBscan.h"
@@ -113,7 +113,7 @@ void PalettePage::FillPalettes() {
     const int16_t inUse = slotIndex(st.IndP);
     MarkPreview(Shape1_, imgPal_[size_t(inUse)], px(30));
     for (int k = 1; k <= 8; ++k) fillSlot(k);
-    SelPalPath_ = PaletteFilePath(st.pal[inUse]);
+    SelPalPath_ = import::PaletteFilePath(st.pal[inUse]);
 }
 
 void PalettePage::imgPal_Click(int index) {
@@ -122,7 +122,7 @@ void PalettePage::imgPal_Click(int index) {
     MarkPreview(Shape1_, imgPal_[size_t(index)], px(30));
     SelSlot_ = index + 1;
     st.PalAd = st.pal[index];
-    SelPalPath_ = PaletteFilePath(st.PalAd);
+    SelPalPath_ = import::PaletteFilePath(st.PalAd);
     st.IndP = static_cast<int16_t>(index);
 }
 
@@ -138,10 +138,10 @@ void PalettePage::Command5_Click() {
         const platform::FileDialogResult res = platform::ui().fileDialog(req);
         if (res.cancelled || res.path.empty()) return;
         const std::string name = std::filesystem::path(res.path).filename().string();
-        const std::string target = PaletteFilePath(name);
+        const std::string target = import::PaletteFilePath(name);
         if (target.empty()) return;
         // Only a palette goes into a slot.
-        if (ReadPalette(res.path).status != PalStatus::Ok) return;
+        if (import::ReadPalette(res.path).status != import::PalStatus::Ok) return;
         std::error_code ec;
         const bool same = std::filesystem::equivalent(res.path, target, ec);
         const bool exists = std::filesystem::exists(target, ec);

@@ -8,10 +8,10 @@
 namespace tq::waterfall {
 
 std::optional<PalColours> SlotColours(const std::string& fileName) {
-    const std::string path = PaletteFilePath(fileName);
+    const std::string path = import::PaletteFilePath(fileName);
     if (path.empty()) return std::nullopt;
-    const PalRead r = ReadPalette(path);
-    if (r.status != PalStatus::Ok) return std::nullopt;
+    const import::PalRead r = import::ReadPalette(path);
+    if (r.status != import::PalStatus::Ok) return std::nullopt;
     return r.colours;
 }
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "views/waterfall/PaletteFile.h"
+#include "views/waterfall/PaletteBitmaps.h"
 
 namespace tq::waterfall {
 

@@ -17,7 +17,7 @@
 #include "views/common/LabelDrag.h"
 #include "views/common/ViewRoutines.h"
 #include "views/waterfall/PaletteBitmaps.h"
-#include "views/waterfall/PaletteFile.h"
+#include "import/PaletteFile.h"
 #include "views/waterfall/WaterfallAxes.h"
 
 namespace tq::waterfall {
@@ -39,9 +39,9 @@ ColourTable tableOf(const PalColours& p) {
 
 // The palette's colours; a palette that falls back to grey is said once.
 PalColours paletteOf(const std::string& path) {
-    PalRead r = ReadPalette(path);
+    import::PalRead r = import::ReadPalette(path);
     if (r.report)
-        platform::MsgBox(PalFallbackMessage(path, r.status), kTitle, platform::MsgIcon::Information);
+        platform::MsgBox(import::PalFallbackMessage(path, r.status), kTitle, platform::MsgIcon::Information);
     return r.colours;
 }
 
@@ -128,7 +128,7 @@ void WaterfallWindow::Form_Load() {
     tellActive(kind_);
     rows_.load(c.ct.CurTrace, 0);
     // The legend in the palette in use, and the rows in the same colours.
-    c.ws.PalChosen = PaletteFilePath(c.st.PalAd);
+    c.ws.PalChosen = import::PaletteFilePath(c.st.PalAd);
     DrawBMP_pal();
     views::ShowY_text(picText_->image(), "Trace ");
     picText_->update();

@@ -6,7 +6,7 @@
 #include "core/CommonSettings.h"
 #include "platform/Ui.h"
 #include "views/waterfall/PaletteBitmaps.h"
-#include "views/waterfall/PaletteFile.h"
+#include "import/PaletteFile.h"
 #include "views/waterfall/PalettePreviews.h"
 #include "views/waterfall/Waterfalls.h"
 
@@ -61,7 +61,7 @@ void dlgPal::OKButton_Click() {
         return;
     }
     auto& ws = cs().ws;
-    ws.PalChosen = PaletteFilePath(cs().st.pal[PalSlot_ - 1]);
+    ws.PalChosen = import::PaletteFilePath(cs().st.pal[PalSlot_ - 1]);
     ws.PalPath = ws.PalChosen;
     PaletteToWaterfall(openWaterfall());
     accept();
@@ -70,7 +70,7 @@ void dlgPal::OKButton_Click() {
 void dlgPal::CancelButton_Click() { reject(); }
 
 bool DrawBMP_palette() {
-    const PalRead r = ReadPalette(cs().ws.PalPath);
+    const import::PalRead r = import::ReadPalette(cs().ws.PalPath);
     return RecolourLegend(LegendBitmapPath(), r.colours);
 }
 

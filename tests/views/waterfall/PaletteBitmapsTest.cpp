@@ -105,9 +105,19 @@ protected:
     std::string path() const { return folder.file("pic.bmp"); }
 };
 
+TEST_F(BitmapFiles, PathsStayBelowTheProgramFolder) {
+    EXPECT_EQ(RowBitmapPath(), folder.file("BMPtemp.bmp"));
+    EXPECT_EQ(LegendBitmapPath(), folder.file("pal/TmB/pal.bmp"));
+    EXPECT_EQ(PreviewBitmapPath(), folder.file("pal/TmB/temp.bmp"));
+    EXPECT_EQ(PreviewCachePath(1), folder.file("pal/TmB/1.bmp"));
+    EXPECT_EQ(PreviewCachePath(8), folder.file("pal/TmB/8.bmp"));
+    EXPECT_EQ(PreviewCachePath(0), "");
+    EXPECT_EQ(PreviewCachePath(9), "");
+}
+
 TEST_F(BitmapFiles, RecolouringKeepsEverythingButTheColours) {
     // An installed bitmap whose fourth table bytes and pixels are the installer's own.
-    std::vector<uint8_t> installed = Bitmap8(GreyRamp(), 6, 3, std::vector<uint8_t>(18, 77));
+    std::vector<uint8_t> installed = Bitmap8(import::GreyRamp(), 6, 3, std::vector<uint8_t>(18, 77));
     for (int i = 0; i < 256; ++i) installed[57 + 4 * i] = 0x5A;
     test::WriteBytes(path(), installed);
 
@@ -123,7 +133,7 @@ TEST_F(BitmapFiles, RecolouringKeepsEverythingButTheColours) {
 }
 
 TEST_F(BitmapFiles, OnlySoundEightBitBitmapsAreRecoloured) {
-    std::vector<uint8_t> good = Bitmap8(GreyRamp(), 4, 1, std::vector<uint8_t>{1, 2, 3, 4});
+    std::vector<uint8_t> good = Bitmap8(import::GreyRamp(), 4, 1, std::vector<uint8_t>{1, 2, 3, 4});
     auto with = [&](size_t at, uint8_t v) { auto b = good; b[at] = v; return b; };
     struct Case { const char* what; std::vector<uint8_t> bytes; };
     const Case cases[] = {
@@ -175,7 +185,7 @@ TEST_F(BitmapFiles, WritersReplaceWholeFiles) {
 }
 
 TEST_F(BitmapFiles, AFailedWriteLeavesTheOldFileWhole) {
-    const std::vector<uint8_t> old = Bitmap8(GreyRamp(), 4, 1, std::vector<uint8_t>{1, 2, 3, 4});
+    const std::vector<uint8_t> old = Bitmap8(import::GreyRamp(), 4, 1, std::vector<uint8_t>{1, 2, 3, 4});
     test::WriteBytes(path(), old);
     // A file-size limit below the legend's size makes the write fail part-way.
     auto prevHandler = std::signal(SIGXFSZ, SIG_IGN);

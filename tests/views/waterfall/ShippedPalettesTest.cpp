@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "PaletteFixtures.h"
+#include "import/PaletteFile.h"
 #include "support/TempFolder.h"
 #include "views/waterfall/PaletteBitmaps.h"
-#include "views/waterfall/PaletteFile.h"
 
 using namespace tq;
 using namespace tq::waterfall;
@@ -53,8 +53,8 @@ TEST(ShippedPalettes, ScriptColoursReadBackFromTheCommittedFiles) {
 
         ASSERT_EQ(committed.size(), 1048u);
         EXPECT_EQ(std::string(committed.begin(), committed.begin() + 16), std::string("RIFF\x10\x04\0\0PAL data", 16));
-        const PalRead read = ReadPalette((kShipped / pal).string());
-        ASSERT_EQ(read.status, PalStatus::Ok);
+        const import::PalRead read = import::ReadPalette((kShipped / pal).string());
+        ASSERT_EQ(read.status, import::PalStatus::Ok);
         EXPECT_TRUE(read.colours == fromScript[k - 1]);
         EXPECT_EQ(test::ReadBytes((kShipped / bmp).string()), PreviewBitmap(read.colours));
     }
@@ -62,7 +62,7 @@ TEST(ShippedPalettes, ScriptColoursReadBackFromTheCommittedFiles) {
               test::ReadBytes((kShipped / "pal/TmB/1.bmp").string()));
 
     // Slot 1 is the grey ramp; the diverging maps are white at index 127, the colour of zero.
-    EXPECT_TRUE(fromScript[0] == GreyRamp());
+    EXPECT_TRUE(fromScript[0] == import::GreyRamp());
     for (int k : {3, 4}) {
         const PalColour c = fromScript[k - 1][127];
         EXPECT_GE(std::min({c.r, c.g, c.b}), 240) << "slot " << k;

@@ -7,10 +7,10 @@
 
 #include "PaletteFixtures.h"
 #include "support/TempFolder.h"
-#include "views/waterfall/PaletteFile.h"
+#include "import/PaletteFile.h"
 
 using namespace tq;
-using namespace tq::waterfall;
+using namespace tq::import;
 namespace fs = std::filesystem;
 
 namespace {
@@ -111,14 +111,6 @@ TEST_F(PaletteFileTest, PathsStayBelowTheProgramFolder) {
     EXPECT_EQ(PaletteFilePath("../../etc/x.pal"), pal + "/x.pal");
     EXPECT_EQ(PaletteFilePath("C:\\palettes\\mine.pal"), pal + "/mine.pal");
     for (const char* none : {"", ".", "..", "pal/", "a\\"}) EXPECT_EQ(PaletteFilePath(none), "") << none;
-
-    EXPECT_EQ(RowBitmapPath(), folder.file("BMPtemp.bmp"));
-    EXPECT_EQ(LegendBitmapPath(), folder.file("pal/TmB/pal.bmp"));
-    EXPECT_EQ(PreviewBitmapPath(), folder.file("pal/TmB/temp.bmp"));
-    EXPECT_EQ(PreviewCachePath(1), folder.file("pal/TmB/1.bmp"));
-    EXPECT_EQ(PreviewCachePath(8), folder.file("pal/TmB/8.bmp"));
-    EXPECT_EQ(PreviewCachePath(0), "");
-    EXPECT_EQ(PreviewCachePath(9), "");
 }
 
 } // namespace

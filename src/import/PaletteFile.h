@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tq::waterfall {
+namespace tq::import {
 
 struct PalColour {
     uint8_t r = 0, g = 0, b = 0;
@@ -49,13 +49,9 @@ std::string PalFallbackMessage(const std::string& path, PalStatus status);
 // Every palette counts as not reported yet.
 void ForgetPaletteReports();
 
-// The waterfall files below the program folder.
-// "pal/<name>" for a palette named by its file name alone (PalAd, pal_1 .. pal_8). A folder part
-// in the name is dropped, so a settings value cannot point elsewhere; "" for no usable name.
+// The palette file below the program folder: "pal/<name>" for a palette named by its file
+// name alone (PalAd, pal_1 .. pal_8). A folder part in the name is dropped, so a settings value
+// cannot point elsewhere; "" for no usable name.
 std::string PaletteFilePath(const std::string& fileName);
-std::string RowBitmapPath();              // "BMPtemp.bmp", the row bitmap of the open waterfall
-std::string LegendBitmapPath();           // "pal/TmB/pal.bmp"
-std::string PreviewBitmapPath();          // "pal/TmB/temp.bmp", the Options page's preview
-std::string PreviewCachePath(int slot);   // "pal/TmB/1.bmp" .. "pal/TmB/8.bmp"; "" outside 1..8
 
-} // namespace tq::waterfall
+} // namespace tq::import

@@ -10,15 +10,11 @@
 #include <sys/resource.h>
 
 #include "import/FileIO.h"
-#include "references/RefFiles.h"
+#include "import/RefFiles.h"
 #include "support/TempFolder.h"
 
-namespace tq::refs {
+namespace tq::import {
 namespace {
-
-using import::getLE16;
-using import::getLE32;
-using import::getLEf;
 
 double getLEd(const uint8_t* p) {
     double d;
@@ -203,4 +199,4 @@ TEST(RefFiles, AFailedReplacementLeavesTheOldFileWhole) {
 }
 
 } // namespace
-} // namespace tq::refs
+} // namespace tq::import

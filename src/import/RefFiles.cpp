@@ -1,4 +1,4 @@
-#include "references/RefFiles.h"
+#include "import/RefFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,17 +7,12 @@
 #include <unistd.h>
 
 #include "import/FileIO.h"
+#include "import/ReaderToolkit.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Ui.h"
 
-namespace tq::refs {
-
-using import::getLE16;
-using import::getLE32;
-using import::getLEf;
-using import::putLE16;
-using import::putLE32;
-using import::putLEf;
+namespace tq::import {
 
 namespace {
 
@@ -121,7 +116,7 @@ std::vector<uint8_t> PnpBytes(std::vector<uint8_t> b, const PnpHeader& h, const 
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, int64_t maxBytes) {
     std::string s;
-    if (!import::readSmallFile(path, s, maxBytes)) return false;
+    if (!readSmallFile(path, s, maxBytes)) return false;
     out.assign(s.begin(), s.end());
     return true;
 }
@@ -194,4 +189,31 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, int
 
 void KillFile(const std::string& path) { ::unlink(path.c_str()); }
 
-} // namespace tq::refs
+bool ReplaceFileReporting(const std::string& path, const std::vector<uint8_t>& bytes) {
+    int error = 0;
+    if (ReplaceFile(path, bytes, &error)) return true;
+    platform::MsgBox(platform::CannotWriteText(path, error), kMsgTitle, platform::MsgIcon::Critical);
+    return false;
+}
+
+bool SaveCopy(RefKind kind, int s, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(WorkingFile(kind, s), bytes, MaxFileLength(kind))) {
+        // Nothing to copy: the slot's working file cannot be read.
+        platform::MsgBox(platform::CannotWriteText(path, 0) + "\nThe reference to copy cannot be read.", kMsgTitle,
+                         platform::MsgIcon::Critical);
+        return false;
+    }
+    return ReplaceFileReporting(path, bytes);
+}
+
+bool LoadCopy(RefKind kind, int s, const std::string& path, RefFile& out) {
+    std::vector<uint8_t> bytes;
+    if (ReadRefFile(kind, path, out, &bytes) != FileCheck::Ok) {
+        platform::MsgBox(kMsgCorrupted, kMsgTitle, platform::MsgIcon::Critical);
+        return false;
+    }
+    return ReplaceFileReporting(WorkingFile(kind, s), bytes);
+}
+
+} // namespace tq::import

@@ -1,8 +1,8 @@
 #pragma once
 // The three reference file layouts, byte for byte, and the file steps every reference store
 // shares: the working files ref/ref1 and ref/ref2 in the program folder, reading a file with
-// every field checked against the file's length, replacing a file whole, and copying one.
-// No shared state is read or written here.
+// every field checked against the file's length, replacing a file whole, and the user's copies
+// saved and loaded. No shared state is read or written here.
 //
 //   .pns  spectrum    magic "Tolmar", fixed offsets with zero gaps, the whole magnitude
 //                     buffer (2N + 1 floats) from byte 79: 8N + 83 bytes
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace tq::refs {
+namespace tq::import {
 
 enum class RefKind { Spectrum, Oscope, Phase };
 
@@ -108,4 +108,18 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, int
 // Deletes a file; a missing one is no failure.
 void KillFile(const std::string& path);
 
-} // namespace tq::refs
+// ReplaceFile that says a failure: "Cannot write file!", the file and the cause (critical
+// icon, title "Tolmarquesta® VELD").
+bool ReplaceFileReporting(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The message of a reference file that is refused.
+inline constexpr const char* kMsgCorrupted = "File corrupted!";
+
+// Save: the working file of slot s copied to the user's file (replacing it). A failure says so.
+bool SaveCopy(RefKind kind, int s, const std::string& path);
+// Load: the user's file read and checked; when it is sound its bytes replace the working file
+// of slot s and `out` holds its fields. A damaged file says "File corrupted!" (critical icon)
+// and a failed copy "Cannot write file!"; neither changes anything.
+bool LoadCopy(RefKind kind, int s, const std::string& path, RefFile& out);
+
+} // namespace tq::import

@@ -1,11 +1,11 @@
-#include "views/waterfall/PaletteFile.h"
+#include "import/PaletteFile.h"
 
 #include <set>
 
 #include "import/FileIO.h"
 #include "platform/ProgramFolder.h"
 
-namespace tq::waterfall {
+namespace tq::import {
 
 namespace {
 // Palettes that fell back to grey and have been reported.
@@ -31,7 +31,7 @@ PalColours GreyRamp() {
 
 PalRead ReadPalette(const std::string& path) {
     PalRead out;
-    import::SourceFile f;
+    SourceFile f;
     // Entry 0's red up to entry 255's blue; the flags bytes between are not used.
     unsigned char bytes[kPalMinBytes - kPalFirstEntry] = {};
     if (path.empty() || !f.open(path)) {
@@ -72,13 +72,4 @@ std::string PaletteFilePath(const std::string& fileName) {
     return platform::inProgramFolder("pal/" + name);
 }
 
-std::string RowBitmapPath() { return platform::inProgramFolder("BMPtemp.bmp"); }
-std::string LegendBitmapPath() { return platform::inProgramFolder("pal/TmB/pal.bmp"); }
-std::string PreviewBitmapPath() { return platform::inProgramFolder("pal/TmB/temp.bmp"); }
-
-std::string PreviewCachePath(int slot) {
-    if (slot < 1 || slot > 8) return "";
-    return platform::inProgramFolder("pal/TmB/" + std::to_string(slot) + ".bmp");
-}
-
-} // namespace tq::waterfall
+} // namespace tq::import

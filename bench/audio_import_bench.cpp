@@ -74,7 +74,6 @@ void prepare(const std::string& source) {
     d.TempFile = folder() + "/temp.sp";
     d.TempFileL = folder() + "/temp_l.sp";
     d.TempFileR = folder() + "/temp_r.sp";
-    cs().ws.CDFileName = source;
 }
 
 void BM_WavImport(benchmark::State& state) {

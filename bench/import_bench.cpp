@@ -52,10 +52,9 @@ void BM_ReadDZT(benchmark::State& state) {
         auto& d = cs().ds;
         d.SourcePath = src;
         d.TempFile = folder() + "/temp.sp";
-        cs().ws.CDFileName = src;
         d.ImportCancel = kFalse;
-        import::ReadDZT();
-        if (d.NoTraces != kScans || cs().ws.CDFileName.empty()) state.SkipWithError("import failed");
+        const import::LoadResult read = import::ReadDZT();
+        if (d.NoTraces != kScans || read != import::LoadResult::Loaded) state.SkipWithError("import failed");
     }
 }
 BENCHMARK(BM_ReadDZT)->Unit(benchmark::kMillisecond);

@@ -47,9 +47,7 @@ bool import() {
     d.TempFile = d.CurTempFile = folder() + "/temp.sp";
     d.PadZero = kTrue;
     d.ImportCancel = kFalse;
-    cs().ws.CDFileName = d.SourcePath;
-    import::ReadRD3();
-    return d.NoTraces == kTraces && !cs().ws.CDFileName.empty();
+    return import::ReadRD3() == import::LoadResult::Loaded && d.NoTraces == kTraces;
 }
 
 void BM_ReadRD3(benchmark::State& state) {

@@ -103,9 +103,8 @@ void BM_ReadSEGY(benchmark::State& state) {
         d.TempFile = folder() + "/temp.sp";
         d.PadZero = kTrue;
         d.ImportCancel = kFalse;
-        cs().ws.CDFileName = src;
-        import::ReadSEGY();
-        if (d.NoTraces != kTraces || cs().ws.CDFileName.empty()) state.SkipWithError("import failed");
+        const import::LoadResult read = import::ReadSEGY();
+        if (d.NoTraces != kTraces || read != import::LoadResult::Loaded) state.SkipWithError("import failed");
     }
     state.SetBytesProcessed(state.iterations() * int64_t{kTraces} * kSamples * 4);
 }

@@ -130,18 +130,19 @@ namespace fs = std::filesystem;
 // and the first spectrum are left out.
 namespace {
 std::string titleOf(const std::string& path) { return fs::path(path).filename().string(); }
+// What the last load returned.
+import::LoadResult lastRead = import::LoadResult::Refused;
 } // namespace
 
 void RunImport(Session&, const std::string& path, int filterEntry) {
     cs().ds.IsOwnFile = kFalse;
-    import::ImportDataFile(path, titleOf(path), filterEntry);
+    lastRead = import::ImportDataFile(path, titleOf(path), filterEntry);
 }
 
 void RunOwnFileOpen(Session&, const std::string& path) {
-    cs().ws.CDFileName = path;   // as the dialog leaves it
     cs().ds.IsOwnFile = kTrue;
     import::ClearKindFlags();
-    import::OpenOwnDataFile(path, titleOf(path));
+    lastRead = import::OpenOwnDataFile(path, titleOf(path));
 }
 
 void RunExport(Session&, const std::string& path) {
@@ -177,6 +178,7 @@ bool Loaded() { return !cs().ds.TempFile.empty(); }
 
 void CheckRefused(const Session& s) {
     Check(cs().ds.TempFile.empty(), "a refused file leaves a data set");
+    Check(lastRead != import::LoadResult::Loaded, "a refused file whose read says it was loaded");
     for (const char* w : {"temp.sp", "temp_l.sp", "temp_r.sp"})
         Check(!fs::exists(s.file(w)), "a refused file leaves a work file");
     Check(closedAndIdle(), "a refused file leaves a progress window open or a reader busy");
@@ -185,7 +187,7 @@ void CheckRefused(const Session& s) {
 void CheckLoaded(Session& s, WorkLength length) {
     auto& d = cs().ds;
     Check(s.ui.ui->messages.empty(), "a loaded file showed a message");
-    Check(!cs().ws.CDFileName.empty(), "a loaded file without the dialog's file name");
+    Check(lastRead == import::LoadResult::Loaded, "a loaded file whose read does not say so");
     Check(closedAndIdle(), "a loaded file leaves a progress window open or a reader busy");
     Check(d.TempFile == s.file("temp.sp"), "the work file is not temp.sp in the program folder");
     Check(d.Sp_Samples >= 1 && d.Sp_Samples <= 65536, "samples per trace out of range");

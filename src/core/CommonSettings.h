@@ -269,7 +269,7 @@ struct WindowState {
     std::vector<double> MarkerPos;
     Flag PlayPause = 0;
     Flag ReaderBusy = 0;      // a reader or writer is yielding to the message loop
-    std::string CDFileName;   // file name held by the main window's file dialog; "" = reader failed
+    std::string CDFileName;   // file name held by the main window's file dialog; "" = not read
 
     // O-scope state that the main window's per-window menus and status texts read.
     Flag TimeZoom = 0;        // O-scope zoom mode on

@@ -17,11 +17,11 @@ namespace tq::import {
 
 namespace {
 
-// How a reader's run ended: Stop pressed, or the reader's failure sign (the dialog's file name
-// or TempFile emptied), or a data set.
-LoadResult afterReader() {
+// How a reader's run ended: Stop pressed, or the reader's failure (its result, or no TempFile
+// left), or a data set.
+LoadResult afterReader(LoadResult read) {
     if (cs().ds.ImportCancel == kTrue) return LoadResult::Stopped;
-    if (cs().ws.CDFileName.empty() || cs().ds.TempFile.empty()) {
+    if (read != LoadResult::Loaded || cs().ds.TempFile.empty()) {
         if (LastWorkFileFailure().error != 0) return LoadResult::WriteFailed;
         DropDataSet();
         return LoadResult::Refused;
@@ -60,7 +60,6 @@ std::string ChannelText() { return cs().ds.NoChannels > 1 ? "Stereo/left ch." : 
 LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle, int filterIndex) {
     auto& c = cs();
     auto& d = c.ds;
-    c.ws.CDFileName = path;
     d.SourcePath = path;
     d.ImportPath = path;
 
@@ -79,14 +78,13 @@ LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle,
         return LoadResult::Refused;
     }
     SetKindFlags(kind);
-    row->read(ReadRoad::Import);
-    LoadResult result = LoadResult::Ended;
-    if (kind != FileKind::Sht || d.ImportAbort != kTrue) {
+    LoadResult result = row->read(ReadRoad::Import);
+    if (result != LoadResult::Ended) {
         if (kind != FileKind::Wav) {
             c.st.ShowVertical = 2;   // the O-scope shows bits
             d.CurTempFile = d.TempFile;
         }
-        result = afterReader();
+        result = afterReader(result);
     }
     // The work files of the data set loaded before go, unless they are all that is left of it.
     if (result != LoadResult::WriteFailed) KillWorkFilesLeftFrom(before);
@@ -108,14 +106,13 @@ LoadResult ReImportDataFile() {
         return LoadResult::Kept;
     }
     d.SourcePath = d.ImportPath;
-    c.ws.CDFileName = d.ImportPath;
     ForgetWorkFileFailure();
     KillWorkFiles();
     SetWorkFilePaths();
-    row->read(ReadRoad::ReImport);
-    if (row->kind == FileKind::Sht && d.ImportAbort == kTrue) return LoadResult::Ended;
+    const LoadResult read = row->read(ReadRoad::ReImport);
+    if (read == LoadResult::Ended) return LoadResult::Ended;
     if (row->kind != FileKind::Wav) d.CurTempFile = d.TempFile;
-    return afterReader();
+    return afterReader(read);
 }
 
 LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle) {

@@ -8,19 +8,10 @@
 #include <string>
 
 #include "core/CommonSettings.h"
+#include "import/LoadResult.h"
 #include "import/WorkFiles.h"
 
 namespace tq::import {
-
-enum class LoadResult {
-    Loaded,    // the data set is in the work file and the description
-    Kept,      // re-import only: the data set is not read again and keeps its work file
-    Refused,   // the file could not be read: no data set (TempFile "", work files deleted)
-    Stopped,   // Stop was pressed in the progress window (ImportCancel set)
-    Ended,     // the reader ended the command itself (a file that is not a waveform sheet)
-    WriteFailed,   // a work file could not be written, and the message said so (the file and
-                   // the cause); the work files of the data set loaded before are as they were
-};
 
 // The data set loaded now, as File > Import and File > Open Tolmarquesta File find it before
 // they close it: its description, the settings a read changes, and which files its work files

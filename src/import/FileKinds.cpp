@@ -10,44 +10,48 @@ namespace tq::import {
 namespace {
 
 // The readers as the table enters them. The WAVE reader checks the RIFF mark first; a file
-// without it is only warned about, in the words of the road that reads it.
-void readWav(ReadRoad road) {
+// without it is only warned about, in the words of the road that reads it. Its three steps
+// give the result of the first that failed.
+LoadResult readWav(ReadRoad road) {
     auto& d = cs().ds;
     d.WavRiffOK = kFalse;
     d.Stereo = 1;
-    WavCheckRIFF();
+    const LoadResult riff = WavCheckRIFF();
     if (d.WavRiffOK == kFalse)
         platform::MsgBox(road == ReadRoad::Import ? "File corrupted!" : "Corrupted file!", kMsgTitle,
                          platform::MsgIcon::Critical);
-    WavHeader();
-    ReadWAV();
+    const LoadResult header = WavHeader();
+    const LoadResult read = ReadWAV();
     d.CurTempFile = d.NoChannels > 1 ? d.TempFileL : d.TempFile;
+    for (LoadResult r : {riff, header, read})
+        if (r != LoadResult::Loaded) return r;
+    return LoadResult::Loaded;
 }
-void readSht(ReadRoad) {
+LoadResult readSht(ReadRoad) {
     cs().ds.Stereo = 0;
-    ReadSHT();
+    return ReadSHT();
 }
 // GSSI data is always read without down-sampling.
-void readDzt(ReadRoad) {
+LoadResult readDzt(ReadRoad) {
     cs().st.NewDS = 1;
     cs().ds.Stereo = 0;
-    ReadDZT();
+    return ReadDZT();
 }
-void readRd3(ReadRoad) { ReadRD3(); }
-void readSgy(ReadRoad) { ReadSEGY(); }
-void readRadsys(ReadRoad) { ReadRadsys(); }
-void readSg2(ReadRoad) {
+LoadResult readRd3(ReadRoad) { return ReadRD3(); }
+LoadResult readSgy(ReadRoad) { return ReadSEGY(); }
+LoadResult readRadsys(ReadRoad) { return ReadRadsys(); }
+LoadResult readSg2(ReadRoad) {
     cs().ds.IsEraSeg2 = kFalse;
-    ReadSEG2();
+    return ReadSEG2();
 }
-void readEraSg2(ReadRoad) {
+LoadResult readEraSg2(ReadRoad) {
     cs().ds.IsEraSeg2 = kTrue;
-    ReadSEG2();
+    return ReadSEG2();
 }
-void readDt1(ReadRoad) { ReadDT1(); }
-void readDt(ReadRoad) { ReadZond(); }
-void readCsv(ReadRoad) { ReadCSV(); }
-void readDat(ReadRoad) { ReadDAT(); }
+LoadResult readDt1(ReadRoad) { return ReadDT1(); }
+LoadResult readDt(ReadRoad) { return ReadZond(); }
+LoadResult readCsv(ReadRoad) { return ReadCSV(); }
+LoadResult readDat(ReadRoad) { return ReadDAT(); }
 
 using K = FileKind;
 using P = InfoPage;

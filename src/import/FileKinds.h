@@ -11,6 +11,7 @@
 
 #include "core/Codes.h"
 #include "core/CommonSettings.h"
+#include "import/LoadResult.h"
 
 namespace tq::import {
 
@@ -27,7 +28,7 @@ struct FileKindRow {
     const char* ending;            // the end of a file name that selects it, upper case ("" for
                                    // the second variant of a kind, chosen by its filter entry)
     Flag DataSet::*flag;           // its kind flag (both variants of a kind share one)
-    void (*read)(ReadRoad road);   // its reader, entered with the work-file paths set
+    LoadResult (*read)(ReadRoad road);   // its reader, entered with the work-file paths set
     bool reImports;                // the re-import reads it again
     InfoPage info;
     // The eight listed entries in the order the filter shows them when this kind is the

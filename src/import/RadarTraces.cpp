@@ -65,9 +65,9 @@ CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& l, const std::str
     return CopyTraces(src, plan, workPath, written, tracker);
 }
 
-void RadarFail(const std::string&) { ReaderFail(); }
+LoadResult RadarFail(const std::string&) { return ReaderFail(); }
 
-bool ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
+LoadResult ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
                        const DataSet& before, FullScaleTracker* tracker) {
     auto& ds = cs().ds;
     ds.NoTraces = layout.T;
@@ -77,10 +77,9 @@ bool ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::st
     int64_t written = 0;
     const CopyResult r = CopyInt16Traces(src, layout, workPath, written, tracker);
     ds.TempFileLen = LengthField(written);
-    if (r != CopyResult::Failed) return true;
+    if (r != CopyResult::Failed) return LoadResult::Loaded;
     ds = before;   // no trace length or count of a file that was not read is kept
-    RadarFail(workPath);
-    return false;
+    return RadarFail(workPath);
 }
 
 } // namespace tq::import

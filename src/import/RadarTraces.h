@@ -48,14 +48,15 @@ CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& layout, const std
 
 // A radar reader that refuses its file: "File corrupted!" on the reader's failure road. The
 // copy never leaves a part of a work file at workPath; the import removes the work files (or,
-// when the work file could not be written, keeps those of the data set loaded before).
-void RadarFail(const std::string& workPath);
+// when the work file could not be written, keeps those of the data set loaded before). The
+// reader's result.
+LoadResult RadarFail(const std::string& workPath);
 
 // The end of a radar reader: sets NoTraces, FileTraces, FileSamples and Sp_Samples from the
 // layout, copies the traces into the work file and records TempFileLen. A copy that fails puts
-// the description back to `before` (as the reader found it) and takes RadarFail; false then.
-// Stop ends the copy normally.
-bool ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
+// the description back to `before` (as the reader found it) and takes RadarFail. Stop ends the
+// copy normally. The reader's result.
+LoadResult ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
                        const DataSet& before, FullScaleTracker* tracker = nullptr);
 
 // Clamps a 64-bit byte count into the 32-bit description fields.

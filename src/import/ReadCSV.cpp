@@ -45,13 +45,13 @@ std::vector<std::string> CsvSplitRow(std::string_view line, size_t maxFields) {
     return row;
 }
 
-void ReadCSV() {
+LoadResult ReadCSV() {
     auto& ds = cs().ds;
     bool ok = false;
     const int32_t M = ReadMaximumLinesToRead(ok);
-    if (!ok) { ReaderFailQuiet(); return; }
+    if (!ok) return ReaderFailQuiet();
     TextLineReader in;
-    if (!in.open(ds.SourcePath)) { ReaderFailQuiet(); return; }
+    if (!in.open(ds.SourcePath)) return ReaderFailQuiet();
 
     // Rows: the odd fields to the time list, the even ones to the value list; each list holds
     // at most M + 1 entries. Only time entries 4 and 5 are needed; the value entries are kept
@@ -70,22 +70,22 @@ void ReadCSV() {
             if (k % 2 == 0) {
                 if (times == 4) t4 = row[k];
                 if (times == 5) t5 = row[k];
-                if (++times > int64_t{M} + 1) { ReaderFail(); return; }
+                if (++times > int64_t{M} + 1) return ReaderFail();
             } else {
-                if (static_cast<int64_t>(values.size()) >= int64_t{M} + 1) { ReaderFail(); return; }
+                if (static_cast<int64_t>(values.size()) >= int64_t{M} + 1) return ReaderFail();
                 values.push_back(StrictNumber(row[k]));
             }
         }
         ++rows;
     }
-    if (in.tooLong() || in.failed()) { ReaderFail(); return; }
+    if (in.tooLong() || in.failed()) return ReaderFail();
 
     // Value entries 1 to L = R - 2 are the samples.
     const int64_t L = rows - 2;
-    if (L < 1 || static_cast<int64_t>(values.size()) < L + 1) { ReaderFail(); return; }
+    if (L < 1 || static_cast<int64_t>(values.size()) < L + 1) return ReaderFail();
     std::vector<double> v(static_cast<size_t>(L));
     for (int64_t i = 0; i < L; ++i) {
-        if (!values[static_cast<size_t>(i + 1)]) { ReaderFail(); return; }
+        if (!values[static_cast<size_t>(i + 1)]) return ReaderFail();
         v[static_cast<size_t>(i)] = *values[static_cast<size_t>(i + 1)];
     }
     values.clear();
@@ -96,21 +96,21 @@ void ReadCSV() {
     const int32_t N = Pow2Fit(static_cast<double>(L) / D, pad).value_or(ds.Sp_Samples);
 
     auto tA = StrictNumber(t4), tB = StrictNumber(t5);
-    if (times < 6 || !tA || !tB) { ReaderFail(); return; }
+    if (times < 6 || !tA || !tB) return ReaderFail();
     // The difference is held in single precision: beyond that range it gives no rate, and
     // neither do times that do not increase.
     const auto diff = ToSingle(*tB - *tA);
-    if (!diff || !(*diff > 0.0f) || N < 1) { ReaderFail(); return; }
+    if (!diff || !(*diff > 0.0f) || N < 1) return ReaderFail();
     const float d = *diff;
 
     // With padding every sample, with truncation the first N; the trace holds N + 1 floats.
     const size_t count = pad ? samples.size() : static_cast<size_t>(N);
-    if (count > static_cast<size_t>(N) + 1 || count > samples.size()) { ReaderFail(); return; }
+    if (count > static_cast<size_t>(N) + 1 || count > samples.size()) return ReaderFail();
     std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
     float largest = -10.0f, smallest = -10.0f;
     for (size_t i = 0; i < count; ++i) {
         const auto single = ToSingle(samples[i]);   // the trace holds single-precision values
-        if (!single) { ReaderFail(); return; }
+        if (!single) return ReaderFail();
         const float s = *single;
         trace[i] = s;
         if (s > largest) largest = s;
@@ -118,8 +118,7 @@ void ReadCSV() {
     }
     WorkFileWriter out;
     if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close()) {
-        ReaderFailWrite();
-        return;
+        return ReaderFailWrite();
     }
 
     ds.SampleRate = 1.0 / static_cast<double>(d);
@@ -129,6 +128,7 @@ void ReadCSV() {
     ds.TempFileLen = LengthField(out.bytesWritten());
     ds.FullScale = UsableFullScale(-smallest > largest ? -smallest : largest);
     ds.VertRange = ds.FullScale;
+    return LoadResult::Loaded;
 }
 
 } // namespace tq::import

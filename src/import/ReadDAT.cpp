@@ -17,9 +17,9 @@ namespace tq::import {
 namespace {
 
 // Every failure of the header or the list ends here.
-void datFail() {
+LoadResult datFail() {
     platform::MsgBox("Header Not Found!", kMsgTitle, platform::MsgIcon::None, platform::MsgButtons::OkCancel);
-    ReaderFailQuiet();
+    return ReaderFailQuiet();
 }
 
 } // namespace
@@ -47,7 +47,7 @@ std::optional<DatPlan> DatTracePlan(double S, int D, DownSampling mode, bool pad
     return p;
 }
 
-void ReadDAT() {
+LoadResult ReadDAT() {
     auto& ds = cs().ds;
     float largest = -10.0f, smallest = 0.0f;
     ds.DataBits = 16;
@@ -56,23 +56,22 @@ void ReadDAT() {
     // number).
     TextLineReader hdr(1 << 16);
     std::string line1, line2;
-    if (!hdr.open(DatHeaderPath(ds.FileName)) || !hdr.next(line1) || !hdr.next(line2)) { datFail(); return; }
+    if (!hdr.open(DatHeaderPath(ds.FileName)) || !hdr.next(line1) || !hdr.next(line2)) return datFail();
     auto S = StrictNumber(line1);
     const double interval = Val(line2);
     // An interval of 0 or below gives no rate, and one so small that its rate overflows neither.
     if (!S || !std::isfinite(*S) || *S < 1.0 || !(interval > 0.0) || !std::isfinite(1.0 / interval)) {
-        datFail();
-        return;
+        return datFail();
     }
 
     const int D = std::max<int>(1, cs().st.NewDS);
     const bool pad = ds.PadZero != 0;
     const int32_t N = Pow2Fit(*S / D, pad).value_or(ds.Sp_Samples);
     TextLineReader list;
-    if (N < 1 || !list.open(ds.SourcePath)) { datFail(); return; }
+    if (N < 1 || !list.open(ds.SourcePath)) return datFail();
     auto plan = DatTracePlan(*S, D, ds.DS_Mode, pad, N);
     // Every line takes at least one byte: a list that cannot hold the lines fails at once.
-    if (!plan || plan->lines > list.size() + 1) { datFail(); return; }
+    if (!plan || plan->lines > list.size() + 1) return datFail();
 
     std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
     auto store = [&](int64_t i, std::string_view text) {
@@ -88,27 +87,25 @@ void ReadDAT() {
     std::string line;
     double sum = 0.0;
     for (int64_t j = 0; j < plan->lines; ++j) {
-        if (!list.next(line)) { datFail(); return; }
+        if (!list.next(line)) return datFail();
         const int64_t g = j / D;
         if (D == 1) {
-            if (!store(j, line)) { datFail(); return; }
+            if (!store(j, line)) return datFail();
         } else if (ds.DS_Mode == DownSampling::Mean) {
             sum += Val(line);
             if (j % D == D - 1) {
                 // The mean goes through its decimal text, as the list holds text.
-                if (g < plan->values && !store(g, NumText(sum / D))) { datFail(); return; }
+                if (g < plan->values && !store(g, NumText(sum / D))) return datFail();
                 sum = 0.0;
             }
         } else if (j % D == 0 && g < plan->values && !store(g, line)) {
-            datFail();
-            return;
+            return datFail();
         }
     }
 
     WorkFileWriter out;
     if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close()) {
-        ReaderFailWrite();
-        return;
+        return ReaderFailWrite();
     }
     const float m = -smallest;
     const float fullScale = UsableFullScale(m > largest ? m : largest);
@@ -120,6 +117,7 @@ void ReadDAT() {
     ds.DataFileLen = LengthField(list.size());
     ds.FullScale = fullScale;
     cs().st.Reference = fullScale;
+    return LoadResult::Loaded;
 }
 
 } // namespace tq::import

@@ -74,7 +74,7 @@ bool ParseHdHeader(std::string_view text, HdHeader& h) {
     return true;
 }
 
-void ReadDT1() {
+LoadResult ReadDT1() {
     auto& ds = cs().ds;
     const DataSet before = ds;
     const std::string workPath = ds.TempFile;
@@ -107,7 +107,9 @@ void ReadDT1() {
     ds.TotalTimeWindow = W;
     ds.SampleRate = 1.0 / static_cast<double>(interval);
     FullScaleTracker extremes;
-    if (ImportInt16Traces(src, layout, workPath, before, &extremes)) ds.FullScale = extremes.fullScale();
+    const LoadResult r = ImportInt16Traces(src, layout, workPath, before, &extremes);
+    if (r == LoadResult::Loaded) ds.FullScale = extremes.fullScale();
+    return r;
 }
 
 } // namespace tq::import

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "import/LoadResult.h"
+
 namespace tq::import {
 
 struct HdHeader {
@@ -21,6 +23,6 @@ struct HdHeader {
 bool ParseHdHeader(std::string_view text, HdHeader& h);
 
 // The import of SourcePath into TempFile (see Readers.h for the reader contract).
-void ReadDT1();
+LoadResult ReadDT1();
 
 } // namespace tq::import

@@ -101,14 +101,11 @@ int32_t clampToInt32(int64_t v) {
 
 } // namespace
 
-void ReadDZT() {
+LoadResult ReadDZT() {
     auto& d = cs().ds;
     const DataSet before = d;
     SourceFile src;
-    if (!src.open(d.SourcePath)) {
-        ReaderFailQuiet();
-        return;
-    }
+    if (!src.open(d.SourcePath)) return ReaderFailQuiet();
     const int64_t len = src.size();
     uint8_t head[kDztHeaderBytes];
     std::optional<DztHeader> h;
@@ -118,13 +115,11 @@ void ReadDZT() {
     const DztCheck check = h ? CheckDztHeader(*h, len, l) : DztCheck::Corrupted;
     if (check == DztCheck::Unsupported) {
         src.close();
-        ReaderRefuse("Data format not supported by Tolmarquesta!");
-        return;
+        return ReaderRefuse("Data format not supported by Tolmarquesta!");
     }
     if (check != DztCheck::Ok) {
         src.close();
-        ReaderFail();
-        return;
+        return ReaderFail();
     }
 
     d.DataFileLen = clampToInt32(len);
@@ -146,10 +141,10 @@ void ReadDZT() {
         // A read failing part-way leaves neither a half-written work file (the writer keeps the
         // old one) nor this file's description behind.
         d = before;
-        ReaderFail();
-        return;
+        return ReaderFail();
     }
     d.TempFileLen = clampToInt32(written);
+    return LoadResult::Loaded;
 }
 
 } // namespace tq::import

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "import/LoadResult.h"
+
 namespace tq::import {
 
 // The header fields the reader uses, as stored.
@@ -44,6 +46,6 @@ DztCheck CheckDztHeader(const DztHeader& h, int64_t fileLen, DztLayout& out);
 void ConvertDztBlock(const uint8_t* raw, int bytesPerSample, int32_t n, float* trace);
 
 // The reader (see Readers.h for the contract).
-void ReadDZT();
+LoadResult ReadDZT();
 
 } // namespace tq::import

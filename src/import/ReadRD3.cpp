@@ -25,7 +25,7 @@ bool ParseRadHeader(std::string_view text, RadHeader& h) {
     return true;
 }
 
-void ReadRD3() {
+LoadResult ReadRD3() {
     auto& ds = cs().ds;
     const DataSet before = ds;
     const std::string workPath = ds.TempFile;
@@ -55,7 +55,7 @@ void ReadRD3() {
     ds.SampleRate = rate;
     ds.FullScale = 32767.0f;
     ds.DataFileLen = LengthField(src.size());
-    ImportInt16Traces(src, layout, workPath, before);
+    return ImportInt16Traces(src, layout, workPath, before);
 }
 
 } // namespace tq::import

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "import/LoadResult.h"
+
 namespace tq::import {
 
 struct RadHeader {
@@ -16,6 +18,6 @@ struct RadHeader {
 bool ParseRadHeader(std::string_view text, RadHeader& h);
 
 // The import of SourcePath into TempFile (see Readers.h for the reader contract).
-void ReadRD3();
+LoadResult ReadRD3();
 
 } // namespace tq::import

@@ -170,7 +170,7 @@ Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out) {
     return Seg2Parse::Ok;
 }
 
-void ReadSEG2() {
+LoadResult ReadSEG2() {
     auto& ds = cs().ds;
     const DataSet before = ds;
     SourceFile src;
@@ -195,7 +195,7 @@ void ReadSEG2() {
         for (size_t k = 0; k < n; ++k)
             out[k] = decodeSample(raw + k * static_cast<size_t>(h.bytesPerSample), h.formatCode, h.littleEndian);
     };
-    ImportSeismicTraces(src, plan, h.sampleRate, before);
+    return ImportSeismicTraces(src, plan, h.sampleRate, before);
 }
 
 } // namespace tq::import

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "import/LoadResult.h"
+
 namespace tq::import {
 
 class SourceFile;
@@ -15,7 +17,7 @@ class SourceFile;
 // Reads cs().ds.SourcePath (ERA when cs().ds.IsEraSeg2) and fills the data-set description
 // and the work file. A damaged file takes the reader failure road ("File corrupted!"), an
 // unsupported data format the refusal road; neither leaves a data set.
-void ReadSEG2();
+LoadResult ReadSEG2();
 
 enum class Seg2Parse { Ok, Corrupted, Unsupported };
 

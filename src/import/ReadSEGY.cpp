@@ -97,7 +97,7 @@ Decoder decoderFor(SegySample kind, bool le) {
     return decodeInt16<true>;
 }
 
-void readSegy(SegyVariant variant) {
+LoadResult readSegy(SegyVariant variant) {
     auto& ds = cs().ds;
     const DataSet before = ds;
     SourceFile src;
@@ -115,7 +115,7 @@ void readSegy(SegyVariant variant) {
     const int64_t stride = kSegyTraceHeader + int64_t{h.bytesPerSample} * h.samples;
     plan.start = [stride](int32_t k) { return kSegyFirstTrace + kSegyTraceHeader + k * stride; };
     plan.decode = decoderFor(h.sample, h.littleEndian);
-    ImportSeismicTraces(src, plan, h.sampleRate, before);
+    return ImportSeismicTraces(src, plan, h.sampleRate, before);
 }
 
 } // namespace
@@ -179,7 +179,7 @@ SegyParse ParseSegyHeader(SourceFile& f, SegyVariant variant, SegyHeader& out) {
     return SegyParse::Ok;
 }
 
-void ReadSEGY() { readSegy(SegyVariant::Seismic); }
-void ReadRadsys() { readSegy(SegyVariant::Radsys); }
+LoadResult ReadSEGY() { return readSegy(SegyVariant::Seismic); }
+LoadResult ReadRadsys() { return readSegy(SegyVariant::Radsys); }
 
 } // namespace tq::import

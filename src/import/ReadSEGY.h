@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "import/LoadResult.h"
+
 namespace tq::import {
 
 class SourceFile;
@@ -16,10 +18,10 @@ class SourceFile;
 // Reads cs().ds.SourcePath as seismic SEG-Y and fills the data-set description and the work
 // file cs().ds.TempFile. A damaged file takes the reader failure road ("File corrupted!"), an
 // unsupported data format the refusal road; neither leaves a data set.
-void ReadSEGY();
+LoadResult ReadSEGY();
 // The same for a Radsys radar file: 16-bit samples, S and the interval (picoseconds) from
 // the first trace header.
-void ReadRadsys();
+LoadResult ReadRadsys();
 
 enum class SegyVariant { Seismic, Radsys };
 enum class SegySample { Int16, Ieee, Ibm };

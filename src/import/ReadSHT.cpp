@@ -118,7 +118,7 @@ ShtParse ParseShtHeader(SourceFile& f, ShtHeader& h) {
     return ShtParse::Ok;
 }
 
-void ReadSHT() {
+LoadResult ReadSHT() {
     auto& ds = cs().ds;
     SourceFile f;
     ShtHeader h;
@@ -129,23 +129,21 @@ void ReadSHT() {
         ds.IsSht = kFalse;
         ds.ImportAbort = kTrue;
         ReaderFailQuiet();
-        return;
+        return LoadResult::Ended;
     }
     auto fileLen = ToInt32(static_cast<double>(f.size()));
     // The sample interval, held in single precision; an interval of 0 or below, or one beyond
     // single precision, cannot give a rate.
     const float dt = r == ShtParse::Ok ? ToSingle(10.0 * h.timeBase / h.points).value_or(0.0f) : 0.0f;
     if (r != ShtParse::Ok || !fileLen || !(dt > 0.0f) || !std::isfinite(1.0 / dt)) {
-        ReaderFail();
-        return;
+        return ReaderFail();
     }
     const double rate = 1.0 / dt;
     const int32_t N = Pow2Fit(h.points, ds.PadZero != 0).value_or(h.points);
     if (N > kMaxTraceLength) {
         // Nothing of this sheet is kept, not even its trace length.
         platform::MsgBox("Too many samples/trace!", kMsgTitle, platform::MsgIcon::Critical);
-        ReaderFailQuiet();
-        return;
+        return ReaderFailQuiet();
     }
 
     ds.DataFileLen = *fileLen;
@@ -160,9 +158,10 @@ void ReadSHT() {
     ds.ScansPerSec = 0;
     switch (StoreSingleTrace(f, h, ds.Sp_Samples)) {
     case Store::Done: break;
-    case Store::ReadFailed: ReaderFailQuiet(); break;
-    case Store::WriteFailed: ReaderFailWrite(); break;
+    case Store::ReadFailed: return ReaderFailQuiet();
+    case Store::WriteFailed: return ReaderFailWrite();
     }
+    return LoadResult::Loaded;
 }
 
 } // namespace tq::import

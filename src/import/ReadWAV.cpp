@@ -143,34 +143,31 @@ WavGeometry WavTraceGeometry(int64_t dataLength, int B, int C, int32_t N, int D)
     return geo;
 }
 
-void WavCheckRIFF() {
+LoadResult WavCheckRIFF() {
     auto& ds = cs().ds;
     g = WavState{};
     SourceFile f;
-    if (!f.open(ds.SourcePath)) { ReaderFailQuiet(); return; }
+    if (!f.open(ds.SourcePath)) return ReaderFailQuiet();
     auto len = ToInt32(static_cast<double>(f.size()));
-    if (!len) { ReaderFailQuiet(); return; }
+    if (!len) return ReaderFailQuiet();
     ds.DataFileLen = *len;
     g.layout = WavWalkChunks(f);
     if (g.layout.riffWave) ds.WavRiffOK = kTrue;
     g.ok = true;
+    return LoadResult::Loaded;
 }
 
-void WavHeader() {
+LoadResult WavHeader() {
     auto& ds = cs().ds;
-    if (!g.ok) return;
+    if (!g.ok) return LoadResult::Refused;
     g.ok = false;
     if (ds.WavRiffOK != kTrue || !g.layout.riffWave) {
         // Not a RIFF/WAVE file: the caller has warned; nothing is read.
-        ReaderFailQuiet();
-        return;
+        return ReaderFailQuiet();
     }
     const WavLayout& w = g.layout;
-    if (!w.hasFmt || !w.hasData || w.channels < 1 || w.sampleRate <= 0) { ReaderFail(); return; }
-    if (w.bits != 8 && w.bits != 16) {
-        ReaderRefuse("Data format not supported by Tolmarquesta!");
-        return;
-    }
+    if (!w.hasFmt || !w.hasData || w.channels < 1 || w.sampleRate <= 0) return ReaderFail();
+    if (w.bits != 8 && w.bits != 16) return ReaderRefuse("Data format not supported by Tolmarquesta!");
     ds.BitsPerWord = w.bits;
     ds.NoChannels = w.channels;
     ds.Stereo = w.channels > 1 ? 1 : 0;
@@ -180,12 +177,12 @@ void WavHeader() {
     g.C = w.channels;
     g.D = std::max<int>(1, cs().st.NewDS);
     const int32_t N = ds.Sp_Samples;
-    if (N < 1) { ReaderFailQuiet(); return; }
+    if (N < 1) return ReaderFailQuiet();
     WavGeometry geo = WavTraceGeometry(w.dataLength, g.B, g.C, N, g.D);
     // Too short for two samples per channel, or more traces than the data set can count.
-    if (geo.traces < 1) { ReaderFail(); return; }
+    if (geo.traces < 1) return ReaderFail();
     auto T = ToInt32(static_cast<double>(geo.traces));
-    if (!T) { ReaderFailQuiet(); return; }
+    if (!T) return ReaderFailQuiet();
 
     g.T = *T;
     g.N = geo.samples;
@@ -195,11 +192,12 @@ void WavHeader() {
     ds.FileTraces = g.T;
     ds.FullScale = g.B == 2 ? 32767.0f : 128.0f;
     g.ok = true;
+    return LoadResult::Loaded;
 }
 
-void ReadWAV() {
+LoadResult ReadWAV() {
     auto& ds = cs().ds;
-    if (!g.ok) return;
+    if (!g.ok) return LoadResult::Refused;
     g.ok = false;
     ds.ScansPerSec = 0;
 
@@ -207,21 +205,12 @@ void ReadWAV() {
     const std::string& first = stereo ? ds.TempFileL : ds.TempFile;
     // Reading fails quietly; a work file that cannot be written says so. The writers leave no
     // part of a work file.
-    auto fail = [&](bool writing = false) {
-        if (writing) ReaderFailWrite();
-        else ReaderFailQuiet();
-    };
+    auto fail = [&](bool writing = false) { return writing ? ReaderFailWrite() : ReaderFailQuiet(); };
 
     SourceFile src;
     WorkFileWriter out, outR;
-    if (first.empty() || !src.open(ds.SourcePath)) {
-        fail();
-        return;
-    }
-    if (!out.create(first) || (stereo && (ds.TempFileR.empty() || !outR.create(ds.TempFileR)))) {
-        fail(true);
-        return;
-    }
+    if (first.empty() || !src.open(ds.SourcePath)) return fail();
+    if (!out.create(first) || (stereo && (ds.TempFileR.empty() || !outR.create(ds.TempFileR)))) return fail(true);
 
     BlockReader block(src, g);
     std::vector<float> trace, traceR;
@@ -234,20 +223,21 @@ void ReadWAV() {
             } else if (!progress.nextTrace(i)) {
                 break;
             }
-            if (!block.read(i)) { fail(); return; }
+            if (!block.read(i)) return fail();
             channelTrace(block.left(), g, trace);
-            if (!out.writeFloats(trace.data(), trace.size())) { fail(true); return; }
+            if (!out.writeFloats(trace.data(), trace.size())) return fail(true);
             if (stereo) {
                 channelTrace(block.right(), g, traceR);
-                if (!outR.writeFloats(traceR.data(), traceR.size())) { fail(true); return; }
+                if (!outR.writeFloats(traceR.data(), traceR.size())) return fail(true);
             }
         }
     }
     const int64_t written = stereo ? outR.bytesWritten() : out.bytesWritten();
-    if (!out.close() || (stereo && !outR.close())) { fail(true); return; }
+    if (!out.close() || (stereo && !outR.close())) return fail(true);
     auto len = ToInt32(static_cast<double>(written));
-    if (!len) { fail(); return; }
+    if (!len) return fail();
     ds.TempFileLen = *len;
+    return LoadResult::Loaded;
 }
 
 } // namespace tq::import

@@ -66,7 +66,7 @@ bool ParseZondHeader(std::string_view b, ZondHeader& h) {
     return true;
 }
 
-void ReadZond() {
+LoadResult ReadZond() {
     auto& ds = cs().ds;
     const DataSet before = ds;
     const std::string workPath = ds.TempFile;
@@ -90,7 +90,9 @@ void ReadZond() {
 
     ds.TotalTimeWindow = h.timeWindow;
     ds.SampleRate = h.samples / static_cast<double>(h.timeWindow);
-    if (ImportInt16Traces(src, layout, workPath, before)) ds.FullScale = 32767.0f;
+    const LoadResult r = ImportInt16Traces(src, layout, workPath, before);
+    if (r == LoadResult::Loaded) ds.FullScale = 32767.0f;
+    return r;
 }
 
 } // namespace tq::import

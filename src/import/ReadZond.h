@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "import/LoadResult.h"
+
 namespace tq::import {
 
 struct ZondHeader {
@@ -18,6 +20,6 @@ struct ZondHeader {
 bool ParseZondHeader(std::string_view bytes, ZondHeader& h);
 
 // The import of SourcePath into TempFile (see Readers.h for the reader contract).
-void ReadZond();
+LoadResult ReadZond();
 
 } // namespace tq::import

@@ -127,10 +127,10 @@ float FullScaleRule(float maximum, float minimum) {
 }
 
 namespace {
-void failureRoad() {
-    cs().ws.CDFileName.clear();
+LoadResult failureRoad() {
     notices().DataSetRefused();
     cs().ds.TempFile.clear();
+    return LoadResult::Refused;
 }
 
 // A work file that could not be written is the reason of any failure that follows it: the
@@ -144,25 +144,23 @@ bool failedWriting() {
 }
 } // namespace
 
-void ReaderFail() {
-    if (failedWriting()) return;
+LoadResult ReaderFail() {
+    if (failedWriting()) return LoadResult::WriteFailed;
     platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical);
-    failureRoad();
+    return failureRoad();
 }
 
-void ReaderRefuse(const std::string& message) {
+LoadResult ReaderRefuse(const std::string& message) {
     platform::MsgBox(message, kMsgTitle, platform::MsgIcon::Information);
-    failureRoad();
+    return failureRoad();
 }
 
-void ReaderFailQuiet() {
-    if (!failedWriting()) failureRoad();
-}
+LoadResult ReaderFailQuiet() { return failedWriting() ? LoadResult::WriteFailed : failureRoad(); }
 
-void ReaderFailWrite() {
-    if (failedWriting()) return;
+LoadResult ReaderFailWrite() {
+    if (failedWriting()) return LoadResult::WriteFailed;
     platform::MsgBox(platform::CannotWriteText(cs().ds.TempFile, 0), kMsgTitle, platform::MsgIcon::Critical);
-    failureRoad();
+    return failureRoad();
 }
 
 bool ImportProgress::yieldEveryTrace = false;

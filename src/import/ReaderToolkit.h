@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Codes.h"
+#include "import/LoadResult.h"
 
 namespace tq::import {
 
@@ -68,17 +69,17 @@ struct FullScaleTracker {
     float fullScale() const { return UsableFullScale(FullScaleRule(max, min)); }
 };
 
-// Failure roads of a reader. Each shows its message (title "Tolmarquesta® VELD"), clears the
-// file name of the main window's file dialog (the import's sign of failure), sends
-// notices().DataSetRefused and empties TempFile. The import then removes the work files.
-// After a work file could not be written (LastWorkFileFailure) every road shows that instead:
-// "Cannot write file!", the work file and the cause, critical icon.
-void ReaderFail();                                  // "File corrupted!", critical icon
-void ReaderRefuse(const std::string& message);      // information icon
-void ReaderFailQuiet();                             // no message
+// Failure roads of a reader. Each shows its message (title "Tolmarquesta® VELD"), sends
+// notices().DataSetRefused, empties TempFile and gives the reader's result: Refused. The
+// import then removes the work files. After a work file could not be written
+// (LastWorkFileFailure) every road shows that instead: "Cannot write file!", the work file and
+// the cause, critical icon; the result is then WriteFailed.
+LoadResult ReaderFail();                               // "File corrupted!", critical icon
+LoadResult ReaderRefuse(const std::string& message);   // information icon
+LoadResult ReaderFailQuiet();                          // no message
 // The work file could not be written (a full disk, a folder that cannot take it). For the
 // readers whose failures are otherwise quiet.
-void ReaderFailWrite();
+LoadResult ReaderFailWrite();
 
 extern const char* const kMsgTitle;                 // "Tolmarquesta® VELD"
 

@@ -9,29 +9,34 @@
 //   2. stream the traces into the work file (WorkFileWriter, large blocks), under an
 //      ImportProgress so that Stop works and the progress window closes on every road;
 //   3. fill the data-set description (cs().ds) only from a header that passed its checks.
-// A damaged file takes the reader failure road (ReaderFail / ReaderRefuse / ReaderFailQuiet,
-// ReaderToolkit.h), which empties cs().ws.CDFileName: that is how the caller sees the failure.
+// Each returns its result: Loaded (also after Stop, which the caller tells by ImportCancel), or
+// the result of the reader failure road a damaged file takes (ReaderFail / ReaderRefuse /
+// ReaderFailQuiet, ReaderToolkit.h): Refused, or WriteFailed when a work file could not be
+// written.
 //
 // A reader lives in its own file (ReadWAV.cpp, ReadSEGY.cpp, ...).
 #include <string>
 
+#include "import/LoadResult.h"
+
 namespace tq::import {
 
-// WAVE: the caller sets WavRiffOK 0 and Stereo 1, then calls the three in this order.
-void WavCheckRIFF();
-void WavHeader();
-void ReadWAV();
+// WAVE: the caller sets WavRiffOK 0 and Stereo 1, then calls the three in this order. A step
+// after one that failed does nothing and gives Refused.
+LoadResult WavCheckRIFF();
+LoadResult WavHeader();
+LoadResult ReadWAV();
 
-void ReadSHT();      // Tektronix waveform sheet (sets ImportAbort when not a sheet)
-void ReadDZT();      // GSSI radar
-void ReadRD3();      // MALA radar (.rd3 with .rad)
-void ReadRadsys();   // Radsys SEG-Y
-void ReadSEGY();     // seismic SEG-Y
-void ReadSEG2();     // seismic or SPRScan ERA SEG-2 (IsEraSeg2 tells which)
-void ReadDT1();      // Sensors & Software (.dt1 with .hd)
-void ReadZond();     // Zond .dt
-void ReadCSV();
-void ReadDAT();      // sample list (.dat with .hdr)
+LoadResult ReadSHT();      // Tektronix waveform sheet (Ended, with ImportAbort set, when not a sheet)
+LoadResult ReadDZT();      // GSSI radar
+LoadResult ReadRD3();      // MALA radar (.rd3 with .rad)
+LoadResult ReadRadsys();   // Radsys SEG-Y
+LoadResult ReadSEGY();     // seismic SEG-Y
+LoadResult ReadSEG2();     // seismic or SPRScan ERA SEG-2 (IsEraSeg2 tells which)
+LoadResult ReadDT1();      // Sensors & Software (.dt1 with .hd)
+LoadResult ReadZond();     // Zond .dt
+LoadResult ReadCSV();
+LoadResult ReadDAT();      // sample list (.dat with .hdr)
 
 // The information message for a file name whose ending names no kind.
 inline const std::string kFileTypeNotSupported = "File type not supported by Tolmarquesta!";

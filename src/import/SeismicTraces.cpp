@@ -8,7 +8,7 @@
 
 namespace tq::import {
 
-void ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sampleRate,
+LoadResult ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sampleRate,
                          const DataSet& before) {
     auto& ds = cs().ds;
     const std::string work = ds.TempFile;
@@ -26,18 +26,15 @@ void ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sampleRa
         ds = before;
         std::error_code ec;
         std::filesystem::remove(work, ec);
-        ReaderFail();
-        return;
+        return ReaderFail();
     }
     ds.TempFileLen = LengthField(written);
     ds.FullScale = range.fullScale();
+    return LoadResult::Loaded;
 }
 
-void SeismicRefuse(bool unsupportedFormat) {
-    if (unsupportedFormat)
-        ReaderRefuse("Data format not supported by Tolmarquesta!");
-    else
-        ReaderFail();
+LoadResult SeismicRefuse(bool unsupportedFormat) {
+    return unsupportedFormat ? ReaderRefuse("Data format not supported by Tolmarquesta!") : ReaderFail();
 }
 
 } // namespace tq::import

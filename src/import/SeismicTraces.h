@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/CommonSettings.h"
+#include "import/LoadResult.h"
 #include "import/TraceCopy.h"
 
 namespace tq::import {
@@ -14,12 +15,12 @@ class SourceFile;
 // NoTraces and FileTraces T), then copies the traces into cs().ds.TempFile (CopyTraces).
 // Records TempFileLen and FullScale (1 where the full-scale rule gives 0, as for normalised
 // float data). A read or write failure restores the description to `before`, removes the work
-// file and takes the failure road ("File corrupted!").
-void ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sampleRate,
+// file and takes the failure road ("File corrupted!"). The reader's result.
+LoadResult ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sampleRate,
                          const DataSet& before);
 
 // A seismic reader that refuses its file: "File corrupted!" on the failure road, or, for a
 // sample format that is not read, "Data format not supported by Tolmarquesta!".
-void SeismicRefuse(bool unsupportedFormat);
+LoadResult SeismicRefuse(bool unsupportedFormat);
 
 } // namespace tq::import

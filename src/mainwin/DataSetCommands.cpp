@@ -68,6 +68,14 @@ std::optional<platform::FileDialogResult> askForDataFile(const std::string& titl
     return res;
 }
 
+// What a reader gave: the file dialog's name stays for a file that was read (or whose read was
+// stopped), and is cleared for one that was refused, could not be written, or was no sheet.
+import::LoadResult fileRead(import::LoadResult read) {
+    using R = import::LoadResult;
+    if (read == R::Refused || read == R::WriteFailed || read == R::Ended) cs().ws.CDFileName.clear();
+    return read;
+}
+
 // The Spectrum window's scroll range after a load (its HSMaxCh; without the window only the
 // trace stepping).
 void spectrumScrollRange() {
@@ -153,7 +161,7 @@ void MainWindow::mnuOpen_Click() {
 
     CloseDataSet();
 
-    import::LoadResult read = import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex);
+    import::LoadResult read = fileRead(import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex));
     if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
     if (import::KindOfFileTitle(chosen->fileTitle) == FileKind::Wav) setStatusPanel(9, qs(import::ChannelText()));
     if (!dataSetRead(read)) return;
@@ -208,7 +216,7 @@ void MainWindow::mnuOimp_Click() {
     }
     CloseDataSet();
 
-    import::LoadResult read = import::OpenOwnDataFile(chosen->path, chosen->fileTitle);
+    import::LoadResult read = fileRead(import::OpenOwnDataFile(chosen->path, chosen->fileTitle));
     if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
     if (!dataSetRead(read)) return;
 
@@ -249,7 +257,7 @@ void MainWindow::ChNewDS() {
     closeViewWindows();
     c.ct.CurTrace = 0;
 
-    const import::LoadResult read = import::ReImportDataFile();
+    const import::LoadResult read = fileRead(import::ReImportDataFile());
     if (read != import::LoadResult::Kept && d.IsWav) setStatusPanel(9, qs(import::ChannelText()));
     if (!dataSetRead(read)) return;
 

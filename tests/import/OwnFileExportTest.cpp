@@ -126,7 +126,7 @@ TEST(OwnFile, EveryImportedTraceLengthOpensAgain) {
     struct Case {
         const char* what;
         std::function<Bytes()> make;
-        void (*reader)();
+        LoadResult (*reader)();
         bool pad;
         int32_t N, T;
     };
@@ -294,8 +294,7 @@ TEST(RoundTrip, MalaDataSetThroughBothExports) {
     ds.SourcePath = none.tf.file("line1.rd3");
     ds.TempFile = ds.CurTempFile = none.tf.file("temp.sp");
     ds.PadZero = kTrue;
-    cs().ws.CDFileName = "line1.rd3";
-    ReadRD3();
+    ASSERT_EQ(ReadRD3(), LoadResult::Loaded);
     ASSERT_FALSE(ds.TempFile.empty());
     const std::string imported = readBytes(ds.TempFile);
 

@@ -29,10 +29,10 @@ struct DztRun {
         auto& d = cs().ds;
         d.SourcePath = src;
         d.TempFile = folder.file("temp.sp");
-        cs().ws.CDFileName = src;
-        ReadDZT();
+        result = ReadDZT();
     }
-    bool failed() const { return cs().ws.CDFileName.empty() && cs().ds.TempFile.empty(); }
+    bool failed() const { return result != LoadResult::Loaded && cs().ds.TempFile.empty(); }
+    LoadResult result = LoadResult::Refused;   // what the reader returned
     std::vector<float> work() const { return test::readFloats(folder.file("temp.sp")); }
 };
 
@@ -223,8 +223,7 @@ TEST(ReadDZT, MissingFileTakesTheQuietRoad) {
     DztRun r;
     cs().ds.SourcePath = r.folder.file("none.dzt");
     cs().ds.TempFile = r.folder.file("temp.sp");
-    cs().ws.CDFileName = "x";
-    ReadDZT();
+    r.result = ReadDZT();
     EXPECT_TRUE(r.failed());
     EXPECT_TRUE(r.ui.ui->messages.empty());
 }
@@ -245,9 +244,8 @@ TEST(ReadDZT, ExportedFileReadsBackUnchanged) {
     ASSERT_TRUE(WriteDztFile(exported));
 
     cs().ds.SourcePath = exported;
-    cs().ws.CDFileName = exported;
     cs().ds.TempFile = r.folder.file("temp.sp");
-    ReadDZT();
+    r.result = ReadDZT();
     ASSERT_FALSE(r.failed());
     EXPECT_EQ(cs().ds.Sp_Samples, 510);
     EXPECT_EQ(cs().ds.NoTraces, 12);

@@ -226,7 +226,7 @@ TEST(ReadSEGY, HeaderFieldsAndRefusals) {
         }
         EXPECT_FALSE(r.loaded());
         EXPECT_TRUE(cs().ds.TempFile.empty());
-        EXPECT_TRUE(cs().ws.CDFileName.empty());
+        EXPECT_EQ(test::lastRead(), LoadResult::Refused);
         EXPECT_EQ(r.cleanSets, 1);
         EXPECT_EQ(cs().ds.Sp_Samples, 777);
         EXPECT_FALSE(std::filesystem::exists(r.work));
@@ -332,7 +332,7 @@ TEST(ReadSEGY, FilesWrittenByAnIndependentTool) {
             SCOPED_TRACE(name);
             ReaderRun r;
             std::filesystem::copy_file(folder.file(name + ".sgy"), r.source);
-            ReadSEGY();
+            test::lastRead() = ReadSEGY();
             ASSERT_TRUE(r.loaded()) << r.message();
             auto expect = test::readFloats(folder.file(name + ".expect"));
             const int S = 300, T = 7;

@@ -26,7 +26,7 @@ struct ShtTest : ::testing::Test {
         test::prepareImport(tf, path);
         cs().ds.IsSht = kTrue;
         cs().ds.Stereo = 0;
-        ReadSHT();
+        test::lastRead() = ReadSHT();
     }
 };
 
@@ -104,6 +104,7 @@ TEST_F(ShtTest, NotASheetStopsTheImport) {
     s.ident = "Waveform Tabular Dokument";
     import(sheetBytes(s));
     EXPECT_FALSE(test::loaded());
+    EXPECT_EQ(test::lastRead(), LoadResult::Ended);   // the reader ended the command itself
     EXPECT_EQ(cs().ds.ImportAbort, kTrue);
     EXPECT_EQ(cs().ds.IsSht, kFalse);
     ASSERT_EQ(ui.ui->messages.size(), 1u);
@@ -150,7 +151,7 @@ TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
     ui.ui->messages.clear();
     std::filesystem::create_directory(tf.file("folder.SHT"));
     test::prepareImport(tf, tf.file("folder.SHT"));
-    ReadSHT();
+    test::lastRead() = ReadSHT();
     EXPECT_FALSE(test::loaded());
     ASSERT_EQ(ui.ui->messages.size(), 1u);
     EXPECT_EQ(ui.ui->messages[0].text, "File corrupted!");

@@ -33,11 +33,12 @@ void importWav(test::TempFolder& tf, const std::string& path, test::ScriptedUi* 
     test::prepareImport(tf, path);
     cs().ds.WavRiffOK = kFalse;
     cs().ds.Stereo = 1;
-    WavCheckRIFF();
+    const LoadResult riff = WavCheckRIFF();
     if (cs().ds.WavRiffOK == kFalse)
         platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical);
-    WavHeader();
-    ReadWAV();
+    const LoadResult header = WavHeader();
+    const LoadResult read = ReadWAV();
+    test::lastRead() = riff != LoadResult::Loaded ? riff : header != LoadResult::Loaded ? header : read;
 }
 
 struct WavTest : ::testing::Test {

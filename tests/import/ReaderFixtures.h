@@ -9,6 +9,7 @@
 
 #include "core/CommonSettings.h"
 #include "import/FileIO.h"
+#include "import/LastRead.h"
 #include "support/ReadFloats.h"
 #include "support/TempFolder.h"
 
@@ -51,11 +52,11 @@ inline void prepareImport(const TempFolder& tf, const std::string& source) {
     ds.TempFileR = tf.file("temp_r.sp");
     ds.ImportCancel = kFalse;
     ds.ImportAbort = kFalse;
-    cs().ws.CDFileName = ds.FileTitle;
+    lastRead() = import::LoadResult::Refused;
 }
 
 // True while the import would go on with a loaded data set.
-inline bool loaded() { return !cs().ws.CDFileName.empty() && !cs().ds.TempFile.empty(); }
+inline bool loaded() { return lastRead() == import::LoadResult::Loaded && !cs().ds.TempFile.empty(); }
 
 // A WAVE file: RIFF header, format chunk (16 bytes, or 40 for the extensible form), chunks
 // before the data, the data chunk and whatever follows it.

@@ -80,21 +80,32 @@ TEST(ReaderToolkit, FailureRoadsClearTheDataSet) {
     test::UiScope ui;
     int cleaned = 0;   // the refusals the main window was told of (it resets and shows Open)
     Answer refused = notices().DataSetRefused.answer([&] { ++cleaned; });
-    cs().ws.CDFileName = "x.dzt";
     cs().ds.TempFile = tf.file("temp.sp");
-    ReaderFail();
+    EXPECT_EQ(ReaderFail(), LoadResult::Refused);
     ASSERT_EQ(ui.ui->messages.size(), 1u);
     EXPECT_EQ(ui.ui->messages[0].text, "File corrupted!");
     EXPECT_EQ(ui.ui->messages[0].title, "Tolmarquesta\u00ae VELD");
     EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
-    EXPECT_TRUE(cs().ws.CDFileName.empty());
     EXPECT_TRUE(cs().ds.TempFile.empty());
     EXPECT_EQ(cleaned, 1);
-    ReaderRefuse("Data format not supported by Tolmarquesta!");
+    EXPECT_EQ(ReaderRefuse("Data format not supported by Tolmarquesta!"), LoadResult::Refused);
     EXPECT_EQ(ui.ui->messages[1].icon, platform::MsgIcon::Information);
-    ReaderFailQuiet();
+    EXPECT_EQ(ReaderFailQuiet(), LoadResult::Refused);
     EXPECT_EQ(ui.ui->messages.size(), 2u);
     EXPECT_EQ(cleaned, 3);
+
+    // After a work file could not be written, the roads say that and give WriteFailed.
+    ForgetWorkFileFailure();
+    WorkFileWriter w;
+    ASSERT_FALSE(w.create(tf.file("no/such/temp.sp")));
+    for (LoadResult (*road)() : {ReaderFail, ReaderFailQuiet, ReaderFailWrite}) {
+        ui.ui->messages.clear();
+        EXPECT_EQ(road(), LoadResult::WriteFailed);
+        ASSERT_EQ(ui.ui->messages.size(), 1u);
+        EXPECT_EQ(ui.ui->messages[0].text.rfind("Cannot write file!\n" + tf.file("no/such/temp.sp"), 0), 0u);
+    }
+    EXPECT_EQ(cleaned, 6);
+    ForgetWorkFileFailure();
 }
 
 TEST(ReaderToolkit, ProgressStopsBeforeTheNextTraceAndAlwaysCloses) {

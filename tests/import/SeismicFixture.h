@@ -12,6 +12,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
+#include "import/LastRead.h"
 #include "platform/ProgressWindow.h"
 #include "support/ReadFloats.h"
 #include "support/ScriptedUi.h"
@@ -128,13 +129,13 @@ struct ReaderRun {
         ds.TempFile = work;
         ds.PadZero = kTrue;
         ds.ImportCancel = kFalse;
-        cs().ws.CDFileName = "data.in";
+        lastRead() = import::LoadResult::Refused;
     }
-    void run(const Bytes& file, const std::function<void()>& reader) {
+    void run(const Bytes& file, const std::function<import::LoadResult()>& reader) {
         file.save(source);
-        reader();
+        lastRead() = reader();
     }
-    bool loaded() const { return !cs().ds.TempFile.empty() && !cs().ws.CDFileName.empty(); }
+    bool loaded() const { return !cs().ds.TempFile.empty() && lastRead() == import::LoadResult::Loaded; }
     std::string message() const { return ui.ui->messages.empty() ? "" : ui.ui->messages.back().text; }
     platform::MsgIcon icon() const { return ui.ui->messages.back().icon; }
     std::vector<float> workFloats() const { return readFloats(work); }

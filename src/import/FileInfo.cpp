@@ -90,15 +90,4 @@ FileInfoTexts ComposeFileInfo() {
     return t;
 }
 
-FileInfoPlace FileInfoPlacement(int spectrumLeft, int spectrumTop, int plotLeftPx, int plotTopPx,
-                                int plotWidthPx, int width, int height, int mainHeight, int formTopOffset) {
-    FileInfoPlace p;
-    const int64_t x = static_cast<int64_t>(spectrumLeft) + (static_cast<int64_t>(plotLeftPx) + plotWidthPx) * 15 -
-                      width + 100;
-    p.left = x < 0 ? 20 : static_cast<int>(x);
-    const int64_t y = static_cast<int64_t>(spectrumTop) + formTopOffset + static_cast<int64_t>(plotTopPx) * 15 + 100;
-    p.top = height + y < mainHeight ? static_cast<int>(y) : formTopOffset + 100;
-    return p;
-}
-
 } // namespace tq::import

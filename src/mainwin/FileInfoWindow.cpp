@@ -85,7 +85,7 @@ void FileInfoWindow::Form_Load() {
         QWidget* plot = view ? static_cast<QWidget*>(view->picFFT()) : nullptr;
         if (plot) {
             const QPoint plotPos = plot->mapTo(spectrum, QPoint(0, 0));
-            const import::FileInfoPlace p = import::FileInfoPlacement(
+            const FileInfoPlace p = FileInfoPlacement(
                 spectrum->x() * kTwips, spectrum->y() * kTwips, plotPos.x(), plotPos.y(), plot->width(), kWidth,
                 kHeight, main->height() * kTwips, cs().ws.FormTopOffset);
             left = p.left;
@@ -104,6 +104,18 @@ void FileInfoWindow::Form_Load() {
 void ShowFileInfo() {
     FileInfoWindow w(mainWindowOrNull());
     w.exec();
+}
+
+FileInfoPlace FileInfoPlacement(int spectrumLeft, int spectrumTop, int plotLeftPx, int plotTopPx,
+                                int plotWidthPx, int width, int height, int mainHeight, int formTopOffset) {
+    FileInfoPlace p;
+    const int64_t x = static_cast<int64_t>(spectrumLeft) + (static_cast<int64_t>(plotLeftPx) + plotWidthPx) * kTwips -
+                      width + 100;
+    p.left = x < 0 ? 20 : static_cast<int>(x);
+    const int64_t y =
+        static_cast<int64_t>(spectrumTop) + formTopOffset + static_cast<int64_t>(plotTopPx) * kTwips + 100;
+    p.top = height + y < mainHeight ? static_cast<int>(y) : formTopOffset + 100;
+    return p;
 }
 
 } // namespace tq

@@ -27,4 +27,15 @@ private:
 // Shows the window modally, owned by the main window (a new window at every opening).
 void ShowFileInfo();
 
+// Where the window opens over the Spectrum window's plot (all in twips but the plot's
+// position and width, which are pixels of the Spectrum window): its right edge 100 twips
+// right of the plot's right edge (Left 20 when that would be negative), its top 100 twips
+// below the plot's top unless it would then reach below the main window.
+struct FileInfoPlace {
+    int left = 0;
+    int top = 0;
+};
+FileInfoPlace FileInfoPlacement(int spectrumLeft, int spectrumTop, int plotLeftPx, int plotTopPx,
+                                int plotWidthPx, int width, int height, int mainHeight, int formTopOffset);
+
 } // namespace tq

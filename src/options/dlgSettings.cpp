@@ -40,6 +40,11 @@ dlgSettings::dlgSettings(QWidget* owner)
     state_.owner = owner;
 
     cmbShow = pickList("cmbShow", "Page", this, 8, 6, 150);
+    // The buttons before the pages: Tab goes from the page selector to them, then through the
+    // pages.
+    Command1 = new QPushButton("Cancel", this);
+    Command2 = new QPushButton("Apply", this);
+    Command3 = new QPushButton("OK", this);
     fmGen = new GeneralPage(state_, this);
     fmFFT = new SpectrumPage(state_, this);
     fmTime = new TimePage(state_, this);
@@ -50,9 +55,6 @@ dlgSettings::dlgSettings(QWidget* owner)
     for (int i = 0; i < 3; ++i) Color[i] = fmFFT->Color[i];
     for (int i = 0; i < 6; ++i) Color[3 + i] = fmTime->Color[i];
 
-    Command1 = new QPushButton("Cancel", this);
-    Command2 = new QPushButton("Apply", this);
-    Command3 = new QPushButton("OK", this);
     Command1->setGeometry(8, 432, 90, 27);
     Command2->setGeometry(235, 432, 90, 27);
     Command3->setGeometry(462, 432, 90, 27);

@@ -15,7 +15,6 @@
 namespace tq::refs {
 
 // The reference file formats and the user's copies, as the stores and their dialogs name them.
-using import::CheckRefBytes;
 using import::Extension;
 using import::FileCheck;
 using import::KillFile;
@@ -25,7 +24,6 @@ using import::ReadFileBytes;
 using import::ReadRefFile;
 using import::RefFile;
 using import::RefKind;
-using import::ReplaceFile;
 using import::SaveCopy;
 using import::WorkingFile;
 using import::kMsgCorrupted;

@@ -12,6 +12,7 @@
 #include "EngineDataSet.h"
 #include "TransformFloor.h"
 #include "core/CommonSettings.h"
+#include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
@@ -33,7 +34,7 @@ void BM_FyllSpData(benchmark::State& state) {
     int t = 0;
     for (auto _ : state) {
         c.ct.CurTrace = t;
-        c.ct.TracePos = c.ct.TraceBase + int64_t(t) * c.ct.StepBytes;
+        c.ct.TracePos = tq::PositionOffset(t);
         if (!tq::FyllSpData()) state.SkipWithError("FyllSpData failed");
         benchmark::DoNotOptimize(c.sp.DrawAmp.data());
         t = (t + 1) % kTraces;

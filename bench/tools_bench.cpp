@@ -11,6 +11,7 @@
 #include "core/Parallel.h"
 #include "EngineDataSet.h"
 #include "core/CommonSettings.h"
+#include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/Measurements.h"
@@ -38,7 +39,7 @@ void BM_FyllSpDataWhitened(benchmark::State& state) {
     auto& c = tq::cs();
     int t = 0;
     for (auto _ : state) {
-        c.ct.TracePos = c.ct.TraceBase + int64_t(t) * c.ct.StepBytes;
+        c.ct.TracePos = tq::PositionOffset(t);
         if (!tq::FyllSpData()) state.SkipWithError("FyllSpData failed");
         benchmark::DoNotOptimize(c.sp.DrawAmp.data());
         t = (t + 1) % 256;

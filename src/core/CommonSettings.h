@@ -258,7 +258,6 @@ struct WindowState {
     View ActiveView = View::None;   // the view window in front
     Flag SpOpen = 0, OsOpen = 0, PhOpen = 0, BscanOpen = 0, BscanTimeOpen = 0;
     Flag AllOpen = 0;
-    Flag ScrollOn = -1;
     bool SettingsUnsaved = false;   // a write of SP.ini failed: the settings in use are not the file's
     Flag MarkersOn = 0;       // marker function on: list window open
     Flag MarkerMode = 0;      // marker placing mode: a left click on the curve pins a marker

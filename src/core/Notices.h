@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/Codes.h"
+#include "core/TraceGeometry.h"
 
 namespace tq {
 
@@ -27,6 +28,17 @@ namespace tq {
 enum class PopupMenu {
     Markers,      // the Spectrum plot's: Marker Mode, Exit Marker Mode
     MarkerList,   // the marker list's: Delete Marker
+};
+
+// What the trace player does: a button acts (before any trace is computed), or a play loop has
+// stopped on the stop request.
+enum class PlayerAct {
+    First,
+    Rew,
+    Pause,
+    Fwd,
+    End,
+    Stopped,
 };
 
 // Keeps an answer to a notice in force; move-only.
@@ -103,11 +115,19 @@ struct Notices {
     Notice<bool> WriterBusy;
 
     // ---- Engine ------------------------------------------------------------------------
-    // The spectrum of the current trace (or Average-mode group) has been computed anew.
-    Notice<> SpectrumComputed;
+    // The spectrum of the current trace (or Average-mode group) has been computed anew, for the
+    // step the report names (StepKind::None when no step asked for it). This is how every open
+    // view follows a trace step or a recompute: its scroll bar, its drawing, its row.
+    Notice<const StepReport&> SpectrumComputed;
     // The reference draw lists have been built anew: the whole lists (span false, GenDraw_Ref)
     // or the span lists (span true, GenDrawSpan_Ref).
     Notice<bool> ReferenceListsBuilt;
+
+    // ---- The trace player -------------------------------------------------------------
+    // A player button acts, or a play loop stopped on the stop request; the steps it makes
+    // follow as SpectrumComputed. The views leave their placing and measuring modes, the
+    // waterfall readies its rows, the Spectrum window shows its peak (Pause, Stopped).
+    Notice<PlayerAct> PlayerActs;
 
     // ---- Texts for the main window's status bar ----------------------------------------
     // A status text for panel 1 .. 10 (the window function's name, a peak readout, ...).

@@ -57,6 +57,37 @@ void BigFile() {
     ct.StepBytes = static_cast<int64_t>(ct.TraceStep) * c.ds.Sp_Samples * 4;
 }
 
+int64_t TraceOffset(int64_t trace) {
+    const CommonSettings& c = cs();
+    return c.ct.TraceBase + 4 * int64_t(c.ds.Sp_Samples) * trace;
+}
+
+int64_t PositionOffset(int64_t position) { return TraceOffset(position * int64_t(cs().ct.TraceStep)); }
+
+void ClearPeakHold(size_t bins) { cs().sp.PeakHold.assign(bins, 0.0f); }
+
+void PeakHoldMovedBack() {
+    CommonSettings& c = cs();
+    if (c.st.ModeFFT != FftMode::PeakHold) return;
+    c.st.ModeFFT = FftMode::SingleTrace;
+    ClearPeakHold(static_cast<size_t>(std::max(c.sp.HoldBins, 0)) + 1);
+    c.ws.PeakHoldPaused = kTrue;
+}
+
+void PeakHoldMovedForward() {
+    CommonSettings& c = cs();
+    if (c.ws.PeakHoldPaused == kTrue) c.st.ModeFFT = FftMode::PeakHold;
+}
+
+void HandMoveRules(int32_t from, int32_t to) {
+    CommonSettings& c = cs();
+    if (to < from) PeakHoldMovedBack();
+    if (to > from) PeakHoldMovedForward();
+    const bool freqFall = c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue;
+    const bool timeFall = c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue;
+    if ((freqFall || timeFall) && to != from) c.sp.ScrollBack = to > from ? kFalse : kTrue;
+}
+
 void KillTempFile(const std::string& path) {
     struct stat st {};
     // A file marked read-only is not opened for writing, whoever runs the program.

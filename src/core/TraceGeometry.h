@@ -1,5 +1,9 @@
 #pragma once
-// The current-trace geometry of a loaded data set and the deletion of the work files.
+// The current-trace geometry of a loaded data set: which trace a scroll position shows, where
+// that trace lies in the work file, the rules a move of the current position follows, and the
+// deletion of the work files.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tq {
@@ -9,6 +13,54 @@ namespace tq {
 // Every position p <= ScrollMax addresses trace p * TraceStep, which exists; a data set of at
 // least one trace has at least position 0 in every display mode.
 void BigFile();
+
+// ---- Where a trace lies ----------------------------------------------------------------------
+// The 1-based byte position in the work file of trace t (counted from 0): TraceBase + 4·N·t with
+// N = Sp_Samples, the traces following each other without gaps. 64-bit: a work file beyond
+// 2 GiB steps as any other.
+int64_t TraceOffset(int64_t trace);
+// The 1-based byte position of scroll position p: its trace p·TraceStep, in Average mode the
+// first trace of the group of AverVal traces that the position stands for.
+int64_t PositionOffset(int64_t position);
+
+// ---- Rules of a move of the current position -------------------------------------------------
+// Peak-hold across moves: a move back while Peak-hold is shown suspends it (Single Trace is
+// shown, the held maxima are emptied and PeakHoldPaused is set); a move forward while it is
+// suspended shows Peak-hold again, holding anew from the trace reached. PeakHoldPaused stays set
+// until the Options reset it.
+void PeakHoldMovedBack();
+void PeakHoldMovedForward();
+// The held maxima emptied with `bins` entries.
+void ClearPeakHold(size_t bins);
+// A move by hand (a scroll bar or its keys) from position `from` to `to`: the Peak-hold rules
+// above, and, while the waterfall of the kind BscanShow names is open, ScrollBack says the
+// direction of a move to another position (the waterfall's row enters at the top going
+// forwards, at the bottom going back). With no waterfall open ScrollBack stays as it is.
+void HandMoveRules(int32_t from, int32_t to);
+
+// ---- What moved the current trace ------------------------------------------------------------
+// Every spectrum computed is reported with what asked for it (core/Notices.h, SpectrumComputed),
+// and each open view decides from that how it follows.
+enum class StepKind : uint8_t {
+    None,     // no step: the trace on show computed anew (a load, a setting, a reference, a layout)
+    Scroll,   // a scroll bar moved to the position: by hand, by its keys or by code
+    Play,     // one step of the player's Fwd or Rew; to the same position, Rew's redraw of the
+              // trace on show before its first step back
+    First,    // the player's First: position 0
+    End,      // the player's End: the last position
+    Filter,   // the band filter or the whitening set or switched: spectrum and time trace change
+    Span,     // the autotune set or switched: the spectrum's frequency axis follows the span
+    Gain,     // the gain set or switched: the time trace's amplitude changes
+};
+
+struct StepReport {
+    StepKind kind = StepKind::None;
+    int32_t from = 0;            // the position before the step
+    int32_t to = 0;              // the position now shown (CurTrace)
+    bool followRange = false;    // Filter: the amplitude range follows the processed spectrum
+    // The position changed: the open waterfall adds a row for it.
+    bool moved() const { return from != to; }
+};
 
 // Deletes one work file. A file that cannot be opened for reading and writing (a read-only
 // file) stays where it is. Never reports.

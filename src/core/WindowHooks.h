@@ -13,22 +13,9 @@
 namespace tq {
 
 struct WindowHooks {
-    // O-scope window: what another view's scroll step redraws.
-    std::function<void()> Time_Draw;              // the O-scope's Draw
-    std::function<void(int position)> SetOscopeScroll;   // its scroll bar, no recompute
-
-    // Phase window.
-    std::function<void()> Fasa_Draw_s;            // the Phase window's Draw_s
-    std::function<std::pair<int, int>()> PhaseSizeTw;    // its outer size, twips
-
-    // The spectrum measurements of the current trace, recomputed after a scroll step while
-    // they are shown.
+    // The Spectrum window's measurement readouts computed for the spectrum on show (the Options'
+    // Apply). Every trace step and recompute brings them up to date on its own.
     std::function<void()> NewValue;
-
-    // The open waterfall: its row for the scroll step just computed (at the top going forwards,
-    // at the bottom going backwards as ScrollBack says). Every scroll step and the player call
-    // it after the engine has computed the step.
-    std::function<void()> ScrallBScan;
 
     // The spectrum reference store: the shown slots' display values computed again for the
     // grid and axes in force (the Spectrum window's settings have changed).

@@ -4,9 +4,11 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "core/TraceGeometry.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
 #include "engine/SpectrumTools.h"
+#include "engine/TraceStep.h"
 
 namespace tq {
 
@@ -18,9 +20,9 @@ float filterBinWidth(float maxFreq, int32_t fftSize) {
 
 bool switchToolOn(Flag& on) {
     Spectrum& sp = cs().sp;
-    if (cs().st.ModeFFT == FftMode::PeakHold) sp.PeakHold.assign(size_t(std::max(sp.HoldBins, 0)) + 1, 0.0f);
+    if (cs().st.ModeFFT == FftMode::PeakHold) ClearPeakHold(size_t(std::max(sp.HoldBins, 0)) + 1);
     on = kTrue;
-    return FyllSpData();
+    return Recompute(StepKind::Filter, true);
 }
 
 } // namespace engine_detail
@@ -106,12 +108,14 @@ ToolSetup ApplyBandFilter(float hp, double hpFactor, float lp, double lpFactor) 
     sp.LPEdgeBin = p.LPEdgeBin;
     sp.HPStep = p.HPStep;
     sp.LPStep = p.LPStep;
+    // The filter and the spectrum reference curves are never shown together.
+    sp.RefOn = kFalse;
     return switchToolOn(sp.BoxFilterOn) ? ToolSetup::Ok : ToolSetup::ReadFailed;
 }
 
 void BandFilterOff() {
     cs().sp.BoxFilterOn = kFalse;
-    FyllSpData();
+    Recompute(StepKind::Filter);
 }
 
 } // namespace tq

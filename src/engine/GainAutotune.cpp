@@ -5,6 +5,7 @@
 #include "core/CommonSettings.h"
 #include "engine/Engine.h"
 #include "engine/SpectrumTools.h"
+#include "engine/TraceStep.h"
 
 namespace tq {
 
@@ -22,7 +23,7 @@ bool ApplyGain(double dB) {
     sp.GainFactor = *factor;
     sp.GainOn = kTrue;
     sp.GainDb = static_cast<float>(dB);
-    FyllSpData();
+    Recompute(StepKind::Gain);
     return true;
 }
 
@@ -30,7 +31,7 @@ void GainOff() {
     Spectrum& sp = cs().sp;
     sp.GainOn = kFalse;
     sp.GainDb = 0.0f;
-    FyllSpData();
+    Recompute(StepKind::Gain);
 }
 
 void ApplyAutotune(int level) {
@@ -38,14 +39,14 @@ void ApplyAutotune(int level) {
     c.st.AutotuneLevel = static_cast<float>(level);
     c.sp.AutotuneOn = kTrue;
     c.sp.SpanMode = kTrue;
-    FyllSpData();
+    Recompute(StepKind::Span);
 }
 
 void AutotuneOff() {
     Spectrum& sp = cs().sp;
     sp.AutotuneOn = kFalse;
     sp.SpanMode = kFalse;
-    FyllSpData();
+    Recompute(StepKind::Span);
 }
 
 } // namespace tq

@@ -5,9 +5,12 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
+#include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
+#include "engine/SpectrumTools.h"
+#include "engine/TraceStep.h"
 #include "platform/EoFFT.h"
 
 namespace tq {
@@ -196,9 +199,8 @@ int32_t sumGroup(int64_t first, int64_t count, int32_t N, std::vector<float>& su
     std::vector<float>& t = priv().trace;
     t.assign(size_t(N), 0.0f);
     int32_t present = 0;
-    const int64_t traceBytes = 4 * int64_t(std::max(c.ds.Sp_Samples, 0));
     for (int64_t j = first; j < first + count; ++j) {
-        c.ct.TracePos = c.ct.TraceBase + traceBytes * j;
+        c.ct.TracePos = TraceOffset(j);
         if (c.ct.TracePos <= 0) continue;
         const int32_t got = workFile().readAt(c.ct.TracePos, t.data(), N);
         if (got < 0) return -1;
@@ -237,7 +239,7 @@ bool LoadCurrentData() {
     EngineBuffers& eb = engineBuffers();
     forTrace(eb.FFTBuf, size_t(N) + 1);
     eb.FFTIm.assign(size_t(N) + 1, 0.0f);
-    if (c.ct.TracePos < 0) c.ct.TracePos = c.ct.TraceBase;
+    if (c.ct.TracePos < 0) c.ct.TracePos = TraceOffset(0);
     return workFile().readAt(c.ct.TracePos, eb.FFTBuf.data() + 1, N) >= 0;
 }
 
@@ -276,9 +278,11 @@ bool computeCurrentTrace();
 } // namespace
 
 bool FyllSpData() {
-    const bool done = computeCurrentTrace();
-    if (done) notices().SpectrumComputed();
-    return done;
+    const StepReport step = TakeStepReport();
+    if (!computeCurrentTrace()) return false;
+    if (step.followRange) FollowProcessedRange();
+    notices().SpectrumComputed(step);
+    return true;
 }
 
 namespace {
@@ -290,7 +294,7 @@ bool computeCurrentTrace() {
     PrivateBuffers& pb = priv();
 
     sp.WhiteDone = 0;
-    if (c.ct.TracePos < 0) c.ct.TracePos = c.ct.TraceBase;
+    if (c.ct.TracePos < 0) c.ct.TracePos = TraceOffset(0);
     const int32_t N = c.ds.FFTSize;
     if (N < 1) return false;
     ensureWinGain();
@@ -330,7 +334,7 @@ bool computeCurrentTrace() {
         h.inv = EoFFTInit(N, platform::kFFTInverse);
 
         if (freqEnter) {
-            sp.BottenTracePos = c.ct.TraceBase + 4 * int64_t(N) * int64_t(sp.BottenTrace);
+            sp.BottenTracePos = TraceOffset(sp.BottenTrace);
             if (workFile().readAt(sp.BottenTracePos, eb.FFTBuf2.data() + 1, N) < 0) return fail();
             windowBuffer(eb.FFTBuf2.data() + 1, N, &pb.freqTime);
             EoFFTReal(h.fwd, eb.FFTBuf2.data() + 1, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
@@ -340,9 +344,8 @@ bool computeCurrentTrace() {
             eb.FFTBufT.assign(n1, 0.0f);
             forTrace(eb.FFTImT, n1);
             const int64_t T = sp.TimeBottenTrace;
-            const int64_t traceBytes = 4 * int64_t(std::max(c.ds.Sp_Samples, 0));
             if (c.st.ModeFFT != FftMode::Average) {
-                sp.BottenTracePos = c.ct.TraceBase + traceBytes * T;
+                sp.BottenTracePos = TraceOffset(T);
                 if (workFile().readAt(sp.BottenTracePos, eb.FFTBufT.data() + 1, N) < 0) return fail();
             } else {
                 const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
@@ -416,7 +419,7 @@ bool FyllSpAver() {
         const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
         const int32_t present = sumGroup(sp.BottenTrace, av, N, sum);
         if (present < 0) return false;
-        sp.BottenTracePos = c.ct.TraceBase + 4 * int64_t(N) * int64_t(sp.BottenTrace);
+        sp.BottenTracePos = TraceOffset(sp.BottenTrace);
         const float div = float(std::max(present, 1));
         for (int32_t n = 1; n <= N; ++n) eb.FFTBuf2[size_t(n)] = sum[size_t(n - 1)] / div;
         windowBuffer(eb.FFTBuf2.data() + 1, N, &priv().freqTime);

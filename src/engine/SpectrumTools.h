@@ -50,6 +50,11 @@ ToolSetup ApplyBandFilter(float hp, double hpFactor, float lp, double lpFactor);
 // Cancel: the filter off (its parameters stay) and the current trace computed again.
 void BandFilterOff();
 
+// The amplitude range follows the processed spectrum: PlotRange = 1 - Fix(FloordB), at least
+// 1 dB. A band filter or whitening applied asks for it with its recompute (Recompute, Filter),
+// before the views draw the new spectrum.
+void FollowProcessedRange();
+
 // ---- Whitening ---------------------------------------------------------------------------
 
 // Apply: the band (a low of 0 or below means one bin width; high clipped to MaxFreq) into

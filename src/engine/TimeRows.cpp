@@ -7,6 +7,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/Parallel.h"
+#include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
@@ -32,7 +33,6 @@ using Sink = std::function<void(int64_t, const float*)>;
 struct TimeRows::Impl {
     int32_t N = 0;           // transform length: samples read and handed over per position
     int64_t S = 0;           // samples per trace in the work file
-    int64_t base = 0;        // byte offset of trace 0
     int64_t step = 0;        // traces per scroll position
     bool average = false;
     int64_t av = 1;          // traces per group in Average mode
@@ -64,7 +64,6 @@ TimeRows::TimeRows() : d_(std::make_unique<Impl>()) {
     Impl& d = *d_;
     d.N = std::max<int32_t>(c.ds.FFTSize, 0);
     d.S = std::max<int32_t>(c.ds.Sp_Samples, 0);
-    d.base = c.ct.TraceBase - 1;
     d.step = c.ct.TraceStep;
     d.average = c.st.ModeFFT == FftMode::Average;
     d.av = std::max<int16_t>(c.st.AverVal, 1);
@@ -129,7 +128,7 @@ bool TimeRows::Impl::runPart(Part& w, int64_t a0, int64_t last, int64_t blockByt
         const int64_t t0 = firstTrace(a);
         const int64_t count = (lastTrace(b) - t0) * S + N;
         w.block.resize(size_t(count));
-        const int64_t whole = w.reader->readSamples(base + 4 * S * t0, w.block.data(), count);
+        const int64_t whole = w.reader->readSamples(TraceOffset(t0) - 1, w.block.data(), count);
         if (whole < 0) return false;
         for (int64_t p = a; p <= b; ++p) {
             const float* trace = w.re.data();

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "core/CommonSettings.h"
+#include "core/TraceGeometry.h"
 #include "core/NumText.h"
 #include "core/Parallel.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
 #include "engine/SpectrumTools.h"
+#include "engine/TraceStep.h"
 #include "platform/EoFFT.h"
 
 namespace tq {
@@ -75,7 +77,6 @@ std::optional<std::pair<float, float>> scanWhite(BandBins band, const std::funct
     const std::pair<int64_t, int64_t> range = bandRange(band.low, band.high, N);
     const int64_t first = range.first, last = range.second;
     const int64_t S = std::max(c.ds.Sp_Samples, 0);
-    const int64_t base = c.ct.TraceBase - 1;
     const WindowSteps window(N);
     // A thread takes enough samples to be worth it.
     const int64_t least = std::max<int64_t>(1, (int64_t(1) << 16) / std::max<int64_t>(S, 1));
@@ -103,7 +104,7 @@ std::optional<std::pair<float, float>> scanWhite(BandBins band, const std::funct
                 blockFirst = t;
                 blockLast = std::min(b, t + perBlock - 1);
                 block.resize(size_t((blockLast - blockFirst) * S + N));
-                if (reader.readSamples(base + t * 4 * S, block.data(), int64_t(block.size())) < 0) {
+                if (reader.readSamples(TraceOffset(t) - 1, block.data(), int64_t(block.size())) < 0) {
                     f.ok = false;
                     return;
                 }
@@ -252,7 +253,7 @@ ToolSetup ApplyWhitening(float low, double lowFactor, float high, double highFac
 
 void WhiteningOff() {
     cs().sp.WhiteOn = kFalse;
-    FyllSpData();
+    Recompute(StepKind::Filter);
 }
 
 void FyllWhite() {

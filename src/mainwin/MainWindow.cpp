@@ -119,7 +119,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     installWaterfallCommands(*this);
     installImportRoad(*this);
     installReferenceCommands(*this);
-    installPlayer(*this);
+    // The player's buttons; a view closed during play stops it.
+    onCommand(Button::First, [] { PlayerFirst(); });
+    onCommand(Button::Rew, [] { PlayerRew(); });
+    onCommand(Button::Pause, [] { PlayerPause(); });
+    onCommand(Button::Fwd, [] { PlayerFwd(); });
+    onCommand(Button::End, [] { PlayerEnd(); });
+    keepAnswer(StopPlayWhenAViewCloses());
     installViewCommands(*this);
     installProcessingCommands(*this);
     installOptionsCommands(*this);

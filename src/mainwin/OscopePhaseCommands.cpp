@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/ToolbarIcons.h"
 #include "platform/ProgramFolder.h"
@@ -90,9 +91,6 @@ void setFlipped(MainWindow& w, bool on) {
 } // namespace
 
 void installOscopePhaseCommands(MainWindow& w) {
-    oscope::installOscopeHooks();
-    phase::installPhaseHooks();
-
     w.onCommand(Menu::mnuTime, [] { oscope::ShowOscope(); });
     w.onCommand(Menu::mnuPhase, [] { phase::ShowPhase(); });
 
@@ -124,6 +122,18 @@ void installOscopePhaseCommands(MainWindow& w) {
         w.setMenuChecked(Menu::mnuCur, on);
         if (oscope::frmTime* t = oscope::oscopeWindow()) t->Kursor();
     });
+
+    // The player's First, Rew, Fwd and End switch the cursors off as Edit > Cursor does; Pause
+    // leaves them on.
+    w.keepAnswer(notices().PlayerActs.answer([&w](PlayerAct a) {
+        if (a == PlayerAct::Pause || a == PlayerAct::Stopped) return;
+        auto& ws = cs().ws;
+        if (ws.OsOpen != kTrue || ws.CursorOn != kTrue) return;
+        if (w.runCommand(Menu::mnuCur) && ws.CursorOn != kTrue) return;
+        ws.CursorOn = kFalse;
+        w.raiseTb(Button::Cursor);
+        w.setMenuChecked(Menu::mnuCur, false);
+    }));
 
     // Tools > Flip switches by the flag, its button by the state its click left.
     w.onCommand(Menu::mnuFlip, [&w] { setFlipped(w, cs().ws.Flipped == kFalse); });

@@ -7,7 +7,6 @@
 namespace tq {
 
 void installWaterfallCommands(MainWindow& w) {
-    waterfall::installWaterfallHooks();
     w.onCommand(Menu::mnuBscan, [] { waterfall::ShowWaterfall(); });
     // View > Palette (and the toolbar's Palette button): the chooser while a waterfall is open.
     w.onCommand(Menu::mnuPalettet, [&w] {

@@ -128,12 +128,16 @@ TEST_F(OscopePhaseCommands, AReloadLeavesEveryWindowOnTheSameTrace) {
     EXPECT_EQ(c.ct.CurTrace, 0);
     EXPECT_EQ(c.ct.TracePos, 1);
     EXPECT_EQ(c.sp.PeakBin, 10);
-    EXPECT_EQ(c.ws.ScrollOn, -1);
     EXPECT_EQ(sp->HS()->value(), 0);
     EXPECT_EQ(os->HS()->value(), 0);
     EXPECT_EQ(ph->HS()->value(), 0);
     EXPECT_FALSE(os->TracePts().empty());
     EXPECT_FALSE(ph->PhasePts().empty());
+    // The bars step again after the reload, and every window follows.
+    os->HS()->setValue(2);
+    EXPECT_EQ(c.ct.CurTrace, 2);
+    EXPECT_EQ(sp->HS()->value(), 2);
+    EXPECT_EQ(ph->HS()->value(), 2);
 }
 
 TEST_F(OscopePhaseCommands, OscopeToolsFromMenusAndToolbar) {

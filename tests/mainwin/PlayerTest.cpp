@@ -1,17 +1,20 @@
 // The trace player driven through the toolbar with a scripted yield: which trace each open
-// window was asked to show, the flags the loops leave, nested loops and commands that stop play.
+// window drew, the flags the loops leave, nested loops and commands that stop play.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QScrollBar>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "mainwin/Player.h"
 #include "support/MainWindowSession.h"
 #include "views/oscope/frmTime.h"
 #include "views/phase/frmFasa.h"
+#include "views/spectrum/SpectrumGeometry.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {
@@ -21,7 +24,8 @@ using test::MainWindowSession;
 
 constexpr int kTraces = 8;   // positions 0 .. 7
 
-// One call the player made in a window, with the trace current at that moment.
+// One drawing of a window (or the player asking the Spectrum window for its peak readout), with
+// the trace current at that moment.
 struct Call {
     std::string what;
     int32_t trace;
@@ -38,19 +42,31 @@ protected:
         s.w->runCommand(Menu::mnuTime);
         s.w->runCommand(Menu::mnuPhase);
         EXPECT_EQ(cs().ct.ScrollMax, kTraces - 1);
-        record(playerViews().DrawTimer, "Spectrum");
-        record(playerViews().TimerDraw, "O-scope");
-        record(playerViews().Fasa_Draw_s, "Phase");
-        record(playerViews().ShowMax, "ShowMax");
-        record(playerViews().ClearSpectrum, "ClearSpectrum");
+        // Answered after the windows: what they drew for each step, and what the player said.
+        look(false);
+        calls.clear();   // what the import and the opening drew
+        answers.push_back(notices().SpectrumComputed.answer([this](const StepReport&) { look(true); }));
+        answers.push_back(notices().PlayerActs.answer([this](PlayerAct a) {
+            look(false);
+            if (a == PlayerAct::Pause || a == PlayerAct::Stopped) calls.push_back({"ShowMax", cs().ct.CurTrace});
+        }));
         s.ui.ui->doEventsCount = 0;   // the import's own yields
     }
 
-    void record(std::function<void()>& f, std::string what) {
-        f = [this, real = f, what] {
-            calls.push_back({what, cs().ct.CurTrace});
-            if (real) real();
+    // The drawings of the open windows since the last look, one call each: the curves and
+    // traces only when `draws` (a step's), the clearing of the Spectrum plot always.
+    void look(bool draws) {
+        const int32_t t = cs().ct.CurTrace;
+        auto seen = [&](const char* what, int now, int& last, bool record) {
+            for (int i = last; record && i < now; ++i) calls.push_back({what, t});
+            last = now;
         };
+        if (auto* w = spectrum::spectrumWindow()) {
+            seen("Spectrum", w->drawCount(), spectrumDraws, draws);
+            seen("ClearSpectrum", w->picFFT()->clearCount(), spectrumClears, true);
+        }
+        if (auto* w = oscope::oscopeWindow()) seen("O-scope", w->drawCount(), oscopeDraws, draws);
+        if (auto* w = phase::phaseWindow()) seen("Phase", w->drawCount(), phaseDraws, draws);
     }
     // The traces one window was asked to show, in order.
     std::vector<int32_t> traces(const std::string& what) const {
@@ -66,9 +82,21 @@ protected:
         const auto& ct = cs().ct;
         return ct.TracePos == ct.TraceBase + ct.StepBytes * ct.CurTrace;
     }
+    // Once the player is idle the scroll bars step again, and the open windows follow.
+    void expectBarsStepByHand() {
+        const int32_t p = cs().ct.CurTrace == 5 ? 6 : 5;
+        spectrum::spectrumWindow()->HS()->setValue(p);
+        EXPECT_EQ(cs().ct.CurTrace, p);
+        EXPECT_TRUE(computedCurrent());
+        if (auto* os = oscope::oscopeWindow()) {
+            EXPECT_EQ(os->HS()->value(), p);
+        }
+    }
 
     MainWindowSession s;
     std::vector<Call> calls;
+    std::vector<Answer> answers;
+    int spectrumDraws = 0, spectrumClears = 0, oscopeDraws = 0, phaseDraws = 0;
 };
 
 TEST_F(PlayerTest, FwdShowsEveryFollowingTraceInEveryWindowAndYieldsOncePerTrace) {
@@ -82,10 +110,10 @@ TEST_F(PlayerTest, FwdShowsEveryFollowingTraceInEveryWindowAndYieldsOncePerTrace
     EXPECT_EQ(s.ui.ui->doEventsCount, 5);
     EXPECT_EQ(cs().ct.CurTrace, 7);
     EXPECT_TRUE(computedCurrent());
-    EXPECT_EQ(cs().ws.ScrollOn, kTrue);
     EXPECT_EQ(spectrum::spectrumWindow()->HS()->value(), 7);
     EXPECT_EQ(oscope::oscopeWindow()->HS()->value(), 7);
     EXPECT_EQ(playerLoops(), 0);
+    expectBarsStepByHand();
 }
 
 TEST_F(PlayerTest, RewRedrawsTheCurrentTraceThenPlaysDownToTheFirst) {
@@ -94,7 +122,6 @@ TEST_F(PlayerTest, RewRedrawsTheCurrentTraceThenPlaysDownToTheFirst) {
     EXPECT_EQ(traces("Spectrum"), (std::vector<int32_t>{3, 2, 1, 0}));
     EXPECT_EQ(traces("Phase"), (std::vector<int32_t>{3, 2, 1, 0}));
     EXPECT_EQ(cs().sp.ScrollBack, kTrue);
-    EXPECT_EQ(cs().ws.ScrollOn, kTrue);
 
     // At the ends nothing is stepped: Fwd at the last position, Rew at 0 (after its redraw).
     calls.clear();
@@ -104,11 +131,16 @@ TEST_F(PlayerTest, RewRedrawsTheCurrentTraceThenPlaysDownToTheFirst) {
     calls.clear();
     click(Button::Fwd);
     EXPECT_TRUE(calls.empty());
+    expectBarsStepByHand();
 }
 
 TEST_F(PlayerTest, PauseStopsOnTheTraceEveryWindowShowsAndFwdGoesOnWithTheNext) {
     onYield([this](int n) {
-        EXPECT_EQ(cs().ws.ScrollOn, kFalse);   // the views leave their bars to the player
+        if (n == 2) {
+            // While the player plays the bars are its own: a move by hand steps nowhere.
+            spectrum::spectrumWindow()->HS()->setValue(6);
+            EXPECT_EQ(cs().ct.CurTrace, 1);
+        }
         if (n == 4) click(Button::Pause);
     });
     click(Button::Fwd);
@@ -117,13 +149,16 @@ TEST_F(PlayerTest, PauseStopsOnTheTraceEveryWindowShowsAndFwdGoesOnWithTheNext) 
     EXPECT_EQ(traces("O-scope"), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(traces("ShowMax").size(), 2u);   // Pause's, then the loop's at its stop
     EXPECT_EQ(cs().ws.PlayPause, kTrue);
-    EXPECT_EQ(cs().ws.ScrollOn, kTrue);
     EXPECT_EQ(spectrum::spectrumWindow()->HS()->value(), 3);
+    // The peak readout is that of the trace every window shows.
+    EXPECT_EQ(spectrum::spectrumWindow()->lblAbout()->text().toStdString(),
+              spectrum::PeakReadout(cs().sp.PeakFreq, cs().sp.PeakdB, cs().st.ShowdBFS == kTrue).label);
 
     calls.clear();
     onYield(nullptr);
     click(Button::Fwd);
     EXPECT_EQ(traces("O-scope"), (std::vector<int32_t>{4, 5, 6, 7}));
+    expectBarsStepByHand();
 }
 
 TEST_F(PlayerTest, RewDuringFwdRunsBackToTheFirstThenTheForwardPlayGoesOnFromThere) {
@@ -132,8 +167,10 @@ TEST_F(PlayerTest, RewDuringFwdRunsBackToTheFirstThenTheForwardPlayGoesOnFromThe
         if (n == 3) {
             click(Button::Rew);   // runs its whole backward play inside this yield
             innerEnded = n;
-            EXPECT_EQ(cs().ws.ScrollOn, kFalse);   // the outer loop still runs: no scroll handling
             EXPECT_EQ(playerLoops(), 1);
+            // The outer loop still runs: the bars are still the player's.
+            oscope::oscopeWindow()->HS()->setValue(5);
+            EXPECT_EQ(cs().ct.CurTrace, 0);
         }
     });
     click(Button::Fwd);
@@ -142,7 +179,7 @@ TEST_F(PlayerTest, RewDuringFwdRunsBackToTheFirstThenTheForwardPlayGoesOnFromThe
     EXPECT_EQ(innerEnded, 3);
     EXPECT_EQ(cs().ct.CurTrace, 7);
     EXPECT_EQ(cs().sp.ScrollBack, kFalse);   // the outer loop took its direction back
-    EXPECT_EQ(cs().ws.ScrollOn, kTrue);
+    expectBarsStepByHand();
 }
 
 TEST_F(PlayerTest, AnOuterLoopNeverStepsPastTheEndAnInnerLoopReached) {
@@ -176,12 +213,12 @@ TEST_F(PlayerTest, FirstAndEndJumpStopThePlayAndSwitchTheCursorsOff) {
         EXPECT_EQ(traces("Spectrum"), (std::vector<int32_t>{4, c.trace}));
         EXPECT_EQ(traces("Phase"), (std::vector<int32_t>{4, c.trace}));
         EXPECT_EQ(cs().ws.PlayPause, kTrue);
-        EXPECT_EQ(cs().ws.ScrollOn, kTrue);
         EXPECT_TRUE(computedCurrent());
         EXPECT_EQ(oscope::oscopeWindow()->HS()->value(), c.trace);
         EXPECT_EQ(cs().ws.CursorOn, kFalse);
         EXPECT_FALSE(s.w->tbPressed(Button::Cursor));
         EXPECT_FALSE(s.w->menuChecked(Menu::mnuCur));
+        expectBarsStepByHand();
     }
     // Pause leaves the cursors on.
     cs().ws.CursorOn = kTrue;
@@ -233,7 +270,7 @@ TEST_F(PlayerTest, AViewClosedDuringPlayStopsThePlayAndGetsNoFurtherCall) {
     EXPECT_EQ(cs().ct.CurTrace, 2);
     EXPECT_EQ(traces("O-scope"), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(cs().ws.OsOpen, kFalse);
-    EXPECT_EQ(cs().ws.ScrollOn, kTrue);
+    expectBarsStepByHand();
 }
 
 TEST_F(PlayerTest, ImportAndExitDuringPlayRunOnceThePlayHasStopped) {

@@ -33,6 +33,7 @@ void PlotCanvas::setOuterGeometry(int left, int top, int width, int height) {
 
 void PlotCanvas::setBackColor(QRgb color) {
     back_ = 0xFF000000u | color;
+    ++clears_;
     image_.fill(back_);
     update();
 }

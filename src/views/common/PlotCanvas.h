@@ -29,6 +29,8 @@ public:
     // Fills the image with the colour and keeps it as back colour.
     void setBackColor(QRgb color);
     QRgb backColor() const { return back_; }
+    // How often the image has been cleared (setBackColor); for tests.
+    int clearCount() const { return clears_; }
 
     void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb color);
     void drawPolyline(const std::vector<IPoint>& pts, QRgb color);
@@ -41,6 +43,7 @@ private:
     int border_;
     QRgb back_ = 0xFFFFFFFFu;
     QImage image_;
+    int clears_ = 0;
 };
 
 // Colours as the settings hold them: the decimal text of red + 256·green + 65536·blue.

@@ -16,21 +16,6 @@ namespace tq::oscope {
 
 using views::twipsRect;
 
-namespace {
-
-// The O-scope after the gain changed: its plot cleared in its back colour, the vertical scale
-// and the trace drawn again, and the measurement cursors placed on the new trace.
-void redrawOscope() {
-    frmTime* t = cs().ws.OsOpen == kTrue ? oscopeWindow() : nullptr;
-    if (!t) return;
-    t->picGraph()->setBackColor(views::rgbOfColorText(cs().st.Time_BackColor));
-    t->CountAmpl();
-    t->Draw();
-    if (cs().ws.CursorOn == kTrue) t->Kursor();
-}
-
-} // namespace
-
 dlgDoGain::dlgDoGain(QWidget* owner) : ToolDialog(owner, "dlgDoGain", "Gain", 3300, 1740) {
     escCancels = true;
     auto* frame = new QGroupBox(this);
@@ -60,14 +45,11 @@ bool dlgDoGain::apply() {
         views::RefuseValue("Wrong value was entred!");
         return false;
     }
-    redrawOscope();
+    // The O-scope follows the amplified trace on its own: its scale, its trace, its cursors.
     return true;
 }
 
-void dlgDoGain::cancel() {
-    GainOff();
-    redrawOscope();
-}
+void dlgDoGain::cancel() { GainOff(); }
 
 void ShowGain(QWidget* owner, QWidget* timeWaterfallPlot) {
     dlgDoGain d(owner);

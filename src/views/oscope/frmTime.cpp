@@ -6,14 +6,15 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "core/NumText.h"
-#include "core/WindowHooks.h"
 #include "engine/Engine.h"
+#include "engine/TraceStep.h"
 #include "import/ReaderToolkit.h"
 #include "platform/Ui.h"
 #include "views/common/InvertLines.h"
@@ -129,10 +130,12 @@ frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
     band_ = new views::InvertLines(picGraph_, 4);
     picGraph_->installEventFilter(this);
     dragger_ = new views::LabelDragger(this, picGraph_);
-    // The cursors read the trace anew whichever control (a scroll bar, the keyboard, the
-    // player, a tool) had it computed.
-    spectrumComputed_ = notices().SpectrumComputed.answer([this] {
-        if (loaded_ && instance() == this && cs().ws.CursorOn == kTrue && layout_.usable()) KursorUpdate();
+    // Every spectrum computed, whichever control (a scroll bar, the keyboard, the player, a
+    // tool) asked for it: the cursors read the trace anew, and the window follows the step.
+    spectrumComputed_ = notices().SpectrumComputed.answer([this](const StepReport& s) {
+        if (!loaded_ || instance() != this) return;
+        if (cs().ws.CursorOn == kTrue && layout_.usable()) KursorUpdate();
+        FollowStep(s);
     });
 }
 
@@ -161,7 +164,6 @@ void frmTime::Form_Load() {
         c.ws.AnalysOn = kFalse;
         ZoomSamples_ = n;
         c.ws.VoltRange = c.st.Reference;
-        c.ws.ScrollOn = kFalse;   // no scrolling until the first layout has finished
         for (int i = 0; i <= 3; ++i) lblSText_[static_cast<size_t>(i)]->move(-100, lblSText_[static_cast<size_t>(i)]->y());
         setUnits();
         txtText_ = units_.unitText;
@@ -174,9 +176,12 @@ void frmTime::Form_Load() {
         picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
         GridLines();
         HS_->setGeometry(kPlotLeft, whole(layout_.hsTop), whole(layout_.GraphW), kScrollHeight);
-        HS_->setMaximum(c.ct.ScrollMax);
-        c.ct.CurTrace = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
-        HS_->setValue(c.ct.CurTrace);
+        {
+            const QSignalBlocker guard(HS_);   // the bar starts where the trace is: no step
+            HS_->setMaximum(c.ct.ScrollMax);
+            c.ct.CurTrace = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
+            HS_->setValue(c.ct.CurTrace);
+        }
         HS_->setEnabled(c.ds.NoTraces != 1);
         CountTime();
         CountAmpl();
@@ -235,7 +240,6 @@ void frmTime::Form_Resize() {
         if (c.ws.OscRefOn == kTrue) CreateRef();
         Draw();
         if (c.ws.CursorOn == kTrue) ReloadKursor();
-        c.ws.ScrollOn = kTrue;
     } catch (...) {
     }
 }
@@ -372,6 +376,7 @@ void frmTime::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb colo
 
 void frmTime::Draw() {
     if (!layout_.usable()) return;
+    ++drawCount_;
     try {
         auto& c = cs();
         const QRgb back = colorOf(c.st.Time_BackColor);
@@ -468,46 +473,61 @@ void frmTime::PrintNu() { views::PrintNu(this); }
 // ---- trace scrolling ----
 
 void frmTime::HS_Change(int value) {
-    if (cs().ws.ScrollOn != kTrue) return;
+    // While the player plays the bar is its own; the next step puts it back on the trace.
+    if (PlayLoops() > 0) return;
     // The new trace's spectrum-computed notice has the cursors read it.
     ScrollNu(value);
 }
 
+// The step to position p; this window, like every open view, follows it when it is computed.
 void frmTime::ScrollNu(int p) {
-    auto& c = cs();
     try {
-        const int32_t cur = c.ct.CurTrace;
-        if (c.ws.PeakHoldPaused == kTrue && p > cur) c.st.ModeFFT = FftMode::PeakHold;
-        const bool freqFall = c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue;
-        const bool timeFall = c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue;
-        if ((freqFall || timeFall) && p != cur) c.sp.ScrollBack = p > cur ? kFalse : kTrue;
-        c.ct.CurTrace = p;
-        c.ct.TracePos = int64_t(c.ct.TraceStep) * c.ct.CurTrace * (int64_t(c.ds.Sp_Samples) * 4) + c.ct.TraceBase;
-        spectrum::ComputeSpectrum();
-        if ((freqFall || timeFall) && p != cur) callHook(hooks().ScrallBScan);
-        // The spectrum measurements describe the trace the Spectrum window now shows.
-        if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
-        spectrum::frmFFT_A* sp = spectrum::spectrumWindow();
-        if (c.ws.SpOpen == kTrue && sp) {
-            c.ws.ScrollOn = kFalse;
-            sp->HS()->setValue(p);
-            c.ws.ScrollOn = kTrue;
-            sp->Draw_s();
-        }
-        if (c.ws.PhOpen == kTrue) {
-            c.ws.ScrollOn = kFalse;
-            callHook(hooks().Fasa_Draw_s);
-            c.ws.ScrollOn = kTrue;
-        }
-        if (instance() == this) Draw();
+        StepTo(p, StepKind::Scroll);
     } catch (...) {
     }
 }
 
+void frmTime::setBar(int32_t position) {
+    const QSignalBlocker guard(HS_);   // a bar set to follow a step is no step of its own
+    HS_->setValue(position);
+}
+
 void frmTime::TimerDraw() {
     const int32_t cur = cs().ct.CurTrace;
-    HS_->setValue(cur == 0 ? 0 : std::min(cur, HS_->maximum()));
+    setBar(cur == 0 ? 0 : std::min(cur, HS_->maximum()));
     Draw();
+}
+
+void frmTime::FollowStep(const StepReport& s) {
+    auto& c = cs();
+    switch (s.kind) {
+    case StepKind::Scroll:
+        setBar(c.ct.CurTrace);
+        Draw();
+        break;
+    case StepKind::Play:
+    case StepKind::First: TimerDraw(); break;
+    case StepKind::End: {
+        // The bar goes to its end as under the user's hand: a bar already there stays as it is,
+        // and one whose end is not the trace computed steps there.
+        if (HS_->value() == HS_->maximum()) break;
+        const int end = HS_->maximum();
+        setBar(end);
+        if (end != c.ct.CurTrace) StepTo(end, StepKind::Scroll);
+        else Draw();
+        break;
+    }
+    case StepKind::Filter: Draw(); break;
+    case StepKind::Gain:
+        // The amplified trace: the plot cleared, the vertical scale, the trace and the cursors.
+        picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
+        CountAmpl();
+        Draw();
+        if (c.ws.CursorOn == kTrue) Kursor();
+        break;
+    case StepKind::Span:
+    case StepKind::None: break;
+    }
 }
 
 // ---- dragging labels and cursor lines ----
@@ -966,16 +986,6 @@ frmTime* oscopeWindow() { return instance().data(); }
 frmTime* LoadOscope() { return views::loadView(instance(), {kDesignWidth, kDesignHeight}); }
 
 void ShowOscope() { views::showView(instance(), {kDesignWidth, kDesignHeight}); }
-
-void installOscopeHooks() {
-    auto& h = hooks();
-    h.Time_Draw = [] {
-        if (frmTime* w = oscopeWindow()) w->Draw();
-    };
-    h.SetOscopeScroll = [](int p) {
-        if (frmTime* w = oscopeWindow()) w->HS()->setValue(p);
-    };
-}
 
 QWidget* frmTime::textPlot() const { return picGraph_; }
 

@@ -43,6 +43,8 @@ public:
     void GridLines();
     void UpdateTime();
     void Draw();
+    // One player frame: the bar put on CurTrace (at most its maximum) and the trace computed
+    // drawn. No step of its own.
     void TimerDraw();
     void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb color);
     void MaxMin();
@@ -111,6 +113,8 @@ public:
     QLabel* imgZoom() const { return imgZoom_; }
     views::InvertLines* crosshair() const { return crosshair_; }   // 0 lnPec_V, 1 lnPec_G
     views::InvertLines* zoomBand() const { return band_; }         // shZoom's four edges
+    // How often the trace has been drawn (Draw) since the window opened; for tests.
+    int drawCount() const { return drawCount_; }
 
 
 protected:
@@ -126,6 +130,9 @@ private:
     void Form_Unload() override;
     void HS_Change(int value);
     void ScrollNu(int p);
+    void setBar(int32_t position);
+    // How this window follows a computed step.
+    void FollowStep(const StepReport& s);
     void CountTime();
     void showTimeLabels();
     void setUnits();
@@ -198,7 +205,8 @@ private:
     std::array<std::string, 2> KurTime_{"0", "0"}, lblKAmp_{"0", "0"};
     bool LineDrag_ = false, TextDrag_ = false;
     bool loaded_ = false;
-    Answer spectrumComputed_;   // the cursors read every new trace, whoever moved to it
+    Answer spectrumComputed_;   // every new trace, whoever moved to it: cursors, bar, trace
+    int drawCount_ = 0;
 };
 
 // The window while it is open, else null.
@@ -207,7 +215,5 @@ frmTime* oscopeWindow();
 frmTime* LoadOscope();
 // View > O-scope: the open window comes to the front, a closed one is loaded.
 void ShowOscope();
-// Fills the hooks that the O-scope window answers (the main window calls it at start-up).
-void installOscopeHooks();
 
 } // namespace tq::oscope

@@ -6,12 +6,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <cmath>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "core/NumText.h"
-#include "core/WindowHooks.h"
 #include "views/common/InvertLines.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/ViewRoutines.h"
@@ -69,6 +69,23 @@ frmFasa::frmFasa() : ViewWindow(QStringLiteral("Phase")) {
     }
     crosshair_ = new views::InvertLines(picF_, 2);
     dragger_ = new views::LabelDragger(this, picF_);
+    // Every trace step, whoever asked for it: the hidden bar and the phase curve follow. The
+    // player's First and End start the plot afresh.
+    stepped_ = notices().SpectrumComputed.answer([this](const StepReport& s) {
+        if (!loaded_ || instance() != this) return;
+        switch (s.kind) {
+        case StepKind::First:
+        case StepKind::End: picF_->setBackColor(colorOf(cs().st.F_BackColor)); [[fallthrough]];
+        case StepKind::Scroll:
+        case StepKind::Play: {
+            const QSignalBlocker guard(HS_);
+            HS_->setValue(cs().ct.CurTrace);
+            Draw_s();
+            break;
+        }
+        default: break;
+        }
+    });
 }
 
 frmFasa::~frmFasa() {
@@ -143,6 +160,7 @@ void frmFasa::DrawGrid() {
 // ---- drawing ----
 
 void frmFasa::Draw_s() {
+    ++drawCount_;
     if (cs().ws.PhRefOn == kTrue) CreateRef();
     else DrawFasa();
 }
@@ -285,18 +303,6 @@ frmFasa* phaseWindow() { return instance().data(); }
 frmFasa* LoadPhase() { return views::loadView(instance(), {kDesignWidth, kDesignHeight}); }
 
 void ShowPhase() { views::showView(instance(), {kDesignWidth, kDesignHeight}); }
-
-void installPhaseHooks() {
-    auto& h = hooks();
-    h.Fasa_Draw_s = [] {
-        if (frmFasa* w = phaseWindow()) w->Draw_s();
-    };
-    h.PhaseSizeTw = [] {
-        frmFasa* w = phaseWindow();
-        const QSize o = w ? w->outerSize() : QSize();
-        return std::make_pair(o.width() * 15, o.height() * 15);
-    };
-}
 
 QWidget* frmFasa::textPlot() const { return picF_; }
 

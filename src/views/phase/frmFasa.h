@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "core/Notices.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ScreenText.h"
 #include "views/common/ViewWindow.h"
@@ -41,6 +42,8 @@ public:
     views::PlotCanvas* picF() const { return picF_; }
     views::PlotCanvas* picText() const { return picText_; }
     QScrollBar* HS() const { return HS_; }
+    // How often the phase curve has been drawn (Draw_s) since the window opened; for tests.
+    int drawCount() const { return drawCount_; }
     QLabel* lblX(int i) const { return lblX_[static_cast<size_t>(i)]; }
     QLabel* lblY(int i) const { return lblY_[static_cast<size_t>(i)]; }
     QLabel* lblSX() const { return lblSX_; }
@@ -93,6 +96,8 @@ private:
     std::vector<views::IPoint> refPts1_, refPts2_;
     float MouseX_ = 0, MouseY_ = 0;
     bool loaded_ = false;
+    Answer stepped_;
+    int drawCount_ = 0;
 };
 
 // The window while it is open, else null.
@@ -101,7 +106,5 @@ frmFasa* phaseWindow();
 frmFasa* LoadPhase();
 // View > Phase: the open window comes to the front, a closed one is loaded.
 void ShowPhase();
-// Fills the hooks that the Phase window answers (the main window calls it at start-up).
-void installPhaseHooks();
 
 } // namespace tq::phase

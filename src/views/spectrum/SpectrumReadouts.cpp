@@ -34,13 +34,8 @@ void frmFFT_A::makeReadouts() {
         l->hide();
         An_[i] = l;
     }
-    spectrumComputed_ = notices().SpectrumComputed.answer([this] {
+    spectrumComputed_ = notices().SpectrumComputed.answer([this](const StepReport&) {
         const Spectrum& sp = cs().sp;
-        // Autotune moves the span with the peak of each trace: the frequency axis follows it.
-        if (sp.AutotuneOn == kTrue && sp.SpanMode == kTrue && layout_.usable()) {
-            DrawGrid();
-            Draw_s();
-        }
         // While a measurement is on, its readout describes every trace the engine computes,
         // also when another window or the player moved to it.
         if (sp.AnActive == kTrue) {

@@ -4,11 +4,9 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
-#include "engine/Engine.h"
 #include "engine/SpectrumTools.h"
 #include "views/spectrum/ToolViews.h"
 #include "views/spectrum/dlgMarkers.h"
-#include "views/spectrum/frmFFT_A.h"
 
 namespace tq::spectrum {
 
@@ -29,25 +27,14 @@ dlgAutotune::dlgAutotune(QWidget* owner) : ToolDialog(owner, "dlgAutotune", "Aut
 bool dlgAutotune::apply() {
     // Markers stored for the axis shown so far mean nothing on the autotune span.
     if (cs().ws.MarkersOn == kTrue) NoMarkers();
+    // The Spectrum window follows the span on its own.
     ApplyAutotune(cmbL->currentText().toInt());
-    frmFFT_A* w = spectrumWindow();
-    if (w) w->DrawGrid();
-    if (cs().sp.RefOn == kTrue) SamToWidth_Ref();
-    if (w) w->Draw_s();
     return true;
-}
-
-void AutotuneOffRedraw() {
-    AutotuneOff();
-    if (frmFFT_A* w = spectrumWindow()) {
-        w->DrawGrid();
-        w->Draw_s();
-    }
 }
 
 void dlgAutotune::cancel() {
     if (cs().ws.MarkersOn == kTrue) NoMarkers();
-    AutotuneOffRedraw();
+    AutotuneOff();
 }
 
 void ShowAutotune(QWidget* owner) {

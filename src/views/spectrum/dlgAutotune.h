@@ -21,8 +21,5 @@ protected:
 // View > Autotune and the Autotune button switching on: the dialog, modal, over the Spectrum
 // window's plot.
 void ShowAutotune(QWidget* owner);
-// Autotune and span switched off and the Spectrum window redrawn over the whole band (the
-// command switching autotune off; the dialog's Cancel).
-void AutotuneOffRedraw();
 
 } // namespace tq::spectrum

@@ -6,7 +6,6 @@
 #include "core/Notices.h"
 #include "engine/SpectrumTools.h"
 #include "views/spectrum/ToolViews.h"
-#include "views/spectrum/frmFFT_A.h"
 
 namespace tq::spectrum {
 
@@ -37,6 +36,9 @@ bool dlgBoxFilter::apply() {
         views::RefuseValue(kMsgEmptyBand);
         return false;
     }
+    // Applying it hides the spectrum reference curves: the filter and they are never shown
+    // together. The Spectrum and O-scope windows follow the recomputed trace on their own.
+    const bool refsShown = cs().sp.RefOn == kTrue;
     switch (ApplyBandFilter(hp, hpFactor, lp, lpFactor)) {
     case ToolSetup::BadLow: views::RefuseValue("Enter value for HP"); return false;
     case ToolSetup::BadHigh: views::RefuseValue("Enter value for LP"); return false;
@@ -44,24 +46,12 @@ bool dlgBoxFilter::apply() {
     case ToolSetup::Ok:
     case ToolSetup::ReadFailed: break;   // the filter is on; the next trace read shows it
     }
-    RedrawSpectrumAndOscope();
-    // The filter and the spectrum reference curves are never shown together.
-    auto& sp = cs().sp;
-    if (sp.RefOn == kTrue) {
-        sp.RefOn = kFalse;
-        if (frmFFT_A* w = spectrumWindow()) {
-            w->DrawGrid();
-            w->Draw_s();
-        }
-        notices().ReferencesShown(View::Spectrum, false);
-    }
-    FollowProcessedRange();
+    if (refsShown) notices().ReferencesShown(View::Spectrum, false);
     return true;
 }
 
 void dlgBoxFilter::cancel() {
     BandFilterOff();
-    RedrawSpectrumAndOscope();
     notices().BandFilterOff();
 }
 

@@ -66,15 +66,11 @@ bool dlgWhite::apply() {
         break;
     case ToolSetup::Ok: break;
     }
-    RedrawSpectrumAndOscope();
-    FollowProcessedRange();
+    // The Spectrum and O-scope windows follow the whitened trace on their own.
     return true;
 }
 
-void dlgWhite::cancel() {
-    WhiteningOff();
-    RedrawSpectrumAndOscope();
-}
+void dlgWhite::cancel() { WhiteningOff(); }
 
 void ShowWhitening(QWidget* owner) {
     dlgWhite d(owner);

@@ -11,19 +11,21 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <cmath>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
-#include "core/Notices.h"
 #include "core/WindowHooks.h"
 #include "engine/Engine.h"
+#include "engine/TraceStep.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/OverlayShapes.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
+#include "views/phase/frmFasa.h"
 #include "views/spectrum/dlgMarkers.h"
 
 namespace tq::spectrum {
@@ -97,6 +99,9 @@ frmFFT_A::frmFFT_A() {
         else Draw_ref();
     });
     makeReadouts();
+    // Every trace step and recompute, whoever asked for it, and what the player does.
+    stepped_ = notices().SpectrumComputed.answer([this](const StepReport& s) { FollowStep(s); });
+    playerActs_ = notices().PlayerActs.answer([this](tq::PlayerAct a) { FollowPlayer(a); });
 }
 
 frmFFT_A::~frmFFT_A() {
@@ -130,7 +135,6 @@ void frmFFT_A::Form_Load() {
     try {
         auto& c = cs();
         c.ws.FirstResize = kTrue;
-        c.ws.ScrollOn = kTrue;
         c.ws.SpOpen = kTrue;
         c.ws.ActiveView = View::Spectrum;
         notices().ViewActivated(View::Spectrum);
@@ -297,10 +301,8 @@ void frmFFT_A::Resized() {
     if (c.st.DSOn == 0) ShowMax();
     lblAbout_->move(whole(layout_.picLeft), whole(layout_.picTop - lblAbout_->height()));
     c.ws.ResizeDone = kTrue;
-    if (c.ws.AllOpen == kTrue && c.ws.PhOpen == kTrue && hooks().PhaseSizeTw) {
-        const QSize o = outerSize();
-        if (hooks().PhaseSizeTw() == std::make_pair(o.width() * 15, o.height() * 15)) c.ws.AllOpen = kFalse;
-    }
+    if (c.ws.AllOpen == kTrue && c.ws.PhOpen == kTrue)
+        if (phase::frmFasa* ph = phase::phaseWindow(); ph && ph->outerSize() == outerSize()) c.ws.AllOpen = kFalse;
     update();
 }
 
@@ -375,6 +377,7 @@ CurveInput frmFFT_A::curveInput(bool logAxis) const {
 void frmFFT_A::Draw_s() {
     auto& c = cs();
     if (!layout_.usable()) return;
+    ++drawCount_;
     const bool stacked = c.st.ModeFFT == FftMode::Stacked;
     const bool logAxis = c.st.DrSet == FreqAxis::Log;
     if (c.sp.SpanMode == kTrue) {
@@ -502,50 +505,94 @@ void frmFFT_A::ShowMax() {
 // ---- trace scrolling and refresh ----
 
 void frmFFT_A::HS_Change(int value) {
-    if (cs().ws.ScrollOn == kTrue) ScrollNu(value);
+    // While the player plays the bar is its own: a move by hand only shows the peak again, and
+    // the next step puts the bar back on the current trace.
+    if (PlayLoops() == 0) ScrollNu(value);
     ShowMax();
 }
 
-void frmFFT_A::ScrollNu(int p) {
+// The step to position p; this window, like every open view, follows it when it is computed.
+void frmFFT_A::ScrollNu(int p) { StepTo(p, StepKind::Scroll); }
+
+// The bar on the current trace and the peak readout of its spectrum. A bar set to follow a step
+// is no step of its own. A player frame first lowers (raises) a trace beyond the bar's range to
+// its end.
+void frmFFT_A::showPosition(bool playerFrame) {
     auto& c = cs();
-    const int32_t cur = c.ct.CurTrace;
-    if (c.st.ModeFFT == FftMode::PeakHold && cur > p) {
-        c.st.ModeFFT = FftMode::SingleTrace;
-        c.sp.PeakHold.assign(static_cast<size_t>(std::max(c.sp.HoldBins, 0)) + 1, 0.0f);
-        c.ws.PeakHoldPaused = kTrue;
+    if (playerFrame) c.ct.CurTrace = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
+    {
+        const QSignalBlocker guard(HS_);
+        HS_->setValue(c.ct.CurTrace);
     }
-    if (c.ws.PeakHoldPaused == kTrue && cur < p) c.st.ModeFFT = FftMode::PeakHold;
-    const bool freqFall = c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue;
-    const bool timeFall = c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue;
-    if ((freqFall || timeFall) && p != cur) c.sp.ScrollBack = p > cur ? kFalse : kTrue;
-    c.ct.CurTrace = p;
-    // 64-bit byte position: a work file beyond 2 GiB still steps correctly.
-    c.ct.TracePos = int64_t(c.ct.TraceStep) * c.ct.CurTrace * (int64_t(c.ds.Sp_Samples) * 4) +
-                    c.ct.TraceBase;
-    ComputeSpectrum();
-    if ((freqFall || timeFall) && p != cur) callHook(hooks().ScrallBScan);
-    if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
-    // The other open views follow the new trace, with ScrollOn off while this window moves
-    // another's scroll bar.
-    if (c.ws.PhOpen == kTrue) {
-        c.ws.ScrollOn = kFalse;
-        callHook(hooks().Fasa_Draw_s);
-        c.ws.ScrollOn = kTrue;
-    }
-    if (c.ws.OsOpen == kTrue) {
-        c.ws.ScrollOn = kFalse;
-        callHook(hooks().Time_Draw);
-        callHook(hooks().SetOscopeScroll, p);
-        c.ws.ScrollOn = kTrue;
-    }
-    Draw_s();
+    ShowMax();
 }
 
 void frmFFT_A::DrawTimer() {
-    auto& c = cs();
-    c.ct.CurTrace = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
-    HS_->setValue(c.ct.CurTrace);
+    showPosition(true);
     Draw_s();
+}
+
+void frmFFT_A::FollowStep(const StepReport& s) {
+    if (!loaded_ || instance() != this) return;
+    auto& c = cs();
+    bool grid = false, draw = false, range = false;
+    switch (s.kind) {
+    case StepKind::Scroll:
+        // The first spectrum of a plot not yet laid out lays it out first.
+        if (c.ws.ResizeDone == kFalse) Resized();
+        showPosition(false);
+        draw = true;
+        break;
+    case StepKind::First:
+        // First starts a stack afresh.
+        if (c.st.ModeFFT == FftMode::Stacked) picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+        [[fallthrough]];
+    case StepKind::Play:
+    case StepKind::End:
+        showPosition(true);
+        draw = true;
+        break;
+    case StepKind::Filter:
+        // The amplitude range has followed the processed spectrum: the grid too.
+        draw = true;
+        range = grid = s.followRange;
+        break;
+    case StepKind::Span: grid = draw = true; break;
+    case StepKind::Gain:
+    case StepKind::None: break;
+    }
+    // Autotune moves the span with the peak of each trace: the frequency axis follows it.
+    if (c.sp.AutotuneOn == kTrue && c.sp.SpanMode == kTrue && layout_.usable()) grid = draw = true;
+    if (grid) DrawGrid();
+    if (s.kind == StepKind::Span && c.sp.RefOn == kTrue) SamToWidth_Ref();
+    if (draw) Draw_s();
+    // The level line keeps its level on the new range.
+    if (range && c.ws.LevelOn == kTrue) VisaDb();
+}
+
+void frmFFT_A::FollowPlayer(tq::PlayerAct a) {
+    if (!loaded_ || instance() != this) return;
+    auto& c = cs();
+    switch (a) {
+    case tq::PlayerAct::Rew:
+    case tq::PlayerAct::Fwd:
+        c.ws.MarkersFixed = kFalse;
+        [[fallthrough]];
+    case tq::PlayerAct::First:
+    case tq::PlayerAct::End:
+        // Marker placing ends; the markers placed stay.
+        if (c.ws.MarkersOn == kTrue) LeavePlacing();
+        break;
+    case tq::PlayerAct::Pause:
+        ShowMax();
+        if (c.sp.AnActive == kTrue) NewValue();
+        if (c.st.ModeFFT != FftMode::Stacked) {   // a stack stays
+            picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+            Draw_s();
+        }
+        break;
+    case tq::PlayerAct::Stopped: ShowMax(); break;
+    }
 }
 
 void frmFFT_A::HSMaxCh() {

@@ -43,6 +43,8 @@ public:
     void HSMaxCh();
     void UpdateFFT_A();
     void FromSettings();
+    // One player frame: the bar put on CurTrace (clamped into its range, which lowers CurTrace
+    // above it), the peak readout and the curve of the trace computed. No step of its own.
     void DrawTimer();
     void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb color);
     void Invert();
@@ -125,6 +127,8 @@ public:
 
     // The window's outer size in pixels (its MDI frame when it has one).
     QSize outerSize() const;
+    // How often the curve has been drawn (Draw_s) since the window opened; for tests.
+    int drawCount() const { return drawCount_; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -148,6 +152,10 @@ private:
     void Form_Unload();
     void HS_Change(int value);
     void ScrollNu(int p);
+    void showPosition(bool playerFrame);
+    // How this window follows a computed step and what the player does.
+    void FollowStep(const StepReport& s);
+    void FollowPlayer(tq::PlayerAct a);
     void DrawLin(bool logAxis);
     void DrawSpan();
     void DrawStacked(bool logAxis, bool span);
@@ -193,7 +201,10 @@ private:
 
     void makeReadouts();
     std::array<QLabel*, 7> An_{};
-    Answer spectrumComputed_;   // readouts and autotune span follow every spectrum computed
+    Answer spectrumComputed_;   // the readouts follow every spectrum computed
+    Answer stepped_;            // the bar and the curve follow every step
+    Answer playerActs_;
+    int drawCount_ = 0;
 
     views::PlotCanvas* picFFT_ = nullptr;
     views::PlotCanvas* picText_ = nullptr;

@@ -105,9 +105,36 @@ WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabe
     }
     readouts_[0]->setAccessibleName(QStringLiteral("Trace at the cursor"));
     crosshair_ = new views::InvertLines(picOriginal_, 2);
+    // Every trace step, whoever asked for it: the row of the position reached (none for a step
+    // to the same position), or the player's fresh start at the first or the last position.
+    stepped_ = notices().SpectrumComputed.answer([this](const StepReport& s) {
+        if (!loaded_ || !shownKind()) return;
+        switch (s.kind) {
+        case StepKind::Scroll:
+        case StepKind::Play:
+            if (s.moved()) ScrallBScan();
+            break;
+        case StepKind::First: PlayerFirst(); break;
+        case StepKind::End: PlayerEnd(); break;
+        default: break;
+        }
+    });
+    // Before the player moves: the row colours of the palette in use; before a forward play,
+    // rows that are out of step start again.
+    playerActs_ = notices().PlayerActs.answer([this](PlayerAct a) {
+        if (!loaded_ || !shownKind()) return;
+        if (a == PlayerAct::Rew) DrawBMP();
+        if (a == PlayerAct::Fwd) PlayerForward();
+    });
 }
 
 WaterfallWindow::~WaterfallWindow() = default;
+
+bool WaterfallWindow::shownKind() const {
+    const WaterfallKind shown = cs().st.BscanShow;
+    return openFlag() == kTrue &&
+           (kind_ == View::FreqWaterfall ? shown == WaterfallKind::Frequency : shown == WaterfallKind::Time);
+}
 
 Flag& WaterfallWindow::openFlag() const {
     auto& ws = cs().ws;
@@ -244,6 +271,7 @@ void WaterfallWindow::applyStep(const RowStep& s, const std::vector<uint8_t>& ro
 
 void WaterfallWindow::ScrallBScan() {
     if (!loaded_ || !layout_.usable()) return;
+    ++drawCount_;
     auto& c = cs();
     RowStep s;
     std::vector<uint8_t> row;
@@ -268,6 +296,7 @@ void WaterfallWindow::BackFram() {
 }
 
 void WaterfallWindow::PlayerFirst() {
+    ++drawCount_;
     DrawBMP();
     fillWhite(picOriginal_->image());
     picOriginal_->update();
@@ -277,6 +306,7 @@ void WaterfallWindow::PlayerFirst() {
 }
 
 void WaterfallWindow::PlayerEnd() {
+    ++drawCount_;
     DrawBMP();
     fillWhite(picOriginal_->image());
     picOriginal_->update();

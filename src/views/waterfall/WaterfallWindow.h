@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ScreenText.h"
 #include "views/common/ViewWindow.h"
@@ -72,6 +73,9 @@ public:
     void PrintNu();
     // Tells the engine again which row enters at the bottom at the next step back.
     void tellEngineNow() { tellEngine(); }
+    // How many rows the steps have added, and player starts emptied the plot, since the window
+    // opened; for tests.
+    int drawCount() const { return drawCount_; }
 
     // Controls and values that commands and tests read.
     views::PlotCanvas* picOriginal() const { return picOriginal_; }
@@ -169,7 +173,11 @@ private:
     void showReadouts(int32_t position);
     void applyStep(const RowStep& s, const std::vector<uint8_t>& row);
     Flag& openFlag() const;
+    // The window is open and of the kind BscanShow names: the waterfall the steps drive.
+    bool shownKind() const;
     std::unique_ptr<RowStretcher> stretcher_;   // the last one made, kept while it fits
+    Answer stepped_, playerActs_;
+    int drawCount_ = 0;
 };
 
 // The design size of both waterfall windows (12300 x 9390 twips), in pixels.

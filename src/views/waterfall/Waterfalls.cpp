@@ -1,7 +1,6 @@
 #include "views/waterfall/Waterfalls.h"
 
 #include "core/CommonSettings.h"
-#include "core/WindowHooks.h"
 #include "views/waterfall/frmBscan.h"
 #include "views/waterfall/frmBscan_Time.h"
 
@@ -19,12 +18,6 @@ void ShowWaterfall() {
     case WaterfallKind::Frequency: ShowBscan(); break;
     case WaterfallKind::Time: ShowBscanTime(); break;
     }
-}
-
-void installWaterfallHooks() {
-    hooks().ScrallBScan = [] {
-        if (WaterfallWindow* w = openWaterfall()) w->ScrallBScan();
-    };
 }
 
 bool SwapWaterfall(WaterfallKind from) {

@@ -1,7 +1,7 @@
 #pragma once
-// The waterfall windows as the main window, the player and the other views reach them: the
-// open waterfall of the kind BscanShow names, View > Waterfall, the reset after a reload, and
-// the hook through which the scroll steps of the other windows and the player add a row.
+// The waterfall windows as the main window and the other views reach them: the open waterfall of
+// the kind BscanShow names, View > Waterfall and the reset after a reload. The waterfalls follow
+// every trace step on their own (core/Notices.h, SpectrumComputed).
 #include "views/waterfall/WaterfallWindow.h"
 
 namespace tq::waterfall {
@@ -10,8 +10,6 @@ namespace tq::waterfall {
 WaterfallWindow* openWaterfall();
 // View > Waterfall: the waterfall of the kind BscanShow names comes to the front, or opens.
 void ShowWaterfall();
-// Fills the hooks that the waterfalls answer (the main window calls it at start-up).
-void installWaterfallHooks();
 // The waterfall of kind `from`, while it is open, gives way to one of the other kind at its
 // place and size (the new one opens with an empty plot). False when none of kind `from` was
 // open; nothing opens then.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/CommonSettings.h"
+#include "core/TraceGeometry.h"
 #include "engine/Engine.h"
 #include "views/common/ViewRoutines.h"
 #include "views/waterfall/PaletteBitmaps.h"
@@ -78,7 +79,7 @@ bool frmBscan::enteringRow(int32_t position, std::vector<uint8_t>& row) {
     const auto& sp = c.sp;
     // The engine has computed the entering trace (in Average mode, group) of this position.
     const int64_t trace = int64_t(position) * c.ct.TraceStep;
-    if (sp.BottenTrace != trace || sp.BottenTracePos != c.ct.TraceBase + 4 * int64_t(c.ds.FFTSize) * trace)
+    if (sp.BottenTrace != trace || sp.BottenTracePos != TraceOffset(trace))
         return false;
     DrawBMP();
     const FreqScale s = scaleNow();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/CommonSettings.h"
+#include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/TimeRows.h"
@@ -90,7 +91,7 @@ std::string frmBscan_Time::ampAt(int32_t position, float x) {
     if (N < 1 || position < 0 || trace >= c.ds.NoTraces) return {};
     auto& b = engineBuffers();
     b.CursorTrace.assign(size_t(N) + 1, 0.0f);
-    if (workFile().readTrace(trace, b.CursorTrace.data(), N) < N) return {};
+    if (workFile().readAt(TraceOffset(trace), b.CursorTrace.data(), N) < N) return {};
     WindowBScanTime();
     const int32_t k = CursorSampleOf(x, N, layout_.plotWidth);
     if (k >= N) return {};

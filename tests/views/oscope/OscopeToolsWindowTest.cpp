@@ -15,7 +15,6 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
-#include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "support/ScriptedUi.h"
@@ -46,7 +45,6 @@ protected:
 
     void SetUp() override {
         workFile().close();
-        installOscopeHooks();
         statusText = notices().StatusText.answer([this](int panel, const std::string& text) {
             status.push_back(std::to_string(panel) + " " + text);
         });

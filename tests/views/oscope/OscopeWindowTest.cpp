@@ -14,7 +14,6 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "core/NumText.h"
-#include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "support/SineWorkFile.h"
@@ -40,7 +39,6 @@ protected:
 
     void SetUp() override {
         workFile().close();
-        installOscopeHooks();
         activated = notices().ViewActivated.answer([this](View v) {
             calls.push_back("ViewActivated " + std::to_string(code(v)) + " " + std::to_string(code(cs().ws.ActiveView)));
         });
@@ -91,7 +89,6 @@ TEST_F(OscopeWindowTest, OpensWithAxesGridAndTheTrace) {
     auto& c = cs();
     EXPECT_EQ(c.ws.OsOpen, -1);
     EXPECT_EQ(c.ws.ActiveView, View::Oscope);
-    EXPECT_EQ(c.ws.ScrollOn, -1);
     EXPECT_EQ(calls.front(), "ViewActivated 1 1");
     EXPECT_EQ(w->layout().GraphW, 692);
     EXPECT_EQ(w->layout().GraphH, 516);
@@ -130,6 +127,11 @@ TEST_F(OscopeWindowTest, OpensWithAxesGridAndTheTrace) {
             ASSERT_TRUE(p == kGrid || p == kLine) << x << "," << y;
         }
     EXPECT_EQ(w->picGraph()->pixel(300, 0), kGrid);
+
+    // Once laid out, the bar steps: the trace it reaches is computed and drawn.
+    w->HS()->setValue(1);
+    EXPECT_EQ(c.ct.CurTrace, 1);
+    EXPECT_EQ(w->TracePts(), expectedTrace(w));
 }
 
 TEST_F(OscopeWindowTest, ScrollingErasesTheOldTraceAndThePlayerFrameClampsTheBar) {
@@ -154,8 +156,8 @@ TEST_F(OscopeWindowTest, ScrollingErasesTheOldTraceAndThePlayerFrameClampsTheBar
     c.st.ModeFFT = FftMode::SingleTrace;
     c.ws.PeakHoldPaused = 0;
 
-    // The player holds scrolling off: the bar follows, the trace computed by the player shows.
-    c.ws.ScrollOn = 0;
+    // A player frame: the bar follows without a step of its own, the trace computed by the
+    // player shows.
     c.ct.CurTrace = 99;
     c.ct.TracePos = 1;
     ASSERT_TRUE(FyllSpData());

@@ -5,13 +5,14 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QScrollBar>
 #include <cmath>
 
 #include "core/CommonSettings.h"
-#include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "engine/Measurements.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
 #include "views/oscope/frmTime.h"
@@ -25,12 +26,9 @@ namespace {
 class TracesInStepTest : public ::testing::Test {
 protected:
     test::TempFolder folder;
-    int computed = 0;
 
     void SetUp() override {
         workFile().close();
-        oscope::installOscopeHooks();
-        phase::installPhaseHooks();
         // Trace t: one sine of 8 + 3·t cycles, so the peak bin names the trace.
         ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), 8, 1024, 1024, [](int t, int i) {
             return static_cast<float>(0.5 * std::sin(2 * M_PI * (8 + 3 * t) * i / 1024.0 + 0.1 * t));
@@ -39,7 +37,6 @@ protected:
         ASSERT_NE(spectrum::spectrumWindow(), nullptr);
         ASSERT_NE(oscope::LoadOscope(), nullptr);
         ASSERT_NE(phase::LoadPhase(), nullptr);
-        hooks().NewValue = [this] { ++computed; };
     }
     void TearDown() override {
         if (auto* w = spectrum::spectrumWindow()) w->close();
@@ -55,7 +52,6 @@ protected:
         EXPECT_EQ(c.ct.CurTrace, t);
         EXPECT_EQ(c.ct.TracePos, 1 + int64_t(t) * 1024 * 4);
         EXPECT_EQ(c.sp.PeakBin, 8 + 3 * t);
-        EXPECT_EQ(c.ws.ScrollOn, -1);
         auto* sp = spectrum::spectrumWindow();
         auto* os = oscope::oscopeWindow();
         auto* ph = phase::phaseWindow();
@@ -81,10 +77,12 @@ TEST_F(TracesInStepTest, EachScrollBarMovesTheOthers) {
     expectAllOn(5);
     oscope::oscopeWindow()->HS()->setValue(1);
     expectAllOn(1);
-    // With the spectrum measurements on, a step from the O-scope recomputes them as well.
-    cs().sp.AnActive = -1;
+    // With a spectrum measurement on, a step from the O-scope recomputes its readout as well.
+    cs().sp.AnActive = cs().sp.SnrOn = -1;
     oscope::oscopeWindow()->HS()->setValue(7);
     expectAllOn(7);
-    EXPECT_EQ(computed, 1);
-    cs().sp.AnActive = 0;
+    const auto captions = NewValue();
+    ASSERT_TRUE(captions[0].has_value());
+    EXPECT_EQ(spectrum::spectrumWindow()->An(0)->text().toStdString(), *captions[0]);
+    cs().sp.AnActive = cs().sp.SnrOn = 0;
 }

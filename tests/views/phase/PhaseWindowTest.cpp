@@ -11,7 +11,6 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
-#include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "support/SineWorkFile.h"
@@ -36,7 +35,6 @@ protected:
 
     void SetUp() override {
         workFile().close();
-        installPhaseHooks();
         activated = notices().ViewActivated.answer([this](View v) { toolbarCalls += v == View::Phase; });
     }
     void TearDown() override {

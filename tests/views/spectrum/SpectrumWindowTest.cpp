@@ -165,8 +165,7 @@ TEST_F(SpectrumWindowTest, ScrollBarStepsTracesAndErasesTheOldCurve) {
     expectOnlyCurrentCurve(w, w->CurvePoints());
     expectGrid(w, false);
 
-    // With ScrollOn off (the player) the bar only refreshes the readout.
-    c.ws.ScrollOn = 0;
+    // A player frame: the bar follows without a step of its own.
     c.ct.CurTrace = 99;   // above the bar's maximum: DrawTimer lowers it
     w->DrawTimer();
     EXPECT_EQ(c.ct.CurTrace, 7);

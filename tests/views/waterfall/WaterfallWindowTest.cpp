@@ -15,7 +15,6 @@
 #include "core/NumText.h"
 #include "core/Notices.h"
 #include "core/TraceGeometry.h"
-#include "core/WindowHooks.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/SpectrumTools.h"
@@ -46,7 +45,6 @@ protected:
 
     void SetUp() override {
         workFile().close();
-        installWaterfallHooks();
         answers.push_back(notices().ViewActivated.answer(
             [this](View v) { calls.push_back("active " + std::to_string(code(v))); }));
         answers.push_back(notices().ViewClosed.answer([this](View v) { calls.push_back("closed " + std::to_string(code(v))); }));

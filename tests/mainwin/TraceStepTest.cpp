@@ -1,0 +1,181 @@
+// One trace step, whichever control asks for it: a scroll bar, its keys or a player button leaves
+// every open view (Spectrum, O-scope, Phase and the waterfall) on the trace just computed, each
+// drawn once for each trace it shows. A tool dialog's recompute draws each view that shows what
+// it changed once.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "core/CommonSettings.h"
+#include "support/MainWindowSession.h"
+#include "views/oscope/OscopeGeometry.h"
+#include "views/oscope/frmTime.h"
+#include "views/phase/PhaseGeometry.h"
+#include "views/oscope/dlgDoGain.h"
+#include "views/phase/frmFasa.h"
+#include "views/spectrum/dlgAutotune.h"
+#include "views/spectrum/dlgBoxFilter.h"
+#include "views/spectrum/dlgWhite.h"
+#include "views/spectrum/frmFFT_A.h"
+#include "views/waterfall/Waterfalls.h"
+
+using namespace tq;
+
+namespace {
+
+constexpr int kTraces = 8;   // positions 0 .. 7
+
+// The drawings of each view so far.
+struct Draws {
+    int spectrum = 0, oscope = 0, phase = 0, waterfall = 0;
+    bool operator==(const Draws&) const = default;
+    Draws operator-(const Draws& o) const {
+        return {spectrum - o.spectrum, oscope - o.oscope, phase - o.phase, waterfall - o.waterfall};
+    }
+};
+
+Draws drawsNow() {
+    return {spectrum::spectrumWindow()->drawCount(), oscope::oscopeWindow()->drawCount(),
+            phase::phaseWindow()->drawCount(), waterfall::openWaterfall()->drawCount()};
+}
+
+std::ostream& operator<<(std::ostream& o, const Draws& d) {
+    return o << "{" << d.spectrum << ", " << d.oscope << ", " << d.phase << ", " << d.waterfall << "}";
+}
+
+void pressKey(QWidget* w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// Scan s is a sine of 10 + s cycles: the peak bin names the trace computed.
+void importWithEveryView(test::MainWindowSession& s, WaterfallKind kind) {
+    auto& st = cs().st;
+    st.StSp = st.StOs = st.StPh = st.StWat = 1;
+    st.BscanShow = kind;
+    test::DztSpec spec;
+    spec.scans = kTraces;
+    spec.sample = [](int scan, int i) {
+        return static_cast<uint16_t>(32768 + 12000 * std::sin(2 * M_PI * (10 + scan) * i / 512.0));
+    };
+    s.import(s.dzt("line.dzt", spec));
+}
+
+} // namespace
+
+TEST(TraceStep, EveryControlLeavesEveryViewOnTheTraceComputedDrawnOnce) {
+    struct Case {
+        const char* control;
+        int32_t from, to;
+        std::function<void(test::MainWindowSession&)> act;
+        Draws draws;                 // drawn for the control
+        const char* topLabel;        // the waterfall's top trace label afterwards
+    };
+    const auto spBar = [] { return spectrum::spectrumWindow()->HS(); };
+    const auto osBar = [] { return oscope::oscopeWindow()->HS(); };
+    const Case cases[] = {
+        {"Spectrum bar", 2, 5, [&](auto&) { spBar()->setValue(5); }, {1, 1, 1, 1}, "5"},
+        {"O-scope bar", 5, 4, [&](auto&) { osBar()->setValue(4); }, {1, 1, 1, 1}, "4"},
+        {"Spectrum bar's keys", 3, 4, [&](auto&) { pressKey(spBar(), Qt::Key_Right); }, {1, 1, 1, 1}, "4"},
+        {"O-scope bar's keys", 4, 7, [&](auto&) { pressKey(osBar(), Qt::Key_End); }, {1, 1, 1, 1}, "7"},
+        {"First", 4, 0, [](auto& s) { s.w->clickTb(Button::First); }, {1, 1, 1, 1}, "0"},
+        {"End", 2, 7, [](auto& s) { s.w->clickTb(Button::End); }, {1, 1, 1, 1}, "N/A"},
+        {"Fwd", 6, 7, [](auto& s) { s.w->clickTb(Button::Fwd); }, {1, 1, 1, 1}, "7"},
+        // Rew shows the trace on show again before it steps back: two traces, one row.
+        {"Rew", 1, 0, [](auto& s) { s.w->clickTb(Button::Rew); }, {2, 2, 2, 1}, "0"},
+        // Pause shows the Spectrum's trace again and moves nothing.
+        {"Pause", 3, 3, [](auto& s) { s.w->clickTb(Button::Pause); }, {1, 0, 0, 0}, "3"},
+    };
+    for (WaterfallKind kind : {WaterfallKind::Frequency, WaterfallKind::Time}) {
+        test::MainWindowSession s;
+        importWithEveryView(s, kind);
+        ASSERT_TRUE(spectrum::spectrumWindow() && oscope::oscopeWindow() && phase::phaseWindow() &&
+                    waterfall::openWaterfall());
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.control) + (kind == WaterfallKind::Time ? ", time waterfall" : ""));
+            // The waterfall starts empty at 0 and has a row for every position up to `from`.
+            s.w->clickTb(Button::First);
+            for (int32_t p = 1; p <= k.from; ++p) spBar()->setValue(p);
+            ASSERT_EQ(cs().ct.CurTrace, k.from);
+            const Draws before = drawsNow();
+            k.act(s);
+            EXPECT_EQ(drawsNow() - before, k.draws);
+
+            const auto& c = cs();
+            const int32_t t = k.to;
+            EXPECT_EQ(c.ct.CurTrace, t);
+            EXPECT_EQ(c.ct.TracePos, 1 + int64_t(t) * 512 * 4);
+            EXPECT_EQ(c.sp.PeakBin, 10 + t);
+            auto* sp = spectrum::spectrumWindow();
+            auto* os = oscope::oscopeWindow();
+            auto* ph = phase::phaseWindow();
+            EXPECT_EQ(sp->HS()->value(), t);
+            EXPECT_EQ(os->HS()->value(), t);
+            EXPECT_EQ(ph->HS()->value(), t);
+            EXPECT_EQ(sp->lblAbout()->text().toStdString(),
+                      spectrum::PeakReadout(c.sp.PeakFreq, c.sp.PeakdB, c.st.ShowdBFS == kTrue).label);
+            oscope::TraceInput in{&c.sp.TimeData, c.ds.Sp_Samples, os->layout().MidY, os->YPix(), false};
+            EXPECT_EQ(os->TracePts(), oscope::TracePoints(in, os->decimation().DecStep, os->decimation().XStep));
+            EXPECT_EQ(ph->PhasePts(), phase::PhasePoints(c.sp.SpPhase, c.sp.PhaseCount, ph->decimation(),
+                                                         ph->layout().HalfH));
+            EXPECT_EQ(waterfall::openWaterfall()->lblTopScan()->text().toStdString(), k.topLabel);
+        }
+    }
+}
+
+TEST(TraceStep, AToolsRecomputeDrawsEachViewThatShowsItOnce) {
+    test::MainWindowSession s;
+    importWithEveryView(s, WaterfallKind::Frequency);
+    auto& sp = cs().sp;
+    struct Case {
+        const char* tool;
+        std::function<void()> act;
+        Draws draws;
+    };
+    const auto band = [](auto& d, QLineEdit* high) {
+        d.Combo1->setCurrentIndex(0);   // Hz
+        d.Combo2->setCurrentIndex(0);
+        d.txtHP->setText("100");
+        high->setText("500");
+        d.Apply();
+    };
+    const Case cases[] = {
+        // Applied, the band filter hides the spectrum reference curves; the spectrum is still
+        // drawn once, on its new range.
+        {"band filter applied", [&] {
+             sp.RefOn = kTrue;
+             spectrum::dlgBoxFilter d(nullptr);
+             band(d, d.txtLP);
+             EXPECT_EQ(sp.RefOn, kFalse);
+             EXPECT_EQ(cs().st.PlotRange, std::max(1, int32_t(1 - std::trunc(sp.FloordB))));
+         }, {1, 1, 0, 0}},
+        {"band filter off", [] { spectrum::dlgBoxFilter(nullptr).Cancel(); }, {1, 1, 0, 0}},
+        {"whitening applied", [&] {
+             spectrum::dlgWhite d(nullptr);
+             band(d, d.txtLp);
+         }, {1, 1, 0, 0}},
+        {"whitening off", [] { spectrum::dlgWhite(nullptr).Cancel(); }, {1, 1, 0, 0}},
+        {"gain applied", [] {
+             oscope::dlgDoGain d(nullptr);
+             d.txtdb->setText("6");
+             d.Apply();
+         }, {0, 1, 0, 0}},
+        {"gain off", [] { oscope::dlgDoGain(nullptr).Cancel(); }, {0, 1, 0, 0}},
+        {"autotune applied", [] { spectrum::dlgAutotune(nullptr).Apply(); }, {1, 0, 0, 0}},
+        {"autotune off", [] { spectrum::dlgAutotune(nullptr).Cancel(); }, {1, 0, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tool);
+        const Draws before = drawsNow();
+        k.act();
+        EXPECT_EQ(drawsNow() - before, k.draws);
+    }
+}

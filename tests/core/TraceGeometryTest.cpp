@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "core/CommonSettings.h"
 #include "core/TraceGeometry.h"
@@ -71,6 +72,69 @@ TEST(BigFile, OneTraceKeepsTheStep) {
     EXPECT_EQ(cs().ct.ScrollMax, 0);
     EXPECT_EQ(cs().ct.TraceStep, 3);
     EXPECT_EQ(cs().ct.StepBytes, 3 * 512 * 4);
+}
+
+// A position shows its trace p * TraceStep (in Average mode the first trace of its group); the
+// byte positions are 64-bit, so a work file beyond 2 GiB steps as any other.
+TEST(TraceOffset, PositionsAndTracesInTheWorkFile) {
+    resetCommonSettings();
+    auto& c = cs();
+    c.ds.NoTraces = 100;
+    c.ds.Sp_Samples = 1024;
+    c.st.ModeFFT = FftMode::Average;
+    c.st.AverVal = 4;
+    BigFile();
+    c.ct.TraceBase = 1;
+    EXPECT_EQ(TraceOffset(0), 1);
+    EXPECT_EQ(TraceOffset(3), 1 + 3 * 1024 * 4);
+    EXPECT_EQ(PositionOffset(3), 1 + 12 * 1024 * 4);   // the group of traces 12 .. 15
+    EXPECT_EQ(PositionOffset(3), c.ct.TraceBase + 3 * c.ct.StepBytes);
+    c.ds.Sp_Samples = 65536;
+    EXPECT_EQ(TraceOffset(32767), 1 + int64_t{32767} * 65536 * 4);
+}
+
+// A move by hand: going back suspends Peak-hold (Single Trace, the held maxima emptied),
+// going forward while suspended resumes it; ScrollBack follows the direction only while the
+// waterfall of the kind BscanShow names is open.
+TEST(HandMoveRules, PeakHoldAndDirection) {
+    struct Case {
+        const char* what;
+        FftMode mode;
+        Flag paused;
+        int32_t from, to;
+        bool waterfall;
+        FftMode modeAfter;
+        Flag pausedAfter, scrollBackAfter;
+        bool heldEmptied;
+    };
+    const Case cases[] = {
+        {"back in Peak-hold", FftMode::PeakHold, kFalse, 5, 4, false, FftMode::SingleTrace, kTrue, 7, true},
+        {"back while suspended", FftMode::SingleTrace, kTrue, 5, 2, false, FftMode::SingleTrace, kTrue, 7, false},
+        {"forward while suspended", FftMode::SingleTrace, kTrue, 2, 3, false, FftMode::PeakHold, kTrue, 7, false},
+        {"forward in Peak-hold", FftMode::PeakHold, kFalse, 2, 3, false, FftMode::PeakHold, kFalse, 7, false},
+        {"back in Stacked", FftMode::Stacked, kFalse, 5, 4, false, FftMode::Stacked, kFalse, 7, false},
+        {"back, waterfall open", FftMode::SingleTrace, kFalse, 5, 4, true, FftMode::SingleTrace, kFalse, kTrue, false},
+        {"forward, waterfall open", FftMode::SingleTrace, kFalse, 4, 6, true, FftMode::SingleTrace, kFalse, kFalse, false},
+        {"no move, waterfall open", FftMode::SingleTrace, kFalse, 4, 4, true, FftMode::SingleTrace, kFalse, 7, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        resetCommonSettings();
+        auto& c = cs();
+        c.st.ModeFFT = k.mode;
+        c.ws.PeakHoldPaused = k.paused;
+        c.sp.HoldBins = 4;
+        c.sp.PeakHold.assign(5, 3.0f);
+        c.sp.ScrollBack = 7;   // neither true nor false: left alone when no rule sets it
+        c.st.BscanShow = WaterfallKind::Time;
+        c.ws.BscanTimeOpen = k.waterfall ? kTrue : kFalse;
+        c.ws.BscanOpen = kTrue;   // open, but not the kind BscanShow names
+        HandMoveRules(k.from, k.to);
+        EXPECT_EQ(c.st.ModeFFT, k.modeAfter);
+        EXPECT_EQ(c.ws.PeakHoldPaused, k.pausedAfter);
+        EXPECT_EQ(c.sp.ScrollBack, k.scrollBackAfter);
+        EXPECT_EQ(c.sp.PeakHold, std::vector<float>(5, k.heldEmptied ? 0.0f : 3.0f));
+    }
 }
 
 TEST(KillTempFile, DeletesWritableFilesOnly) {

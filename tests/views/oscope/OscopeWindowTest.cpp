@@ -153,6 +153,10 @@ TEST_F(OscopeWindowTest, ScrollingErasesTheOldTraceAndThePlayerFrameClampsTheBar
     EXPECT_EQ(c.st.ModeFFT, FftMode::SingleTrace);
     w->HS()->setValue(3);
     EXPECT_EQ(c.st.ModeFFT, FftMode::PeakHold);
+    // A move back in Peak-hold suspends it, as a move back of any bar does.
+    w->HS()->setValue(2);
+    EXPECT_EQ(c.st.ModeFFT, FftMode::SingleTrace);
+    EXPECT_EQ(c.ws.PeakHoldPaused, -1);
     c.st.ModeFFT = FftMode::SingleTrace;
     c.ws.PeakHoldPaused = 0;
 

@@ -113,6 +113,12 @@ ToolSetup ApplyBandFilter(float hp, double hpFactor, float lp, double lpFactor) 
     return switchToolOn(sp.BoxFilterOn) ? ToolSetup::Ok : ToolSetup::ReadFailed;
 }
 
+void FollowProcessedRange() {
+    CommonSettings& c = cs();
+    // Never below 1 dB: a range of 0 is one that the Options refuse, and it would be saved.
+    c.st.PlotRange = static_cast<int32_t>(std::clamp(1.0 - Fix(c.sp.FloordB), 1.0, 2147483647.0));
+}
+
 void BandFilterOff() {
     cs().sp.BoxFilterOn = kFalse;
     Recompute(StepKind::Filter);

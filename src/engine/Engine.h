@@ -1,8 +1,9 @@
 #pragma once
 // The spectrum engine. It reads the shared state (cs()) and the work file CurTempFile, and
 // writes the spectrum arrays, the peak and the draw lists of cs().sp. It has no widgets and
-// calls no window: it reports through notices(), and whoever asks for a spectrum redraws what
-// shows it (the Spectrum window's own layout included, which it does before it asks).
+// calls no window: it reports through notices(). Every computation ends in SpectrumComputed,
+// which the open views follow on their own (a step or a recompute asked for through
+// engine/TraceStep.h says what kind it was).
 #include <cstdint>
 #include <string>
 #include <vector>

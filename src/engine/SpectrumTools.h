@@ -1,7 +1,8 @@
 #pragma once
 // What the spectrum tools compute and switch: the band filter, the whitening, the gain of the
 // time samples, the autotune span and the GPR filter suggestion. The tool dialogs read their
-// fields, call these, and redraw; the per-trace pipeline applies what is switched on.
+// fields and call these; what they switch recomputes the trace on show (engine/TraceStep.h),
+// which the views follow on their own. The per-trace pipeline applies what is switched on.
 //
 // Frequencies come as a number and the factor of its unit (UnitFactor).
 #include <cstdint>
@@ -44,8 +45,10 @@ enum class ToolSetup {
 ToolSetup BandFilterSetup(float hp, double hpFactor, float lp, double lpFactor, float maxFreq, int32_t fftSize,
                           BandFilterParams& out);
 // Apply: the parameter set into cs().sp, the held maxima restarted in Peak-hold mode, the
-// filter on and the current trace computed again. A refused value changes nothing;
-// ReadFailed: the filter is on, but the work file could not be read for the current trace.
+// spectrum reference curves hidden (RefOn 0: they and the filter are never shown together),
+// the filter on and the current trace computed again, the amplitude range following it. A
+// refused value changes nothing; ReadFailed: the filter is on, but the work file could not be
+// read for the current trace.
 ToolSetup ApplyBandFilter(float hp, double hpFactor, float lp, double lpFactor);
 // Cancel: the filter off (its parameters stay) and the current trace computed again.
 void BandFilterOff();

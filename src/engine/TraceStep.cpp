@@ -1,11 +1,7 @@
 #include "engine/TraceStep.h"
 
-#include <algorithm>
-
 #include "core/CommonSettings.h"
-#include "core/NumText.h"
 #include "engine/Engine.h"
-#include "engine/SpectrumTools.h"
 
 namespace tq {
 
@@ -46,12 +42,6 @@ bool StepTo(int32_t position, StepKind kind) {
 bool Recompute(StepKind kind, bool followRange) {
     const int32_t now = cs().ct.CurTrace;
     return compute(StepReport{kind, now, now, followRange});
-}
-
-void FollowProcessedRange() {
-    CommonSettings& c = cs();
-    // Never below 1 dB: a range of 0 is one that the Options refuse, and it would be saved.
-    c.st.PlotRange = static_cast<int32_t>(std::clamp(1.0 - Fix(c.sp.FloordB), 1.0, 2147483647.0));
 }
 
 int PlayLoops() { return gLoops; }

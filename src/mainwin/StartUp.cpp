@@ -64,6 +64,7 @@ bool PrepareProgramFolder() {
         return false;
     }
     for (const char* sub : {"", "ref", "pal", "pal/TmB"}) platform::RemoveLeftoverTemporaries((folder / sub).string());
+    platform::RemoveOldEmptyTemporaries(folder.string(), "SP.ini");
     for (const char* sub : {"ico", "pal", "pal/TmB", "ref"}) {
         std::error_code ec;
         fs::create_directories(folder / sub, ec);

@@ -240,6 +240,28 @@ void RemoveLeftoverTemporaries(const std::string& folder) {
     }
 }
 
+void RemoveOldEmptyTemporaries(const std::string& folder, const std::string& target) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    const auto isOld = [&](std::string_view name) {
+        if (name.size() != target.size() + 1 + kTempTail || name.substr(0, target.size()) != target ||
+            name[target.size()] != '.')
+            return false;
+        for (const char c : name.substr(target.size() + 1))
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+        return true;
+    };
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(d))
+        if (isOld(e->d_name)) found.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : found) {
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) ::unlink(path.c_str());
+    }
+}
+
 void UseUnnamedFiles(bool on) { g_unnamed.store(on); }
 
 std::string WriteErrorCause(int error) {

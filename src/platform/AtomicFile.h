@@ -74,6 +74,10 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, Flush flush
 bool IsLeftoverTemporary(const std::string& fileName);
 // Removes the regular files with such names from folder (not from the folders below it).
 void RemoveLeftoverTemporaries(const std::string& folder);
+// Earlier versions saved a file through a temporary named target + "." + six characters, and a
+// crash during the save left it behind, empty. Removes the empty regular files of that name from
+// folder; one that holds anything stays, since it may be somebody's own.
+void RemoveOldEmptyTemporaries(const std::string& folder, const std::string& target);
 
 // False makes every file from now on go through a named temporary file, as on a file system
 // without files without a name (tests of that road); true is the normal state.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -183,5 +184,23 @@ TEST(LeftoverTemporaries, OnlyTheProgramsTemporaryNamesAreRemoved) {
     RemoveLeftoverTemporaries(dir.string());
     for (const auto& [name, ours] : names) EXPECT_EQ(fs::exists(dir / name), !ours) << name;
     EXPECT_TRUE(fs::is_directory(dir / ".folder.tq-Ab12Cd"));
+    fs::remove_all(dir);
+}
+
+TEST(LeftoverTemporaries, EmptyTemporariesOfEarlierSettingsSavesGo) {
+    const fs::path dir = fs::temp_directory_path() / ("tq_oldtemps_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // name, contents, removed
+    const std::tuple<const char*, const char*, bool> files[] = {
+        {"SP.ini.Ab12Cd", "", true},     {"SP.ini.000000", "", true},  {"SP.ini.Ab12Cd7", "", false},
+        {"SP.ini.Ab12C", "", false},     {"SP.ini.Ab_2Cd", "", false}, {"SP.ini.xYz123", "kept", false},
+        {"XSP.ini.Ab12Cd", "", false},   {"SP.ini", "", false},        {"SP.iniAAb12Cd", "", false},
+    };
+    for (const auto& [name, text, gone] : files) std::ofstream(dir / name) << text;
+    fs::create_directory(dir / "SP.ini.Folder");
+    RemoveOldEmptyTemporaries(dir.string(), "SP.ini");
+    for (const auto& [name, text, gone] : files) EXPECT_EQ(fs::exists(dir / name), !gone) << name;
+    EXPECT_TRUE(fs::is_directory(dir / "SP.ini.Folder"));
     fs::remove_all(dir);
 }

@@ -31,6 +31,12 @@ enum class FreqAxis : int16_t {
     Log = 2,
 };
 
+// ShowVertical: the unit of the O-scope's vertical axis.
+enum class VerticalUnit : int16_t {
+    Volt = 1,   // volts, VoltRange over the 8 divisions
+    Bits = 2,   // the raw sample values
+};
+
 // BscanShow: which waterfall View > Waterfall opens.
 enum class WaterfallKind : int16_t {
     Frequency = 0,   // frmBscan, rows of spectra

@@ -103,7 +103,7 @@ struct Settings {
     std::string Time_GridColor = "8421504";
     int16_t ShowGrid = 1;
     float Reference = 1.0f;
-    int16_t ShowVertical = 2;
+    VerticalUnit ShowVertical = VerticalUnit::Bits;
     float RefDel = 4096.0f;
     int16_t TimeWindowed = 0;
     std::string Osc1Color = "65535";

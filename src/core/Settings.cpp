@@ -20,7 +20,7 @@ namespace {
 
 // A stored code is kept as its 16-bit number; a number outside the named values is kept too.
 using Field = std::variant<int16_t*, int32_t*, float*, std::string*, FileKind*, WaterfallKind*, FreqAxis*,
-                           WindowFunction*, CurveStyle*, FftMode*>;
+                           WindowFunction*, CurveStyle*, FftMode*, VerticalUnit*>;
 
 enum class Text { Plain, Colour };
 

@@ -81,7 +81,7 @@ LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle,
     LoadResult result = row->read(ReadRoad::Import);
     if (result != LoadResult::Ended) {
         if (kind != FileKind::Wav) {
-            c.st.ShowVertical = 2;   // the O-scope shows bits
+            c.st.ShowVertical = VerticalUnit::Bits;
             d.CurTempFile = d.TempFile;
         }
         result = afterReader(result);

@@ -19,7 +19,7 @@ namespace tq::import {
 struct LoadedSet {
     DataSet ds;
     int16_t NewDS = 1;
-    int16_t ShowVertical = 1;
+    VerticalUnit ShowVertical = VerticalUnit::Volt;
     float Reference = 0.0f;
     WorkFileIds files;
 };

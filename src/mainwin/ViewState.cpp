@@ -160,8 +160,8 @@ void MainWindow::StatusBarSet() {
     switch (ws.ActiveView) {
     case View::Oscope:
     case View::TimeWaterfall:
-        if (st.ShowVertical == 1) setStatusPanel(4, "Y-scale: volt");
-        else if (st.ShowVertical == 2) setStatusPanel(4, "Y-scale: bits");
+        if (st.ShowVertical == VerticalUnit::Volt) setStatusPanel(4, "Y-scale: volt");
+        else if (st.ShowVertical == VerticalUnit::Bits) setStatusPanel(4, "Y-scale: bits");
         setStatusPanel(5, "Time Range: " + QString::fromStdString(ws.TimeRange));
         if (st.TimeWindowed == 1) setStatusPanel(8, "Windowed");
         else if (st.TimeWindowed == 0) setStatusPanel(8, "Not Windowed");

@@ -57,15 +57,15 @@ std::optional<float> LinOffsetOfText(const std::string& text) {
     return static_cast<float>(*v);
 }
 
-std::optional<VerticalScale> VerticalScaleOf(int16_t unit, double d, float fullScale, float reference) {
+std::optional<VerticalScale> VerticalScaleOf(VerticalUnit unit, double d, float fullScale, float reference) {
     VerticalScale s;
-    if (unit == 2) {
+    if (unit == VerticalUnit::Bits) {
         const std::optional<int32_t> bits = ToInt32(4 * d);
         if (!bits) return std::nullopt;
         s.BitsRange = *bits;
         s.VertRange = static_cast<float>(4 * d);
         s.setsBits = s.setsVert = true;
-    } else if (unit == 1) {
+    } else if (unit == VerticalUnit::Volt) {
         s.VoltRange = static_cast<float>(8 * d);
         s.setsVolt = true;
         if (reference != 0) {

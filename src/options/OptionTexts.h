@@ -47,9 +47,9 @@ struct VerticalScale {
     int32_t BitsRange = 0;    // 4 x the bits per division (Bits)
     bool setsVolt = false, setsBits = false, setsVert = false;
 };
-// Bits (unit 2): BitsRange and VertRange 4 d. Volt (unit 1): VoltRange 8 d and VertRange
+// Bits: BitsRange and VertRange 4 d. Volt: VoltRange 8 d and VertRange
 // FullScale x VoltRange / Reference; with a Reference of 0 the top edge is left as it is.
 // Nothing when 4 d does not fit a whole number.
-std::optional<VerticalScale> VerticalScaleOf(int16_t unit, double d, float fullScale, float reference);
+std::optional<VerticalScale> VerticalScaleOf(VerticalUnit unit, double d, float fullScale, float reference);
 
 } // namespace tq::options

@@ -106,15 +106,15 @@ void TimePage::FillTime() {
         txtReference->setText(qs(NumText(s.Reference)));
         cmbShowVertical->setEnabled(false);
         cmbShowVertical->setCurrentIndex(0);
-        s.ShowVertical = 1;
+        s.ShowVertical = VerticalUnit::Volt;
         txtRefTime->setText(qs(FormatNum(s.Reference / 8.0, "#0.000")));
     }
-    if (s.ShowVertical == 1) {
+    if (s.ShowVertical == VerticalUnit::Volt) {
         txtReference->setText(qs(NumText(s.Reference)));
         cmbShowVertical->setCurrentIndex(0);
         txtReference->setEnabled(true);
         txtRefTime->setText(qs(NumText(s.RefDel)));
-    } else if (s.ShowVertical == 2) {
+    } else if (s.ShowVertical == VerticalUnit::Bits) {
         txtReference->setText(qs(NumText(2.0 * c.ds.FullScale + 1)));
         cmbShowVertical->setCurrentIndex(1);
         txtReference->setEnabled(false);
@@ -194,7 +194,7 @@ void TimePage::ApplyTime() {
     if (!std::isfinite(reference) || std::fabs(reference) > 3.4e38) return;
     s.Reference = static_cast<float>(reference);
     if (s.Reference != oscope_.Reference) TimeRedraw_ = true;
-    s.ShowVertical = cmbShowVertical->currentText() == "Volt" ? 1 : 2;
+    s.ShowVertical = cmbShowVertical->currentText() == "Volt" ? VerticalUnit::Volt : VerticalUnit::Bits;
     if (s.ShowVertical != oscope_.ShowVertical) TimeRedraw_ = true;
     for (int i = 0; i < 3; ++i)
         if (timeColour(i) != oscope_.colours[i]) TimeRedraw_ = true;

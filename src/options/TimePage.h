@@ -33,7 +33,7 @@ namespace tq::options {
 struct OscopeCopy {
     std::string colours[3];   // Time_LineColor, Time_BackColor, Time_GridColor
     int16_t ShowGrid = 0;
-    int16_t ShowVertical = 0;
+    VerticalUnit ShowVertical{};
     float Reference = 0;
     double div = 0;           // the per-division value shown
     int16_t TimeWindowed = 0;

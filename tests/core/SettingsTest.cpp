@@ -44,7 +44,7 @@ const std::vector<std::pair<std::string, std::string>> kAllKeys = {
     X(ds.Sp_Samples, 4096) X(st.Fil, 12) X(st.NewDS, 20) X(st.Padding_Int, 0)                  \
     X(st.BscanShow, 1) X(st.StSp, 0) X(st.StPh, 1) X(st.StOs, 1) X(st.StWat, 1)                \
     X(st.Time_LineColor, "255") X(st.Time_BackColor, "16777215") X(st.Time_GridColor, "1")    \
-    X(st.ShowGrid, 0) X(st.Reference, 0.1f) X(st.ShowVertical, 1) X(st.RefDel, 1234.567f)     \
+    X(st.ShowGrid, 0) X(st.Reference, 0.1f) X(st.ShowVertical, VerticalUnit::Volt) X(st.RefDel, 1234.567f)     \
     X(st.Osc1Color, "2") X(st.Osc2Color, "3")                                                  \
     X(st.DrSet, 2) X(st.FFT_LineColor, "4") X(st.FFT_BackColor, "5") X(st.FFT_GridColor, "6") \
     X(st.FFT_ShowGrid, 0) X(st.FFT_Window, 3) X(st.AverVal, 20) X(st.AS_Bar, 1)               \

@@ -74,7 +74,7 @@ TEST(ImportCommand, GssiFileBecomesTheDataSet) {
     EXPECT_EQ(d.TempFile, s.folder.file("temp.sp"));
     EXPECT_EQ(d.CurTempFile, s.folder.file("temp.sp"));
     EXPECT_EQ(d.FFTSize, 512);
-    EXPECT_EQ(cs().st.ShowVertical, 2);
+    EXPECT_EQ(cs().st.ShowVertical, VerticalUnit::Bits);
     // A maximised view window adds its own caption behind the main window's.
     EXPECT_EQ(s.caption().rfind("Tolmarquesta\u00ae VELD   Line 7.DZT", 0), 0u) << s.caption();
     EXPECT_EQ(s.panel(3), "FFT Bins: 256");
@@ -90,10 +90,10 @@ TEST(ImportCommand, GssiFileBecomesTheDataSet) {
 TEST(ImportCommand, RefusedFilesLeaveNoDataSet) {
     // showVertical: a GSSI file sets the O-scope's unit to Bits even when its reader fails; a
     // name of no kind runs none of the kinds' steps.
-    struct Case { const char* what; const char* name; bool damage; const char* msg; int showVertical; };
+    struct Case { const char* what; const char* name; bool damage; const char* msg; VerticalUnit showVertical; };
     const Case cases[] = {
-        {"damaged GSSI", "bad.dzt", true, "File corrupted!", 2},
-        {"unknown ending", "notes.txt", false, "File type not supported by Tolmarquesta!", 1},
+        {"damaged GSSI", "bad.dzt", true, "File corrupted!", VerticalUnit::Bits},
+        {"unknown ending", "notes.txt", false, "File type not supported by Tolmarquesta!", VerticalUnit::Volt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,7 +104,7 @@ TEST(ImportCommand, RefusedFilesLeaveNoDataSet) {
         ASSERT_TRUE(s.loaded());
         test::MainWindowSession::markSpectrum();
         cs().ds.IsDzt = kFalse;
-        cs().st.ShowVertical = 1;
+        cs().st.ShowVertical = VerticalUnit::Volt;
         s.import(s.dzt(c.name, spec));
         EXPECT_EQ(cs().st.ShowVertical, c.showVertical);
         EXPECT_FALSE(s.loaded());

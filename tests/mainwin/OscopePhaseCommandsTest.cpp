@@ -214,7 +214,7 @@ TEST_F(OscopePhaseCommands, OscopeToolsFromMenusAndToolbar) {
     EXPECT_FALSE(os->lblMarker1(2)->isVisibleTo(os));
 
     // Vertical Zoom from the toolbar: the dialog over the plot, 4096 bits a division.
-    ASSERT_EQ(c.st.ShowVertical, 2);
+    ASSERT_EQ(c.st.ShowVertical, VerticalUnit::Bits);
     QString shownText, caption;
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<oscope::dlgYscale*>(QApplication::activeModalWidget());

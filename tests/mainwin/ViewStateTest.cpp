@@ -144,7 +144,7 @@ TEST_F(ViewStateTest, StatusTextsPerWindow) {
     st.YLinear = kFalse;
     st.DrSet = FreqAxis::Log;
     st.ModeFFT = FftMode::Stacked;
-    st.ShowVertical = 1;
+    st.ShowVertical = VerticalUnit::Volt;
     st.TimeWindowed = 0;
     ws.TimeRange = "10 ms";
     ws.Flipped = kTrue;

@@ -47,22 +47,22 @@ TEST(OptionTexts, TypedRangeAndOffsets) {
 }
 
 TEST(OptionTexts, VerticalScaleFromTheDivisionValue) {
-    const auto bits = VerticalScaleOf(2, 8191, 32767, 5);
+    const auto bits = VerticalScaleOf(VerticalUnit::Bits, 8191, 32767, 5);
     ASSERT_TRUE(bits);
     EXPECT_EQ(bits->BitsRange, 4 * 8191);
     EXPECT_EQ(bits->VertRange, 4.0f * 8191);
     EXPECT_FALSE(bits->setsVolt);
 
-    const auto volt = VerticalScaleOf(1, 0.5, 32767, 5);
+    const auto volt = VerticalScaleOf(VerticalUnit::Volt, 0.5, 32767, 5);
     ASSERT_TRUE(volt);
     EXPECT_EQ(volt->VoltRange, 4.0f);
     EXPECT_EQ(volt->VertRange, 32767.0f * 4.0f / 5.0f);
     EXPECT_FALSE(volt->setsBits);
 
     // A Reference of 0 from the settings file leaves the top edge alone.
-    const auto noRef = VerticalScaleOf(1, 0.5, 32767, 0);
+    const auto noRef = VerticalScaleOf(VerticalUnit::Volt, 0.5, 32767, 0);
     ASSERT_TRUE(noRef);
     EXPECT_TRUE(noRef->setsVolt);
     EXPECT_FALSE(noRef->setsVert);
-    EXPECT_FALSE(VerticalScaleOf(2, 1e12, 32767, 5));
+    EXPECT_FALSE(VerticalScaleOf(VerticalUnit::Bits, 1e12, 32767, 5));
 }

@@ -460,7 +460,7 @@ protected:
 
 TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     auto& c = cs();
-    c.st.ShowVertical = 1;
+    c.st.ShowVertical = VerticalUnit::Volt;
     c.st.Reference = 1;
     dlgSettings d(nullptr);
     pick(d.fmTime->cmbShowVertical, "Bits");
@@ -470,7 +470,7 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     EXPECT_EQ(c.ds.VertRange, 4.0f * 8191);
     EXPECT_EQ(c.ws.BitsRange, 4 * 8191);
     EXPECT_EQ(c.st.RefDel, 8191.0f);
-    EXPECT_EQ(c.st.ShowVertical, 2);
+    EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Bits);
 
     pick(d.fmTime->cmbShowVertical, "Volt");
     EXPECT_EQ(c.st.Reference, 5.0f);
@@ -490,7 +490,7 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
 
     // Cancel puts the unit, the Reference and the scale of the opening back.
     d.Cancel();
-    EXPECT_EQ(c.st.ShowVertical, 1);
+    EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Volt);
     EXPECT_EQ(c.st.Reference, 1.0f);
 }
 
@@ -500,7 +500,7 @@ TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
                           {"5", "0", "Wrong Div value!"},       {"5", "word", "Wrong Div value!"}};
     for (const Case& k : cases) {
         auto& c = cs();
-        c.st.ShowVertical = 1;
+        c.st.ShowVertical = VerticalUnit::Volt;
         c.st.Reference = 5;
         c.st.RefDel = 0.625f;
         c.ws.VoltRange = 5;
@@ -522,12 +522,12 @@ TEST_F(TimePageTest, SheetAndCsvDataFixTheUnitAtVolt) {
     for (Flag DataSet::*flag : {&DataSet::IsSht, &DataSet::IsCsv}) {
         cs().ds.IsSht = cs().ds.IsCsv = kFalse;
         cs().ds.*flag = kTrue;
-        cs().st.ShowVertical = 2;
+        cs().st.ShowVertical = VerticalUnit::Bits;
         cs().st.Reference = 2;
         dlgSettings d(nullptr);
         EXPECT_FALSE(d.fmTime->cmbShowVertical->isEnabled());
         EXPECT_EQ(d.fmTime->cmbShowVertical->currentText(), "Volt");
-        EXPECT_EQ(cs().st.ShowVertical, 1);
+        EXPECT_EQ(cs().st.ShowVertical, VerticalUnit::Volt);
         d.Cancel();
     }
 }
@@ -728,7 +728,7 @@ TEST_F(OptionsDialogTest, OkWritesTheSettingsThatReadIniReadsBack) {
     EXPECT_EQ(r.AS_Bar, CurveStyle::Bar);
     EXPECT_EQ(r.THDdB, 0);
     EXPECT_EQ(r.FFT_LineColor, "65535");
-    EXPECT_EQ(r.ShowVertical, 2);
+    EXPECT_EQ(r.ShowVertical, VerticalUnit::Bits);
     EXPECT_EQ(r.ShowGrid, 0);
     EXPECT_EQ(r.RefDel, saved.RefDel);
     EXPECT_EQ(r.BscanShow, WaterfallKind::Time);

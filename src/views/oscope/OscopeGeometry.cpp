@@ -70,13 +70,13 @@ TimeAxis CountTime(int32_t Sp_Samples, double SampleRate) {
     return t;
 }
 
-Units UnitsOf(int16_t ShowVertical, bool IsSht, float VoltRange, float VertRange, const Units& previous) {
+Units UnitsOf(VerticalUnit ShowVertical, bool IsSht, float VoltRange, float VertRange, const Units& previous) {
     Units u = previous;
-    if (ShowVertical == 1) {
+    if (ShowVertical == VerticalUnit::Volt) {
         if (!IsSht) u.VoltFactor = static_cast<float>(SafeDiv(VoltRange / 2, VertRange));
         u.unitText = "Volt";
     }
-    if (ShowVertical == 2) {
+    if (ShowVertical == VerticalUnit::Bits) {
         u.VoltFactor = 1;
         u.unitText = "Bits";
     }
@@ -91,7 +91,7 @@ namespace {
 std::string truncText(double v) { return NumText(static_cast<int64_t>(std::clamp(Fix(v), -9.2e18, 9.2e18))); }
 } // namespace
 
-AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, int16_t ShowVertical, float VoltRange,
+AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, VerticalUnit ShowVertical, float VoltRange,
                   float VertRange, const std::string& unitText) {
     AmpAxis a;
     if (IsSht) {
@@ -99,7 +99,7 @@ AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, int16_t ShowVertical, float V
         for (int i = 0; i <= 4; ++i) a.labels[i] = FormatNum(static_cast<float>(4 - i) * a.AmpDiv, "0.0");
         for (int j = 0; j <= 4; ++j) a.labels[4 + j] = FormatNum(-(static_cast<float>(j) * a.AmpDiv), "0.00");
     }
-    if (ShowVertical == 1) {
+    if (ShowVertical == VerticalUnit::Volt) {
         if (!IsSht) {
             a.AmpDiv = VoltRange / 8;
             for (int i = 0; i <= 4; ++i) a.labels[i] = FormatNum(static_cast<float>(4 - i) * a.AmpDiv, "0.00");
@@ -108,7 +108,7 @@ AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, int16_t ShowVertical, float V
         }
         a.setsRefDel = true;
     }
-    if (ShowVertical == 2) {
+    if (ShowVertical == VerticalUnit::Bits) {
         a.AmpDiv = VertRange / 4;
         for (int i = 0; i <= 4; ++i) a.labels[i] = truncText(VertRange - static_cast<float>(i) * a.AmpDiv);
         // Each label names the amplitude of its line, below the middle as above it.
@@ -121,12 +121,12 @@ AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, int16_t ShowVertical, float V
     return a;
 }
 
-std::optional<std::array<std::string, 9>> CountNewAmp(float RefDel, int16_t ShowVertical) {
-    if (ShowVertical != 1 && ShowVertical != 2) return std::nullopt;
+std::optional<std::array<std::string, 9>> CountNewAmp(float RefDel, VerticalUnit ShowVertical) {
+    if (ShowVertical != VerticalUnit::Volt && ShowVertical != VerticalUnit::Bits) return std::nullopt;
     std::array<std::string, 9> t;
     for (int i = 0; i <= 8; ++i) {
         const float v = i <= 4 ? static_cast<float>(4 - i) * RefDel : -(RefDel * static_cast<float>(i - 4));
-        t[i] = ShowVertical == 1 ? FormatNum(v, "0.00") : truncText(v);
+        t[i] = ShowVertical == VerticalUnit::Volt ? FormatNum(v, "0.00") : truncText(v);
     }
     return t;
 }

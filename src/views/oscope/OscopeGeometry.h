@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Codes.h"
 #include "views/common/LabelFit.h"
 #include "views/common/Raster.h"
 #include "views/spectrum/SpectrumGeometry.h"
@@ -83,7 +84,7 @@ struct Units {
     std::string unitText;           // "Volt" or "Bits"
 };
 // A unit code other than 1 and 2 keeps the previous units.
-Units UnitsOf(int16_t ShowVertical, bool IsSht, float VoltRange, float VertRange, const Units& previous);
+Units UnitsOf(VerticalUnit ShowVertical, bool IsSht, float VoltRange, float VertRange, const Units& previous);
 
 // The amplitude axis: per division, the nine labels from the top and the vertical caption.
 struct AmpAxis {
@@ -92,11 +93,11 @@ struct AmpAxis {
     std::array<std::string, 9> labels;
     std::string caption;            // "1 Volt /Div"
 };
-AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, int16_t ShowVertical, float VoltRange,
+AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, VerticalUnit ShowVertical, float VoltRange,
                   float VertRange, const std::string& unitText);
 // The nine labels from the stored amplitude per division alone; none for a unit code other
 // than 1 and 2.
-std::optional<std::array<std::string, 9>> CountNewAmp(float RefDel, int16_t ShowVertical);
+std::optional<std::array<std::string, 9>> CountNewAmp(float RefDel, VerticalUnit ShowVertical);
 
 // The grid and its labels for a laid-out plot.
 struct Grid {

@@ -75,9 +75,9 @@ std::optional<CursorReading> ReadTraceAt(const std::vector<float>& data, int32_t
     return r;
 }
 
-std::string AmpText(float a, int16_t ShowVertical) {
+std::string AmpText(float a, VerticalUnit ShowVertical) {
     if (a == 0) return "0";
-    if (ShowVertical == 2) return NumText(static_cast<int64_t>(std::clamp(Fix(a), -9.2e18, 9.2e18)));
+    if (ShowVertical == VerticalUnit::Bits) return NumText(static_cast<int64_t>(std::clamp(Fix(a), -9.2e18, 9.2e18)));
     return FormatNum(a, "0.00");
 }
 
@@ -172,11 +172,11 @@ CursorColumn ReloadColumn(int cursor, float storedTime, float ZoomStart, float W
 
 // ---- Reference curves ----------------------------------------------------------------------
 
-float RefScale(const RefTrace& r, float VertRange, float FullScale, int16_t ShowVertical,
+float RefScale(const RefTrace& r, float VertRange, float FullScale, VerticalUnit ShowVertical,
                float VoltRange, float Reference, int32_t BitsRange) {
     if (VertRange == FullScale) return r.FullScale;
-    if (ShowVertical == 1) return static_cast<float>(SafeDiv(VoltRange * r.FullScale, Reference));
-    if (ShowVertical == 2) return static_cast<float>(BitsRange);
+    if (ShowVertical == VerticalUnit::Volt) return static_cast<float>(SafeDiv(VoltRange * r.FullScale, Reference));
+    if (ShowVertical == VerticalUnit::Bits) return static_cast<float>(BitsRange);
     return 0;
 }
 
@@ -235,24 +235,24 @@ std::optional<std::vector<views::IPoint>> ZoomRefPoints(const RefTrace& r, doubl
 
 // ---- Vertical scale ------------------------------------------------------------------------
 
-std::string VertScaleText(int16_t ShowVertical, float RefDel, float VertRange) {
-    if (ShowVertical == 1) return NumText(RefDel);
-    if (ShowVertical == 2) return NumText(static_cast<int64_t>(std::clamp(Fix(VertRange / 4), -9.2e18, 9.2e18)));
+std::string VertScaleText(VerticalUnit ShowVertical, float RefDel, float VertRange) {
+    if (ShowVertical == VerticalUnit::Volt) return NumText(RefDel);
+    if (ShowVertical == VerticalUnit::Bits) return NumText(static_cast<int64_t>(std::clamp(Fix(VertRange / 4), -9.2e18, 9.2e18)));
     return "";
 }
 
-ScaleApplied ApplyVertScale(const std::string& text, int16_t ShowVertical, float FullScale,
+ScaleApplied ApplyVertScale(const std::string& text, VerticalUnit ShowVertical, float FullScale,
                             float Reference, const VertScale& now) {
     const std::optional<double> v = StrictNumber(text);
     if (!v || !(*v > 0)) return {std::nullopt, kMsgEnterValue};
     VertScale s = now;
-    if (ShowVertical == 2) {
+    if (ShowVertical == VerticalUnit::Bits) {
         const float range = static_cast<float>(*v * 4);
         const std::optional<int32_t> bits = ToInt32(*v * 4);
         if (!bits || !std::isfinite(range)) return {std::nullopt, kMsgEnterValue};
         s.BitsRange = *bits;
         s.VertRange = range;
-    } else if (ShowVertical == 1) {
+    } else if (ShowVertical == VerticalUnit::Volt) {
         if (!(Reference > 0) || !std::isfinite(Reference)) return {std::nullopt, kMsgWrongReference};
         const float volts = static_cast<float>(*v * 8);
         const float range = FullScale * volts / Reference;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Codes.h"
 #include "views/common/Raster.h"
 
 namespace tq::oscope {
@@ -74,8 +75,8 @@ std::optional<CursorReading> ReadTraceAt(const std::vector<float>& data, int32_t
                                          float MidY, float YPix, double unitsPerSample, bool flipped, float GraphH);
 
 // An amplitude as the readouts write it: "0" for 0; else truncated toward zero in Bits mode
-// (ShowVertical 2), or with two decimals ("0.00").
-std::string AmpText(float a, int16_t ShowVertical);
+// (VerticalUnit::Bits), or with two decimals ("0.00").
+std::string AmpText(float a, VerticalUnit ShowVertical);
 
 // The crosshair's time readout: the time with up to two decimals, then the unit, with a blank
 // between them (at the press) or without (while the pointer moves).
@@ -131,7 +132,7 @@ struct RefTrace {
 // The amplitude at the plot's top edge for a reference: its own full scale while the O-scope
 // is at the data's full scale; otherwise scaled by the volts shown (Volt mode) or the bits
 // range set (Bits mode). 0 when no scale can be had.
-float RefScale(const RefTrace& r, float VertRange, float FullScale, int16_t ShowVertical,
+float RefScale(const RefTrace& r, float VertRange, float FullScale, VerticalUnit ShowVertical,
                float VoltRange, float Reference, int32_t BitsRange);
 
 // The plot rows and columns of the reference curves.
@@ -166,7 +167,7 @@ struct VertScale {
 
 // The value the dialog shows when it opens: the volts per division (Volt mode) or the bits per
 // division, truncated (Bits mode).
-std::string VertScaleText(int16_t ShowVertical, float RefDel, float VertRange);
+std::string VertScaleText(VerticalUnit ShowVertical, float RefDel, float VertRange);
 
 // A typed value applied: the new scale, or the message that refuses it. A value that is not a
 // number, is 0 or below, or gives a scale too large to hold is refused with "Enter value"; in
@@ -176,7 +177,7 @@ struct ScaleApplied {
     std::optional<VertScale> scale;
     std::string refusal;
 };
-ScaleApplied ApplyVertScale(const std::string& text, int16_t ShowVertical, float FullScale,
+ScaleApplied ApplyVertScale(const std::string& text, VerticalUnit ShowVertical, float FullScale,
                             float Reference, const VertScale& now);
 
 inline constexpr const char* kMsgEnterValue = "Enter value";

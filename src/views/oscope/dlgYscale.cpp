@@ -72,14 +72,14 @@ void dlgYscale::Form_Load() {
         move(OverPlot(QRect(plot->mapToGlobal(QPoint(0, 0)), plot->size()), width()));
     }
     // Waveform sheets and CSV data are scaled in volts.
-    if ((c.ds.IsSht != 0 || c.ds.IsCsv != 0) && c.st.ShowVertical != 1) {
-        c.st.ShowVertical = 1;
+    if ((c.ds.IsSht != 0 || c.ds.IsCsv != 0) && c.st.ShowVertical != VerticalUnit::Volt) {
+        c.st.ShowVertical = VerticalUnit::Volt;
         unitSwitched_ = true;
     }
     opening_ = inForce();
     txtRefTime_->setText(QString::fromStdString(VertScaleText(c.st.ShowVertical, c.st.RefDel, c.ds.VertRange)));
-    if (c.st.ShowVertical == 1) setWindowTitle(QStringLiteral("Volt/Div Scale"));
-    else if (c.st.ShowVertical == 2) setWindowTitle(QStringLiteral("Bits/Div Scale"));
+    if (c.st.ShowVertical == VerticalUnit::Volt) setWindowTitle(QStringLiteral("Volt/Div Scale"));
+    else if (c.st.ShowVertical == VerticalUnit::Bits) setWindowTitle(QStringLiteral("Bits/Div Scale"));
     txtRefTime_->setAccessibleName(windowTitle());
     txtRefTime_->selectAll();
 }

@@ -48,7 +48,7 @@ TimeXAxis DrawTimeX(const Layout& l, int32_t Sp_Samples, double SampleRate, doub
 
 TimeLegend UppdateTime_w(const Layout& l, const TimeLegendInput& in, double labelHeight, const TextWidth& width) {
     TimeLegend g;
-    const std::string unitText = in.ShowVertical == 1 ? "Volt" : in.ShowVertical == 2 ? "Bits" : "";
+    const std::string unitText = in.ShowVertical == VerticalUnit::Volt ? "Volt" : in.ShowVertical == VerticalUnit::Bits ? "Bits" : "";
     const oscope::AmpAxis a =
         oscope::CountAmpl(in.IsSht, in.TekVoltPerDiv, in.ShowVertical, in.VoltRange, in.VertRange, unitText);
     g.unit = unitText;
@@ -114,13 +114,13 @@ int32_t CursorSampleOf(float x, int32_t N, double plotWidth) {
     return static_cast<int32_t>(std::min<double>(RoundHalfEven(s), N));
 }
 
-std::string AmpReadout(float s, int16_t ShowVertical, float VoltRange, float FullScale) {
+std::string AmpReadout(float s, VerticalUnit ShowVertical, float VoltRange, float FullScale) {
     if (!std::isfinite(s)) return {};
-    if (ShowVertical == 1) {
+    if (ShowVertical == VerticalUnit::Volt) {
         const double v = FullScale == 0 ? 0.0 : static_cast<double>(VoltRange) / 2 * s / FullScale;
         return FormatNum(static_cast<float>(v), "0.00") + "  volt";
     }
-    if (ShowVertical == 2) return NumText(static_cast<int64_t>(Fix(s))) + "  bits";
+    if (ShowVertical == VerticalUnit::Bits) return NumText(static_cast<int64_t>(Fix(s))) + "  bits";
     return {};
 }
 

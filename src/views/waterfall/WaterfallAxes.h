@@ -60,7 +60,7 @@ struct TimeLegend {
 struct TimeLegendInput {
     bool IsSht = false;
     float TekVoltPerDiv = 0;
-    int16_t ShowVertical = 1;
+    VerticalUnit ShowVertical = VerticalUnit::Volt;
     float VoltRange = 0, VertRange = 0;
 };
 TimeLegend UppdateTime_w(const Layout& l, const TimeLegendInput& in, double labelHeight, const TextWidth& width);
@@ -92,7 +92,7 @@ std::string TimeReadout(const oscope::TimeUnitChoice& unit, float x, float plotW
 int32_t CursorSampleOf(float x, int32_t N, double plotWidth);
 // The stored sample s in volts ("0.00", two blanks, "volt") or bits (truncated, "  bits");
 // empty for a unit code other than 1 and 2.
-std::string AmpReadout(float s, int16_t ShowVertical, float VoltRange, float FullScale);
+std::string AmpReadout(float s, VerticalUnit ShowVertical, float VoltRange, float FullScale);
 
 // Where the readouts stand, right to left above the plot from its right edge, 3 pixels apart,
 // their bottoms 2 pixels above the plot: the lefts of labels of the given widths.

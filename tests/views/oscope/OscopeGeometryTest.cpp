@@ -13,6 +13,9 @@
 using namespace tq;
 using namespace tq::oscope;
 
+constexpr VerticalUnit Volt = VerticalUnit::Volt;
+constexpr VerticalUnit Bits = VerticalUnit::Bits;
+
 namespace {
 TextWidth labelWidth() { return test::viewLabelWidth(); }
 std::vector<int> shownOf(const std::array<AxisLabel, 11>& l) {
@@ -93,27 +96,27 @@ TEST(OscopeTimeAxis, LabelsCaptionAndRange) {
 
 TEST(OscopeAmplitude, LabelsInBitsAndVolts) {
     struct C {
-        bool sht; float tek; int16_t show; float voltRange, vertRange; const char* unit;
+        bool sht; float tek; VerticalUnit show; float voltRange, vertRange; const char* unit;
         std::array<const char*, 9> labels; const char* caption; float ampDiv; bool refDel;
     };
     for (const C& c : {
              // In bits each label names the amplitude of its line, below zero as above it.
-             C{false, 0, 2, 1, 100, "Bits", {"100", "75", "50", "25", "0", "-25", "-50", "-75", "-100"},
+             C{false, 0, Bits, 1, 100, "Bits", {"100", "75", "50", "25", "0", "-25", "-50", "-75", "-100"},
                "25 Bits /Div", 25, false},
-             C{false, 0, 2, 1, 32767, "Bits", {"32767", "24575", "16383", "8191", "0", "-8191", "-16383", "-24575", "-32767"},
+             C{false, 0, Bits, 1, 32767, "Bits", {"32767", "24575", "16383", "8191", "0", "-8191", "-16383", "-24575", "-32767"},
                "8191 Bits /Div", 8191.75f, false},
              // 4096 bits a division, typed into the vertical scale dialog.
-             C{false, 0, 2, 1, 16384, "Bits", {"16384", "12288", "8192", "4096", "0", "-4096", "-8192", "-12288", "-16384"},
+             C{false, 0, Bits, 1, 16384, "Bits", {"16384", "12288", "8192", "4096", "0", "-4096", "-8192", "-12288", "-16384"},
                "4096 Bits /Div", 4096, false},
-             C{false, 0, 1, 8, 100, "Volt", {"4.00", "3.00", "2.00", "1.00", "0.00", "-1.00", "-2.00", "-3.00", "-4.00"},
+             C{false, 0, Volt, 8, 100, "Volt", {"4.00", "3.00", "2.00", "1.00", "0.00", "-1.00", "-2.00", "-3.00", "-4.00"},
                "1 Volt /Div", 1, true},
-             C{false, 0, 1, 5, 100, "Volt", {"2.50", "1.88", "1.25", "0.63", "0.00", "-0.63", "-1.25", "-1.88", "-2.50"},
+             C{false, 0, Volt, 5, 100, "Volt", {"2.50", "1.88", "1.25", "0.63", "0.00", "-0.63", "-1.25", "-1.88", "-2.50"},
                "0.63 Volt /Div", 0.625f, true},
              // A waveform sheet reads its own volts per division; in Bits mode it shows bits
              // under the unit text "Volt".
-             C{true, 0.5f, 1, 8, 100, "Volt", {"2.0", "1.5", "1.0", "0.5", "0.00", "-0.50", "-1.00", "-1.50", "-2.00"},
+             C{true, 0.5f, Volt, 8, 100, "Volt", {"2.0", "1.5", "1.0", "0.5", "0.00", "-0.50", "-1.00", "-1.50", "-2.00"},
                "0.5 Volt /Div", 0.5f, true},
-             C{true, 0.5f, 2, 8, 100, "Volt", {"100", "75", "50", "25", "0", "-25", "-50", "-75", "-100"},
+             C{true, 0.5f, Bits, 8, 100, "Volt", {"100", "75", "50", "25", "0", "-25", "-50", "-75", "-100"},
                "25 Volt /Div", 25, false},
          }) {
         AmpAxis a = CountAmpl(c.sht, c.tek, c.show, c.voltRange, c.vertRange, c.unit);
@@ -123,31 +126,31 @@ TEST(OscopeAmplitude, LabelsInBitsAndVolts) {
         EXPECT_EQ(a.setsRefDel, c.refDel) << c.caption;
     }
     // A vertical range of 0 gives zeros, no fault.
-    AmpAxis z = CountAmpl(false, 0, 2, 1, 0, "Bits");
+    AmpAxis z = CountAmpl(false, 0, Bits, 1, 0, "Bits");
     EXPECT_EQ(z.labels[0], "0");
     EXPECT_EQ(z.caption, "0 Bits /Div");
 
-    auto volts = CountNewAmp(0.25f, 1);
+    auto volts = CountNewAmp(0.25f, Volt);
     ASSERT_TRUE(volts);
     EXPECT_EQ((*volts)[0], "1.00");
     EXPECT_EQ((*volts)[8], "-1.00");
-    auto bits = CountNewAmp(1000.7f, 2);
+    auto bits = CountNewAmp(1000.7f, Bits);
     ASSERT_TRUE(bits);
     EXPECT_EQ((*bits)[1], "3002");
     EXPECT_EQ((*bits)[6], "-2001");
-    EXPECT_FALSE(CountNewAmp(1, 3));
+    EXPECT_FALSE(CountNewAmp(1, static_cast<VerticalUnit>(3)));
 }
 
 TEST(OscopeAmplitude, UnitsAndFactor) {
-    Units u = UnitsOf(1, false, 2, 32767, {});
+    Units u = UnitsOf(Volt, false, 2, 32767, {});
     EXPECT_EQ(u.unitText, "Volt");
     EXPECT_FLOAT_EQ(u.VoltFactor, 1.0f / 32767);
-    EXPECT_EQ(UnitsOf(2, false, 2, 32767, u).unitText, "Bits");
-    EXPECT_EQ(UnitsOf(2, false, 2, 32767, u).VoltFactor, 1);
-    EXPECT_EQ(UnitsOf(2, true, 2, 32767, u).unitText, "Volt");
-    EXPECT_EQ(UnitsOf(1, true, 2, 32767, u).VoltFactor, 1);
-    EXPECT_EQ(UnitsOf(1, false, 2, 0, u).VoltFactor, 0);     // no division by a range of 0
-    EXPECT_EQ(UnitsOf(7, false, 2, 10, u).unitText, "Volt"); // an unknown code keeps the units
+    EXPECT_EQ(UnitsOf(Bits, false, 2, 32767, u).unitText, "Bits");
+    EXPECT_EQ(UnitsOf(Bits, false, 2, 32767, u).VoltFactor, 1);
+    EXPECT_EQ(UnitsOf(Bits, true, 2, 32767, u).unitText, "Volt");
+    EXPECT_EQ(UnitsOf(Volt, true, 2, 32767, u).VoltFactor, 1);
+    EXPECT_EQ(UnitsOf(Volt, false, 2, 0, u).VoltFactor, 0);     // no division by a range of 0
+    EXPECT_EQ(UnitsOf(static_cast<VerticalUnit>(7), false, 2, 10, u).unitText, "Volt"); // an unknown code keeps the units
     EXPECT_EQ(YPixOf(400, 100), 2);
     EXPECT_EQ(YPixOf(400, 0), 0);
 }
@@ -207,8 +210,8 @@ TEST(OscopeGrid, NoLabelStandsOverAnotherOrOverTheCaption) {
                                          {300, 400}, {250, 300}, {200, 180}, {1920, 140}};
     const double h = QFontMetricsF(views::viewFont(9)).height();
     const TimeAxis audio = CountTime(1024, 44100), slow = CountTime(65536, 1000);
-    const AmpAxis bits = CountAmpl(false, 0, 2, 1, 32767, "Bits");
-    const AmpAxis volts = CountAmpl(false, 0, 1, 8, 32767, "Volt");
+    const AmpAxis bits = CountAmpl(false, 0, Bits, 1, 32767, "Bits");
+    const AmpAxis volts = CountAmpl(false, 0, Volt, 8, 32767, "Volt");
     for (const auto& [W, H] : sizes)
         for (const AmpAxis* amp : {&bits, &volts})
             for (const TimeAxis* time : {&audio, &slow}) {

@@ -10,6 +10,9 @@
 using namespace tq;
 using namespace tq::oscope;
 
+constexpr VerticalUnit Volt = VerticalUnit::Volt;
+constexpr VerticalUnit Bits = VerticalUnit::Bits;
+
 TEST(OscopeZoom, BandsCommitWindowsOfAtLeastOneSample) {
     struct C {
         int32_t first, start, end, n;
@@ -61,10 +64,10 @@ TEST(OscopeReadouts, AmplitudesAndCrosshairTexts) {
     EXPECT_EQ(AmpAtRow(258, 258, 0.5f), 0);
     EXPECT_FLOAT_EQ(AmpAtRow(256, 128, 1 / 64.0f), 2);
     EXPECT_FLOAT_EQ(AmpAtRow(256, 320, 1 / 64.0f), -1);
-    struct C { float a; int16_t unit; const char* text; };
-    for (C c : {C{0, 1, "0"}, C{0, 2, "0"}, C{-12.7f, 2, "-12"}, C{-12.7f, 1, "-12.70"}, C{0.25f, 1, "0.25"},
-                C{32767.9f, 2, "32767"}, C{-0.4f, 2, "0"}})
-        EXPECT_EQ(AmpText(c.a, c.unit), c.text) << c.a << " " << c.unit;
+    struct C { float a; VerticalUnit unit; const char* text; };
+    for (C c : {C{0, Volt, "0"}, C{0, Bits, "0"}, C{-12.7f, Bits, "-12"}, C{-12.7f, Volt, "-12.70"},
+                C{0.25f, Volt, "0.25"}, C{32767.9f, Bits, "32767"}, C{-0.4f, Bits, "0"}})
+        EXPECT_EQ(AmpText(c.a, c.unit), c.text) << c.a << " " << code(c.unit);
     EXPECT_EQ(CrossTimeText(25.1f, "us", true), "25.1 us");
     EXPECT_EQ(CrossTimeText(25.1f, "us", false), "25.1us");
     EXPECT_EQ(CrossTimeText(3, "ms", true), "3. ms");
@@ -186,10 +189,10 @@ TEST(OscopeReferences, PolylinesOverTheWholeWindow) {
 
     // Scales: the reference's own full scale at the data's full scale; else the volts shown or
     // the bits range set; no scale draws the zero line.
-    EXPECT_EQ(RefScale(r, 100, 100, 1, 8, 4, 0), 1);
-    EXPECT_EQ(RefScale(RefTrace{0, nullptr, 3, 0}, 50, 100, 1, 8, 4, 0), 6);
-    EXPECT_EQ(RefScale(RefTrace{0, nullptr, 3, 0}, 50, 100, 2, 8, 4, 40), 40);
-    EXPECT_EQ(RefScale(RefTrace{0, nullptr, 3, 0}, 50, 100, 1, 8, 0, 0), 0);
+    EXPECT_EQ(RefScale(r, 100, 100, Volt, 8, 4, 0), 1);
+    EXPECT_EQ(RefScale(RefTrace{0, nullptr, 3, 0}, 50, 100, Volt, 8, 4, 0), 6);
+    EXPECT_EQ(RefScale(RefTrace{0, nullptr, 3, 0}, 50, 100, Bits, 8, 4, 40), 40);
+    EXPECT_EQ(RefScale(RefTrace{0, nullptr, 3, 0}, 50, 100, Volt, 8, 0, 0), 0);
     pts = CreateRefPoints(RefTrace{1000, &data, 1, 0.5}, 0.5, p, 0);
     ASSERT_TRUE(pts);
     for (const views::IPoint& q : *pts) ASSERT_EQ(q.y, 200);
@@ -226,28 +229,28 @@ TEST(OscopeReferences, PolylinesCutToTheZoomWindow) {
 
 TEST(OscopeVerticalScale, ValuesTakenAndRefused) {
     const VertScale now{1, 8, 32767, 0};
-    EXPECT_EQ(VertScaleText(2, 1, 32767), "8191");
-    EXPECT_EQ(VertScaleText(1, 0.625f, 32767), "0.625");
+    EXPECT_EQ(VertScaleText(Bits, 1, 32767), "8191");
+    EXPECT_EQ(VertScaleText(Volt, 0.625f, 32767), "0.625");
     // Bits: four times the value, the whole range to the even neighbour.
-    auto r = ApplyVertScale("2.5", 2, 32767, 5, now);
+    auto r = ApplyVertScale("2.5", Bits, 32767, 5, now);
     ASSERT_TRUE(r.scale);
     EXPECT_EQ(r.scale->BitsRange, 10);
     EXPECT_EQ(r.scale->VertRange, 10);
-    r = ApplyVertScale("2.625", 2, 32767, 5, now);
+    r = ApplyVertScale("2.625", Bits, 32767, 5, now);
     ASSERT_TRUE(r.scale);
     EXPECT_EQ(r.scale->BitsRange, 10);
     EXPECT_EQ(r.scale->VertRange, 10.5f);
     // Volts: eight times the value, turned into sample values through the Reference.
-    r = ApplyVertScale(" 0.5 ", 1, 32767, 5, now);
+    r = ApplyVertScale(" 0.5 ", Volt, 32767, 5, now);
     ASSERT_TRUE(r.scale);
     EXPECT_EQ(r.scale->VoltRange, 4);
     EXPECT_EQ(r.scale->VertRange, 32767.0f * 4 / 5);
     EXPECT_EQ(r.scale->BitsRange, 0);
-    struct C { const char* text; int16_t unit; float reference; const char* refusal; };
-    for (C c : {C{"abc", 1, 5, "Enter value"}, C{"", 2, 5, "Enter value"}, C{"0", 2, 5, "Enter value"},
-                C{"-2", 1, 5, "Enter value"}, C{"2,5", 1, 5, "Enter value"}, C{"1e9", 2, 5, "Enter value"},
-                C{"1e38", 1, 5, "Enter value"}, C{"0.5", 1, 0, "Wrong Reference Value! "},
-                C{"0.5", 1, -5, "Wrong Reference Value! "}}) {
+    struct C { const char* text; VerticalUnit unit; float reference; const char* refusal; };
+    for (C c : {C{"abc", Volt, 5, "Enter value"}, C{"", Bits, 5, "Enter value"}, C{"0", Bits, 5, "Enter value"},
+                C{"-2", Volt, 5, "Enter value"}, C{"2,5", Volt, 5, "Enter value"}, C{"1e9", Bits, 5, "Enter value"},
+                C{"1e38", Volt, 5, "Enter value"}, C{"0.5", Volt, 0, "Wrong Reference Value! "},
+                C{"0.5", Volt, -5, "Wrong Reference Value! "}}) {
         r = ApplyVertScale(c.text, c.unit, 32767, c.reference, now);
         EXPECT_FALSE(r.scale) << c.text;
         EXPECT_EQ(r.refusal, c.refusal) << c.text;

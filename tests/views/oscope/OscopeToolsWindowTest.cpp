@@ -48,7 +48,7 @@ protected:
         statusText = notices().StatusText.answer([this](int panel, const std::string& text) {
             status.push_back(std::to_string(panel) + " " + text);
         });
-        cs().st.ShowVertical = 1;
+        cs().st.ShowVertical = VerticalUnit::Volt;
         cs().st.Reference = 8;
         cs().ws.ResizeDone = -1;
     }
@@ -194,7 +194,7 @@ TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
     EXPECT_TRUE(w->lbldB()->isVisibleTo(w));
     release(Qt::LeftButton, {250, 128});
     // In bits, an amplitude is truncated.
-    c.st.ShowVertical = 2;
+    c.st.ShowVertical = VerticalUnit::Bits;
     c.ds.VertRange = 100;
     w->UpdateTime();
     press(Qt::LeftButton, {10, 300});
@@ -233,7 +233,7 @@ TEST_F(OscopeToolsWindowTest, CursorsReadTheTraceWithDifferencesAndSlopes) {
     // In bits the amplitudes are truncated and a slope above 1000 takes a prefix; a new
     // scale puts the cursors back at their stored times.
     w->HS()->setValue(2);
-    c.st.ShowVertical = 2;
+    c.st.ShowVertical = VerticalUnit::Bits;
     c.ds.VertRange = c.ds.FullScale = 32767;
     w->UpdateTime();
     EXPECT_EQ(w->picK(0)->x(), 250);
@@ -409,7 +409,7 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
     }
     {
         // Bits: four times the value; the close box keeps what Apply set.
-        c.st.ShowVertical = 2;
+        c.st.ShowVertical = VerticalUnit::Bits;
         c.ds.VertRange = 32767;
         w->UpdateTime();
         dlgYscale d;
@@ -426,10 +426,10 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
         // CSV data are scaled in volts, whichever button closes the dialog.
         c.ds.IsCsv = -1;
         dlgYscale d;
-        EXPECT_EQ(c.st.ShowVertical, 1);
+        EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Volt);
         EXPECT_EQ(d.windowTitle(), "Volt/Div Scale");
         d.CancelButton()->click();
-        EXPECT_EQ(c.st.ShowVertical, 1);
+        EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Volt);
         EXPECT_EQ(w->lblText(), "Volt");
         EXPECT_EQ(c.ds.VertRange, 10.5f);
     }

@@ -118,9 +118,9 @@ TEST(WaterfallAxes, TimeLegendBesideTheBar) {
         bool refDel;
     };
     const Case cases[] = {
-        {"volts", {false, 0, 1, 2.0f, 32767}, "Volt", {"1.00", "0.75", "0.50", "0.25", "0.00", "-0.25", "-0.50", "-0.75", "-1.00"}, 0.25f, true},
-        {"bits", {false, 0, 2, 2.0f, 400}, "Bits", {"400", "300", "200", "100", "0", "-100", "-200", "-300", "-400"}, 100, false},
-        {"waveform sheet", {true, 0.5f, 1, 2.0f, 400}, "Volt", {"2.0", "1.5", "1.0", "0.5", "0.00", "-0.50", "-1.00", "-1.50", "-2.00"}, 0.5f, true},
+        {"volts", {false, 0, VerticalUnit::Volt, 2.0f, 32767}, "Volt", {"1.00", "0.75", "0.50", "0.25", "0.00", "-0.25", "-0.50", "-0.75", "-1.00"}, 0.25f, true},
+        {"bits", {false, 0, VerticalUnit::Bits, 2.0f, 400}, "Bits", {"400", "300", "200", "100", "0", "-100", "-200", "-300", "-400"}, 100, false},
+        {"waveform sheet", {true, 0.5f, VerticalUnit::Volt, 2.0f, 400}, "Volt", {"2.0", "1.5", "1.0", "0.5", "0.00", "-0.50", "-1.00", "-1.50", "-2.00"}, 0.5f, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -177,9 +177,9 @@ TEST(WaterfallAxes, ReadoutTexts) {
     EXPECT_EQ(CursorSampleOf(500, 256, 1000), 128);
     EXPECT_EQ(CursorSampleOf(1000, 256, 1000), 256);
     EXPECT_EQ(CursorSampleOf(5000, 256, 1000), 256);
-    EXPECT_EQ(AmpReadout(16383.5f, 1, 2.0f, 32767), "0.50  volt");
-    EXPECT_EQ(AmpReadout(-120.9f, 2, 2.0f, 32767), "-120  bits");
-    EXPECT_EQ(AmpReadout(std::numeric_limits<float>::quiet_NaN(), 2, 2.0f, 32767), "");
+    EXPECT_EQ(AmpReadout(16383.5f, VerticalUnit::Volt, 2.0f, 32767), "0.50  volt");
+    EXPECT_EQ(AmpReadout(-120.9f, VerticalUnit::Bits, 2.0f, 32767), "-120  bits");
+    EXPECT_EQ(AmpReadout(std::numeric_limits<float>::quiet_NaN(), VerticalUnit::Bits, 2.0f, 32767), "");
 
     // Right to left above the plot, 3 pixels apart.
     const Layout l = bigWindow(true);

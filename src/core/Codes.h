@@ -37,6 +37,12 @@ enum class VerticalUnit : int16_t {
     Bits = 2,   // the raw sample values
 };
 
+// YScale: the Spectrum's amplitude axis as SP.ini stores it; in use it is held as YLinear.
+enum class AmplitudeAxis : int16_t {
+    Linear = 1,
+    Decibel = 2,
+};
+
 // BscanShow: which waterfall View > Waterfall opens.
 enum class WaterfallKind : int16_t {
     Frequency = 0,   // frmBscan, rows of spectra

@@ -18,6 +18,10 @@ using Flag = int16_t;          // -1 true, 0 false
 constexpr Flag kTrue = -1;
 constexpr Flag kFalse = 0;
 
+// WView is a number, not a choice: the divisor (1, 2, 4, 6 or 8) of the frequency range the
+// Spectrum shows, its initial 1:n zoom. This is its value for the whole range.
+inline constexpr int16_t kWViewWhole = 1;
+
 // The fifteen-digit constant the computations use for pi (not the full-precision value).
 inline constexpr double Pi = 3.14159265358979;
 
@@ -116,7 +120,7 @@ struct Settings {
     int16_t FFT_ShowGrid = 1;
     WindowFunction FFT_Window = WindowFunction::Hann;
     int16_t AverVal = 10;
-    int16_t YScale = 2;
+    AmplitudeAxis YScale = AmplitudeAxis::Decibel;
     float LogSh = 10.0f;
     CurveStyle AS_Bar = CurveStyle::Line;
     int32_t PlotRange = 150;
@@ -152,7 +156,7 @@ struct Settings {
     int32_t MaximumLinesToRead = 1000;
 
     // Not stored; fixed at start-up.
-    int16_t WView = 1;
+    int16_t WView = kWViewWhole;
     float AutotuneLevel = 10.0f;
     int16_t WavChannel = 1;
     int16_t DSOn = 0;

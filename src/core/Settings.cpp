@@ -20,7 +20,7 @@ namespace {
 
 // A stored code is kept as its 16-bit number; a number outside the named values is kept too.
 using Field = std::variant<int16_t*, int32_t*, float*, std::string*, FileKind*, WaterfallKind*, FreqAxis*,
-                           WindowFunction*, CurveStyle*, FftMode*, VerticalUnit*>;
+                           WindowFunction*, CurveStyle*, FftMode*, VerticalUnit*, AmplitudeAxis*>;
 
 enum class Text { Plain, Colour };
 
@@ -187,7 +187,7 @@ void ReadINI() {
         if (std::string(k.readName) == "dBFS")
             derive(s.ShowdBFS, s.dBFS, 1, 0);
     }
-    derive(s.YLinear, s.YScale, 1, 2);
+    derive(s.YLinear, code(s.YScale), code(AmplitudeAxis::Linear), code(AmplitudeAxis::Decibel));
     derive(c.ds.PadZero, s.Padding_Int, 1, 0);
     if (code(s.FFT_Window) < 1) s.FFT_Window = WindowFunction::Uniform;
     s.TimeWindowed = 0;
@@ -197,8 +197,8 @@ void ReadINI() {
 SettingsWrite SaveOptions() {
     const std::string file = iniFile();
     Settings& s = cs().st;
-    if (s.YLinear == kFalse) s.YScale = 2;
-    else if (s.YLinear == kTrue) s.YScale = 1;
+    if (s.YLinear == kFalse) s.YScale = AmplitudeAxis::Decibel;
+    else if (s.YLinear == kTrue) s.YScale = AmplitudeAxis::Linear;
     if (s.ShowdBFS == kFalse) s.dBFS = 0;
     else if (s.ShowdBFS == kTrue) s.dBFS = 1;
 

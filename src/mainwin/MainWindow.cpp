@@ -208,7 +208,7 @@ void MainWindow::MDIForm_Load() {
 
     ws.FormTopOffset = 1200;
     ds.DS_Mode = DownSampling::Mean;
-    st.WView = 1;
+    st.WView = kWViewWhole;
     ws.SpOpen = ws.OsOpen = ws.PhOpen = ws.BscanOpen = kFalse;
     sp.BoxFilterOn = sp.AutotuneOn = sp.WhiteOn = kFalse;
     st.AutotuneLevel = 10.0f;

@@ -68,7 +68,7 @@ void installSpectrumCommands(MainWindow& w) {
             w.setMenuChecked(Menu::mnuSpan, false);
         }
         c.st.DrSet = FreqAxis::Log;
-        c.st.WView = 1;
+        c.st.WView = kWViewWhole;
         if (c.sp.RefOn == kTrue) refs::ReferenseAktivate();
         redrawAxes(w);
         w.setMenuChecked(Menu::mnuxlog, true);

@@ -115,7 +115,7 @@ TEST_F(SettingsTest, SavedSettingsReadBackToTheSameFields) {
     resetCommonSettings();
     ReadINI();
     expectOtherValues(cs());
-    EXPECT_EQ(cs().st.YScale, 1);
+    EXPECT_EQ(cs().st.YScale, AmplitudeAxis::Linear);
     EXPECT_EQ(cs().st.YLinear, kTrue);
     EXPECT_EQ(cs().st.dBFS, 0);
     EXPECT_EQ(cs().st.ShowdBFS, kFalse);
@@ -181,7 +181,7 @@ TEST_F(SettingsTest, ReadRules) {
              EXPECT_EQ(c.st.YLinear, kTrue);
              EXPECT_EQ(c.st.ShowdBFS, kFalse);
              EXPECT_EQ(c.ds.PadZero, kFalse);
-             EXPECT_EQ(c.st.YScale, 3);
+             EXPECT_EQ(code(c.st.YScale), 3);
          }},
         {"[FFT]\nYScale=2\ndBFS=1\n[Gen]\nPadding_Int=1\n",
          [](auto& c) {
@@ -227,7 +227,7 @@ TEST_F(SettingsTest, SaveRules) {
     cs().st.FFT_Window = static_cast<WindowFunction>(-5);
     cs().st.YLinear = 1;      // neither flag value: the codes stay
     cs().st.ShowdBFS = 5;
-    cs().st.YScale = 3;
+    cs().st.YScale = static_cast<AmplitudeAxis>(3);
     cs().st.dBFS = 2;
     SaveOptions();
     EXPECT_EQ(platform::GetProfileString(ini, "FFT", "FFT_Window"), "10");

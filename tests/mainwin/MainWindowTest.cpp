@@ -69,7 +69,7 @@ TEST_F(MainWindowTest, StartsWithNoDataSetAndOnlyImportOpenOptions) {
     EXPECT_EQ(cs().ds.TempFile, "");
     EXPECT_EQ(cs().ws.SpOpen, kFalse);
     EXPECT_EQ(cs().st.WavChannel, 1);
-    EXPECT_EQ(cs().st.WView, 1);
+    EXPECT_EQ(cs().st.WView, kWViewWhole);
     EXPECT_EQ(w.statusPanel(1), "Brindlewood AB");
     for (int p = 2; p <= MainWindow::kStatusPanels; ++p) EXPECT_EQ(w.statusPanel(p), "") << p;
 

@@ -140,7 +140,7 @@ void frmFFT_A::Form_Load() {
         notices().ViewActivated(View::Spectrum);
         c.sp.RefOn = c.sp.Ref1On = c.sp.Ref2On = kFalse;
         c.sp.BoxFilterOn = c.sp.AutotuneOn = c.sp.WhiteOn = kFalse;
-        c.st.WView = 1;
+        c.st.WView = kWViewWhole;
         c.ws.MarkersFixed = kFalse;
         setGprEdgeOffset();
         if (c.st.YLinear == kTrue) {

@@ -14,6 +14,7 @@
 // withdraw answers: a notice sent meanwhile reaches the answers that hold at that moment.
 // A notice exists only while something answers it: add one together with the window that
 // answers it, in the group of the layer that sends it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,16 +123,15 @@ struct Notices {
     // The reference draw lists have been built anew: the whole lists (span false, GenDraw_Ref)
     // or the span lists (span true, GenDrawSpan_Ref).
     Notice<bool> ReferenceListsBuilt;
+    // The window function in use, by its name (SetWindowGain). The Options dialog sends it too,
+    // with its own spelling of the names.
+    Notice<const std::string&> WindowFunctionNamed;
 
     // ---- The trace player -------------------------------------------------------------
     // A player button acts, or a play loop stopped on the stop request; the steps it makes
     // follow as SpectrumComputed. The views leave their placing and measuring modes, the
     // waterfall readies its rows, the Spectrum window shows its peak (Pause, Stopped).
     Notice<PlayerAct> PlayerActs;
-
-    // ---- Texts for the main window's status bar ----------------------------------------
-    // A status text for panel 1 .. 10 (the window function's name, a peak readout, ...).
-    Notice<int, const std::string&> StatusText;
 
     // ---- View windows ------------------------------------------------------------------
     // A view window has loaded or come to the front (it has set ActiveView).
@@ -141,6 +141,17 @@ struct Notices {
     // The O-scope shows the whole trace again, after new data or settings (true: there is no
     // zoom to step back to) or after No Zoom (false).
     Notice<bool> OscopeUnzoomed;
+    // The O-scope shows a time range anew: the text of its end time and unit (TimeRange).
+    Notice<const std::string&> TimeRangeShown;
+    // The Spectrum window has found the peak of its spectrum: the readout of its level and
+    // frequency ("Peak: ...").
+    Notice<const std::string&> PeakFound;
+
+    // ---- The Options dialog ------------------------------------------------------------
+    // Apply took the transform length N (Sp_Samples): the spectrum has N/2 bins.
+    Notice<int32_t> TransformLengthApplied;
+    // Apply took a display mode, named as the dialog's list names it ("Single Trace", ...).
+    Notice<const std::string&> DisplayModeApplied;
 
     // ---- Reference stores and the band filter ------------------------------------------
     // The reference dialog of a view has shown or hidden its slots: `anyShown` is true while

@@ -220,7 +220,7 @@ void WindowBScanTime() {
 void SetWindowGain() {
     const int code = engine_detail::effectiveWindow();
     cs().sp.WinGain = WindowGain(code);
-    notices().StatusText(7, WindowName(code));
+    notices().WindowFunctionNamed(WindowName(code));
 }
 
 } // namespace tq

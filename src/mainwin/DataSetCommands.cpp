@@ -163,14 +163,15 @@ void MainWindow::mnuOpen_Click() {
 
     import::LoadResult read = fileRead(import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex));
     if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
-    if (import::KindOfFileTitle(chosen->fileTitle) == FileKind::Wav) setStatusPanel(9, qs(import::ChannelText()));
+    if (import::KindOfFileTitle(chosen->fileTitle) == FileKind::Wav)
+        setStatusPanel(StatusPanel::Waveform, qs(import::ChannelText()));
     if (!dataSetRead(read)) return;
 
     // The loaded data set.
     c.ct.TraceBase = 1;
     StatusBarInit();
     setWindowTitle(qs(LoadedCaption(d.FileTitle)));
-    setStatusPanel(3, qs(FFTBinsText(d.Sp_Samples)));
+    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(d.Sp_Samples)));
     BigFile();
     for (Menu m : {Menu::mnuFInf, Menu::mnuPrint, Menu::mnuSw, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
                    Menu::mnuBscan, Menu::mnuOlOp, Menu::mnuExport})
@@ -179,7 +180,7 @@ void MainWindow::mnuOpen_Click() {
 
     // The engine and the first spectrum.
     d.FFTSize = d.Sp_Samples;
-    setStatusPanel(3, qs(FFTBinsText(d.FFTSize)));
+    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(d.FFTSize)));
     SetFFTRes();
     if (c.st.ModeFFT == FftMode::Average && c.st.AverVal >= d.NoTraces)
         c.st.AverVal = static_cast<int16_t>(d.NoTraces);
@@ -223,7 +224,7 @@ void MainWindow::mnuOimp_Click() {
     const int32_t N = d.Sp_Samples;
     StatusBarInit();
     setWindowTitle(qs(LoadedCaption(d.FileTitle)));
-    setStatusPanel(3, qs(FFTBinsText(N)));
+    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(N)));
     BigFile();
     for (Menu m : {Menu::mnuFInf, Menu::mnuPrint, Menu::mnuSw, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
                    Menu::mnuBscan, Menu::mnuOlOp, Menu::mnuExport})
@@ -232,7 +233,7 @@ void MainWindow::mnuOimp_Click() {
 
     c.ct.TraceBase = 1;
     d.FFTSize = N;
-    setStatusPanel(3, qs(FFTBinsText(N)));
+    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(N)));
     if (c.st.ModeFFT == FftMode::PeakHold)
         c.sp.PeakHold.assign(static_cast<size_t>(RoundHalfEven(N / 2.0)) + 1, 0.0f);
     SetFFTRes();
@@ -258,17 +259,17 @@ void MainWindow::ChNewDS() {
     c.ct.CurTrace = 0;
 
     const import::LoadResult read = fileRead(import::ReImportDataFile());
-    if (read != import::LoadResult::Kept && d.IsWav) setStatusPanel(9, qs(import::ChannelText()));
+    if (read != import::LoadResult::Kept && d.IsWav) setStatusPanel(StatusPanel::Waveform, qs(import::ChannelText()));
     if (!dataSetRead(read)) return;
 
     setWindowTitle(qs(LoadedCaption(d.FileTitle)));
-    setStatusPanel(3, qs(FFTBinsText(d.Sp_Samples)));
+    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(d.Sp_Samples)));
     BigFile();
     for (Menu m : {Menu::mnuFInf, Menu::mnuPrint, Menu::mnuSw}) setMenuEnabled(m, true);
     setTbVisible(Button::Open, Button::Options, true);
 
     d.FFTSize = d.Sp_Samples;
-    setStatusPanel(3, qs(FFTBinsText(d.FFTSize)));
+    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(d.FFTSize)));
     SetFFTRes();
     if (!firstSpectrum()) return;
     runCommand(Menu::mnuFFT);
@@ -305,7 +306,7 @@ void MainWindow::CloseDataSet() {
     for (Menu m : {Menu::mnuFInf, Menu::mnuSw, Menu::mnuPrint, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
                    Menu::mnuBscan, Menu::mnuExport, Menu::mnuTO, Menu::mnuTP, Menu::mnuTW})
         setMenuEnabled(m, false);
-    for (int p = 2; p <= 8; ++p) setStatusPanel(p, "");
+    clearStatusPanels(StatusPanel::ViewName, StatusPanel::Mode);
 
     c.sp.Ref1On = c.sp.Ref2On = c.sp.RefOn = kFalse;
     setMenuChecked(Menu::mnuRef, false);
@@ -331,8 +332,8 @@ void MainWindow::CleanSet() {
     if (!AnyViewOpen()) {
         setWindowTitle(qs(import::kMsgTitle));
         c.ds.TempFile.clear();
-        for (int p = 2; p <= 9; ++p) setStatusPanel(p, "");
-        setStatusPanel(1, "Brindlewood AB");
+        clearStatusPanels(StatusPanel::ViewName, StatusPanel::Waveform);
+        setStatusPanel(StatusPanel::Maker, "Brindlewood AB");
         setTbVisible(Button::Info, lastButton(), false);
         setMenuEnabled(Menu::mnuFInf, false);
         setMenuChecked(Menu::mnuOlOp, false);

@@ -78,9 +78,9 @@ constexpr int kPanelTwips[MainWindow::kStatusPanels] = {1500, 1500, 1500, 1600, 
 
 // A status-bar panel: its initial width, or the width of its text when that is longer. When
 // the bar has no room for all panels they narrow and cut their texts; they never overlap.
-class StatusPanel : public QLabel {
+class PanelLabel : public QLabel {
 public:
-    StatusPanel(int width, QWidget* parent) : QLabel(parent), width_(width) {}
+    PanelLabel(int width, QWidget* parent) : QLabel(parent), width_(width) {}
     QSize sizeHint() const override {
         const QSize text = QLabel::sizeHint();
         return {std::max(width_, text.width()), text.height()};
@@ -161,8 +161,20 @@ void MainWindow::answerNotices() {
         const auto& st = cs().st;
         setMenuChecked(Menu::mnuOlOp, st.StSp == 1 && st.StPh == 1 && st.StOs == 1 && st.StWat == 1);
     }));
-    answers_.push_back(n.StatusText.answer(
-        [this](int panel, const std::string& text) { setStatusPanel(panel, QString::fromStdString(text)); }));
+    // What the engine, the views and the Options dialog report, each in the panel that shows it.
+    answers_.push_back(n.WindowFunctionNamed.answer([this](const std::string& name) {
+        setStatusPanel(StatusPanel::WindowFunction, QString::fromStdString(name));
+    }));
+    answers_.push_back(n.PeakFound.answer(
+        [this](const std::string& readout) { setStatusPanel(StatusPanel::Peak, QString::fromStdString(readout)); }));
+    answers_.push_back(n.TimeRangeShown.answer([this](const std::string& range) {
+        setStatusPanel(StatusPanel::XScale, QString::fromStdString("Time Range: " + range));
+    }));
+    answers_.push_back(n.TransformLengthApplied.answer([this](int32_t samples) {
+        setStatusPanel(StatusPanel::FftBins, QString::fromStdString(FFTBinsText(samples)));
+    }));
+    answers_.push_back(n.DisplayModeApplied.answer(
+        [this](const std::string& mode) { setStatusPanel(StatusPanel::Mode, QString::fromStdString(mode)); }));
     // The window in front shows its own buttons, menus and status texts.
     answers_.push_back(n.ViewActivated.answer([this](View) { TBButtons_View(); }));
     // A closing view unchecks All open; the Spectrum and O-scope windows take their entries
@@ -204,7 +216,7 @@ void MainWindow::MDIForm_Load() {
     QDir::setCurrent(QString::fromStdString(platform::programFolder()));
 
     ws.TBButtonCount = 105;
-    setStatusPanel(1, qs(kMaker));
+    setStatusPanel(StatusPanel::Maker, qs(kMaker));
 
     ws.FormTopOffset = 1200;
     ds.DS_Mode = DownSampling::Mean;
@@ -347,7 +359,7 @@ void MainWindow::registerOwnCommands() {
     onCommand(Menu::mnuOp, [this] {
         if (code(cs().st.FFT_Window) <= 0) {
             cs().st.FFT_Window = WindowFunction::Uniform;
-            setStatusPanel(7, "Uniform");
+            setStatusPanel(StatusPanel::WindowFunction, "Uniform");
             cs().sp.WinGain = 1.0f;
         }
         runCommand(Dialog::dlgSettings);
@@ -618,22 +630,31 @@ void MainWindow::buildStatusBar() {
     sb->setObjectName("SB");
     panels_.assign(kStatusPanels + 1, nullptr);
     for (int i = 1; i <= kStatusPanels; ++i) {
-        auto* l = new StatusPanel(kPanelTwips[i - 1] / 15, sb);
+        auto* l = new PanelLabel(kPanelTwips[i - 1] / 15, sb);
         l->setObjectName(QString("SBPanel%1").arg(i));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setTextFormat(Qt::PlainText);
         sb->addWidget(l, i == kStatusPanels ? 1 : 0);
         panels_[i] = l;
     }
-    setStatusPanel(1, qs(kMaker));
+    setStatusPanel(StatusPanel::Maker, qs(kMaker));
 }
 
-void MainWindow::setStatusPanel(int panel, const QString& text) {
-    if (panel >= 1 && panel <= kStatusPanels) panels_[panel]->setText(text);
+// The one place where a panel's name becomes its place in the bar.
+static int placeOf(StatusPanel panel) { return static_cast<int>(panel); }
+
+void MainWindow::setStatusPanel(StatusPanel panel, const QString& text) {
+    const int i = placeOf(panel);
+    if (i >= 1 && i <= kStatusPanels) panels_[i]->setText(text);
 }
 
-QString MainWindow::statusPanel(int panel) const {
-    return panel >= 1 && panel <= kStatusPanels ? panels_[panel]->text() : QString();
+QString MainWindow::statusPanel(StatusPanel panel) const {
+    const int i = placeOf(panel);
+    return i >= 1 && i <= kStatusPanels ? panels_[i]->text() : QString();
+}
+
+void MainWindow::clearStatusPanels(StatusPanel first, StatusPanel last) {
+    for (int i = placeOf(first); i <= placeOf(last); ++i) setStatusPanel(static_cast<StatusPanel>(i), "");
 }
 
 } // namespace tq

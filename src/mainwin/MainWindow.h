@@ -30,6 +30,21 @@ namespace tq {
 
 class MdiClient;
 
+// The panels of the status bar, named by what each one shows; the number is the panel's place
+// in the bar, counted from 1 at the left.
+enum class StatusPanel {
+    Maker = 1,            // the maker's name
+    ViewName = 2,         // the window in front: "Spectrum view", "O-scope view", ...
+    FftBins = 3,          // "FFT Bins: " and N/2
+    YScale = 4,           // the vertical axis: "Y-scale: dB", "Y-scale: volt", ...
+    XScale = 5,           // the horizontal axis: "X-scale: linear ", or the O-scope's "Time Range: "
+    Peak = 6,             // the Spectrum's peak readout
+    WindowFunction = 7,   // the window function's name
+    Mode = 8,             // the Spectrum's display mode, or the O-scope's "Windowed"
+    Waveform = 9,         // the WAVE channel read, or "Waveform flipped."
+    Spare = 10,           // the last panel, stretched over the rest of the bar
+};
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -92,8 +107,10 @@ public:
 
     // ---- Status bar ---------------------------------------------------------------------
     static constexpr int kStatusPanels = 10;
-    void setStatusPanel(int panel, const QString& text);   // panel 1 .. 10
-    QString statusPanel(int panel) const;
+    void setStatusPanel(StatusPanel panel, const QString& text);
+    QString statusPanel(StatusPanel panel) const;
+    // Empties the panels from `first` to `last`, both included.
+    void clearStatusPanels(StatusPanel first, StatusPanel last);
 
     // ---- Operations other modules call ----------------------------------------------------
     // Shows the toolbar buttons, menu states and status texts of the window ActiveView names.

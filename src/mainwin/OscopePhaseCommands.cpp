@@ -81,7 +81,7 @@ void setFlipped(MainWindow& w, bool on) {
     ws.Flipped = on ? kTrue : kFalse;
     w.setMenuChecked(Menu::mnuFlip, on);
     w.setTbPressed(Button::Flip, on);
-    w.setStatusPanel(9, on ? QStringLiteral("Waveform flipped.") : QString());
+    w.setStatusPanel(StatusPanel::Waveform, on ? QStringLiteral("Waveform flipped.") : QString());
     if (oscope::frmTime* t = oscope::oscopeWindow()) {
         t->Draw();
         if (ws.CursorOn == kTrue) t->Kursor();

@@ -58,7 +58,7 @@ void installSpectrumCommands(MainWindow& w) {
         redrawAxes(w);
         w.setMenuChecked(Menu::mnuxl, true);
         w.setMenuChecked(Menu::mnuxlog, false);
-        w.setStatusPanel(5, "X-scale: linear ");
+        w.setStatusPanel(StatusPanel::XScale, "X-scale: linear ");
     });
     w.onCommand(Menu::mnuxlog, [&w] {
         auto& c = cs();
@@ -73,7 +73,7 @@ void installSpectrumCommands(MainWindow& w) {
         redrawAxes(w);
         w.setMenuChecked(Menu::mnuxlog, true);
         w.setMenuChecked(Menu::mnuxl, false);
-        w.setStatusPanel(5, "X-scale: logaritm. ");
+        w.setStatusPanel(StatusPanel::XScale, "X-scale: logaritm. ");
     });
     w.onCommand(Menu::mnuylin, [&w] {
         auto& c = cs();
@@ -82,7 +82,7 @@ void installSpectrumCommands(MainWindow& w) {
         redrawAxes(w);
         w.setMenuChecked(Menu::mnuYlog, false);
         w.setMenuChecked(Menu::mnuylin, true);
-        w.setStatusPanel(4, "Y-scale: linear");
+        w.setStatusPanel(StatusPanel::YScale, "Y-scale: linear");
     });
     w.onCommand(Menu::mnuYlog, [&w] {
         auto& c = cs();
@@ -91,7 +91,7 @@ void installSpectrumCommands(MainWindow& w) {
         if (c.sp.RefOn == kTrue) refs::ReferenseAktivate();
         w.setMenuChecked(Menu::mnuYlog, true);
         w.setMenuChecked(Menu::mnuylin, false);
-        w.setStatusPanel(4, "Y-scale: dB");
+        w.setStatusPanel(StatusPanel::YScale, "Y-scale: dB");
     });
 }
 

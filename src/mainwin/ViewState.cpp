@@ -89,7 +89,7 @@ void MainWindow::TBButtons_View() {
     switch (ws.ActiveView) {
     case View::Oscope:
         view = kOs;
-        setStatusPanel(2, "O-scope view");
+        setStatusPanel(StatusPanel::ViewName, "O-scope view");
         hideFrom(Button::FFT_LineColor);
         setTbVisible(Button::LC_O, Button::Sep69, true);
         setTbVisible(Button::Flip, Button::PtP, true);
@@ -98,7 +98,7 @@ void MainWindow::TBButtons_View() {
         break;
     case View::Spectrum:
         view = kSp;
-        setStatusPanel(2, "Spectrum view");
+        setStatusPanel(StatusPanel::ViewName, "Spectrum view");
         hideFrom(Button::FFT_LineColor);
         setTbVisible(Button::Open, Button::Text, true);
         setTbVisible(Button::Sep35, Button::Sep38, false);
@@ -108,7 +108,7 @@ void MainWindow::TBButtons_View() {
         break;
     case View::Phase:
         view = kPh;
-        setStatusPanel(2, "Phase view");
+        setStatusPanel(StatusPanel::ViewName, "Phase view");
         hideFrom(Button::Sep20);
         setTbVisible(Button::LC_P, Button::Blank99, true);
         pressFromGrid(Button::SG_P, st.F_ShowGrid);
@@ -116,7 +116,7 @@ void MainWindow::TBButtons_View() {
     case View::FreqWaterfall:
     case View::TimeWaterfall:
         view = kWf;
-        setStatusPanel(2, "Waterfall view");
+        setStatusPanel(StatusPanel::ViewName, "Waterfall view");
         hideFrom(Button::FFT_LineColor);
         setTbVisible(Button::Palette, Button::T_W, true);
         break;
@@ -160,33 +160,33 @@ void MainWindow::StatusBarSet() {
     switch (ws.ActiveView) {
     case View::Oscope:
     case View::TimeWaterfall:
-        if (st.ShowVertical == VerticalUnit::Volt) setStatusPanel(4, "Y-scale: volt");
-        else if (st.ShowVertical == VerticalUnit::Bits) setStatusPanel(4, "Y-scale: bits");
-        setStatusPanel(5, "Time Range: " + QString::fromStdString(ws.TimeRange));
-        if (st.TimeWindowed == 1) setStatusPanel(8, "Windowed");
-        else if (st.TimeWindowed == 0) setStatusPanel(8, "Not Windowed");
-        setStatusPanel(9, ws.Flipped ? "Waveform flipped." : "");
+        if (st.ShowVertical == VerticalUnit::Volt) setStatusPanel(StatusPanel::YScale, "Y-scale: volt");
+        else if (st.ShowVertical == VerticalUnit::Bits) setStatusPanel(StatusPanel::YScale, "Y-scale: bits");
+        setStatusPanel(StatusPanel::XScale, "Time Range: " + QString::fromStdString(ws.TimeRange));
+        if (st.TimeWindowed == 1) setStatusPanel(StatusPanel::Mode, "Windowed");
+        else if (st.TimeWindowed == 0) setStatusPanel(StatusPanel::Mode, "Not Windowed");
+        setStatusPanel(StatusPanel::Waveform, ws.Flipped ? "Waveform flipped." : "");
         break;
     case View::Spectrum:
-        setStatusPanel(3, binsText());
-        if (st.YLinear == -1) setStatusPanel(4, "Y-scale: linear");
-        else if (st.YLinear == 0) setStatusPanel(4, "Y-scale: dB");
-        if (st.DrSet == FreqAxis::Linear) setStatusPanel(5, "X-scale: linear ");
-        else if (st.DrSet == FreqAxis::Log) setStatusPanel(5, "X-scale: logaritm ");
-        if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(8, modeText(st.ModeFFT));
+        setStatusPanel(StatusPanel::FftBins, binsText());
+        if (st.YLinear == -1) setStatusPanel(StatusPanel::YScale, "Y-scale: linear");
+        else if (st.YLinear == 0) setStatusPanel(StatusPanel::YScale, "Y-scale: dB");
+        if (st.DrSet == FreqAxis::Linear) setStatusPanel(StatusPanel::XScale, "X-scale: linear ");
+        else if (st.DrSet == FreqAxis::Log) setStatusPanel(StatusPanel::XScale, "X-scale: logaritm ");
+        if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(StatusPanel::Mode, modeText(st.ModeFFT));
         break;
     case View::Phase:
-        setStatusPanel(3, binsText());
-        setStatusPanel(4, "Y-scale: degrees");
-        setStatusPanel(5, "X-scale: frequency");
+        setStatusPanel(StatusPanel::FftBins, binsText());
+        setStatusPanel(StatusPanel::YScale, "Y-scale: degrees");
+        setStatusPanel(StatusPanel::XScale, "X-scale: frequency");
         break;
     case View::FreqWaterfall:
-        setStatusPanel(3, binsText());
-        setStatusPanel(4, "Y-scale: traces.");
-        setStatusPanel(5, "X-scale: frequency");
+        setStatusPanel(StatusPanel::FftBins, binsText());
+        setStatusPanel(StatusPanel::YScale, "Y-scale: traces.");
+        setStatusPanel(StatusPanel::XScale, "X-scale: frequency");
         // The waterfall draws a stacked spectrum as single traces.
-        if (st.ModeFFT == FftMode::Stacked) setStatusPanel(8, modeText(FftMode::SingleTrace));
-        else if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(8, modeText(st.ModeFFT));
+        if (st.ModeFFT == FftMode::Stacked) setStatusPanel(StatusPanel::Mode, modeText(FftMode::SingleTrace));
+        else if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(StatusPanel::Mode, modeText(st.ModeFFT));
         break;
     default:
         break;
@@ -195,15 +195,15 @@ void MainWindow::StatusBarSet() {
 
 void MainWindow::StatusBarInit() {
     const auto& st = cs().st;
-    setStatusPanel(1, "Brindlewood AB");
-    setStatusPanel(3, binsText());
-    if (st.YLinear == -1) setStatusPanel(4, "Y-scale: linear");
-    else if (st.YLinear == 0) setStatusPanel(4, "Y-scale: dB");
-    if (st.DrSet == FreqAxis::Linear) setStatusPanel(5, "X-scale: linear ");
-    else if (st.DrSet == FreqAxis::Log) setStatusPanel(5, "Logaritm. X-scale");
-    setStatusPanel(6, "Peak:  ");
+    setStatusPanel(StatusPanel::Maker, "Brindlewood AB");
+    setStatusPanel(StatusPanel::FftBins, binsText());
+    if (st.YLinear == -1) setStatusPanel(StatusPanel::YScale, "Y-scale: linear");
+    else if (st.YLinear == 0) setStatusPanel(StatusPanel::YScale, "Y-scale: dB");
+    if (st.DrSet == FreqAxis::Linear) setStatusPanel(StatusPanel::XScale, "X-scale: linear ");
+    else if (st.DrSet == FreqAxis::Log) setStatusPanel(StatusPanel::XScale, "Logaritm. X-scale");
+    setStatusPanel(StatusPanel::Peak, "Peak:  ");
     SetWindowGain();   // panel 7 and the window gain of the first spectrum
-    if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(8, modeText(st.ModeFFT));
+    if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(StatusPanel::Mode, modeText(st.ModeFFT));
 }
 
 } // namespace tq

@@ -256,7 +256,7 @@ void SpectrumPage::SetWindowGain() {
     const int k = code(cs().st.FFT_Window);
     const std::optional<std::string> name = DialogWindowName(k);
     if (!name) return;
-    notices().StatusText(7, *name);
+    notices().WindowFunctionNamed(*name);
     cs().sp.WinGain = WindowGain(k);
 }
 

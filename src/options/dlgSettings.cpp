@@ -162,15 +162,15 @@ void dlgSettings::ApplySettings() {
 void dlgSettings::Apply() {
     auto& c = cs();
     applyEnded_ = false;
-    notices().StatusText(3, "FFT Bins: " + NumText(c.ds.Sp_Samples / 2.0));
+    notices().TransformLengthApplied(c.ds.Sp_Samples);
     fmFFT->SetWindowGain();
     const QString mode = fmFFT->cmbViewMode->currentText();
     if (mode == "Single Trace" || mode == "Stacked") {
-        notices().StatusText(8, str(mode));
+        notices().DisplayModeApplied(str(mode));
         c.ws.PeakHoldPaused = kFalse;
         c.sp.PeakHold.assign(1, 0.0f);
     } else if (mode == "Average") {
-        notices().StatusText(8, "Average");
+        notices().DisplayModeApplied("Average");
         // A group larger than the data set is refused.
         if (loaded() && c.st.AverVal > c.ds.NoTraces) {
             refuse("Change Averege value!");
@@ -183,7 +183,7 @@ void dlgSettings::Apply() {
         c.ws.PeakHoldPaused = kFalse;
         c.sp.PeakHold.assign(1, 0.0f);
     } else if (mode == "Peak-hold") {
-        notices().StatusText(8, "Peak-hold");
+        notices().DisplayModeApplied("Peak-hold");
         const size_t bins = size_t(std::max(c.sp.HoldBins, 0)) + 1;
         if (c.sp.PeakHold.empty()) {
             c.sp.PeakHold.assign(bins, 0.0f);

@@ -135,8 +135,8 @@ TEST_F(EngineTest, CursorTraceWeightedFromPositionZeroOnlyWhenTimeWindowed) {
 }
 
 TEST_F(EngineTest, SetWindowGainNamesAndGains) {
-    std::map<int, std::string> panel;
-    Answer a = notices().StatusText.answer([&](int p, const std::string& t) { panel[p] = t; });
+    std::string named;
+    Answer a = notices().WindowFunctionNamed.answer([&](const std::string& name) { named = name; });
     const std::pair<int, std::pair<const char*, float>> table[] = {
         {1, {"Blackman", 0.42f}}, {2, {"Bartlett", 0.5f}},   {3, {"Blackman-Exact", 0.42659071f}},
         {4, {"Blackman-Harris", 0.35875f}}, {5, {"Flat top", 0.2810639f}}, {6, {"Gaussian", 0.41664f}},
@@ -149,7 +149,7 @@ TEST_F(EngineTest, SetWindowGainNamesAndGains) {
         cs().st.FFT_Window = static_cast<WindowFunction>(code);
         cs().sp.WinGain = 0.0f;
         SetWindowGain();
-        EXPECT_EQ(panel[7], e.first) << code;
+        EXPECT_EQ(named, e.first) << code;
         EXPECT_EQ(cs().sp.WinGain, e.second) << code;
     }
 }

@@ -173,7 +173,7 @@ TEST(DataFileCommands, OpenTolmarquestaFileFinishesLikeAnImport) {
     EXPECT_EQ(cs().sp.TimeData.size(), 257u);
     // A maximised view window adds its own caption behind the main window's.
     EXPECT_EQ(r.caption().rfind("Tolmarquesta\u00ae VELD   Survey.TMQ", 0), 0u) << r.caption();
-    EXPECT_EQ(r.panel(3), "FFT Bins: 128");
+    EXPECT_EQ(r.panel(StatusPanel::FftBins), "FFT Bins: 128");
     EXPECT_TRUE(r.w->menuEnabled(Menu::mnuExport) && r.w->menuEnabled(Menu::mnuFInf) &&
                 r.w->menuEnabled(Menu::mnuOlOp));
     // The open shows every button; the Spectrum window in front then keeps its own.

@@ -77,7 +77,7 @@ TEST(ImportCommand, GssiFileBecomesTheDataSet) {
     EXPECT_EQ(cs().st.ShowVertical, VerticalUnit::Bits);
     // A maximised view window adds its own caption behind the main window's.
     EXPECT_EQ(s.caption().rfind("Tolmarquesta\u00ae VELD   Line 7.DZT", 0), 0u) << s.caption();
-    EXPECT_EQ(s.panel(3), "FFT Bins: 256");
+    EXPECT_EQ(s.panel(StatusPanel::FftBins), "FFT Bins: 256");
     EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
     EXPECT_EQ(cs().sp.TimeData.size(), 513u);
     EXPECT_TRUE(s.w->tbVisible(Button::Import) && s.w->tbVisible(Button::Open) && s.w->tbVisible(Button::Options));
@@ -111,7 +111,7 @@ TEST(ImportCommand, RefusedFilesLeaveNoDataSet) {
         EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
         EXPECT_EQ(s.messages(), std::vector<std::string>{c.msg});
         EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
-        EXPECT_EQ(s.panel(1), "Brindlewood AB");
+        EXPECT_EQ(s.panel(StatusPanel::Maker), "Brindlewood AB");
         EXPECT_TRUE(s.w->tbVisible(Button::Import) && s.w->tbVisible(Button::Open) && s.w->tbVisible(Button::Options));
         EXPECT_FALSE(s.w->tbVisible(Button::Info));
         EXPECT_FALSE(std::filesystem::exists(s.folder.file("temp.sp")));   // the old work file went before the reader
@@ -242,9 +242,9 @@ TEST(ImportCommand, SpectrumFailureTakesTheFailureRoad) {
     // The work file vanishes after the reader wrote it, while the main window fills its status
     // bar: the first spectrum cannot be read.
     bool removed = false;
-    Answer gone = notices().StatusText.answer([&](int panel, const std::string&) {
+    Answer gone = notices().WindowFunctionNamed.answer([&](const std::string&) {
         std::error_code ec;
-        if (panel == 7 && !removed && std::filesystem::file_size(s.folder.file("temp.sp"), ec) > 0 && !ec)
+        if (!removed && std::filesystem::file_size(s.folder.file("temp.sp"), ec) > 0 && !ec)
             removed = std::filesystem::remove(s.folder.file("temp.sp"));
     });
     s.import(s.dzt("a.dzt"));
@@ -269,13 +269,13 @@ TEST(CleanSet, EmptiesTheDataSetOnlyWhenNoViewIsOpen) {
         w.OsOpen = open == "oscope" ? kTrue : kFalse;
         w.BscanTimeOpen = open == "time waterfall" ? kTrue : kFalse;
         cs().ds.TempFile = "/x/temp.sp";
-        s.w->setStatusPanel(5, "Peak");
+        s.w->setStatusPanel(StatusPanel::XScale, "Peak");
         s.w->setWindowTitle("x");
         s.w->setMenuEnabled(Menu::mnuFInf, true);
         s.w->setMenuEnabled(Menu::mnuThd, true);
         s.w->CleanSet();
         EXPECT_EQ(!cs().ds.TempFile.empty(), c.keeps) << c.open;
-        EXPECT_EQ(s.panel(5).empty(), !c.keeps) << c.open;
+        EXPECT_EQ(s.panel(StatusPanel::XScale).empty(), !c.keeps) << c.open;
         EXPECT_EQ(s.caption(), c.keeps ? "x" : "Tolmarquesta\u00ae VELD") << c.open;
         EXPECT_EQ(s.w->menuEnabled(Menu::mnuFInf), c.keeps) << c.open;
         EXPECT_FALSE(s.w->menuEnabled(Menu::mnuThd)) << c.open;   // the closed window's entries go
@@ -308,7 +308,7 @@ TEST(CloseView, TheDataSetStaysWhileAViewIsOpenAndGoesWithTheLast) {
             for (Menu m : {Menu::mnuFInf, Menu::mnuExport, Menu::mnuView, Menu::mnuFFT})
                 EXPECT_TRUE(s.w->menuEnabled(m)) << commandName(m);
             EXPECT_TRUE(s.w->tbVisible(Button::Info));
-            EXPECT_NE(s.panel(3), "");
+            EXPECT_NE(s.panel(StatusPanel::FftBins), "");
         };
 
         viewWindow(View::Spectrum)->close();
@@ -333,7 +333,7 @@ TEST(CloseView, TheDataSetStaysWhileAViewIsOpenAndGoesWithTheLast) {
             EXPECT_FALSE(s.w->menuEnabled(m)) << commandName(m);
         EXPECT_FALSE(s.w->tbVisible(Button::Info));
         EXPECT_TRUE(s.w->tbVisible(Button::Import) && s.w->tbVisible(Button::Open));
-        EXPECT_EQ(s.panel(3), "");
+        EXPECT_EQ(s.panel(StatusPanel::FftBins), "");
     }
 }
 

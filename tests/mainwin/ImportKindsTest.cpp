@@ -127,7 +127,7 @@ TEST(AudioTextImport, EachKindLoadsReimportsWithDownSamplingAndShowsItsFileInfo)
         EXPECT_EQ(d.Sp_Samples, k.samples);
         EXPECT_EQ(d.FFTSize, k.samples);
         if (*k.panel9) {
-            EXPECT_EQ(r.panel(9), k.panel9);
+            EXPECT_EQ(r.panel(StatusPanel::Waveform), k.panel9);
         }
         auto w = test::readFloats(d.CurTempFile);
         ASSERT_GE(w.size(), static_cast<size_t>(k.samples) * k.traces);

@@ -44,14 +44,14 @@ TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
     // A maximised view window adds its own caption behind the main window's.
     EXPECT_EQ(s.caption().rfind("Tolmarquesta\u00ae VELD   line.dzt", 0), 0u) << s.caption();
     EXPECT_TRUE(cs().ws.SpOpen);
-    EXPECT_EQ(s.w->statusPanel(3).toStdString(), "FFT Bins: 256");
-    EXPECT_EQ(s.w->statusPanel(1).toStdString(), "Brindlewood AB");
+    EXPECT_EQ(s.w->statusPanel(StatusPanel::FftBins).toStdString(), "FFT Bins: 256");
+    EXPECT_EQ(s.w->statusPanel(StatusPanel::Maker).toStdString(), "Brindlewood AB");
     EXPECT_EQ(std::filesystem::file_size(s.folder.file("temp.sp")), 100u * 512u * 4u);
     EXPECT_EQ(cs().ds.TempFile, s.folder.file("temp.sp"));
     EXPECT_TRUE(s.w->menuEnabled(Menu::mnuFInf));
     EXPECT_TRUE(s.w->tbVisible(Button::Info));
     // The toolbar is the Spectrum window's: its own buttons, not those of the other windows.
-    EXPECT_EQ(s.w->statusPanel(2).toStdString(), "Spectrum view");
+    EXPECT_EQ(s.w->statusPanel(StatusPanel::ViewName).toStdString(), "Spectrum view");
     for (int b : {35, 36, 37, 38, 40, 49, 50, 51, 57, 73, 105}) EXPECT_FALSE(s.w->tbVisible(static_cast<Button>(b))) << b;
     for (int b : {21, 34, 39, 41, 48, 52, 56}) EXPECT_TRUE(s.w->tbVisible(static_cast<Button>(b))) << b;
 

@@ -15,6 +15,8 @@
 #include <set>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "core/CommonSettings.h"
@@ -70,8 +72,8 @@ TEST_F(MainWindowTest, StartsWithNoDataSetAndOnlyImportOpenOptions) {
     EXPECT_EQ(cs().ws.SpOpen, kFalse);
     EXPECT_EQ(cs().st.WavChannel, 1);
     EXPECT_EQ(cs().st.WView, kWViewWhole);
-    EXPECT_EQ(w.statusPanel(1), "Brindlewood AB");
-    for (int p = 2; p <= MainWindow::kStatusPanels; ++p) EXPECT_EQ(w.statusPanel(p), "") << p;
+    EXPECT_EQ(w.statusPanel(StatusPanel::Maker), "Brindlewood AB");
+    for (int p = 2; p <= MainWindow::kStatusPanels; ++p) EXPECT_EQ(w.statusPanel(static_cast<StatusPanel>(p)), "") << p;
 
     for (int i = 1; i <= 105; ++i) EXPECT_EQ(w.tbVisible(static_cast<Button>(i)), i <= 3) << "button " << i;
     EXPECT_EQ(w.tbButton(0), nullptr);
@@ -329,13 +331,28 @@ TEST_F(MainWindowTest, OptionsReplacesAnInvalidWindowFunctionWithUniform) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(cs().st.FFT_Window, WindowFunction::Uniform);
     EXPECT_EQ(cs().sp.WinGain, 1.0f);
-    EXPECT_EQ(w.statusPanel(7), "Uniform");
+    EXPECT_EQ(w.statusPanel(StatusPanel::WindowFunction), "Uniform");
 }
 
 TEST_F(MainWindowTest, NoticesReachTheStatusBarToolbarAndMenus) {
     MainWindow w;
-    notices().StatusText(9, "Stereo/left ch.");
-    EXPECT_EQ(w.statusPanel(9), "Stereo/left ch.");
+    // What the engine, the views and the Options dialog report goes to the panel that shows it;
+    // the other panels keep their texts.
+    w.setStatusPanel(StatusPanel::Waveform, "Stereo/left ch.");
+    const std::pair<std::function<void()>, std::pair<StatusPanel, const char*>> reports[] = {
+        {[] { notices().WindowFunctionNamed("Hann"); }, {StatusPanel::WindowFunction, "Hann"}},
+        {[] { notices().PeakFound("Peak: -6.0 dBFS 19.53Hz"); }, {StatusPanel::Peak, "Peak: -6.0 dBFS 19.53Hz"}},
+        {[] { notices().TimeRangeShown("300.00 ms"); }, {StatusPanel::XScale, "Time Range: 300.00 ms"}},
+        {[] { notices().TransformLengthApplied(2047); }, {StatusPanel::FftBins, "FFT Bins: 1023.5"}},
+        {[] { notices().DisplayModeApplied("Peak-hold"); }, {StatusPanel::Mode, "Peak-hold"}},
+    };
+    for (const auto& [send, expected] : reports) {
+        send();
+        EXPECT_EQ(w.statusPanel(expected.first).toStdString(), expected.second);
+    }
+    for (const auto& [send, expected] : reports)
+        EXPECT_EQ(w.statusPanel(expected.first).toStdString(), expected.second);
+    EXPECT_EQ(w.statusPanel(StatusPanel::Waveform), "Stereo/left ch.");
     // A refused file: the no-data look with the Open button.
     w.setTbVisible(Button::Open, false);
     w.setWindowTitle("Tolmarquesta® VELD   a.dzt");
@@ -373,7 +390,7 @@ TEST_F(MainWindowTest, NoticesReachTheStatusBarToolbarAndMenus) {
 
 TEST_F(MainWindowTest, StatusPanelsKeepTheirOrderAndWidthsAndNeverOverlap) {
     MainWindow w;
-    w.setStatusPanel(6, "Peak: -100.25 dBFS at 123.4567 kHz, a long readout");
+    w.setStatusPanel(StatusPanel::Peak, "Peak: -100.25 dBFS at 123.4567 kHz, a long readout");
     const int twips[] = {1500, 1500, 1500, 1600, 2500, 3000, 2000, 2000, 2500};
     auto panel = [&](int p) { return w.statusBar()->findChild<QLabel*>(QString("SBPanel%1").arg(p)); };
     // A bar narrower than the panels together squeezes them, cutting their texts, and never

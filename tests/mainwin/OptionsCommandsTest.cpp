@@ -63,7 +63,7 @@ TEST(OptionsCommand, NewLengthAndWindowReachTheSpectrum) {
     EXPECT_NE(c.st.FFT_Window, before);
     EXPECT_TRUE(MainWindowSession::spectrumOfTraceZero());
     EXPECT_EQ(spectrum::spectrumWindow()->HS()->maximum(), 3);
-    EXPECT_EQ(s.panel(3), "FFT Bins: 512");
+    EXPECT_EQ(s.panel(StatusPanel::FftBins), "FFT Bins: 512");
     EXPECT_TRUE(s.w->menuChecked(Menu::mnuCurvBar));
     EXPECT_FALSE(s.w->menuChecked(Menu::mnuCurvLine));
     EXPECT_EQ(ReadIniKey("Gen", "Sp_Samples", platform::inProgramFolder("SP.ini")), "1024");
@@ -131,7 +131,7 @@ TEST(OptionsCommand, NewWaterfallKindTakesTheOpenWaterfallsPlace) {
             d.Command2->click();
             // The new window is in front, with the waterfall's toolbar and status texts.
             EXPECT_EQ(c.ws.ActiveView, toTime ? View::TimeWaterfall : View::FreqWaterfall);
-            EXPECT_EQ(s.panel(2), "Waterfall view");
+            EXPECT_EQ(s.panel(StatusPanel::ViewName), "Waterfall view");
             EXPECT_TRUE(s.w->menuChecked(Menu::mnuBscan));
             EXPECT_TRUE(s.w->tbVisible(Button::Palette));
         }));

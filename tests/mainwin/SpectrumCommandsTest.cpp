@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <optional>
 
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
@@ -42,10 +43,10 @@ TEST_F(SpectrumCommandsTest, FirstSpectrumOpensTheWindowInTheClientArea) {
     auto* sub = qobject_cast<QMdiSubWindow*>(s->parentWidget());
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->mdiArea(), w->mdiArea());
-    EXPECT_EQ(w->statusPanel(2), "Spectrum view");
+    EXPECT_EQ(w->statusPanel(StatusPanel::ViewName), "Spectrum view");
     EXPECT_TRUE(w->tbVisible(Button::FFT_ShowGrid));
     EXPECT_TRUE(w->menuEnabled(Menu::mnuExport));
-    EXPECT_EQ(w->statusPanel(6).toStdString(), "Peak: -6.0 dBFS 19.53Hz");
+    EXPECT_EQ(w->statusPanel(StatusPanel::Peak).toStdString(), "Peak: -6.0 dBFS 19.53Hz");
     EXPECT_EQ(cs().ws.ResizeDone, -1);
     // Restored from maximised, the window takes its ordinary size, not the minimum.
     sub->showNormal();
@@ -72,19 +73,19 @@ TEST_F(SpectrumCommandsTest, AxisAndCurveCommandsRedrawAndMarkTheMenu) {
     spectrum::frmFFT_A* s = spectrum::spectrumWindow();
     ASSERT_NE(s, nullptr);
     auto& c = cs();
-    struct Case { Menu cmd; int panel; const char* text; Menu checked; Menu unchecked; };
+    struct Case { Menu cmd; std::optional<StatusPanel> panel; const char* text; Menu checked; Menu unchecked; };
     const Case cases[] = {
-        {Menu::mnuxlog, 5, "X-scale: logaritm. ", Menu::mnuxlog, Menu::mnuxl},
-        {Menu::mnuxl, 5, "X-scale: linear ", Menu::mnuxl, Menu::mnuxlog},
-        {Menu::mnuylin, 4, "Y-scale: linear", Menu::mnuylin, Menu::mnuYlog},
-        {Menu::mnuYlog, 4, "Y-scale: dB", Menu::mnuYlog, Menu::mnuylin},
-        {Menu::mnuCurvBar, 0, "", Menu::mnuCurvBar, Menu::mnuCurvLine},
-        {Menu::mnuCurvLine, 0, "", Menu::mnuCurvLine, Menu::mnuCurvBar},
+        {Menu::mnuxlog, StatusPanel::XScale, "X-scale: logaritm. ", Menu::mnuxlog, Menu::mnuxl},
+        {Menu::mnuxl, StatusPanel::XScale, "X-scale: linear ", Menu::mnuxl, Menu::mnuxlog},
+        {Menu::mnuylin, StatusPanel::YScale, "Y-scale: linear", Menu::mnuylin, Menu::mnuYlog},
+        {Menu::mnuYlog, StatusPanel::YScale, "Y-scale: dB", Menu::mnuYlog, Menu::mnuylin},
+        {Menu::mnuCurvBar, std::nullopt, "", Menu::mnuCurvBar, Menu::mnuCurvLine},
+        {Menu::mnuCurvLine, std::nullopt, "", Menu::mnuCurvLine, Menu::mnuCurvBar},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(commandName(k.cmd));
         w->runCommand(k.cmd);
-        if (k.panel) { EXPECT_EQ(w->statusPanel(k.panel).toStdString(), k.text); }
+        if (k.panel) { EXPECT_EQ(w->statusPanel(*k.panel).toStdString(), k.text); }
         EXPECT_TRUE(w->menuChecked(k.checked));
         EXPECT_FALSE(w->menuChecked(k.unchecked));
         if (k.cmd == Menu::mnuxlog) {

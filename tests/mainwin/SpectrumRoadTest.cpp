@@ -46,7 +46,7 @@ TEST(SpectrumRoad, GssiImportShowsTheSpectrumOfTraceZeroAndStepsThroughScans) {
     EXPECT_TRUE(sp->lblX(5)->isVisible());
     EXPECT_FALSE(sp->lblSX()->text().isEmpty());
     EXPECT_NE(sp->txtText().find("dBFS/Div"), std::string::npos);
-    EXPECT_EQ(s.w->statusPanel(6).left(6), "Peak: ");
+    EXPECT_EQ(s.w->statusPanel(StatusPanel::Peak).left(6), "Peak: ");
     // Grid and curve on the plot.
     const QRgb grid = 0x808080, line = 0x00FF00;
     int gridPixels = 0, curvePixels = 0;

@@ -53,7 +53,7 @@ TEST_F(ViewStateTest, EachWindowShowsItsOwnButtonsAndPanelTwo) {
             const Case& expect = cases[code(cs().ws.ActiveView) - 1];
             w.TBButtons_View();
             EXPECT_EQ(visibleButtons(), expect.visible) << "view " << expect.view;
-            EXPECT_EQ(w.statusPanel(2), expect.panel2);
+            EXPECT_EQ(w.statusPanel(StatusPanel::ViewName), expect.panel2);
         }
     }
 }
@@ -151,31 +151,31 @@ TEST_F(ViewStateTest, StatusTextsPerWindow) {
 
     ws.ActiveView = View::Spectrum;
     w.TBButtons_View();
-    EXPECT_EQ(w.statusPanel(3), "FFT Bins: 511.5");
-    EXPECT_EQ(w.statusPanel(4), "Y-scale: dB");
-    EXPECT_EQ(w.statusPanel(5), "X-scale: logaritm ");
-    EXPECT_EQ(w.statusPanel(8), "Stacked mode");
+    EXPECT_EQ(w.statusPanel(StatusPanel::FftBins), "FFT Bins: 511.5");
+    EXPECT_EQ(w.statusPanel(StatusPanel::YScale), "Y-scale: dB");
+    EXPECT_EQ(w.statusPanel(StatusPanel::XScale), "X-scale: logaritm ");
+    EXPECT_EQ(w.statusPanel(StatusPanel::Mode), "Stacked mode");
 
     ws.ActiveView = View::FreqWaterfall;   // the frequency waterfall draws stacked spectra one by one
     w.StatusBarSet();
-    EXPECT_EQ(w.statusPanel(4), "Y-scale: traces.");
-    EXPECT_EQ(w.statusPanel(8), "Single Trace mode");
+    EXPECT_EQ(w.statusPanel(StatusPanel::YScale), "Y-scale: traces.");
+    EXPECT_EQ(w.statusPanel(StatusPanel::Mode), "Single Trace mode");
 
     cs().ds.Sp_Samples = 2048;
     ws.ActiveView = View::Oscope;   // the O-scope leaves the bin count alone
     w.StatusBarSet();
-    EXPECT_EQ(w.statusPanel(3), "FFT Bins: 511.5");
-    EXPECT_EQ(w.statusPanel(4), "Y-scale: volt");
-    EXPECT_EQ(w.statusPanel(5), "Time Range: 10 ms");
-    EXPECT_EQ(w.statusPanel(8), "Not Windowed");
-    EXPECT_EQ(w.statusPanel(9), "Waveform flipped.");
+    EXPECT_EQ(w.statusPanel(StatusPanel::FftBins), "FFT Bins: 511.5");
+    EXPECT_EQ(w.statusPanel(StatusPanel::YScale), "Y-scale: volt");
+    EXPECT_EQ(w.statusPanel(StatusPanel::XScale), "Time Range: 10 ms");
+    EXPECT_EQ(w.statusPanel(StatusPanel::Mode), "Not Windowed");
+    EXPECT_EQ(w.statusPanel(StatusPanel::Waveform), "Waveform flipped.");
 
     ws.ActiveView = View::Phase;   // the Phase window leaves panels 8 and 9 alone
     w.StatusBarSet();
-    EXPECT_EQ(w.statusPanel(3), "FFT Bins: 1024");
-    EXPECT_EQ(w.statusPanel(5), "X-scale: frequency");
-    EXPECT_EQ(w.statusPanel(8), "Not Windowed");
-    EXPECT_EQ(w.statusPanel(9), "Waveform flipped.");
+    EXPECT_EQ(w.statusPanel(StatusPanel::FftBins), "FFT Bins: 1024");
+    EXPECT_EQ(w.statusPanel(StatusPanel::XScale), "X-scale: frequency");
+    EXPECT_EQ(w.statusPanel(StatusPanel::Mode), "Not Windowed");
+    EXPECT_EQ(w.statusPanel(StatusPanel::Waveform), "Waveform flipped.");
 }
 
 TEST_F(ViewStateTest, StatusBarInitForANewDataSet) {
@@ -184,17 +184,17 @@ TEST_F(ViewStateTest, StatusBarInitForANewDataSet) {
     cs().st.DrSet = FreqAxis::Log;
     cs().st.ModeFFT = FftMode::Average;
     cs().st.FFT_Window = WindowFunction::Hamming;
-    w.setStatusPanel(1, "something else");
+    w.setStatusPanel(StatusPanel::Maker, "something else");
     w.StatusBarInit();
-    EXPECT_EQ(w.statusPanel(1), "Brindlewood AB");
-    EXPECT_EQ(w.statusPanel(3), "FFT Bins: 512");
-    EXPECT_EQ(w.statusPanel(4), "Y-scale: linear");
-    EXPECT_EQ(w.statusPanel(5), "Logaritm. X-scale");
-    EXPECT_EQ(w.statusPanel(6), "Peak:  ");
-    EXPECT_EQ(w.statusPanel(7).toStdString(), WindowName(8));
-    EXPECT_FALSE(w.statusPanel(7).isEmpty());
+    EXPECT_EQ(w.statusPanel(StatusPanel::Maker), "Brindlewood AB");
+    EXPECT_EQ(w.statusPanel(StatusPanel::FftBins), "FFT Bins: 512");
+    EXPECT_EQ(w.statusPanel(StatusPanel::YScale), "Y-scale: linear");
+    EXPECT_EQ(w.statusPanel(StatusPanel::XScale), "Logaritm. X-scale");
+    EXPECT_EQ(w.statusPanel(StatusPanel::Peak), "Peak:  ");
+    EXPECT_EQ(w.statusPanel(StatusPanel::WindowFunction).toStdString(), WindowName(8));
+    EXPECT_FALSE(w.statusPanel(StatusPanel::WindowFunction).isEmpty());
     EXPECT_EQ(cs().sp.WinGain, WindowGain(8));
-    EXPECT_EQ(w.statusPanel(8), "Average mode");
+    EXPECT_EQ(w.statusPanel(StatusPanel::Mode), "Average mode");
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST(WaterfallCommands, TimeWaterfallFollowsTheSpectrumScrollBar) {
     s.w->runCommand(Menu::mnuBscan);
     QCoreApplication::processEvents();
     EXPECT_EQ(c.ws.ActiveView, View::TimeWaterfall);
-    EXPECT_EQ(s.w->statusPanel(2), "Waterfall view");
+    EXPECT_EQ(s.w->statusPanel(StatusPanel::ViewName), "Waterfall view");
     EXPECT_TRUE(s.w->tbVisible(Button::Palette));
     EXPECT_TRUE(s.w->menuChecked(Menu::mnuBscan));
 

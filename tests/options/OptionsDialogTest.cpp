@@ -48,7 +48,10 @@ protected:
         o.StatusBarSet = [this] { calls.push_back("StatusBarSet"); };
         o.ChNewDS = [this] { calls.push_back("ChNewDS"); };
         o.CurveChecks = [this](CurveStyle) { calls.push_back("CurveChecks"); };
-        answer = notices().StatusText.answer([this](int p, const std::string& t) { panels[p] = t; });
+        auto& n = notices();
+        answers.push_back(n.TransformLengthApplied.answer([this](int32_t samples) { transformLength = samples; }));
+        answers.push_back(n.WindowFunctionNamed.answer([this](const std::string& name) { windowName = name; }));
+        answers.push_back(n.DisplayModeApplied.answer([this](const std::string& mode) { modeName = mode; }));
     }
     ~OptionsDialogTest() override { optionCalls() = OptionCalls{}; }
 
@@ -67,8 +70,10 @@ protected:
     test::TempFolder folder;
     test::UiScope ui;
     std::vector<std::string> calls;
-    std::map<int, std::string> panels;
-    Answer answer;
+    // What Apply reported for the status bar.
+    int32_t transformLength = 0;
+    std::string windowName, modeName;
+    std::vector<Answer> answers;
 };
 
 // ---- Opening ---------------------------------------------------------------------------------
@@ -206,7 +211,7 @@ TEST_F(OptionsDialogTest, NewLengthCutsTheWorkFileAnewEvenWithTheSpectrumWindowC
     EXPECT_EQ(c.ct.ScrollMax, 49);
     EXPECT_EQ(c.ct.StepBytes, 2048 * 4);
     EXPECT_TRUE(called("ReloadForms"));
-    EXPECT_EQ(panels[3], "FFT Bins: 1024");
+    EXPECT_EQ(transformLength, 2048);
 
     // Cancel puts the opening length and its stepping back.
     d.Cancel();
@@ -424,11 +429,11 @@ TEST_F(SpectrumPageTest, WindowNameAndGainInTheStatusBar) {
     dlgSettings d(nullptr);
     pick(d.fmFFT->cmbWindow, "Hann");
     d.Apply();
-    EXPECT_EQ(panels[7], "Hann");
+    EXPECT_EQ(windowName, "Hann");
     EXPECT_EQ(cs().sp.WinGain, 0.5f);
     pick(d.fmFFT->cmbWindow, "Flat Top");
     d.Apply();
-    EXPECT_EQ(panels[7], "Flat top");
+    EXPECT_EQ(windowName, "Flat top");
     EXPECT_EQ(cs().sp.WinGain, 0.2810639f);
 }
 
@@ -442,7 +447,7 @@ TEST_F(SpectrumPageTest, PeakHoldStartsFromZeros) {
     ASSERT_EQ(c.sp.PeakHold.size(), 513u);
     EXPECT_EQ(std::ranges::count(c.sp.PeakHold, 7.0f), 0);
     EXPECT_TRUE(called("ReloadForms"));
-    EXPECT_EQ(panels[8], "Peak-hold");
+    EXPECT_EQ(modeName, "Peak-hold");
 }
 
 // ---- Oscilloscope, Phase and Waterfall page ---------------------------------------------------

@@ -84,7 +84,7 @@ struct MainWindowSession {
 
     bool loaded() const { return !cs().ds.TempFile.empty(); }
     std::string caption() const { return w->windowTitle().toStdString(); }
-    std::string panel(int p) const { return w->statusPanel(p).toStdString(); }
+    std::string panel(StatusPanel p) const { return w->statusPanel(p).toStdString(); }
     std::vector<std::string> messages() const {
         std::vector<std::string> m;
         for (const auto& s : ui.ui->messages) m.push_back(s.text);

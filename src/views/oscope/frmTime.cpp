@@ -63,7 +63,7 @@ void tellActive() { notices().ViewActivated(View::Oscope); }
 void tellUnzoomed(bool disableZoomOut) { notices().OscopeUnzoomed(disableZoomOut); }
 
 // The status bar's time range of the window on show.
-void tellTimeRange(const std::string& range) { notices().StatusText(5, "Time Range: " + range); }
+void tellTimeRange(const std::string& range) { notices().TimeRangeShown(range); }
 
 // The window is closing (its flags are cleared).
 void tellClosed() { notices().ViewClosed(View::Oscope); }

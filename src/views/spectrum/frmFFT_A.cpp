@@ -494,7 +494,7 @@ void frmFFT_A::ShowMax() {
     try {
         auto& c = cs();
         PeakTexts t = PeakReadout(c.sp.PeakFreq, c.sp.PeakdB, c.st.ShowdBFS == kTrue);
-        notices().StatusText(6, t.panel);
+        notices().PeakFound(t.panel);
         lblAbout_->setText(QString::fromStdString(t.label));
         lblAbout_->adjustSize();
         lblAbout_->move(whole(layout_.picLeft), lblAbout_->y());

@@ -39,15 +39,14 @@ class OscopeToolsWindowTest : public ::testing::Test {
 protected:
     test::TempFolder folder;
     test::UiScope ui;
-    std::vector<std::string> status;
-    Answer statusText;
+    std::vector<std::string> timeRanges;   // the time ranges the window reported
+    Answer timeRangeShown;
     frmTime* w = nullptr;
 
     void SetUp() override {
         workFile().close();
-        statusText = notices().StatusText.answer([this](int panel, const std::string& text) {
-            status.push_back(std::to_string(panel) + " " + text);
-        });
+        timeRangeShown =
+            notices().TimeRangeShown.answer([this](const std::string& range) { timeRanges.push_back(range); });
         cs().st.ShowVertical = VerticalUnit::Volt;
         cs().st.Reference = 8;
         cs().ws.ResizeDone = -1;
@@ -147,13 +146,13 @@ TEST_F(OscopeToolsWindowTest, ZoomHistoryFollowsDragsAndBacks) {
     EXPECT_EQ(text(w->Label1()), "20ms/div");
     EXPECT_EQ(c.ws.TimeRange, "300.00 ms");
     EXPECT_EQ(c.ws.ZoomStart, 100);
-    EXPECT_EQ(status.back(), "5 Time Range: 300.00 ms");
+    EXPECT_EQ(timeRanges.back(), "300.00 ms");
     // Sample 150 (-0.35) stands at column 250 of the zoomed plot.
     EXPECT_EQ(w->TracePts()[50], (views::IPoint{250, 256 + 90}));
     w->ZoomBack();
     EXPECT_EQ(text(w->lblX(1)), "100.0");
     EXPECT_EQ(text(w->Label1()), "100ms/div");
-    EXPECT_EQ(status.back(), "5 Time Range: 1000 ms");
+    EXPECT_EQ(timeRanges.back(), "1000 ms");
     EXPECT_FALSE(w->imgZoom()->isVisibleTo(w));
 }
 

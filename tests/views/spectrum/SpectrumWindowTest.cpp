@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "core/CommonSettings.h"
@@ -35,12 +36,12 @@ constexpr QRgb kBack = 0x000000;
 class SpectrumWindowTest : public ::testing::Test {
 protected:
     test::TempFolder folder;
-    std::map<int, std::string> panels;
-    Answer statusText;
+    std::optional<std::string> peak;   // the last peak readout reported
+    Answer peakFound;
 
     void SetUp() override {
         workFile().close();
-        statusText = notices().StatusText.answer([this](int p, const std::string& t) { panels[p] = t; });
+        peakFound = notices().PeakFound.answer([this](const std::string& readout) { peak = readout; });
     }
     void TearDown() override {
         if (frmFFT_A* w = spectrumWindow()) w->close();
@@ -135,7 +136,7 @@ TEST_F(SpectrumWindowTest, FirstSpectrumOpensTheWindowWithGridCurveAndReadout) {
     expectOnlyCurrentCurve(w, w->CurvePoints());
     expectGrid(w, false);
     // Peak of trace 0: bin 20 of 1024 at 1000 Hz, amplitude 0.5 (-6 dB).
-    EXPECT_EQ(panels[6], "Peak: -6.0 dBFS 19.53Hz");
+    EXPECT_EQ(peak, "Peak: -6.0 dBFS 19.53Hz");
     EXPECT_EQ(w->lblAbout()->text().toStdString(), "Peak: = 19.53Hz");
     EXPECT_EQ(w->txtText(), "20 dBFS/Div");
     EXPECT_EQ(w->lblSX()->text().toStdString(), "50Hz/div");
@@ -159,7 +160,7 @@ TEST_F(SpectrumWindowTest, ScrollBarStepsTracesAndErasesTheOldCurve) {
     EXPECT_EQ(c.ct.CurTrace, 3);
     EXPECT_EQ(c.ct.TracePos, 1 + 3 * 1024 * 4);
     EXPECT_NEAR(c.sp.PeakFreq, 50 * 1000.0 / 1024, 1e-3);
-    EXPECT_EQ(panels[6], "Peak: -6.0 dBFS 48.83Hz");
+    EXPECT_EQ(peak, "Peak: -6.0 dBFS 48.83Hz");
     ASSERT_NE(w->CurvePoints(), old);
     EXPECT_EQ(w->CurvePoints(), expectedLine(w, false));
     expectOnlyCurrentCurve(w, w->CurvePoints());
@@ -230,7 +231,7 @@ TEST_F(SpectrumWindowTest, AxesAndCurveStyleSwitchRedrawCorrectly) {
     w->FromSettings();
     EXPECT_FLOAT_EQ(c.sp.TopdB, float(c.sp.PeakdB));
     EXPECT_EQ(w->txtText(), "20 dBc/Div");
-    EXPECT_EQ(panels[6], "Peak: 0 dBc 19.53Hz");
+    EXPECT_EQ(peak, "Peak: 0 dBc 19.53Hz");
 
     // Grid off: the lines are painted in the back colour.
     c.st.FFT_ShowGrid = 0;
@@ -309,14 +310,14 @@ TEST_F(SpectrumWindowTest, WithDownSamplingALayoutLeavesThePeakReadoutToTheNextT
     cs().st.DSOn = 1;
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
-    panels.erase(6);
+    peak.reset();
     w->lblAbout()->clear();
     w->resize(900, 650);
     EXPECT_EQ(cs().ws.ResizeDone, -1);
-    EXPECT_EQ(panels.count(6), 0u);
+    EXPECT_FALSE(peak.has_value());
     EXPECT_TRUE(w->lblAbout()->text().isEmpty());
     w->HS()->setValue(1);  // trace 1 peaks at bin 30: 29.297 Hz
-    EXPECT_EQ(panels[6], "Peak: -6.0 dBFS 29.3Hz");
+    EXPECT_EQ(peak, "Peak: -6.0 dBFS 29.3Hz");
     EXPECT_EQ(w->lblAbout()->text().toStdString(), "Peak: = 29.3Hz");
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -63,6 +65,9 @@ void RunInParts(int64_t first, int64_t last, int64_t least,
             const auto [a, b] = range(p);
             body(p, a, b);
         } catch (...) {
+            // No exception may leave a worker thread (it would end the program), nor this call
+            // before every thread is joined: whatever a part raised is kept and raised again
+            // once every part has run.
             failed[static_cast<size_t>(p)] = std::current_exception();
         }
     };
@@ -71,8 +76,10 @@ void RunInParts(int64_t first, int64_t last, int64_t least,
     int started = 1;
     try {
         for (; started < parts; ++started) threads.emplace_back(run, started);
-    } catch (...) {
+    } catch (const std::system_error&) {
         // No more threads to be had: the parts left run here.
+    } catch (const std::bad_alloc&) {
+        // No memory for another thread: the parts left run here.
     }
     run(0);
     for (int p = started; p < parts; ++p) run(p);

@@ -13,6 +13,8 @@
 #include "mainwin/SpectrumToolCommands.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 #include <QAction>
 #include <QApplication>
@@ -255,8 +257,10 @@ void MainWindow::readPictureAhead() {
             if (!picture.load(path)) picture = QImage();
             return picture;
         });
-    } catch (...) {
+    } catch (const std::system_error&) {
         // No thread to be had: the load reads it.
+    } catch (const std::bad_alloc&) {
+        // No memory for the thread: the load reads it.
     }
 }
 
@@ -344,7 +348,8 @@ bool MainWindow::runCommand(CommandId id) {
     try {
         fn();
     } catch (...) {
-        // A failure inside a command ends it quietly; what was done before stays done.
+        // Every command runs under a failure trap: whatever fails ends it quietly and what was
+        // done before stays done. Nothing may leave the Qt handler (menu, button, key) that ran it.
     }
     return true;
 }

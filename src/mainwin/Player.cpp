@@ -40,8 +40,8 @@ public:
             try {
                 f();
             } catch (...) {
-                // A command that waited for the player ends on its own failure road; the
-                // commands after it still run.
+                // This runs in a destructor, which must not throw: a command that waited for
+                // the player ends on its own failure road, and the commands after it still run.
             }
         }
     }

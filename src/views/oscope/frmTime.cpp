@@ -187,7 +187,7 @@ void frmTime::Form_Load() {
         CountAmpl();
         GridLines();
         loaded_ = true;
-    } catch (...) {
+    } catch (const std::exception&) {   // a failed load leaves the window as far as it got
     }
 }
 
@@ -207,7 +207,7 @@ void frmTime::Form_Unload() {
         c.ws.MaxAOn = c.ws.MinAOn = c.ws.PtPOn = kFalse;
         c.ws.CursorOn = kFalse;
         tellClosed();
-    } catch (...) {
+    } catch (const std::exception&) {   // closing goes on whatever failed: the window still goes
     }
     if (instance() == this) instance() = nullptr;
 }
@@ -240,7 +240,7 @@ void frmTime::Form_Resize() {
         if (c.ws.OscRefOn == kTrue) CreateRef();
         Draw();
         if (c.ws.CursorOn == kTrue) ReloadKursor();
-    } catch (...) {
+    } catch (const std::exception&) {   // a failed layout keeps what the window shows
     }
 }
 
@@ -262,7 +262,7 @@ void frmTime::GridLines() {
         picGraph_->setBackColor(colorOf(cs().st.Time_BackColor));
         placeLabels();
         update();
-    } catch (...) {
+    } catch (const std::exception&) {   // the grid stays as it was
     }
 }
 
@@ -411,7 +411,7 @@ void frmTime::Draw() {
             if (c.ws.Osc1On == kTrue) picGraph_->drawPolyline(ref1Pts_, colorOf(c.st.Osc1Color));
             if (c.ws.Osc2On == kTrue) picGraph_->drawPolyline(ref2Pts_, colorOf(c.st.Osc2Color));
         }
-    } catch (...) {
+    } catch (const std::exception&) {   // the plot keeps what was drawn of it
     }
 }
 
@@ -483,7 +483,7 @@ void frmTime::HS_Change(int value) {
 void frmTime::ScrollNu(int p) {
     try {
         StepTo(p, StepKind::Scroll);
-    } catch (...) {
+    } catch (const std::exception&) {   // a step that fails leaves the current trace
     }
 }
 
@@ -574,7 +574,7 @@ bool frmTime::eventFilter(QObject* obj, QEvent* ev) {
                 if (t == QEvent::MouseButtonPress) plotMouseDown(me->button(), at);
                 else if (t == QEvent::MouseMove) plotMouseMove(me->buttons(), at);
                 else plotMouseUp(me->button());
-            } catch (...) {
+            } catch (const std::exception&) {   // a failed mouse action ends quietly; the event stays handled
             }
             // The plot's own: the window's drop of a dragged line does not see it.
             return true;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <cmath>
+#include <exception>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
@@ -144,7 +145,7 @@ void frmFasa::Form_Resize() {
         views::ShowY_text(picText_->image(), txtText_);
         picText_->move(5, whole(l.picTop + l.picHeight / 2 - picText_->height() / 2.0));
         picText_->update();
-    } catch (...) {
+    } catch (const std::exception&) {   // a failed layout keeps what the window shows
     }
 }
 
@@ -261,7 +262,7 @@ void frmFasa::plotMouseUp() {
 void frmFasa::mouseMoveEvent(QMouseEvent* e) {
     try {
         if (dragger_->dragging()) dragger_->move(e->globalPosition().toPoint(), e->buttons());
-    } catch (...) {
+    } catch (const std::exception&) {   // the dragged label stays where it was
     }
     QWidget::mouseMoveEvent(e);
 }

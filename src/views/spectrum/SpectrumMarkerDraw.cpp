@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QScrollBar>
+#include <exception>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -86,7 +87,7 @@ bool frmFFT_A::SnapMarker() {
         if (ws.SelMarker >= 1 && ws.SelMarker <= kMaxMarkers + 1)
             overlay_->setShapeVisible(SelM_[size_t(ws.SelMarker - 1)], true);
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {   // no place for the cross: it is not pinned
         return false;
     }
 }
@@ -233,7 +234,7 @@ void frmFFT_A::DeleteMarker() {
         else NyttPosY();
         ws.SelMarker = 0;
         if (ws.MarkerCount < 1) NoMarkers();
-    } catch (...) {
+    } catch (const std::exception&) {   // the list keeps the markers deleted so far
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <exception>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
@@ -129,7 +130,7 @@ void ZenterFr::Apply() {
         notices().SpanSwitched(true);
         SpanApplied_ = true;
         appliedHere_ = true;
-    } catch (...) {
+    } catch (const std::exception&) {
         platform::MsgBox("Unexpected error.", import::kMsgTitle, platform::MsgIcon::Critical);
     }
 }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTreeWidget>
+#include <exception>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
@@ -98,7 +99,7 @@ void dlgMarkers::Form_Resize() {
         List_->setGeometry(0, 0, width(), height());
         LoadList();
         UpdateList();
-    } catch (...) {
+    } catch (const std::exception&) {   // the list keeps its rows
     }
 }
 

@@ -166,7 +166,7 @@ void frmFFT_A::Form_Load() {
         HS_->setValue(cur);
         HS_->setEnabled(c.ds.NoTraces != 1);
         loaded_ = true;
-    } catch (...) {
+    } catch (const std::exception&) {   // a failed load leaves the window as far as it got
     }
 }
 
@@ -188,7 +188,7 @@ void frmFFT_A::Form_Unload() {
         NoMarkers();
         notices().ViewClosed(View::Spectrum);
         c.sp.RefOn = c.sp.Ref1On = c.sp.Ref2On = kFalse;
-    } catch (...) {
+    } catch (const std::exception&) {   // closing goes on whatever failed: the window still goes
     }
     if (instance() == this) instance() = nullptr;
 }
@@ -250,7 +250,7 @@ void frmFFT_A::Form_Resize() {
         SamToWidth();
         Resized();
         if (c.sp.RefOn == kTrue) SamToWidth_Ref();
-    } catch (...) {
+    } catch (const std::exception&) {   // a failed layout keeps what the window shows
     }
 }
 
@@ -498,7 +498,7 @@ void frmFFT_A::ShowMax() {
         lblAbout_->setText(QString::fromStdString(t.label));
         lblAbout_->adjustSize();
         lblAbout_->move(whole(layout_.picLeft), lblAbout_->y());
-    } catch (...) {
+    } catch (const std::exception&) {   // no readout this time; the next trace writes it
     }
 }
 
@@ -661,7 +661,7 @@ void frmFFT_A::Invert() {
         }
         for (int i = 0; i <= kMaxMarkers; ++i)
             for (int shape : {lnCL_[size_t(i)], lnCR_[size_t(i)], SelM_[size_t(i)]}) overlay_->setColor(shape, inv);
-    } catch (...) {
+    } catch (const std::exception&) {   // the markers keep their colours
     }
 }
 
@@ -704,7 +704,7 @@ bool frmFFT_A::eventFilter(QObject* obj, QEvent* ev) {
                 if (t == QEvent::MouseButtonPress) plotMouseDown(me->button(), at);
                 else if (t == QEvent::MouseMove) plotMouseMove(me->buttons(), at);
                 else plotMouseUp();
-            } catch (...) {
+            } catch (const std::exception&) {   // a failed mouse action ends quietly; the event stays handled
             }
             return true;
         }

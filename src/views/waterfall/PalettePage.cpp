@@ -8,6 +8,7 @@
 #include <QStyleOptionGroupBox>
 #include <algorithm>
 #include <filesystem>
+#include <exception>
 
 #include "core/CommonSettings.h"
 #include "platform/AtomicFile.h"
@@ -161,7 +162,7 @@ void PalettePage::Command5_Click() {
         fillSlot(k);
         // The slot's cache copy, which the palette chooser shows.
         CopyFileReplacing(PreviewBitmapPath(), PreviewCachePath(k));
-    } catch (...) {
+    } catch (const std::exception&) {   // the slot keeps its palette
     }
 }
 

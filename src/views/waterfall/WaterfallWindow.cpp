@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -175,7 +176,7 @@ void WaterfallWindow::Form_Unload() {
         openFlag() = kFalse;
         unloadKind();
         notices().ViewClosed(kind_);
-    } catch (...) {
+    } catch (const std::exception&) {   // closing goes on whatever failed: the window still goes
     }
 }
 
@@ -207,7 +208,7 @@ void WaterfallWindow::Form_Resize() {
         showCounters();
         tellEngine();
         update();
-    } catch (...) {
+    } catch (const std::exception&) {   // a failed layout keeps what the window shows
     }
 }
 

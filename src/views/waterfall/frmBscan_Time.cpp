@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <algorithm>
+#include <exception>
 
 #include "core/CommonSettings.h"
 #include "core/TraceGeometry.h"
@@ -75,7 +76,7 @@ void frmBscan_Time::UpdateSamp() {
         DrawTimeX();
         showCounters();
         if (rows_.ScanRows != 0) ResizeRows();
-    } catch (...) {
+    } catch (const std::exception&) {   // the rows keep what they show
     }
 }
 

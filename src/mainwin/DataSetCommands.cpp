@@ -22,7 +22,7 @@
 #include "views/common/PlotCanvas.h"
 #include "views/common/ViewRoutines.h"
 #include "views/oscope/frmTime.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 #include "views/waterfall/Waterfalls.h"
 

@@ -3,7 +3,7 @@
 #include "mainwin/MainWindow.h"
 #include "mainwin/ViewCommands.h"
 #include "options/ColorPicker.h"
-#include "options/dlgSettings.h"
+#include "options/OptionsDialog.h"
 
 namespace tq {
 

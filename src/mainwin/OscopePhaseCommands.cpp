@@ -8,9 +8,9 @@
 #include "mainwin/MainWindow.h"
 #include "mainwin/ToolbarIcons.h"
 #include "platform/ProgramFolder.h"
-#include "views/oscope/dlgYscale.h"
+#include "views/oscope/VerticalScaleDialog.h"
 #include "views/oscope/frmTime.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 
 namespace tq {
 

@@ -14,7 +14,7 @@
 #include "references/RefDialogs.h"
 #include "references/RefStore.h"
 #include "views/oscope/frmTime.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {

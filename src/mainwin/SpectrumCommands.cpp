@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "mainwin/MainWindow.h"
 #include "references/RefStore.h"
-#include "views/spectrum/dlgMarkers.h"
+#include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {

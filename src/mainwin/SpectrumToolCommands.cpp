@@ -10,9 +10,9 @@
 #include "import/ReaderToolkit.h"
 #include "mainwin/MainWindow.h"
 #include "platform/Ui.h"
-#include "views/spectrum/ZenterFr.h"
-#include "views/spectrum/dlgMarkers.h"
-#include "views/spectrum/dlgdB.h"
+#include "views/spectrum/SpanDialog.h"
+#include "views/spectrum/MarkerListDialog.h"
+#include "views/spectrum/LevelDialog.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {

@@ -2,7 +2,7 @@
 
 #include "mainwin/MainWindow.h"
 #include "views/waterfall/Waterfalls.h"
-#include "views/waterfall/dlgPal.h"
+#include "views/waterfall/PaletteDialog.h"
 
 namespace tq {
 

@@ -13,9 +13,9 @@
 #include "core/TraceGeometry.h"
 #include "engine/Engine.h"
 #include "options/OptionTexts.h"
-#include "options/dlgSettings.h"
+#include "options/OptionsDialog.h"
 #include "views/common/PlotCanvas.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq::options {

@@ -14,12 +14,12 @@
 #include "options/OptionTexts.h"
 #include "views/common/PlotCanvas.h"
 #include "views/oscope/frmTime.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/waterfall/PalettePage.h"
 #include "views/waterfall/Waterfalls.h"
-#include "views/waterfall/dlgPal.h"
-#include "views/waterfall/frmBscan.h"
-#include "views/waterfall/frmBscan_Time.h"
+#include "views/waterfall/PaletteDialog.h"
+#include "views/waterfall/FrequencyWaterfallWindow.h"
+#include "views/waterfall/TimeWaterfallWindow.h"
 
 namespace tq::options {
 

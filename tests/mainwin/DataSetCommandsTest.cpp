@@ -18,7 +18,7 @@
 #include "platform/ProgressWindow.h"
 #include "support/MainWindowSession.h"
 #include "views/spectrum/frmFFT_A.h"
-#include "views/waterfall/frmBscan.h"
+#include "views/waterfall/FrequencyWaterfallWindow.h"
 
 using namespace tq;
 

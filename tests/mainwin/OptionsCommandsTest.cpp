@@ -16,8 +16,8 @@
 #include "support/OptionsDialogScript.h"
 #include "views/spectrum/frmFFT_A.h"
 #include "views/waterfall/Waterfalls.h"
-#include "views/waterfall/frmBscan.h"
-#include "views/waterfall/frmBscan_Time.h"
+#include "views/waterfall/FrequencyWaterfallWindow.h"
+#include "views/waterfall/TimeWaterfallWindow.h"
 
 using namespace tq;
 using namespace tq::test;

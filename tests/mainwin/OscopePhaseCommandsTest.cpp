@@ -17,9 +17,9 @@
 
 #include "core/CommonSettings.h"
 #include "support/MainWindowSession.h"
-#include "views/oscope/dlgYscale.h"
+#include "views/oscope/VerticalScaleDialog.h"
 #include "views/oscope/frmTime.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 
 using namespace tq;

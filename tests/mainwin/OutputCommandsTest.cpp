@@ -29,7 +29,7 @@
 #include "platform/Printers.h"
 #include "platform/SystemInfo.h"
 #include "support/MainWindowSession.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 #include "views/waterfall/Waterfalls.h"
 

@@ -13,7 +13,7 @@
 #include "mainwin/Player.h"
 #include "support/MainWindowSession.h"
 #include "views/oscope/frmTime.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/SpectrumGeometry.h"
 #include "views/spectrum/frmFFT_A.h"
 

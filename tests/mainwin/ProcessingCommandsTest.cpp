@@ -20,12 +20,12 @@
 #include "engine/Engine.h"
 #include "support/MainWindowSession.h"
 #include "support/SineWorkFile.h"
-#include "views/oscope/dlgDoGain.h"
+#include "views/oscope/GainDialog.h"
 #include "views/oscope/frmTime.h"
-#include "views/spectrum/dlgAutotune.h"
-#include "views/spectrum/dlgBoxFilter.h"
-#include "views/spectrum/dlgFilterSel.h"
-#include "views/spectrum/dlgWhite.h"
+#include "views/spectrum/AutotuneDialog.h"
+#include "views/spectrum/BandFilterDialog.h"
+#include "views/spectrum/FilterSelectDialog.h"
+#include "views/spectrum/WhiteningDialog.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {

@@ -18,7 +18,7 @@
 #include "support/SineWorkFile.h"
 #include "support/ViewCanvas.h"
 #include "views/oscope/frmTime.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {

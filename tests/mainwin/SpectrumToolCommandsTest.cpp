@@ -29,9 +29,9 @@
 #include "support/SineWorkFile.h"
 #include "views/common/OverlayShapes.h"
 #include "views/spectrum/SpectrumCursor.h"
-#include "views/spectrum/ZenterFr.h"
-#include "views/spectrum/dlgMarkers.h"
-#include "views/spectrum/dlgdB.h"
+#include "views/spectrum/SpanDialog.h"
+#include "views/spectrum/MarkerListDialog.h"
+#include "views/spectrum/LevelDialog.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {

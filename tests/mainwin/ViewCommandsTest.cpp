@@ -9,7 +9,7 @@
 #include "support/MainWindowSession.h"
 #include "views/common/PlotCanvas.h"
 #include "views/oscope/frmTime.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq {

@@ -12,8 +12,8 @@
 #include "core/CommonSettings.h"
 #include "support/MainWindowSession.h"
 #include "views/spectrum/frmFFT_A.h"
-#include "views/waterfall/frmBscan.h"
-#include "views/waterfall/frmBscan_Time.h"
+#include "views/waterfall/FrequencyWaterfallWindow.h"
+#include "views/waterfall/TimeWaterfallWindow.h"
 
 using namespace tq;
 

@@ -20,7 +20,7 @@
 #include "core/Notices.h"
 #include "core/Settings.h"
 #include "options/ColorPicker.h"
-#include "options/dlgSettings.h"
+#include "options/OptionsDialog.h"
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"

@@ -16,7 +16,7 @@
 #include "core/CommonSettings.h"
 #include "core/Settings.h"
 #include "core/WorkFile.h"
-#include "options/dlgSettings.h"
+#include "options/OptionsDialog.h"
 #include "platform/ProgramFolder.h"
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
@@ -26,8 +26,8 @@
 #include "views/waterfall/PalettePage.h"
 #include "views/waterfall/PalettePreviews.h"
 #include "views/waterfall/Waterfalls.h"
-#include "views/waterfall/frmBscan.h"
-#include "views/waterfall/frmBscan_Time.h"
+#include "views/waterfall/FrequencyWaterfallWindow.h"
+#include "views/waterfall/TimeWaterfallWindow.h"
 
 using namespace tq;
 using namespace tq::waterfall;

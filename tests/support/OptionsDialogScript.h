@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "mainwin/MainWindow.h"
-#include "options/dlgSettings.h"
+#include "options/OptionsDialog.h"
 
 namespace tq::test {
 

@@ -7,7 +7,7 @@
 #include "core/CommonSettings.h"
 #include "platform/Ui.h"
 #include "views/oscope/frmTime.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq::views {

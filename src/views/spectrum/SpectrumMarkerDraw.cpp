@@ -12,7 +12,7 @@
 #include "views/common/InvertLines.h"
 #include "views/common/OverlayShapes.h"
 #include "views/spectrum/SpanSetup.h"
-#include "views/spectrum/dlgMarkers.h"
+#include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq::spectrum {

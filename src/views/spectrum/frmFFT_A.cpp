@@ -25,8 +25,8 @@
 #include "views/common/OverlayShapes.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
-#include "views/phase/frmFasa.h"
-#include "views/spectrum/dlgMarkers.h"
+#include "views/phase/PhaseWindow.h"
+#include "views/spectrum/MarkerListDialog.h"
 
 namespace tq::spectrum {
 

@@ -16,9 +16,9 @@
 #include "views/waterfall/PaletteBitmaps.h"
 #include "import/PaletteFile.h"
 #include "views/waterfall/PalettePreviews.h"
-#include "views/waterfall/dlgPal.h"
-#include "views/waterfall/frmBscan.h"
-#include "views/waterfall/frmBscan_Time.h"
+#include "views/waterfall/PaletteDialog.h"
+#include "views/waterfall/FrequencyWaterfallWindow.h"
+#include "views/waterfall/TimeWaterfallWindow.h"
 
 namespace tq::waterfall {
 

@@ -1,8 +1,8 @@
 #include "views/waterfall/Waterfalls.h"
 
 #include "core/CommonSettings.h"
-#include "views/waterfall/frmBscan.h"
-#include "views/waterfall/frmBscan_Time.h"
+#include "views/waterfall/FrequencyWaterfallWindow.h"
+#include "views/waterfall/TimeWaterfallWindow.h"
 
 namespace tq::waterfall {
 

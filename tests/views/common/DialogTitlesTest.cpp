@@ -8,14 +8,14 @@
 
 #include "platform/WindowTitle.h"
 #include "support/ScriptedUi.h"
-#include "views/oscope/dlgDoGain.h"
-#include "views/oscope/dlgYscale.h"
-#include "views/spectrum/ZenterFr.h"
-#include "views/spectrum/dlgAutotune.h"
-#include "views/spectrum/dlgBoxFilter.h"
-#include "views/spectrum/dlgFilterSel.h"
-#include "views/spectrum/dlgWhite.h"
-#include "views/spectrum/dlgdB.h"
+#include "views/oscope/GainDialog.h"
+#include "views/oscope/VerticalScaleDialog.h"
+#include "views/spectrum/SpanDialog.h"
+#include "views/spectrum/AutotuneDialog.h"
+#include "views/spectrum/BandFilterDialog.h"
+#include "views/spectrum/FilterSelectDialog.h"
+#include "views/spectrum/WhiteningDialog.h"
+#include "views/spectrum/LevelDialog.h"
 
 using namespace tq;
 

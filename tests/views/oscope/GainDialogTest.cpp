@@ -11,7 +11,7 @@
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
-#include "views/oscope/dlgDoGain.h"
+#include "views/oscope/GainDialog.h"
 
 using namespace tq;
 using namespace tq::oscope;

@@ -24,7 +24,7 @@
 #include "views/common/InvertLines.h"
 #include "views/common/Raster.h"
 #include "views/common/ViewRoutines.h"
-#include "views/oscope/dlgYscale.h"
+#include "views/oscope/VerticalScaleDialog.h"
 #include "views/oscope/frmTime.h"
 
 using namespace tq;

@@ -16,7 +16,7 @@
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
 #include "views/oscope/frmTime.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 
 using namespace tq;

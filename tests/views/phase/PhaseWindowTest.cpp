@@ -18,7 +18,7 @@
 #include "support/ViewCanvas.h"
 #include "views/common/InvertLines.h"
 #include "views/common/Raster.h"
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 
 using namespace tq;
 using namespace tq::phase;

@@ -27,9 +27,9 @@
 #include "views/common/InvertLines.h"
 #include "views/common/OverlayShapes.h"
 #include "views/common/ViewRoutines.h"
-#include "views/spectrum/ZenterFr.h"
-#include "views/spectrum/dlgMarkers.h"
-#include "views/spectrum/dlgdB.h"
+#include "views/spectrum/SpanDialog.h"
+#include "views/spectrum/MarkerListDialog.h"
+#include "views/spectrum/LevelDialog.h"
 #include "views/spectrum/frmFFT_A.h"
 
 using namespace tq;

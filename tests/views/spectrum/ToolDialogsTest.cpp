@@ -20,10 +20,10 @@
 #include "support/TempFolder.h"
 #include "views/spectrum/SpectrumReadouts.h"
 #include "views/spectrum/ToolViews.h"
-#include "views/spectrum/dlgAutotune.h"
-#include "views/spectrum/dlgBoxFilter.h"
-#include "views/spectrum/dlgFilterSel.h"
-#include "views/spectrum/dlgWhite.h"
+#include "views/spectrum/AutotuneDialog.h"
+#include "views/spectrum/BandFilterDialog.h"
+#include "views/spectrum/FilterSelectDialog.h"
+#include "views/spectrum/WhiteningDialog.h"
 #include "views/spectrum/frmFFT_A.h"
 
 using namespace tq;

@@ -21,8 +21,8 @@
 #include "views/waterfall/PaletteFixtures.h"
 #include "views/waterfall/PalettePage.h"
 #include "views/waterfall/PalettePreviews.h"
-#include "views/waterfall/dlgPal.h"
-#include "views/waterfall/frmBscan.h"
+#include "views/waterfall/PaletteDialog.h"
+#include "views/waterfall/FrequencyWaterfallWindow.h"
 
 using namespace tq;
 using namespace tq::waterfall;

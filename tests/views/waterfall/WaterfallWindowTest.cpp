@@ -27,8 +27,8 @@
 #include "views/waterfall/ColourIndex.h"
 #include "views/waterfall/PaletteBitmaps.h"
 #include "views/waterfall/Waterfalls.h"
-#include "views/waterfall/frmBscan.h"
-#include "views/waterfall/frmBscan_Time.h"
+#include "views/waterfall/FrequencyWaterfallWindow.h"
+#include "views/waterfall/TimeWaterfallWindow.h"
 #include "views/waterfall/PaletteFixtures.h"
 
 using namespace tq;

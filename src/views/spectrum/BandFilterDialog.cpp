@@ -1,4 +1,4 @@
-#include "views/spectrum/dlgBoxFilter.h"
+#include "views/spectrum/BandFilterDialog.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "views/spectrum/dlgFilterSel.h"
+#include "views/spectrum/FilterSelectDialog.h"
 
 #include <QFrame>
 #include <QLabel>

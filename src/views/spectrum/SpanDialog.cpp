@@ -1,4 +1,4 @@
-#include "views/spectrum/ZenterFr.h"
+#include "views/spectrum/SpanDialog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "views/oscope/dlgDoGain.h"
+#include "views/oscope/GainDialog.h"
 
 #include <QGroupBox>
 #include <QLabel>

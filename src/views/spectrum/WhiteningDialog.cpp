@@ -1,4 +1,4 @@
-#include "views/spectrum/dlgWhite.h"
+#include "views/spectrum/WhiteningDialog.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

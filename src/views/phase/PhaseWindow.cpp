@@ -1,4 +1,4 @@
-#include "views/phase/frmFasa.h"
+#include "views/phase/PhaseWindow.h"
 
 #include <QEvent>
 #include <QLabel>

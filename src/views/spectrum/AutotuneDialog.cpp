@@ -1,4 +1,4 @@
-#include "views/spectrum/dlgAutotune.h"
+#include "views/spectrum/AutotuneDialog.h"
 
 #include <QLabel>
 
@@ -6,7 +6,7 @@
 #include "core/NumText.h"
 #include "engine/SpectrumTools.h"
 #include "views/spectrum/ToolViews.h"
-#include "views/spectrum/dlgMarkers.h"
+#include "views/spectrum/MarkerListDialog.h"
 
 namespace tq::spectrum {
 

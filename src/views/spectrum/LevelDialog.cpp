@@ -1,4 +1,4 @@
-#include "views/spectrum/dlgdB.h"
+#include "views/spectrum/LevelDialog.h"
 
 #include <QCloseEvent>
 #include <QLabel>

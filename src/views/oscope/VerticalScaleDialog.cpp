@@ -1,4 +1,4 @@
-#include "views/oscope/dlgYscale.h"
+#include "views/oscope/VerticalScaleDialog.h"
 
 #include <QCloseEvent>
 #include <QFrame>

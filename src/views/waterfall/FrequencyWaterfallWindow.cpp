@@ -1,4 +1,4 @@
-#include "views/waterfall/frmBscan.h"
+#include "views/waterfall/FrequencyWaterfallWindow.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "views/waterfall/frmBscan_Time.h"
+#include "views/waterfall/TimeWaterfallWindow.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "views/spectrum/dlgMarkers.h"
+#include "views/spectrum/MarkerListDialog.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

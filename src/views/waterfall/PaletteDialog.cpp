@@ -1,4 +1,4 @@
-#include "views/waterfall/dlgPal.h"
+#include "views/waterfall/PaletteDialog.h"
 
 #include <QFrame>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "options/dlgSettings.h"
+#include "options/OptionsDialog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/CommonSettings.h"
 #include "support/MainWindowSession.h"
@@ -73,19 +75,17 @@ void importWithEveryView(test::MainWindowSession& s, WaterfallKind kind) {
 
 TEST(TraceStep, EveryControlLeavesEveryViewOnTheTraceComputedDrawnOnce) {
     struct Case {
-        const char* control;
+        std::string control;
         int32_t from, to;
         std::function<void(test::MainWindowSession&)> act;
         Draws draws;                 // drawn for the control
-        const char* topLabel;        // the waterfall's top trace label afterwards
+        std::string topLabel;        // the waterfall's top trace label afterwards
     };
     const auto spBar = [] { return spectrum::spectrumWindow()->HS(); };
     const auto osBar = [] { return oscope::oscopeWindow()->HS(); };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"Spectrum bar", 2, 5, [&](auto&) { spBar()->setValue(5); }, {1, 1, 1, 1}, "5"},
         {"O-scope bar", 5, 4, [&](auto&) { osBar()->setValue(4); }, {1, 1, 1, 1}, "4"},
-        {"Spectrum bar's keys", 3, 4, [&](auto&) { pressKey(spBar(), Qt::Key_Right); }, {1, 1, 1, 1}, "4"},
-        {"O-scope bar's keys", 4, 7, [&](auto&) { pressKey(osBar(), Qt::Key_End); }, {1, 1, 1, 1}, "7"},
         {"First", 4, 0, [](auto& s) { s.w->clickTb(Button::First); }, {1, 1, 1, 1}, "0"},
         {"End", 2, 7, [](auto& s) { s.w->clickTb(Button::End); }, {1, 1, 1, 1}, "N/A"},
         {"Fwd", 6, 7, [](auto& s) { s.w->clickTb(Button::Fwd); }, {1, 1, 1, 1}, "7"},
@@ -94,13 +94,36 @@ TEST(TraceStep, EveryControlLeavesEveryViewOnTheTraceComputedDrawnOnce) {
         // Pause shows the Spectrum's trace again and moves nothing.
         {"Pause", 3, 3, [](auto& s) { s.w->clickTb(Button::Pause); }, {1, 0, 0, 0}, "3"},
     };
+    // Each key on either trace bar goes its own way (8 positions, a page is more than all of
+    // them), and every view follows the bar that took it. A move back adds one row at the
+    // waterfall's bottom, however far it goes: the top label counts one down.
+    struct KeyStep {
+        const char* name;
+        int key;
+        int32_t from, to;
+        const char* topLabel;
+    };
+    const KeyStep keys[] = {
+        {"Right", Qt::Key_Right, 3, 4, "4"},        {"Down", Qt::Key_Down, 3, 4, "4"},
+        {"Left", Qt::Key_Left, 3, 2, "2"},          {"Up", Qt::Key_Up, 3, 2, "2"},
+        {"Page Down", Qt::Key_PageDown, 3, 7, "7"}, {"Page Up", Qt::Key_PageUp, 3, 0, "2"},
+        {"Home", Qt::Key_Home, 3, 0, "2"},          {"End", Qt::Key_End, 4, 7, "7"},
+    };
+    const std::pair<const char*, std::function<QScrollBar*()>> bars[] = {{"Spectrum", spBar}, {"O-scope", osBar}};
+    for (const auto& bar : bars)
+        for (const KeyStep& k : keys) {
+            const std::function<QScrollBar*()> of = bar.second;
+            const int key = k.key;
+            cases.push_back({std::string(bar.first) + " bar's key " + k.name, k.from, k.to,
+                             [of, key](auto&) { pressKey(of(), key); }, {1, 1, 1, 1}, k.topLabel});
+        }
     for (WaterfallKind kind : {WaterfallKind::Frequency, WaterfallKind::Time}) {
         test::MainWindowSession s;
         importWithEveryView(s, kind);
         ASSERT_TRUE(spectrum::spectrumWindow() && oscope::oscopeWindow() && phase::phaseWindow() &&
                     waterfall::openWaterfall());
         for (const Case& k : cases) {
-            SCOPED_TRACE(std::string(k.control) + (kind == WaterfallKind::Time ? ", time waterfall" : ""));
+            SCOPED_TRACE(k.control + (kind == WaterfallKind::Time ? ", time waterfall" : ""));
             // The waterfall starts empty at 0 and has a row for every position up to `from`.
             s.w->clickTb(Button::First);
             for (int32_t p = 1; p <= k.from; ++p) spBar()->setValue(p);

@@ -19,6 +19,7 @@
 #include "platform/Ui.h"
 #include "views/common/InvertLines.h"
 #include "views/common/LabelDrag.h"
+#include "views/common/TraceBarKeys.h"
 #include "views/common/ViewRoutines.h"
 #include "views/spectrum/frmFFT_A.h"
 
@@ -77,6 +78,7 @@ frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
     HS_ = new QScrollBar(Qt::Horizontal, this);
     HS_->setRange(0, 0);
     HS_->setAccessibleName(QStringLiteral("Trace"));
+    views::UseTraceBarKeys(HS_);
     connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
 
     for (auto& l : lblY_) l = makeLabel(this);

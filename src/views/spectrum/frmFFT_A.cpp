@@ -23,6 +23,7 @@
 #include "engine/TraceStep.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/OverlayShapes.h"
+#include "views/common/TraceBarKeys.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
 #include "views/phase/PhaseWindow.h"
@@ -70,9 +71,7 @@ frmFFT_A::frmFFT_A() {
     picText_->setOuterGeometry(5, 0, kCaptionWidth, kCaptionHeight);
     HS_ = new QScrollBar(Qt::Horizontal, this);
     HS_->setRange(0, 0);
-    // A click gives the bar the focus; its keys then step through the traces.
-    HS_->setFocusPolicy(Qt::StrongFocus);
-    HS_->installEventFilter(this);
+    views::UseTraceBarKeys(HS_);
     HS_->setAccessibleName(QStringLiteral("Trace"));
     connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
 
@@ -709,23 +708,6 @@ bool frmFFT_A::eventFilter(QObject* obj, QEvent* ev) {
             return true;
         }
         return QWidget::eventFilter(obj, ev);
-    }
-    // The trace scroll bar's keys: Left and Up step back, Right and Down forward, Page Up and
-    // Page Down by a page, Home and End to the first and the last position.
-    if (obj == HS_ && ev->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(ev)->key();
-        const QAbstractSlider::SliderAction a =
-            key == Qt::Key_Left || key == Qt::Key_Up       ? QAbstractSlider::SliderSingleStepSub
-            : key == Qt::Key_Right || key == Qt::Key_Down  ? QAbstractSlider::SliderSingleStepAdd
-            : key == Qt::Key_PageUp                        ? QAbstractSlider::SliderPageStepSub
-            : key == Qt::Key_PageDown                      ? QAbstractSlider::SliderPageStepAdd
-            : key == Qt::Key_Home                          ? QAbstractSlider::SliderToMinimum
-            : key == Qt::Key_End                           ? QAbstractSlider::SliderToMaximum
-                                                           : QAbstractSlider::SliderNoAction;
-        if (a != QAbstractSlider::SliderNoAction) {
-            HS_->triggerAction(a);
-            return true;
-        }
     }
     for (int i = 0; i < static_cast<int>(lblSText_.size()); ++i) {
         if (obj != lblSText_[i]) continue;

@@ -12,8 +12,6 @@
 
 namespace tq::import {
 
-const char* const kMsgTitle = "Tolmarquesta\u00ae VELD";
-
 std::optional<int32_t> Pow2Fit(double x, bool padZero) {
     if (padZero) {
         for (int k = 1; k <= 16; ++k)

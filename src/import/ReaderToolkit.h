@@ -12,6 +12,7 @@
 
 #include "core/Codes.h"
 #include "import/LoadResult.h"
+#include "platform/MessageTitle.h"
 
 namespace tq::import {
 
@@ -81,7 +82,7 @@ LoadResult ReaderFailQuiet();                          // no message
 // readers whose failures are otherwise quiet.
 LoadResult ReaderFailWrite();
 
-extern const char* const kMsgTitle;                 // "Tolmarquesta® VELD"
+using platform::kMsgTitle;                          // "Tolmarquesta® VELD"
 
 // The import progress window for one reader run: loads the window (bar 0..noTraces, Stop sets
 // ImportCancel) and unloads it when destroyed, so it is closed on every road.

@@ -14,9 +14,9 @@
 #include "engine/Engine.h"
 #include "import/DataSetState.h"
 #include "import/FileKinds.h"
-#include "import/ReaderToolkit.h"
 #include "mainwin/ImportRoad.h"
 #include "mainwin/MainWindow.h"
+#include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "references/RefStore.h"
 #include "views/common/PlotCanvas.h"
@@ -29,7 +29,7 @@
 namespace tq {
 
 std::string LoadedCaption(const std::string& fileTitle) {
-    return std::string(import::kMsgTitle) + " " + "  " + fileTitle;
+    return std::string(platform::kMsgTitle) + " " + "  " + fileTitle;
 }
 
 std::string FFTBinsText(int32_t n) { return "FFT Bins: " + NumText(static_cast<double>(n) / 2.0); }
@@ -330,7 +330,7 @@ void MainWindow::CleanSet() {
     // and the work file stay until the last one closes. The entries of the window that closed
     // go; the window that comes to the front gives its own back.
     if (!AnyViewOpen()) {
-        setWindowTitle(qs(import::kMsgTitle));
+        setWindowTitle(qs(platform::kMsgTitle));
         c.ds.TempFile.clear();
         clearStatusPanels(StatusPanel::ViewName, StatusPanel::Waveform);
         setStatusPanel(StatusPanel::Maker, "Brindlewood AB");

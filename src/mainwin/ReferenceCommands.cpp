@@ -7,9 +7,9 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "core/WindowHooks.h"
-#include "import/ReaderToolkit.h"
 #include "mainwin/ImportRoad.h"
 #include "mainwin/MainWindow.h"
+#include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "references/RefDialogs.h"
 #include "references/RefStore.h"
@@ -98,7 +98,7 @@ void installReferenceCommands(MainWindow& w) {
     // Spectrum's refuses while the band filter is on.
     w.onCommand(Button::Reference, [&w] {
         if (cs().sp.BoxFilterOn != kFalse) {
-            platform::MsgBox("Illegal operation with aktive filters.", import::kMsgTitle,
+            platform::MsgBox("Illegal operation with aktive filters.", platform::kMsgTitle,
                              platform::MsgIcon::Information);
             return;
         }

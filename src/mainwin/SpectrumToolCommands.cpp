@@ -7,8 +7,8 @@
 #include "core/Notices.h"
 #include "core/NumText.h"
 #include "engine/Engine.h"
-#include "import/ReaderToolkit.h"
 #include "mainwin/MainWindow.h"
+#include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "views/spectrum/SpanDialog.h"
 #include "views/spectrum/MarkerListDialog.h"
@@ -47,7 +47,7 @@ void gridAndCurve() {
 
 void levelOn(MainWindow& w, const char* refusal, bool button) {
     if (cs().st.YLinear == kTrue) {
-        platform::MsgBox(refusal, import::kMsgTitle, platform::MsgIcon::Information);
+        platform::MsgBox(refusal, platform::kMsgTitle, platform::MsgIcon::Information);
         if (button) w.raiseTb(Button::Level);
         return;
     }

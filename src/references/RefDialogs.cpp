@@ -14,7 +14,7 @@
 #include "core/NumText.h"
 #include "core/Settings.h"
 #include "engine/Engine.h"
-#include "import/ReaderToolkit.h"
+#include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "references/RefStore.h"
 #include "views/common/PlotCanvas.h"
@@ -207,7 +207,7 @@ void RefDialog::Color() {
     setSwatch(chosen);
     // The colour stays in use when it cannot be saved.
     if (const SettingsWrite w = SaveReferColors_toINI(); !w.ok())
-        platform::MsgBox(SettingsNotSavedText(w), import::kMsgTitle, platform::MsgIcon::Critical);
+        platform::MsgBox(SettingsNotSavedText(w), platform::kMsgTitle, platform::MsgIcon::Critical);
     colorChanged();
 }
 
@@ -401,7 +401,7 @@ void dlgRef::colorChanged() { call(refViews().Draw_s); }
 
 void dlgRef::Info(int slot) {
     const SpecSlot r = specSlot(slot);
-    platform::MsgBox("Bins: " + NumText(r.Bins) + " MaxFreq.: " + NumText(r.MaxFreq), import::kMsgTitle,
+    platform::MsgBox("Bins: " + NumText(r.Bins) + " MaxFreq.: " + NumText(r.MaxFreq), platform::kMsgTitle,
                      platform::MsgIcon::Information);
 }
 

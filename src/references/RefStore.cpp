@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/NumText.h"
-#include "import/ReaderToolkit.h"
+#include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 
 namespace tq::refs {
@@ -35,7 +35,7 @@ PhSlot phSlot(int s) {
 }
 
 void Message(const char* text, bool critical) {
-    platform::MsgBox(text, import::kMsgTitle,
+    platform::MsgBox(text, platform::kMsgTitle,
                      critical ? platform::MsgIcon::Critical : platform::MsgIcon::Information);
 }
 

@@ -7,7 +7,7 @@
 
 #include "core/NumText.h"
 #include "engine/SpectrumTools.h"
-#include "import/ReaderToolkit.h"
+#include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 
 namespace tq::views {
@@ -72,7 +72,7 @@ void ToolDialog::reject() {
 }
 
 void RefuseValue(const std::string& text) {
-    platform::MsgBox(text, import::kMsgTitle, platform::MsgIcon::Critical);
+    platform::MsgBox(text, platform::kMsgTitle, platform::MsgIcon::Critical);
 }
 
 std::optional<double> TypedNumber(const QLineEdit* box) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/CommonSettings.h"
-#include "import/ReaderToolkit.h"
+#include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ViewRoutines.h"
@@ -104,7 +104,7 @@ bool dlgYscale::Apply() {
     const ScaleApplied r = ApplyVertScale(txtRefTime_->text().toStdString(), c.st.ShowVertical, c.ds.FullScale,
                                           c.st.Reference, inForce());
     if (!r.scale) {
-        platform::MsgBox(r.refusal, import::kMsgTitle, platform::MsgIcon::Critical);
+        platform::MsgBox(r.refusal, platform::kMsgTitle, platform::MsgIcon::Critical);
         return false;
     }
     put(*r.scale);

@@ -15,7 +15,7 @@
 #include "core/NumText.h"
 #include "engine/Engine.h"
 #include "engine/TraceStep.h"
-#include "import/ReaderToolkit.h"
+#include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "views/common/InvertLines.h"
 #include "views/common/LabelDrag.h"
@@ -833,7 +833,7 @@ void frmTime::buildRefs() {
         auto pts = CreateRefPoints(r, c.ws.TimeSpan, p, scale);
         if (!pts) {
             // This slot cannot be laid over the window; the other one still is.
-            platform::MsgBox("Reference file does not exist or is invalid", import::kMsgTitle,
+            platform::MsgBox("Reference file does not exist or is invalid", platform::kMsgTitle,
                              platform::MsgIcon::Information);
             refOn(slot) = kFalse;
             continue;

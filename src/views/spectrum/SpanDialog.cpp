@@ -12,7 +12,7 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "engine/Engine.h"
-#include "import/ReaderToolkit.h"
+#include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "views/common/ToolDialog.h"
 #include "views/common/ViewHost.h"
@@ -113,7 +113,7 @@ void ZenterFr::Apply() {
         txtCenter->setText(QString::fromStdString(s.centerShown));
         txtSp->setText(QString::fromStdString(s.spanShown));
         if (!s.accepted) {
-            platform::MsgBox(s.message, import::kMsgTitle,
+            platform::MsgBox(s.message, platform::kMsgTitle,
                              s.unexpected ? platform::MsgIcon::Critical : platform::MsgIcon::Information);
             return;
         }
@@ -131,7 +131,7 @@ void ZenterFr::Apply() {
         SpanApplied_ = true;
         appliedHere_ = true;
     } catch (const std::exception&) {
-        platform::MsgBox("Unexpected error.", import::kMsgTitle, platform::MsgIcon::Critical);
+        platform::MsgBox("Unexpected error.", platform::kMsgTitle, platform::MsgIcon::Critical);
     }
 }
 

@@ -17,7 +17,6 @@
 #include "engine/TraceStep.h"
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
-#include "views/common/InvertLines.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/TraceBarKeys.h"
 #include "views/common/ViewRoutines.h"
@@ -42,29 +41,15 @@ constexpr int kDesignHeight = 646;
 // Where the hidden label of time 0 stands: it never moves.
 constexpr int kZeroLabelLeft = 152;
 
-// A downward arrow above the plot: the grab handle of a cursor line.
-QPixmap handlePicture() {
-    QPixmap pm(kHandleSize, kHandleSize);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(Qt::black);
-    p.setBrush(QColor(0xFF, 0xD7, 0x00));
-    const QPointF tri[] = {{1, 1}, {14, 1}, {7.5, 14}};
-    p.drawPolygon(tri, 3);
-    return pm;
-}
-
 // ---- what the window tells the main window ----
 
 // The window has loaded or come to the front (ActiveView is set): its toolbar, menus and
 // status texts.
 void tellActive() { notices().ViewActivated(View::Oscope); }
 
-// The whole trace is shown again: after new data or settings (disableZoomOut) or No Zoom.
-void tellUnzoomed(bool disableZoomOut) { notices().OscopeUnzoomed(disableZoomOut); }
-
-// The status bar's time range of the window on show.
-void tellTimeRange(const std::string& range) { notices().TimeRangeShown(range); }
+// The whole trace is shown again after new data or settings: Zoom Out has nothing to go back
+// to.
+void tellUnzoomed() { notices().OscopeUnzoomed(true); }
 
 // The window is closing (its flags are cleared).
 void tellClosed() { notices().ViewClosed(View::Oscope); }
@@ -87,49 +72,14 @@ frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
     Label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1_->setText(QStringLiteral("Time(sec)"));
     Label1_->show();
-    lblMyTm_ = makeLabel(this);
-    lbldB_ = makeLabel(this);
-    views::MarkTransient(lblMyTm_);   // the crosshair's readouts, shown while the button is held
-    views::MarkTransient(lbldB_);
-    imgZoom_ = new QLabel(this);
-    imgZoom_->setGeometry(4, 4, kHandleSize, kHandleSize);
-    imgZoom_->setScaledContents(true);
-    imgZoom_->hide();
+    zoom_ = std::make_unique<OscopeZoom>(*this);
     for (auto& l : An_) l = makeLabel(this);
     for (auto& l : lblSText_) {
         l = makeLabel(picGraph_);
         l->installEventFilter(this);
     }
-    const QPixmap handle = handlePicture();
-    for (int i = 0; i < 2; ++i) {
-        auto* line = new QWidget(picGraph_);
-        line->setAutoFillBackground(true);
-        line->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->hide();
-        picK_[static_cast<size_t>(i)] = line;
-        auto* tick = new QWidget(picGraph_);
-        tick->setAutoFillBackground(true);
-        tick->setAttribute(Qt::WA_TransparentForMouseEvents);
-        tick->resize(16, 1);
-        tick->hide();
-        lnKG_[static_cast<size_t>(i)] = tick;
-        auto* h = new QLabel(this);
-        h->setPixmap(handle);
-        h->resize(kHandleSize, kHandleSize);
-        h->setCursor(Qt::SizeHorCursor);
-        h->setAccessibleName(QStringLiteral("Cursor %1").arg(i + 1));
-        h->setToolTip(h->accessibleName());
-        h->installEventFilter(this);
-        h->hide();
-        lblK_[static_cast<size_t>(i)] = h;
-    }
-    for (auto& l : lblMarker1_) {
-        l = makeLabel(picGraph_);
-        l->setFont(views::viewFont(9, true));
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    crosshair_ = new views::InvertLines(picGraph_, 2);
-    band_ = new views::InvertLines(picGraph_, 4);
+    cursors_ = new OscopeCursors(*this);
+    zoom_->makeLines();
     picGraph_->installEventFilter(this);
     dragger_ = new views::LabelDragger(this, picGraph_);
     // Every spectrum computed, whichever control (a scroll bar, the keyboard, the player, a
@@ -154,8 +104,7 @@ void frmTime::Form_Load() {
     try {
         auto& c = cs();
         const int32_t n = c.ds.Sp_Samples;
-        ZoomFirst_ = 0;
-        ZoomEnd_ = n - 1;
+        zoom_->startWhole(n);
         c.ws.ZoomStart = 0;
         c.ws.ActiveView = View::Oscope;
         tellActive();
@@ -164,7 +113,6 @@ void frmTime::Form_Load() {
         c.ws.TimeZoom = kFalse;
         c.ws.OsOpen = kTrue;
         c.ws.AnalysOn = kFalse;
-        ZoomSamples_ = n;
         c.ws.VoltRange = c.st.Reference;
         for (int i = 0; i <= 3; ++i) lblSText_[static_cast<size_t>(i)]->move(-100, lblSText_[static_cast<size_t>(i)]->y());
         setUnits();
@@ -228,17 +176,14 @@ void frmTime::Form_Resize() {
         picGraph_->setOuterGeometry(kPlotLeft, kPlotTop, whole(l.GraphW), whole(l.GraphH));
         HS_->setGeometry(kPlotLeft, whole(l.hsTop), whole(l.GraphW), kScrollHeight);
         Label1_->setGeometry(0, whole(l.label1Top), l.FW, static_cast<int>(std::ceil(labelHeight())));
-        for (QWidget* k : picK_) k->setGeometry(k->x(), 0, 1, whole(l.GraphH));
+        cursors_->fitHeight(whole(l.GraphH));
         picText_->move(kCaptionLeft, whole(kPlotTop + l.GraphH / 2.0 - picText_->height() / 2.0));
         tracePts_.clear();
         GridLines();
         thinLabels();
-        decimate(ZoomSamples_);
+        decimate(zoom_->ZoomSamples());
         picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
-        lblMyTm_->adjustSize();
-        lblMyTm_->move(whole(kPlotLeft + l.GraphW - lblMyTm_->width()), kPlotTop - lblMyTm_->height());
-        lbldB_->adjustSize();
-        lbldB_->move(lblMyTm_->x() - lbldB_->width(), lblMyTm_->y());
+        zoom_->placeReadouts();
         if (c.ws.OscRefOn == kTrue) CreateRef();
         Draw();
         if (c.ws.CursorOn == kTrue) ReloadKursor();
@@ -312,6 +257,11 @@ void frmTime::CountAmpl() {
     placeLabels();
 }
 
+float frmTime::ampPerPix() const {
+    if (grid_.GridY.size() < 2) return 0;
+    return static_cast<float>(SafeDiv(amp_.AmpDiv, grid_.GridY[1] - grid_.GridY[0]));
+}
+
 void frmTime::CountNewAmp() {
     const auto& c = cs();
     auto texts = oscope::CountNewAmp(c.st.RefDel, c.st.ShowVertical);
@@ -357,7 +307,7 @@ void frmTime::UpdateTime() {
     txtText_ = units_.unitText;
     CountAmpl();
     NoZoom();
-    tellUnzoomed(true);
+    tellUnzoomed();
     GridLines();
     verticalCaption();
     Invert();
@@ -398,9 +348,10 @@ void frmTime::Draw() {
         if (YPix_ == 0) return;
         TraceInput in{&c.sp.TimeData, c.ds.Sp_Samples, layout_.MidY, YPix_, c.ws.Flipped != 0};
         if (c.ws.TimeZoom == kTrue) {
-            if (ZoomEnd_ - ZoomFirst_ <= 0) return;
-            dec_.XStep = static_cast<float>(layout_.GraphW / static_cast<double>(ZoomEnd_ - ZoomFirst_));
-            tracePts_ = ZoomTracePoints(in, ZoomFirst_, ZoomEnd_, layout_.GraphW);
+            const int32_t first = zoom_->ZoomFirst(), end = zoom_->ZoomEnd();
+            if (end - first <= 0) return;
+            dec_.XStep = static_cast<float>(layout_.GraphW / static_cast<double>(end - first));
+            tracePts_ = ZoomTracePoints(in, first, end, layout_.GraphW);
         } else {
             tracePts_ = TracePoints(in, dec_.DecStep, dec_.XStep);
         }
@@ -458,12 +409,7 @@ void frmTime::Invert() {
     auto inv = views::InvertColorText(cs().st.Time_BackColor);
     if (!inv) return;
     cs().ws.CursorInvColor = *inv;
-    QPalette p;
-    p.setColor(QPalette::Window, QColor::fromRgb(views::rgbOfColorText(*inv)));
-    for (QWidget* w : picK_) w->setPalette(p);
-    for (QWidget* w : lnKG_) w->setPalette(p);
-    p.setColor(QPalette::WindowText, QColor::fromRgb(views::rgbOfColorText(*inv)));
-    for (QLabel* l : lblMarker1_) l->setPalette(p);
+    cursors_->setColor(QColor::fromRgb(views::rgbOfColorText(*inv)));
 }
 
 void frmTime::InvertText() {
@@ -551,19 +497,9 @@ void frmTime::mouseMoveEvent(QMouseEvent* e) {
 void frmTime::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         if (dragger_->dragging()) dragger_->drop();
-        if (LineDrag_) lineDropped();
+        cursors_->released();
     }
     QWidget::mouseReleaseEvent(e);
-}
-
-// A cursor line has been dropped: it reads the trace at its time, and its tick and handle
-// follow it.
-void frmTime::lineDropped() {
-    const size_t i = static_cast<size_t>(KursorIndex_);
-    const int32_t x = picK_[i]->x();
-    KursorX_ = x;
-    KursorValue();
-    placeCursor(static_cast<int>(i), x, KursorY_);
 }
 
 bool frmTime::eventFilter(QObject* obj, QEvent* ev) {
@@ -573,9 +509,9 @@ bool frmTime::eventFilter(QObject* obj, QEvent* ev) {
             auto* me = static_cast<QMouseEvent*>(ev);
             const QPointF at = me->position() - QPointF(picGraph_->border(), picGraph_->border());
             try {
-                if (t == QEvent::MouseButtonPress) plotMouseDown(me->button(), at);
-                else if (t == QEvent::MouseMove) plotMouseMove(me->buttons(), at);
-                else plotMouseUp(me->button());
+                if (t == QEvent::MouseButtonPress) zoom_->mouseDown(me->button(), at);
+                else if (t == QEvent::MouseMove) zoom_->mouseMove(me->buttons(), at);
+                else zoom_->mouseUp(me->button());
             } catch (const std::exception&) {   // a failed mouse action ends quietly; the event stays handled
             }
             // The plot's own: the window's drop of a dragged line does not see it.
@@ -585,124 +521,20 @@ bool frmTime::eventFilter(QObject* obj, QEvent* ev) {
     }
     if (ev->type() != QEvent::MouseButtonPress) return QWidget::eventFilter(obj, ev);
     auto* me = static_cast<QMouseEvent*>(ev);
-    for (int i = 0; i < 2; ++i) {
-        if (obj != lblK_[static_cast<size_t>(i)]) continue;
-        KursorIndex_ = static_cast<int16_t>(i);
-        if (me->button() != Qt::LeftButton) return true;
-        LineDrag_ = true;
-        TextDrag_ = false;
-        cs().ws.TextIndex = static_cast<int16_t>(i);
-        dragger_->beginLine(picK_[static_cast<size_t>(i)], me->globalPosition().toPoint());
-        return true;
-    }
     for (int i = 0; i < static_cast<int>(lblSText_.size()); ++i) {
         if (obj != lblSText_[static_cast<size_t>(i)]) continue;
         cs().ws.TextIndex = static_cast<int16_t>(i);
         if (me->button() != Qt::LeftButton) return QWidget::eventFilter(obj, ev);
-        LineDrag_ = false;
-        TextDrag_ = true;
+        cursors_->textDragStarted();
         dragger_->begin(lblSText_[static_cast<size_t>(i)], me->globalPosition().toPoint());
         return true;
     }
     return QWidget::eventFilter(obj, ev);
 }
 
-// ---- zoom and crosshair ----
+// ---- the zoom window: its axis and references ----
 
-// The end time of the window on show, as its right-hand time label reads.
-float frmTime::shownEnd() const { return static_cast<float>(Val(lblX_[10]->text().toStdString())); }
-
-// The readouts over the plot's right corner: the time under the pointer and the amplitude of
-// row y.
-void frmTime::showCrossReadouts(float t, float y, bool blank) {
-    const auto& c = cs();
-    const float a = AmpAtRow(layout_.MidY, y, ampPerPix());
-    lblMyTm_->setText(QString::fromStdString(CrossTimeText(t, time_.unit.unit, blank)));
-    lbldB_->setText(QString::fromStdString(CrossAmpText(AmpText(a, c.st.ShowVertical), units_.unitText)));
-    lblMyTm_->adjustSize();
-    lbldB_->adjustSize();
-    lblMyTm_->move(whole(kPlotLeft + layout_.GraphW - lblMyTm_->width()), kPlotTop - lblMyTm_->height());
-    lbldB_->move(lblMyTm_->x() - lbldB_->width() - 10, kPlotTop - lbldB_->height());
-}
-
-// The band from its left edge to column `right` (no width while right is not past the left),
-// across the plot's height.
-void frmTime::setBand(float right) {
-    const int l = whole(bandLeft_), r = std::max(l, whole(right)), h = whole(layout_.GraphH) - 1;
-    band_->setLine(0, QLine(l, 0, r, 0));
-    band_->setLine(1, QLine(l, h, r, h));
-    band_->setLine(2, QLine(l, 0, l, h));
-    band_->setLine(3, QLine(r, 0, r, h));
-}
-
-void frmTime::plotMouseDown(Qt::MouseButton button, QPointF pos) {
-    if (!layout_.usable()) return;
-    auto& c = cs();
-    const float x = static_cast<float>(pos.x()), y = static_cast<float>(pos.y());
-    const bool zoom = c.ws.TimeZoom == kTrue;
-    if (button == Qt::RightButton && zoom) {
-        BandStart_ = BandSample(ZoomSamples_, layout_.GraphW, x);
-        // The band ends where it starts until the pointer moves: a click zooms nothing.
-        BandEnd_ = BandStart_;
-        bandLeft_ = x;
-        setBand(x);
-        for (int i = 0; i < 4; ++i) band_->setLineVisible(i, true);
-    }
-    if (button == Qt::LeftButton) {
-        c.ws.TimeCross = kTrue;
-        crosshair_->setLine(0, QLine(whole(x), 0, whole(x), whole(layout_.GraphH)));
-        crosshair_->setLine(1, QLine(0, whole(y), whole(layout_.GraphW), whole(y)));
-        crosshair_->setLineVisible(0, true);
-        crosshair_->setLineVisible(1, true);
-    }
-    // In zoom mode the window's length is read from its right-hand label, as a move reads it.
-    const float L = zoom ? shownEnd() - c.ws.ZoomStart : time_.WinSpan;
-    const float t = TimeAt(L, layout_.GraphW, x, c.ws.ZoomStart);
-    if (zoom) BandStartTime_ = BandEndTime_ = BandTime(t);
-    showCrossReadouts(t, y, true);
-    lblMyTm_->show();
-    lbldB_->show();
-}
-
-void frmTime::plotMouseMove(Qt::MouseButtons buttons, QPointF pos) {
-    if (!layout_.usable()) return;
-    auto& c = cs();
-    const float x = static_cast<float>(pos.x()), y = static_cast<float>(pos.y());
-    if (x < 0 || y < 0 || y > layout_.GraphH || x > layout_.GraphW) return;
-    const bool zoom = c.ws.TimeZoom == kTrue;
-    if (buttons == Qt::RightButton && zoom) {
-        if (x > bandLeft_) setBand(x);
-        BandEnd_ = BandSample(ZoomSamples_, layout_.GraphW, x);
-    }
-    const float t = TimeAt(shownEnd() - c.ws.ZoomStart, layout_.GraphW, x, c.ws.ZoomStart);
-    if (zoom && buttons == Qt::RightButton) BandEndTime_ = BandTime(t);
-    if (c.ws.TimeCross != kTrue) return;
-    crosshair_->setLine(0, QLine(whole(x), 0, whole(x), whole(layout_.GraphH)));
-    crosshair_->setLine(1, QLine(0, whole(y), whole(layout_.GraphW), whole(y)));
-    showCrossReadouts(t, y, false);
-}
-
-void frmTime::plotMouseUp(Qt::MouseButton button) {
-    auto& c = cs();
-    lbldB_->hide();
-    lblMyTm_->hide();
-    crosshair_->setLineVisible(0, false);
-    crosshair_->setLineVisible(1, false);
-    for (int i = 0; i < 4; ++i) band_->setLineVisible(i, false);
-    if (c.ws.TimeZoom == kTrue && button == Qt::RightButton && layout_.usable()) {
-        const auto e = CommitBand(ZoomFirst_, BandStart_, BandEnd_, c.ds.Sp_Samples, BandStartTime_, BandEndTime_);
-        if (e) {
-            zoomHistory_.push_back(*e);
-            restoreZoom(*e);
-            if (c.ws.OscRefOn == kTrue) cutRefsToZoom(e->startTime, e->endTime);
-            Draw();
-            if (c.ws.CursorOn == kTrue) KursorUpdate();
-        }
-    }
-    c.ws.TimeCross = kFalse;
-}
-
-// The time axis, caption, length and time range of a zoom window, and the status bar.
+// The time axis, caption, length and time range of a zoom window.
 void frmTime::showZoomAxis(float startTime, float endTime) {
     auto& c = cs();
     const ZoomAxis a = ZoomAxisOf(startTime, endTime, time_.unit.unit);
@@ -712,19 +544,6 @@ void frmTime::showZoomAxis(float startTime, float endTime) {
     time_.TimeRange = c.ws.TimeRange = a.TimeRange;
     showTimeLabels();
     Label1_->setText(QString::fromStdString(a.caption));
-    tellTimeRange(c.ws.TimeRange);
-}
-
-// Shows the window of a history entry (the band's times, the axis, the samples).
-void frmTime::restoreZoom(const ZoomEntry& e) {
-    auto& c = cs();
-    BandStartTime_ = e.startTime;
-    BandEndTime_ = e.endTime;
-    c.ws.ZoomStart = e.startTime;
-    showZoomAxis(e.startTime, e.endTime);
-    ZoomFirst_ = e.first;
-    ZoomEnd_ = e.end;
-    ZoomSamples_ = e.end - e.first;
 }
 
 // The reference curves cut to the window from startTime to endTime (display unit); the plot
@@ -734,68 +553,6 @@ void frmTime::cutRefsToZoom(float startTime, float endTime) {
     ZoomT2_ = Val(NumText(endTime)) * time_.TimeFactor;
     Ref_Zoom_Flip();
     GridLines();
-}
-
-void frmTime::ZoomIn() {
-    auto& c = cs();
-    c.ws.TimeZoom = kTrue;
-    if (zoomHistory_.empty()) zoomHistory_.push_back({0, c.ds.Sp_Samples - 1, c.ws.ZoomStart, shownEnd()});
-    c.ws.TimeCross = kTrue;
-}
-
-void frmTime::ShowZoomIcon(const QImage& icon) {
-    imgZoom_->setPixmap(QPixmap::fromImage(icon));
-    imgZoom_->show();
-    imgZoom_->raise();
-}
-
-void frmTime::ZoomBack() {
-    auto& c = cs();
-    // Back to the first window: the whole trace as the unzoomed view draws it.
-    if (zoomHistory_.size() <= 2) {
-        if (zoomHistory_.size() == 2) zoomHistory_.pop_back();
-        NoZoom();
-        c.ws.TimeZoom = kFalse;
-        CountTime();
-        tellTimeRange(c.ws.TimeRange);
-        return;
-    }
-    zoomHistory_.pop_back();
-    const ZoomEntry e = zoomHistory_.back();
-    restoreZoom(e);
-    dec_.XStep = static_cast<float>(SafeDiv(layout_.GraphW, ZoomSamples_));
-    YPix_ = YPixOf(layout_.GraphH, c.ds.VertRange);
-    if (c.ws.OscRefOn == kTrue) cutRefsToZoom(e.startTime, e.endTime);
-    Draw();
-    if (c.ws.CursorOn == kTrue) KursorUpdate();
-}
-
-void frmTime::NoZoom() {
-    auto& c = cs();
-    if (!zoomHistory_.empty()) {
-        const ZoomEntry first = zoomHistory_.front();
-        restoreZoom(first);
-        zoomHistory_.clear();
-        ZoomSamples_ = c.ds.Sp_Samples;
-        decimate(ZoomSamples_);
-        if (c.ws.OscRefOn == kTrue) {
-            CreateRef();
-            GridLines();
-        }
-        c.ws.TimeZoom = kFalse;
-        if (c.ws.OscRefOn == kTrue) cutRefsToZoom(first.startTime, first.endTime);
-        Draw();
-    }
-    // The whole trace, also for a data set of another length.
-    ZoomFirst_ = 0;
-    ZoomEnd_ = c.ds.Sp_Samples - 1;
-    ZoomSamples_ = c.ds.Sp_Samples;
-    c.ws.ZoomStart = 0;
-    c.ws.TimeZoom = kFalse;
-    imgZoom_->hide();
-    if (HS_->maximum() > 1) HS_->setEnabled(true);
-    tellUnzoomed(false);
-    if (c.ws.CursorOn == kTrue) KursorUpdate();
 }
 
 // ---- reference curves ----
@@ -818,7 +575,7 @@ void frmTime::RefitRefs() {
     const auto& ws = cs().ws;
     if (ws.OscRefOn != kTrue) return;
     buildRefs();
-    if (ws.TimeZoom == kTrue && zoomHistory_.size() >= 2) Ref_Zoom_Flip();
+    if (ws.TimeZoom == kTrue && zoom_->history().size() >= 2) Ref_Zoom_Flip();
 }
 
 void frmTime::buildRefs() {
@@ -850,135 +607,6 @@ void frmTime::Ref_Zoom_Flip() {
         auto pts = ZoomRefPoints(refTrace(slot), ZoomT1_, ZoomT2_, p, refScale_[static_cast<size_t>(slot - 1)]);
         if (pts) RefPts(slot) = std::move(*pts);
     }
-}
-
-// ---- measurement cursors ----
-
-float frmTime::ampPerPix() const {
-    if (grid_.GridY.size() < 2) return 0;
-    return static_cast<float>(SafeDiv(amp_.AmpDiv, grid_.GridY[1] - grid_.GridY[0]));
-}
-
-// What a cursor reads at time t (display unit): the trace's value at that time, between the
-// two samples around it, in the units of the amplitude axis (whose top edge, four divisions up,
-// stands for VertRange), and the row where the trace stands there.
-std::optional<CursorReading> frmTime::readAt(float t) const {
-    const auto& c = cs();
-    const double position = static_cast<double>(t) * time_.TimeFactor * c.ds.SampleRate;
-    return ReadTraceAt(c.sp.TimeData, c.ds.Sp_Samples, position, layout_.MidY, YPixOf(layout_.GraphH, c.ds.VertRange),
-                       SafeDiv(4.0 * amp_.AmpDiv, c.ds.VertRange), c.ws.Flipped != 0, layout_.GraphH);
-}
-
-// Cursor i's line at `column`, its tick at `row` and its handle above the line.
-void frmTime::placeCursor(int i, int32_t column, int32_t row) {
-    const auto k = static_cast<size_t>(i);
-    picK_[k]->setGeometry(column, 0, 1, whole(layout_.GraphH));
-    lnKG_[k]->setGeometry(column - 8, row, 16, 1);
-    lnKG_[k]->show();
-    lblK_[k]->move(column + picGraph_->x() - 6, picGraph_->y() - lblK_[k]->height());
-}
-
-// The difference readout, and the three readouts placed.
-void frmTime::showCursorReadouts(CursorPass pass, bool placementB) {
-    lblMarker1_[2]->setText(QString::fromStdString(DiffText(pass, KurTime_[0], KurTime_[1], lblKAmp_[0], lblKAmp_[1],
-                                                            units_.unitText, time_.unit.unit, time_.unit.exp)));
-    std::array<double, 3> widths{};
-    for (size_t i = 0; i < 3; ++i) {
-        lblMarker1_[i]->adjustSize();
-        widths[i] = lblMarker1_[i]->width();
-    }
-    const auto places = CursorReadoutPlaces(placementB, layout_.GraphW, widths, lblMarker1_[0]->height());
-    for (size_t i = 0; i < 3; ++i) lblMarker1_[i]->move(whole(places[i].left), whole(places[i].top));
-}
-
-void frmTime::Kursor() {
-    auto& c = cs();
-    if (c.ws.CursorOn != kTrue) {
-        for (size_t i = 0; i < 2; ++i) {
-            picK_[i]->hide();
-            lblMarker1_[i]->move(lblMarker1_[i]->x(), -10);
-            lblMarker1_[i]->hide();
-            lnKG_[i]->hide();
-            lblK_[i]->hide();
-        }
-        lblMarker1_[2]->hide();
-        return;
-    }
-    const std::array<int32_t, 2> columns{whole(layout_.GraphW / 4), whole(layout_.GraphW / 2)};
-    lblMarker1_[0]->move(lblMarker1_[0]->x(), 5);
-    for (size_t i = 0; i < 2; ++i) {
-        picK_[i]->setGeometry(columns[i], 0, 1, whole(layout_.GraphH));
-        picK_[i]->show();
-        lblMarker1_[i]->show();
-        lblK_[i]->move(columns[i] + picGraph_->x() - 6, picGraph_->y() - lblK_[i]->height());
-        lblK_[i]->show();
-        lblK_[i]->raise();
-    }
-    for (int i = 0; i < 2; ++i) {
-        const int32_t x = picK_[static_cast<size_t>(i)]->x();
-        KursorX_ = x;
-        KursorIndex_ = static_cast<int16_t>(i);
-        KursorValue();
-        placeCursor(i, x, KursorY_);
-    }
-    lblMarker1_[2]->show();
-}
-
-// The readout of cursor KursorIndex at column KursorX, where the trace stands at that time
-// (its row into KursorY), its stored time, and the difference readout.
-void frmTime::KursorValue() {
-    const auto& c = cs();
-    const auto i = static_cast<size_t>(KursorIndex_);
-    const float t = c.ws.ZoomStart + static_cast<float>(SafeDiv(static_cast<double>(KursorX_) * time_.WinSpan, layout_.GraphW));
-    const std::optional<CursorReading> r = readAt(t);
-    if (r) KursorY_ = r->row;
-    const float a = r ? r->amp : AmpAtRow(layout_.MidY, static_cast<float>(KursorY_), ampPerPix());
-    lblKAmp_[i] = AmpText(a, c.st.ShowVertical);
-    storedTime_[i] = t;
-    KurTime_[i] = FormatNum(t, "0.00");
-    lblMarker1_[i]->setText(QString::fromStdString(
-        CursorText(static_cast<int>(i) + 1, lblKAmp_[i], units_.unitText, KurTime_[i], time_.unit.unit)));
-    lblMarker1_[i]->show();
-    showCursorReadouts(CursorPass::Value, false);
-}
-
-void frmTime::ReloadKursor() {
-    const auto& c = cs();
-    for (QLabel* l : lblMarker1_) l->clear();
-    for (int i = 0; i < 2; ++i) {
-        const auto k = static_cast<size_t>(i);
-        const CursorColumn col = ReloadColumn(i, storedTime_[k], c.ws.ZoomStart, time_.WinSpan, layout_.GraphW);
-        picK_[k]->move(col.column, 0);
-        const std::optional<CursorReading> r = readAt(col.time);
-        if (r) KursorY_ = r->row;
-        placeCursor(i, col.column, KursorY_);
-        const float a = r ? r->amp : AmpAtRow(layout_.MidY, static_cast<float>(KursorY_), ampPerPix());
-        lblKAmp_[k] = AmpText(a, c.st.ShowVertical);
-        KurTime_[k] = FormatNum(col.time, "0.00");
-        lblMarker1_[k]->setText(
-            QString::fromStdString(CursorText(i + 1, lblKAmp_[k], units_.unitText, KurTime_[k], time_.unit.unit)));
-    }
-    showCursorReadouts(CursorPass::Reload, false);
-}
-
-void frmTime::KursorUpdate() {
-    const auto& c = cs();
-    for (QLabel* l : lblMarker1_) l->clear();
-    int32_t row = 0;
-    for (int i = 0; i < 2; ++i) {
-        const auto k = static_cast<size_t>(i);
-        const int32_t x = picK_[k]->x();
-        const float t = c.ws.ZoomStart + static_cast<float>(SafeDiv(static_cast<double>(x) * time_.WinSpan, layout_.GraphW));
-        const std::optional<CursorReading> r = readAt(t);
-        if (r) row = r->row;
-        placeCursor(i, x, row);
-        const float a = r ? r->amp : AmpAtRow(layout_.MidY, static_cast<float>(row), ampPerPix());
-        KurTime_[k] = FormatNum(t, "0.00");
-        lblKAmp_[k] = FormatNum(a, "0.00");
-        lblMarker1_[k]->setText(
-            QString::fromStdString(CursorText(i + 1, lblKAmp_[k], units_.unitText, KurTime_[k], time_.unit.unit)));
-    }
-    showCursorReadouts(CursorPass::Update, true);
 }
 
 // ---- the one window ----

@@ -4,10 +4,14 @@
 // it changed once.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -200,5 +204,30 @@ TEST(TraceStep, AToolsRecomputeDrawsEachViewThatShowsItOnce) {
         const Draws before = drawsNow();
         k.act();
         EXPECT_EQ(drawsNow() - before, k.draws);
+    }
+}
+
+// A click puts the keyboard on either trace bar, so its keys can step the traces.
+TEST(TraceStep, EitherTraceBarTakesTheFocusOnAClick) {
+    test::MainWindowSession s;
+    importWithEveryView(s, WaterfallKind::Frequency);
+    QApplication::setActiveWindow(s.w.get());
+    const std::pair<const char*, QScrollBar*> bars[] = {{"Spectrum", spectrum::spectrumWindow()->HS()},
+                                                        {"O-scope", oscope::oscopeWindow()->HS()}};
+    for (const auto& bar : bars) {
+        SCOPED_TRACE(bar.first);
+        QScrollBar* hs = bar.second;
+        // The view comes to the front first, as a click on it brings it there.
+        auto* frame = qobject_cast<QMdiSubWindow*>(hs->parentWidget()->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        frame->mdiArea()->setActiveSubWindow(frame);
+        const QPoint mid(hs->width() / 2, hs->height() / 2);
+        QMouseEvent down(QEvent::MouseButtonPress, mid, hs->mapToGlobal(mid), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(hs, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, mid, hs->mapToGlobal(mid), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(hs, &up);
+        EXPECT_TRUE(hs->hasFocus());
     }
 }

@@ -21,7 +21,7 @@
 #include "references/RefStore.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ViewRoutines.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 #include "views/waterfall/Waterfalls.h"

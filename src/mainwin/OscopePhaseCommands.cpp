@@ -9,7 +9,7 @@
 #include "mainwin/ToolbarIcons.h"
 #include "platform/ProgramFolder.h"
 #include "views/oscope/VerticalScaleDialog.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 
 namespace tq {

@@ -13,7 +13,7 @@
 #include "platform/Ui.h"
 #include "references/RefDialogs.h"
 #include "references/RefStore.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 

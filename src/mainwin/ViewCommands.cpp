@@ -3,7 +3,7 @@
 #include "core/CommonSettings.h"
 #include "mainwin/MainWindow.h"
 #include "views/common/PlotCanvas.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 

@@ -13,7 +13,7 @@
 #include "engine/Engine.h"
 #include "options/OptionTexts.h"
 #include "views/common/PlotCanvas.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/waterfall/PalettePage.h"
 #include "views/waterfall/Waterfalls.h"

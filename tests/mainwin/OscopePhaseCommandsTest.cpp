@@ -18,7 +18,7 @@
 #include "core/CommonSettings.h"
 #include "support/MainWindowSession.h"
 #include "views/oscope/VerticalScaleDialog.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 

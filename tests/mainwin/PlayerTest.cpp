@@ -12,7 +12,7 @@
 #include "core/Notices.h"
 #include "mainwin/Player.h"
 #include "support/MainWindowSession.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/SpectrumGeometry.h"
 #include "views/spectrum/frmFFT_A.h"

@@ -21,7 +21,7 @@
 #include "support/MainWindowSession.h"
 #include "support/SineWorkFile.h"
 #include "views/oscope/GainDialog.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/spectrum/AutotuneDialog.h"
 #include "views/spectrum/BandFilterDialog.h"
 #include "views/spectrum/FilterSelectDialog.h"

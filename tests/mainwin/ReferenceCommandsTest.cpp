@@ -17,7 +17,7 @@
 #include "support/MainWindowSession.h"
 #include "support/SineWorkFile.h"
 #include "support/ViewCanvas.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 

@@ -23,7 +23,7 @@
 #include "core/CommonSettings.h"
 #include "support/MainWindowSession.h"
 #include "views/oscope/OscopeGeometry.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseGeometry.h"
 #include "views/oscope/GainDialog.h"
 #include "views/phase/PhaseWindow.h"

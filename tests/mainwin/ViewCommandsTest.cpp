@@ -8,7 +8,7 @@
 #include "mainwin/ViewCommands.h"
 #include "support/MainWindowSession.h"
 #include "views/common/PlotCanvas.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/CommonSettings.h"
 #include "platform/Ui.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 

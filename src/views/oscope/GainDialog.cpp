@@ -10,7 +10,7 @@
 #include "engine/SpectrumTools.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ViewRoutines.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 
 namespace tq::oscope {
 

@@ -11,7 +11,7 @@
 #include "views/common/LabelDrag.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ViewRoutines.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 
 namespace tq::oscope {
 

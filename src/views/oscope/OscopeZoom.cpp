@@ -10,7 +10,7 @@
 #include "core/NumText.h"
 #include "views/common/InvertLines.h"
 #include "views/common/ViewRoutines.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 
 namespace tq::oscope {
 

@@ -25,7 +25,7 @@
 #include "views/common/Raster.h"
 #include "views/common/ViewRoutines.h"
 #include "views/oscope/VerticalScaleDialog.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 
 using namespace tq;
 using namespace tq::oscope;

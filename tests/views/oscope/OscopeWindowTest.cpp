@@ -21,7 +21,7 @@
 #include "support/ViewCanvas.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/Raster.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 
 using namespace tq;
 using namespace tq::oscope;

@@ -15,7 +15,7 @@
 #include "engine/Measurements.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/frmFFT_A.h"
 

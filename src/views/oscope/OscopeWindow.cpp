@@ -1,4 +1,4 @@
-#include "views/oscope/frmTime.h"
+#include "views/oscope/OscopeWindow.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -8,6 +8,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "views/common/AxisMaths.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ViewRoutines.h"
@@ -16,7 +17,7 @@
 namespace tq::oscope {
 
 namespace {
-int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
+int whole(double v) { return static_cast<int>(views::PixelOf(v)); }
 
 // A downward arrow above the plot: the grab handle of a cursor line.
 QPixmap handlePicture() {

@@ -7,7 +7,7 @@
 
 namespace tq::oscope {
 
-using spectrum::PixelOf;
+using views::PixelOf;
 
 double SafeDiv(double a, double b) {
     if (b == 0.0 || !std::isfinite(b)) return 0.0;
@@ -34,7 +34,7 @@ Decimation Decimate(float GraphW, int32_t Sp_Samples, int32_t ZoomSamples) {
     d.XStep = static_cast<float>(SafeDiv(GraphW, ZoomSamples));
     if (!(GraphW > 0) || Sp_Samples <= 0) return d;
     if (GraphW <= Sp_Samples) {
-        d.DecStep = std::max<int32_t>(1, spectrum::CLng(Sp_Samples / static_cast<double>(GraphW)));
+        d.DecStep = std::max<int32_t>(1, views::CLng(Sp_Samples / static_cast<double>(GraphW)));
         d.XStep = static_cast<float>(GraphW / (Sp_Samples / static_cast<double>(d.DecStep)));
     }
     return d;

@@ -13,13 +13,13 @@
 #include "core/Codes.h"
 #include "views/common/LabelFit.h"
 #include "views/common/Raster.h"
-#include "views/spectrum/SpectrumGeometry.h"
+#include "views/common/AxisMaths.h"
 
 namespace tq::oscope {
 
-using spectrum::AxisLabel;
-using spectrum::TextWidth;
-using spectrum::Tick;
+using views::AxisLabel;
+using views::TextWidth;
+using views::Tick;
 
 // The plot's fixed place in the window (pixels) and the scroll bar under it.
 constexpr int32_t kPlotLeft = 56;

@@ -5,12 +5,12 @@
 
 #include "core/NumText.h"
 #include "views/oscope/OscopeGeometry.h"
-#include "views/spectrum/SpectrumGeometry.h"
+#include "views/common/AxisMaths.h"
 
 namespace tq::oscope {
 
-using spectrum::CLng;
-using spectrum::PixelOf;
+using views::CLng;
+using views::PixelOf;
 
 // ---- Zoom ----------------------------------------------------------------------------------
 

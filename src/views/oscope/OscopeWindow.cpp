@@ -20,7 +20,6 @@
 #include "views/common/LabelDrag.h"
 #include "views/common/TraceBarKeys.h"
 #include "views/common/ViewRoutines.h"
-#include "views/spectrum/frmFFT_A.h"
 
 namespace tq::oscope {
 
@@ -31,7 +30,7 @@ QPointer<frmTime>& instance() {
 }
 
 QRgb colorOf(const std::string& text) { return views::rgbOfColorText(text); }
-int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
+int whole(double v) { return static_cast<int>(views::PixelOf(v)); }
 
 // picText: the caption box left of the plot.
 constexpr int kCaptionHeight = 200;

@@ -8,6 +8,7 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "core/NumText.h"
+#include "views/common/AxisMaths.h"
 #include "views/common/InvertLines.h"
 #include "views/common/ViewRoutines.h"
 #include "views/oscope/OscopeWindow.h"
@@ -15,7 +16,7 @@
 namespace tq::oscope {
 
 namespace {
-int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
+int whole(double v) { return static_cast<int>(views::PixelOf(v)); }
 
 // The status bar's time range of the window on show.
 void tellTimeRange(const std::string& range) { notices().TimeRangeShown(range); }

@@ -9,16 +9,16 @@
 
 namespace tq::phase {
 
-using spectrum::PixelOf;
+using views::PixelOf;
 
 Layout LayoutOnResize(int32_t W, int32_t H) {
     Layout l;
     l.picWidth = W - 112.0;
     l.picHeight = H - 130.0;
-    l.PlotW = spectrum::CLng(std::max(l.picWidth, 0.0));
-    l.PlotH = spectrum::CLng(std::max(l.picHeight, 0.0));
+    l.PlotW = views::CLng(std::max(l.picWidth, 0.0));
+    l.PlotH = views::CLng(std::max(l.picHeight, 0.0));
     l.sxTop = l.picTop + l.picHeight + 40;
-    l.HalfH = spectrum::CLng(l.PlotH / 2.0);
+    l.HalfH = views::CLng(l.PlotH / 2.0);
     return l;
 }
 
@@ -28,7 +28,7 @@ PointDecimation Decimate(int32_t PhaseCount, int32_t PlotW) {
     if (PhaseCount < PlotW) {
         d.PointDx = static_cast<float>(static_cast<double>(PlotW) / PhaseCount);
     } else {
-        d.PointStep = std::max<int32_t>(1, spectrum::CLng(static_cast<double>(PhaseCount) / PlotW));
+        d.PointStep = std::max<int32_t>(1, views::CLng(static_cast<double>(PhaseCount) / PlotW));
         d.PointDx = static_cast<float>(PlotW / (static_cast<double>(PhaseCount) / d.PointStep));
     }
     return d;
@@ -56,7 +56,7 @@ Axis DrawGrid(const Layout& l, float MaxFreq, double labelHeight, const TextWidt
     for (int i = 0; i <= 9; ++i) a.GridX[i] = static_cast<float>(i + 1) * a.DivX;
     a.xLabels.assign(kXLabels, AxisLabel{});
     a.ticks.assign(kXLabels, Tick{});
-    const spectrum::LinXTexts t = spectrum::ShowX_lab(MaxFreq, 1);
+    const views::LinXTexts t = views::ShowX_lab(MaxFreq, 1);
     for (int i = 0; i <= 9; ++i) a.xLabels[i].text = t.labels[i];
     a.caption = t.caption;
     const double y1 = l.picTop + l.picHeight;
@@ -69,7 +69,7 @@ Axis DrawGrid(const Layout& l, float MaxFreq, double labelHeight, const TextWidt
         x1.top = y1 + 10 + 2;
         x1.shown = true;
     }
-    spectrum::ThinX_lab(a.xLabels);
+    views::ThinX_lab(a.xLabels);
     a.xLabels[0].shown = false;
     return a;
 }
@@ -94,7 +94,7 @@ std::vector<views::IPoint> RefPoints(const std::vector<float>& data, int32_t cou
                                      float MaxFreq, int32_t PlotW, int32_t PlotH) {
     std::vector<views::IPoint> pts;
     if (count <= 0) return pts;
-    const int32_t halfH = spectrum::CLng(PlotH / 2.0);
+    const int32_t halfH = views::CLng(PlotH / 2.0);
     const double d = MaxFreq > 0 && refMaxFreq <= MaxFreq
                          ? RoundHalfEven(static_cast<double>(refMaxFreq) * PlotW / MaxFreq)
                          : static_cast<double>(PlotW);
@@ -140,7 +140,7 @@ std::string MouseFreq(FreqAxis axis, float MaxFreq, float BinWidth, int32_t Sp_S
 }
 
 std::string MouseDeg(double plotHeight, float mouseY) {
-    const int32_t h = spectrum::CLng(plotHeight / 2);
+    const int32_t h = views::CLng(plotHeight / 2);
     const float d = h == 0 ? 0.0f : static_cast<float>(180.0 / h);
     float deg = static_cast<float>(180.0 - static_cast<double>(d) * mouseY);
     if (mouseY == h) deg = 0;

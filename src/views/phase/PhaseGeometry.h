@@ -10,13 +10,13 @@
 
 #include "core/Codes.h"
 #include "views/common/Raster.h"
-#include "views/spectrum/SpectrumGeometry.h"
+#include "views/common/AxisMaths.h"
 
 namespace tq::phase {
 
-using spectrum::AxisLabel;
-using spectrum::TextWidth;
-using spectrum::Tick;
+using views::AxisLabel;
+using views::TextWidth;
+using views::Tick;
 
 constexpr int32_t kPlotLeft = 56;
 constexpr int32_t kPlotTop = 40;

@@ -26,7 +26,7 @@ QPointer<frmFasa>& instance() {
 }
 
 QRgb colorOf(const std::string& text) { return views::rgbOfColorText(text); }
-int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
+int whole(double v) { return static_cast<int>(views::PixelOf(v)); }
 
 // ---- what the window tells the main window ----
 
@@ -177,9 +177,9 @@ void frmFasa::DrawFasa() {
     else if (c.st.F_ShowGrid == 0) grid = back;
     if (gridLines) {
         for (float x : axis_.GridX)
-            picF_->drawLine(spectrum::PixelOf(x), 0, spectrum::PixelOf(x), layout_.PlotH, grid);
+            picF_->drawLine(views::PixelOf(x), 0, views::PixelOf(x), layout_.PlotH, grid);
         for (float y : axis_.GridY)
-            picF_->drawLine(0, spectrum::PixelOf(y), layout_.PlotW, spectrum::PixelOf(y), grid);
+            picF_->drawLine(0, views::PixelOf(y), layout_.PlotW, views::PixelOf(y), grid);
     }
     phasePts_ = PhasePoints(c.sp.SpPhase, c.sp.PhaseCount, dec_, layout_.HalfH);
     picF_->drawPolyline(phasePts_, colorOf(c.st.F_LineColor));
@@ -206,7 +206,7 @@ void frmFasa::CreateRef() {
 // range on a cleared plot, so nothing of the previous data set stays.
 void frmFasa::UpdateFasa() {
     if (!layout_.usable()) return;
-    layout_.HalfH = spectrum::CLng(layout_.picHeight / 2);
+    layout_.HalfH = views::CLng(layout_.picHeight / 2);
     dec_ = Decimate(cs().sp.PhaseCount, layout_.PlotW);
     DrawGrid();
     phasePts_.clear();

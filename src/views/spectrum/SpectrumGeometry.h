@@ -1,15 +1,37 @@
 #pragma once
 // The Spectrum window's geometry as pure functions: the layout values, the scale factors,
-// the tick ladders and label texts of both axes, the label thinning, the value-to-pixel
-// mapping, the curve and bar point lists and the peak readout texts. Nothing here touches a
-// widget; the window feeds in sizes and text widths and places what comes out.
+// the amplitude axis, the value-to-pixel mapping, the curve and bar point lists and the peak
+// readout texts. The frequency axis and the tick ladders are the views' shared axis maths.
+// Nothing here touches a widget; the window feeds in sizes and text widths and places what
+// comes out.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "views/common/AxisMaths.h"
+
 namespace tq::spectrum {
+
+using views::AxisLabel;
+using views::CLng;
+using views::DbLadder;
+using views::DbStep;
+using views::DrawXLin;
+using views::DrawXLog;
+using views::FreqUnitOf;
+using views::kXLabels;
+using views::LinLadder;
+using views::LinStep;
+using views::LinXTexts;
+using views::PixelOf;
+using views::ShowX_lab;
+using views::SpanXTexts;
+using views::TextWidth;
+using views::ThinX_lab;
+using views::Tick;
+using views::XAxis;
 
 // Window size limits (twips) and the plot's fixed place in the window (pixels).
 constexpr int32_t kMinWidthTw = 3132;
@@ -19,13 +41,6 @@ constexpr int32_t kPlotTop = 40;
 constexpr int32_t kScrollHeight = 12;
 // The plot box has a 2-pixel border on each side: inner = outer - 4.
 constexpr int32_t kPlotBorder = 2;
-
-// Clamps a pixel coordinate into a range where every later sum stays far from overflow,
-// then rounds it (halves to even). NaN counts as far below the plot.
-int32_t PixelOf(double v);
-
-// CLng: nearest, halves to even, clamped into the 32-bit range (NaN gives 0).
-int32_t CLng(double v);
 
 // Layout on resize.
 struct Layout {
@@ -59,28 +74,11 @@ int32_t EffectivePlotRange(int32_t PlotRange);
 // First layout after a load: the raised top of the dBFS scale, or empty when unchanged.
 std::optional<int32_t> RaisedOffsetLog(bool firstResize, int32_t Offset_Log, double PeakdB);
 
-// "Hz", "kHz" or "MHz" from the peak frequency.
-std::string FreqUnitOf(double PeakFreq);
-
 // Value-to-pixel mapping inside the plot (y downwards, results rounded).
 int32_t XOfLin(float XStepLin, int32_t j);
 int32_t XOfLog(float XPerDecade, float logx);
 int32_t YOfdB(float v, float TopdB, int32_t PlotHeight, int32_t PlotRange);
 int32_t YOfPct(float v, int32_t PlotHeight, float YPerUnitPct);
-
-// One axis label: caption, place (window pixels) and visibility; ticks likewise.
-struct AxisLabel {
-    std::string text;
-    double left = 0, top = 0, width = 0;
-    bool shown = false;
-};
-struct Tick {
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    bool shown = false;
-};
-
-// Measures a caption in pixels (the window's label font).
-using TextWidth = std::function<double(const std::string&)>;
 
 // Amplitude axis.
 struct YAxis {
@@ -90,46 +88,12 @@ struct YAxis {
     float DivValue = 0;
     int32_t count = 0;               // c, the number of divisions
 };
-struct LinStep { float p; int32_t c; };
-LinStep LinLadder(float Offset_Lin);
-struct DbStep { float s; int32_t c; };
-DbStep DbLadder(int32_t PlotRange);
 YAxis DrawYLin(float Offset_Lin, double picLeft, double picTop, int32_t PlotHeight,
                double labelHeight, const TextWidth& width);
 YAxis DrawYdB(bool dBFS, int32_t Offset_Log, int32_t PlotRange, double picLeft, double picTop,
               double picHeight, int32_t PlotHeight, double labelHeight, const TextWidth& width);
 
-// Frequency axis.
-struct XAxis {
-    std::vector<AxisLabel> labels;   // lblX(0 .. 50)
-    std::vector<Tick> ticks;         // lnLV(0 .. 50)
-    std::vector<int32_t> XGrid;
-    std::string caption;             // lblSX
-    std::optional<std::string> FrUnit;
-};
-constexpr int kXLabels = 51;
 constexpr int kYLabels = 101;
-
-// The captions of the linear axis outside span mode (labels 0..9, caption, unit).
-struct LinXTexts {
-    std::string labels[10];
-    std::string caption;
-    std::string FrUnit;
-};
-LinXTexts ShowX_lab(float MaxFreq, int16_t WView);
-// The captions of the span axis.
-LinXTexts SpanXTexts(float SpanStart, float SpanWidth);
-
-// Hides crowded labels of the linear axis (labels 0..10 of the given list): all of 1..9 stay
-// while no two neighbours crowd, else 1, 3, 5, 7, 9 while none of those crowd, else 3 and 7
-// while they do not, else none.
-void ThinX_lab(std::vector<AxisLabel>& labels);
-
-XAxis DrawXLin(bool spanMode, float MaxFreq, int16_t WView, float SpanStart, float SpanWidth,
-               double picLeft, double picTop, double picHeight, int32_t PlotWidth, double hsHeight,
-               const TextWidth& width);
-XAxis DrawXLog(float MaxFreq, float BinWidth, int32_t Sp_Samples, double picLeft, double picTop,
-               double picWidth, double picHeight, int32_t PlotWidth, const TextWidth& width);
 
 // The amplitude-axis caption.
 std::string YCaption(bool yLinear, bool dBFS, float divValue);

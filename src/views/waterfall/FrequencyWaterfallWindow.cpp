@@ -20,7 +20,7 @@ QPointer<frmBscan>& instance() {
 }
 } // namespace
 
-frmBscan::frmBscan() : WaterfallWindow(View::FreqWaterfall, QStringLiteral("Waterfall"), spectrum::kXLabels, 1) {
+frmBscan::frmBscan() : WaterfallWindow(View::FreqWaterfall, QStringLiteral("Waterfall"), views::kXLabels, 1) {
     readout(1)->setAccessibleName(QStringLiteral("Frequency at the cursor"));
     for (auto& l : lbldB_) l = makeLabel(this);
     lbldBB_ = makeLabel(this);
@@ -62,7 +62,7 @@ FreqScale frmBscan::scaleNow() const {
 }
 
 namespace {
-double logBins() { return views::Log10(spectrum::CLng(cs().ds.FFTSize / 2.0)); }
+double logBins() { return views::Log10(views::CLng(cs().ds.FFTSize / 2.0)); }
 } // namespace
 
 std::vector<uint8_t> frmBscan::currentRow() {
@@ -140,7 +140,7 @@ void frmBscan::DrawGrid() {
     in.SpanWidth = c.sp.SpanWidth;
     in.WView = c.st.WView;
     in.Sp_Samples = c.ds.Sp_Samples;
-    const spectrum::XAxis ax = FreqWaterfallAxis(layout_, in, labelWidth());
+    const views::XAxis ax = FreqWaterfallAxis(layout_, in, labelWidth());
     showAxis(ax.labels, ax.ticks, ax.caption);
 }
 

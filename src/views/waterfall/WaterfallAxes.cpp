@@ -8,11 +8,11 @@
 
 namespace tq::waterfall {
 
-spectrum::XAxis FreqWaterfallAxis(const Layout& l, const FreqAxisInput& in, const TextWidth& width) {
+views::XAxis FreqWaterfallAxis(const Layout& l, const FreqAxisInput& in, const TextWidth& width) {
     if (in.logAxis)
-        return spectrum::DrawXLog(in.MaxFreq, in.BinWidth, in.Sp_Samples, l.plotLeft, l.plotTop, l.plotWidth,
+        return views::DrawXLog(in.MaxFreq, in.BinWidth, in.Sp_Samples, l.plotLeft, l.plotTop, l.plotWidth,
                                   l.plotHeight, l.PlotW, width);
-    return spectrum::DrawXLin(in.spanMode, in.MaxFreq, in.WView, in.SpanStart, in.SpanWidth, l.plotLeft, l.plotTop,
+    return views::DrawXLin(in.spanMode, in.MaxFreq, in.WView, in.SpanStart, in.SpanWidth, l.plotLeft, l.plotTop,
                               l.plotHeight, l.PlotW, 0.0, width);
 }
 
@@ -36,7 +36,7 @@ TimeXAxis DrawTimeX(const Layout& l, int32_t Sp_Samples, double SampleRate, doub
         lab.shown = i >= 1 && i <= 9;
     }
     std::vector<AxisLabel> thin(ax.labels.begin(), ax.labels.end());
-    spectrum::ThinX_lab(thin);
+    views::ThinX_lab(thin);
     std::copy(thin.begin(), thin.end(), ax.labels.begin());
     // "0" at the left edge stands only while no number is crowded.
     bool allShown = true;

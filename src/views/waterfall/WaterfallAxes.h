@@ -13,14 +13,14 @@
 
 #include "core/Codes.h"
 #include "views/oscope/OscopeGeometry.h"
-#include "views/spectrum/SpectrumGeometry.h"
+#include "views/common/AxisMaths.h"
 #include "views/waterfall/WaterfallGeometry.h"
 
 namespace tq::waterfall {
 
-using spectrum::AxisLabel;
-using spectrum::TextWidth;
-using spectrum::Tick;
+using views::AxisLabel;
+using views::TextWidth;
+using views::Tick;
 
 // The frequency axis under the frequency waterfall's plot: ticks 1 .. 9 at tenths of the plot
 // and their numbers (the span from SpanStart while spanMode, else tenths of MaxFreq / WView),
@@ -31,7 +31,7 @@ struct FreqAxisInput {
     int16_t WView = 1;
     int32_t Sp_Samples = 0;
 };
-spectrum::XAxis FreqWaterfallAxis(const Layout& l, const FreqAxisInput& in, const TextWidth& width);
+views::XAxis FreqWaterfallAxis(const Layout& l, const FreqAxisInput& in, const TextWidth& width);
 
 // The time axis under the time waterfall's plot: ticks 0 .. 10 at tenths of the plot, numbers
 // 1 .. 9 (and "0" at the left edge while nothing is crowded) centred on them, thinned as the

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/NumText.h"
-#include "views/spectrum/SpectrumGeometry.h"
+#include "views/common/AxisMaths.h"
 
 namespace tq::waterfall {
 
@@ -17,8 +17,8 @@ Layout LayoutOnResize(int32_t widthTw, int32_t heightTw, bool minimized, bool ti
     l.heightTw = heightTw;
     l.plotWidth = widthTw / 15.0 - 130;
     l.plotHeight = heightTw / 15.0 - 130;
-    l.PlotW = spectrum::CLng(l.plotWidth);
-    l.PlotH = spectrum::CLng(l.plotHeight);
+    l.PlotW = views::CLng(l.plotWidth);
+    l.PlotH = views::CLng(l.plotHeight);
     l.barLeft = l.plotLeft + l.plotWidth + 2;
     l.barHeight = l.plotHeight;
     const double half = l.barHeight / 2, quarter = half / 2;

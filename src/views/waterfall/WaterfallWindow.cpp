@@ -30,7 +30,7 @@ constexpr int kCaptionWidth = 17;
 constexpr int kCaptionHeight = 200;
 const char* const kTitle = "Tolmarquesta\u00ae VELD";
 
-int whole(double v) { return static_cast<int>(spectrum::PixelOf(v)); }
+int whole(double v) { return static_cast<int>(views::PixelOf(v)); }
 
 ColourTable tableOf(const PalColours& p) {
     ColourTable t{};
@@ -331,15 +331,15 @@ void WaterfallWindow::PrintNu() { views::PrintNu(this); }
 
 // ---- axis ----
 
-void WaterfallWindow::showAxis(const std::vector<spectrum::AxisLabel>& labels,
-                               const std::vector<spectrum::Tick>& ticks, const std::string& caption) {
+void WaterfallWindow::showAxis(const std::vector<views::AxisLabel>& labels,
+                               const std::vector<views::Tick>& ticks, const std::string& caption) {
     for (size_t i = 0; i < lblX_.size(); ++i) {
         QLabel* l = lblX_[i];
         if (i >= labels.size() || !labels[i].shown) {
             l->hide();
             continue;
         }
-        const spectrum::AxisLabel& a = labels[i];
+        const views::AxisLabel& a = labels[i];
         placeLabel(l, a.text, a.left, a.top, a.width);
         l->show();
     }
@@ -403,7 +403,7 @@ void WaterfallWindow::paintEvent(QPaintEvent* e) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(Qt::black, 1));
     for (const auto* list : {&ticks_, &axisTicks_})
-        for (const spectrum::Tick& t : *list)
+        for (const views::Tick& t : *list)
             if (t.shown) p.drawLine(QPointF(t.x1, t.y1), QPointF(t.x2, t.y2));
 }
 

@@ -17,7 +17,7 @@
 #include "views/common/PlotCanvas.h"
 #include "views/common/ScreenText.h"
 #include "views/common/ViewWindow.h"
-#include "views/spectrum/SpectrumGeometry.h"
+#include "views/common/AxisMaths.h"
 #include "views/waterfall/RowCounters.h"
 #include "views/waterfall/RowStretch.h"
 #include "views/waterfall/WaterfallGeometry.h"
@@ -89,11 +89,11 @@ public:
     const RowCounters& counters() const { return rows_; }
     const ColourTable& rowColours() const { return colours_; }
     const Layout& layout() const { return layout_; }
-    const std::vector<spectrum::Tick>& ticks() const { return ticks_; }
+    const std::vector<views::Tick>& ticks() const { return ticks_; }
     // The axis under the plot: its numbers, ticks and caption.
     QLabel* lblX(int i) const { return lblX_[static_cast<size_t>(i)]; }
     int lblXCount() const { return static_cast<int>(lblX_.size()); }
-    const std::vector<spectrum::Tick>& axisTicks() const { return axisTicks_; }
+    const std::vector<views::Tick>& axisTicks() const { return axisTicks_; }
     QLabel* lblSX() const { return lblSX_; }
     // Readouts above the plot while the left button is held on it: the trace ("Trace :57")
     // first, then the kind's (right to left).
@@ -131,7 +131,7 @@ protected:
     // trace readout).
     virtual std::vector<std::string> readoutTexts(int32_t position, float x) = 0;
     // The axis numbers and ticks along the plot as laid out now.
-    void showAxis(const std::vector<spectrum::AxisLabel>& labels, const std::vector<spectrum::Tick>& ticks,
+    void showAxis(const std::vector<views::AxisLabel>& labels, const std::vector<views::Tick>& ticks,
                   const std::string& caption);
     // The kind's opening steps (after the shared ones) and closing steps.
     virtual void loadKind() {}
@@ -150,13 +150,13 @@ protected:
     QLabel* lblBottenScan_ = nullptr;
     QLabel* lblSX_ = nullptr;
     std::vector<QLabel*> lblX_;
-    std::vector<spectrum::Tick> axisTicks_;
+    std::vector<views::Tick> axisTicks_;
     std::vector<QLabel*> readouts_;
     views::InvertLines* crosshair_ = nullptr;
     float CursorX_ = 0;
     std::array<QLabel*, 4> lblSText_{};
     views::LabelDragger* dragger_ = nullptr;
-    std::vector<spectrum::Tick> ticks_;   // the kind's ticks and the two trace ticks
+    std::vector<views::Tick> ticks_;   // the kind's ticks and the two trace ticks
     Layout layout_;
     RowCounters rows_;
     ColourTable colours_{};

@@ -41,7 +41,7 @@ TEST(WaterfallAxes, FrequencyAxisAlongThePlot) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const spectrum::XAxis ax = FreqWaterfallAxis(l, k.in, fontWidth());
+        const views::XAxis ax = FreqWaterfallAxis(l, k.in, fontWidth());
         EXPECT_EQ(shownTexts(ax.labels), k.shown);
         EXPECT_EQ(ax.caption, k.caption);
         // Tick j at tenths of the plot, from its lower edge 10 pixels down; numbers 2 below.
@@ -53,11 +53,11 @@ TEST(WaterfallAxes, FrequencyAxisAlongThePlot) {
     }
     // Crowded on a narrow plot: odd numbers only, then 3 and 7.
     const Layout narrow = LayoutOnResize(3132, 3240, false, false);
-    const spectrum::XAxis n = FreqWaterfallAxis(narrow, {false, false, 22050, 0, 0, 0, 1, 1024}, fontWidth());
+    const views::XAxis n = FreqWaterfallAxis(narrow, {false, false, 22050, 0, 0, 0, 1, 1024}, fontWidth());
     const std::vector<std::string> shown = shownTexts(n.labels);
     EXPECT_LT(shown.size(), 9u);
     // The logarithmic axis: decades of the bins, "Frequency Hz".
-    const spectrum::XAxis g = FreqWaterfallAxis(l, {true, false, 22050, 22050.0f / 2048, 0, 0, 1, 4096}, fontWidth());
+    const views::XAxis g = FreqWaterfallAxis(l, {true, false, 22050, 22050.0f / 2048, 0, 0, 1, 4096}, fontWidth());
     EXPECT_EQ(g.caption, "Frequency Hz");
     const std::vector<std::string> logShown = shownTexts(g.labels);
     ASSERT_FALSE(logShown.empty());

@@ -4,9 +4,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/Codes.h"
+
 class QMdiArea;
 
 namespace tq::views {
+
+class ViewWindow;
+
+// The view window of a kind while it lives (the one made last), else null. Every view window
+// registers itself when it is made.
+ViewWindow* openView(View v);
+void registerView(View v, ViewWindow* w);
 
 QMdiArea* viewHost();
 void setViewHost(QMdiArea* area);

@@ -54,7 +54,7 @@ void tellUnzoomed() { notices().OscopeUnzoomed(true); }
 void tellClosed() { notices().ViewClosed(View::Oscope); }
 } // namespace
 
-frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
+frmTime::frmTime() : ViewWindow(View::Oscope, QStringLiteral("O-scope")) {
     picGraph_ = new views::PlotCanvas(this, 0);
     picGraph_->setAccessibleName(QStringLiteral("O-scope plot"));
     picText_ = new views::PlotCanvas(this, 0);
@@ -75,12 +75,11 @@ frmTime::frmTime() : ViewWindow(QStringLiteral("O-scope")) {
     for (auto& l : An_) l = makeLabel(this);
     for (auto& l : lblSText_) {
         l = makeLabel(picGraph_);
-        l->installEventFilter(this);
+        watchScreenText(l);
     }
     cursors_ = new OscopeCursors(*this);
     zoom_->makeLines();
-    picGraph_->installEventFilter(this);
-    dragger_ = new views::LabelDragger(this, picGraph_);
+    watchPlot();
     // Every spectrum computed, whichever control (a scroll bar, the keyboard, the player, a
     // tool) asked for it: the cursors read the trace anew, and the window follows the step.
     spectrumComputed_ = notices().SpectrumComputed.answer([this](const StepReport& s) {
@@ -488,47 +487,24 @@ void frmTime::paintEvent(QPaintEvent* e) {
         if (t.shown) p.drawLine(QPointF(t.x1, t.y1), QPointF(t.x2, t.y2));
 }
 
-void frmTime::mouseMoveEvent(QMouseEvent* e) {
-    if (dragger_->dragging()) dragger_->move(e->globalPosition().toPoint(), e->buttons());
-    QWidget::mouseMoveEvent(e);
-}
-
 void frmTime::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) {
-        if (dragger_->dragging()) dragger_->drop();
-        cursors_->released();
-    }
-    QWidget::mouseReleaseEvent(e);
+    ViewWindow::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton) cursors_->released();
 }
 
-bool frmTime::eventFilter(QObject* obj, QEvent* ev) {
-    if (obj == picGraph_) {
-        const QEvent::Type t = ev->type();
-        if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease) {
-            auto* me = static_cast<QMouseEvent*>(ev);
-            const QPointF at = me->position() - QPointF(picGraph_->border(), picGraph_->border());
-            try {
-                if (t == QEvent::MouseButtonPress) zoom_->mouseDown(me->button(), at);
-                else if (t == QEvent::MouseMove) zoom_->mouseMove(me->buttons(), at);
-                else zoom_->mouseUp(me->button());
-            } catch (const std::exception&) {   // a failed mouse action ends quietly; the event stays handled
-            }
-            // The plot's own: the window's drop of a dragged line does not see it.
-            return true;
-        }
-        return QWidget::eventFilter(obj, ev);
+bool frmTime::plotMouseEvent(const PlotMouse& m) {
+    switch (m.kind) {
+    case PlotMouse::Kind::Press: zoom_->mouseDown(m.button, m.pos); break;
+    case PlotMouse::Kind::Move: zoom_->mouseMove(m.buttons, m.pos); break;
+    case PlotMouse::Kind::Release: zoom_->mouseUp(m.button); break;
     }
-    if (ev->type() != QEvent::MouseButtonPress) return QWidget::eventFilter(obj, ev);
-    auto* me = static_cast<QMouseEvent*>(ev);
-    for (int i = 0; i < static_cast<int>(lblSText_.size()); ++i) {
-        if (obj != lblSText_[static_cast<size_t>(i)]) continue;
-        cs().ws.TextIndex = static_cast<int16_t>(i);
-        if (me->button() != Qt::LeftButton) return QWidget::eventFilter(obj, ev);
-        cursors_->textDragStarted();
-        dragger_->begin(lblSText_[static_cast<size_t>(i)], me->globalPosition().toPoint());
-        return true;
-    }
-    return QWidget::eventFilter(obj, ev);
+    // The plot's own: the window's drop of a dragged line does not see it.
+    return true;
+}
+
+void frmTime::screenTextPressed(int i, Qt::MouseButton button) {
+    ViewWindow::screenTextPressed(i, button);
+    if (button == Qt::LeftButton) cursors_->textDragStarted();
 }
 
 // ---- the zoom window: its axis and references ----

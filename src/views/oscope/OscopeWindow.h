@@ -74,6 +74,7 @@ public:
 
     // Controls and values that commands and tests read.
     views::PlotCanvas* picGraph() const { return picGraph_; }
+    views::PlotCanvas* plot() const override { return picGraph_; }
     views::PlotCanvas* picText() const { return picText_; }
     QScrollBar* HS() const { return HS_; }
     QLabel* lblX(int i) const { return lblX_[static_cast<size_t>(i)]; }
@@ -102,7 +103,6 @@ public:
     int32_t KursorY() const { return cursors_->KursorY(); }
     QLabel* lblMarker1(int i) const { return cursors_->lblMarker1(i); }
     float storedTime(int i) const { return cursors_->storedTime(i); }
-    views::LabelDragger* dragger() const { return dragger_; }
     // The reference polylines that Draw draws over the trace while their slots are shown.
     std::vector<views::IPoint>& RefPts(int slot) { return slot == 1 ? ref1Pts_ : ref2Pts_; }
     // Zoom and crosshair.
@@ -121,9 +121,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
-    bool eventFilter(QObject* obj, QEvent* ev) override;
+    bool plotMouseEvent(const PlotMouse& m) override;
+    void screenTextPressed(int i, Qt::MouseButton button) override;
 
 private:
     // The zoom follows the time axis and the trace of the window it shows.
@@ -159,7 +159,6 @@ private:
     std::array<QLabel*, 11> lblX_{};
     std::array<QLabel*, 5> lblSText_{};
     std::array<QLabel*, 10> An_{};
-    views::LabelDragger* dragger_ = nullptr;
     std::unique_ptr<OscopeZoom> zoom_;
     OscopeCursors* cursors_ = nullptr;   // a child of the window
 

@@ -45,10 +45,10 @@ constexpr int kDesignWidth = 804;
 constexpr int kDesignHeight = 646;
 } // namespace
 
-frmFasa::frmFasa() : ViewWindow(QStringLiteral("Phase")) {
+frmFasa::frmFasa() : ViewWindow(View::Phase, QStringLiteral("Phase")) {
     picF_ = new views::PlotCanvas(this, kBorder);
     picF_->setAccessibleName(QStringLiteral("Phase plot"));
-    picF_->installEventFilter(this);
+    watchPlot();
     picText_ = new views::PlotCanvas(this, 0);
     picText_->setOuterGeometry(5, 0, kCaptionWidth, kCaptionHeight);
     HS_ = new QScrollBar(Qt::Horizontal, this);
@@ -66,10 +66,9 @@ frmFasa::frmFasa() : ViewWindow(QStringLiteral("Phase")) {
     views::MarkTransient(lblDeg_);
     for (auto& l : lblSText_) {
         l = makeLabel(picF_);
-        l->installEventFilter(this);
+        watchScreenText(l);
     }
     crosshair_ = new views::InvertLines(picF_, 2);
-    dragger_ = new views::LabelDragger(this, picF_);
     // Every trace step, whoever asked for it: the hidden bar and the phase curve follow. The
     // player's First and End start the plot afresh.
     stepped_ = notices().SpectrumComputed.answer([this](const StepReport& s) {
@@ -259,42 +258,11 @@ void frmFasa::plotMouseUp() {
     lblDeg_->hide();
 }
 
-void frmFasa::mouseMoveEvent(QMouseEvent* e) {
-    try {
-        if (dragger_->dragging()) dragger_->move(e->globalPosition().toPoint(), e->buttons());
-    } catch (const std::exception&) {   // the dragged label stays where it was
-    }
-    QWidget::mouseMoveEvent(e);
-}
-
-void frmFasa::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && dragger_->dragging()) dragger_->drop();
-    QWidget::mouseReleaseEvent(e);
-}
-
-bool frmFasa::eventFilter(QObject* obj, QEvent* ev) {
-    if (obj == picF_) {
-        const QEvent::Type t = ev->type();
-        if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove) {
-            auto* me = static_cast<QMouseEvent*>(ev);
-            // A press reports the button pressed, a move the buttons held.
-            plotMouse(t == QEvent::MouseMove ? me->buttons() : Qt::MouseButtons(me->button()),
-                      me->position() - QPointF(kBorder, kBorder));
-        } else if (t == QEvent::MouseButtonRelease) {
-            plotMouseUp();
-        }
-        return QWidget::eventFilter(obj, ev);
-    }
-    for (int i = 0; i < static_cast<int>(lblSText_.size()); ++i) {
-        if (obj != lblSText_[static_cast<size_t>(i)] || ev->type() != QEvent::MouseButtonPress) continue;
-        auto* me = static_cast<QMouseEvent*>(ev);
-        cs().ws.TextIndex = static_cast<int16_t>(i);
-        if (me->button() == Qt::LeftButton) {
-            dragger_->begin(lblSText_[static_cast<size_t>(i)], me->globalPosition().toPoint());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(obj, ev);
+bool frmFasa::plotMouseEvent(const PlotMouse& m) {
+    // A press reports the button pressed, a move the buttons held.
+    if (m.kind == PlotMouse::Kind::Release) plotMouseUp();
+    else plotMouse(m.kind == PlotMouse::Kind::Move ? m.buttons : Qt::MouseButtons(m.button), m.pos);
+    return false;
 }
 
 // ---- the one window ----

@@ -40,6 +40,7 @@ public:
 
     // Controls and values that commands and tests read.
     views::PlotCanvas* picF() const { return picF_; }
+    views::PlotCanvas* plot() const override { return picF_; }
     views::PlotCanvas* picText() const { return picText_; }
     QScrollBar* HS() const { return HS_; }
     // How often the phase curve has been drawn (Draw_s) since the window opened; for tests.
@@ -62,9 +63,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseMoveEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    bool eventFilter(QObject* obj, QEvent* ev) override;
+    bool plotMouseEvent(const PlotMouse& m) override;
 
 private:
     void Form_Load() override;
@@ -86,7 +85,6 @@ private:
     std::array<QLabel*, 9> lblY_{};
     std::array<QLabel*, 5> lblSText_{};
     views::InvertLines* crosshair_ = nullptr;
-    views::LabelDragger* dragger_ = nullptr;
 
     Layout layout_;
     PointDecimation dec_;

@@ -73,11 +73,11 @@ void LegendBar::paintEvent(QPaintEvent*) {
 // ---- the window ----
 
 WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabels, int readouts)
-    : ViewWindow(caption), kind_(kind) {
+    : ViewWindow(kind, caption) {
     picOriginal_ = new views::PlotCanvas(this, kPlotBorder);
     picOriginal_->setAccessibleName(QStringLiteral("Waterfall plot"));
     picOriginal_->setBackColor(kWhite);
-    picOriginal_->installEventFilter(this);
+    watchPlot();
     picText_ = new views::PlotCanvas(this, 0);
     picText_->setOuterGeometry(kCaptionLeft, 0, kCaptionWidth, kCaptionHeight);
     picText_->setAccessibleName(QStringLiteral("Trace "));
@@ -96,9 +96,8 @@ WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabe
     lblSX_->show();
     for (auto& l : lblSText_) {
         l = makeLabel(picOriginal_);
-        l->installEventFilter(this);
+        watchScreenText(l);
     }
-    dragger_ = new views::LabelDragger(this, picOriginal_);
     for (int i = 0; i < axisLabels; ++i) lblX_.push_back(makeLabel(this));
     for (int i = 0; i <= readouts; ++i) {
         readouts_.push_back(makeLabel(this));
@@ -134,12 +133,12 @@ WaterfallWindow::~WaterfallWindow() = default;
 bool WaterfallWindow::shownKind() const {
     const WaterfallKind shown = cs().st.BscanShow;
     return openFlag() == kTrue &&
-           (kind_ == View::FreqWaterfall ? shown == WaterfallKind::Frequency : shown == WaterfallKind::Time);
+           (kind() == View::FreqWaterfall ? shown == WaterfallKind::Frequency : shown == WaterfallKind::Time);
 }
 
 Flag& WaterfallWindow::openFlag() const {
     auto& ws = cs().ws;
-    return kind_ == View::FreqWaterfall ? ws.BscanOpen : ws.BscanTimeOpen;
+    return kind() == View::FreqWaterfall ? ws.BscanOpen : ws.BscanTimeOpen;
 }
 
 void WaterfallWindow::placeLabel(QLabel* l, const std::string& text, double left, double top, double width) {
@@ -150,10 +149,10 @@ void WaterfallWindow::placeLabel(QLabel* l, const std::string& text, double left
 
 void WaterfallWindow::Form_Load() {
     auto& c = cs();
-    c.ws.ActiveView = kind_;
-    tellActive(kind_);
+    c.ws.ActiveView = kind();
+    tellActive(kind());
     openFlag() = kTrue;
-    tellActive(kind_);
+    tellActive(kind());
     rows_.load(c.ct.CurTrace, 0);
     // The legend in the palette in use, and the rows in the same colours.
     c.ws.PalChosen = import::PaletteFilePath(c.st.PalAd);
@@ -167,15 +166,15 @@ void WaterfallWindow::Form_Load() {
 }
 
 void WaterfallWindow::Form_Activate() {
-    cs().ws.ActiveView = kind_;
-    tellActive(kind_);
+    cs().ws.ActiveView = kind();
+    tellActive(kind());
 }
 
 void WaterfallWindow::Form_Unload() {
     try {
         openFlag() = kFalse;
         unloadKind();
-        notices().ViewClosed(kind_);
+        notices().ViewClosed(kind());
     } catch (const std::exception&) {   // closing goes on whatever failed: the window still goes
     }
 }
@@ -186,7 +185,7 @@ void WaterfallWindow::Form_Resize() {
         auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
         const bool minimized = sub ? sub->isMinimized() : isMinimized();
         const QSize o = outerSize();
-        const Layout l = LayoutOnResize(o.width() * 15, o.height() * 15, minimized, kind_ == View::TimeWaterfall);
+        const Layout l = LayoutOnResize(o.width() * 15, o.height() * 15, minimized, kind() == View::TimeWaterfall);
         // A window too small for a plot keeps its rows until it is enlarged.
         if (!l.usable()) return;
         const QImage before = picOriginal_->image().copy();
@@ -367,7 +366,7 @@ void WaterfallWindow::plotMouse(Qt::MouseButtons buttons, QPointF pos, bool move
     const bool inside = CursorX_ > 0 && CursorX_ < static_cast<float>(picOriginal_->innerWidth());
     if (p && (!move || inside)) {
         showReadouts(*p);
-    } else if (move || kind_ == View::TimeWaterfall) {
+    } else if (move || kind() == View::TimeWaterfall) {
         // Off the plot's columns or rows: the captions go, the labels stay as they were.
         for (QLabel* l : readouts_) l->setText(QString());
     }
@@ -407,40 +406,14 @@ void WaterfallWindow::paintEvent(QPaintEvent* e) {
             if (t.shown) p.drawLine(QPointF(t.x1, t.y1), QPointF(t.x2, t.y2));
 }
 
-void WaterfallWindow::mouseMoveEvent(QMouseEvent* e) {
-    if (dragger_->dragging()) dragger_->move(e->globalPosition().toPoint(), e->buttons());
-    QWidget::mouseMoveEvent(e);
-}
-
-void WaterfallWindow::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && dragger_->dragging()) dragger_->drop();
-    QWidget::mouseReleaseEvent(e);
-}
-
-bool WaterfallWindow::eventFilter(QObject* obj, QEvent* ev) {
-    if (obj == picOriginal_) {
-        const auto t = ev->type();
-        if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove) {
-            auto* me = static_cast<QMouseEvent*>(ev);
-            const QPointF pos = me->position() - QPointF(kPlotBorder, kPlotBorder);
-            // A press reports the button pressed, a move the buttons held.
-            if (t == QEvent::MouseMove) plotMouseMove(me->buttons(), pos);
-            else plotMouseDown(Qt::MouseButtons(me->button()), pos);
-        } else if (t == QEvent::MouseButtonRelease) {
-            plotMouseUp();
-        }
-        return QWidget::eventFilter(obj, ev);
+bool WaterfallWindow::plotMouseEvent(const PlotMouse& m) {
+    // A press reports the button pressed, a move the buttons held.
+    switch (m.kind) {
+    case PlotMouse::Kind::Move: plotMouseMove(m.buttons, m.pos); break;
+    case PlotMouse::Kind::Press: plotMouseDown(Qt::MouseButtons(m.button), m.pos); break;
+    case PlotMouse::Kind::Release: plotMouseUp(); break;
     }
-    for (size_t i = 0; i < lblSText_.size(); ++i) {
-        if (obj != lblSText_[i] || ev->type() != QEvent::MouseButtonPress) continue;
-        auto* me = static_cast<QMouseEvent*>(ev);
-        cs().ws.TextIndex = static_cast<int16_t>(i);
-        if (me->button() == Qt::LeftButton) {
-            dragger_->begin(lblSText_[i], me->globalPosition().toPoint());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(obj, ev);
+    return false;
 }
 
 } // namespace tq::waterfall

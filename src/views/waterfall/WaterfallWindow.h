@@ -79,6 +79,7 @@ public:
 
     // Controls and values that commands and tests read.
     views::PlotCanvas* picOriginal() const { return picOriginal_; }
+    views::PlotCanvas* plot() const override { return picOriginal_; }
     LegendBar* imgPal() const { return imgPal_; }
     QLabel* lblTopScan() const { return lblTopScan_; }
     QLabel* lblBottenScan() const { return lblBottenScan_; }
@@ -155,18 +156,14 @@ protected:
     views::InvertLines* crosshair_ = nullptr;
     float CursorX_ = 0;
     std::array<QLabel*, 4> lblSText_{};
-    views::LabelDragger* dragger_ = nullptr;
     std::vector<views::Tick> ticks_;   // the kind's ticks and the two trace ticks
     Layout layout_;
     RowCounters rows_;
     ColourTable colours_{};
-    const View kind_;
     bool loaded_ = false;
 
     void paintEvent(QPaintEvent*) override;
-    void mouseMoveEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    bool eventFilter(QObject* obj, QEvent* ev) override;
+    bool plotMouseEvent(const PlotMouse& m) override;
 
 private:
     void plotMouse(Qt::MouseButtons buttons, QPointF pos, bool move);

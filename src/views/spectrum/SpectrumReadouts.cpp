@@ -1,14 +1,6 @@
-// The Spectrum window's measurement readouts (the captions the engine writes for the
-// measurements that are on, laid out in one row above the plot) and what follows each new
-// spectrum while a tool is on.
 #include "views/spectrum/SpectrumReadouts.h"
 
-#include <QLabel>
-
-#include "core/CommonSettings.h"
 #include "core/NumText.h"
-#include "engine/Measurements.h"
-#include "views/spectrum/frmFFT_A.h"
 
 namespace tq::spectrum {
 
@@ -22,52 +14,6 @@ std::array<std::optional<int>, kReadouts> ReadoutRow(double picLeft, const std::
         x += widths[size_t(i)] + 3;
     }
     return lefts;
-}
-
-void frmFFT_A::makeReadouts() {
-    for (size_t i = 0; i < An_.size(); ++i) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QStringLiteral("An%1").arg(i));
-        l->setMargin(0);
-        l->setIndent(0);
-        l->setTextFormat(Qt::PlainText);
-        l->hide();
-        An_[i] = l;
-    }
-    spectrumComputed_ = notices().SpectrumComputed.answer([this](const StepReport&) {
-        const Spectrum& sp = cs().sp;
-        // While a measurement is on, its readout describes every trace the engine computes,
-        // also when another window or the player moved to it.
-        if (sp.AnActive == kTrue) {
-            NewValue();
-            UpdateAn();
-        }
-    });
-}
-
-void frmFFT_A::NewValue() {
-    const auto captions = tq::NewValue();
-    for (int i = 0; i < kReadouts; ++i) {
-        if (!captions[size_t(i)]) continue;
-        QLabel* l = An_[size_t(i)];
-        l->setText(QString::fromStdString(*captions[size_t(i)]));
-        l->adjustSize();
-    }
-}
-
-void frmFFT_A::UpdateAn() {
-    std::array<int, kReadouts> widths{};
-    std::array<bool, kReadouts> shown{};
-    for (int i = 0; i < kReadouts; ++i) {
-        shown[size_t(i)] = MeasureFlag(Measure(i)) != 0;
-        widths[size_t(i)] = An_[size_t(i)]->width();
-    }
-    const auto lefts = ReadoutRow(layout_.picLeft, widths, shown);
-    for (int i = 0; i < kReadouts; ++i) {
-        QLabel* l = An_[size_t(i)];
-        if (lefts[size_t(i)]) l->move(*lefts[size_t(i)], 0);
-        l->setVisible(shown[size_t(i)]);
-    }
 }
 
 } // namespace tq::spectrum

@@ -1,9 +1,6 @@
 #include "views/spectrum/frmFFT_A.h"
 
-#include <QCloseEvent>
 #include <QEvent>
-#include <QKeyEvent>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,8 +23,13 @@
 #include "views/common/TraceBarKeys.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
-#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/MarkerListDialog.h"
+#include "views/spectrum/SpectrumCrosshair.h"
+#include "views/spectrum/SpectrumCurve.h"
+#include "views/spectrum/SpectrumLevelLine.h"
+#include "views/spectrum/SpectrumMarkerSet.h"
+#include "views/spectrum/SpectrumReadoutPanel.h"
+#include "views/spectrum/SpectrumRefPlot.h"
 
 namespace tq::spectrum {
 
@@ -55,16 +57,7 @@ void setGprEdgeOffset() {
 }
 } // namespace
 
-frmFFT_A::frmFFT_A() {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Spectrum"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    setFont(views::viewFont(9));
-
+frmFFT_A::frmFFT_A() : ViewWindow(View::Spectrum, QStringLiteral("Spectrum")) {
     picFFT_ = new views::PlotCanvas(this, kPlotBorder);
     picFFT_->setFont(views::viewFont(8.25));
     picText_ = new views::PlotCanvas(this, 0);
@@ -75,7 +68,6 @@ frmFFT_A::frmFFT_A() {
     HS_->setAccessibleName(QStringLiteral("Trace"));
     connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
 
-    auto makeLabel = [](QWidget* parent) { return views::NewViewLabel(parent); };
     for (auto& l : lblX_) l = makeLabel(this);
     for (auto& l : lblY_) l = makeLabel(this);
     lblSX_ = makeLabel(this);
@@ -87,17 +79,25 @@ frmFFT_A::frmFFT_A() {
     lblMyFr_ = makeLabel(this);
     for (auto& l : lblSText_) {
         l = makeLabel(picFFT_);
-        l->installEventFilter(this);
+        watchScreenText(l);
     }
-    dragger_ = new views::LabelDragger(this, picFFT_);
-    makeTools();
+    watchPlot();
+    curve_ = std::make_unique<SpectrumCurve>(*this);
+    // The tools over the plot: the level line's shape comes first, the markers' after it.
+    overlay_ = new views::OverlayShapes(picFFT_);
+    level_ = std::make_unique<SpectrumLevelLine>(*this, overlay_);
+    cursor_ = std::make_unique<SpectrumCrosshair>(*this, lblMyFr_);
+    markers_ = std::make_unique<SpectrumMarkerSet>(*this, overlay_);
+    picFFT_->setMouseTracking(true);
+    refs_ = std::make_unique<SpectrumRefPlot>(*this);
     // New reference lists are drawn: the span lists with the spectrum, the whole lists
     // through Draw_ref.
     refLists_ = notices().ReferenceListsBuilt.answer([this](bool span) {
         if (span) Draw_s();
         else Draw_ref();
     });
-    makeReadouts();
+    // The readouts answer every spectrum computed before the window follows the step.
+    readouts_ = std::make_unique<SpectrumReadoutPanel>(*this);
     // Every trace step and recompute, whoever asked for it, and what the player does.
     stepped_ = notices().SpectrumComputed.answer([this](const StepReport& s) { FollowStep(s); });
     playerActs_ = notices().PlayerActs.answer([this](tq::PlayerAct a) { FollowPlayer(a); });
@@ -105,20 +105,6 @@ frmFFT_A::frmFFT_A() {
 
 frmFFT_A::~frmFFT_A() {
     if (instance() == this) instance() = nullptr;
-}
-
-QSize frmFFT_A::outerSize() const {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub->size();
-    return size();
-}
-
-double frmFFT_A::labelHeight() const { return QFontMetricsF(font()).height(); }
-
-TextWidth frmFFT_A::labelWidth() const {
-    QFont f = font();
-    return [f](const std::string& s) {
-        return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(s));
-    };
 }
 
 void frmFFT_A::placeLabel(QLabel* l, const AxisLabel& a) {
@@ -190,26 +176,6 @@ void frmFFT_A::Form_Unload() {
     } catch (const std::exception&) {   // closing goes on whatever failed: the window still goes
     }
     if (instance() == this) instance() = nullptr;
-}
-
-void frmFFT_A::closeEvent(QCloseEvent* e) {
-    Form_Unload();
-    e->accept();
-}
-
-void frmFFT_A::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    Form_Resize();
-}
-
-void frmFFT_A::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !parentWidget()) Form_Activate();
-    QWidget::changeEvent(e);
-}
-
-void frmFFT_A::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (isVisible()) Form_Resize();
 }
 
 // ---- layout ----
@@ -288,7 +254,7 @@ void frmFFT_A::Resized() {
     setTopdB();
     float shownDiv = DivValue_;
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_));
-    curve_.clear();
+    curve_->forget();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     DrawGrid();
     Draw_s();
@@ -301,7 +267,8 @@ void frmFFT_A::Resized() {
     lblAbout_->move(whole(layout_.picLeft), whole(layout_.picTop - lblAbout_->height()));
     c.ws.ResizeDone = kTrue;
     if (c.ws.AllOpen == kTrue && c.ws.PhOpen == kTrue)
-        if (phase::frmFasa* ph = phase::phaseWindow(); ph && ph->outerSize() == outerSize()) c.ws.AllOpen = kFalse;
+        if (views::ViewWindow* ph = views::openView(View::Phase); ph && ph->outerSize() == outerSize())
+            c.ws.AllOpen = kFalse;
     update();
 }
 
@@ -338,40 +305,11 @@ void frmFFT_A::DrawGrid() {
     update();
 }
 
-void frmFFT_A::drawGridLines(bool logAxis, bool onlyShown) {
-    auto& c = cs();
-    QRgb color;
-    if (c.st.FFT_ShowGrid == 1) color = colorOf(c.st.FFT_GridColor);
-    else if (c.st.FFT_ShowGrid == 0 && !onlyShown) color = colorOf(c.st.FFT_BackColor);
-    else return;
-    size_t nx = XGrid_.size();
-    if (!logAxis && nx > 0) --nx;  // the right-edge entry of the linear axis gets no line
-    for (size_t i = 0; i < nx; ++i) DrawLine(XGrid_[i], 0, XGrid_[i], layout_.PlotHeight, color);
-    for (size_t i = 1; i < YGrid_.size(); ++i) DrawLine(0, YGrid_[i], layout_.PlotWidth, YGrid_[i], color);
-}
-
 void frmFFT_A::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb color) {
     picFFT_->drawLine(x1, y1, x2, y2, color);
 }
 
 // ---- curve ----
-
-CurveInput frmFFT_A::curveInput(bool logAxis) const {
-    auto& c = cs();
-    CurveInput in;
-    in.amp = &c.sp.DrawAmp;
-    in.logx = &c.sp.DrawLogX;
-    in.DrawCount = c.sp.DrawCount;
-    in.logAxis = logAxis;
-    in.yLinear = c.st.YLinear == kTrue;
-    in.XStepLin = scales_.XStepLin;
-    in.XPerDecade = scales_.XPerDecade;
-    in.YPerUnitPct = scales_.YPerUnitPct;
-    in.TopdB = c.sp.TopdB;
-    in.PlotHeight = layout_.PlotHeight;
-    in.PlotRange = c.st.PlotRange;
-    return in;
-}
 
 void frmFFT_A::Draw_s() {
     auto& c = cs();
@@ -381,15 +319,15 @@ void frmFFT_A::Draw_s() {
     const bool logAxis = c.st.DrSet == FreqAxis::Log;
     if (c.sp.SpanMode == kTrue) {
         if (stacked) {
-            DrawStacked(logAxis, true);
+            curve_->DrawStacked(logAxis, true);
         } else {
             if (!logAxis) picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
-            DrawSpan();
+            curve_->DrawSpan();
         }
     } else if (stacked) {
-        DrawStacked(logAxis, false);
+        curve_->DrawStacked(logAxis, false);
     } else {
-        DrawLin(logAxis);
+        curve_->DrawLin(logAxis);
     }
     if (c.ws.MarkersOn == kTrue) NyttPosY();
 }
@@ -399,94 +337,6 @@ float frmFFT_A::setTopdB() {
     c.sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
                                         : static_cast<float>(c.sp.PeakdB);
     return c.sp.TopdB;
-}
-
-void frmFFT_A::eraseCurve() {
-    if (!curve_.empty()) picFFT_->drawPolyline(curve_, colorOf(cs().st.FFT_BackColor));
-    curve_.clear();
-}
-
-void frmFFT_A::drawPolylineCurve(const std::vector<Pt>& pts) {
-    curve_.clear();
-    curve_.reserve(pts.size());
-    for (const Pt& p : pts) curve_.push_back({p.x, p.y});
-    picFFT_->drawPolyline(curve_, colorOf(cs().st.FFT_LineColor));
-}
-
-void frmFFT_A::drawSegments(const std::vector<Seg>& segs) {
-    const QRgb line = colorOf(cs().st.FFT_LineColor);
-    for (const Seg& s : segs) DrawLine(s.x1, s.y1, s.x2, s.y2, line);
-}
-
-// The renderers of the full spectrum on the linear and the logarithmic axis. A line curve is
-// erased by drawing the previous polyline again in the back colour; bars and reference curves
-// clear the plot.
-void frmFFT_A::DrawLin(bool logAxis) {
-    auto& c = cs();
-    const QRgb back = colorOf(c.st.FFT_BackColor);
-    eraseCurve();
-    setTopdB();
-    if (c.sp.RefOn == kTrue) {
-        picFFT_->setBackColor(back);
-        Draw_ref_nu();
-        drawRefCurves();
-    }
-    if (c.st.AS_Bar == CurveStyle::Bar && c.sp.RefOn == kFalse) picFFT_->setBackColor(back);
-    if (!logAxis) ShowMax();
-    drawGridLines(logAxis, false);
-    CurveInput in = curveInput(logAxis);
-    if (c.st.AS_Bar == CurveStyle::Line) drawPolylineCurve(LinePoints(in));
-    else drawSegments(BarSegments(in));
-}
-
-SpanInput frmFFT_A::spanInput() const {
-    auto& c = cs();
-    SpanInput in;
-    in.amp = &c.sp.SpanDrawAmp;
-    in.SpanDrawCount = c.sp.SpanDrawCount;
-    in.yLinear = c.st.YLinear == kTrue;
-    in.LinScale = scales_.YPerUnitPct;
-    in.TopdB = c.sp.TopdB;
-    in.PlotWidth = layout_.PlotWidth;
-    in.PlotHeight = layout_.PlotHeight;
-    in.PlotRange = c.st.PlotRange;
-    return in;
-}
-
-// The span view: the span list spread evenly over the plot width.
-void frmFFT_A::DrawSpan() {
-    auto& c = cs();
-    if (c.st.AS_Bar == CurveStyle::Bar) picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
-    eraseCurve();
-    drawGridLines(false, false);
-    if (c.sp.SpanDrawCount <= 1) return;  // a list of one point to draw: the grid only
-    setTopdB();
-    SpanInput in = spanInput();
-    if (c.st.AS_Bar == CurveStyle::Line) drawPolylineCurve(SpanLinePoints(in));
-    else drawSegments(SpanBarSegments(in));
-    if (c.sp.RefOn == kTrue) {
-        Draw_refspan_nu();
-        drawRefCurves();
-    }
-}
-
-// Stacked mode: every curve stays on the plot until it is cleared; the grid is drawn again
-// over the stack only while it is shown.
-void frmFFT_A::DrawStacked(bool logAxis, bool span) {
-    auto& c = cs();
-    drawGridLines(span ? false : logAxis, true);
-    setTopdB();
-    const bool bars = c.st.AS_Bar == CurveStyle::Bar;
-    const bool refs = c.sp.RefOn == kTrue;
-    if (refs && !span) {
-        Draw_ref_nu();
-        drawRefCurves();
-    }
-    drawSegments(span ? StackedSpanSegments(spanInput(), bars) : StackedSegments(curveInput(logAxis), bars));
-    if (refs && span) {
-        Draw_refspan_nu();
-        drawRefCurves();
-    }
 }
 
 void frmFFT_A::ShowMax() {
@@ -652,14 +502,7 @@ void frmFFT_A::InvertText() {
 void frmFFT_A::Invert() {
     try {
         InvertText();
-        const QRgb inv = colorOf(cs().ws.InvColor);
-        for (QLabel* l : lblMC_) {
-            QPalette p = l->palette();
-            p.setColor(QPalette::WindowText, QColor::fromRgb(inv));
-            l->setPalette(p);
-        }
-        for (int i = 0; i <= kMaxMarkers; ++i)
-            for (int shape : {lnCL_[size_t(i)], lnCR_[size_t(i)], SelM_[size_t(i)]}) overlay_->setColor(shape, inv);
+        markers_->setColor(colorOf(cs().ws.InvColor));
     } catch (const std::exception&) {   // the markers keep their colours
     }
 }
@@ -681,47 +524,19 @@ void frmFFT_A::mousePressEvent(QMouseEvent* e) {
     QWidget::mousePressEvent(e);
 }
 
-void frmFFT_A::mouseMoveEvent(QMouseEvent* e) {
-    if (dragger_->dragging()) dragger_->move(e->globalPosition().toPoint(), e->buttons());
-    QWidget::mouseMoveEvent(e);
-}
-
-void frmFFT_A::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && dragger_->dragging()) dragger_->drop();
-    QWidget::mouseReleaseEvent(e);
-}
-
-bool frmFFT_A::eventFilter(QObject* obj, QEvent* ev) {
+bool frmFFT_A::plotMouseEvent(const PlotMouse& m) {
     // The plot's own mouse events (not those of a screen text being dragged over it) drive
     // the crosshair and the markers and go no further.
-    if (obj == picFFT_ && !dragger_->dragging()) {
-        const QEvent::Type t = ev->type();
-        if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease) {
-            auto* me = static_cast<QMouseEvent*>(ev);
-            const QPointF at = me->position() - QPointF(kPlotBorder, kPlotBorder);
-            try {
-                if (t == QEvent::MouseButtonPress) plotMouseDown(me->button(), at);
-                else if (t == QEvent::MouseMove) plotMouseMove(me->buttons(), at);
-                else plotMouseUp();
-            } catch (const std::exception&) {   // a failed mouse action ends quietly; the event stays handled
-            }
-            return true;
-        }
-        return QWidget::eventFilter(obj, ev);
+    if (dragger()->dragging()) return false;
+    switch (m.kind) {
+    case PlotMouse::Kind::Press: cursor_->plotMouseDown(m.button, m.pos); break;
+    case PlotMouse::Kind::Move: cursor_->plotMouseMove(m.buttons, m.pos); break;
+    case PlotMouse::Kind::Release: cursor_->plotMouseUp(); break;
     }
-    for (int i = 0; i < static_cast<int>(lblSText_.size()); ++i) {
-        if (obj != lblSText_[i]) continue;
-        if (ev->type() == QEvent::MouseButtonPress) {
-            auto* me = static_cast<QMouseEvent*>(ev);
-            labelIndex_ = static_cast<int16_t>(i);
-            if (me->button() == Qt::LeftButton) {
-                dragger_->begin(lblSText_[i], me->globalPosition().toPoint());
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(obj, ev);
+    return true;
 }
+
+void frmFFT_A::screenTextPressed(int i, Qt::MouseButton) { labelIndex_ = static_cast<int16_t>(i); }
 
 // ---- the one window ----
 
@@ -751,11 +566,7 @@ frmFFT_A* LoadSpectrum() {
 
 void ShowSpectrum() {
     if (frmFFT_A* w = spectrumWindow()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            if (QMdiArea* host = sub->mdiArea()) host->setActiveSubWindow(sub);
-        } else {
-            w->activateWindow();
-        }
+        w->bringToFront();
         return;
     }
     LoadSpectrum();
@@ -778,5 +589,40 @@ bool ComputeSpectrum() {
 }
 
 QWidget* frmFFT_A::textPlot() const { return picFFT_; }
+
+// ---- the parts' operations ----
+
+const std::vector<views::IPoint>& frmFFT_A::CurvePoints() const { return curve_->points(); }
+
+void frmFFT_A::Draw_ref() { refs_->Draw_ref(); }
+void frmFFT_A::Draw_ref_nu() { refs_->Draw_ref_nu(); }
+void frmFFT_A::Draw_refspan_nu() { refs_->Draw_refspan_nu(); }
+const std::vector<views::IPoint>& frmFFT_A::RefPts(int slot) const { return refs_->RefPts(slot); }
+
+void frmFFT_A::VisaDb() { level_->VisaDb(); }
+void frmFFT_A::HideLevel() { level_->HideLevel(); }
+int frmFFT_A::lnTest() const { return level_->lnTest(); }
+QLabel* frmFFT_A::lbldbS() const { return level_->lbldbS(); }
+QLabel* frmFFT_A::lblDb_s() const { return level_->lblDb_s(); }
+float frmFFT_A::LevelY() const { return level_->LevelY(); }
+
+void frmFFT_A::NyttPosY() { markers_->NyttPosY(); }
+void frmFFT_A::MarkerModeOn() { markers_->MarkerModeOn(); }
+void frmFFT_A::ExitMarkerMode() { markers_->ExitMarkerMode(); }
+void frmFFT_A::DeleteMarker() { markers_->DeleteMarker(); }
+void frmFFT_A::LeavePlacing() { markers_->LeavePlacing(); }
+void frmFFT_A::ClearMarkers() { markers_->ClearMarkers(); }
+void frmFFT_A::ShowSelMarker() { markers_->ShowSelMarker(); }
+int frmFFT_A::lnCL(int i) const { return markers_->lnCL(i); }
+int frmFFT_A::lnCR(int i) const { return markers_->lnCR(i); }
+int frmFFT_A::SelM(int i) const { return markers_->SelM(i); }
+QLabel* frmFFT_A::lblMC(int i) const { return markers_->lblMC(i); }
+
+views::InvertLines* frmFFT_A::crosshair() const { return cursor_->lines(); }
+QLabel* frmFFT_A::lbldB() const { return cursor_->lbldB(); }
+
+void frmFFT_A::NewValue() { readouts_->NewValue(); }
+void frmFFT_A::UpdateAn() { readouts_->UpdateAn(); }
+QLabel* frmFFT_A::An(int i) const { return readouts_->An(i); }
 
 } // namespace tq::spectrum

@@ -2,20 +2,23 @@
 // The Spectrum window: the spectrum of the current trace in one plot with its amplitude
 // labels on the left, the trace scroll bar under it and the frequency labels under the bar.
 // The geometry comes from SpectrumGeometry; this class places the labels, draws on the plot
-// canvas and wires the events. There is at most one Spectrum window; it lives in the main
-// window's MDI area.
+// canvas and wires the events; the tools over the plot, the measurement readouts and the
+// reference curves are parts of their own. There is at most one Spectrum window; it lives in
+// the main window's MDI area.
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/Notices.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ScreenText.h"
+#include "views/common/ViewWindow.h"
 #include "views/spectrum/SpectrumCursor.h"
 #include "views/spectrum/SpectrumGeometry.h"
-#include "views/spectrum/SpectrumRefCurves.h"
 #include "views/spectrum/SpectrumMarkers.h"
+#include "views/spectrum/SpectrumRefCurves.h"
 
 class QLabel;
 class QMdiSubWindow;
@@ -23,13 +26,19 @@ class QScrollBar;
 
 namespace tq::views {
 class InvertLines;
-class LabelDragger;
 class OverlayShapes;
 } // namespace tq::views
 
 namespace tq::spectrum {
 
-class frmFFT_A : public QWidget, public views::ScreenTextView {
+class SpectrumCrosshair;
+class SpectrumCurve;
+class SpectrumLevelLine;
+class SpectrumMarkerSet;
+class SpectrumReadoutPanel;
+class SpectrumRefPlot;
+
+class frmFFT_A : public views::ViewWindow, public views::ScreenTextView {
     Q_OBJECT
 public:
     frmFFT_A();
@@ -49,23 +58,25 @@ public:
     void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb color);
     void Invert();
     void InvertText();
-    // Reference curves (SpectrumRefDraw.cpp): a full redraw after the reference draw lists
+    // The top of the dB scale the curve is drawn against: Offset_Log in dBFS, else the peak.
+    float setTopdB();
+    // Reference curves (SpectrumRefPlot): a full redraw after the reference draw lists
     // changed, and the point lists of the shown slots rebuilt for the whole axis or the span.
     void Draw_ref();
     void Draw_ref_nu();
     void Draw_refspan_nu();
-    const std::vector<views::IPoint>& RefPts(int slot) const { return slot == 2 ? RefPts2_ : RefPts1_; }
+    const std::vector<views::IPoint>& RefPts(int slot) const;
     // The amplitude-axis caption for the grid drawn last.
     void ShowCaption();
 
-    // ---- Level line (SpectrumCursorDraw.cpp) ------------------------------------------------
+    // ---- Level line (SpectrumLevelLine) -----------------------------------------------------
     // Places the level line at LevelDb for the present scale, with its value label right of
     // the plot. Called while LevelOn.
     void VisaDb();
     // Hides the line and its labels (the level switched off).
     void HideLevel();
 
-    // ---- Markers (SpectrumMarkerDraw.cpp) -------------------------------------------------
+    // ---- Markers (SpectrumMarkerSet) --------------------------------------------------------
     // Every marker moves onto the curve just drawn and the list follows (nothing moves while
     // MarkersFixed). Draw_s calls it while MarkersOn.
     void NyttPosY();
@@ -80,31 +91,39 @@ public:
     // Only the selection circle of the marker SelMarker is shown.
     void ShowSelMarker();
 
+    // The tools over the plot, each with its own state.
+    SpectrumMarkerSet& markerSet() const { return *markers_; }
+    SpectrumCrosshair& cursorTool() const { return *cursor_; }
+    SpectrumLevelLine& levelLine() const { return *level_; }
+    SpectrumReadoutPanel& readoutPanel() const { return *readouts_; }
+    SpectrumRefPlot& refCurves() const { return *refs_; }
+
     // What the tools show, for the commands and the tests.
     views::OverlayShapes* overlay() const { return overlay_; }
-    views::InvertLines* crosshair() const { return crosshair_; }   // 0 lnVert, 1 lnPec_G
-    int lnTest() const { return lnTest_; }
-    int lnCL(int i) const { return lnCL_[static_cast<size_t>(i)]; }
-    int lnCR(int i) const { return lnCR_[static_cast<size_t>(i)]; }
-    int SelM(int i) const { return SelM_[static_cast<size_t>(i)]; }
-    QLabel* lblMC(int i) const { return lblMC_[static_cast<size_t>(i)]; }
-    QLabel* lbldbS() const { return lbldbS_; }
-    QLabel* lblDb_s() const { return lblDb_s_; }
+    views::InvertLines* crosshair() const;   // 0 lnVert, 1 lnPec_G
+    int lnTest() const;
+    int lnCL(int i) const;
+    int lnCR(int i) const;
+    int SelM(int i) const;
+    QLabel* lblMC(int i) const;
+    QLabel* lbldbS() const;
+    QLabel* lblDb_s() const;
     QLabel* lblMyFr() const { return lblMyFr_; }
-    QLabel* lbldB() const { return lbldB_; }
-    float LevelY() const { return LevelY_; }
+    QLabel* lbldB() const;
+    float LevelY() const;
 
-    // ---- Measurement readouts (SpectrumReadouts.cpp) ----------------------------------------
+    // ---- Measurement readouts (SpectrumReadoutPanel) ----------------------------------------
     // The captions of the readouts whose measurement is on, computed for the last spectrum.
     void NewValue();
     // The readouts of the measurements that are on shown in one row at the top of the window,
     // the others hidden.
     void UpdateAn();
     // Readout i: 0 SNR, 1 THD, 2 SINAD, 3 SFDR, 4 ENOB, 5 THD+N (6 is not used).
-    QLabel* An(int i) const { return An_[static_cast<size_t>(i)]; }
+    QLabel* An(int i) const;
 
     // Controls and values that other windows, commands and tests read.
     views::PlotCanvas* picFFT() const { return picFFT_; }
+    views::PlotCanvas* plot() const override { return picFFT_; }
     QScrollBar* HS() const { return HS_; }
     QLabel* lblX(int i) const { return lblX_[i]; }
     QLabel* lblY(int i) const { return lblY_[i]; }
@@ -119,91 +138,42 @@ public:
     const std::vector<int32_t>& XGrid() const { return XGrid_; }
     const std::vector<int32_t>& YGrid() const { return YGrid_; }
     float DivValue() const { return DivValue_; }
-    const std::vector<views::IPoint>& CurvePoints() const { return curve_; }
+    const std::vector<views::IPoint>& CurvePoints() const;
     const std::vector<Tick>& xTicks() const { return xTicks_; }
     const std::vector<Tick>& yTicks() const { return yTicks_; }
     int16_t LabelIndex() const { return labelIndex_; }
-    views::LabelDragger* dragger() const { return dragger_; }
 
-    // The window's outer size in pixels (its MDI frame when it has one).
-    QSize outerSize() const;
     // How often the curve has been drawn (Draw_s) since the window opened; for tests.
     int drawCount() const { return drawCount_; }
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
-    void showEvent(QShowEvent*) override;
-    void closeEvent(QCloseEvent*) override;
-    void changeEvent(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
-    void mouseMoveEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    bool eventFilter(QObject* obj, QEvent* ev) override;
+    bool plotMouseEvent(const PlotMouse& m) override;
+    void screenTextPressed(int i, Qt::MouseButton button) override;
 
 private:
     friend frmFFT_A* LoadSpectrum();
-    void Form_Load();
+    void Form_Load() override;
     // Shows the window's MDI child maximised, laid out and drawn once at the size it ends up
     // with (not first at the restored size it passes on the way).
     void ShowMaximizedIn(QMdiSubWindow* sub);
-    void Form_Activate();
-    void Form_Resize();
-    void Form_Unload();
+    void Form_Activate() override;
+    void Form_Resize() override;
+    void Form_Unload() override;
     void HS_Change(int value);
     void ScrollNu(int p);
     void showPosition(bool playerFrame);
     // How this window follows a computed step and what the player does.
     void FollowStep(const StepReport& s);
     void FollowPlayer(tq::PlayerAct a);
-    void DrawLin(bool logAxis);
-    void DrawSpan();
-    void DrawStacked(bool logAxis, bool span);
-    void drawGridLines(bool logAxis, bool onlyShown);
-    float setTopdB();
-    void eraseCurve();
-    void drawPolylineCurve(const std::vector<Pt>& pts);
-    void drawSegments(const std::vector<Seg>& segs);
-    SpanInput spanInput() const;
     void scaleValues();
     void verticalCaption(const std::string& text);
     void placeLabel(QLabel* l, const AxisLabel& a);
-    CurveInput curveInput(bool logAxis) const;
-    double labelHeight() const;
-    TextWidth labelWidth() const;
-    RefPlot refPlot(double top) const;
-    void drawRefCurves();
 
-    // Crosshair, readouts and marker placing on the plot (SpectrumCursorDraw.cpp,
-    // SpectrumMarkerDraw.cpp).
-    void makeTools();
-    void plotMouseDown(Qt::MouseButton button, QPointF pos);
-    void plotMouseMove(Qt::MouseButtons buttons, QPointF pos);
-    void plotMouseUp();
-    CursorAxis cursorAxis() const;
-    LevelAxis levelAxis() const;
-    bool CursorFreq();
-    void ShowCursorReadout();
-    void hideCrosshair();
-    // Where a marker at column x (frequency hz on the linear axis) stands on the curve shown,
-    // and the level it reads there; nothing when the curve has no point for it.
-    struct MarkerSpot {
-        int32_t y = 0;
-        int64_t level = 0;   // whole percent, dBFS or dBc
-    };
-    std::optional<MarkerSpot> markerSpot(int32_t x, double hz) const;
-    bool SnapMarker();
-    bool placeMarker();
-    void drawCross(int i, int32_t x, int32_t y);
-    void hideCross(int i);
-    void redrawMarkersFromList();
-    void enableScroll();
-
-    void makeReadouts();
-    std::array<QLabel*, 7> An_{};
-    Answer spectrumComputed_;   // the readouts follow every spectrum computed
     Answer stepped_;            // the bar and the curve follow every step
     Answer playerActs_;
+    Answer refLists_;
     int drawCount_ = 0;
 
     views::PlotCanvas* picFFT_ = nullptr;
@@ -217,44 +187,26 @@ private:
     std::array<QLabel*, kYLabels> lblY_{};
     std::array<QLabel*, 5> lblSText_{};
     std::vector<Tick> xTicks_, yTicks_;
-    views::LabelDragger* dragger_ = nullptr;
 
     Layout layout_;
     Scales scales_;
     std::vector<int32_t> XGrid_, YGrid_;
     float DivValue_ = 0;
     std::string txtText_;
-    std::vector<views::IPoint> curve_;  // CurvePoints; empty means nothing to erase
     int16_t labelIndex_ = 0;
     bool loaded_ = false;
     bool unloading_ = false;
     bool holdLayout_ = false;   // being shown: the layout waits until it is shown
-    Answer refLists_;
 
-    // Reference curves: the dB top they are drawn against in dBc (one for both slots), the
-    // slots' new-top flags and their point lists.
-    double RefTopdB_ = 0;
-    bool Ref1NewTop_ = false, Ref2NewTop_ = false;
-    std::vector<views::IPoint> RefPts1_, RefPts2_;
-    // Tools over the plot: the level line, the crosshair, the marker crosses (two lines each),
-    // their numbers and selection circles, and the readouts above the plot.
+    // The curve on the plot, the tools over it (the level line, the crosshair and the markers
+    // share the shapes drawn over it), the readouts above it and the reference curves on it.
+    std::unique_ptr<SpectrumCurve> curve_;
     views::OverlayShapes* overlay_ = nullptr;
-    views::InvertLines* crosshair_ = nullptr;
-    int lnTest_ = 0;
-    std::array<int, kMaxMarkers + 1> lnCL_{}, lnCR_{}, SelM_{};
-    std::array<QLabel*, kMaxMarkers + 2> lblMC_{};
-    QLabel* lbldbS_ = nullptr;
-    QLabel* lblDb_s_ = nullptr;
-    QLabel* lbldB_ = nullptr;
-    float LevelY_ = 0;
-    float MouseX_ = 0, MouseY_ = 0;   // last mouse position on the plot
-    CursorFreqValue cursor_;          // CursorUnit and CursorHz
-    float ReadoutHz_ = 0;
-    std::string lblTime_;             // the readout's frequency number as shown
-    bool snapped_ = false;            // a snap found the curve (never cleared)
-    float SnapY_ = 0;
-    int32_t SnapYInt_ = 0;
-    int64_t SnapLevel_ = 0;           // the level the pending marker reads
+    std::unique_ptr<SpectrumLevelLine> level_;
+    std::unique_ptr<SpectrumCrosshair> cursor_;
+    std::unique_ptr<SpectrumMarkerSet> markers_;
+    std::unique_ptr<SpectrumReadoutPanel> readouts_;
+    std::unique_ptr<SpectrumRefPlot> refs_;
 };
 
 // The window while it is open, else null.

@@ -1,7 +1,5 @@
-// The Spectrum window's reference curves: the point lists of the two reference slots rebuilt
-// for the present axes before every drawing that shows them, and drawn over the plot, slot 1
-// over slot 2. In dBc the references keep the top level they took when a slot was last set (or,
-// in the span view, when its new-level flag was raised); elsewhere they follow the scale.
+#include "views/spectrum/SpectrumRefPlot.h"
+
 #include "core/CommonSettings.h"
 #include "views/spectrum/frmFFT_A.h"
 
@@ -36,11 +34,12 @@ bool shown(int s) { return (s == 1 ? cs().sp.Ref1On : cs().sp.Ref2On) != kFalse;
 
 } // namespace
 
-RefPlot frmFFT_A::refPlot(double top) const {
+RefPlot SpectrumRefPlot::refPlot(double top) const {
     const auto& c = cs();
+    const Layout& layout = w_.layout();
     RefPlot p;
-    p.W = layout_.PlotWidth;
-    p.H = layout_.PlotHeight;
+    p.W = layout.PlotWidth;
+    p.H = layout.PlotHeight;
     p.yLinear = c.st.YLinear == kTrue;
     p.top = top;
     p.PlotRange = c.st.PlotRange;
@@ -54,7 +53,7 @@ RefPlot frmFFT_A::refPlot(double top) const {
     return p;
 }
 
-void frmFFT_A::Draw_ref_nu() {
+void SpectrumRefPlot::Draw_ref_nu() {
     const auto& c = cs();
     const bool logAxis = c.st.DrSet == FreqAxis::Log;
     for (int s = 1; s <= 2; ++s) {
@@ -71,9 +70,9 @@ void frmFFT_A::Draw_ref_nu() {
     Ref2NewTop_ = false;
 }
 
-void frmFFT_A::Draw_refspan_nu() {
+void SpectrumRefPlot::Draw_refspan_nu() {
     auto& c = cs();
-    setTopdB();
+    w_.setTopdB();
     for (int s = 1; s <= 2; ++s) {
         if (!shown(s)) continue;
         double top = c.st.Offset_Log;
@@ -89,21 +88,21 @@ void frmFFT_A::Draw_refspan_nu() {
     }
 }
 
-void frmFFT_A::Draw_ref() {
+void SpectrumRefPlot::Draw_ref() {
     const auto& c = cs();
-    setTopdB();
-    picFFT_->setBackColor(views::rgbOfColorText(c.st.FFT_BackColor));
+    w_.setTopdB();
+    w_.picFFT()->setBackColor(views::rgbOfColorText(c.st.FFT_BackColor));
     if (c.st.DrSet != FreqAxis::Log) {
         if (c.sp.RefNo == 1 && c.sp.Ref1Loaded != kFalse) Ref1NewTop_ = true;
         if (c.sp.RefNo == 2 && c.sp.Ref2Loaded != kFalse) Ref2NewTop_ = true;
     }
-    Draw_s();
+    w_.Draw_s();
 }
 
-void frmFFT_A::drawRefCurves() {
+void SpectrumRefPlot::drawRefCurves() {
     const auto& c = cs();
-    if (c.sp.Ref2On != kFalse) picFFT_->drawPolyline(RefPts2_, views::rgbOfColorText(c.st.Line2Color));
-    if (c.sp.Ref1On != kFalse) picFFT_->drawPolyline(RefPts1_, views::rgbOfColorText(c.st.Line1Color));
+    if (c.sp.Ref2On != kFalse) w_.picFFT()->drawPolyline(RefPts2_, views::rgbOfColorText(c.st.Line2Color));
+    if (c.sp.Ref1On != kFalse) w_.picFFT()->drawPolyline(RefPts1_, views::rgbOfColorText(c.st.Line1Color));
 }
 
 } // namespace tq::spectrum

@@ -1,18 +1,19 @@
-// The Spectrum window's markers: the pending cross that follows the curve while a marker is
-// being placed, the placement, the markers riding onto every new curve, selection and
-// deletion. The marker table lives with the marker list (dlgMarkers).
+#include "views/spectrum/SpectrumMarkerSet.h"
+
 #include <QLabel>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
-#include <QScrollBar>
 #include <exception>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
 #include "views/common/InvertLines.h"
 #include "views/common/OverlayShapes.h"
+#include "views/common/ViewRoutines.h"
 #include "views/spectrum/SpanSetup.h"
 #include "views/spectrum/MarkerListDialog.h"
+#include "views/spectrum/SpectrumCrosshair.h"
 #include "views/spectrum/frmFFT_A.h"
 
 namespace tq::spectrum {
@@ -23,34 +24,61 @@ QRgb curveColor() { return views::rgbOfColorText(cs().st.FFT_LineColor); }
 int64_t wholeOf(double v) { return std::isfinite(v) ? static_cast<int64_t>(Fix(std::clamp(v, -1e15, 1e15))) : 0; }
 } // namespace
 
-void frmFFT_A::drawCross(int i, int32_t x, int32_t y) {
+SpectrumMarkerSet::SpectrumMarkerSet(frmFFT_A& w, views::OverlayShapes* overlay) : w_(w), overlay_(overlay) {
+    const QRgb inv = views::rgbOfColorText(cs().ws.InvColor);
+    for (size_t i = 0; i <= kMaxMarkers; ++i) {
+        lnCL_[i] = overlay_->addLine(inv);
+        lnCR_[i] = overlay_->addLine(inv);
+    }
+    for (size_t i = 0; i <= kMaxMarkers; ++i) SelM_[i] = overlay_->addCircle(inv);
+    for (QLabel*& l : lblMC_) {
+        l = views::NewViewLabel(w.picFFT());
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+void SpectrumMarkerSet::setColor(QRgb c) {
+    for (QLabel* l : lblMC_) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, QColor::fromRgb(c));
+        l->setPalette(p);
+    }
+    for (int i = 0; i <= kMaxMarkers; ++i)
+        for (int shape : {lnCL_[size_t(i)], lnCR_[size_t(i)], SelM_[size_t(i)]}) overlay_->setColor(shape, c);
+}
+
+void SpectrumMarkerSet::hideSelection() {
+    for (size_t i = 0; i <= kMaxMarkers; ++i) overlay_->setShapeVisible(SelM_[i], false);
+}
+
+void SpectrumMarkerSet::drawCross(int i, int32_t x, int32_t y) {
     overlay_->setLine(lnCL_[size_t(i)], QLine(x - 4, y + 4, x + 4, y - 4));
     overlay_->setLine(lnCR_[size_t(i)], QLine(x - 4, y - 4, x + 4, y + 4));
     overlay_->setShapeVisible(lnCL_[size_t(i)], true);
     overlay_->setShapeVisible(lnCR_[size_t(i)], true);
 }
 
-void frmFFT_A::hideCross(int i) {
+void SpectrumMarkerSet::hideCross(int i) {
     if (i < 0 || i > kMaxMarkers) return;
     overlay_->setShapeVisible(lnCL_[size_t(i)], false);
     overlay_->setShapeVisible(lnCR_[size_t(i)], false);
     lblMC_[size_t(i)]->hide();
 }
 
-void frmFFT_A::enableScroll() { HS_->setEnabled(HS_->maximum() > 0); }
+void SpectrumMarkerSet::enableScroll() { w_.HS()->setEnabled(w_.HS()->maximum() > 0); }
 
 // A marker reads the curve shown where it stands: on the linear frequency axis with a dB scale
 // the curve's point that holds the marker's bin, in the span the point drawn at its column,
 // elsewhere (a percent scale, the logarithmic axis) the topmost pixel of the curve's colour in
 // its column. The pending cross, the placing click and every later re-placing read it so, so
 // a marker keeps its level whatever happens to the other markers.
-std::optional<frmFFT_A::MarkerSpot> frmFFT_A::markerSpot(int32_t x, double hz) const {
+std::optional<SpectrumMarkerSet::MarkerSpot> SpectrumMarkerSet::markerSpot(int32_t x, double hz) const {
     const auto& c = cs();
-    const int32_t W = layout_.PlotWidth, H = layout_.PlotHeight;
+    const int32_t W = w_.layout().PlotWidth, H = w_.layout().PlotHeight;
     if (c.st.YLinear == kTrue || (c.st.DrSet == FreqAxis::Log && c.sp.SpanMode != kTrue)) {
-        const std::optional<int32_t> y = CurveRow(picFFT_->image(), x, H, curveColor());
+        const std::optional<int32_t> y = CurveRow(w_.picFFT()->image(), x, H, curveColor());
         if (!y) return std::nullopt;
-        return MarkerSpot{*y, RowLevel(levelAxis(), *y)};
+        return MarkerSpot{*y, RowLevel(w_.cursorTool().levelAxis(), *y)};
     }
     const DbScale db{c.st.ShowdBFS == kTrue, c.sp.PeakdB, c.st.Offset_Log, c.st.PlotRange, H};
     const std::optional<MarkerLevel> m = c.sp.SpanMode == kTrue
@@ -62,15 +90,16 @@ std::optional<frmFFT_A::MarkerSpot> frmFFT_A::markerSpot(int32_t x, double hz) c
 
 // Puts the pending cross (index MarkerCount) on the curve at the mouse's column. A column off
 // the plot or without the curve, or the curve on the top row, changes nothing.
-bool frmFFT_A::SnapMarker() {
+bool SpectrumMarkerSet::SnapMarker() {
     try {
         const auto& ws = cs().ws;
-        const int32_t x = whole(MouseX_);
-        if (x < 0 || x > layout_.PlotWidth) return false;
+        const SpectrumCrosshair& cursor = w_.cursorTool();
+        const int32_t x = whole(cursor.mouseX());
+        if (x < 0 || x > w_.layout().PlotWidth) return false;
         // The frequency as the marker keeps it once placed.
-        const float hz = static_cast<float>(spectrum::CursorFreq(cursorAxis(), MouseX_).hz);
+        const float hz = static_cast<float>(spectrum::CursorFreq(cursor.cursorAxis(), cursor.mouseX()).hz);
         const std::optional<MarkerSpot> spot = markerSpot(x, hz);
-        if (!spot || spot->y <= 0 || spot->y > layout_.PlotHeight) return false;
+        if (!spot || spot->y <= 0 || spot->y > w_.layout().PlotHeight) return false;
         const int32_t row = spot->y;
         snapped_ = true;
         SnapY_ = static_cast<float>(row);
@@ -94,12 +123,13 @@ bool frmFFT_A::SnapMarker() {
 
 // A left click in placing mode: the pending cross becomes the next marker when it sits on
 // the curve. False when the click met the 20-marker cap (placing mode ends, no readout).
-bool frmFFT_A::placeMarker() {
+bool SpectrumMarkerSet::placeMarker() {
     auto& c = cs();
     auto& ws = c.ws;
-    HS_->setEnabled(false);
+    SpectrumCrosshair& cursor = w_.cursorTool();
+    w_.HS()->setEnabled(false);
     // Off the plot there is no frequency to keep.
-    if (!CursorFreq()) return true;
+    if (!cursor.CursorFreq()) return true;
     const bool found = SnapMarker();
     for (int i = 0; i <= std::min<int32_t>(ws.MarkerCount, kMaxMarkers); ++i)
         overlay_->setShapeVisible(SelM_[size_t(i)], false);
@@ -111,41 +141,40 @@ bool frmFFT_A::placeMarker() {
         return false;
     }
     const int i = ws.MarkerCount;
-    const int32_t x = whole(MouseX_);
+    const int32_t x = whole(cursor.mouseX());
     QLabel* n = lblMC_[size_t(i)];
     n->move(kPlotBorder + x + 4, kPlotBorder + whole(SnapY_ - 4) - n->height());
 
     // The row of the list: the frequency as the readout shows it and the level the marker
     // reads on the curve, the same level every later re-placing finds.
-    ReadoutHz_ = static_cast<float>(cursor_.hz);
-    lblTime_ = CursorFreqNumber(cursor_);
+    cursor.takeReadout();
     MarkerEntry e;
-    e.hz = Val(lblTime_) * UnitFactor(cursor_.unit);
+    e.hz = Val(cursor.readoutNumber()) * UnitFactor(cursor.cursor().unit);
     e.levelText = NumText(SnapLevel_);
     e.x = x;
     e.y = SnapYInt_;
-    ws.FrUnit = "( " + cursor_.unit + " )";
+    ws.FrUnit = "( " + cursor.cursor().unit + " )";
     if (dlgMarkers* l = markerList()) {
         l->AddPlaced(e, e.levelText);
         l->activateWindow();
     }
     const bool byFreq = PositionIsFrequency(c.st.DrSet, c.sp.SpanMode == kTrue);
     if (ws.MarkerPos.size() < size_t(i) + 1) ws.MarkerPos.resize(size_t(i) + 1, 0.0);
-    ws.MarkerPos[size_t(i)] = MarkerPosition(byFreq, ReadoutHz_, MouseX_, layout_.PlotWidth);
+    ws.MarkerPos[size_t(i)] = MarkerPosition(byFreq, cursor.readoutHz(), cursor.mouseX(), w_.layout().PlotWidth);
     ws.MarkerCount = i + 1;
     if (ws.MarkerCount <= kMaxMarkers) lblMC_[size_t(ws.MarkerCount)]->hide();
-    crosshair_->setLineVisible(0, false);
-    crosshair_->setLineVisible(1, false);
+    cursor.lines()->setLineVisible(0, false);
+    cursor.lines()->setLineVisible(1, false);
     return true;
 }
 
-void frmFFT_A::NyttPosY() {
+void SpectrumMarkerSet::NyttPosY() {
     auto& c = cs();
     if (c.ws.MarkersFixed == kTrue) return;
     for (int i = 0; i <= kMaxMarkers; ++i) hideCross(i);
     dlgMarkers* l = markerList();
     const bool byFreq = PositionIsFrequency(c.st.DrSet, c.sp.SpanMode == kTrue);
-    const int32_t W = layout_.PlotWidth;
+    const int32_t W = w_.layout().PlotWidth;
     const int n = std::min<int>({c.ws.MarkerCount, static_cast<int>(c.ws.MarkerPos.size()), kMaxMarkers});
     for (int i = 0; i < n; ++i) {
         MarkerEntry* e = l && size_t(i) < l->table().size() ? &l->table()[size_t(i)] : nullptr;
@@ -153,7 +182,7 @@ void frmFFT_A::NyttPosY() {
         // A marker whose place lies beyond the range shown, or where the curve has no point,
         // is not drawn; it comes back when a later curve has it.
         // Frequencies map onto the drawing area as the curve and the readout do.
-        const std::optional<int32_t> x = MarkerColumn(P, byFreq, byFreq ? picFFT_->innerWidth() : W, c.sp.MaxFreq);
+        const std::optional<int32_t> x = MarkerColumn(P, byFreq, byFreq ? w_.picFFT()->innerWidth() : W, c.sp.MaxFreq);
         const std::optional<MarkerSpot> spot = x ? markerSpot(*x, P) : std::nullopt;
         if (!spot) {
             if (e) e->shown = false;
@@ -178,7 +207,7 @@ void frmFFT_A::NyttPosY() {
 }
 
 // The crosses where the list last put them (the markers are fixed and do not follow the curve).
-void frmFFT_A::redrawMarkersFromList() {
+void SpectrumMarkerSet::redrawMarkersFromList() {
     for (int i = 0; i <= kMaxMarkers; ++i) hideCross(i);
     dlgMarkers* l = markerList();
     if (!l) return;
@@ -195,24 +224,24 @@ void frmFFT_A::redrawMarkersFromList() {
     }
 }
 
-void frmFFT_A::MarkerModeOn() {
+void SpectrumMarkerSet::MarkerModeOn() {
     cs().ws.MarkerMode = kTrue;
-    HS_->setEnabled(false);
+    w_.HS()->setEnabled(false);
 }
 
-void frmFFT_A::LeavePlacing() {
+void SpectrumMarkerSet::LeavePlacing() {
     auto& ws = cs().ws;
     ws.MarkerMode = kFalse;
     hideCross(ws.MarkerCount);
     enableScroll();
 }
 
-void frmFFT_A::ExitMarkerMode() {
+void SpectrumMarkerSet::ExitMarkerMode() {
     LeavePlacing();
     if (cs().ws.MarkerCount <= 0) NoMarkers();
 }
 
-void frmFFT_A::DeleteMarker() {
+void SpectrumMarkerSet::DeleteMarker() {
     auto& ws = cs().ws;
     try {
         const int s = ws.SelMarker;
@@ -238,7 +267,7 @@ void frmFFT_A::DeleteMarker() {
     }
 }
 
-void frmFFT_A::ClearMarkers() {
+void SpectrumMarkerSet::ClearMarkers() {
     for (int i = 0; i <= kMaxMarkers; ++i) {
         hideCross(i);
         overlay_->setShapeVisible(SelM_[size_t(i)], false);
@@ -248,7 +277,7 @@ void frmFFT_A::ClearMarkers() {
     enableScroll();
 }
 
-void frmFFT_A::ShowSelMarker() {
+void SpectrumMarkerSet::ShowSelMarker() {
     const int sel = cs().ws.SelMarker;
     for (size_t i = 0; i <= kMaxMarkers; ++i) overlay_->setShapeVisible(SelM_[i], false);
     if (sel >= 1 && sel <= kMaxMarkers + 1) overlay_->setShapeVisible(SelM_[size_t(sel - 1)], true);

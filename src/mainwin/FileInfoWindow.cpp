@@ -3,15 +3,14 @@
 #include <QFont>
 #include <QLabel>
 #include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
+#include <cstdint>
+#include <optional>
 
 #include "core/CommonSettings.h"
 #include "import/FileInfo.h"
-#include "mainwin/ImportRoad.h"
 #include "mainwin/MainWindow.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/common/OverPlot.h"
 
 namespace tq {
 
@@ -80,14 +79,9 @@ void FileInfoWindow::Form_Load() {
     if (main) {
         // Twips relative to the main window's top-left corner.
         int left = 2760, top = 3750;
-        QMdiSubWindow* spectrum = cs().ws.SpOpen ? viewWindow(View::Spectrum) : nullptr;
-        auto* view = spectrum ? qobject_cast<spectrum::frmFFT_A*>(spectrum->widget()) : nullptr;
-        QWidget* plot = view ? static_cast<QWidget*>(view->picFFT()) : nullptr;
-        if (plot) {
-            const QPoint plotPos = plot->mapTo(spectrum, QPoint(0, 0));
-            const FileInfoPlace p = FileInfoPlacement(
-                spectrum->x() * kTwips, spectrum->y() * kTwips, plotPos.x(), plotPos.y(), plot->width(), kWidth,
-                kHeight, main->height() * kTwips, cs().ws.FormTopOffset);
+        if (const std::optional<views::PlotPlace> plot = views::plotPlaceOf(View::Spectrum)) {
+            const FileInfoPlace p =
+                FileInfoPlacement(*plot, kWidth, kHeight, main->height() * kTwips, cs().ws.FormTopOffset);
             left = p.left;
             top = p.top;
         }
@@ -106,15 +100,12 @@ void ShowFileInfo() {
     w.exec();
 }
 
-FileInfoPlace FileInfoPlacement(int spectrumLeft, int spectrumTop, int plotLeftPx, int plotTopPx,
-                                int plotWidthPx, int width, int height, int mainHeight, int formTopOffset) {
+FileInfoPlace FileInfoPlacement(const views::PlotPlace& plot, int width, int height, int mainHeight,
+                                int formTopOffset) {
+    const views::TwipsPoint at = views::OverPlot(plot, width, formTopOffset);
     FileInfoPlace p;
-    const int64_t x = static_cast<int64_t>(spectrumLeft) + (static_cast<int64_t>(plotLeftPx) + plotWidthPx) * kTwips -
-                      width + 100;
-    p.left = x < 0 ? 20 : static_cast<int>(x);
-    const int64_t y =
-        static_cast<int64_t>(spectrumTop) + formTopOffset + static_cast<int64_t>(plotTopPx) * kTwips + 100;
-    p.top = height + y < mainHeight ? static_cast<int>(y) : formTopOffset + 100;
+    p.left = at.left;
+    p.top = int64_t(height) + at.top < mainHeight ? at.top : formTopOffset + 100;
     return p;
 }
 

@@ -4,6 +4,8 @@
 // that the reader of its kind found; it changes nothing.
 #include <QDialog>
 
+#include "views/common/OverPlot.h"
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -27,15 +29,16 @@ private:
 // Shows the window modally, owned by the main window (a new window at every opening).
 void ShowFileInfo();
 
-// Where the window opens over the Spectrum window's plot (all in twips but the plot's
-// position and width, which are pixels of the Spectrum window): its right edge 100 twips
-// right of the plot's right edge (Left 20 when that would be negative), its top 100 twips
-// below the plot's top unless it would then reach below the main window.
+// Where the window opens over the Spectrum window's plot (in twips from the main window's
+// corner): where OverPlot puts a window `width` twips wide (its right edge 100 twips right of
+// the plot's right edge, Left 20 when that would be negative, its top 100 twips below the
+// plot's top), unless it would then reach below the main window (`mainHeight` twips), when
+// its top is 100 twips below FormTopOffset.
 struct FileInfoPlace {
     int left = 0;
     int top = 0;
 };
-FileInfoPlace FileInfoPlacement(int spectrumLeft, int spectrumTop, int plotLeftPx, int plotTopPx,
-                                int plotWidthPx, int width, int height, int mainHeight, int formTopOffset);
+FileInfoPlace FileInfoPlacement(const views::PlotPlace& plot, int width, int height, int mainHeight,
+                                int formTopOffset);
 
 } // namespace tq

@@ -14,7 +14,7 @@ TEST(FileInfoWindow, PlacementOverTheSpectrumPlot) {
     };
     for (const auto& c : cases) {
         const FileInfoPlace p =
-            FileInfoPlacement(c.specLeft, c.specTop, c.plotLeft, c.plotTop, c.plotWidth, 6885, 4275, c.mainHeight, 1200);
+            FileInfoPlacement({c.specLeft, c.specTop, c.plotLeft, c.plotTop, c.plotWidth}, 6885, 4275, c.mainHeight, 1200);
         EXPECT_EQ(p.left, c.left);
         EXPECT_EQ(p.top, c.top);
     }

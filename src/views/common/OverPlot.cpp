@@ -6,9 +6,9 @@
 
 #include "core/CommonSettings.h"
 #include "platform/Ui.h"
-#include "views/oscope/OscopeWindow.h"
-#include "views/phase/PhaseWindow.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/common/PlotCanvas.h"
+#include "views/common/ViewHost.h"
+#include "views/common/ViewWindow.h"
 
 namespace tq::views {
 
@@ -33,21 +33,17 @@ TwipsPoint OverPlot(const PlotPlace& p, int width, int formTopOffset) {
 
 std::optional<PlotPlace> plotPlaceOf(View v) {
     const auto& w = cs().ws;
+    // Only these views have a plot that tools open over.
+    bool open = false;
     switch (v) {
-    case View::Spectrum:
-        if (!w.SpOpen) return std::nullopt;
-        if (auto* s = spectrum::spectrumWindow()) return placeOf(s, s->picFFT());
-        return std::nullopt;
-    case View::Oscope:
-        if (!w.OsOpen) return std::nullopt;
-        if (auto* o = oscope::oscopeWindow()) return placeOf(o, o->picGraph());
-        return std::nullopt;
-    case View::Phase:
-        if (!w.PhOpen) return std::nullopt;
-        if (auto* p = phase::phaseWindow()) return placeOf(p, p->picF());
-        return std::nullopt;
+    case View::Spectrum: open = w.SpOpen != 0; break;
+    case View::Oscope: open = w.OsOpen != 0; break;
+    case View::Phase: open = w.PhOpen != 0; break;
     default: return std::nullopt;
     }
+    ViewWindow* window = open ? openView(v) : nullptr;
+    if (!window) return std::nullopt;
+    return placeOf(window, window->plot());
 }
 
 std::optional<QPoint> OverPlotOnScreen(View v, int widthTw, const QWidget* main) {

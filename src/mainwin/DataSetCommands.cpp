@@ -23,7 +23,7 @@
 #include "views/common/ViewRoutines.h"
 #include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/Waterfalls.h"
 
 namespace tq {

@@ -14,7 +14,7 @@
 #include "views/spectrum/BandFilterDialog.h"
 #include "views/spectrum/FilterSelectDialog.h"
 #include "views/spectrum/WhiteningDialog.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
 

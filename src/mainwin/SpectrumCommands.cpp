@@ -5,7 +5,7 @@
 #include "mainwin/MainWindow.h"
 #include "references/RefStore.h"
 #include "views/spectrum/MarkerListDialog.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
 

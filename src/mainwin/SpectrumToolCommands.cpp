@@ -13,7 +13,7 @@
 #include "views/spectrum/SpanDialog.h"
 #include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/LevelDialog.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
 

@@ -16,7 +16,7 @@
 #include "options/OptionsDialog.h"
 #include "views/common/PlotCanvas.h"
 #include "views/phase/PhaseWindow.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::options {
 

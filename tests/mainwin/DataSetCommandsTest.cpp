@@ -17,7 +17,7 @@
 #include "mainwin/ImportRoad.h"
 #include "platform/ProgressWindow.h"
 #include "support/MainWindowSession.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/FrequencyWaterfallWindow.h"
 
 using namespace tq;

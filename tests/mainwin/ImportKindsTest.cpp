@@ -18,7 +18,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/MainWindowSession.h"
 #include "support/OptionsDialogScript.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 #include "engine/Engine.h"
 
 using namespace tq;

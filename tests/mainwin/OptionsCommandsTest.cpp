@@ -14,7 +14,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/MainWindowSession.h"
 #include "support/OptionsDialogScript.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/Waterfalls.h"
 #include "views/waterfall/FrequencyWaterfallWindow.h"
 #include "views/waterfall/TimeWaterfallWindow.h"

@@ -20,7 +20,7 @@
 #include "views/oscope/VerticalScaleDialog.h"
 #include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 using namespace tq;
 

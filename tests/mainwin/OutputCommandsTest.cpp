@@ -30,7 +30,7 @@
 #include "platform/SystemInfo.h"
 #include "support/MainWindowSession.h"
 #include "views/phase/PhaseWindow.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/Waterfalls.h"
 
 using namespace tq;

@@ -15,7 +15,7 @@
 #include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/SpectrumGeometry.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/Engine.h"
 #include "support/MainWindowSession.h"
 #include "support/SineWorkFile.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
 namespace {

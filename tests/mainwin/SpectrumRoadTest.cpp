@@ -12,7 +12,7 @@
 #include "import/ReaderToolkit.h"
 #include "mainwin/MainWindow.h"
 #include "support/MainWindowSession.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 using namespace tq;
 

@@ -30,7 +30,7 @@
 #include "views/spectrum/AutotuneDialog.h"
 #include "views/spectrum/BandFilterDialog.h"
 #include "views/spectrum/WhiteningDialog.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/Waterfalls.h"
 
 using namespace tq;

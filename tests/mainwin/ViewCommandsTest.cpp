@@ -10,7 +10,7 @@
 #include "views/common/PlotCanvas.h"
 #include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
 namespace {

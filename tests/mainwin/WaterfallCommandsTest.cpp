@@ -11,7 +11,7 @@
 
 #include "core/CommonSettings.h"
 #include "support/MainWindowSession.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/FrequencyWaterfallWindow.h"
 #include "views/waterfall/TimeWaterfallWindow.h"
 

@@ -12,7 +12,7 @@
 #include "views/common/ToolDialog.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
 

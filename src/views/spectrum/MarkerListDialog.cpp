@@ -11,7 +11,7 @@
 #include "core/Notices.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
 

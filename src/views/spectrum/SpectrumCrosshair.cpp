@@ -8,7 +8,7 @@
 #include "views/common/InvertLines.h"
 #include "views/common/ViewRoutines.h"
 #include "views/spectrum/SpectrumMarkerSet.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
 

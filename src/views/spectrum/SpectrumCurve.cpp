@@ -2,7 +2,7 @@
 
 #include "core/CommonSettings.h"
 #include "views/spectrum/SpectrumRefPlot.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
 

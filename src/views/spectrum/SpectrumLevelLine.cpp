@@ -5,7 +5,7 @@
 #include "core/CommonSettings.h"
 #include "views/common/OverlayShapes.h"
 #include "views/common/ViewRoutines.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
 

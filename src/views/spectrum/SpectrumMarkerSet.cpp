@@ -14,7 +14,7 @@
 #include "views/spectrum/SpanSetup.h"
 #include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/SpectrumCrosshair.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
 

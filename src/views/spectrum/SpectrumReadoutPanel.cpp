@@ -5,7 +5,7 @@
 #include "core/CommonSettings.h"
 #include "engine/Measurements.h"
 #include "views/spectrum/SpectrumReadouts.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
 

@@ -1,7 +1,7 @@
 #include "views/spectrum/SpectrumRefPlot.h"
 
 #include "core/CommonSettings.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
 

@@ -1,7 +1,7 @@
 #include "views/spectrum/ToolViews.h"
 
 #include "views/common/ViewRoutines.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
 

@@ -17,7 +17,7 @@
 #include "support/TempFolder.h"
 #include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 using namespace tq;
 

@@ -30,7 +30,7 @@
 #include "views/spectrum/SpanDialog.h"
 #include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/LevelDialog.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 using namespace tq;
 using namespace tq::spectrum;

@@ -22,7 +22,7 @@
 #include "views/common/LabelDrag.h"
 #include "views/common/Raster.h"
 #include "views/common/ViewRoutines.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 using namespace tq;
 using namespace tq::spectrum;

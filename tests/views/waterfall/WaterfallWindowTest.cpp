@@ -23,7 +23,7 @@
 #include "support/TempFolder.h"
 #include "support/ViewCanvas.h"
 #include "views/common/InvertLines.h"
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/ColourIndex.h"
 #include "views/waterfall/PaletteBitmaps.h"
 #include "views/waterfall/Waterfalls.h"

@@ -1,4 +1,4 @@
-#include "views/spectrum/frmFFT_A.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 #include <QEvent>
 #include <QLabel>

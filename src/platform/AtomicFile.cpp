@@ -214,52 +214,51 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, Flush flush
     return ok;
 }
 
+namespace {
+bool isTempTail(std::string_view tail) {
+    if (tail.size() != kTempTail) return false;
+    for (const char c : tail)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Removes the regular files of folder (not of the folders below it) whose names `match` takes
+// and, with onlyEmpty, that hold nothing.
+template <class Match>
+void removeFilesNamed(const std::string& folder, const Match& match, bool onlyEmpty) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(d))
+        if (match(std::string_view(e->d_name))) found.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : found) {
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (!onlyEmpty || st.st_size == 0))
+            ::unlink(path.c_str());
+    }
+}
+} // namespace
+
 bool IsLeftoverTemporary(const std::string& fileName) {
     const size_t mark = std::strlen(kTempMark);
     if (fileName.size() < 2 + mark + kTempTail || fileName[0] != '.') return false;
     const size_t at = fileName.size() - kTempTail - mark;
-    if (fileName.compare(at, mark, kTempMark) != 0) return false;
-    for (size_t i = fileName.size() - kTempTail; i < fileName.size(); ++i) {
-        const char c = fileName[i];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
+    return fileName.compare(at, mark, kTempMark) == 0 &&
+           isTempTail(std::string_view(fileName).substr(fileName.size() - kTempTail));
 }
 
 void RemoveLeftoverTemporaries(const std::string& folder) {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return;
-    std::vector<std::string> found;
-    while (const dirent* e = ::readdir(d))
-        if (IsLeftoverTemporary(e->d_name)) found.emplace_back(e->d_name);
-    ::closedir(d);
-    for (const std::string& name : found) {
-        const std::string path = folder + "/" + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
-    }
+    removeFilesNamed(folder, [](std::string_view name) { return IsLeftoverTemporary(std::string(name)); }, false);
 }
 
 void RemoveOldEmptyTemporaries(const std::string& folder, const std::string& target) {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return;
     const auto isOld = [&](std::string_view name) {
-        if (name.size() != target.size() + 1 + kTempTail || name.substr(0, target.size()) != target ||
-            name[target.size()] != '.')
-            return false;
-        for (const char c : name.substr(target.size() + 1))
-            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-        return true;
+        return name.size() > target.size() + 1 && name.substr(0, target.size()) == target &&
+               name[target.size()] == '.' && isTempTail(name.substr(target.size() + 1));
     };
-    std::vector<std::string> found;
-    while (const dirent* e = ::readdir(d))
-        if (isOld(e->d_name)) found.emplace_back(e->d_name);
-    ::closedir(d);
-    for (const std::string& name : found) {
-        const std::string path = folder + "/" + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) ::unlink(path.c_str());
-    }
+    removeFilesNamed(folder, isOld, true);
 }
 
 void UseUnnamedFiles(bool on) { g_unnamed.store(on); }

@@ -109,7 +109,12 @@ bool WorkFileWriter::begin(const std::string& path, bool workFile) {
     path_ = path;
     written_ = 0;
     buf_.clear();   // grows up to one block as it fills: a small file costs no 1 MiB buffer
-    if (workFile_) WorkFileChanged();
+    if (workFile_) {
+        WorkFileChanged();
+        // The shared reader lets go of the file it holds now, so that a file this one replaces
+        // is freed as it is replaced, not at the next read of the new one.
+        tq::workFile().close();
+    }
     ok_ = file_.open(path);
     return ok_ || failed();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Codes.h"
+#include "core/PhaseArray.h"
 
 namespace tq {
 
@@ -170,7 +171,7 @@ struct Spectrum {
     std::vector<float> TimeData2;   // the same for the time waterfall's entering trace
     std::vector<float> SpMag;       // 0 .. 2N: magnitude of bin b in sample units
     std::vector<float> SpMag2;      // the frequency waterfall's entering trace
-    std::vector<float> SpPhase;     // 0 .. N: index k holds the phase of bin k-1, degrees
+    PhaseArray SpPhase;             // 0 .. N: index k holds the phase of bin k-1, degrees
     std::vector<float> SpDisplay;   // 0 .. NoBins: SpMag linear, or dB re FullScale
     std::vector<float> SpDisplay2;  // the frequency waterfall's entering trace
     std::vector<float> PeakHold;    // 0 .. NoBins: held maxima, kept across traces

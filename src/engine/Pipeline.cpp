@@ -169,9 +169,9 @@ void filterTransform(float* re, float* im, int32_t N, const Handles& h, bool com
 }
 
 // SpPhase made anew with n1 zeros, but for the elements 1 .. written that the phases of this
-// run write.
+// run write. Phases of an earlier run still waiting are not computed.
 void freshPhases(size_t n1, size_t written) {
-    std::vector<float>& ph = cs().sp.SpPhase;
+    std::vector<float>& ph = cs().sp.SpPhase.overwrite();
     if (ph.size() != n1) {
         ph.assign(n1, 0.0f);
         return;
@@ -310,7 +310,8 @@ bool computeCurrentTrace() {
     freshPhases(n1, size_t(sp.PhaseCount));
     // A run that ends early leaves the phases made anew: all zeros.
     auto fail = [&] {
-        std::fill(sp.SpPhase.begin(), sp.SpPhase.end(), 0.0f);
+        std::vector<float>& ph = sp.SpPhase.overwrite();
+        std::fill(ph.begin(), ph.end(), 0.0f);
         return false;
     };
     ensureSize(sp.SpMag, 2 * size_t(N) + 1);
@@ -375,11 +376,11 @@ bool computeCurrentTrace() {
     CreatedBArray();
 
     // A whitening pass in the display step has just taken these phases of the buffers as they
-    // are now; they are not taken twice.
+    // are now; they are not taken twice. They are computed when something reads them.
     if (!sp.WhiteDone) {
         const size_t phaseEnd = std::min({size_t(sp.PhaseCount) + 1, eb.FFTBuf.size(), eb.FFTIm.size()});
-        ensureSize(sp.SpPhase, phaseEnd);
-        if (phaseEnd > 1) phasesDeg(eb.FFTBuf.data(), eb.FFTIm.data(), sp.SpPhase.data(), int32_t(phaseEnd - 1));
+        if (phaseEnd > 1) sp.SpPhase.computeLater(eb.FFTBuf.data(), eb.FFTIm.data(), int32_t(phaseEnd - 1), phasesDeg);
+        else if (sp.SpPhase.size() < phaseEnd) sp.SpPhase.overwrite().resize(phaseEnd, 0.0f);
     }
 
     if (sp.GainOn) {
@@ -443,7 +444,7 @@ bool FyllSpAver() {
 
     freshPhases(n1, size_t(sp.PhaseCount));
     const int32_t phases = int32_t(std::min({size_t(sp.PhaseCount), eb.FFTBuf.size() - 1, eb.FFTIm.size() - 1}));
-    if (phases > 0) phasesDegAver(eb.FFTBuf.data(), eb.FFTIm.data(), sp.SpPhase.data(), phases);
+    if (phases > 0) sp.SpPhase.computeLater(eb.FFTBuf.data(), eb.FFTIm.data(), phases, phasesDegAver);
 
     CreatedBArray();
     // The gain comes last, as in the single-trace run: a whitened group (which CreatedBArray

@@ -190,8 +190,8 @@ void WhiteFFT() {
     sp.WhiteDone = kTrue;
     CreatedBArray();
     const size_t phaseEnd = std::min({size_t(std::max(sp.PhaseCount, 0)) + 1, eb.FFTBuf.size(), eb.FFTIm.size()});
-    ensureSize(sp.SpPhase, phaseEnd);
-    if (phaseEnd > 1) phasesDeg(eb.FFTBuf.data(), eb.FFTIm.data(), sp.SpPhase.data(), int32_t(phaseEnd - 1));
+    if (phaseEnd > 1) sp.SpPhase.computeLater(eb.FFTBuf.data(), eb.FFTIm.data(), int32_t(phaseEnd - 1), phasesDeg);
+    else if (sp.SpPhase.size() < phaseEnd) sp.SpPhase.edit().resize(phaseEnd, 0.0f);
 }
 
 } // namespace

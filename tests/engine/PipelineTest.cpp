@@ -45,6 +45,26 @@ TEST(EngineMath, Log10Table) {
     EXPECT_TRUE(std::isnan(Log10(-1.0)));
 }
 
+// The phases of a step are computed when something reads them, from the spectrum of that step:
+// the engine's buffers may hold other data by then.
+TEST_F(EngineTest, PhasesReadLaterAreThoseOfTheirStep) {
+    load(4, 256, [](int t, int i) { return float(std::sin(0.05 * (t + 1) * i) + 0.01 * (i % 7)); }, 7);
+    auto& c = cs();
+    for (FftMode mode : {FftMode::SingleTrace, FftMode::Average}) {
+        SCOPED_TRACE(int(mode));
+        c.st.ModeFFT = mode;
+        c.st.AverVal = 2;
+        ASSERT_TRUE(compute(1));
+        const std::vector<float> atTheStep = c.sp.SpPhase;
+        ASSERT_TRUE(compute(0));
+        ASSERT_TRUE(compute(1));
+        EXPECT_TRUE(c.sp.SpPhase.waiting());   // nothing has read them yet
+        c.ct.TracePos = 1 + 2 * 4 * 256;
+        ASSERT_TRUE(LoadCurrentData());         // the transform buffers hold trace 2 now
+        EXPECT_EQ(static_cast<const std::vector<float>&>(c.sp.SpPhase), atTheStep);
+    }
+}
+
 TEST_F(EngineTest, ConstantTraceDoublesBinZero) {
     // Bin 0 is doubled like every other bin; a negative real part with an imaginary part of
     // exactly 0 has the phase +180, not -180.

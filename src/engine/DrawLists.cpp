@@ -30,6 +30,12 @@ public:
         table_ = table.data();
     }
     float operator()(size_t bin) const { return bin == 0 ? zero_ : table_[bin]; }
+    // The logarithms of bins 0 .. count-1 into out.
+    void firstBins(size_t count, float* out) const {
+        if (count == 0) return;
+        out[0] = zero_;
+        std::copy(table_ + 1, table_ + count, out + 1);
+    }
 
 private:
     float zero_;
@@ -161,11 +167,22 @@ void GenDraw() {
 
     static std::vector<int32_t> best;
     auto build = [&](const std::vector<float>& display, std::vector<float>& amp, std::vector<float>& logx) {
-        amp.assign(size_t(std::max(groups, 1)), 0.0f);
-        logx.assign(size_t(std::max(groups, 1)), 0.0f);
+        // Groups 0 .. usable-1 are written below, the rest of the list is 0.
+        const size_t points = size_t(std::max(groups, 1));
         const int32_t usable = spectrumBins(display) < bins ? spectrumBins(display) / step : groups;
+        const size_t written = size_t(std::max(usable, 0));
+        for (std::vector<float>* list : {&amp, &logx}) {
+            list->resize(points);
+            std::fill(list->begin() + std::ptrdiff_t(std::min(written, points)), list->end(), 0.0f);
+        }
         const BinLogs binLog(size_t(usable) * size_t(step));
-        best.resize(size_t(std::max(usable, 0)));
+        if (step == 1) {
+            // Every bin is a group of its own.
+            std::copy(display.begin(), display.begin() + std::ptrdiff_t(written), amp.begin());
+            binLog.firstBins(written, logx.data());
+            return;
+        }
+        best.resize(written);
         groupMaxima(display.data(), step, usable, best.data());
         for (int32_t g = 0; g < usable; ++g) {
             const size_t m = size_t(best[size_t(g)]);

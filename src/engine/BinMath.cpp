@@ -41,20 +41,40 @@ void magnitudesPlain(const float* re, const float* im, int32_t b, int32_t bins, 
         out[b] = static_cast<float>(2.0 * std::sqrt(double(re[b]) * re[b] + double(im[b]) * im[b]) / g);
 }
 
-// The same operations several bins at a time (the square root of a sum of squares needs none of
-// the library's error handling, which keeps the compiler from doing this itself). Every step is
-// one correctly rounded operation per bin, so the values are those of the plain loop.
+// Several bins at a time. The sum of squares is the plain loop's (each square is exact in double
+// precision); its square root comes from the processor's estimate of the reciprocal root, made
+// good to better than 2^-48 by two Newton steps, and times 2/g. The plain loop's value lies
+// within 2^-39 of that (its root and its division are correctly rounded): where both ends of
+// that band round to the same single value, it is the plain loop's value too. The other bins (a
+// band across a rounding boundary, a zero, an odd value) take the plain loop.
 TQ_AVX512 void magnitudesAvx512(const float* re, const float* im, int32_t bins, double g, float* out) {
     // The zero-masked forms, whose unused lanes are zeros rather than undefined.
-    const __m512d two = _mm512_set1_pd(2.0), gain = _mm512_set1_pd(g);
+    const __m512d scale = _mm512_set1_pd(2.0 / g);
+    const __m512d half = _mm512_set1_pd(0.5), threeHalves = _mm512_set1_pd(1.5);
+    const __m512d band = _mm512_set1_pd(0x1p-39), zero = _mm512_setzero_pd();
+    const __m512d huge = _mm512_set1_pd(0x1p1000);
+    const __m512i absMask = _mm512_set1_epi64(0x7fffffffffffffffLL);
     int32_t b = 0;
     for (; b + 8 <= bins; b += 8) {
         const __m512d r = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(re + b));
         const __m512d i = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(im + b));
-        const __m512d m = _mm512_div_pd(
-            _mm512_mul_pd(two, _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(_mm512_mul_pd(r, r), _mm512_mul_pd(i, i)))),
-            gain);
-        _mm256_storeu_ps(out + b, _mm512_maskz_cvtpd_ps(0xFF, m));
+        const __m512d s = _mm512_add_pd(_mm512_mul_pd(r, r), _mm512_mul_pd(i, i));
+        // Positive, finite sums only (NaN compares false).
+        __mmask8 ok = _mm512_cmp_pd_mask(s, zero, _CMP_GT_OQ) & _mm512_cmp_pd_mask(s, huge, _CMP_LT_OQ);
+        __m512d y = _mm512_maskz_rsqrt14_pd(0xFF, s);
+        for (int step = 0; step < 2; ++step) {
+            const __m512d t = _mm512_mul_pd(_mm512_mul_pd(s, y), y);
+            y = _mm512_mul_pd(y, _mm512_fnmadd_pd(half, t, threeHalves));
+        }
+        const __m512d m = _mm512_mul_pd(_mm512_mul_pd(s, y), scale);
+        const __m512d d = _mm512_mul_pd(_mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(m), absMask)), band);
+        const __m256 lo = _mm512_maskz_cvtpd_ps(0xFF, _mm512_sub_pd(m, d));
+        const __m256 hi = _mm512_maskz_cvtpd_ps(0xFF, _mm512_add_pd(m, d));
+        ok &= _mm256_cmp_epi32_mask(_mm256_castps_si256(lo), _mm256_castps_si256(hi), _MM_CMPINT_EQ);
+        _mm256_storeu_ps(out + b, lo);
+        if (ok != 0xFF)
+            for (int j = 0; j < 8; ++j)
+                if (!(ok >> j & 1)) magnitudesPlain(re, im, b + j, b + j + 1, g, out);
     }
     magnitudesPlain(re, im, b, bins, g, out);
 }

@@ -68,7 +68,7 @@ TEST(BinMath, PhasesMatchThePlainArctangentBitForBit) {
 TEST(BinMath, MagnitudesMatchThePlainFormulaBitForBit) {
     const std::vector<float> v = binValues();
     std::vector<float> re(v.begin(), v.end()), im(v.rbegin(), v.rend());
-    for (float gain : {1.0f, 0.42f, 0.28f}) {
+    for (float gain : {1.0f, 0.5f, 0.42f, 0.28f, 0.35875f}) {
         resetCommonSettings();
         cs().sp.WinGain = gain;
         forEveryRegisterWidth([&] {

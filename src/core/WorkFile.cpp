@@ -38,7 +38,8 @@ void WorkFileReader::close() {
     path_.clear();
     size_ = 0;
     blockLen_ = 0;
-    block_ = {};
+    block_.reset();
+    blockCapacity_ = 0;
 }
 
 bool WorkFileReader::ensureOpen() {
@@ -79,9 +80,14 @@ bool WorkFileReader::fill(int64_t offset, int64_t bytes) {
     const int64_t start = offset - offset % kBlock;
     const int64_t end = std::min(size_, std::max(start + kBlock, offset + bytes));
     blockLen_ = 0;
-    block_.resize(size_t(end - start));
+    if (end - start > blockCapacity_) {
+        // Whole samples, so that a trace read in place is an array of them; nothing is filled
+        // that the read writes next.
+        block_.reset(new float[size_t((end - start + 3) / 4)]);
+        blockCapacity_ = (end - start + 3) / 4 * 4;
+    }
     int64_t got = 0;
-    if (!readDirect(start, block_.data(), end - start, got)) return false;
+    if (!readDirect(start, blockBytes(), end - start, got)) return false;
     blockStart_ = start;
     blockLen_ = got;
     return true;
@@ -107,7 +113,7 @@ int64_t WorkFileReader::readSamples(int64_t offset, float* dst, int64_t n) {
         if (offset < blockStart_ || offset + avail > blockStart_ + blockLen_) ok = fill(offset, avail);
         if (ok) {
             got = std::clamp<int64_t>(blockStart_ + blockLen_ - offset, 0, avail);
-            std::memcpy(out, block_.data() + (offset - blockStart_), size_t(got));
+            std::memcpy(out, blockBytes() + (offset - blockStart_), size_t(got));
         }
     }
     if (!ok) {
@@ -119,6 +125,16 @@ int64_t WorkFileReader::readSamples(int64_t offset, float* dst, int64_t n) {
 
 int32_t WorkFileReader::readAt(int64_t pos, float* dst, int32_t n) {
     return int32_t(readSamples(pos < 1 ? -1 : pos - 1, dst, n));
+}
+
+const float* WorkFileReader::viewAt(int64_t pos, int32_t n) {
+    if (!readAhead_ || n <= 0 || pos < 1 || (pos - 1) % 4 != 0 || !ensureOpen()) return nullptr;
+    const int64_t offset = pos - 1, bytes = 4 * int64_t(n);
+    if (bytes >= kBlock || offset > size_ - bytes) return nullptr;
+    if (offset < blockStart_ || offset + bytes > blockStart_ + blockLen_) {
+        if (!fill(offset, bytes) || offset + bytes > blockStart_ + blockLen_) return nullptr;
+    }
+    return block_.get() + (offset - blockStart_) / 4;
 }
 
 int32_t WorkFileReader::readTrace(int64_t t, float* dst, int32_t n) {

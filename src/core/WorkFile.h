@@ -8,6 +8,7 @@
 // is done (the work-file writer of the readers and KillTempFile do); every reader then drops
 // what it holds and opens the file again at its next read.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ public:
 
     // The trace of n samples at the 1-based byte position pos, as TracePos holds it.
     int32_t readAt(int64_t pos, float* dst, int32_t n);
+    // The trace of n samples at the 1-based byte position pos, read in place: a pointer into the
+    // block the reader has read ahead (read first when needed), valid until the next read or
+    // close. Null where the trace is not wholly inside the file, lies at a byte position that is
+    // no multiple of 4 or does not fit a block, and on a reader without read-ahead: readAt gives
+    // it then.
+    const float* viewAt(int64_t pos, int32_t n);
     // Trace t of a file of traces of n samples.
     int32_t readTrace(int64_t t, float* dst, int32_t n);
     // Traces first .. first+count-1 of n samples each into dst[0 .. count·n-1], in one go.
@@ -56,7 +63,9 @@ private:
     std::string path_;
     uint64_t generation_ = 0;
     int64_t size_ = 0;
-    std::vector<char> block_;
+    char* blockBytes() { return reinterpret_cast<char*>(block_.get()); }
+    std::unique_ptr<float[]> block_;   // the block read ahead, as samples
+    int64_t blockCapacity_ = 0;        // bytes block_ can hold
     int64_t blockStart_ = 0;
     int64_t blockLen_ = 0;
     bool readAhead_ = true;

@@ -88,7 +88,8 @@ void GenDrawSpan_Ref();
 // ---- Buffers the time waterfall and the whitening share with the pipeline ---------------
 
 // Transform buffers: position n (1..N) holds sample n before a forward transform and bin n-1
-// after it; position 0 is not used.
+// after it; position 0 is not used. The current trace's transform without the band filter holds
+// only the bins its magnitudes and phases take, 0 .. NoBins-1.
 struct EngineBuffers {
     std::vector<float> FFTBuf, FFTIm;     // current trace (or Average-mode group)
     std::vector<float> FFTBuf2, FFTIm2;   // the frequency waterfall's entering trace

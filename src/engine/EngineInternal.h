@@ -26,6 +26,13 @@ void ensureWinGain();
 // timeCopy (when not null) taken before or after the weighting as TimeWindowed says.
 void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy);
 
+// The weights of FFT_Window for buffer positions 1..N (kept between traces; valid until the
+// window or N changes), or null when the window weighs nothing.
+const float* windowWeights(int32_t N);
+// What windowBuffer leaves in timeCopy for a buffer holding `trace`, without weighing a buffer
+// (w from windowWeights).
+void timeCopyOf(const float* trace, const float* w, int32_t N, std::vector<float>& timeCopy);
+
 // windowBuffer for loops over many traces and for worker threads: FFT_Window, TimeWindowed
 // and the weights of length N taken once, when it is made (on the main thread).
 class WindowSteps {

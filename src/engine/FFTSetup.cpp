@@ -155,6 +155,23 @@ void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy) {
     if (timeWindowed == 1) copy();
 }
 
+const float* windowWeights(int32_t N) {
+    const int code = effectiveWindow();
+    if (N < 1 || !weighted(code)) return nullptr;
+    return weights(code, N, 1, N).data();
+}
+
+void timeCopyOf(const float* trace, const float* w, int32_t N, std::vector<float>& timeCopy) {
+    if (N < 1) return;
+    const int16_t timeWindowed = cs().st.TimeWindowed;
+    if (timeWindowed != 0 && w && timeWindowed != 1) return;   // no copy, as windowBuffer makes none
+    if (timeCopy.size() < size_t(N)) timeCopy.resize(size_t(N), 0.0f);
+    if (timeWindowed == 1 && w)
+        for (int32_t i = 0; i < N; ++i) timeCopy[size_t(i)] = trace[i] * w[i];
+    else
+        std::memcpy(timeCopy.data(), trace, sizeof(float) * size_t(N));
+}
+
 WindowSteps::WindowSteps(int32_t N) : n_(std::max<int32_t>(N, 0)), timeWindowed_(cs().st.TimeWindowed) {
     const int code = effectiveWindow();
     if (n_ >= 1 && weighted(code)) w_ = weights(code, n_, 1, n_);

@@ -20,6 +20,7 @@ using platform::EoFFT;
 using platform::EoFFTClose;
 using platform::EoFFTInit;
 using platform::EoFFTReal;
+using platform::EoFFTRealWeighted;
 
 namespace engine_detail {
 
@@ -316,8 +317,15 @@ bool computeCurrentTrace() {
     };
     ensureSize(sp.SpMag, 2 * size_t(N) + 1);
 
-    if (workFile().readAt(c.ct.TracePos, eb.FFTBuf.data() + 1, N) < 0) return fail();
-    WindowTrace();
+    // The trace is read in place where the reader holds it whole, and weighed on its way into
+    // the transform below.
+    const float* inPlace = workFile().viewAt(c.ct.TracePos, N);
+    if (inPlace) {
+        timeCopyOf(inPlace, windowWeights(N), N, sp.TimeData);
+    } else {
+        if (workFile().readAt(c.ct.TracePos, eb.FFTBuf.data() + 1, N) < 0) return fail();
+        WindowTrace();
+    }
 
     const bool freqEnter = sp.ScrollBack && sp.BottenScan > 0;
     const bool timeEnter = sp.TimeScrollBack && sp.TimeBottenTrace > 0;
@@ -331,7 +339,13 @@ bool computeCurrentTrace() {
         // The traces are real: their transforms need no imaginary parts filled with zeros.
         Handles h;
         h.fwd = EoFFTInit(N, platform::kFFTForward);
-        EoFFTReal(h.fwd, eb.FFTBuf.data() + 1, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
+        if (inPlace) {
+            // Without the band filter only the bins the magnitudes and phases take are written.
+            const int32_t bins = sp.BoxFilterOn ? N : std::min(sp.NoBins, N);
+            EoFFTRealWeighted(h.fwd, inPlace, windowWeights(N), eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, bins);
+        } else {
+            EoFFTReal(h.fwd, eb.FFTBuf.data() + 1, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
+        }
         h.inv = EoFFTInit(N, platform::kFFTInverse);
 
         if (freqEnter) {

@@ -203,6 +203,25 @@ public:
         out(re, im);
     }
 
+    __attribute__((target_clones("avx512f", "avx2", "default"))) void runRealWeighted(const float* x, const float* w,
+                                                                                      float* re, float* im,
+                                                                                      int32_t count) {
+        fftwf_complex* in = in_.get();
+        if (w) {
+            for (int32_t k = 0; k < n_; ++k) {
+                in[k][0] = x[k] * w[k];
+                in[k][1] = 0.0f;
+            }
+        } else {
+            for (int32_t k = 0; k < n_; ++k) {
+                in[k][0] = x[k];
+                in[k][1] = 0.0f;
+            }
+        }
+        fftwf_execute(plan_);
+        out(re, im, std::clamp(count, 0, n_));
+    }
+
     // The real parts of the result, scaled as run scales them.
     __attribute__((target_clones("avx512f", "avx2", "default"))) void runToReal(const float* re, const float* im,
                                                                                 float* x) {
@@ -225,28 +244,30 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] inline void out(float* re, float* im) {
+    // Bins 0 .. count-1 of the result into re and im.
+    [[gnu::always_inline]] inline void out(float* re, float* im, int32_t count) {
         const fftwf_complex* o = out_;
         if (forward_ && (n_ & (n_ - 1)) == 0) {
             // Dividing by a power of two is multiplying by its exact reciprocal.
             const float r = 1.0f / static_cast<float>(n_);
-            for (int32_t k = 0; k < n_; ++k) {
+            for (int32_t k = 0; k < count; ++k) {
                 re[k] = o[k][0] * r;
                 im[k] = o[k][1] * r;
             }
         } else if (forward_) {
             const float n = static_cast<float>(n_);
-            for (int32_t k = 0; k < n_; ++k) {
+            for (int32_t k = 0; k < count; ++k) {
                 re[k] = o[k][0] / n;
                 im[k] = o[k][1] / n;
             }
         } else {
-            for (int32_t k = 0; k < n_; ++k) {
+            for (int32_t k = 0; k < count; ++k) {
                 re[k] = o[k][0];
                 im[k] = o[k][1];
             }
         }
     }
+    [[gnu::always_inline]] inline void out(float* re, float* im) { out(re, im, n_); }
 
     int32_t n_ = 0;
     bool forward_ = true;
@@ -304,6 +325,11 @@ void EoFFT(int32_t handle, float* re, float* im) {
 void EoFFTReal(int32_t handle, const float* x, float* re, float* im) {
     Transform* t = find(handle);
     if (t && x && re && im) t->runReal(x, re, im);
+}
+
+void EoFFTRealWeighted(int32_t handle, const float* x, const float* w, float* re, float* im, int32_t count) {
+    Transform* t = find(handle);
+    if (t && x && re && im) t->runRealWeighted(x, w, re, im, count);
 }
 
 int32_t EoFFTSize(int32_t handle) {

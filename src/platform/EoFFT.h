@@ -34,6 +34,11 @@ void EoFFT(int32_t handle, float* re, float* im);
 // they are.
 void EoFFTReal(int32_t handle, const float* x, float* re, float* im);
 
+// EoFFTReal of the samples x[k]·w[k] (each product rounded to single, as weighing the samples
+// in place gives; the samples as they are when w is null), with only bins 0 .. count-1 of the
+// result written (count is clamped to 0..n). x may not be re or im.
+void EoFFTRealWeighted(int32_t handle, const float* x, const float* w, float* re, float* im, int32_t count);
+
 // The transform length of a handle, 0 for an unknown handle.
 int32_t EoFFTSize(int32_t handle);
 

@@ -97,6 +97,39 @@ TEST_F(WorkFileTest, ReadsAcrossBlocksMatchTheFile) {
     }
 }
 
+// A trace read in place is the file's samples wherever the whole trace lies inside the file at a
+// whole sample, forwards, backwards and across the read-ahead blocks; a trace cut by the end, at
+// a position between samples or longer than a block is not offered in place, and readAt gives
+// it then.
+TEST_F(WorkFileTest, TracesReadInPlaceAreTheFilesSamples) {
+    const int64_t samples = 700'001;
+    const std::vector<float> file = writeRamp(cs().ds.CurTempFile, samples);
+    struct Case {
+        int64_t first;   // sample; -1 for a byte position between samples
+        int32_t n;
+        bool inPlace;
+    };
+    const Case cases[] = {{0, 512, true},          {262'000, 512, true},   {262'100, 4096, true},
+                          {10, 4096, true},        {699'489, 512, true},   {699'490, 512, false},
+                          {-1, 512, false},        {0, 262'144, false},    {700'001, 1, false},
+                          {500'000, 65'536, true}, {3, 1, true}};
+    for (const Case& k : cases) {
+        const int64_t pos = k.first < 0 ? 3 : 1 + 4 * k.first;
+        const float* v = workFile().viewAt(pos, k.n);
+        EXPECT_EQ(v != nullptr, k.inPlace) << k.first << " " << k.n;
+        if (!v) continue;
+        EXPECT_TRUE(std::equal(v, v + k.n, file.begin() + k.first)) << k.first << " " << k.n;
+    }
+    std::vector<float> sink(4);
+    workFile().readAt(1, sink.data(), 4);
+    const float* v = workFile().viewAt(1 + 4 * 600'000, 4);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v[3], 600'003.0f);
+    workFile().close();
+    EXPECT_EQ(workFile().viewAt(0, 4), nullptr);
+    EXPECT_EQ(WorkFileReader(WorkFileReader::ReadAhead::Off).viewAt(1, 4), nullptr);
+}
+
 TEST_F(WorkFileTest, ANewWorkFileIsReadAfterItsAnnouncement) {
     const std::string path = cs().ds.CurTempFile;
     writeRamp(path, 8);

@@ -4,6 +4,7 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -121,6 +122,24 @@ TEST(EoFFT, EveryTransformIsBitForBitTheInPlaceOne) {
         std::vector<float> re2 = x, im2(static_cast<size_t>(n), 7.0f);
         EoFFTReal(fwd, re2.data(), re2.data(), im2.data());
         EXPECT_TRUE(sameBits(re2, re) && sameBits(im2, im));
+        // Weighed on the way in, and only the first bins written: those of the samples weighed
+        // in place, and the other bins left as they were.
+        {
+            std::vector<float> w(static_cast<size_t>(n)), xw(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k) {
+                w[size_t(k)] = 0.5f - 0.5f * float(std::cos(6.2831852 * k / std::max(n - 1, 1)));
+                xw[size_t(k)] = x[size_t(k)] * w[size_t(k)];
+            }
+            std::vector<float> wantRe = xw, wantIm = zeros;
+            InPlaceReference(n, kFFTForward).run(wantRe.data(), wantIm.data());
+            const int32_t count = n / 2 + 1;
+            std::vector<float> re4(static_cast<size_t>(n), 7.0f), im4(static_cast<size_t>(n), 7.0f);
+            EoFFTRealWeighted(fwd, x.data(), w.data(), re4.data(), im4.data(), count);
+            for (int k = count; k < n; ++k) wantRe[size_t(k)] = wantIm[size_t(k)] = 7.0f;
+            EXPECT_TRUE(sameBits(re4, wantRe) && sameBits(im4, wantIm));
+            EoFFTRealWeighted(fwd, x.data(), nullptr, re4.data(), im4.data(), n);
+            EXPECT_TRUE(sameBits(re4, re) && sameBits(im4, im));
+        }
         FFTPair pair(n);
         ASSERT_TRUE(pair.ok());
         std::vector<float> re3(static_cast<size_t>(n)), im3(static_cast<size_t>(n));

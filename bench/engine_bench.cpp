@@ -42,23 +42,34 @@ void BM_FyllSpData(benchmark::State& state) {
 }
 BENCHMARK(BM_FyllSpData)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The two per-bin steps whose values are defined through the double-precision arctangent and
-// logarithm: the phase of every bin and its dB level, on the spectrum of one trace.
-void BM_PhaseAndLevels(benchmark::State& state) {
+// The two per-bin steps whose values are defined through the double-precision logarithm and
+// arctangent, on the spectrum of one trace: the dB level of every bin (part of every trace
+// step), and the phase of every bin (taken only when something reads the phases).
+void BM_Levels(benchmark::State& state) {
+    const int n = int(state.range(0));
+    loadDataSet(n);
+    tq::FyllSpData();
+    auto& sp = tq::cs().sp;
+    std::vector<float> level(static_cast<size_t>(n));
+    for (auto _ : state) {
+        tq::engine_detail::levelsDb(sp.SpMag.data(), level.data(), n / 2);
+        benchmark::DoNotOptimize(level.data());
+    }
+}
+BENCHMARK(BM_Levels)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+void BM_Phases(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);
     tq::FyllSpData();
     auto& b = tq::engineBuffers();
-    auto& sp = tq::cs().sp;
-    std::vector<float> phase(static_cast<size_t>(n) + 1), level(static_cast<size_t>(n));
+    std::vector<float> phase(static_cast<size_t>(n) + 1);
     for (auto _ : state) {
         tq::engine_detail::phasesDeg(b.FFTBuf.data(), b.FFTIm.data(), phase.data(), n / 2);
-        tq::engine_detail::levelsDb(sp.SpMag.data(), level.data(), n / 2);
         benchmark::DoNotOptimize(phase.data());
-        benchmark::DoNotOptimize(level.data());
     }
 }
-BENCHMARK(BM_PhaseAndLevels)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phases)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 // The floor: one transform of a real trace of the same length.
 void BM_Floor(benchmark::State& state) {
@@ -78,8 +89,10 @@ int main(int argc, char** argv) {
         const std::string label = std::string("N ").append(std::to_string(n));
         tq::bench::printAgainstFloor(reporter, label + ": per-trace spectrum", "BM_FyllSpData" + a, "BM_Floor" + a,
                                      1.0, kTarget);
-        tq::bench::printAgainstFloor(reporter, label + ":   of which phases and levels", "BM_PhaseAndLevels" + a,
-                                     "BM_Floor" + a, 1.0, 0.0);
+        tq::bench::printAgainstFloor(reporter, label + ":   of which dB levels", "BM_Levels" + a, "BM_Floor" + a,
+                                     1.0, 0.0);
+        tq::bench::printAgainstFloor(reporter, label + ": phases, when read", "BM_Phases" + a, "BM_Floor" + a, 1.0,
+                                     0.0);
     }
     tq::workFile().close();
     std::error_code ec;

@@ -1,6 +1,7 @@
 #include "core/WorkFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,11 +20,6 @@ static_assert(std::endian::native == std::endian::little, "the work file holds l
 
 namespace {
 
-// Reads ahead by blocks of this size, aligned to it, so that stepping backwards through the
-// traces finds them in the block as well. A read of at least a block goes straight to the
-// caller's memory.
-constexpr int64_t kBlock = int64_t(1) << 20;
-
 std::atomic<uint64_t> g_generation{1};
 
 } // namespace
@@ -33,13 +29,12 @@ void WorkFileChanged() { g_generation.fetch_add(1, std::memory_order_relaxed); }
 WorkFileReader::~WorkFileReader() { close(); }
 
 void WorkFileReader::close() {
+    if (map_) ::munmap(const_cast<char*>(map_), size_t(size_));
+    map_ = nullptr;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     path_.clear();
     size_ = 0;
-    blockLen_ = 0;
-    block_.reset();
-    blockCapacity_ = 0;
 }
 
 bool WorkFileReader::ensureOpen() {
@@ -59,6 +54,14 @@ bool WorkFileReader::ensureOpen() {
     path_ = path;
     generation_ = generation;
     size_ = st.st_size;
+    // The shared reader maps the file: a trace is then read from the page cache itself. The
+    // program's writers never shorten a work file in place (a new one replaces it under its
+    // name, and the reader maps that one after the writer's announcement), so the mapping stays
+    // whole. Where it cannot be made, every read is a read of the file.
+    if (readAhead_ && size_ > 0 && uint64_t(size_) <= std::numeric_limits<size_t>::max()) {
+        void* p = ::mmap(nullptr, size_t(size_), PROT_READ, MAP_SHARED, fd_, 0);
+        if (p != MAP_FAILED) map_ = static_cast<const char*>(p);
+    }
     return true;
 }
 
@@ -76,23 +79,6 @@ bool WorkFileReader::readDirect(int64_t offset, char* dst, int64_t bytes, int64_
     return true;
 }
 
-bool WorkFileReader::fill(int64_t offset, int64_t bytes) {
-    const int64_t start = offset - offset % kBlock;
-    const int64_t end = std::min(size_, std::max(start + kBlock, offset + bytes));
-    blockLen_ = 0;
-    if (end - start > blockCapacity_) {
-        // Whole samples, so that a trace read in place is an array of them; nothing is filled
-        // that the read writes next.
-        block_.reset(new float[size_t((end - start + 3) / 4)]);
-        blockCapacity_ = (end - start + 3) / 4 * 4;
-    }
-    int64_t got = 0;
-    if (!readDirect(start, blockBytes(), end - start, got)) return false;
-    blockStart_ = start;
-    blockLen_ = got;
-    return true;
-}
-
 int64_t WorkFileReader::readSamples(int64_t offset, float* dst, int64_t n) {
     if (n <= 0) return 0;
     // Every road writes all n samples: what the file holds, zeros for the rest.
@@ -107,14 +93,11 @@ int64_t WorkFileReader::readSamples(int64_t offset, float* dst, int64_t n) {
     auto* out = reinterpret_cast<char*>(dst);
     int64_t got = 0;
     bool ok = true;
-    if (avail >= kBlock || !readAhead_) {
-        ok = readDirect(offset, out, avail, got);
+    if (map_) {
+        std::memcpy(out, map_ + offset, size_t(avail));
+        got = avail;
     } else {
-        if (offset < blockStart_ || offset + avail > blockStart_ + blockLen_) ok = fill(offset, avail);
-        if (ok) {
-            got = std::clamp<int64_t>(blockStart_ + blockLen_ - offset, 0, avail);
-            std::memcpy(out, blockBytes() + (offset - blockStart_), size_t(got));
-        }
+        ok = readDirect(offset, out, avail, got);
     }
     if (!ok) {
         close();
@@ -130,11 +113,8 @@ int32_t WorkFileReader::readAt(int64_t pos, float* dst, int32_t n) {
 const float* WorkFileReader::viewAt(int64_t pos, int32_t n) {
     if (!readAhead_ || n <= 0 || pos < 1 || (pos - 1) % 4 != 0 || !ensureOpen()) return nullptr;
     const int64_t offset = pos - 1, bytes = 4 * int64_t(n);
-    if (bytes >= kBlock || offset > size_ - bytes) return nullptr;
-    if (offset < blockStart_ || offset + bytes > blockStart_ + blockLen_) {
-        if (!fill(offset, bytes) || offset + bytes > blockStart_ + blockLen_) return nullptr;
-    }
-    return block_.get() + (offset - blockStart_) / 4;
+    if (!map_ || offset > size_ - bytes) return nullptr;
+    return reinterpret_cast<const float*>(map_ + offset);
 }
 
 int32_t WorkFileReader::readTrace(int64_t t, float* dst, int32_t n) {

@@ -1,14 +1,12 @@
 #pragma once
 // Reading the work file: traces of little-endian 32-bit floats without a header, trace t of
 // n samples at byte 4·n·t. One reader, shared by the engine and the views, keeps the file
-// CurTempFile open and reads it ahead in large blocks, so stepping through the traces costs no
-// system call per trace.
+// CurTempFile open and mapped, so stepping through the traces costs no system call per trace.
 //
 // Whatever writes or deletes a work file calls WorkFileChanged() when it starts and when it
 // is done (the work-file writer of the readers and KillTempFile do); every reader then drops
 // what it holds and opens the file again at its next read.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +18,7 @@ void WorkFileChanged();
 class WorkFileReader {
 public:
     WorkFileReader() = default;
-    // A reader for one pass over consecutive blocks (a worker thread's own): without read-ahead,
+    // A reader for one pass over consecutive blocks (a worker thread's own): it maps nothing,
     // every read goes straight into the caller's memory, so no byte is read twice.
     enum class ReadAhead { Off };
     explicit WorkFileReader(ReadAhead) : readAhead_(false) {}
@@ -37,10 +35,9 @@ public:
     // The trace of n samples at the 1-based byte position pos, as TracePos holds it.
     int32_t readAt(int64_t pos, float* dst, int32_t n);
     // The trace of n samples at the 1-based byte position pos, read in place: a pointer into the
-    // block the reader has read ahead (read first when needed), valid until the next read or
-    // close. Null where the trace is not wholly inside the file, lies at a byte position that is
-    // no multiple of 4 or does not fit a block, and on a reader without read-ahead: readAt gives
-    // it then.
+    // mapped file, valid until the file changes or the reader closes. Null where the trace is not
+    // wholly inside the file or lies at a byte position that is no multiple of 4, and on a reader
+    // without read-ahead or a file that could not be mapped: readAt gives it then.
     const float* viewAt(int64_t pos, int32_t n);
     // Trace t of a file of traces of n samples.
     int32_t readTrace(int64_t t, float* dst, int32_t n);
@@ -56,18 +53,13 @@ public:
 
 private:
     bool ensureOpen();
-    bool fill(int64_t offset, int64_t bytes);
     bool readDirect(int64_t offset, char* dst, int64_t bytes, int64_t& got);
 
     int fd_ = -1;
     std::string path_;
     uint64_t generation_ = 0;
     int64_t size_ = 0;
-    char* blockBytes() { return reinterpret_cast<char*>(block_.get()); }
-    std::unique_ptr<float[]> block_;   // the block read ahead, as samples
-    int64_t blockCapacity_ = 0;        // bytes block_ can hold
-    int64_t blockStart_ = 0;
-    int64_t blockLen_ = 0;
+    const char* map_ = nullptr;        // the file mapped whole (size_ bytes), or null
     bool readAhead_ = true;
 };
 

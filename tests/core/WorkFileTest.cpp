@@ -98,9 +98,8 @@ TEST_F(WorkFileTest, ReadsAcrossBlocksMatchTheFile) {
 }
 
 // A trace read in place is the file's samples wherever the whole trace lies inside the file at a
-// whole sample, forwards, backwards and across the read-ahead blocks; a trace cut by the end, at
-// a position between samples or longer than a block is not offered in place, and readAt gives
-// it then.
+// whole sample, forwards, backwards and far apart; a trace cut by the end or at a position
+// between samples is not offered in place, and readAt gives it then.
 TEST_F(WorkFileTest, TracesReadInPlaceAreTheFilesSamples) {
     const int64_t samples = 700'001;
     const std::vector<float> file = writeRamp(cs().ds.CurTempFile, samples);
@@ -111,7 +110,7 @@ TEST_F(WorkFileTest, TracesReadInPlaceAreTheFilesSamples) {
     };
     const Case cases[] = {{0, 512, true},          {262'000, 512, true},   {262'100, 4096, true},
                           {10, 4096, true},        {699'489, 512, true},   {699'490, 512, false},
-                          {-1, 512, false},        {0, 262'144, false},    {700'001, 1, false},
+                          {-1, 512, false},        {0, 262'144, true},     {700'001, 1, false},
                           {500'000, 65'536, true}, {3, 1, true}};
     for (const Case& k : cases) {
         const int64_t pos = k.first < 0 ? 3 : 1 + 4 * k.first;

@@ -490,8 +490,28 @@ template <int W>
     }
 }
 
+// Sixteen groups side by side, each lane's bins gathered at the group's stride (the masked
+// forms, whose unused lanes are zeros rather than undefined).
 TQ_AVX512 void groupMaxima16(const float* v, int32_t step, int32_t count, int32_t* best) {
-    groupMaximaLoop<16>(v, step, count, best);
+    const __m512i stride = _mm512_mullo_epi32(
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(step));
+    const __m512i one = _mm512_set1_epi32(1);
+    int32_t g = 0;
+    for (; g + 16 <= count; g += 16) {
+        __m512i at = _mm512_add_epi32(_mm512_set1_epi32(g * step), stride);
+        __m512 top = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, at, v, 4);
+        __m512i bin = at;
+        for (int32_t k = 1; k < step; ++k) {
+            at = _mm512_add_epi32(at, one);
+            const __m512 x = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, at, v, 4);
+            // x >= top: a tie goes to the later bin, a NaN is never taken.
+            const __mmask16 take = _mm512_cmp_ps_mask(x, top, _CMP_GE_OQ);
+            top = _mm512_mask_blend_ps(take, top, x);
+            bin = _mm512_mask_blend_epi32(take, bin, at);
+        }
+        _mm512_storeu_si512(best + g, bin);
+    }
+    for (; g < count; ++g) best[g] = int32_t(groupMax(v, size_t(g) * size_t(step), size_t(step)));
 }
 TQ_AVX2 void groupMaxima8(const float* v, int32_t step, int32_t count, int32_t* best) {
     groupMaximaLoop<8>(v, step, count, best);

@@ -71,7 +71,7 @@ TEST_F(DrawListsTest, NaNsSignedZerosAndTiesFollowTheRunningMaximum) {
     std::mt19937 rng(17);
     forEveryRegisterWidth([&] {
         for (int bins : {37, 200, 2048}) {
-            for (int points : {bins, bins / 2, bins / 3, bins / 5, bins / 7, bins / 9}) {
+            for (int points : {2 * bins, bins, bins / 2, bins / 3, bins / 5, bins / 7, bins / 9}) {
                 SCOPED_TRACE(std::to_string(bins) + " bins, " + std::to_string(points) + " points");
                 display(bins, [&](int) { return values[rng() % std::size(values)]; });
                 auto& sp = cs().sp;

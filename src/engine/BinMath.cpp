@@ -290,17 +290,22 @@ template <int W>
 
 // Levels of m[0..W-1] (ok: the lanes whose value is settled).
 template <int W>
-[[gnu::always_inline]] inline typename Lanes<W>::F levelBlock(const float* m, const typename Lanes<W>::D& vfs,
+[[gnu::always_inline]] inline typename Lanes<W>::F levelBlock(const float* m, const typename Lanes<W>::D& vinv,
                                                               const typename Lanes<W>::D& scale,
                                                               typename Lanes<W>::I& ok) {
     using D = typename Lanes<W>::D;
     using F = typename Lanes<W>::F;
     using I = typename Lanes<W>::I;
     const I expMask = splat<I>(0x7f800000);
-    const F q = __builtin_convertvector(load<W>(m) / vfs, F);
+    // q = m/FullScale rounded to single: the product with the reciprocal lies within 2^-51 of the
+    // correctly rounded quotient, so where both ends of a band of 2^-48 round alike, so does it.
+    const D d = load<W>(m) * vinv;
+    const D r = vabs<W>(d) * splat<D>(0x1p-48);
+    const F q = __builtin_convertvector(d - r, F);
     const D qd = __builtin_convertvector(q, D);
     // Positive finite q only; 0 and anything odd take the plain step.
-    ok = __builtin_convertvector(qd > splat<D>(0.0), I) & ((bits<W>(q) & expMask) != expMask);
+    ok = __builtin_convertvector(qd > splat<D>(0.0), I) & ((bits<W>(q) & expMask) != expMask) &
+         (bits<W>(q) == bits<W>(__builtin_convertvector(d + r, F)));
     return roundBand<W>(log<W>(qd) * scale, ok);
 }
 
@@ -358,10 +363,10 @@ template <int W, int K>
     using I = typename Lanes<W>::I;
     const double fs = double(cs().ds.FullScale);
     const double zero = Log10(0.0);
-    const D vfs = splat<D>(fs);
+    const D vinv = splat<D>(1.0 / fs);
     const D scale = splat<D>(20.0 / kLn10);
     blocks<W, K>(
-        out, 0, n, [&](int32_t b, I& ok) __attribute__((always_inline)) { return levelBlock<W>(m + b, vfs, scale, ok); },
+        out, 0, n, [&](int32_t b, I& ok) __attribute__((always_inline)) { return levelBlock<W>(m + b, vinv, scale, ok); },
         [&](int32_t b) __attribute__((always_inline)) { return levelPlain(m[b], fs, zero); });
 }
 

@@ -346,7 +346,7 @@ bool computeCurrentTrace() {
         } else {
             EoFFTReal(h.fwd, eb.FFTBuf.data() + 1, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
         }
-        h.inv = EoFFTInit(N, platform::kFFTInverse);
+        if (sp.BoxFilterOn) h.inv = EoFFTInit(N, platform::kFFTInverse);   // the band filter's only
 
         if (freqEnter) {
             sp.BottenTracePos = TraceOffset(sp.BottenTrace);
@@ -443,7 +443,7 @@ bool FyllSpAver() {
         Handles h;
         h.fwd = EoFFTInit(N, platform::kFFTForward);
         EoFFTReal(h.fwd, eb.FFTBuf.data() + 1, eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1);
-        h.inv = EoFFTInit(N, platform::kFFTInverse);
+        if (sp.BoxFilterOn) h.inv = EoFFTInit(N, platform::kFFTInverse);   // the band filter's only
         sp.NoBins = int32_t(clng(N / 2.0));
         if (freqEnter) EoFFTReal(h.fwd, eb.FFTBuf2.data() + 1, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
         if (sp.BoxFilterOn) {

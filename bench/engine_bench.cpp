@@ -3,6 +3,7 @@
 // the ratio of their medians is printed with its target at the end.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
+#include "platform/EoFFT.h"
 
 namespace {
 
@@ -71,6 +73,26 @@ void BM_Phases(benchmark::State& state) {
 }
 BENCHMARK(BM_Phases)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
+// The transform of the trace as the spectrum takes it: FFTW's complex transform, whose values
+// the spectrum keeps, of the weighted samples, the bins up to the middle written.
+void BM_Transform(benchmark::State& state) {
+    const int n = int(state.range(0));
+    loadDataSet(n);
+    std::vector<float> x(static_cast<size_t>(n)), w(static_cast<size_t>(n)), re(static_cast<size_t>(n)),
+        im(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        x[size_t(i)] = float(8000.0 * std::sin(0.1 * i) + (i % 13));
+        w[size_t(i)] = tq::WindowWeight(int(tq::WindowFunction::Hann), n, i + 1, 1);
+    }
+    const int32_t fwd = tq::platform::EoFFTInit(n, tq::platform::kFFTForward);
+    for (auto _ : state) {
+        tq::platform::EoFFTRealWeighted(fwd, x.data(), w.data(), re.data(), im.data(), n / 2);
+        benchmark::DoNotOptimize(re.data());
+    }
+    tq::platform::EoFFTClose(fwd);
+}
+BENCHMARK(BM_Transform)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
 // The floor: one transform of a real trace of the same length.
 void BM_Floor(benchmark::State& state) {
     auto& floor = tq::bench::TransformFloor::of(int(state.range(0)));
@@ -89,6 +111,8 @@ int main(int argc, char** argv) {
         const std::string label = std::string("N ").append(std::to_string(n));
         tq::bench::printAgainstFloor(reporter, label + ": per-trace spectrum", "BM_FyllSpData" + a, "BM_Floor" + a,
                                      1.0, kTarget);
+        tq::bench::printAgainstFloor(reporter, label + ":   of which the transform", "BM_Transform" + a,
+                                     "BM_Floor" + a, 1.0, 0.0);
         tq::bench::printAgainstFloor(reporter, label + ":   of which dB levels", "BM_Levels" + a, "BM_Floor" + a,
                                      1.0, 0.0);
         tq::bench::printAgainstFloor(reporter, label + ": phases, when read", "BM_Phases" + a, "BM_Floor" + a, 1.0,

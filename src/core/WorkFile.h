@@ -35,9 +35,10 @@ public:
     // The trace of n samples at the 1-based byte position pos, as TracePos holds it.
     int32_t readAt(int64_t pos, float* dst, int32_t n);
     // The trace of n samples at the 1-based byte position pos, read in place: a pointer into the
-    // mapped file, valid until the file changes or the reader closes. Null where the trace is not
-    // wholly inside the file or lies at a byte position that is no multiple of 4, and on a reader
-    // without read-ahead or a file that could not be mapped: readAt gives it then.
+    // mapped file, valid until the reader closes or opens the file anew (as a read after a
+    // writer's announcement does). Null where the trace is not wholly inside the file or lies at
+    // a byte position that is no multiple of 4, on a reader made with ReadAhead::Off and for a
+    // file that could not be mapped: readAt gives it then.
     const float* viewAt(int64_t pos, int32_t n);
     // Trace t of a file of traces of n samples.
     int32_t readTrace(int64_t t, float* dst, int32_t n);
@@ -48,7 +49,7 @@ public:
     // Length of the work file in bytes, or -1 when it cannot be opened.
     int64_t length();
 
-    // Closes the file and forgets what was read ahead (the next read opens it again).
+    // Closes (and unmaps) the file; the next read opens it again.
     void close();
 
 private:

@@ -314,6 +314,7 @@ TEST(ReadSEGY, UnwritableWorkFileIsAFailure) {
     // The work file is to blame, not the source.
     EXPECT_EQ(r.message(), "Cannot write file!\n" + work + "\nIts folder does not exist.");
     EXPECT_TRUE(cs().ds.TempFile.empty());
+    ForgetWorkFileFailure();   // as a new load does: the next test starts without it
 }
 
 // Files written by an independent SEG-Y library read back sample by sample as that library

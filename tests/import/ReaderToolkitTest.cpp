@@ -217,4 +217,5 @@ TEST(FileIO, WorkFileWriterWritesLittleEndianFloatsAndReportsFailure) {
         EXPECT_EQ(full.error(), EFBIG);
     }
     EXPECT_EQ(fileLength(path), 1200000);
+    ForgetWorkFileFailure();   // as a new load does: the next test starts without it
 }

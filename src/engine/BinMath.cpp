@@ -381,7 +381,78 @@ template <int W, int K, bool AverOrder>
         [&](int32_t k) __attribute__((always_inline)) { return static_cast<float>(degrees<AverOrder>(atan2Plain(im[k], re[k]), pi)); });
 }
 
-TQ_AVX512 void levels8(const float* m, float* out, int32_t n) { levelsLoop<8, 4>(m, out, n); }
+// The logarithm of a single value widened to double: x = z 2^e with z in [0.6875, 1.375), in one
+// of 128 slices of that range, each with a centre c whose reciprocal is a single value. Then
+// r = z/c - 1 is exact (z and 1/c have 24 significant bits each, their product is near 1),
+// |r| < 2^-7 + 2^-23, and ln x = e ln 2 + ln c + ln(1+r), ln(1+r) from its series to r^7 (under
+// 2^-52 of it). The two slices next to 1 have c = 1, so near x = 1 the result is the series
+// alone; elsewhere |ln x| is at least 2^-8, and the rounding of the terms stays under 2^-45 of it.
+struct LogTable {
+    static constexpr uint64_t kOffset = 0x3fe6000000000000ULL; // 0.6875
+    alignas(64) double invc[128];
+    alignas(64) double logc[128];
+    LogTable() {
+        for (uint64_t i = 0; i < 128; ++i) {
+            const double lo = std::bit_cast<double>(kOffset + (i << 45));
+            const double hi = std::bit_cast<double>(kOffset + ((i + 1) << 45));
+            const bool nearOne = hi == 1.0 || lo == 1.0;
+            const float ic = nearOne ? 1.0f : static_cast<float>(2.0L / ((long double)lo + hi));
+            invc[i] = ic;
+            logc[i] = nearOne ? 0.0 : double(-std::log((long double)ic));
+        }
+    }
+};
+const LogTable kLog;
+
+TQ_AVX512 void levels8(const float* m, float* out, int32_t n) {
+    const double fs = double(cs().ds.FullScale);
+    const double zero = Log10(0.0);
+    const __m512d vinv = _mm512_set1_pd(1.0 / fs), scale = _mm512_set1_pd(20.0 / kLn10);
+    const __m512d qBand = _mm512_set1_pd(0x1p-48), band = _mm512_set1_pd(kBand);
+    const __m512d zeroD = _mm512_setzero_pd(), inf = _mm512_set1_pd(HUGE_VAL), one = _mm512_set1_pd(1.0);
+    const __m512i absMask = _mm512_set1_epi64(0x7fffffffffffffffLL);
+    const __m512i offset = _mm512_set1_epi64(static_cast<long long>(LogTable::kOffset));
+    const __m512i expMask = _mm512_set1_epi64(static_cast<long long>(0xfffULL << 52));
+    const __m512i slices = _mm512_set1_epi64(127);
+    int32_t b = 0;
+    for (; b + 8 <= n; b += 8) {
+        // q = m/FullScale rounded to single, as in levelBlock.
+        const __m512d d = _mm512_mul_pd(_mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(m + b)), vinv);
+        const __m512d dr = _mm512_mul_pd(_mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(d), absMask)), qBand);
+        const __m256 q = _mm512_maskz_cvtpd_ps(0xFF, _mm512_sub_pd(d, dr));
+        __mmask8 ok = _mm256_cmp_epi32_mask(_mm256_castps_si256(q),
+                                            _mm256_castps_si256(_mm512_maskz_cvtpd_ps(0xFF, _mm512_add_pd(d, dr))),
+                                            _MM_CMPINT_EQ);
+        const __m512d x = _mm512_maskz_cvtps_pd(0xFF, q);
+        ok &= _mm512_cmp_pd_mask(x, zeroD, _CMP_GT_OQ) & _mm512_cmp_pd_mask(x, inf, _CMP_LT_OQ);
+        const __m512i xi = _mm512_castpd_si512(x);
+        const __m512i t = _mm512_sub_epi64(xi, offset);
+        const __m512d e = _mm512_maskz_cvtepi64_pd(0xFF, _mm512_maskz_srai_epi64(0xFF, t, 52));
+        const __m512d z = _mm512_castsi512_pd(_mm512_sub_epi64(xi, _mm512_and_si512(t, expMask)));
+        const __m512i slice = _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, t, 45), slices);
+        const __m512d invc = _mm512_mask_i64gather_pd(zeroD, 0xFF, slice, kLog.invc, 8);
+        const __m512d logc = _mm512_mask_i64gather_pd(zeroD, 0xFF, slice, kLog.logc, 8);
+        const __m512d r = _mm512_fmsub_pd(z, invc, one);
+        const __m512d r2 = _mm512_mul_pd(r, r);
+        const __m512d q01 = _mm512_fmadd_pd(_mm512_set1_pd(1.0 / 3), r, _mm512_set1_pd(-1.0 / 2));
+        const __m512d q23 = _mm512_fmadd_pd(_mm512_set1_pd(1.0 / 5), r, _mm512_set1_pd(-1.0 / 4));
+        const __m512d q45 = _mm512_fmadd_pd(_mm512_set1_pd(1.0 / 7), r, _mm512_set1_pd(-1.0 / 6));
+        const __m512d poly = _mm512_fmadd_pd(_mm512_fmadd_pd(q45, r2, q23), r2, q01);
+        const __m512d lg = _mm512_add_pd(_mm512_fmadd_pd(e, _mm512_set1_pd(0.6931471805599453), logc),
+                                         _mm512_fmadd_pd(r2, poly, r));
+        const __m512d v = _mm512_mul_pd(lg, scale);
+        const __m512d vr = _mm512_mul_pd(_mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(v), absMask)), band);
+        const __m256 lo = _mm512_maskz_cvtpd_ps(0xFF, _mm512_sub_pd(v, vr));
+        const __m256 hi = _mm512_maskz_cvtpd_ps(0xFF, _mm512_add_pd(v, vr));
+        ok &= _mm256_cmp_epi32_mask(_mm256_castps_si256(lo), _mm256_castps_si256(hi), _MM_CMPINT_EQ);
+        _mm256_storeu_ps(out + b, lo);
+        if (ok != 0xFF)
+            for (int j = 0; j < 8; ++j)
+                if (!(ok >> j & 1)) out[b + j] = levelPlain(m[b + j], fs, zero);
+    }
+    for (; b < n; ++b) out[b] = levelPlain(m[b], fs, zero);
+}
+
 TQ_AVX2 void levels4(const float* m, float* out, int32_t n) { levelsLoop<4, 8>(m, out, n); }
 void levelsBase(const float* m, float* out, int32_t n) { levelsLoop<4, 2>(m, out, n); }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -88,6 +89,16 @@ TEST(BinMath, LevelsMatchThePlainLogarithmBitForBit) {
     std::vector<float> m;
     for (float x : binValues()) m.push_back(std::fabs(x));
     m.push_back(-1.0f); // never a magnitude, but the loop must not make one up
+    // A few units on either side of every 2^-7 step of the mantissa, in octaves near 1 and far
+    // from it: the logarithm is taken in slices of the mantissa, and 1 is where it is smallest.
+    for (int e : {-149, -126, -3, -1, 0, 1, 60, 127})
+        for (int k = 0; k <= 128; ++k) {
+            const float edge = std::ldexp(1.0f + float(k) / 128.0f, std::max(e, -126));
+            float x = edge;
+            for (int u = 0; u < 4; ++u) x = std::nextafter(x, 0.0f);
+            for (int u = 0; u < 8 && std::isfinite(x); ++u, x = std::nextafter(x, HUGE_VALF))
+                m.push_back(e == -149 ? std::ldexp(x, -23) : x);
+        }
     for (float fs : {1.0f, 32767.0f, 3e-38f, 0.0f}) {
         SCOPED_TRACE(fs);
         resetCommonSettings();

@@ -124,7 +124,7 @@ struct Notices {
     // or the span lists (span true, GenDrawSpan_Ref).
     Notice<bool> ReferenceListsBuilt;
     // The window function in use, by its name (SetWindowGain). The Options dialog sends it too,
-    // with its own spelling of the names.
+    // when a window function is picked on its Spectrum page.
     Notice<const std::string&> WindowFunctionNamed;
 
     // ---- The trace player -------------------------------------------------------------

@@ -164,14 +164,14 @@ void SpectrumPage::FillFFT() {
     showText(cmbPlotRange, qs(NumText(s.PlotRange)));
 
     if (s.YLinear == kTrue) {
-        yAxisApplied_ = yAxisChosen_ = 1;
+        yAxisApplied_ = yAxisChosen_ = AmplitudeAxis::Linear;
         optdBc->setEnabled(false);
         optdBFS->setEnabled(false);
         YSc->setCurrentIndex(0);
         cmbPlotRange->setEnabled(false);
         offsetList(true);
     } else {
-        yAxisApplied_ = yAxisChosen_ = 2;
+        yAxisApplied_ = yAxisChosen_ = AmplitudeAxis::Decibel;
         optdBc->setEnabled(true);
         optdBFS->setEnabled(true);
         YSc->setCurrentIndex(1);
@@ -247,7 +247,7 @@ void SpectrumPage::SetYScaleOptions() {
 void SpectrumPage::YSc_Click() {
     auto& s = cs().st;
     const bool linear = YSc->currentText() == "Linear";
-    yAxisChosen_ = linear ? 1 : 2;
+    yAxisChosen_ = linear ? AmplitudeAxis::Linear : AmplitudeAxis::Decibel;
     s.YLinear = linear ? kTrue : kFalse;
     SetYScaleOptions();
 }
@@ -346,7 +346,7 @@ void SpectrumPage::UndoFFT() {
         else RedrawFFT();
     }
     if (yAxisApplied_ != yAxisChosen_) {
-        s.YLinear = yAxisApplied_ == 1 ? kTrue : kFalse;
+        s.YLinear = yAxisApplied_ == AmplitudeAxis::Linear ? kTrue : kFalse;
         SetYScaleOptions();
         state_.NeedReload = true;
     }

@@ -84,7 +84,8 @@ private:
     DialogState& state_;
     SpectrumCopy opening_;
     int16_t averApplied_ = 0;                   // the averaging block the stepping follows
-    int yAxisApplied_ = 0, yAxisChosen_ = 0;   // 1 linear, 2 logarithmic
+    // The amplitude axis in force when the page was filled or last applied, and the one picked.
+    AmplitudeAxis yAxisApplied_ = AmplitudeAxis::Decibel, yAxisChosen_ = AmplitudeAxis::Decibel;
     int dBChosen_ = 0;                          // 1 dBFS, 0 dBc
 };
 

@@ -52,8 +52,14 @@ constexpr double kClear = 0.05;
 // floor by more than kMostBeat of it.
 constexpr double kMostLeakage = 0.5;
 constexpr double kMostBeat = 0.1;
-// Bins either side of a harmonic in the fundamental's skirt that tell the skirt's level there.
-constexpr int32_t kBesideBins = 2;
+// A bin standing this many times above what the known tones leave there and the noise belongs
+// to another tone.
+constexpr double kForeign = 4.0;
+// What is not known of a tone's leakage besides the beating of its two halves: this part of it.
+constexpr double kModelError = 0.02;
+// The fundamental's power in its span must be this many times the noise there (10 dB): below
+// that no tone is there to measure.
+constexpr double kToneMargin = 10.0;
 // Peaks of the noise this many times above the floor are looked at as spurs.
 constexpr double kSpurFactor = 4.0;
 
@@ -107,10 +113,12 @@ private:
 // Widens s one bin at a time towards `dir` (-1 down, +1 up) while the next bin stands clearly
 // above the floor, or (with `ahead`) while the next few bins do on the whole, within lo .. hi
 // and over bins that `open` lets it take. A run of bins that `across` names (the main lobes of
-// other tones) is taken only when the skirt goes on beyond it.
-template <class Open, class Across>
-void widen(Span& s, int dir, int32_t lo, int32_t hi, const Bins& b, double floor, bool ahead, Open&& open,
-           Across&& across) {
+// other tones) is taken only when the skirt goes on beyond it. The span stops short of a bin
+// that `explained` does not account for, and of the `look` bins before it: those are another
+// tone's main lobe.
+template <class Open, class Across, class Explained>
+void widen(Span& s, int dir, int32_t lo, int32_t hi, const Bins& b, double floor, bool ahead, int32_t look,
+           Open&& open, Across&& across, Explained&& explained) {
     auto skirtAt = [&](int64_t next) {
         if (b.p(next) > kBinFactor * floor) return true;
         if (!ahead) return false;
@@ -123,38 +131,11 @@ void widen(Span& s, int dir, int32_t lo, int32_t hi, const Bins& b, double floor
         int64_t next = dir < 0 ? int64_t(s.lo) - 1 : int64_t(s.hi) + 1;
         while (next >= lo && next <= hi && open(next) && across(next)) next += dir;
         if (next < lo || next > hi || !open(next) || !skirtAt(next)) return;
+        for (int64_t k = next, i = 0; i <= look && k >= lo && k <= hi; k += dir, ++i)
+            if (!explained(k)) return;
         if (dir < 0) s.lo = int32_t(next);
         else s.hi = int32_t(next);
     }
-}
-template <class Open>
-void widen(Span& s, int dir, int32_t lo, int32_t hi, const Bins& b, double floor, Open&& open) {
-    widen(s, dir, lo, hi, b, floor, false, open, [](int64_t) { return false; });
-}
-
-// The power of a tone over its span above the noise floor (a mean power per bin told from
-// floorBins bins) and above the skirt of a louder tone it stands in (skirt(k) more in bin k),
-// with its standard deviation: the noise's own spread in the span, the noise beating with the
-// tone, the uncertainty of the floor, and all of the skirt. A skirt hardly beats with the tone,
-// as its bins alternate in sign across the tone's main lobe.
-template <class Skirt>
-Tone toneOver(const Span& s, const Bins& b, double floor, int32_t floorBins, Skirt&& skirt, const WindowShape& w) {
-    Tone t;
-    t.span = s;
-    double sum = 0.0, skirts = 0.0, var = 0.0;
-    for (int64_t k = s.lo; k <= s.hi; ++k) {
-        const double p = b.p(k), sk = skirt(k);
-        sum += p;
-        skirts += sk;
-        var += floor * floor + 2.0 * std::max(p - floor - sk, 0.0) * floor;
-    }
-    const double noise = s.bins() * floor;
-    t.power = std::max(0.0, sum - noise - skirts);
-    var *= w.spread;
-    if (floorBins > 0) var += noise * noise * w.spread / floorBins;
-    var += skirts * skirts;
-    t.sigma = std::sqrt(var);
-    return t;
 }
 
 double median(std::vector<double> v) {
@@ -189,15 +170,18 @@ double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w) {
     return double(P) + side * (lo + hi) / 2;
 }
 
-// The fundamental's leakage: for every bin k below H the power a tone of amplitude 1 at f0
+// The leakage of a tone at f0 bins: for every bin k below H the power a tone of amplitude 1
 // leaves there through the window, in the units of the bin powers, as the sum of the powers of
 // its two halves (at f0 and at -f0), and the most by which the two halves beating together can
 // move it. Empty when the window's weights are not those of the spectrum's transform length.
 struct Leakage {
+    double f = 0.0;
     std::vector<double> power, beat;
 };
 Leakage leakageOf(const WindowShape& w, double f0, int32_t H) {
-    if (!w.weights || w.n < 2 || std::abs(int64_t(w.n) - 2 * int64_t(H)) > 1 || !(w.sum != 0.0)) return {};
+    Leakage none;
+    none.f = f0;
+    if (!w.weights || w.n < 2 || std::abs(int64_t(w.n) - 2 * int64_t(H)) > 1 || !(w.sum != 0.0)) return none;
     const int32_t N = w.n;
     const int64_t P = int64_t(std::floor(f0));
     const double delta = f0 - double(P);
@@ -212,7 +196,7 @@ Leakage leakageOf(const WindowShape& w, double f0, int32_t H) {
         z *= step;
     }
     const int32_t h = platform::EoFFTInit(N, platform::kFFTForward);
-    if (h == 0) return {};
+    if (h == 0) return none;
     platform::EoFFT(h, re.data(), im.data());
     platform::EoFFTClose(h);
     // The forward transform divides by N; a sine of amplitude 1 reads (sum w)^2 at its peak.
@@ -222,6 +206,7 @@ Leakage leakageOf(const WindowShape& w, double f0, int32_t H) {
         return (double(re[m]) * re[m] + double(im[m]) * im[m]) * scale;
     };
     Leakage g;
+    g.f = f0;
     g.power.resize(size_t(H));
     g.beat.resize(size_t(H));
     for (int64_t k = 0; k < H; ++k) {
@@ -237,8 +222,47 @@ constexpr int kDC = 0;
 constexpr int kFundamental = 1;
 constexpr int kSpur = 100;
 
-// The spans and powers for one estimate of the floor.
-SpectrumAnalysis analyse(const Bins& b, int32_t P, double f0, const Leakage& leakShape, const WindowShape& w,
+// A tone whose frequency is known, the fundamental or a harmonic, while its span is found.
+struct Known {
+    int owner = kFundamental;
+    const Leakage* shape = nullptr; // its leakage for amplitude 1 (empty when not known)
+    Span span;                      // its main lobe, then its span
+    double a2 = 0.0;                // its squared amplitude: its power over its shape
+    bool hidden = false;            // it folds onto the main lobe of the fundamental or of DC
+    bool merged = false;            // another harmonic folds onto its main lobe: both are one tone
+    bool away = false;              // it folds onto an earlier harmonic's main lobe (merged there)
+    bool inSkirt = false;           // it stands in the fundamental's span
+    bool modelled() const { return shape && !shape->power.empty() && !merged; }
+    double g(int64_t k) const {
+        return modelled() && k >= 0 && size_t(k) < shape->power.size() ? shape->power[size_t(k)] : 0.0;
+    }
+    double beat(int64_t k) const {
+        return modelled() && k >= 0 && size_t(k) < shape->beat.size() ? shape->beat[size_t(k)] : 0.0;
+    }
+    bool counts() const { return !hidden && !away; }
+};
+
+// Frequency f (bins) of a transform of N samples folded into the band: f modulo the sample
+// rate, mirrored about Nyquist.
+double folded(double f, int32_t N) {
+    double x = std::fmod(f, double(N));
+    if (x < 0.0) x += N;
+    return x > N / 2.0 ? double(N) - x : x;
+}
+
+// Bins lo .. hi shared by two spans.
+int32_t shared(const Span& a, const Span& b) { return std::max(0, std::min(a.hi, b.hi) - std::max(a.lo, b.lo) + 1); }
+
+// Where two main lobes share a single bin, the second gives it up.
+void giveUp(Span& s, const Span& other) {
+    if (shared(s, other) != 1) return;
+    if (s.lo == other.hi) ++s.lo;
+    else if (s.hi == other.lo) --s.hi;
+}
+
+// The spans and powers for one estimate of the floor. tones[0] is the fundamental, tones[i]
+// harmonic i + 1, each with its frequency's leakage shape.
+SpectrumAnalysis analyse(const Bins& b, int32_t P, double f0, std::vector<Known> tones, const WindowShape& w,
                          double floor) {
     SpectrumAnalysis a;
     const int32_t H = b.count();
@@ -247,60 +271,106 @@ SpectrumAnalysis analyse(const Bins& b, int32_t P, double f0, const Leakage& lea
     if (P - L < L || P + L > H - 1) return a;
     a.usable = true;
     a.f0 = f0;
+    const double enbw = std::max(w.enbw, 1e-9);
+    Known& fund = tones[0];
+    fund.span = {P - L, P + L};
+    const int32_t dcLobeEnd = std::min(L, P - L - 1);
+    const Span dcLobe{0, dcLobeEnd};
 
-    // The main lobes of harmonics 2 .. 7 that lie in the spectrum.
-    std::vector<Span> lobes;
-    for (int m = 2; m <= 7; ++m) {
-        const double c = std::nearbyint(double(m) * f0);
-        if (!(c + L <= double(H - 1))) break;
-        lobes.push_back({int32_t(c) - L, int32_t(c) + L});
+    // The main lobes of harmonics 2 .. 7 where they fold to, up to the band's edge. One that
+    // folds onto the main lobe of the fundamental or of DC cannot be told from them; two that
+    // fold onto one another are one tone.
+    for (size_t i = 1; i < tones.size(); ++i) {
+        Known& t = tones[i];
+        const double c = std::nearbyint(t.shape ? t.shape->f : 0.0);
+        t.span = {std::max(int32_t(c) - L, 0), std::min(int32_t(c) + L, H - 1)};
+        if (t.span.bins() == 0 || shared(t.span, fund.span) > 1 || shared(t.span, dcLobe) > 1) {
+            t.hidden = true;
+            a.hidden = true;
+            continue;
+        }
+        giveUp(t.span, fund.span);
+        giveUp(t.span, dcLobe);
+        for (size_t j = 1; j < i; ++j) {
+            Known& u = tones[j];
+            if (!u.counts() || shared(t.span, u.span) == 0) continue;
+            if (shared(t.span, u.span) == 1) {
+                giveUp(t.span, u.span);
+                continue;
+            }
+            u.span = {std::min(u.span.lo, t.span.lo), std::max(u.span.hi, t.span.hi)};
+            u.merged = true;
+            t.away = true;
+            break;
+        }
     }
-    auto inLobe = [&](int64_t k) {
-        return std::any_of(lobes.begin(), lobes.end(), [&](const Span& l) { return l.has(k); });
+    auto model = [&](int64_t k, const Known* except) {
+        double m = 0.0;
+        for (const Known& t : tones)
+            if (&t != except && t.counts()) m += t.a2 * t.g(k);
+        return m;
     };
+
+    Bins bins = b;
+    // A tone's amplitude from the bins it owns: their power above the floor and above the other
+    // tones' leakage, over the part of its own leakage that falls in them.
+    auto fit = [&](Known& t, double fl) {
+        double s = 0.0, gs = 0.0;
+        for (int64_t k = t.span.lo; k <= t.span.hi; ++k)
+            if (bins.owner(k) == t.owner) {
+                s += bins.p(k) - fl - model(k, &t);
+                gs += t.g(k);
+            }
+        t.a2 = std::max(0.0, t.modelled() && gs > 0.0 ? s / gs : s / enbw);
+    };
+    auto fitAll = [&](double fl) {
+        for (int round = 0; round < 2; ++round)
+            for (Known& t : tones)
+                if (t.counts()) fit(t, fl);
+    };
+    bins.take(fund.span, kFundamental);
+    for (Known& t : tones)
+        if (&t != &fund && t.counts()) bins.take(t.span, t.owner);
+    fitAll(floor);
+
+    // A bin belongs to the known tones while it stands less than kForeign times above what they
+    // leave there and the noise; a bin above that is another tone's.
+    auto explained = [&](int64_t k) { return bins.p(k) <= kForeign * (model(k, nullptr) + floor); };
+    auto isFree = [&](int64_t k) { return bins.owner(k) == Bins::kFree; };
+    auto isHarmonic = [&](int64_t k) { return bins.owner(k) >= 2 && bins.owner(k) <= 7; };
+    auto any = [](int64_t) { return true; };
 
     // The fundamental's span widens over its skirt, across the harmonics standing in it, down to
-    // DC's main lobe; DC's span then widens up to the fundamental's.
-    Bins bins = b;
-    a.fundamental = {P - L, P + L};
-    const int32_t dcLobeEnd = std::min(L, P - L - 1);
-    auto any = [](int64_t) { return true; };
-    widen(a.fundamental, -1, dcLobeEnd + 1, H - 1, bins, floor, true, any, inLobe);
-    widen(a.fundamental, +1, 0, H - 1, bins, floor, true, any, inLobe);
-    a.dc = {0, dcLobeEnd};
-    widen(a.dc, +1, 0, a.fundamental.lo - 1, bins, floor, any);
+    // DC's main lobe; DC's span then widens up to the fundamental's. A harmonic outside widens
+    // over its own skirt.
+    widen(fund.span, -1, dcLobeEnd + 1, H - 1, bins, floor, true, L, any, isHarmonic, explained);
+    widen(fund.span, +1, 0, H - 1, bins, floor, true, L, any, isHarmonic, explained);
+    for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k)
+        if (!isHarmonic(k)) bins.take({int32_t(k), int32_t(k)}, kFundamental);
+    a.fundamental = fund.span;
+    a.dc = dcLobe;
+    widen(a.dc, +1, 0, a.fundamental.lo - 1, bins, floor, false, 0, isFree, [](int64_t) { return false; }, any);
     bins.take(a.dc, kDC);
-    bins.take(a.fundamental, kFundamental);
-
-    // A harmonic in the fundamental's skirt is taken over its main lobe; one outside widens
-    // over its own skirt. A harmonic whose main lobe only touches the fundamental's (the second
-    // one of a fundamental at twice the lobe's half-width) gives up the bin they share.
-    std::vector<bool> inSkirt;
-    for (Span& l : lobes) {
-        if (l.lo == a.fundamental.hi && a.fundamental.hi == P + L) ++l.lo;
-        inSkirt.push_back(l.lo <= a.fundamental.hi && l.hi >= a.fundamental.lo);
+    for (Known& t : tones) {
+        if (&t == &fund || !t.counts()) continue;
+        t.inSkirt = shared(t.span, fund.span) > 0;
+        if (t.inSkirt) continue;
+        widen(t.span, -1, 0, H - 1, bins, floor, false, L, isFree, [](int64_t) { return false; }, explained);
+        widen(t.span, +1, 0, H - 1, bins, floor, false, L, isFree, [](int64_t) { return false; }, explained);
+        bins.take(t.span, t.owner);
     }
-    for (size_t i = 0; i < lobes.size(); ++i) bins.take(lobes[i], int(i) + 2);
-    auto isFree = [&](int64_t k) { return bins.owner(k) == Bins::kFree; };
-    for (size_t i = 0; i < lobes.size(); ++i) {
-        if (inSkirt[i]) continue;
-        widen(lobes[i], -1, 0, H - 1, bins, floor, isFree);
-        widen(lobes[i], +1, 0, H - 1, bins, floor, isFree);
-        bins.take(lobes[i], int(i) + 2);
-    }
+    fitAll(floor);
 
-    // The fundamental's leakage beyond its span, from its power and the window's transform.
+    // The noise: every bin above DC's span that no tone has taken, less the known tones' leakage
+    // there.
     auto power = [&](int64_t k) { return bins.p(k); };
-    const auto [fundamentalSum, fundamentalBins] = bins.over(kFundamental, a.fundamental.lo, a.fundamental.hi, power);
-    const double amplitude2 = std::max(0.0, fundamentalSum - fundamentalBins * floor) / std::max(w.enbw, 1e-9);
-    auto leak = [&](int64_t k) {
-        return k >= 0 && size_t(k) < leakShape.power.size() ? amplitude2 * leakShape.power[size_t(k)] : 0.0;
-    };
+    auto leak = [&](int64_t k) { return model(k, nullptr); };
     auto beat = [&](int64_t k) {
-        return k >= 0 && size_t(k) < leakShape.beat.size() ? amplitude2 * leakShape.beat[size_t(k)] : 0.0;
+        double m = 0.0;
+        for (const Known& t : tones)
+            if (t.counts()) m += t.a2 * t.beat(k);
+        return m;
     };
-
-    // The noise: every bin above DC's span that no tone has taken, less the leakage there.
     const auto [noiseSum, noiseBins] = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, power);
     const double leaked = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, leak).first;
     const double beating = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, beat).first;
@@ -310,25 +380,25 @@ SpectrumAnalysis analyse(const Bins& b, int32_t P, double f0, const Leakage& lea
     a.leakage = noiseSum > 0.0 ? std::min(leaked / noiseSum, 1.0) : 0.0;
     a.leakageBeat = noiseSum > leaked ? beating / (noiseSum - leaked) : (beating > 0.0 ? 1.0 : 0.0);
 
-    // Spurs: peaks of the noise standing out of it and out of the leakage. They stay in the
-    // noise, but not in the background that the tones stand on.
+    // Spurs: peaks of the noise standing out of it and out of the known tones' leakage. A spur's
+    // span is its main lobe among the free bins, widened while its skirt falls away above the
+    // noise. Spurs stay in the noise, but not in the background that the tones stand on.
+    auto rest = [&](int64_t k) { return bins.p(k) - leak(k); };
     std::vector<Span> spurs;
     for (int32_t k = a.dc.hi + 1; k < H; ++k) {
-        if (!isFree(k) || !(bins.p(k) - leak(k) > kSpurFactor * a.floor)) continue;
-        if (bins.p(k) < bins.p(k - 1) || bins.p(k) < bins.p(k + 1)) continue;
-        Span s{std::max(k - L, a.dc.hi + 1), std::min(k + L, H - 1)};
-        for (int64_t j = k - 1; j >= s.lo; --j)
-            if (!isFree(j)) {
-                s.lo = int32_t(j) + 1;
-                break;
+        if (!isFree(k) || !(rest(k) > kSpurFactor * a.floor)) continue;
+        if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
+        Span s{k, k};
+        for (int dir : {-1, +1}) {
+            for (int32_t j = k + dir; std::abs(j - k) <= L && j > a.dc.hi && j < H && isFree(j); j += dir)
+                (dir < 0 ? s.lo : s.hi) = j;
+            for (;;) {
+                const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
+                if (next <= a.dc.hi || next >= H || !isFree(next)) break;
+                if (!(rest(next) > kBinFactor * a.floor) || rest(next) > rest(edge)) break;
+                (dir < 0 ? s.lo : s.hi) = next;
             }
-        for (int64_t j = k + 1; j <= s.hi; ++j)
-            if (!isFree(j)) {
-                s.hi = int32_t(j) - 1;
-                break;
-            }
-        widen(s, -1, a.dc.hi + 1, H - 1, bins, a.floor, isFree);
-        widen(s, +1, a.dc.hi + 1, H - 1, bins, a.floor, isFree);
+        }
         bins.take(s, kSpur);
         spurs.push_back(s);
         k = s.hi;
@@ -337,45 +407,46 @@ SpectrumAnalysis analyse(const Bins& b, int32_t P, double f0, const Leakage& lea
     const double quietLeak = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, leak).first;
     a.background = quietBins > 0 ? std::max(0.0, quietSum - quietLeak) / quietBins : a.floor;
     const double bg = a.background;
+    fitAll(bg);
 
-    // The fundamental over its span, less the main lobes of the harmonics in its skirt.
-    a.fundamentalPower = std::max(0.0, fundamentalSum - fundamentalBins * bg);
-    for (const Span& s : spurs) a.spurs.push_back(toneOver(s, bins, bg, quietBins, leak, w));
-
-    for (size_t i = 0; i < lobes.size(); ++i) {
-        const Span& s = lobes[i];
-        if (!inSkirt[i]) {
-            a.harmonics.push_back(toneOver(s, bins, bg, quietBins, leak, w));
-            continue;
+    // The powers over the bins each tone owns, with their standard deviations: the noise's own
+    // spread there, the noise beating with the tone, the uncertainty of the floor, and what is
+    // not known of the tones' leakage: the beating of the two halves of each tone (at f and at
+    // -f, which meet near DC and Nyquist), and a small part of the others' leakage for the model.
+    auto toneOf = [&](int owner, const Span& s, const Known* own) {
+        Tone t;
+        t.span = s;
+        double sum = 0.0, gs = 0.0, var = 0.0, unknown = 0.0;
+        int32_t n = 0;
+        for (int64_t k = s.lo; k <= s.hi; ++k) {
+            if (bins.owner(k) != owner) continue;
+            const double p = bins.p(k), sk = model(k, own);
+            sum += p - bg - sk;
+            gs += own ? own->g(k) : 0.0;
+            var += bg * bg + 2.0 * std::max(p - bg - sk, 0.0) * bg;
+            double beating = 0.0;
+            for (const Known& u : tones)
+                if (u.counts()) beating += u.a2 * u.beat(k);
+            unknown += beating + kModelError * sk;
+            ++n;
         }
-        // In the fundamental's skirt the skirt's level falls across the lobe from one side to
-        // the other: it is taken from the bins on either side that are the fundamental's
-        // (outside its main lobe) or the noise's, and followed geometrically between them.
-        auto beside = [&](int64_t from, int64_t to) {
-            double t = 0.0;
-            int32_t c = 0;
-            for (int64_t k = from; k <= to; ++k) {
-                if (bins.owner(k) != kFundamental && !isFree(k)) continue;
-                if (k >= P - L && k <= P + L) continue;
-                t += bins.p(k);
-                ++c;
-            }
-            return std::pair<double, int32_t>{c > 0 ? t / c : 0.0, c};
-        };
-        auto [below, nBelow] = beside(int64_t(s.lo) - kBesideBins, int64_t(s.lo) - 1);
-        auto [above, nAbove] = beside(int64_t(s.hi) + 1, int64_t(s.hi) + kBesideBins);
-        if (nBelow == 0) below = above;
-        if (nAbove == 0) above = below;
-        const double from = double(s.lo) - (kBesideBins + 1) / 2.0, to = double(s.hi) + (kBesideBins + 1) / 2.0;
-        auto skirt = [&, below = below, above = above](int64_t k) {
-            if (!(below > 0.0) || !(above > 0.0)) return 0.0;
-            const double f = (double(k) - from) / (to - from);
-            return std::max(std::pow(below, 1.0 - f) * std::pow(above, f) - bg, 0.0);
-        };
-        Tone tone = toneOver(s, bins, bg, quietBins, skirt, w);
-        if (nBelow + nAbove == 0) tone.sigma = std::max(tone.sigma, tone.power); // nothing tells the skirt
-        a.harmonics.push_back(tone);
-    }
+        var *= w.spread;
+        if (quietBins > 0) var += double(n) * bg * double(n) * bg * w.spread / quietBins;
+        const double scale = own && own->modelled() && gs > 0.0 ? enbw / gs : 1.0;
+        t.power = std::max(0.0, sum * scale);
+        t.model = unknown * scale;
+        t.sigma = std::sqrt(var + unknown * unknown) * scale;
+        return std::pair<Tone, double>{t, own && own->modelled() ? gs : enbw};
+    };
+    const auto [fundamentalTone, fundamentalShare] = toneOf(kFundamental, fund.span, &fund);
+    a.fundamentalPower = fundamentalTone.power;
+    // A tone stands clearly above the noise in its span.
+    int32_t fundamentalBins = 0;
+    for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k) fundamentalBins += bins.owner(k) == kFundamental;
+    a.tone = a.fundamentalPower * fundamentalShare / enbw >= kToneMargin * bg * fundamentalBins;
+    for (const Span& s : spurs) a.spurs.push_back(toneOf(kSpur, s, nullptr).first);
+    for (const Known& t : tones)
+        if (&t != &fund && t.counts()) a.harmonics.push_back(toneOf(t.owner, t.span, &t).first);
     return a;
 }
 
@@ -429,38 +500,55 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     const int32_t L = std::max(window.lobe, 1);
     if (peakBin - L < L || peakBin + L > H - 1) return {};
     const double f0 = fundamentalFrequency(b, peakBin, window);
-    const Leakage leakShape = leakageOf(window, f0, H);
+    // The fundamental and harmonics 2 .. 7 where they fold into the band, with their leakage.
+    const int32_t N = window.weights ? window.n : 2 * H;
+    std::vector<Leakage> shapes;
+    for (int m = 1; m <= 7; ++m) shapes.push_back(leakageOf(window, folded(m * f0, N), H));
+    std::vector<Known> tones(shapes.size());
+    for (size_t i = 0; i < tones.size(); ++i) {
+        tones[i].owner = int(i) + 1;
+        tones[i].shape = &shapes[i];
+    }
     // A first floor from the median bin: noise powers spread as an exponential distribution,
     // whose median is ln 2 times its mean. Then once more with the mean of the noise bins.
     std::vector<double> p;
     for (int32_t k = 1; k < H; ++k) p.push_back(b.p(k));
     const double first = median(std::move(p)) / std::log(2.0);
-    SpectrumAnalysis a = analyse(b, peakBin, f0, leakShape, window, first);
-    if (a.background > 0.0) a = analyse(b, peakBin, f0, leakShape, window, a.background);
+    SpectrumAnalysis a = analyse(b, peakBin, f0, tones, window, first);
+    if (a.background > 0.0) a = analyse(b, peakBin, f0, tones, window, a.background);
     return a;
 }
 
 MeasureValues Measures(const SpectrumAnalysis& a, const WindowShape& window, int16_t thdDb) {
     MeasureValues v;
-    if (!a.usable || !(a.fundamentalPower > 0.0)) return v;
+    // Without a tone standing clearly above the noise there is nothing to measure.
+    if (!a.usable || !a.tone || !(a.fundamentalPower > 0.0)) return v;
     const double enbw = window.enbw > 0.0 ? window.enbw : 1.0;
     const double Ps = a.fundamentalPower / enbw;
     // The noise: the background taken over the whole band, and the spurs, which are seen whole.
     const bool noise = noiseKnown(a);
-    double spurs = 0.0;
-    for (const Tone& t : a.spurs) spurs += t.power;
+    double spurs = 0.0, unknown = 0.0;
+    for (const Tone& t : a.spurs) {
+        spurs += t.power;
+        unknown += t.model;
+    }
     const double Pn = (a.background * a.bandBins + spurs) / enbw;
 
     double sh = 0.0, var = 0.0;
     for (const Tone& h : a.harmonics) {
         sh += h.power;
         var += h.sigma * h.sigma;
+        unknown += h.model;
     }
     const double Ph = sh / enbw, sigmaPh = std::sqrt(var) / enbw;
 
+    // A harmonic folded onto the fundamental or DC leaves every figure that counts the
+    // harmonics untold. The total of harmonics, spurs and noise is known as well as the noise
+    // and the tones' leakage are, whatever each harmonic's share of it.
     if (noise) v[size_t(Measure::SNR)] = dB(Ps / Pn);
-    if (!a.harmonics.empty() && Ph > 0.0 && sigmaPh <= kClear * Ph) v[size_t(Measure::THD)] = ratioIn(Ph / Ps, thdDb);
-    if (noise && sigmaPh <= kClear * (Ph + Pn)) {
+    if (!a.hidden && !a.harmonics.empty() && Ph > 0.0 && sigmaPh <= kClear * Ph)
+        v[size_t(Measure::THD)] = ratioIn(Ph / Ps, thdDb);
+    if (noise && !a.hidden && unknown / enbw <= kClear * (Ph + Pn)) {
         v[size_t(Measure::SINAD)] = dB(Ps / (Ph + Pn));
         v[size_t(Measure::THDN)] = ratioIn((Ph + Pn) / Ps, thdDb);
     }
@@ -474,7 +562,7 @@ MeasureValues Measures(const SpectrumAnalysis& a, const WindowShape& window, int
     double largest = 0.0;
     for (const Tone* t : tones)
         if (t->clear()) largest = std::max(largest, t->power);
-    bool known = largest > 0.0;
+    bool known = largest > 0.0 && !a.hidden;
     for (const Tone* t : tones)
         if (!t->clear() && t->power + 2.0 * t->sigma > largest) known = false;
     if (known) v[size_t(Measure::SFDR)] = dB(a.fundamentalPower / largest);

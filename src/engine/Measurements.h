@@ -6,10 +6,13 @@
 // The powers are those of a test engineer's textbook: the power of a tone (the fundamental, a
 // harmonic, a spur) is the sum of the bin powers over its span, less the noise expected in
 // those bins, over the window's equivalent noise bandwidth. A span starts as the window's main
-// lobe and widens while its skirt stands clearly above the noise floor. The noise is the mean
-// power per bin of the bins outside the spans of DC, the fundamental and its harmonics, taken
-// over the whole band above DC's span. A measurement that cannot be computed honestly for the
-// spectrum at hand has no value, and its readout says "N/A".
+// lobe and widens while its skirt stands clearly above the noise floor, over bins that the
+// known tones' leakage (from the window's transform) explains: a bin clearly above it is
+// another tone's. Harmonics count where they fold into the band. The noise is the mean power
+// per bin of the bins outside the spans of DC, the fundamental, its harmonics and the spurs,
+// taken over the whole band above DC's span. Without a tone clearly above the noise nothing
+// is measured; a measurement that cannot be computed honestly for the spectrum at hand has no
+// value, and its readout says "N/A".
 #include <array>
 #include <memory>
 #include <cstdint>
@@ -56,6 +59,7 @@ struct Tone {
     Span span;
     double power = 0.0;
     double sigma = 0.0;
+    double model = 0.0; // the part of sigma from what is not known of other tones' leakage
     // Its power is known well enough to be shown (to a few tenths of a dB).
     bool clear() const;
 };
@@ -65,9 +69,15 @@ struct SpectrumAnalysis {
     // The fundamental's main lobe lies clear of DC's and of the end of the spectrum: without
     // that nothing is measured.
     bool usable = false;
+    // The fundamental stands clearly above the noise in its span: without that nothing is
+    // measured either.
+    bool tone = false;
+    // A harmonic folds onto the main lobe of the fundamental or of DC: what counts the
+    // harmonics cannot be told.
+    bool hidden = false;
     Span dc, fundamental;
     double f0 = 0.0;                 // the fundamental's frequency in (fractional) bins
-    std::vector<Tone> harmonics;     // harmonics 2 .. 7 that lie in the spectrum
+    std::vector<Tone> harmonics;     // harmonics 2 .. 7 where they fold into the band
     std::vector<Tone> spurs;         // other tones standing out of the noise
     double floor = 0.0;              // mean noise power per bin, spurs included
     double background = 0.0;         // the same without the spurs: what the tones stand on

@@ -61,6 +61,8 @@ struct Signal {
     double spurBin = 0, spurDbc = 0;               // 0: no spur
     double dc = 0;
     std::vector<Measure> na;                       // the measures that must read "N/A"
+    std::vector<std::pair<double, double>> more = {}; // further spurs: bin, dBc
+    double sineDb = 0;                             // the sine's level re amplitude A (the noise stays)
 };
 
 // The textbook figures of a signal from its own components: the fundamental's power A^2/2, the
@@ -74,8 +76,8 @@ struct Figures {
 
 Figures figuresOf(const Signal& s) {
     Figures f;
-    const double A = 0.9, Ps = A * A / 2;
-    const double sigma = s.snr > 0 ? std::sqrt(Ps / std::pow(10.0, s.snr / 10)) : 0.0;
+    const double A0 = 0.9, A = A0 * std::pow(10.0, s.sineDb / 20), Ps = A * A / 2;
+    const double sigma = s.snr != 0 ? std::sqrt(A0 * A0 / 2 / std::pow(10.0, s.snr / 10)) : 0.0;
     Gauss gauss(uint64_t(s.n) * 1000003u + uint64_t(s.f0 * 1000) + uint64_t(s.window));
     std::vector<double> amps;
     double Ph = 0, Pspur = 0, Pn = 0, largest = 0;
@@ -87,6 +89,12 @@ Figures figuresOf(const Signal& s) {
     const double spurAmp = s.spurBin > 0 ? A * std::pow(10.0, s.spurDbc / 20) : 0.0;
     Pspur = spurAmp * spurAmp / 2;
     largest = std::max(largest, Pspur);
+    std::vector<double> moreAmps;
+    for (auto [bin, dbc] : s.more) {
+        moreAmps.push_back(A * std::pow(10.0, dbc / 20));
+        Pspur += moreAmps.back() * moreAmps.back() / 2;
+        largest = std::max(largest, moreAmps.back() * moreAmps.back() / 2);
+    }
     f.trace.resize(size_t(s.n));
     for (int i = 0; i < s.n; ++i) {
         const double t = 2 * M_PI * double(i) / s.n;
@@ -94,6 +102,7 @@ Figures figuresOf(const Signal& s) {
         for (size_t h = 0; h < amps.size(); ++h)
             x += amps[h] * std::sin(s.harmonics[h].first * s.f0 * t + 1.1 * double(h + 1));
         if (spurAmp > 0) x += spurAmp * std::sin(s.spurBin * t + 2.0);
+        for (size_t j = 0; j < moreAmps.size(); ++j) x += moreAmps[j] * std::sin(s.more[j].first * t + 0.7 * double(j + 2));
         const double noise = sigma * gauss();
         Pn += noise * noise / s.n;
         f.trace[size_t(i)] = float(x + noise);
@@ -118,7 +127,7 @@ TEST_F(EngineTest, MeasurementsOfSyntheticSignals) {
     using M = Measure;
     const std::vector<M> all = {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
     const std::vector<M> distortion = {M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
-    const int hann = 7, bh = 4, flatTop = 5, uniform = 10;
+    const int hann = 7, bh = 4, flatTop = 5, hamming = 8, uniform = 10;
     const Signal table[] = {
         // what, window, N, f0, SNR, harmonics, spur bin and dBc, offset, N/A
         {"Hann, middle, on a bin", hann, 4096, 400, 70, {{2, -60}, {3, -70}}, 0, 0, 0, {}},
@@ -144,6 +153,34 @@ TEST_F(EngineTest, MeasurementsOfSyntheticSignals) {
         {"Uniform, coherent", uniform, 4096, 64, 80, {{2, -70}, {3, -80}}, 0, 0, 0, {}},
         {"Uniform, coherent, N 512", uniform, 512, 31, 50, {{2, -40}}, 77, -55, 0, {}},
         {"Uniform, between bins: leakage everywhere", uniform, 4096, 100.5, 60, {{2, -50}}, 0, 0, 0, all},
+        // Tones close to the fundamental or to a harmonic keep spans of their own.
+        {"Hann, sidebands 12 bins away", hann, 4096, 500.3, 80, {}, 0, 0, 0, {M::THD}, {{488.3, -60}, {512.3, -60}}},
+        {"Hann, sidebands 30 bins away", hann, 4096, 500.3, 80, {}, 0, 0, 0, {M::THD}, {{470.3, -60}, {530.3, -60}}},
+        {"Hann, a spur 35 bins above", hann, 4096, 700.45, 80, {}, 735.2, -60, 0, {M::THD}},
+        {"Blackman-Harris, a spur 10 bins above", bh, 1024, 100.3, 80, {{2, -70}}, 110.3, -60, 0, {}},
+        {"Hann, a spur 5 bins above h2", hann, 4096, 300.3, 80, {{2, -50}, {3, -60}}, 605.6, -60, 0, {}},
+        {"Hann, a spur 7 bins below h3", hann, 4096, 300.3, 80, {{2, -55}, {3, -50}}, 893.9, -60, 0, {}},
+        {"Blackman-Harris, a spur 6 bins above h2", bh, 4096, 250.7, 85, {{2, -55}}, 507.4, -65, 0, {}},
+        // Harmonics count where they fold to.
+        {"Hann, h3 aliased (f0 above N/6)", hann, 1024, 200.3, 75, {{3, -55}}, 0, 0, 0, {}},
+        {"Hann, h2 aliased (f0 above N/4)", hann, 1024, 300.3, 70, {{2, -50}, {3, -60}}, 0, 0, 0, {}},
+        {"Blackman-Harris, h2 and h3 aliased", bh, 4096, 1400.6, 80, {{2, -60}, {3, -65}}, 0, 0, 0, {}},
+        {"Hann, h7 within a main lobe of Nyquist", hann, 1024, 510.5 / 7, 70, {{2, -60}, {7, -50}}, 0, 0, 0, {}},
+        {"Blackman-Harris, h7 within a main lobe of Nyquist", bh, 4096, 2045.0 / 7, 80, {{3, -65}, {7, -55}}, 0, 0, 0, {}},
+        {"Hann, h3 folds onto the fundamental", hann, 4096, 1024, 70, {{2, -60}, {3, -55}}, 0, 0, 0, distortion},
+        // No tone, no numbers.
+        {"Hann, pure noise", hann, 4096, 300, 0.001, {}, 0, 0, 0, all, {}, -400},
+        {"Hann, a sine 20 dB below the noise", hann, 4096, 300.3, 0.001, {}, 0, 0, 0, all, {}, -20},
+        {"Blackman-Harris, pure noise", bh, 1024, 300, 0.001, {}, 0, 0, 0, all, {}, -400},
+        // Values that can be told are shown.
+        {"Hann, low, h2 in the skirt", hann, 1024, 8.3, 60, {{2, -45}}, 0, 0, 0, {}},
+        {"Hann, h2 8 dB above the noise in its span", hann, 4096, 400.3, 60, {{2, -78}}, 0, 0, 0, {M::THD, M::SFDR}},
+        // A pure tone between bins: the window's own sidelobes are no spurs.
+        {"flat top, pure tone between bins", flatTop, 4096, 1000.4, 90, {}, 0, 0, 0,
+         {M::THD, M::SFDR, M::SNR, M::SINAD, M::ENOB, M::THDN}},
+        {"Hamming, pure tone between bins", hamming, 4096, 1000.4, 90, {}, 0, 0, 0,
+         {M::THD, M::SFDR, M::SNR, M::SINAD, M::ENOB, M::THDN}},
+        {"Uniform, pure tone between bins", uniform, 4096, 1000.4, 90, {}, 0, 0, 0, all},
     };
     for (const Signal& s : table) {
         SCOPED_TRACE(s.what);

@@ -1,6 +1,7 @@
 // The band filter's parameter set from the pass band typed in its dialog.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -113,10 +114,40 @@ ToolSetup ApplyBandFilter(float hp, double hpFactor, float lp, double lpFactor) 
     return switchToolOn(sp.BoxFilterOn) ? ToolSetup::Ok : ToolSetup::ReadFailed;
 }
 
-void FollowProcessedRange() {
-    CommonSettings& c = cs();
+std::optional<double> ProcessedFloordB() {
+    const CommonSettings& c = cs();
+    const Spectrum& sp = c.sp;
+    if (sp.BoxFilterOn != kTrue) return sp.FloordB;
+    const int32_t last = std::min<int32_t>(sp.NoBins, static_cast<int32_t>(sp.SpMag.size()) - 1);
+    if (last < 0 || !(c.ds.FullScale > 0)) return std::nullopt;
+    auto bin = [last](double b) {
+        return static_cast<int32_t>(std::clamp(std::isfinite(b) ? b : 0.0, 0.0, double(last)));
+    };
+    // The pass band: the bins from HP up to LP (the one nearest HP when no whole bin lies
+    // between them). The bins the filter zeroed, or tapered towards zero, are not its levels.
+    int32_t lo = bin(std::ceil(double(sp.HPBin))), hi = bin(std::floor(double(sp.LPBin)));
+    if (lo > hi) lo = hi = bin(RoundHalfEven(double(sp.HPBin)));
+    float lowest = 0.0f;
+    bool any = false;
+    for (int32_t b = lo; b <= hi; ++b) {
+        const float m = sp.SpMag[size_t(b)];
+        if (!(m > 0.0f)) continue;
+        if (!any || m < lowest) lowest = m;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    const double floorDb = 20.0 * Log10(double(lowest) / double(c.ds.FullScale)) - double(sp.TopdB);
+    return std::clamp(floorDb, -kFloorLimit, kFloorLimit);
+}
+
+int32_t AutoscaleRange(double floorDb) {
     // Never below 1 dB: a range of 0 is one that the Options refuse, and it would be saved.
-    c.st.PlotRange = static_cast<int32_t>(std::clamp(1.0 - Fix(c.sp.FloordB), 1.0, 2147483647.0));
+    return static_cast<int32_t>(std::clamp(1.0 - Fix(floorDb), 1.0, double(kPlotRangeMax)));
+}
+
+void FollowProcessedRange() {
+    // A pass band that holds nothing but zeros leaves the range as it was.
+    if (const std::optional<double> floorDb = ProcessedFloordB()) cs().st.PlotRange = AutoscaleRange(*floorDb);
 }
 
 void BandFilterOff() {

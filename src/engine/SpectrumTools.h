@@ -53,8 +53,18 @@ ToolSetup ApplyBandFilter(float hp, double hpFactor, float lp, double lpFactor);
 // Cancel: the filter off (its parameters stay) and the current trace computed again.
 void BandFilterOff();
 
-// The amplitude range follows the processed spectrum: PlotRange = 1 - Fix(FloordB), at least
-// 1 dB. A band filter or whitening applied asks for it with its recompute (Recompute, Filter),
+// The widest amplitude range in dB that the Spectrum plot takes (the Options refuse a wider one).
+inline constexpr int32_t kPlotRangeMax = 1000;
+
+// The lowest level the range is fitted to, in dB below the top of the plot: FloordB, or while
+// the band filter is on the lowest level of its pass band (the bins it zeroed are no levels of
+// the spectrum). Empty when the pass band holds only zeros.
+std::optional<double> ProcessedFloordB();
+// The range that reaches from the top of the plot down to floorDb: 1 - Fix(floorDb), from 1 dB
+// to kPlotRangeMax.
+int32_t AutoscaleRange(double floorDb);
+// The amplitude range follows the processed spectrum: AutoscaleRange(ProcessedFloordB()).
+// A band filter or whitening applied asks for it with its recompute (Recompute, Filter),
 // before the views draw the new spectrum.
 void FollowProcessedRange();
 

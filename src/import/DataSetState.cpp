@@ -17,14 +17,24 @@ namespace tq::import {
 
 namespace {
 
+// A refused file: no data set, and the work files the reader made go. Those that are still the
+// files of the data set loaded before stay, so that the command can put it back.
+LoadResult dropRefused(const WorkFileIds& before) {
+    cs().ds.TempFile.clear();
+    const WorkFileIds now = WorkFileIdsNow();
+    static const char* const kNames[3] = {"temp.sp", "temp_l.sp", "temp_r.sp"};
+    for (int i = 0; i < 3; ++i)
+        if (now.ids[i].exists && !(now.ids[i] == before.ids[i])) KillTempFile(platform::inProgramFolder(kNames[i]));
+    return LoadResult::Refused;
+}
+
 // How a reader's run ended: Stop pressed, or the reader's failure (its result, or no TempFile
 // left), or a data set.
-LoadResult afterReader(LoadResult read) {
+LoadResult afterReader(LoadResult read, const WorkFileIds& before) {
     if (cs().ds.ImportCancel == kTrue) return LoadResult::Stopped;
     if (read != LoadResult::Loaded || cs().ds.TempFile.empty()) {
         if (LastWorkFileFailure().error != 0) return LoadResult::WriteFailed;
-        DropDataSet();
-        return LoadResult::Refused;
+        return dropRefused(before);
     }
     return LoadResult::Loaded;
 }
@@ -74,8 +84,7 @@ LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle,
     if (!row) {
         // No reader runs for a name of no kind, and nothing of the kinds' steps.
         ReaderRefuse(kFileTypeNotSupported);
-        DropDataSet();
-        return LoadResult::Refused;
+        return dropRefused(before);
     }
     SetKindFlags(kind);
     LoadResult result = row->read(ReadRoad::Import);
@@ -84,10 +93,11 @@ LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle,
             c.st.ShowVertical = VerticalUnit::Bits;
             d.CurTempFile = d.TempFile;
         }
-        result = afterReader(result);
+        result = afterReader(result, before);
     }
-    // The work files of the data set loaded before go, unless they are all that is left of it.
-    if (result != LoadResult::WriteFailed) KillWorkFilesLeftFrom(before);
+    // The work files of the data set loaded before go once another one is read (or the read was
+    // stopped); after a refusal they are all that is left of it.
+    if (result == LoadResult::Loaded || result == LoadResult::Stopped) KillWorkFilesLeftFrom(before);
     return result;
 }
 
@@ -112,11 +122,12 @@ LoadResult ReImportDataFile() {
     const LoadResult read = row->read(ReadRoad::ReImport);
     if (read == LoadResult::Ended) return LoadResult::Ended;
     if (row->kind != FileKind::Wav) d.CurTempFile = d.TempFile;
-    return afterReader(read);
+    return afterReader(read, WorkFileIds{});
 }
 
 LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle) {
     auto& d = cs().ds;
+    const WorkFileIds before = WorkFileIdsNow();
     d.TempFile = platform::inProgramFolder("temp.sp");
     d.FileName = path;
     d.FileTitle = fileTitle;
@@ -134,8 +145,7 @@ LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle
     }
     case OwnFileLoad::Failed: break;
     }
-    DropDataSet();
-    return LoadResult::Refused;
+    return dropRefused(before);
 }
 
 } // namespace tq::import

@@ -25,7 +25,7 @@ struct LoadedSet {
 };
 LoadedSet LoadedSetNow();
 
-// After WriteFailed: the data set loaded before the command is loaded again (Loaded) when
+// After a refusal or WriteFailed: the data set loaded before the command is loaded again (Loaded) when
 // there was one and its work files are still the files it was made from. Otherwise no data
 // set (Refused: TempFile "", work files deleted).
 LoadResult PutBack(const LoadedSet& before);
@@ -34,8 +34,9 @@ LoadResult PutBack(const LoadedSet& before);
 // without folder, and the filter entry selected when the dialog closed): the kind taken from
 // the name (SEG-Y and SEG-2 variants from the filter entry of the settings' Fil), that kind's
 // reader run. The reader replaces the work files only with whole new ones; those of the data
-// set loaded before go when the read is over, or stay when it could not write its own
-// (WriteFailed). A name of no kind is refused with "File type not supported by Tolmarquesta!".
+// set loaded before go when another one is read (or the read is stopped), and stay when the
+// file is refused or the reader could not write its own (Refused, Ended, WriteFailed), so that
+// the command can put that data set back (PutBack). A name of no kind is refused with "File type not supported by Tolmarquesta!".
 LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle, int filterIndex);
 
 // The data part of the re-import: SP.ini read again (unless the settings could not be saved:
@@ -46,7 +47,8 @@ LoadResult ReImportDataFile();
 
 // The data part of File > Open Tolmarquesta File for the chosen file: its traces copied into
 // the work file and the description filled. A damaged file says "File corrupted!"; a work
-// file that cannot be written says so (WriteFailed).
+// file that cannot be written says so (WriteFailed); either leaves the work files of the data
+// set loaded before as they were.
 LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle);
 
 // No data set: TempFile "" and the work files deleted.

@@ -4,6 +4,9 @@
 #include "mainwin/DataSetCommands.h"
 
 #include <QMdiSubWindow>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QScrollBar>
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +14,7 @@
 
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
+#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "import/DataSetState.h"
 #include "import/FileKinds.h"
@@ -101,6 +105,49 @@ bool MainWindow::dataSetRead(import::LoadResult read) {
     return false;
 }
 
+bool MainWindow::readBesideShown(const import::LoadedSet& loaded, const std::function<import::LoadResult()>& read,
+                                 import::LoadResult& result) {
+    using R = import::LoadResult;
+    const CommonSettings shown = cs();
+    {
+        // Nothing of the windows on show acts on the data set while the read changes it: they
+        // take no input, and the refusal notice leaves the main window's look alone.
+        QWidget* held[] = {mdiArea(), menuBar(), toolBar()};
+        for (QWidget* w : held)
+            if (w) w->setEnabled(false);
+        holdingShown_ = true;
+        struct Release {
+            MainWindow& m;
+            QWidget* const* held;
+            ~Release() {
+                m.holdingShown_ = false;
+                for (int i = 0; i < 3; ++i)
+                    if (held[i]) held[i]->setEnabled(true);
+            }
+        } release{*this, held};
+        result = read();
+    }
+    if ((result == R::Refused || result == R::WriteFailed || result == R::Ended) &&
+        import::PutBack(loaded) == R::Loaded) {
+        // The data set on show, as it was; the file dialog keeps what the read left it.
+        const std::string dialogName = cs().ws.CDFileName;
+        const int32_t dialogEntry = cs().ws.CDFilterIndex;
+        cs() = shown;
+        cs().ws.CDFileName = dialogName;
+        cs().ws.CDFilterIndex = dialogEntry;
+        WorkFileChanged();
+        return true;
+    }
+    // Another data set (or none): the windows of the one before close, and what the read gave
+    // stays as it gave it.
+    const DataSet got = cs().ds;
+    const CurrentTrace at = cs().ct;
+    CloseDataSet();
+    cs().ds = got;
+    cs().ct = at;
+    return false;
+}
+
 void MainWindow::ImportFailureRoad() {
     CleanSet();
     setTbVisible(Button::Import, Button::Options, true);
@@ -159,9 +206,17 @@ void MainWindow::mnuOpen_Click() {
     c.ct.TraceBase = 1;
     c.st.NewDS = 1;
 
-    CloseDataSet();
-
-    import::LoadResult read = fileRead(import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex));
+    // A file refused leaves the data set on show as it is.
+    const auto readChosen = [&chosen] {
+        return fileRead(import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex));
+    };
+    import::LoadResult read{};
+    if (loaded.ds.TempFile.empty()) {
+        CloseDataSet();
+        read = readChosen();
+    } else if (readBesideShown(loaded, readChosen, read)) {
+        return;
+    }
     if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
     if (import::KindOfFileTitle(chosen->fileTitle) == FileKind::Wav)
         setStatusPanel(StatusPanel::Waveform, qs(import::ChannelText()));
@@ -210,14 +265,20 @@ void MainWindow::mnuOimp_Click() {
     d.ImportCancel = kFalse;
     c.sp.SpanMode = kFalse;
     c.st.NewDS = 1;
-    if (!c.ws.SpOpen && !c.ws.PhOpen && !c.ws.OsOpen && !c.ws.BscanOpen) {
-        d.TempFile.clear();
-        setMenuEnabled(Menu::mnuPrint, false);
-        setMenuEnabled(Menu::mnuSw, false);
+    // A file refused leaves the data set on show as it is.
+    const auto readChosen = [&chosen] { return fileRead(import::OpenOwnDataFile(chosen->path, chosen->fileTitle)); };
+    import::LoadResult read{};
+    if (loaded.ds.TempFile.empty()) {
+        if (!c.ws.SpOpen && !c.ws.PhOpen && !c.ws.OsOpen && !c.ws.BscanOpen) {
+            d.TempFile.clear();
+            setMenuEnabled(Menu::mnuPrint, false);
+            setMenuEnabled(Menu::mnuSw, false);
+        }
+        CloseDataSet();
+        read = readChosen();
+    } else if (readBesideShown(loaded, readChosen, read)) {
+        return;
     }
-    CloseDataSet();
-
-    import::LoadResult read = fileRead(import::OpenOwnDataFile(chosen->path, chosen->fileTitle));
     if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
     if (!dataSetRead(read)) return;
 

@@ -7,8 +7,11 @@ namespace tq {
 
 extern const char* const kExportFilter;   // the own format's entry first, then GSSI
 
-// The writer a file title selects: "TMQ" or "DZT" (its last three characters, any case), or
-// "" for any other name.
+// The message for a name whose ending is no export type.
+extern const char* const kExportTypesText;
+
+// The writer a file title selects by its ending (any case): "TMQ" or "DZT", or "" for any other
+// ending or none. A name without an ending takes the type chosen in the dialog.
 std::string ExportKind(const std::string& fileTitle);
 
 } // namespace tq

@@ -150,6 +150,7 @@ void MainWindow::answerNotices() {
     auto& n = notices();
     // A reader refused its file: the no-data look, with the Open button.
     answers_.push_back(n.DataSetRefused.answer([this] {
+        if (holdingShown_) return;   // the data set on show stays, with its look
         CleanSet();
         setTbVisible(Button::Open, true);
     }));

@@ -170,6 +170,12 @@ private:
     // The roads after a read: Stop closes the data set, a refused file takes the failure
     // road. True when the data set was read.
     bool dataSetRead(import::LoadResult read);
+    // A file read while a data set is on show: its windows stay, held still meanwhile. A file
+    // refused (or whose work file could not be written) leaves that data set, its windows,
+    // markers and references as they were: true, and the command ends. Otherwise the windows
+    // of the data set before close, and the command goes on with what the read gave.
+    bool readBesideShown(const import::LoadedSet& loaded, const std::function<import::LoadResult()>& read,
+                         import::LoadResult& result);
     void OpenStartupWindows();
     void closeViewWindows();
     // The first spectrum of a data set just read: false (after the failure road) when it
@@ -185,6 +191,7 @@ private:
     std::vector<QLabel*> panels_;                 // index 0 unused
     std::map<CommandId, Command> commands_;
     std::vector<Answer> answers_;                 // the notices the main window answers
+    bool holdingShown_ = false;                   // a file is read beside the data set on show
     QImage picture_;
     QImage background_;
     bool backgroundStale_ = false;

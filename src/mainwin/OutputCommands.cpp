@@ -27,10 +27,34 @@ namespace tq {
 const char* const kOutputTitle = "Tolmarquesta\u00ae VELD";
 const char* const kPictureErrorTitle = "Error encountered!";
 const char* const kPictureFilter = " BMP Files(*.bmp)|*.bmp|JPEG Files(*.jpg)|*.jpg";
+const char* const kPictureTypesText =
+    "A window is saved as a BMP picture (.bmp) or a JPEG picture (.jpg or .jpeg).\nChoose a name with one of these endings.";
+
+std::string NameEnding(const std::string& fileTitle) {
+    const size_t dot = fileTitle.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    return ToUpper(fileTitle.substr(dot + 1));
+}
 
 std::string PictureKind(const std::string& fileTitle) {
-    const std::string key = ToUpper(fileTitle.size() >= 3 ? fileTitle.substr(fileTitle.size() - 3) : fileTitle);
-    return key == "BMP" || key == "JPG" ? key : std::string();
+    const std::string ending = NameEnding(fileTitle);
+    if (ending == "BMP") return "BMP";
+    if (ending == "JPG" || ending == "JPEG") return "JPG";
+    return {};
+}
+
+std::optional<ChosenFile> ChosenFileOf(const std::string& path, const std::string& fileTitle, int filterIndex,
+                                       const std::vector<KindEnding>& kinds,
+                                       const std::function<std::string(const std::string&)>& kindOf) {
+    if (kinds.empty()) return std::nullopt;
+    if (NameEnding(fileTitle).empty()) {
+        // A bare name takes the ending of the type chosen in the dialog.
+        const KindEnding& k = kinds[size_t(filterIndex >= 1 && size_t(filterIndex) <= kinds.size() ? filterIndex - 1 : 0)];
+        return ChosenFile{path + "." + k.ending, k.kind};
+    }
+    const std::string kind = kindOf(fileTitle);
+    if (kind.empty()) return std::nullopt;
+    return ChosenFile{path, kind};
 }
 
 std::optional<int> CopiesOf(const std::string& text) {
@@ -169,14 +193,19 @@ void SaveWindowAs() {
     lastName = res.path;
     const std::string title =
         res.fileTitle.empty() ? std::filesystem::path(res.path).filename().string() : res.fileTitle;
-    const std::string kind = PictureKind(title);
-    if (kind == "BMP") {
+    const std::optional<ChosenFile> target =
+        ChosenFileOf(res.path, title, res.filterIndex, {{"BMP", "bmp"}, {"JPG", "jpg"}}, PictureKind);
+    if (!target) {
+        platform::MsgBox(kPictureTypesText, kOutputTitle, platform::MsgIcon::Exclamation);
+        return;
+    }
+    if (target->kind == "BMP") {
         const std::optional<std::string> bytes = readWhole(bmp);
         if (!bytes) pictureError("Cannot find file");
-        else if (int why = 0; !platform::WriteFileAtomic(res.path, *bytes, platform::Flush::ToDisk, &why))
-            pictureError(platform::CannotWriteText(res.path, why));
-    } else if (kind == "JPG") {
-        BmpToJpg(bmp, res.path);
+        else if (int why = 0; !platform::WriteFileAtomic(target->path, *bytes, platform::Flush::ToDisk, &why))
+            pictureError(platform::CannotWriteText(target->path, why));
+    } else {
+        BmpToJpg(bmp, target->path);
     }
 }
 

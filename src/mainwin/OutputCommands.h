@@ -4,8 +4,10 @@
 // (Edit > Text entries, the Text buttons), Help > Tolmarquesta Help (F1) and Help > About.
 // The page layout, the picture kind of a file name and the copies rule are pure functions.
 #include <QImage>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QMdiSubWindow;
 class QPainter;
@@ -23,9 +25,30 @@ extern const char* const kPictureErrorTitle;  // "Error encountered!"
 // The save dialog's filter: BMP first, then JPEG.
 extern const char* const kPictureFilter;
 
-// The picture format a file title selects: "BMP" or "JPG" (its last three characters, any
-// case), or "" for any other name.
+// The message for a name whose ending is no picture type.
+extern const char* const kPictureTypesText;
+
+// The ending of a file title after its last dot, upper-cased; "" for a name without one.
+std::string NameEnding(const std::string& fileTitle);
+
+// The picture format a file title selects by its ending (any case): "BMP" for .bmp, "JPG" for
+// .jpg and .jpeg, "" for any other ending or none.
 std::string PictureKind(const std::string& fileTitle);
+
+// The file a save dialog's answer names: a bare name takes the ending of the type chosen in the
+// dialog (kinds in the order of the dialog's filter entries); a name with an ending is of the
+// kind kindOf gives it. Empty for an ending of no kind: the command refuses the name.
+struct KindEnding {
+    std::string kind;     // "BMP", "TMQ", ...
+    std::string ending;   // without the dot
+};
+struct ChosenFile {
+    std::string path;
+    std::string kind;
+};
+std::optional<ChosenFile> ChosenFileOf(const std::string& path, const std::string& fileTitle, int filterIndex,
+                                       const std::vector<KindEnding>& kinds,
+                                       const std::function<std::string(const std::string&)>& kindOf);
 
 // The number of copies in the print dialog's copies text: the whole text a number, rounded
 // down, from 1 to 20; nullopt otherwise.

@@ -1,5 +1,6 @@
 #include "mainwin/ScreenTextWindow.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -90,10 +91,11 @@ dlgText::dlgText(QWidget* owner)
     mnuWrite = button("Write", 1770);
     Command2 = button("Exit", 2595);
     mnuWrite->setDefault(true);
-    connect(mnuClean, &QPushButton::clicked, this, [this] { mnuClean_Click(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(mnuWrite, &QPushButton::clicked, this, [this] { mnuWrite_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    // A close from inside a handler (the font dialog it shows is up) deletes the tool only after it.
+    connect(mnuClean, &QPushButton::clicked, this, guard_.handler([this] { mnuClean_Click(); }));
+    connect(Command1, &QPushButton::clicked, this, guard_.handler([this] { Command1_Click(); }));
+    connect(mnuWrite, &QPushButton::clicked, this, guard_.handler([this] { mnuWrite_Click(); }));
+    connect(Command2, &QPushButton::clicked, this, guard_.handler([this] { Command2_Click(); }));
 
     Form_Load();
 }
@@ -111,6 +113,11 @@ void dlgText::Form_Load() {
                                                   kWidthTw, cs().ws.FormTopOffset);
         move(parentWidget()->frameGeometry().topLeft() + QPoint(p.left / kTw, p.top / kTw));
     }
+}
+
+void dlgText::closeEvent(QCloseEvent* e) {
+    QDialog::closeEvent(e);
+    if (e->isAccepted()) guard_.closing();
 }
 
 bool dlgText::eventFilter(QObject* obj, QEvent* ev) {

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/Ui.h"
+#include "views/common/DeferredDelete.h"
 
 class QFrame;
 class QLabel;
@@ -42,6 +43,7 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void Form_Load();
@@ -52,6 +54,7 @@ private:
     int64_t visibleColor(int64_t color) const;
 
     platform::FontChoice txtFont_;
+    views::DeferredDelete guard_{this};
 };
 
 // The view window in front as a screen-text view, or nullptr.

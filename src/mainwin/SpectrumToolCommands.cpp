@@ -7,6 +7,7 @@
 #include "core/Notices.h"
 #include "core/NumText.h"
 #include "engine/Engine.h"
+#include "engine/SpectrumTools.h"
 #include "mainwin/MainWindow.h"
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
@@ -163,11 +164,11 @@ void installSpectrumToolCommands(MainWindow& w) {
     }));
 
     // ---- Autoscale and the grid ----
-    // The dB range reaches from the top of the plot down to the spectrum's lowest level.
+    // The dB range reaches from the top of the plot down to the spectrum's lowest level (of
+    // the pass band while the band filter is on).
     w.onCommand(Menu::mnuAutoscale, [] {
         auto& c = cs();
-        const double range = 1.0 - Fix(c.sp.FloordB);
-        c.st.PlotRange = static_cast<int32_t>(std::clamp(range, 1.0, 2147483647.0));
+        if (const std::optional<double> floorDb = ProcessedFloordB()) c.st.PlotRange = AutoscaleRange(*floorDb);
         if (frmFFT_A* s = spectrumWin()) {
             s->DrawGrid();
             s->Draw_s();

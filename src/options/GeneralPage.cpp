@@ -38,7 +38,7 @@ void spanBins() {
 
 GeneralCopy GeneralCopy::Now() {
     const auto& c = cs();
-    return {c.ds.Sp_Samples, c.st.Padding_Int, c.st.NewDS, c.ds.DS_Mode};
+    return {c.ds.Sp_Samples, c.st.Padding_Int, c.st.NewDS, c.ds.DS_Mode, c.st.Fil};
 }
 
 GeneralPage::GeneralPage(DialogState& state, QWidget* parent) : QFrame(parent), state_(state) {
@@ -266,6 +266,7 @@ void GeneralPage::restoreLength() {
 
 void GeneralPage::UndoGeneral() {
     auto& c = cs();
+    c.st.Fil = opening_.Fil;
     restoreLength();
     if (c.st.Padding_Int != opening_.Padding_Int) {
         c.st.Padding_Int = opening_.Padding_Int;

@@ -6,8 +6,8 @@
 // A pick is written into its setting at once; a new length or step also redoes the FFT
 // set-up, so that the labels show what it gives. The page keeps the copy of its settings it
 // was filled with: Apply compares with it (a new length cuts the work file into traces anew, a
-// new down-sampling asks for a re-import) and Cancel puts it back. The default file type is
-// never put back; the start-up boxes are read by OK alone.
+// new down-sampling asks for a re-import) and Cancel puts it back, the default file type too;
+// the start-up boxes are read by OK alone.
 #include <QFrame>
 
 #include "core/CommonSettings.h"
@@ -25,6 +25,7 @@ struct GeneralCopy {
     int16_t Padding_Int = 0;
     int16_t NewDS = 1;
     DownSampling DS_Mode{};
+    FileKind Fil{};           // the default file type
     static GeneralCopy Now();
 };
 

@@ -203,6 +203,8 @@ void dlgSettings::Apply() {
 
 void dlgSettings::Cancel() {
     auto& c = cs();
+    // Every setting the dialog changed goes back to what it opened with.
+    fmTime->revertKind();
     fmGen->UndoGeneral();
     fmFFT->UndoFFT();
     fmFFT->SetWindowGain();
@@ -216,8 +218,8 @@ void dlgSettings::Cancel() {
         call(optionCalls().ReloadForms);
     }
     if (c.ws.OsOpen) fmTime->UndoTime();
-    if (c.ws.PhOpen) fmTime->undoPhase();
-    fmTime->revertKind();
+    else fmTime->revertAtOnce();
+    fmTime->undoPhase();
     // The slot in use when the dialog opened; palettes loaded into slots stay.
     palettePage()->Revert();
     call(optionCalls().StatusBarSet);

@@ -12,6 +12,7 @@
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
 #include "engine/Engine.h"
+#include "engine/SpectrumTools.h"
 #include "options/OptionTexts.h"
 #include "options/OptionsDialog.h"
 #include "views/common/PlotCanvas.h"
@@ -19,6 +20,8 @@
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::options {
+
+const char* const kRangeRefused = "Wrong Range value!\nThe Range is a number of dB from 1 to 1000.";
 
 namespace {
 
@@ -42,6 +45,10 @@ SpectrumCopy SpectrumCopy::Now() {
     c.FFT_ShowGrid = s.FFT_ShowGrid;
     c.AS_Bar = s.AS_Bar;
     c.dB = dBCode();
+    c.ShowdBFS = s.ShowdBFS;
+    c.YLinear = s.YLinear;
+    c.THDdB = s.THDdB;
+    c.Bred = s.Bred;
     return c;
 }
 
@@ -307,13 +314,12 @@ void SpectrumPage::ApplyFFT() {
             c.sp.PeakHold.assign(size_t(RoundHalfEven(std::max(N, 0) / 2.0)) + 1, 0.0f);
     }
 
-    // The typed Range and Offset: a text that is no number keeps the value in force, and a
-    // Range of 0 is refused.
+    // The typed Range and Offset: an Offset that is no number keeps the value in force; a
+    // Range that is no number of dB from 1 to kPlotRangeMax is refused and keeps it too.
     if (s.YLinear == kFalse) {
-        if (const std::optional<int32_t> range = RangeOfText(str(cmbPlotRange->currentText()))) {
-            if (*range == 0) refuse("Wrong Range value!");
-            else s.PlotRange = *range;
-        }
+        const std::optional<int32_t> range = RangeOfText(str(cmbPlotRange->currentText()));
+        if (range && *range >= 1 && *range <= kPlotRangeMax) s.PlotRange = *range;
+        else refuse(kRangeRefused);
         showText(cmbPlotRange, qs(NumText(s.PlotRange)));
         if (s.ShowdBFS == kTrue) {
             if (const auto off = LogOffsetOfText(str(cmbOffset_Log->currentText()))) s.Offset_Log = *off;
@@ -345,13 +351,16 @@ void SpectrumPage::UndoFFT() {
         if (s.ModeFFT == FftMode::Stacked) state_.NeedReload = true;
         else RedrawFFT();
     }
-    if (yAxisApplied_ != yAxisChosen_) {
-        s.YLinear = yAxisApplied_ == AmplitudeAxis::Linear ? kTrue : kFalse;
+    // The amplitude axis of the opening, also after an Apply drew another one.
+    if (s.YLinear != o.YLinear || yAxisApplied_ != yAxisChosen_) {
+        s.YLinear = o.YLinear;
+        yAxisApplied_ = yAxisChosen_ = o.YLinear == kTrue ? AmplitudeAxis::Linear : AmplitudeAxis::Decibel;
         SetYScaleOptions();
         state_.NeedReload = true;
     }
     if (s.YLinear == kFalse) {
-        if (const auto range = RangeOfText(str(cmbPlotRange->currentText())); range && *range != 0)
+        if (const auto range = RangeOfText(str(cmbPlotRange->currentText()));
+            range && *range >= 1 && *range <= kPlotRangeMax)
             s.PlotRange = *range;
         if (const auto off = LogOffsetOfText(str(cmbOffset_Log->currentText()))) s.Offset_Log = *off;
     } else {
@@ -366,14 +375,18 @@ void SpectrumPage::UndoFFT() {
     back(s.PlotRange, o.PlotRange);
     back(s.Offset_Log, o.Offset_Log);
     back(s.Offset_Lin, static_cast<float>(o.Offset_Lin));
-    for (int i = 0; i < 3; ++i) fftColour(i) = o.colours[i];
-    s.FFT_ShowGrid = o.FFT_ShowGrid;
-    s.AS_Bar = o.AS_Bar;
-    s.ModeFFT = o.ModeFFT;
+    // Every other setting of the page too; one an Apply has shown is shown again as it was.
+    for (int i = 0; i < 3; ++i) back(fftColour(i), o.colours[i]);
+    back(s.FFT_ShowGrid, o.FFT_ShowGrid);
+    back(s.AS_Bar, o.AS_Bar);
+    back(s.ModeFFT, o.ModeFFT);
     back(s.FFT_Window, o.FFT_Window);
+    back(s.ShowdBFS, o.ShowdBFS);
+    back(s.THDdB, o.THDdB);
+    back(s.Bred, o.Bred);
+    back(s.AverVal, o.AverVal);
+    dBChosen_ = dBCode();
     curveChecks();
-    // The display mode's averaging block too, while a data set is loaded.
-    if (loaded()) s.AverVal = o.AverVal;
 }
 
 } // namespace tq::options

@@ -6,8 +6,8 @@
 //
 // Every control but the typed Range and Offset writes its setting at once. The page keeps the
 // copy of its settings it was filled with: Apply (ApplyFFT) compares with it and reloads or
-// redraws the views for what differs, Cancel (UndoFFT) puts it back. Two values move on with
-// Apply: the averaging block applied and the amplitude axis drawn.
+// redraws the views for what differs, Cancel (UndoFFT) puts all of it back, after Applies too.
+// Apply keeps the averaging block applied and the amplitude axis drawn, for the next Apply.
 #include <QFrame>
 #include <string>
 
@@ -20,6 +20,9 @@ class QPushButton;
 class QRadioButton;
 
 namespace tq::options {
+
+// The message for a Range that is no number of dB the plot takes.
+extern const char* const kRangeRefused;
 
 // The settings of the Spectrum page as it was filled.
 struct SpectrumCopy {
@@ -34,6 +37,10 @@ struct SpectrumCopy {
     int16_t FFT_ShowGrid = 0;
     CurveStyle AS_Bar{};
     int dB = 0;               // 1 dBFS, 0 dBc
+    Flag ShowdBFS = 0;
+    Flag YLinear = 0;
+    int16_t THDdB = 0;
+    int16_t Bred = 0;
     static SpectrumCopy Now();
 };
 

@@ -138,7 +138,7 @@ void TimePage::fillPhaseAndKind() {
     }
     phase_.F_ShowGrid = s.F_ShowGrid;
     chFasa->setChecked(s.F_ShowGrid == 1);
-    kindApplied_ = s.BscanShow;
+    kindApplied_ = kindOpening_ = s.BscanShow;
     if (s.BscanShow == WaterfallKind::Time) optTime->setChecked(true);
     else if (s.BscanShow == WaterfallKind::Frequency) optSpectr->setChecked(true);
 }
@@ -314,11 +314,21 @@ void TimePage::undoPhase() {
 }
 
 void TimePage::revertKind() {
-    // So that the waterfall open goes on following the traces and no second one opens beside it.
-    const auto& c = cs();
-    const bool appliedOpen = kindApplied_ == WaterfallKind::Frequency ? c.ws.BscanOpen == kTrue
-                                                                      : c.ws.BscanTimeOpen == kTrue;
-    if (appliedOpen) cs().st.BscanShow = kindApplied_;
+    // The kind of the opening; an open waterfall of a kind applied since gives way to it again,
+    // at its place and size, so that no second one opens beside it.
+    cs().st.BscanShow = kindOpening_;
+    kindStep();
+}
+
+void TimePage::revertAtOnce() {
+    auto& s = cs().st;
+    const OscopeCopy& o = oscope_;
+    for (int i = 0; i < 3; ++i) timeColour(i) = o.colours[i];
+    s.Reference = o.Reference;
+    if (s.TimeWindowed != o.TimeWindowed) {
+        s.TimeWindowed = windowedApplied_ = o.TimeWindowed;
+        if (loaded()) FyllSpData();
+    }
 }
 
 } // namespace tq::options

@@ -7,9 +7,9 @@
 // Colours, the Windowed choice and the waterfall kind are written at once; the grids, the unit,
 // the Reference and the per-division value are taken by Apply, which checks the typed values,
 // works out the O-scope's vertical range, swaps an open waterfall for the other kind and
-// redraws. The page keeps the copy of the O-scope and Phase settings it was filled with;
-// Cancel puts it back while the window is open. The kind and the Windowed choice applied last
-// move on with Apply.
+// redraws. The page keeps the copy of the O-scope and Phase settings and of the waterfall kind it
+// was filled with; Cancel puts them back (with the O-scope window closed, those written at
+// once). The kind and the Windowed choice applied last move on with Apply.
 #include <QFrame>
 #include <string>
 
@@ -67,8 +67,11 @@ public:
     // group (Phase window open), and the waterfall kind.
     void UndoTime();
     void undoPhase();
-    // A kind picked without Apply goes back while a waterfall of the kind in force is open.
+    // The kind of the opening back; an open waterfall of another kind gives way to one of it.
     void revertKind();
+    // The O-scope group's settings written at once (colours, Reference, Windowed) back, while
+    // the O-scope window is closed.
+    void revertAtOnce();
 
     waterfall::PalettePage* palettePage() const { return palettePage_; }
 
@@ -95,7 +98,7 @@ private:
     OscopeCopy oscope_;
     PhaseCopy phase_;
     int16_t windowedApplied_ = 0;
-    WaterfallKind kindApplied_{};
+    WaterfallKind kindApplied_{}, kindOpening_{};
     waterfall::PalettePage* palettePage_ = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStringList>
@@ -55,11 +56,32 @@ std::string missingFolderMessage(const std::string& path) {
 
 namespace {
 
+// A modal dialog on the heap, deleted at the end of the scope unless its parent window took it
+// along meanwhile: a window that deletes itself while one of these is up (an accessibility
+// action can close it) must not free an object on the stack. Check it after exec().
+template <class D>
+class Owned {
+public:
+    template <class... A>
+    explicit Owned(A&&... a) : p_(new D(std::forward<A>(a)...)) {}
+    ~Owned() { delete p_.data(); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    D& operator*() const { return *p_; }
+    bool alive() const { return !p_.isNull(); }
+
+private:
+    QPointer<D> p_;
+};
+
 class QtUi final : public Ui {
 public:
     MsgAnswer messageBox(const std::string& text, const std::string& title, MsgIcon icon,
                          MsgButtons buttons) override {
-        QMessageBox box(QApplication::activeWindow());
+        // A window that deletes itself while the box is up takes the box with it: the answer
+        // is then Cancel (OK for a box with OK alone).
+        Owned<QMessageBox> owned(QApplication::activeWindow());
+        QMessageBox& box = *owned;
         box.setWindowTitle(QString::fromStdString(title));
         box.setText(QString::fromStdString(text));
         switch (icon) {
@@ -84,7 +106,9 @@ public:
             grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
                                           QSizePolicy::Minimum),
                           grid->rowCount(), 0, 1, grid->columnCount());
-        switch (box.exec()) {
+        const int answer = box.exec();
+        if (!owned.alive()) return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+        switch (answer) {
         case QMessageBox::Cancel: return MsgAnswer::Cancel;
         case QMessageBox::Yes: return MsgAnswer::Yes;
         case QMessageBox::No: return MsgAnswer::No;
@@ -101,7 +125,8 @@ public:
         const QString start = last != lastFolder_.end() ? QString::fromStdString(last->second)
                               : !r.initialDir.empty()   ? QString::fromStdString(r.initialDir)
                                                         : QDir::currentPath();
-        QFileDialog dlg(QApplication::activeWindow(), QString::fromStdString(r.title), start);
+        Owned<QFileDialog> owned(QApplication::activeWindow(), QString::fromStdString(r.title), start);
+        QFileDialog& dlg = *owned;
         QStringList filters;
         for (const auto& e : splitFilter(r.filter)) {
             // Qt wants "Description (pattern1 pattern2)"; the classic list separates patterns by ';'.
@@ -118,7 +143,7 @@ public:
         FileDialogResult res;
         QString chosen;
         for (;;) {
-            if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return res;
+            if (dlg.exec() != QDialog::Accepted || !owned.alive() || dlg.selectedFiles().isEmpty()) return res;
             chosen = dlg.selectedFiles().front();
             if (!r.pathMustExist || folderOfPathExists(chosen.toStdString())) break;
             // Refused: the dialog opens again as the user left it.
@@ -136,8 +161,9 @@ public:
     ColorPickResult colorPicker(const ColorPickRequest& r) override {
         constexpr int kTw = 15;
         auto px = [](const TwipsRect& t) { return QRect(t.left / kTw, t.top / kTw, t.width / kTw, t.height / kTw); };
-        QDialog dlg(QApplication::activeWindow(),
-                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        Owned<QDialog> owned(QApplication::activeWindow(),
+                             Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        QDialog& dlg = *owned;
         dlg.setWindowTitle(QString::fromStdString(r.title));
         dlg.setFixedSize(r.width / kTw, r.height / kTw);
         auto* panel = new QFrame(&dlg);
@@ -173,13 +199,14 @@ public:
         cancel->setGeometry(px(r.cancel));
         QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
         if (r.placed) dlg.move(r.left, r.top);
-        res.ok = dlg.exec() == QDialog::Accepted;
+        res.ok = dlg.exec() == QDialog::Accepted && owned.alive();
         return res;
     }
 
     FontDialogResult fontDialog(const FontChoice& initial) override {
         FontDialogResult res{false, initial};
-        QDialog dlg(QApplication::activeWindow());
+        Owned<QDialog> owned(QApplication::activeWindow());
+        QDialog& dlg = *owned;
         dlg.setWindowTitle("Font");
         auto* fonts = new QFontDialog(&dlg);
         fonts->setWindowFlags(Qt::Widget);
@@ -221,7 +248,7 @@ public:
         layout->addWidget(fonts);
         layout->addLayout(row);
         layout->addWidget(buttons);
-        if (dlg.exec() != QDialog::Accepted) return res;
+        if (dlg.exec() != QDialog::Accepted || !owned.alive()) return res;
         const QFont chosen = fonts->currentFont();
         res.ok = true;
         res.font.name = chosen.family().toStdString();

@@ -169,20 +169,22 @@ RefDialog::RefDialog(QWidget* owner, const Design& d)
     Command1 = button("Cancel", this, 360, d.buttonsTop);
     OKButton = button("OK", this, 1440, d.buttonsTop);
 
-    // A box or option changed by the program runs the same behaviour as a click.
-    connect(Check1, &QCheckBox::toggled, this, [this](bool on) { CheckClick(1, on); });
-    connect(Check2, &QCheckBox::toggled, this, [this](bool on) { CheckClick(2, on); });
+    // A box or option changed by the program runs the same behaviour as a click. Every handler
+    // runs through the guard: a close from inside one (a message box it shows is up) deletes
+    // the dialog only after it has returned.
+    connect(Check1, &QCheckBox::toggled, this, [this](bool on) { guard_.run([&] { CheckClick(1, on); }); });
+    connect(Check2, &QCheckBox::toggled, this, [this](bool on) { guard_.run([&] { CheckClick(2, on); }); });
     for (int i = 0; i < 2; ++i)
         connect(optLine[i], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on) OptionClick(i + 1);
+            if (on) guard_.run([&] { OptionClick(i + 1); });
         });
-    connect(cmdSet, &QPushButton::clicked, this, [this] { Set(); });
-    connect(cmdLoad, &QPushButton::clicked, this, [this] { Load(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { Save(); });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { Delete(); });
-    connect(cmdColor, &QPushButton::clicked, this, [this] { Color(); });
-    connect(OKButton, &QPushButton::clicked, this, [this] { OK(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Cancel(); });
+    connect(cmdSet, &QPushButton::clicked, this, guard_.handler([this] { Set(); }));
+    connect(cmdLoad, &QPushButton::clicked, this, guard_.handler([this] { Load(); }));
+    connect(cmdSave, &QPushButton::clicked, this, guard_.handler([this] { Save(); }));
+    connect(cmdDelete, &QPushButton::clicked, this, guard_.handler([this] { Delete(); }));
+    connect(cmdColor, &QPushButton::clicked, this, guard_.handler([this] { Color(); }));
+    connect(OKButton, &QPushButton::clicked, this, guard_.handler([this] { OK(); }));
+    connect(Command1, &QPushButton::clicked, this, guard_.handler([this] { Cancel(); }));
 }
 
 std::optional<std::string> RefDialog::chooseLoad() const {
@@ -240,11 +242,14 @@ void RefDialog::placeOverPlot() {
 }
 
 void RefDialog::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        Form_Unload();
-    }
+    guard_.run([this] {
+        if (!unloaded_) {
+            unloaded_ = true;
+            Form_Unload();
+        }
+    });
     e->accept();
+    guard_.closing();
 }
 
 // ---- dlgRef: spectrum references -----------------------------------------------------------
@@ -256,7 +261,7 @@ dlgRef::dlgRef(QWidget* owner)
         cmdInfo[i] = new QPushButton(i == 0 ? "Ref1 info" : "Ref2 info", this);
         cmdInfo[i]->setGeometry(views::twipsRect(i == 0 ? 360 : 1440, 2040, 855, 375));
         cmdInfo[i]->raise();
-        connect(cmdInfo[i], &QPushButton::clicked, this, [this, i] { Info(i + 1); });
+        connect(cmdInfo[i], &QPushButton::clicked, this, guard_.handler([this, i] { Info(i + 1); }));
     }
     Form_Load();
 }

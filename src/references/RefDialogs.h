@@ -15,6 +15,7 @@
 #include "core/Codes.h"
 #include "core/CommonSettings.h"
 #include "references/RefStore.h"
+#include "views/common/DeferredDelete.h"
 #include "views/common/OverPlot.h"
 
 class QCheckBox;
@@ -124,6 +125,8 @@ protected:
 
     RefKind kind_;
     View view_;
+
+    views::DeferredDelete guard_{this};
 
 private:
     bool unloaded_ = false;

@@ -76,10 +76,14 @@ TEST(DataFileCommands, ExportAndOpenFromTheMenuAndTheToolbar) {
 }
 
 TEST(ExportCommand, TheNameChoosesTheWriter) {
-    struct Case { std::string name; int filterIndex; const char* written; };
-    const Case cases[] = {{"a.dzt", 1, "dzt"}, {"b.Tmq", 2, "tmq"}, {"c.DZT", 2, "dzt"},
-                          {"noext", 1, nullptr}, {"d.txt", 1, nullptr}};
+    // The ending of the name chooses the writer; a bare name takes the type chosen in the
+    // dialog; any other ending is refused with a message naming the types.
+    struct Case { std::string name; int filterIndex; const char* written; const char* file; };
+    const Case cases[] = {{"a.dzt", 1, "dzt", "a.dzt"},       {"b.Tmq", 2, "tmq", "b.Tmq"},
+                          {"c.DZT", 2, "dzt", "c.DZT"},       {"noext", 1, "tmq", "noext.tmq"},
+                          {"noext", 2, "dzt", "noext.dzt"},   {"d.txt", 1, nullptr, "d.txt"}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.filterIndex));
         MainWindowSession s(false);
         loadedSet(s, 8, 2, [](int, int i) { return static_cast<float>(i); });
         s.exportTo(s.folder.file(c.name), c.filterIndex);
@@ -92,11 +96,27 @@ TEST(ExportCommand, TheNameChoosesTheWriter) {
         EXPECT_TRUE(r.overwritePrompt);
         EXPECT_TRUE(r.pathMustExist);
         EXPECT_EQ(r.fileName, "");
+        const std::string b = readBytes(s.folder.file(c.file));
+        if (!c.written) {
+            EXPECT_FALSE(std::filesystem::exists(s.folder.file(c.name)));
+            ASSERT_EQ(s.ui.ui->messages.size(), 1u);
+            EXPECT_EQ(s.ui.ui->messages[0].text, kExportTypesText);
+            continue;
+        }
         EXPECT_TRUE(s.ui.ui->messages.empty());
-        const std::string b = readBytes(s.folder.file(c.name));
-        if (!c.written) EXPECT_FALSE(std::filesystem::exists(s.folder.file(c.name))) << c.name;
-        else if (std::string(c.written) == "dzt") EXPECT_EQ(b.size(), 1028u + 2 * 8 * 2) << c.name;
-        else EXPECT_EQ(b.size(), 59u + 4 * 8 * 2) << c.name;
+        if (std::string(c.written) == "dzt") EXPECT_EQ(b.size(), 1028u + 2 * 8 * 2);
+        else EXPECT_EQ(b.size(), 59u + 4 * 8 * 2);
+    }
+    {
+        // A bare name whose ending-added file exists is asked about; No writes nothing.
+        MainWindowSession s(false);
+        loadedSet(s, 8, 2, [](int, int i) { return static_cast<float>(i); });
+        std::ofstream(s.folder.file("kept.tmq")) << "mine";
+        s.ui.ui->answers.push_back(platform::MsgAnswer::No);
+        s.exportTo(s.folder.file("kept"), 1);
+        ASSERT_EQ(s.ui.ui->messages.size(), 1u);
+        EXPECT_EQ(s.ui.ui->messages[0].buttons, platform::MsgButtons::YesNo);
+        EXPECT_EQ(readBytes(s.folder.file("kept.tmq")), "mine");
     }
     MainWindowSession cancelled(false);
     loadedSet(cancelled, 8, 2, [](int, int) { return 0.0f; });
@@ -188,16 +208,17 @@ TEST(DataFileCommands, OpenTolmarquestaFileFinishesLikeAnImport) {
 }
 
 // (A cancelled dialog keeps the data set: DataSetCommandsTest.)
-TEST(DataFileCommands, OpenEndsWithNoDataSetWhenDamaged) {
+TEST(DataFileCommands, OpenOfADamagedFileKeepsTheDataSetOnShow) {
     test::MainWindowSession r(false);
     OwnFileHeader h{256, 4, 16, 1e6, 1.0f};
     r.import(r.put("a.dt", zondBytes(256, 2)));
     ASSERT_TRUE(r.loaded());
+    const std::string caption = r.caption();
     h.N = 0;
     r.openOwn(r.put("bad.tmq", OwnFileHeaderBytes(h) + std::string(64, '\0')));
-    EXPECT_FALSE(r.loaded());
-    EXPECT_EQ(r.caption(), "Tolmarquesta\u00ae VELD");
-    EXPECT_TRUE(r.w->tbVisible(Button::Import) && r.w->tbVisible(Button::Open) && r.w->tbVisible(Button::Options));
+    EXPECT_TRUE(r.loaded());
+    EXPECT_EQ(cs().ds.FileTitle, "a.dt");
+    EXPECT_EQ(r.caption(), caption);
     ASSERT_EQ(r.ui.ui->messages.size(), 1u);
     EXPECT_EQ(r.ui.ui->messages[0].text, "File corrupted!");
 }

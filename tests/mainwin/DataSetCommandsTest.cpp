@@ -87,13 +87,13 @@ TEST(ImportCommand, GssiFileBecomesTheDataSet) {
     EXPECT_TRUE(s.ui.ui->messages.empty());
 }
 
-TEST(ImportCommand, RefusedFilesLeaveNoDataSet) {
-    // showVertical: a GSSI file sets the O-scope's unit to Bits even when its reader fails; a
-    // name of no kind runs none of the kinds' steps.
-    struct Case { const char* what; const char* name; bool damage; const char* msg; VerticalUnit showVertical; };
+TEST(ImportCommand, RefusedFilesLeaveTheDataSetOnShow) {
+    // What the refused reader set (a GSSI reader sets the O-scope's unit to Bits even when it
+    // fails) goes with it: the data set on show stays as it was, its spectrum not computed anew.
+    struct Case { const char* what; const char* name; bool damage; const char* msg; };
     const Case cases[] = {
-        {"damaged GSSI", "bad.dzt", true, "File corrupted!", VerticalUnit::Bits},
-        {"unknown ending", "notes.txt", false, "File type not supported by Tolmarquesta!", VerticalUnit::Volt},
+        {"damaged GSSI", "bad.dzt", true, "File corrupted!"},
+        {"unknown ending", "notes.txt", false, "File type not supported by Tolmarquesta!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,16 +105,17 @@ TEST(ImportCommand, RefusedFilesLeaveNoDataSet) {
         test::MainWindowSession::markSpectrum();
         cs().ds.IsDzt = kFalse;
         cs().st.ShowVertical = VerticalUnit::Volt;
+        const std::string caption = s.caption();
         s.import(s.dzt(c.name, spec));
-        EXPECT_EQ(cs().st.ShowVertical, c.showVertical);
-        EXPECT_FALSE(s.loaded());
+        EXPECT_EQ(cs().st.ShowVertical, VerticalUnit::Volt);
+        EXPECT_TRUE(s.loaded());
+        EXPECT_EQ(cs().ds.IsDzt, kFalse);
         EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
         EXPECT_EQ(s.messages(), std::vector<std::string>{c.msg});
-        EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
-        EXPECT_EQ(s.panel(StatusPanel::Maker), "Brindlewood AB");
+        EXPECT_EQ(s.caption(), caption);
         EXPECT_TRUE(s.w->tbVisible(Button::Import) && s.w->tbVisible(Button::Open) && s.w->tbVisible(Button::Options));
-        EXPECT_FALSE(s.w->tbVisible(Button::Info));
-        EXPECT_FALSE(std::filesystem::exists(s.folder.file("temp.sp")));   // the old work file went before the reader
+        EXPECT_TRUE(s.w->tbVisible(Button::Info));
+        EXPECT_EQ(std::filesystem::file_size(s.folder.file("temp.sp")), 100u * 512u * 4u);   // the one on show
         EXPECT_FALSE(platform::progressWindow().isLoaded());
     }
 }

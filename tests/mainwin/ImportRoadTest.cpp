@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <filesystem>
+#include <functional>
 
 #include "core/CommonSettings.h"
 #include "mainwin/FileInfoWindow.h"
 #include "mainwin/ImportProgressWindow.h"
+#include "mainwin/ImportRoad.h"
+#include "views/spectrum/SpectrumWindow.h"
 #include "support/MainWindowSession.h"
 
 using namespace tq;
@@ -71,12 +77,8 @@ TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
     EXPECT_EQ(info.List1->item(5)->text(), "Amount of scans : 100");
 }
 
-TEST(ImportRoad, DamagedFileFromTheToolbarLeavesNoDataSet) {
+TEST(ImportRoad, DamagedFileWithNothingOnShowLeavesNoDataSet) {
     test::MainWindowSession s(false);
-    s.ui.ui->chooseFile(s.dzt("good.dzt"));
-    s.w->clickTb(Button::Import);
-    ASSERT_FALSE(cs().ds.TempFile.empty());
-
     test::DztSpec bad;
     bad.scans = 0;
     bad.extraBytes = 100;   // less than half a scan
@@ -90,6 +92,80 @@ TEST(ImportRoad, DamagedFileFromTheToolbarLeavesNoDataSet) {
     EXPECT_TRUE(s.w->tbVisible(Button::Import) && s.w->tbVisible(Button::Open) && s.w->tbVisible(Button::Options));
     EXPECT_FALSE(s.w->tbVisible(Button::Info));
     EXPECT_EQ(progress(s), nullptr);
+}
+
+// A file refused at Import or Open leaves the data set on show as it was: its work file, its
+// windows (the same windows, still taking input), its markers and references, the main
+// window's look; stepping goes on from where it was.
+TEST(ImportRoad, ARefusedFileLeavesTheDataSetOnShow) {
+    struct Case {
+        const char* what;
+        std::function<void(test::MainWindowSession&)> refuse;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"damaged GSSI file",
+         [](test::MainWindowSession& s) {
+             test::DztSpec bad;
+             bad.scans = 0;
+             bad.extraBytes = 100;
+             s.ui.ui->chooseFile(s.dzt("bad.dzt", bad));
+             s.w->clickTb(Button::Import);
+         },
+         "File corrupted!"},
+        {"GSSI samples of 12 bits",
+         [](test::MainWindowSession& s) {
+             test::DztSpec odd;
+             odd.bits = 12;
+             s.import(s.dzt("odd.dzt", odd));
+         },
+         "Data format not supported by Tolmarquesta!"},
+        {"damaged own file",
+         [](test::MainWindowSession& s) { s.openOwn(s.put("bad.tmq", std::string(40, '\x7f'))); }, "File corrupted!"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::MainWindowSession s(false);
+        s.import(s.dzt("good.dzt"));
+        ASSERT_TRUE(s.loaded());
+        s.w->runCommand(Menu::mnuTime);
+        QMdiSubWindow* spectrum = viewWindow(View::Spectrum);
+        QMdiSubWindow* oscope = viewWindow(View::Oscope);
+        ASSERT_TRUE(spectrum && oscope);
+        auto& c = cs();
+        c.ws.MarkerCount = 2;
+        c.ws.MarkerPos = {100.0, 200.0};
+        c.sp.Ref1On = c.sp.RefOn = kTrue;
+        const DataSet ds = c.ds;
+        const std::string caption = s.caption();
+        const auto work = std::filesystem::file_size(s.folder.file("temp.sp"));
+        s.ui.ui->messages.clear();
+
+        k.refuse(s);
+
+        ASSERT_EQ(s.ui.ui->messages.size(), 1u);
+        EXPECT_EQ(s.ui.ui->messages[0].text, k.message);
+        EXPECT_EQ(c.ds.TempFile, ds.TempFile);
+        EXPECT_EQ(c.ds.FileTitle, ds.FileTitle);
+        EXPECT_EQ(c.ds.NoTraces, ds.NoTraces);
+        EXPECT_EQ(c.ds.Sp_Samples, ds.Sp_Samples);
+        EXPECT_EQ(std::filesystem::file_size(s.folder.file("temp.sp")), work);
+        EXPECT_EQ(s.caption(), caption);
+        EXPECT_EQ(viewWindow(View::Spectrum), spectrum);
+        EXPECT_EQ(viewWindow(View::Oscope), oscope);
+        EXPECT_TRUE(c.ws.SpOpen && c.ws.OsOpen);
+        EXPECT_TRUE(s.w->mdiArea()->isEnabled());
+        EXPECT_EQ(c.ws.MarkerCount, 2);
+        EXPECT_EQ(c.ws.MarkerPos, (std::vector<double>{100.0, 200.0}));
+        EXPECT_TRUE(c.sp.Ref1On && c.sp.RefOn);
+        EXPECT_TRUE(s.w->menuEnabled(Menu::mnuFInf) && s.w->menuEnabled(Menu::mnuExport));
+        EXPECT_TRUE(s.w->tbVisible(Button::Info));
+        EXPECT_EQ(progress(s), nullptr);
+        // The data set still steps: trace 1 of its work file.
+        test::MainWindowSession::markSpectrum();
+        spectrum::spectrumWindow()->HS()->setValue(1);
+        EXPECT_FALSE(test::MainWindowSession::spectrumMarked());
+    }
 }
 
 TEST(ImportRoad, StopButtonEndsTheImport) {

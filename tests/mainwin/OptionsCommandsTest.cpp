@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,6 +113,33 @@ void stepTo(int p) {
 
 } // namespace
 
+// The time waterfall's time axis is always that of the rows it shows: a length applied and then
+// cancelled gives the rows the length of the opening back, and the axis follows at once.
+TEST(OptionsCommand, TheTimeAxisFollowsALengthAppliedAndCancelled) {
+    MainWindowSession s;
+    waterfall::WaterfallWindow* w = importWithWaterfall(s, WaterfallKind::Time);
+    ASSERT_NE(w, nullptr);
+    stepTo(3);
+    const auto axis = [w] {
+        std::string t = w->lblSX()->text().toStdString();
+        for (int i = 0; i < w->lblXCount(); ++i)
+            if (w->lblX(i)->isVisibleTo(w)) t += "|" + w->lblX(i)->text().toStdString();
+        return t;
+    };
+    const std::string opened = axis();
+    std::string applied;
+    EXPECT_TRUE(runOptions(*s.w, [&](options::dlgSettings& d) {
+        pickItem(d.fmGen->cmbFFT, "128");
+        d.Command2->click();
+        applied = axis();
+        d.Command1->click();
+    }));
+    EXPECT_EQ(cs().ds.Sp_Samples, 512);
+    EXPECT_NE(applied, opened);
+    EXPECT_EQ(axis(), opened);
+}
+
+
 TEST(OptionsCommand, NewWaterfallKindTakesTheOpenWaterfallsPlace) {
     // Frequency to time from a window placed by hand, time to frequency from a maximised one.
     for (const WaterfallKind from : {WaterfallKind::Frequency, WaterfallKind::Time}) {
@@ -134,12 +162,12 @@ TEST(OptionsCommand, NewWaterfallKindTakesTheOpenWaterfallsPlace) {
             EXPECT_EQ(s.panel(StatusPanel::ViewName), "Waterfall view");
             EXPECT_TRUE(s.w->menuChecked(Menu::mnuBscan));
             EXPECT_TRUE(s.w->tbVisible(Button::Palette));
+            d.Command3->click();   // OK keeps it (Cancel would put the kind of the opening back)
         }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
 
-        // The old kind closed, the new one open at its place and size; closing the dialog
-        // afterwards keeps the kind applied.
+        // The old kind closed, the new one open at its place and size; OK keeps the kind applied.
         EXPECT_EQ(c.st.BscanShow, toTime ? WaterfallKind::Time : WaterfallKind::Frequency);
         EXPECT_EQ(c.ws.BscanOpen, toTime ? kFalse : kTrue);
         EXPECT_EQ(c.ws.BscanTimeOpen, toTime ? kTrue : kFalse);
@@ -179,14 +207,14 @@ TEST(OptionsCommand, KindPickedWithoutApply) {
     stepTo(2);
     EXPECT_EQ(w->counters().TopScan, 2);
 
-    // With no waterfall open an Apply opens none; the kind picked is the one that opens next.
+    // With no waterfall open an Apply opens none; the kind taken is the one that opens next.
     w->closeWindow();
     QCoreApplication::processEvents();
     ASSERT_EQ(c.ws.BscanOpen, kFalse);
     EXPECT_TRUE(runOptions(*s.w, [](options::dlgSettings& d) {
         d.fmTime->optTime->click();
         d.Command2->click();
-        d.Command1->click();
+        d.Command3->click();
     }));
     EXPECT_EQ(c.st.BscanShow, WaterfallKind::Time);
     EXPECT_EQ(c.ws.BscanOpen, kFalse);

@@ -127,10 +127,11 @@ private:
 
 // ---- pure rules ---------------------------------------------------------------------------
 
-TEST(OutputRules, PictureKindByTheLastThreeCharactersOfTheName) {
+TEST(OutputRules, PictureKindByTheEndingOfTheName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"plot.bmp", "BMP"}, {"plot.Bmp", "BMP"}, {"x.JPG", "JPG"},   {"x.jPg", "JPG"}, {"x.jpeg", ""},
-        {"x.png", ""},       {"noext", ""},       {"bmp", "BMP"},     {"jp", ""},       {"", ""}};
+        {"plot.bmp", "BMP"}, {"plot.Bmp", "BMP"}, {"x.JPG", "JPG"}, {"x.jPg", "JPG"}, {"x.jpeg", "JPG"},
+        {"x.JPEG", "JPG"},   {"x.png", ""},       {"noext", ""},    {"bmp", ""},     {"xbmp", ""},
+        {".bmp", ""},        {"a.b.bmp", "BMP"},  {"jp", ""},       {"", ""}};
     for (const auto& [name, kind] : cases) EXPECT_EQ(PictureKind(name), kind) << name;
 }
 
@@ -178,21 +179,33 @@ TEST(OutputRules, FitToPageFillsOneSideAndCentresTheOther) {
 TEST_F(Output, SavedBmpAndJpegArePicturesOfTheWindowWithThePlotColours) {
     struct Case {
         const char* name;
-        const char* format;   // "" : nothing is written
+        int filterIndex;      // the type chosen in the dialog: 1 BMP, 2 JPEG
+        const char* written;  // the file written; nullptr: refused with a message
+        const char* format;
     };
-    const Case cases[] = {{"plot.bmp", "bmp"}, {"Plot.JPG", "jpeg"}, {"plot.png", ""}, {"plot", ""}};
+    // The ending of the name chooses the type; a bare name takes the type chosen in the dialog.
+    const Case cases[] = {{"plot.bmp", 2, "plot.bmp", "bmp"},   {"Plot.JPG", 1, "Plot.JPG", "jpeg"},
+                          {"plot.jpeg", 1, "plot.jpeg", "jpeg"}, {"bare", 1, "bare.bmp", "bmp"},
+                          {"plot.png", 1, nullptr, ""},         {"plot", 2, "plot.jpg", "jpeg"}};
     for (const Case& c : cases) {
         const std::string path = s.folder.file(c.name);
-        s.ui.ui->chooseFile(path);
+        const size_t told = ui().messages.size();
+        s.ui.ui->chooseFile(path, c.filterIndex);
         s.w->runCommand(Menu::mnuSw);
         ASSERT_FALSE(s.ui.ui->dialogRequests.empty());
         EXPECT_EQ(s.ui.ui->dialogRequests.back().title, "Save window as");
         EXPECT_EQ(s.ui.ui->dialogRequests.back().filter, kPictureFilter);
-        if (!*c.format) {
+        if (!c.written) {
             EXPECT_FALSE(fs::exists(path)) << c.name;
+            ASSERT_EQ(ui().messages.size(), told + 1) << c.name;
+            EXPECT_EQ(ui().messages.back().text, kPictureTypesText);
+            EXPECT_NE(ui().messages.back().text.find(".bmp"), std::string::npos);
+            EXPECT_NE(ui().messages.back().text.find(".jpeg"), std::string::npos);
             continue;
         }
-        QImageReader reader(QString::fromStdString(path));
+        EXPECT_EQ(ui().messages.size(), told) << c.name;
+        const std::string out = s.folder.file(c.written);
+        QImageReader reader(QString::fromStdString(out));
         EXPECT_EQ(reader.format().toStdString(), c.format) << c.name;
         const QImage saved = reader.read();
         ASSERT_FALSE(saved.isNull()) << c.name;
@@ -200,9 +213,9 @@ TEST_F(Output, SavedBmpAndJpegArePicturesOfTheWindowWithThePlotColours) {
         // A lossless copy of the plot in BMP; JPEG at quality 75 stays close to it.
         EXPECT_LT(plotDifference(saved, *sp), std::string(c.format) == "bmp" ? 1e-9 : 6.0) << c.name;
     }
-    EXPECT_TRUE(ui().messages.empty());
     EXPECT_TRUE(fs::exists(s.folder.file("print.bmp")));
     EXPECT_FALSE(fs::exists(s.folder.file("print.jpg")));
+    s.ui.ui->messages.clear();
     // The dialog opens on the last file chosen; the toolbar button saves the same way, over an
     // existing file without a question.
     const std::string again = s.folder.file("plot.bmp");

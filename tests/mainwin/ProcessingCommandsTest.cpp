@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "core/CommonSettings.h"
+#include "core/NumText.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "support/MainWindowSession.h"
@@ -249,6 +251,53 @@ TEST_F(ProcessingCommandsTest, GprFilterAndGainDialogs) {
     const QString after = t->lblMarker1(0)->text();
     t->Kursor();
     EXPECT_EQ(t->lblMarker1(0)->text(), after);
+}
+
+// The band filter zeroes the bins outside its band: the range it leaves fits the levels of the
+// pass band (a zeroed bin at -1000 dB never sets it), and the caption names the division of
+// the grid drawn, after the filter is switched off too.
+TEST_F(ProcessingCommandsTest, TheFilterLeavesARangeThatFitsItsPassBand) {
+    workFile().close();
+    // A 1 kHz tone over a faint deterministic noise, 1024 samples at 8192 Hz: bins of 8 Hz.
+    auto sample = [](int, int i) {
+        const double noise = 1e-3 * std::sin(i * i * 0.7 + 0.3);
+        return float(0.5 * std::sin(2 * M_PI * 1000.0 * i / 8192.0) + noise);
+    };
+    ASSERT_TRUE(test::loadWorkFile(session.folder.file("temp.sp"), 2, 1024, 8192, sample));
+    ASSERT_TRUE(spectrum::ComputeSpectrum());
+    spectrum::frmFFT_A* s = spectrum::spectrumWindow();
+    ASSERT_NE(s, nullptr);
+    auto& c = cs();
+    onModal<spectrum::dlgBoxFilter>([](spectrum::dlgBoxFilter& d) {
+        d.Combo1->setCurrentIndex(0);   // Hz
+        d.Combo2->setCurrentIndex(0);
+        d.txtHP->setText("500");
+        d.txtLP->setText("1500");
+        d.OK();
+    });
+    w->runCommand(Menu::mnuBCF);
+    ASSERT_EQ(c.sp.BoxFilterOn, kTrue);
+    // The lowest level from HP to LP, in dB below the top of the plot.
+    float lowest = c.ds.FullScale;
+    for (int b = int(std::ceil(500 / 8.0)); b <= 1500 / 8; ++b) lowest = std::min(lowest, c.sp.SpMag[size_t(b)]);
+    const double floorDb = 20 * std::log10(double(lowest) / c.ds.FullScale) - c.sp.TopdB;
+    ASSERT_GT(floorDb, -200);
+    EXPECT_EQ(c.st.PlotRange, int32_t(1 - std::trunc(floorDb)));
+    EXPECT_LT(c.st.PlotRange, int32_t(1 - std::trunc(c.sp.FloordB)));   // not the stop band's level
+    const auto captionNamesTheGrid = [&] {
+        const double div = Val(s->lblY(0)->text().toStdString()) - Val(s->lblY(1)->text().toStdString());
+        EXPECT_FLOAT_EQ(float(div), s->DivValue());
+        EXPECT_EQ(s->txtText(), NumText(s->DivValue()) + " dBFS/Div");
+        EXPECT_LE(s->DivValue(), 50.0f);
+    };
+    captionNamesTheGrid();
+    // Off again: the range stays, and the caption still names the grid.
+    const int32_t range = c.st.PlotRange;
+    onModal<spectrum::dlgBoxFilter>([](spectrum::dlgBoxFilter& d) { d.Cancel(); });
+    w->runCommand(Menu::mnuBCF);
+    EXPECT_EQ(c.sp.BoxFilterOn, kFalse);
+    EXPECT_EQ(c.st.PlotRange, range);
+    captionNamesTheGrid();
 }
 
 } // namespace

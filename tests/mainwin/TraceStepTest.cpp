@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/CommonSettings.h"
+#include "engine/SpectrumTools.h"
 #include "support/MainWindowSession.h"
 #include "views/oscope/OscopeGeometry.h"
 #include "views/oscope/OscopeWindow.h"
@@ -179,10 +180,13 @@ TEST(TraceStep, AToolsRecomputeDrawsEachViewThatShowsItOnce) {
         // drawn once, on its new range.
         {"band filter applied", [&] {
              sp.RefOn = kTrue;
+             const int32_t rangeBefore = cs().st.PlotRange;
              spectrum::dlgBoxFilter d(nullptr);
              band(d, d.txtLP);
              EXPECT_EQ(sp.RefOn, kFalse);
-             EXPECT_EQ(cs().st.PlotRange, std::max(1, int32_t(1 - std::trunc(sp.FloordB))));
+             // The range fits the pass band; one that holds only zeros leaves it as it was.
+             const std::optional<double> floorDb = ProcessedFloordB();
+             EXPECT_EQ(cs().st.PlotRange, floorDb ? AutoscaleRange(*floorDb) : rangeBefore);
          }, {1, 1, 0, 0}},
         {"band filter off", [] { spectrum::dlgBoxFilter(nullptr).Cancel(); }, {1, 1, 0, 0}},
         {"whitening applied", [&] {

@@ -159,7 +159,7 @@ TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {
         d.Cancel();
     }
     EXPECT_EQ(c.ds.Sp_Samples, 128);
-    EXPECT_EQ(c.st.Fil, FileKind::Wav);   // the default file type is not put back
+    EXPECT_EQ(c.st.Fil, FileKind::EraSg2);   // the default file type is put back too
 
     // With a data set at 1 kHz: the labels, padding fixed, down-sampling by kind.
     load(4);
@@ -288,9 +288,12 @@ TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
     struct Case { const char* range; int32_t PlotRange; const char* shown; std::vector<std::string> msgs; };
     const Case cases[] = {
         {"-120", 120, "120", {}},
-        {"abc", 150, "150", {}},
-        {"", 150, "150", {}},
-        {"0", 150, "150", {"Wrong Range value!"}},
+        {"abc", 150, "150", {kRangeRefused}},
+        {"", 150, "150", {kRangeRefused}},
+        {"0", 150, "150", {kRangeRefused}},
+        {"100000", 150, "150", {kRangeRefused}},
+        {"1000", 1000, "1000", {}},
+        {"1001", 150, "150", {kRangeRefused}},
     };
     for (const Case& k : cases) {
         cs().st.PlotRange = 150;
@@ -327,9 +330,9 @@ TEST_F(SpectrumPageTest, DbcKeepsTheOffsetAndLinearAxisUsesItsOwnList) {
     type(d.fmFFT->cmbOffset_Log, "75.5");
     d.Apply();
     EXPECT_EQ(s.Offset_Lin, 75.5f);
-    // After an Apply the applied axis stays; the offset goes back.
+    // Cancel puts back the axis of the opening too, after an Apply; the offset goes back.
     d.Cancel();
-    EXPECT_EQ(s.YLinear, kTrue);
+    EXPECT_EQ(s.YLinear, kFalse);
     EXPECT_EQ(s.Offset_Lin, 100.0f);
 }
 
@@ -381,7 +384,7 @@ TEST_F(SpectrumPageTest, AverageBlockLargerThanTheDataSetIsRefused) {
 
 TEST_F(SpectrumPageTest, ApplyAndCancelOfEachSetting) {
     // Each row: a change on the page, whether Apply reloads the views, and what is left after
-    // Cancel.
+    // Cancel: nothing, every setting goes back.
     struct Case {
         const char* name;
         std::function<void(dlgSettings&)> change;
@@ -402,10 +405,10 @@ TEST_F(SpectrumPageTest, ApplyAndCancelOfEachSetting) {
         {"x axis", [](dlgSettings& d) { pick(d.fmFFT->XSc, "Logarithmic"); },
          [&] { return s().DrSet == FreqAxis::Log; }, false, false},
         {"dBc", [](dlgSettings& d) { d.fmFFT->optdBc->setChecked(true); },
-         [&] { return s().ShowdBFS == kFalse; }, true, true},
-        {"THD unit", [](dlgSettings& d) { pick(d.fmFFT->cmbTHD, "%"); }, [&] { return s().THDdB == 0; }, false, true},
+         [&] { return s().ShowdBFS == kFalse; }, true, false},
+        {"THD unit", [](dlgSettings& d) { pick(d.fmFFT->cmbTHD, "%"); }, [&] { return s().THDdB == 0; }, false, false},
         {"bandwidth level", [](dlgSettings& d) { pick(d.fmFFT->cmbBred, "10"); },
-         [&] { return s().Bred == 10; }, false, true},
+         [&] { return s().Bred == 10; }, false, false},
     };
     for (const Case& k : cases) {
         resetCommonSettings();
@@ -560,13 +563,15 @@ TEST_F(TimePageTest, ColoursAndGridsRevertOnlyForOpenWindows) {
     EXPECT_EQ(c.st.F_BackColor, "0");
     EXPECT_EQ(c.st.F_ShowGrid, 1);
 
-    // With the windows closed the colours stay.
+    // With the windows closed the colours go back too.
     c.ws.OsOpen = c.ws.PhOpen = kFalse;
+    const std::string line = c.st.Time_LineColor;
     dlgSettings d(nullptr);
     ui.ui->pickColor("65535");
     d.Color[3]->click();
-    d.Cancel();
     EXPECT_EQ(c.st.Time_LineColor, "65535");
+    d.Cancel();
+    EXPECT_EQ(c.st.Time_LineColor, line);
 }
 
 TEST_F(TimePageTest, WaterfallKindAndWindowedAreTakenAtOnce) {
@@ -579,8 +584,8 @@ TEST_F(TimePageTest, WaterfallKindAndWindowedAreTakenAtOnce) {
     d.Apply();
     EXPECT_TRUE(d.needReload());
     d.Cancel();
-    EXPECT_EQ(c.st.BscanShow, WaterfallKind::Time);   // never put back
-    EXPECT_EQ(c.st.TimeWindowed, 0);                   // put back while the O-scope is open
+    EXPECT_EQ(c.st.BscanShow, WaterfallKind::Frequency);   // the kind of the opening
+    EXPECT_EQ(c.st.TimeWindowed, 0);
 }
 
 // ---- Pages alone ------------------------------------------------------------------------------
@@ -596,6 +601,7 @@ TEST_F(OptionsDialogTest, EachPageKeepsTheCopyItWasFilledWithAndPutsItBack) {
         std::function<bool()> changed;
         bool reload;
         bool atOnce = true;
+        bool undoReload = false;   // the revert step asks for a reload where the apply step redrew
     };
     auto general = [](DialogState& st) {
         auto* p = new GeneralPage(st, nullptr);
@@ -625,7 +631,7 @@ TEST_F(OptionsDialogTest, EachPageKeepsTheCopyItWasFilledWithAndPutsItBack) {
          [&](QFrame* f) { S(f)->UndoFFT(); }, [] { return cs().st.FFT_Window == WindowFunction::Hamming; }, true},
         {"spectrum grid", spectrum, [&](QFrame* f) { S(f)->CH->setChecked(false); },
          [&](QFrame* f) { S(f)->ApplyFFT(); }, [&](QFrame* f) { S(f)->UndoFFT(); },
-         [] { return cs().st.FFT_ShowGrid == 0; }, false},
+         [] { return cs().st.FFT_ShowGrid == 0; }, false, true, true},
         {"windowed", time, [&](QFrame* f) { pick(T(f)->Combo1, "Not Windowed"); },
          [&](QFrame* f) {
              T(f)->ApplyTime();
@@ -651,7 +657,7 @@ TEST_F(OptionsDialogTest, EachPageKeepsTheCopyItWasFilledWithAndPutsItBack) {
         state.NeedReload = false;
         k.undo(page.get());
         EXPECT_FALSE(k.changed());
-        EXPECT_EQ(state.NeedReload, k.reload);
+        EXPECT_EQ(state.NeedReload, k.reload || k.undoReload);
     }
     // The length's stepping came back with it.
     EXPECT_EQ(cs().ds.NoTraces, 100);

@@ -3,13 +3,18 @@
 // leave everything as it was.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
@@ -420,6 +425,62 @@ TEST_F(RefDialogsTest, PhaseLoadOutOfRangeAndASlotWhoseFileIsGone) {
     EXPECT_EQ(lastMessage().icon, platform::MsgIcon::None);
     EXPECT_EQ(lastMessage().title, "Tolmarquesta");
     EXPECT_TRUE(d->isVisible());
+}
+
+// The reference dialogs delete themselves when closed, but never under a handler of their own:
+// with Set's "cannot write" message up, OK or Cancel pressed through the accessibility action
+// closes the dialog, and the message box's own loop then runs the deferred deletions. The
+// dialog (and the message box it owns) lives on until Set has returned.
+TEST_F(RefDialogsTest, ADialogClosedWhileItsOwnMessageIsUpIsDeletedAfterTheHandler) {
+    struct Case {
+        const char* name;
+        RefKind kind;
+        std::function<RefDialog*()> show;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"spectrum OK", RefKind::Spectrum, [] { return ShowRefSpectrum(nullptr); }, true},
+        {"spectrum Cancel", RefKind::Spectrum, [] { return ShowRefSpectrum(nullptr); }, false},
+        {"O-scope OK", RefKind::Oscope, [] { return ShowRefOscope(nullptr); }, true},
+        {"O-scope Cancel", RefKind::Oscope, [] { return ShowRefOscope(nullptr); }, false},
+        {"phase OK", RefKind::Phase, [] { return ShowRefPhase(nullptr); }, true},
+        {"phase Cancel", RefKind::Phase, [] { return ShowRefPhase(nullptr); }, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::filesystem::remove_all(work(k.kind, 1));
+        std::filesystem::create_directories(work(k.kind, 1));   // the slot's working file is a folder
+        QPointer<RefDialog> d = k.show();
+        ASSERT_TRUE(d);
+        bool aliveWhileUp = false;
+        ui.ui->messages.clear();
+        bool pressed = false;
+        ui.ui->onMessage = [&](const test::ShownMessage&) {
+            if (pressed) return;
+            pressed = true;
+            QPushButton* b = k.ok ? d->OKButton : d->Command1;
+            QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(b);
+            ASSERT_NE(acc, nullptr);
+            ASSERT_NE(acc->actionInterface(), nullptr);
+            acc->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            // What the message box's nested loop does while it is up: the press lands (a press
+            // through the accessibility action may be animated), deferred deletions run.
+            QElapsedTimer waited;
+            waited.start();
+            while (d && d->isVisible() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_TRUE(!d || !d->isVisible());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            aliveWhileUp = !d.isNull();
+        };
+        d->cmdSet->click();
+        ui.ui->onMessage = nullptr;
+        ASSERT_FALSE(ui.ui->messages.empty());   // the working file could not be written
+        EXPECT_TRUE(aliveWhileUp);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(d.isNull());   // closed, and deleted once Set had returned
+        std::filesystem::remove_all(work(k.kind, 1));
+    }
 }
 
 } // namespace

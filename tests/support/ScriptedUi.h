@@ -30,11 +30,18 @@ public:
     bool urlsOpen = true;                                    // false: no viewer takes them
     std::vector<std::string> startedPrograms;                // never started; startProgram fails
     std::function<void(int)> onDoEvents;                     // called with the yield count
+    // Runs while a message box is "up", as the user could act through another window meanwhile;
+    // the box's own nested message loop is played by the script (deferred deletions, say).
+    std::function<void(const ShownMessage&)> onMessage;
     int doEventsCount = 0;
 
     platform::MsgAnswer messageBox(const std::string& text, const std::string& title,
                                    platform::MsgIcon icon, platform::MsgButtons buttons) override {
         messages.push_back({text, title, icon, buttons});
+        if (onMessage) {
+            const ShownMessage shown = messages.back();
+            onMessage(shown);
+        }
         if (!answers.empty()) {
             auto a = answers.front();
             answers.pop_front();

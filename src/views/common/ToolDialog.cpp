@@ -1,6 +1,11 @@
 #include "views/common/ToolDialog.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,20 +86,97 @@ std::optional<double> TypedNumber(const QLineEdit* box) {
     return Val(Trim(text));
 }
 
-PickList::PickList(QWidget* parent) : QComboBox(parent) { setEditable(false); }
+namespace {
+
+// What a screen reader sees of a pick list: a combo box whose value is its entry's number, with
+// the actions to open it and to step to the next or the previous entry.
+class PickListAccess : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit PickListAccess(PickList* l) : QAccessibleWidget(l, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return list()->currentText();
+        if (t == QAccessible::Name && !list()->accessibleName().isEmpty()) return list()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        if (list()->isEnabled()) names << showMenuAction() << pressAction() << increaseAction() << decreaseAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (!list()->isEnabled()) return;
+        if (name == showMenuAction() || name == pressAction()) list()->showPopup();
+        else if (name == increaseAction()) list()->pick(list()->currentIndex() + 1);
+        else if (name == decreaseAction()) list()->pick(list()->currentIndex() - 1);
+        else QAccessibleWidget::doAction(name);
+    }
+    QVariant currentValue() const override { return list()->currentIndex(); }
+    void setCurrentValue(const QVariant& v) override {
+        bool ok = false;
+        const int i = v.toInt(&ok);
+        if (ok) list()->pick(i);
+    }
+    QVariant maximumValue() const override { return std::max(list()->count() - 1, 0); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    PickList* list() const { return static_cast<PickList*>(widget()); }
+};
+
+QAccessibleInterface* pickListAccess(const QString& className, QObject* object) {
+    if (className != QLatin1String(PickList::staticMetaObject.className())) return nullptr;
+    auto* l = qobject_cast<PickList*>(object);
+    return l ? new PickListAccess(l) : nullptr;
+}
+
+} // namespace
+
+PickList::PickList(QWidget* parent) : QComboBox(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&pickListAccess);
+        return true;
+    }();
+    (void)installed;
+    setEditable(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool PickList::pick(int i) {
+    if (!isEnabled() || i < 0 || i >= count()) return false;
+    if (i != currentIndex()) setCurrentIndex(i);
+    emit activated(i);
+    emit textActivated(itemText(i));
+    return true;
+}
 
 void PickList::keyPressEvent(QKeyEvent* e) {
-    // Tab and Esc still move the focus and close the dialog, and Enter presses the dialog's
-    // default button; every other key is discarded.
+    // Enter presses the dialog's default button.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->ignore();
         return;
     }
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Escape) {
-        QComboBox::keyPressEvent(e);
+    // A typed character would pick an entry by its first letters: discarded. Space opens the
+    // list; the arrows, Page Up and Down, Home, End, Alt+Down and F4 are the list's own, and
+    // Tab and Esc still move the focus and close the dialog.
+    const QString typed = e->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && e->key() != Qt::Key_Space) {
+        e->accept();
         return;
     }
-    e->accept();
+    QComboBox::keyPressEvent(e);
+}
+
+void PickList::focusInEvent(QFocusEvent* e) {
+    // The focus frame is drawn only for a focus the keyboard moved; a list is worked from the
+    // keyboard, so its window shows the focus from the first one on.
+    if (QWidget* w = window()) w->setAttribute(Qt::WA_KeyboardFocusChange);
+    QComboBox::focusInEvent(e);
 }
 
 PickList* FreqUnitList(QWidget* parent, const std::string& unit) {

@@ -59,15 +59,23 @@ void RefuseValue(const std::string& text);
 // allowed); otherwise its leading number, as the tools read their values.
 std::optional<double> TypedNumber(const QLineEdit* box);
 
-// A pick list of fixed entries: typed keys are discarded, so only an entry can be chosen; Enter
-// is left to the dialog, whose default button it presses.
+// A pick list of fixed entries: typed characters are discarded, so only an entry can be chosen;
+// the arrows, Page Up and Down, Home and End step through the entries, Alt+Down, F4 and Space
+// open the list, and Enter is left to the dialog, whose default button it presses. Its focus
+// is shown whichever way it came, and a screen reader can open it, step it (increase and
+// decrease) or set its entry by number (its value); a pick by any of these is a user's pick
+// (activated).
 class PickList : public QComboBox {
     Q_OBJECT
 public:
     explicit PickList(QWidget* parent);
+    // Picks entry i as the user would: shown and reported by activated(). False when there is
+    // no such entry or the list is disabled.
+    bool pick(int i);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 };
 
 // A frequency unit list: "Hz", "kHz", "MHz", showing `unit` (the first entry when it is none of

@@ -42,7 +42,7 @@ bool dlgDoGain::apply() {
     // The gain is a single-precision number; one outside that range, or whose factor does not
     // fit a float, is refused before anything changes.
     if (!ApplyGain(static_cast<double>(static_cast<float>(*g)))) {
-        views::RefuseValue("Wrong value was entred!");
+        views::RefuseValue("Wrong value was entered!");
         return false;
     }
     // The O-scope follows the amplified trace on its own: its scale, its trace, its cursors.

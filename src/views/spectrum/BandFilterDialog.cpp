@@ -1,13 +1,23 @@
 #include "views/spectrum/BandFilterDialog.h"
 
 #include <QLineEdit>
+#include <cmath>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
+#include "core/NumText.h"
 #include "engine/SpectrumTools.h"
 #include "views/spectrum/ToolViews.h"
 
 namespace tq::spectrum {
+
+std::optional<std::string> BandCornerRefusal(double hpHz, double lpHz, float maxFreq) {
+    if (!(maxFreq > 0) || !std::isfinite(maxFreq)) return std::nullopt;   // no spectrum: Apply does nothing
+    const std::string allowed = " must be a frequency from 0 to " + NumText(double(maxFreq)) + " Hz.";
+    if (!(hpHz >= 0 && hpHz <= maxFreq)) return "HP" + allowed;
+    if (!(lpHz >= 0 && lpHz <= maxFreq)) return "LP" + allowed;
+    return std::nullopt;
+}
 
 dlgBoxFilter::dlgBoxFilter(QWidget* owner) : ToolDialog(owner, "dlgBoxFilter", "FFT filter", 3300, 2220) {
     band_ = views::MakeBandBoxes(this, QStringLiteral("HP:"), QStringLiteral("LP:"), cs().ws.FreqUnit);
@@ -28,6 +38,12 @@ bool dlgBoxFilter::apply() {
     if (!band) return false;
     const float hp = static_cast<float>(band->first), lp = static_cast<float>(band->second);
     const double hpFactor = views::UnitFactorOf(Combo1), lpFactor = views::UnitFactorOf(Combo2);
+    // Each corner is a frequency of the spectrum: from 0 (HP 0 is one bin) to its top.
+    if (const std::optional<std::string> why =
+            BandCornerRefusal(band->first * hpFactor, band->second * lpFactor, cs().sp.MaxFreq)) {
+        views::RefuseValue(*why);
+        return false;
+    }
     // A band whose low-pass is at or below its high-pass (after LP is clipped to the top of the
     // spectrum) passes nothing: refused, the filter stays as it was.
     BandFilterParams pass;

@@ -2,6 +2,9 @@
 // The band-filter dialog "FFT filter": the pass band typed as HP and LP, each with its unit.
 // Apply computes the filter's parameters and switches the filter on for every trace computed
 // from then on; Cancel switches it off. The HP unit list sets the LP unit too.
+#include <optional>
+#include <string>
+
 #include "views/common/ToolDialog.h"
 
 class QLineEdit;
@@ -10,6 +13,10 @@ namespace tq::spectrum {
 
 // Apply's message for a band whose LP is not above its HP.
 inline constexpr const char* kMsgEmptyBand = "LP must be above HP!";
+
+// Apply's message for a corner outside the spectrum (HP and LP in Hz, each from 0 to maxFreq);
+// empty when both lie in it.
+std::optional<std::string> BandCornerRefusal(double hpHz, double lpHz, float maxFreq);
 
 class dlgBoxFilter : public views::ToolDialog {
     Q_OBJECT

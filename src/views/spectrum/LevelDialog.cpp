@@ -43,9 +43,10 @@ dlgdB::dlgdB(QWidget* owner)
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(views::twipsRect(1890, 840, 855, 375));
     OKButton->setDefault(true);
-    connect(Command1, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(OKButton, &QPushButton::clicked, this, [this] { OK(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
+    // A close from inside a handler (a message it shows is up) deletes the dialog only after it.
+    connect(Command1, &QPushButton::clicked, this, guard_.handler([this] { Apply(); }));
+    connect(OKButton, &QPushButton::clicked, this, guard_.handler([this] { OK(); }));
+    connect(CancelButton, &QPushButton::clicked, this, guard_.handler([this] { Cancel(); }));
     if (frmFFT_A* w = spectrumWindow()) views::PlaceOverPlot(this, w->picFFT());
 }
 
@@ -108,8 +109,9 @@ void dlgdB::Form_Unload() {
 }
 
 void dlgdB::closeEvent(QCloseEvent* e) {
-    Form_Unload();
+    guard_.run([this] { Form_Unload(); });
     e->accept();
+    guard_.closing();
 }
 
 dlgdB* levelDialog() { return instance().data(); }

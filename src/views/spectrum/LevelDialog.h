@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <optional>
 
+#include "views/common/DeferredDelete.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +33,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent*) override;
+    views::DeferredDelete guard_{this};
     void reject() override;             // Esc is Cancel
 
 private:

@@ -77,9 +77,10 @@ ZenterFr::ZenterFr(QWidget* owner)
     // A changed box asks for a new Apply.
     for (QLineEdit* e : {txtCenter, txtSp})
         connect(e, &QLineEdit::textChanged, this, [this] { SpanApplied_ = false; });
-    connect(Command1, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(OKButton, &QPushButton::clicked, this, [this] { OK(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
+    // A close from inside a handler (a message it shows is up) deletes the dialog only after it.
+    connect(Command1, &QPushButton::clicked, this, guard_.handler([this] { Apply(); }));
+    connect(OKButton, &QPushButton::clicked, this, guard_.handler([this] { OK(); }));
+    connect(CancelButton, &QPushButton::clicked, this, guard_.handler([this] { Cancel(); }));
     if (frmFFT_A* w = spectrumWindow()) views::PlaceOverPlot(this, w->picFFT());
 }
 
@@ -162,8 +163,9 @@ void ZenterFr::closeEvent(QCloseEvent* e) {
         cs().sp.SpanMode = kFalse;
         RedrawForSpan();
     }
-    Form_Unload();
+    guard_.run([this] { Form_Unload(); });
     e->accept();
+    guard_.closing();
 }
 
 ZenterFr* spanDialog() { return instance().data(); }

@@ -6,6 +6,8 @@
 // the keyboard when it opens and stays open beside the windows until closed.
 #include <QDialog>
 
+#include "views/common/DeferredDelete.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +35,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent*) override;
+    views::DeferredDelete guard_{this};
     void reject() override;         // Esc is Cancel
 
 private:

@@ -1,6 +1,7 @@
 #include "views/spectrum/SpanSetup.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/NumText.h"
 
@@ -44,9 +45,13 @@ SpanResult CheckSpan(const SpanRequest& r) {
         s.unexpected = true;
         return refuse(kUnexpected);
     }
+    // A band narrower than one bin has no bins of its own to show.
+    const std::string increase =
+        std::string(kIncreaseSpan) + "\nThe span must be at least one bin wide: " + NumText(double(r.BinWidth)) + " Hz.";
+    if (!(s.SpanFr >= r.BinWidth)) return refuse(increase.c_str());
     const double b0 = RoundHalfEven(static_cast<double>(s.SpanStart / r.BinWidth));
     const double b1 = RoundHalfEven(static_cast<double>(s.SpanEnd / r.BinWidth));
-    if (!(b1 - b0 > 0) || b1 > 2147483647.0) return refuse(kIncreaseSpan);
+    if (!(b1 - b0 > 0) || b1 > 2147483647.0) return refuse(increase.c_str());
     s.SpanBinStart = static_cast<int32_t>(b0);
     s.SpanBinEnd = static_cast<int32_t>(b1);
     s.SpanWidth = s.SpanEnd - s.SpanStart;

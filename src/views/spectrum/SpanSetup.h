@@ -30,7 +30,8 @@ struct SpanResult {
 };
 
 // A band is accepted when 0 <= centre - span/2, centre + span/2 <= MaxFreq, centre < MaxFreq,
-// span/2 < MaxFreq and its two edges round to different bins, the lower first. A negative
+// span/2 < MaxFreq, the span is at least one bin wide and its two edges round to different
+// bins, the lower first. A negative
 // centre or span fails one of these checks with its message.
 SpanResult CheckSpan(const SpanRequest& r);
 

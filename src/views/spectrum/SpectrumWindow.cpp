@@ -302,6 +302,10 @@ void frmFFT_A::DrawGrid() {
     yTicks_ = y.ticks;
     YGrid_ = y.YGrid;
     DivValue_ = y.DivValue;
+    // The caption names the division of the grid in force, whoever drew the grid.
+    if (const std::string caption = YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_);
+        caption != txtText_)
+        verticalCaption(caption);
     update();
 }
 

@@ -37,6 +37,11 @@ dlgWhite::dlgWhite(QWidget* owner) : ToolDialog(owner, "dlgWhite", "Whitening", 
 bool dlgWhite::apply() {
     const auto band = views::ReadBand(band_, "Enter value for Lower Frequency", "Enter value for Higher Frequency");
     if (!band) return false;
+    // A band whose lower edge lies above its higher one holds no frequency to whiten.
+    if (band->first * views::UnitFactorOf(Combo1) > band->second * views::UnitFactorOf(Combo2)) {
+        views::RefuseValue(kMsgWhiteningOrder);
+        return false;
+    }
     PB1->setRange(0, std::max(cs().ds.NoTraces, 1));
     PB1->setValue(0);
     PB1->show();

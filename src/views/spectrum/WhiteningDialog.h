@@ -10,6 +10,10 @@ class QProgressBar;
 
 namespace tq::spectrum {
 
+// Apply's message for a lower frequency above the higher one.
+inline constexpr const char* kMsgWhiteningOrder =
+    "The Lower Frequency must not lie above the Higher Frequency.";
+
 class dlgWhite : public views::ToolDialog {
     Q_OBJECT
 public:

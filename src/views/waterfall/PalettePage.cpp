@@ -22,6 +22,9 @@
 
 namespace tq::waterfall {
 
+const char* const kPaletteRefused =
+    "File corrupted!\nA palette file (.pal) holds 256 colours, 4 bytes each from byte 24: at least 1047 bytes.";
+
 namespace {
 constexpr int kTw = 15;
 int px(int twips) { return twips / kTw; }
@@ -141,8 +144,17 @@ void PalettePage::Command5_Click() {
         const std::string name = std::filesystem::path(res.path).filename().string();
         const std::string target = import::PaletteFilePath(name);
         if (target.empty()) return;
-        // Only a palette goes into a slot.
-        if (import::ReadPalette(res.path).status != import::PalStatus::Ok) return;
+        // Only a palette goes into a slot; any other file is refused with what a palette is.
+        switch (import::ReadPalette(res.path).status) {
+        case import::PalStatus::Ok: break;
+        case import::PalStatus::Missing:
+            platform::MsgBox(res.path + "\nThis file cannot be read.", "Tolmarquesta\u00ae VELD",
+                             platform::MsgIcon::Critical);
+            return;
+        case import::PalStatus::Short:
+            platform::MsgBox(kPaletteRefused, "Tolmarquesta\u00ae VELD", platform::MsgIcon::Critical);
+            return;
+        }
         std::error_code ec;
         const bool same = std::filesystem::equivalent(res.path, target, ec);
         const bool exists = std::filesystem::exists(target, ec);

@@ -24,6 +24,9 @@ class QPushButton;
 
 namespace tq::waterfall {
 
+// The message for a file that Load Palette refuses as no palette.
+extern const char* const kPaletteRefused;
+
 class PalettePreview;
 
 // Where the page's parts stand (pixels) under a caption that ends `captionBottom` pixels below

@@ -62,6 +62,8 @@ void frmBscan_Time::DrawTimeX() {
     const TimeXAxis ax = waterfall::DrawTimeX(layout_, c.ds.Sp_Samples, c.ds.SampleRate, labelHeight(), labelWidth());
     c.ws.TimeSpan = ax.time.TimeSpan;
     c.ws.TimeRange = ax.time.TimeRange;
+    axisSamples_ = c.ds.Sp_Samples;
+    axisRate_ = c.ds.SampleRate;
     unit_ = ax.time.unit;
     showAxis({ax.labels.begin(), ax.labels.end()}, {ax.ticks.begin(), ax.ticks.end()}, ax.time.caption);
     lblSX()->move(lblSX()->x(), static_cast<int>(ax.captionTop));
@@ -78,6 +80,13 @@ void frmBscan_Time::UpdateSamp() {
         if (rows_.ScanRows != 0) ResizeRows();
     } catch (const std::exception&) {   // the rows keep what they show
     }
+}
+
+// Traces of another length or rate than the axis was drawn for (a length applied in the
+// Options, then cancelled): axis, legend and rows made for them before the row of the step.
+void frmBscan_Time::followTraces() {
+    const auto& d = cs().ds;
+    if (d.Sp_Samples != axisSamples_ || static_cast<double>(d.SampleRate) != axisRate_) UpdateSamp();
 }
 
 std::vector<std::string> frmBscan_Time::readoutTexts(int32_t position, float x) {

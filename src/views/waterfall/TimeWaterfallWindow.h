@@ -39,6 +39,7 @@ protected:
     void keepRows(const QImage& before, const RowCounters& counters) override;
     void tellEngine() override;
     std::vector<std::string> readoutTexts(int32_t position, float x) override;
+    void followTraces() override;
     void loadKind() override;
     void unloadKind() override;
 
@@ -53,6 +54,9 @@ private:
     std::array<QLabel*, 9> lbly_{};
     QLabel* lblSc_ = nullptr;
     oscope::TimeUnitChoice unit_;
+    // The length and rate of the traces the time axis was drawn for.
+    int32_t axisSamples_ = -1;
+    double axisRate_ = -1;
 };
 
 // The window while it is open, else null.

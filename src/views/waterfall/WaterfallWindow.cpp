@@ -109,6 +109,7 @@ WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabe
     // to the same position), or the player's fresh start at the first or the last position.
     stepped_ = notices().SpectrumComputed.answer([this](const StepReport& s) {
         if (!loaded_ || !shownKind()) return;
+        followTraces();
         switch (s.kind) {
         case StepKind::Scroll:
         case StepKind::Play:

@@ -135,6 +135,8 @@ protected:
     void showAxis(const std::vector<views::AxisLabel>& labels, const std::vector<views::Tick>& ticks,
                   const std::string& caption);
     // The kind's opening steps (after the shared ones) and closing steps.
+    // Every step, before its row: the window follows traces of a new length or rate.
+    virtual void followTraces() {}
     virtual void loadKind() {}
     virtual void unloadKind() {}
 

@@ -33,7 +33,7 @@ TEST(GainDialog, ApplyRefuseOkAndCancel) {
         const char *text, *message;
     };
     for (const Refusal& r : {Refusal{"", "Enter value for Gain"}, Refusal{"6 dB", "Enter value for Gain"},
-                             Refusal{"1000", "Wrong value was entred!"}, Refusal{"1e39", "Wrong value was entred!"}}) {
+                             Refusal{"1000", "Wrong value was entered!"}, Refusal{"1e39", "Wrong value was entered!"}}) {
         SCOPED_TRACE(r.text);
         dlgDoGain d(nullptr);
         d.show();

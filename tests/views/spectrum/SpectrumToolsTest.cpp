@@ -136,6 +136,7 @@ TEST(SpanSetup, ApplyAcceptsOrRefusesWholeBands) {
         int32_t b0, b1;
     };
     // MaxFreq 20480 Hz, bins of 10 Hz.
+    const char* const kIncreaseTen = "Increase Span!\nThe span must be at least one bin wide: 10 Hz.";
     const Case cases[] = {
         {"1000", "500", "Hz", "Hz", "", 750, 1250, 75, 125},
         {"30", "10", "Hz", "Hz", "", 25, 35, 2, 4},                   // half bins round to even
@@ -149,10 +150,12 @@ TEST(SpanSetup, ApplyAcceptsOrRefusesWholeBands) {
         {"100", "50000", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
         {"", "100", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
         {"-100", "50", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
-        {"1000", "5", "Hz", "Hz", "Increase Span!", 0, 0, 0, 0},                  // both edges in one bin
-        {"1000", "", "Hz", "Hz", "Increase Span!", 0, 0, 0, 0},
-        {"1000", "-100", "Hz", "Hz", "Increase Span!", 0, 0, 0, 0},               // edges the wrong way round
+        {"1000", "5", "Hz", "Hz", kIncreaseTen, 0, 0, 0, 0},                  // both edges in one bin
+        {"1000", "", "Hz", "Hz", kIncreaseTen, 0, 0, 0, 0},
+        {"1000", "-100", "Hz", "Hz", kIncreaseTen, 0, 0, 0, 0},               // edges the wrong way round
         {"1e300", "1", "Hz", "Hz", "Decrease Center Frequency!", 0, 0, 0, 0},
+        {"1004", "9.5", "Hz", "Hz", kIncreaseTen, 0, 0, 0, 0},   // under one bin, edges in two bins
+        {"1005", "10", "Hz", "Hz", "", 1000, 1010, 100, 101},    // one bin wide
     };
     for (const Case& c : cases) {
         SpanRequest r{c.center, c.span, c.cu, c.su, 0, 0, 20480, 10};

@@ -77,7 +77,7 @@ TEST_F(ToolDialogsTest, BandDialogsRefuseValuesThatAreNoNumbers) {
                            {"2000", "2000", "LP must be above HP!"},
                            {"3000", "1000", "LP must be above HP!"},
                            {"0", "0", "LP must be above HP!"},
-                           {"50000", "90000", "LP must be above HP!"}};
+                           {"50000", "90000", "HP must be a frequency from 0 to 10240 Hz."}};
     for (const Case& k : filter) {
         SCOPED_TRACE(std::string(k.low) + "|" + k.high);
         dlgBoxFilter d(nullptr);
@@ -136,8 +136,9 @@ TEST_F(ToolDialogsTest, BandFilterApplyOkAndCancel) {
         EXPECT_EQ(sp.FilterHP, 1000.0f);
         EXPECT_EQ(sp.HPEdgeBin, 95);
         EXPECT_EQ(sp.LPEdgeBin, 210);
-        // The amplitude range follows the filtered spectrum.
-        EXPECT_EQ(cs().st.PlotRange, int32_t(1 - std::trunc(sp.FloordB)));
+        // The amplitude range follows the filtered spectrum's pass band, not a bin it zeroed.
+        ASSERT_TRUE(ProcessedFloordB());
+        EXPECT_EQ(cs().st.PlotRange, AutoscaleRange(*ProcessedFloordB()));
         // OK after an Apply closes without applying the values typed since.
         d.txtHP->setText("2");
         d.OK();
@@ -152,7 +153,11 @@ TEST_F(ToolDialogsTest, BandFilterApplyOkAndCancel) {
         d.Combo1->setCurrentIndex(0);
         d.Combo2->setCurrentIndex(0);
         d.txtHP->setText("0");
-        d.txtLP->setText("99999");
+        d.txtLP->setText("99999");   // above the top of the spectrum: refused
+        d.OK();
+        EXPECT_EQ(messages(), (std::vector<std::string>{"LP must be a frequency from 0 to 10240 Hz."}));
+        EXPECT_TRUE(d.isVisible());
+        d.txtLP->setText("10240");
         d.OK();
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(sp.FilterHP, 10.0f);   // HP 0: one bin width
@@ -179,10 +184,10 @@ TEST_F(ToolDialogsTest, BandFilterApplyOkAndCancel) {
     EXPECT_EQ(sp.BoxFilterOn, -1);
 }
 
-// The range that the filter and the whitening leave is 1 - Fix(FloordB), but never below 1 dB:
-// SP.ini keeps it, and a range of 0 is one that the Options refuse.
+// The range that the filter and the whitening leave is 1 - Fix(FloordB) (with the filter off),
+// from 1 dB to 1000 dB: SP.ini keeps it, and the Options refuse a range outside those.
 TEST_F(ToolDialogsTest, TheRangeTheToolsLeaveIsOneTheOptionsTake) {
-    const std::pair<float, int32_t> cases[] = {{-80.5f, 81}, {-1000.0f, 1001}, {0.5f, 1}, {1.5f, 1}, {7.0f, 1}};
+    const std::pair<float, int32_t> cases[] = {{-80.5f, 81}, {-999.0f, 1000}, {-1000.0f, 1000}, {0.5f, 1}, {1.5f, 1}, {7.0f, 1}};
     for (const auto& [floor, range] : cases) {
         cs().sp.FloordB = floor;
         FollowProcessedRange();

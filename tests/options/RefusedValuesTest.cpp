@@ -1,0 +1,163 @@
+// Typed values that make no sense are refused with a message that says what is allowed, and
+// change nothing: the FFT filter's corners, the Whitening band, the Options Range, the Span
+// width and a file that Load Palette is given. One table, each row driven through its dialog.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "core/CommonSettings.h"
+#include "core/WorkFile.h"
+#include "engine/Engine.h"
+#include "options/OptionsDialog.h"
+#include "support/ScriptedUi.h"
+#include "support/SineWorkFile.h"
+#include "support/TempFolder.h"
+#include "views/oscope/GainDialog.h"
+#include "views/spectrum/BandFilterDialog.h"
+#include "views/spectrum/SpanDialog.h"
+#include "views/spectrum/SpectrumWindow.h"
+#include "views/spectrum/WhiteningDialog.h"
+#include "views/waterfall/PaletteFixtures.h"
+#include "views/waterfall/PalettePage.h"
+
+namespace tq {
+namespace {
+
+class RefusedValuesTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    test::UiScope ui;
+
+    // Four traces of 2048 samples at 20480 Hz: bins of 10 Hz up to 10240 Hz.
+    void SetUp() override {
+        workFile().close();
+        test::WritePaletteSlots(folder.path());
+        ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), 4, 2048, 20480, test::sineAtBins(2048)));
+        ASSERT_TRUE(FyllSpData());
+        cs().ws.SpOpen = kTrue;
+        cs().ws.ActiveView = View::Spectrum;
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        workFile().close();
+    }
+};
+
+// The state a refused value must leave as it was.
+struct Kept {
+    Flag BoxFilterOn, WhiteOn, SpanMode;
+    float FilterHP, FilterLP;
+    int32_t PlotRange;
+    std::string pal0;
+    bool operator==(const Kept&) const = default;
+    static Kept Now() {
+        const auto& c = cs();
+        return {c.sp.BoxFilterOn, c.sp.WhiteOn, c.sp.SpanMode, c.sp.FilterHP, c.sp.FilterLP, c.st.PlotRange,
+                c.st.pal[0]};
+    }
+};
+
+TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
+    const auto band = [](auto& d, QLineEdit* low, QLineEdit* high, const char* lo, const char* hi) {
+        d.Combo1->setCurrentIndex(0);   // Hz
+        d.Combo2->setCurrentIndex(0);
+        low->setText(lo);
+        high->setText(hi);
+        d.Apply();
+    };
+    const auto filter = [&](const char* hp, const char* lp) {
+        return [=] {
+            spectrum::dlgBoxFilter d(nullptr);
+            band(d, d.txtHP, d.txtLP, hp, lp);
+        };
+    };
+    const auto whitening = [&](const char* lo, const char* hi) {
+        return [=] {
+            spectrum::dlgWhite d(nullptr);
+            band(d, d.txtHP, d.txtLp, lo, hi);
+        };
+    };
+    const auto range = [](const char* text) {
+        return [=] {
+            options::dlgSettings d(nullptr);
+            d.fmFFT->cmbPlotRange->setEditText(text);
+            d.Apply();
+            d.Cancel();
+        };
+    };
+    const auto span = [](const char* centre, const char* width) {
+        return [=] {
+            spectrum::ZenterFr d(nullptr);
+            d.txtCenter->setText(centre);
+            d.txtSp->setText(width);
+            d.Combo1->setCurrentText("Hz");
+            d.Combo2->setCurrentText("Hz");
+            d.Apply();
+            d.close();
+        };
+    };
+    const auto palette = [this](const char* name, size_t bytes) {
+        return [=, this] {
+            const std::string path = folder.file(name);
+            std::ofstream(path, std::ios::binary) << std::string(bytes, '\x11');
+            ui.ui->chooseFile(path);
+            options::dlgSettings d(nullptr);
+            d.palettePage()->Command5()->click();
+            d.Cancel();
+        };
+    };
+    const auto gain = [](const char* db) {
+        return [=] {
+            oscope::dlgDoGain d(nullptr);
+            d.txtdb->setText(db);
+            d.Apply();
+        };
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        const char* message;   // nullptr: taken
+    };
+    const Row rows[] = {
+        {"HP -100", filter("-100", "1000"), "HP must be a frequency from 0 to 10240 Hz."},
+        {"LP 99999999", filter("100", "99999999"), "LP must be a frequency from 0 to 10240 Hz."},
+        {"LP below 0", filter("0", "-5"), "LP must be a frequency from 0 to 10240 Hz."},
+        {"whitening the wrong way round", whitening("2000", "1000"), spectrum::kMsgWhiteningOrder},
+        {"range 100000", range("100000"), options::kRangeRefused},
+        {"range abc", range("abc"), options::kRangeRefused},
+        {"range 0", range("0"), options::kRangeRefused},
+        {"span under one bin", span("1004", "9.5"),
+         "Increase Span!\nThe span must be at least one bin wide: 10 Hz."},
+        {"damaged palette", palette("short.pal", 1046), waterfall::kPaletteRefused},
+        {"gain beyond a float", gain("1e39"), "Wrong value was entered!"},
+        // The limits themselves are taken.
+        {"HP 0, LP at the top", filter("0", "10240"), nullptr},
+        {"range 1000", range("1000"), nullptr},
+        {"span of one bin", span("1005", "10"), nullptr},
+        {"whole palette", palette("whole.pal", 1047), nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ui.ui->messages.clear();
+        const Kept before = Kept::Now();
+        r.act();
+        if (!r.message) {
+            EXPECT_TRUE(ui.ui->messages.empty()) << (ui.ui->messages.empty() ? "" : ui.ui->messages[0].text);
+            continue;
+        }
+        ASSERT_EQ(ui.ui->messages.size(), 1u);
+        EXPECT_EQ(ui.ui->messages[0].text, r.message);
+        EXPECT_TRUE(Kept::Now() == before);
+    }
+    // A taken Range is the setting; a Cancel in the row put it back.
+    EXPECT_NE(cs().st.PlotRange, 1000);
+}
+
+} // namespace
+} // namespace tq

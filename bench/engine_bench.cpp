@@ -37,7 +37,7 @@ void BM_FyllSpData(benchmark::State& state) {
     for (auto _ : state) {
         c.ct.CurTrace = t;
         c.ct.TracePos = tq::PositionOffset(t);
-        if (!tq::FyllSpData()) state.SkipWithError("FyllSpData failed");
+        if (!tq::FyllSpData(tq::StepReport{})) state.SkipWithError("FyllSpData failed");
         benchmark::DoNotOptimize(c.sp.DrawAmp.data());
         t = (t + 1) % kTraces;
     }
@@ -50,7 +50,7 @@ BENCHMARK(BM_FyllSpData)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 void BM_Levels(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);
-    tq::FyllSpData();
+    tq::FyllSpData(tq::StepReport{});
     auto& sp = tq::cs().sp;
     std::vector<float> level(static_cast<size_t>(n));
     for (auto _ : state) {
@@ -63,7 +63,7 @@ BENCHMARK(BM_Levels)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 void BM_Phases(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);
-    tq::FyllSpData();
+    tq::FyllSpData(tq::StepReport{});
     auto& b = tq::engineBuffers();
     std::vector<float> phase(static_cast<size_t>(n) + 1);
     for (auto _ : state) {

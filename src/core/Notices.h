@@ -152,6 +152,9 @@ struct Notices {
     Notice<int32_t> TransformLengthApplied;
     // Apply took a display mode, named as the dialog's list names it ("Single Trace", ...).
     Notice<const std::string&> DisplayModeApplied;
+    // Apply has ended with every page applied: the Spectrum window's measurement readouts are
+    // computed for the spectrum on show while a measurement is on.
+    Notice<> OptionsApplied;
 
     // ---- Reference stores and the band filter ------------------------------------------
     // The reference dialog of a view has shown or hidden its slots: `anyShown` is true while
@@ -160,6 +163,10 @@ struct Notices {
     // The band filter has been switched off (BoxFilterOn 0) by its dialog's Cancel or from
     // outside it; the spectrum has been recomputed and redrawn.
     Notice<> BandFilterOff;
+    // The Spectrum window has taken new display settings while its reference curves are shown:
+    // the spectrum reference store computes the shown slots' display values for the grid and
+    // axes in force, before the window builds their draw lists.
+    Notice<> SpectrumScalesChanged;
     // The Spectrum window's tools switched on (true) or off: the level line, the markers
     // (their list window open) and the span view.
     Notice<bool> LevelSwitched;

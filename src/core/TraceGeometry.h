@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Codes.h"
+
 namespace tq {
 
 // Maps scroll positions to traces of the work file from NoTraces, ModeFFT, AverVal and
@@ -42,7 +44,7 @@ void HandMoveRules(int32_t from, int32_t to);
 // Every spectrum computed is reported with what asked for it (core/Notices.h, SpectrumComputed),
 // and each open view decides from that how it follows.
 enum class StepKind : uint8_t {
-    None,     // no step: the trace on show computed anew (a load, a setting, a reference, a layout)
+    None,     // no step: the trace on show computed anew for a plot laid out or a data set loaded
     Scroll,   // a scroll bar moved to the position: by hand, by its keys or by code
     Play,     // one step of the player's Fwd or Rew; to the same position, Rew's redraw of the
               // trace on show before its first step back
@@ -51,13 +53,23 @@ enum class StepKind : uint8_t {
     Filter,   // the band filter or the whitening set or switched: spectrum and time trace change
     Span,     // the autotune set or switched: the spectrum's frequency axis follows the span
     Gain,     // the gain set or switched: the time trace's amplitude changes
+    Settings, // display settings applied (the Options' Apply or Cancel, an axis command): the
+              // views named in `views` take them and draw anew; the others follow the trace
+    Reload,   // every open view starts again after new axes, a new transform length or new
+              // display settings: its scales, its bar on the position reached, its drawing
 };
+
+// A set of views, one bit for each.
+constexpr uint8_t ViewBit(View v) { return static_cast<uint8_t>(1u << static_cast<unsigned>(v)); }
 
 struct StepReport {
     StepKind kind = StepKind::None;
     int32_t from = 0;            // the position before the step
     int32_t to = 0;              // the position now shown (CurTrace)
     bool followRange = false;    // Filter: the amplitude range follows the processed spectrum
+    uint8_t views = 0;           // Settings: the views whose settings were applied (ViewBit)
+    bool newScale = false;       // Settings of the O-scope: its amplitude labels from a new scale
+    bool concerns(View v) const { return (views & ViewBit(v)) != 0; }
     // The position changed: the open waterfall adds a row for it.
     bool moved() const { return from != to; }
 };

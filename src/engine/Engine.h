@@ -37,13 +37,9 @@ float WindowWeight(int code, int32_t N, int64_t n, int position0);
 
 // ---- Per-trace pipeline ------------------------------------------------------------------
 
-// Computes the current trace (at TracePos) or, in Average mode, the current group: TimeData,
-// SpMag, SpPhase, the display array, the peak and the draw lists; while a waterfall scrolls
-// backwards also its entering trace. Returns false when the work file cannot be opened or
-// read; the arrays keep their sizes. Samples beyond the end of the work file read as 0.
-bool FyllSpData();
+// The current trace is computed by a trace step only (engine/TraceStep.h).
 
-// The Average-mode run of FyllSpData (called by it).
+// The Average-mode run of the trace computation (called by it).
 bool FyllSpAver();
 
 // Angle of the point (x, y) in radians, with the tolerance 1e-7 on x and y.

@@ -130,3 +130,16 @@ void runningSearch(Take take, const float* m, int32_t from, int32_t to, float& v
 constexpr double kFloorLimit = 1000.0;
 
 } // namespace tq::engine_detail
+
+namespace tq {
+
+struct StepReport;
+
+// Computes the current trace (at TracePos) or, in Average mode, the current group: TimeData,
+// SpMag, SpPhase, the display array, the peak and the draw lists; while a waterfall scrolls
+// backwards also its entering trace. Ends in SpectrumComputed with `step`. Returns false when
+// the work file cannot be opened or read (no notice then); the arrays keep their sizes. Samples
+// beyond the end of the work file read as 0. Only the trace step (engine/TraceStep.h) calls it.
+bool FyllSpData(const StepReport& step);
+
+} // namespace tq

@@ -278,8 +278,7 @@ namespace {
 bool computeCurrentTrace();
 } // namespace
 
-bool FyllSpData() {
-    const StepReport step = TakeStepReport();
+bool FyllSpData(const StepReport& step) {
     if (!computeCurrentTrace()) return false;
     if (step.followRange) FollowProcessedRange();
     notices().SpectrumComputed(step);

@@ -1,34 +1,19 @@
 #include "engine/TraceStep.h"
 
+#include <algorithm>
+
 #include "core/CommonSettings.h"
-#include "engine/Engine.h"
+#include "engine/EngineInternal.h"
 
 namespace tq {
 
 namespace {
 
-StepReport gPending;    // the step asked for, until FyllSpData takes it
-bool gHasPending = false;
 int gLoops = 0;
 
-bool compute(const StepReport& r) {
-    gPending = r;
-    gHasPending = true;
-    const bool done = FyllSpData();
-    gHasPending = false;   // a failed run leaves no report for the next computation
-    return done;
-}
+bool compute(const StepReport& r) { return FyllSpData(r); }
 
 } // namespace
-
-StepReport TakeStepReport() {
-    if (gHasPending) {
-        gHasPending = false;
-        return gPending;
-    }
-    const int32_t now = cs().ct.CurTrace;
-    return StepReport{StepKind::None, now, now, false};
-}
 
 bool StepTo(int32_t position, StepKind kind) {
     CommonSettings& c = cs();
@@ -42,6 +27,33 @@ bool StepTo(int32_t position, StepKind kind) {
 bool Recompute(StepKind kind, bool followRange) {
     const int32_t now = cs().ct.CurTrace;
     return compute(StepReport{kind, now, now, followRange});
+}
+
+bool Recompute(StepKind kind, uint8_t views, bool newScale) {
+    const int32_t now = cs().ct.CurTrace;
+    return compute(StepReport{kind, now, now, false, views, newScale});
+}
+
+bool Reload(int32_t to) {
+    CommonSettings& c = cs();
+    Spectrum& sp = c.sp;
+    sp.TimeData.assign(static_cast<size_t>(std::max(c.ds.Sp_Samples, 0)) + 1, 0.0f);
+    sp.TimeData2.assign(static_cast<size_t>(std::max(c.ds.Sp_Samples, 0)) + 1, 0.0f);
+    const int32_t from = c.ct.CurTrace;
+    const int64_t fromPos = c.ct.TracePos;
+    if (to != from) {
+        HandMoveRules(from, to);
+        c.ct.CurTrace = to;
+        c.ct.TracePos = PositionOffset(to);
+    }
+    if (!compute(StepReport{StepKind::Reload, from, to, false})) {
+        c.ct.CurTrace = from;
+        c.ct.TracePos = fromPos;
+        return false;
+    }
+    // The views draw the spectrum just computed; the held maxima start again from the next one.
+    sp.PeakHold.assign(static_cast<size_t>(std::max(sp.HoldBins, 0)) + 1, 0.0f);
+    return true;
 }
 
 int PlayLoops() { return gLoops; }

@@ -1,9 +1,11 @@
 #pragma once
-// One trace step below the windows. A scroll bar, its keys, the player and the tool dialogs ask
-// here for the trace of a position or for the trace on show again; the step computes it
-// (FyllSpData), and the computation ends in the notice SpectrumComputed, which carries the
-// step's report. Every open view answers that notice on its own: it sets its scroll bar, draws
-// and (a waterfall) adds its row. Nobody who asks for a step draws a window.
+// One trace step below the windows, and the only road to a computed spectrum. A scroll bar, its
+// keys, the player and the tool dialogs ask here for the trace of a position or for the trace on
+// show again; the Options, a reload and the reference dialogs ask for a step of their own kind
+// (StepKind). The step computes the trace (FyllSpData, private to the engine) with its report,
+// and the computation ends in the notice SpectrumComputed, which carries that report. Every open
+// view answers that notice on its own, in one place: it sets its scroll bar, takes new settings,
+// draws and (a waterfall) adds its row. Nobody who asks for a step draws a window.
 //
 // Where a position lies in the work file and the rules of a move (Peak-hold, ScrollBack) are
 // core/TraceGeometry's.
@@ -23,9 +25,17 @@ bool StepTo(int32_t position, StepKind kind);
 // Filter, Span or Gain); `followRange`: the amplitude range follows the processed spectrum.
 bool Recompute(StepKind kind, bool followRange = false);
 
-// The report of the step asked for last, taken once: FyllSpData sends it with its notice. A
-// computation that no step asked for reports StepKind::None with the position on show.
-StepReport TakeStepReport();
+// The position on show computed anew for new settings (kind Settings) of the views in `views`
+// (ViewBit): each of them takes its settings anew and draws; the others follow as for any
+// computation. `newScale`: see StepReport.
+bool Recompute(StepKind kind, uint8_t views, bool newScale = false);
+
+// The reload: the time buffers made anew (Sp_Samples + 1 zeros), the current position moved to
+// `to` under the rules of a move by hand, the trace computed, and the held maxima made anew for
+// the bins just computed (HoldBins + 1 zeros). Every open view answers with its full start
+// again (StepKind::Reload). False when the work file cannot be read: the position stays where
+// it was, the held maxima as they were, and no view follows.
+bool Reload(int32_t to);
 
 // ---- The player's loops ----------------------------------------------------------------------
 // While a play loop runs, the scroll bars are the player's: a move of one by hand only refreshes

@@ -16,6 +16,7 @@
 #include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "engine/TraceStep.h"
 #include "import/DataSetState.h"
 #include "import/FileKinds.h"
 #include "mainwin/ImportRoad.h"
@@ -415,31 +416,13 @@ void MainWindow::CleanSet() {
 
 void MainWindow::ReloadForms() {
     auto& c = cs();
-    c.sp.TimeData.assign(static_cast<size_t>(c.ds.Sp_Samples) + 1, 0.0f);
-    c.sp.TimeData2.assign(static_cast<size_t>(c.ds.Sp_Samples) + 1, 0.0f);
-    if (!spectrum::ComputeSpectrum()) return;
-    c.sp.PeakHold.assign(static_cast<size_t>(std::max(c.sp.HoldBins, 0)) + 1, 0.0f);
-
-    if (c.ws.SpOpen) {
-        spectrum::frmFFT_A* s = spectrum::spectrumWindow();
-        const int max = s ? s->HS()->maximum() : c.ct.ScrollMax;
-        if (c.ct.CurTrace > max) c.ct.CurTrace = max;
-        if (s) {
-            s->HS()->setValue(c.ct.CurTrace);
-            s->picFFT()->setBackColor(views::rgbOfColorText(c.st.FFT_BackColor));
-            s->UpdateFFT_A();
-        }
-        if (c.sp.RefOn == kTrue) refs::ReferenseAktivate();
-    }
-    if (c.ws.OsOpen)
-        if (oscope::frmTime* t = oscope::oscopeWindow()) t->UpdateTime();
-    if (c.ws.PhOpen) {
-        if (phase::frmFasa* f = phase::phaseWindow()) {
-            f->UpdateFasa();
-            f->HS()->setMaximum(c.ct.ScrollMax);
-            f->HS()->setValue(c.ct.CurTrace);
-        }
-    }    waterfall::ReDrawWaterfall();
+    // The Spectrum window starts again from the first position; without it the position on show
+    // stays, brought into the scroll range.
+    const int32_t to = c.ws.SpOpen ? 0 : std::min<int32_t>(c.ct.CurTrace, c.ct.ScrollMax);
+    if (!Reload(to)) return;
+    // A Spectrum window not laid out yet opens and lays out; then its references' values.
+    if (c.ws.ResizeDone == kFalse) spectrum::Resized();
+    if (c.ws.SpOpen && c.sp.RefOn == kTrue) refs::ReferenseAktivate();
 }
 
 } // namespace tq

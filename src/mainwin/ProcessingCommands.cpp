@@ -4,7 +4,6 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
-#include "core/WindowHooks.h"
 #include "engine/Measurements.h"
 #include "mainwin/MainWindow.h"
 #include "views/oscope/GainDialog.h"
@@ -152,10 +151,6 @@ void installProcessingCommands(MainWindow& w) {
 
     for (const MeasureCommand& m : kMeasures)
         w.onCommand(m.menu, [&w, &m] { switchMeasure(w, m, !w.menuChecked(m.menu)); });
-
-    hooks().NewValue = [] {
-        if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) s->NewValue();
-    };
 
     w.keepAnswer(notices().ViewActivated.answer([&w](View) {
         markFilters(w);

@@ -6,7 +6,6 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
-#include "core/WindowHooks.h"
 #include "mainwin/ImportRoad.h"
 #include "mainwin/MainWindow.h"
 #include "platform/MessageTitle.h"
@@ -65,7 +64,7 @@ void installReferenceCommands(MainWindow& w) {
     v.Fasa_CreateRef = onWindow(phase::phaseWindow, [](frmFasa& p) { p.CreateRef(); });
     v.Fasa_DrawGrid = onWindow(phase::phaseWindow, [](frmFasa& p) { p.DrawGrid(); });
     v.Fasa_Draw_s = onWindow(phase::phaseWindow, [](frmFasa& p) { p.Draw_s(); });
-    hooks().ReferenseAktivate = [] { refs::ReferenseAktivate(); };
+    w.keepAnswer(notices().SpectrumScalesChanged.answer([] { refs::ReferenseAktivate(); }));
 
     // The toggles of the Edit > Reference menu.
     toggle(w, Menu::mnuRef, [&w] { refs::ShowRefSpectrum(&w); }, [] {

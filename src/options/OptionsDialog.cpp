@@ -9,7 +9,7 @@
 #include "core/NumText.h"
 #include "core/Settings.h"
 #include "core/TraceGeometry.h"
-#include "core/WindowHooks.h"
+#include "engine/TraceStep.h"
 #include "platform/Ui.h"
 #include "views/common/OverPlot.h"
 #include "views/waterfall/PalettePage.h"
@@ -157,6 +157,15 @@ void dlgSettings::ApplySettings() {
     fmTime->kindStep();
     fmTime->legendStep(timeApplied, c.ds.Sp_Samples != fmGen->openingLength());
     if (w.PhOpen) fmTime->phaseStep();
+    settingsStep();
+}
+
+void dlgSettings::settingsStep() {
+    // One step for what the pages applied: each view named takes its settings as it follows it.
+    if (state_.SettingsStep && loaded()) Recompute(StepKind::Settings, state_.SettingsFor, state_.NewAmp);
+    state_.SettingsStep = false;
+    state_.SettingsFor = 0;
+    state_.NewAmp = false;
 }
 
 void dlgSettings::Apply() {
@@ -195,7 +204,7 @@ void dlgSettings::Apply() {
     }
     ApplySettings();
     if (reImported_ || applyEnded_) return;
-    if (c.sp.AnActive == kTrue) callHook(hooks().NewValue);
+    notices().OptionsApplied();
     call(optionCalls().StatusBarSet);
     // The palette chosen in the collection to each open waterfall.
     palettePage()->Apply();
@@ -220,6 +229,7 @@ void dlgSettings::Cancel() {
     if (c.ws.OsOpen) fmTime->UndoTime();
     else fmTime->revertAtOnce();
     fmTime->undoPhase();
+    settingsStep();
     // The slot in use when the dialog opened; palettes loaded into slots stay.
     palettePage()->Revert();
     call(optionCalls().StatusBarSet);

@@ -86,6 +86,8 @@ private:
     // SaveOptions; a failure is said once per opening of the dialog.
     void save();
     void ApplySettings();
+    // The settings step the pages asked for (DialogState), once.
+    void settingsStep();
 
     DialogState state_;
     bool reImported_ = false;

@@ -21,6 +21,12 @@ struct DialogState {
     // The open views must be reloaded: set by the pages' apply and revert steps and by the
     // waterfall-kind step; Apply and Cancel act on it. Never cleared while the dialog is open.
     bool NeedReload = false;
+    // The settings step the pages ask for, taken once at the end of Apply and of Cancel: the
+    // trace on show computed anew, and each view in `SettingsFor` (ViewBit) taking its settings.
+    // `NewAmp`: the O-scope counts its amplitude scale anew from the settings (as last asked).
+    bool SettingsStep = false;
+    uint8_t SettingsFor = 0;
+    bool NewAmp = false;
     // The window that owns the dialog: the colour picker opens over it.
     QWidget* owner = nullptr;
 };

@@ -268,18 +268,12 @@ void SpectrumPage::SetWindowGain() {
 }
 
 void SpectrumPage::RedrawFFT() {
-    auto& c = cs();
-    if (loaded()) FyllSpData();
+    const auto& c = cs();
     yAxisApplied_ = yAxisChosen_;
-    if (c.ws.ActiveView == View::Spectrum) {
-        if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
-            s->picFFT()->setBackColor(views::rgbOfColorText(c.st.FFT_BackColor));
-            s->FromSettings();
-            s->Draw_s();
-        }
-    } else if (c.ws.ActiveView == View::Phase) {
-        if (phase::frmFasa* p = phase::phaseWindow()) p->Draw_s();
-    }
+    // The view in front draws the spectrum's settings: the Spectrum window, or the Phase window.
+    if (loaded()) state_.SettingsStep = true;
+    if (c.ws.ActiveView == View::Spectrum || c.ws.ActiveView == View::Phase)
+        state_.SettingsFor |= ViewBit(c.ws.ActiveView);
 }
 
 void SpectrumPage::waterfallTest() {

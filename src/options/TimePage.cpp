@@ -166,13 +166,10 @@ void TimePage::txtReference_Change() {
 // ---- Apply ----------------------------------------------------------------------------------
 
 void TimePage::oscopeRedraw(bool newAmp) {
-    oscope::frmTime* t = oscope::oscopeWindow();
-    if (!t || !cs().ws.OsOpen) return;
-    t->picGraph()->setBackColor(views::rgbOfColorText(cs().st.Time_BackColor));
-    t->UpdateTime();
-    if (newAmp) t->CountNewAmp();
-    else t->CountAmpl();
-    t->Draw();
+    if (!cs().ws.OsOpen) return;
+    state_.SettingsStep = true;
+    state_.SettingsFor |= ViewBit(View::Oscope);
+    state_.NewAmp = newAmp;
 }
 
 void TimePage::ApplyTime() {
@@ -223,7 +220,7 @@ void TimePage::ApplyTime() {
 void TimePage::timeWindowedStep() {
     auto& s = cs().st;
     if (s.TimeWindowed != windowedApplied_) {
-        if (loaded()) FyllSpData();
+        if (loaded()) state_.SettingsStep = true;
         TimeRedraw_ = true;
         windowedApplied_ = s.TimeWindowed;
     }
@@ -258,11 +255,9 @@ void TimePage::legendStep(bool timeApplied, bool newLength) {
 }
 
 void TimePage::phaseRedraw() {
-    phase::frmFasa* p = phase::phaseWindow();
-    if (!p) return;
-    p->picF()->setBackColor(views::rgbOfColorText(cs().st.F_BackColor));
-    p->DrawGrid();
-    p->Draw_s();
+    if (!cs().ws.PhOpen) return;
+    if (loaded()) state_.SettingsStep = true;
+    state_.SettingsFor |= ViewBit(View::Phase);
 }
 
 void TimePage::phaseStep() {
@@ -288,8 +283,7 @@ void TimePage::revertOscope() {
     back(s.Reference, o.Reference);
     if (s.TimeWindowed != o.TimeWindowed) {
         s.TimeWindowed = o.TimeWindowed;
-        if (loaded()) FyllSpData();
-        if (oscope::frmTime* t = oscope::oscopeWindow()) t->Draw();
+        if (loaded()) state_.SettingsStep = true;
     }
     if (const std::optional<VerticalScale> v = VerticalScaleOf(o.ShowVertical, o.div, c.ds.FullScale, o.Reference)) {
         s.ShowVertical = o.ShowVertical;
@@ -327,7 +321,7 @@ void TimePage::revertAtOnce() {
     s.Reference = o.Reference;
     if (s.TimeWindowed != o.TimeWindowed) {
         s.TimeWindowed = windowedApplied_ = o.TimeWindowed;
-        if (loaded()) FyllSpData();
+        if (loaded()) state_.SettingsStep = true;
     }
 }
 

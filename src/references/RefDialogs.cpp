@@ -14,6 +14,7 @@
 #include "core/NumText.h"
 #include "core/Settings.h"
 #include "engine/Engine.h"
+#include "engine/SpectrumTools.h"
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "references/RefStore.h"
@@ -110,12 +111,8 @@ std::string PickRefColor(QWidget* main) {
 }
 
 void BandFilterOffSteps() {
-    auto& c = cs();
-    if (c.sp.BoxFilterOn == kFalse) return;
-    c.sp.BoxFilterOn = kFalse;
-    FyllSpData();
-    call(refViews().Draw_s);
-    if (c.ws.OsOpen != kFalse) call(refViews().Time_Draw);
+    if (cs().sp.BoxFilterOn == kFalse) return;
+    BandFilterOff();   // a Filter step: the open views follow it
     notices().BandFilterOff();
 }
 

@@ -49,9 +49,8 @@ RefViewCalls& refViews();
 // nothing to change; the close box counts as Cancel) and returns it.
 std::string PickRefColor(QWidget* main);
 
-// The band filter switched off with the steps of its own Cancel: BoxFilterOn cleared, the
-// spectrum recomputed, the Spectrum window (and the O-scope when open) redrawn, and the main
-// window told (its FFT filter check mark and toolbar button follow). Nothing happens while the
+// The band filter switched off with the steps of its own Cancel (the engine's BandFilterOff: a
+// Filter step, which the Spectrum window and the O-scope follow), and the main window told (its FFT filter check mark and toolbar button follow). Nothing happens while the
 // filter is off.
 void BandFilterOffSteps();
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "EngineFixture.h"
-#include "core/WindowHooks.h"
 
 namespace tq::test {
 namespace {

@@ -16,6 +16,7 @@
 #include "engine/EngineInternal.h"
 #include "support/PlainDft.h"
 #include "support/TempFolder.h"
+#include "engine/TraceStep.h"
 
 namespace tq::test {
 
@@ -82,7 +83,7 @@ protected:
     bool compute(int t) {
         cs().ct.CurTrace = t;
         cs().ct.TracePos = cs().ct.TraceBase + int64_t(t) * cs().ct.StepBytes;
-        return FyllSpData();
+        return Recompute(StepKind::None);
     }
 };
 

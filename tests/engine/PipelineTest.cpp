@@ -7,6 +7,7 @@
 
 #include "EngineFixture.h"
 #include "core/TraceGeometry.h"
+#include "engine/TraceStep.h"
 
 namespace tq::test {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(EngineTest, TracePositionsAndTheEndOfTheWorkFile) {
     load(3, 16, [](int t, int i) { return float(100 * t + i); });
     auto& c = cs();
     c.ct.TracePos = -1; // reads trace 0
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     EXPECT_EQ(c.ct.TracePos, 1);
     EXPECT_EQ(c.sp.TimeData[5], 5.0f);
 
@@ -136,12 +137,12 @@ TEST_F(EngineTest, TracePositionsAndTheEndOfTheWorkFile) {
     EXPECT_EQ(engineBuffers().FFTBuf[16], 215.0f);
 
     c.ct.TracePos = 1 + 2 * 64 + 8 * 4; // half of it lies past the end: those samples read 0
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     EXPECT_EQ(c.sp.TimeData[7], 215.0f);
     EXPECT_EQ(c.sp.TimeData[8], 0.0f);
 
     c.ct.TracePos = 1'000'000'000'000LL; // wholly past the end
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     EXPECT_EQ(c.sp.TimeData[0], 0.0f);
     EXPECT_EQ(c.sp.SpMag[0], 0.0f);
 }
@@ -302,7 +303,7 @@ TEST_F(EngineTest, AverageGroups) {
         cs().st.AverVal = int16_t(k.aver);
         cs().ct.TraceStep = int16_t(std::max(k.aver, 1));
         cs().ct.CurTrace = k.pos;
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
         EXPECT_FLOAT_EQ(cs().sp.TimeData[0], k.mean);
         EXPECT_FLOAT_EQ(cs().sp.SpMag[0], 2 * k.mean);
         const int64_t last = int64_t(k.pos + 1) * std::max(k.aver, 1) - 1; // the group's last trace
@@ -313,7 +314,7 @@ TEST_F(EngineTest, AverageGroups) {
     cs().st.ModeFFT = FftMode::Average;
     cs().st.AverVal = 4;
     cs().ct.TraceStep = 4;
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     for (int b = 0; b < 32; ++b) EXPECT_EQ(cs().sp.SpMag[size_t(b)], 0.0f);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/SpectrumTools.h"
 #include "core/Parallel.h"
 #include "engine/TimeRows.h"
+#include "engine/TraceStep.h"
 
 namespace tq::test {
 namespace {
@@ -28,12 +29,12 @@ protected:
         c.ct.StepBytes = 4LL * n * traceStep;
     }
 
-    // TimeData that FyllSpData leaves for position p.
+    // TimeData that a step leaves for position p.
     std::vector<float> pipeline(int64_t p) {
         auto& c = cs();
         c.ct.CurTrace = int32_t(p);
         c.ct.TracePos = c.ct.TraceBase + p * c.ct.StepBytes;
-        EXPECT_TRUE(FyllSpData());
+        EXPECT_TRUE(Recompute(StepKind::None));
         return {c.sp.TimeData.begin(), c.sp.TimeData.begin() + c.ds.FFTSize};
     }
 };

@@ -478,14 +478,14 @@ TEST(ChNewDS, StopDuringTheReImportLeavesNoDataSet) {
 
 // ---- Reloading --------------------------------------------------------------------------------
 
-// ReloadForms recomputes the trace, empties the peak hold and refreshes the Spectrum window;
-// the current trace is brought back into its scroll range before the window redraws from
-// trace 0; a failed computation ends it before the window is touched.
+// ReloadForms recomputes the trace, empties the peak hold and refreshes the Spectrum window,
+// which starts again from trace 0: one step there, computed once, with the bar set to follow
+// it and no step of its own; a failed computation ends it before the window is touched.
 TEST(ReloadForms, RefreshesTheOpenViewsWithinTheScrollRange) {
-    struct Case { bool computes; int curTrace; int wantTrace; std::vector<int> scrolled; };
+    struct Case { bool computes; int curTrace; int wantTrace; std::vector<int> computed; };
     const Case cases[] = {
-        {true, 9, 0, {5, 0}},
-        {true, 3, 0, {3, 0}},
+        {true, 9, 0, {0}},
+        {true, 3, 0, {0}},
         {false, 9, 9, {}},
     };
     for (const auto& c : cases) {
@@ -497,15 +497,23 @@ TEST(ReloadForms, RefreshesTheOpenViewsWithinTheScrollRange) {
         spectrum::frmFFT_A* sp = spectrum::spectrumWindow();
         ASSERT_NE(sp, nullptr);
         ASSERT_EQ(sp->HS()->maximum(), 5);
-        std::vector<int> scrolled;
+        std::vector<int> scrolled, computed;
         QObject::connect(sp->HS(), &QScrollBar::valueChanged, [&](int v) { scrolled.push_back(v); });
+        Answer counting = notices().SpectrumComputed.answer([&](const StepReport& r) {
+            EXPECT_EQ(r.kind, StepKind::Reload);
+            computed.push_back(r.to);
+        });
         auto& st = cs();
         st.ct.CurTrace = c.curTrace;
         if (!c.computes) st.ds.FFTSize = 0;   // no transform length: nothing can be computed
         st.sp.HoldBins = 32;
         st.sp.PeakHold.assign(33, 7.0f);
         s.w->ReloadForms();
-        EXPECT_EQ(scrolled, c.scrolled);
+        EXPECT_EQ(computed, c.computed);
+        EXPECT_TRUE(scrolled.empty());
+        if (c.computes) {
+            EXPECT_EQ(sp->HS()->value(), 0);
+        }
         EXPECT_EQ(st.ct.CurTrace, c.wantTrace);
         EXPECT_EQ(st.sp.TimeData.size(), 513u);
         // The peak hold is made anew for the bins of the display step just run.

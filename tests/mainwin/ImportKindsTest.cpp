@@ -20,6 +20,7 @@
 #include "support/OptionsDialogScript.h"
 #include "views/spectrum/SpectrumWindow.h"
 #include "engine/Engine.h"
+#include "engine/TraceStep.h"
 
 using namespace tq;
 using namespace tq::import;
@@ -249,7 +250,7 @@ TEST(AudioTextImport, WaveToneAfterARadarFileMeasuresItsTextbookValues) {
         SCOPED_TRACE(code);
         cs().st.FFT_Window = static_cast<WindowFunction>(code);
         cs().sp.WinGain = WindowGain(code);
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
         for (const auto& r : readouts) {
             const std::string text = spectrum::spectrumWindow()->An(r.label)->text().toStdString();
             ASSERT_EQ(text.rfind(r.prefix, 0), 0u) << text;

@@ -29,6 +29,7 @@
 #include "views/spectrum/FilterSelectDialog.h"
 #include "views/spectrum/WhiteningDialog.h"
 #include "views/spectrum/SpectrumWindow.h"
+#include "engine/TraceStep.h"
 
 namespace tq {
 namespace {
@@ -107,11 +108,11 @@ TEST_F(ProcessingCommandsTest, MeasurementReadoutsFollowEveryTrace) {
     EXPECT_EQ(text(1), "THD: -20dB  ");
     EXPECT_EQ(text(2), "SINAD: 19.99dB  ");
     cs().ct.TracePos = cs().ct.TraceBase;
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     EXPECT_EQ(text(1), "THD: -40dB  ");
     // THD in percent.
     cs().st.THDdB = 0;
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     EXPECT_EQ(text(1), "THD: 1%  ");
 
     // The button switches its measurement off; the row closes up.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,7 +22,12 @@
 #include <vector>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "engine/SpectrumTools.h"
+#include "options/OptionsDialog.h"
+#include "options/SpectrumPage.h"
+#include "options/TimePage.h"
+#include "references/RefDialogs.h"
 #include "support/MainWindowSession.h"
 #include "views/oscope/OscopeGeometry.h"
 #include "views/oscope/OscopeWindow.h"
@@ -233,5 +239,53 @@ TEST(TraceStep, EitherTraceBarTakesTheFocusOnAClick) {
                        Qt::NoModifier);
         QApplication::sendEvent(hs, &up);
         EXPECT_TRUE(hs->hasFocus());
+    }
+}
+
+// Whatever else changes what the views show goes the same road, as a step of its own kind: the
+// spectrum is computed once, and each open view that shows the change draws once. An Options
+// Apply sets up the open O-scope and Phase windows again whatever page it applies, and draws the
+// spectrum's settings in the view in front.
+TEST(TraceStep, EveryOtherChangeIsOneStepThatEachViewFollowsOnce) {
+    test::MainWindowSession s;
+    importWithEveryView(s, WaterfallKind::Frequency);
+    int computed = 0;
+    Answer counting = notices().SpectrumComputed.answer([&](const StepReport&) { ++computed; });
+    // Options Apply with the page of `front` in front and one box of it switched.
+    const auto apply = [&s](View front, QCheckBox* (*box)(options::dlgSettings&)) {
+        cs().ws.ActiveView = front;
+        options::dlgSettings d(s.w.get());
+        box(d)->toggle();
+        d.Apply();
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> act;
+        Draws draws;
+    };
+    const Case cases[] = {
+        // From position 3 back to the first.
+        {"reload", [&] { s.w->ReloadForms(); }, {1, 1, 1, 1}},
+        {"Options Apply, Spectrum page",
+         [&] { apply(View::Spectrum, [](options::dlgSettings& d) { return d.fmFFT->CH; }); }, {1, 1, 1, 0}},
+        {"Options Apply, O-scope page",
+         [&] { apply(View::Oscope, [](options::dlgSettings& d) { return d.fmTime->CH_t; }); }, {0, 1, 1, 0}},
+        {"Options Apply, Phase page",
+         [&] { apply(View::Phase, [](options::dlgSettings& d) { return d.fmTime->chFasa; }); }, {0, 1, 1, 0}},
+        {"band filter off from the reference dialog", [] {
+             cs().sp.BoxFilterOn = kTrue;
+             refs::BandFilterOffSteps();
+             EXPECT_EQ(cs().sp.BoxFilterOn, kFalse);
+         }, {1, 1, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.change);
+        s.w->clickTb(Button::First);
+        for (int32_t p = 1; p <= 3; ++p) spectrum::spectrumWindow()->HS()->setValue(p);
+        const Draws before = drawsNow();
+        computed = 0;
+        k.act();
+        EXPECT_EQ(computed, 1);
+        EXPECT_EQ(drawsNow() - before, k.draws);
     }
 }

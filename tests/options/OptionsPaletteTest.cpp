@@ -28,6 +28,7 @@
 #include "views/waterfall/Waterfalls.h"
 #include "views/waterfall/FrequencyWaterfallWindow.h"
 #include "views/waterfall/TimeWaterfallWindow.h"
+#include "engine/TraceStep.h"
 
 using namespace tq;
 using namespace tq::waterfall;
@@ -65,7 +66,7 @@ protected:
     WaterfallWindow* openWaterfall(WaterfallKind kind) {
         EXPECT_TRUE(test::loadWorkFile(folder.file("temp.sp"), 20, 256, 256.0,
                                        [](int t, int i) { return float(0.3 * std::sin(0.1 * (t + 1) * i)); }));
-        EXPECT_TRUE(FyllSpData());
+        EXPECT_TRUE(Recompute(StepKind::None));
         cs().st.BscanShow = kind;
         ShowWaterfall();
         WaterfallWindow* w = waterfall::openWaterfall();

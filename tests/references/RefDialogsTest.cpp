@@ -277,8 +277,8 @@ TEST_F(RefDialogsTest, OpeningTheSpectrumDialogSwitchesTheBandFilterOff) {
     dlgRef* d = ShowRefSpectrum(nullptr);
     EXPECT_EQ(c.sp.BoxFilterOn, kFalse);
     EXPECT_EQ(bandFilterOff, 1);
-    EXPECT_TRUE(called("Draw_s"));
-    EXPECT_TRUE(called("Time_Draw"));
+    // The views follow the engine's Filter step on their own: nothing is drawn by hand.
+    EXPECT_TRUE(calls.empty());
     d->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     calls.clear();

@@ -1,13 +1,12 @@
 #pragma once
 // A temporary program folder for one test: created fresh, made the program folder, removed
-// afterwards. The shared state, the notices and the window hooks start fresh too.
+// afterwards. The shared state and the notices start fresh too.
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
-#include "core/WindowHooks.h"
 #include "platform/ProgramFolder.h"
 
 namespace tq::test {
@@ -24,7 +23,6 @@ public:
         platform::setProgramFolder(path_.string());
         resetCommonSettings();
         resetNotices();
-        hooks() = WindowHooks{};
     }
     ~TempFolder() {
         platform::setProgramFolder(prevFolder_);

@@ -296,10 +296,19 @@ void frmTime::UpdateTime() {
     c.ws.TimeZoom = kFalse;
     decimate(c.ds.Sp_Samples);
     YPix_ = YPixOf(layout_.GraphH, c.ds.VertRange);
-    HS_->setMaximum(c.ct.ScrollMax);
+    int32_t cur = 0;
+    {
+        const QSignalBlocker guard(HS_);   // the bar shows the trace; a jump is a step below
+        HS_->setMaximum(c.ct.ScrollMax);
+        cur = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
+        HS_->setValue(cur);
+    }
     HS_->setEnabled(c.ds.NoTraces != 1);
-    c.ct.CurTrace = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
-    HS_->setValue(c.ct.CurTrace);   // a changed value runs the scroll step while scrolling is on
+    // A trace beyond the new range is brought to its end, and the trace there computed.
+    if (cur != c.ct.CurTrace) {
+        c.ct.CurTrace = cur;
+        StepTo(cur, StepKind::Scroll);
+    }
     picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
     setUnits();
     txtText_ = units_.unitText;
@@ -470,6 +479,15 @@ void frmTime::FollowStep(const StepReport& s) {
         CountAmpl();
         Draw();
         if (c.ws.CursorOn == kTrue) Kursor();
+        break;
+    case StepKind::Reload: UpdateTime(); break;
+    case StepKind::Settings:
+        // The O-scope's settings applied: the plot cleared, set up again and drawn, and the
+        // amplitude labels of a new vertical scale.
+        if (!s.concerns(View::Oscope)) break;
+        picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
+        UpdateTime();
+        if (s.newScale) CountNewAmp();
         break;
     case StepKind::Span:
     case StepKind::None: break;

@@ -83,6 +83,22 @@ frmFasa::frmFasa() : ViewWindow(View::Phase, QStringLiteral("Phase")) {
             Draw_s();
             break;
         }
+        case StepKind::Reload: {
+            // A new transform length: new scales, and the bar on the position reached.
+            UpdateFasa();
+            const QSignalBlocker guard(HS_);
+            HS_->setMaximum(cs().ct.ScrollMax);
+            HS_->setValue(cs().ct.CurTrace);
+            break;
+        }
+        case StepKind::Settings:
+            // The Phase window's settings applied (or those of the spectrum while it is in
+            // front): the plot cleared, its grid and the phase curve.
+            if (!s.concerns(View::Phase)) break;
+            picF_->setBackColor(colorOf(cs().st.F_BackColor));
+            DrawGrid();
+            Draw_s();
+            break;
         default: break;
         }
     });
@@ -106,8 +122,11 @@ void frmFasa::Form_Load() {
     ws.PhRefOn = kFalse;   // opening the window switches the phase references off
     tellActive();
     for (int i = 0; i <= 8; ++i) lblY_[static_cast<size_t>(i)]->setText(QString::number(180 - 45 * i));
-    HS_->setMaximum(cs().ct.ScrollMax);
-    HS_->setValue(cs().ct.CurTrace);
+    {
+        const QSignalBlocker guard(HS_);   // the bar starts where the trace is
+        HS_->setMaximum(cs().ct.ScrollMax);
+        HS_->setValue(cs().ct.CurTrace);
+    }
     loaded_ = true;
 }
 

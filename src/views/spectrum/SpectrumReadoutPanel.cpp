@@ -28,6 +28,10 @@ SpectrumReadoutPanel::SpectrumReadoutPanel(frmFFT_A& w) : w_(w) {
             UpdateAn();
         }
     });
+    // The Options applied: the readouts of the measurements on, for the spectrum on show.
+    optionsApplied_ = notices().OptionsApplied.answer([this] {
+        if (cs().sp.AnActive == kTrue) NewValue();
+    });
 }
 
 void SpectrumReadoutPanel::NewValue() {

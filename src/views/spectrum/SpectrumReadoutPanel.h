@@ -29,6 +29,7 @@ private:
     frmFFT_A& w_;
     std::array<QLabel*, 7> An_{};
     Answer spectrumComputed_;
+    Answer optionsApplied_;
 };
 
 } // namespace tq::spectrum

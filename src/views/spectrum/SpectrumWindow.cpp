@@ -15,7 +15,6 @@
 #include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
-#include "core/WindowHooks.h"
 #include "engine/Engine.h"
 #include "engine/TraceStep.h"
 #include "views/common/LabelDrag.h"
@@ -145,10 +144,13 @@ void frmFFT_A::Form_Load() {
         c.sp.DrawPoints = layout_.DrawPoints;
         HS_->setGeometry(whole(layout_.hsLeft), whole(layout_.hsTop), whole(layout_.hsWidth),
                          whole(layout_.hsHeight));
-        HS_->setMaximum(c.ct.ScrollMax);
-        int32_t cur = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
-        c.ct.CurTrace = cur;
-        HS_->setValue(cur);
+        {
+            const QSignalBlocker guard(HS_);   // the bar starts where the trace is: no step
+            HS_->setMaximum(c.ct.ScrollMax);
+            int32_t cur = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
+            c.ct.CurTrace = cur;
+            HS_->setValue(cur);
+        }
         HS_->setEnabled(c.ds.NoTraces != 1);
         loaded_ = true;
     } catch (const std::exception&) {   // a failed load leaves the window as far as it got
@@ -244,7 +246,7 @@ void frmFFT_A::Resized() {
     // No draw list yet: the current trace is computed for the plot's width first.
     if (c.sp.DrawCount == 0) {
         c.sp.DrawPoints = CLng(layout_.picWidth / 2);
-        FyllSpData();
+        Recompute(StepKind::None);
     }
     if (auto v = RaisedOffsetLog(c.ws.FirstResize == kTrue, c.st.Offset_Log, c.sp.PeakdB))
         c.st.Offset_Log = *v;
@@ -411,6 +413,19 @@ void frmFFT_A::FollowStep(const StepReport& s) {
         range = grid = s.followRange;
         break;
     case StepKind::Span: grid = draw = true; break;
+    case StepKind::Reload:
+        // The window starts again: its layout when it has none, the bar on the position
+        // reached, its scales, grid and curve, its scroll range and readouts.
+        if (c.ws.ResizeDone == kFalse) Resized();
+        showPosition(false);
+        picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+        UpdateFFT_A();
+        return;
+    case StepKind::Settings:
+        if (!s.concerns(View::Spectrum)) break;
+        if (c.ws.ResizeDone == kFalse) Resized();
+        takeSettings();
+        return;
     case StepKind::Gain:
     case StepKind::None: break;
     }
@@ -450,9 +465,12 @@ void frmFFT_A::FollowPlayer(tq::PlayerAct a) {
 
 void frmFFT_A::HSMaxCh() {
     BigFile();
-    HS_->setMaximum(cs().ct.ScrollMax);
+    {
+        const QSignalBlocker guard(HS_);   // the trace stepping starts again at 0: no step
+        HS_->setMaximum(cs().ct.ScrollMax);
+        if (cs().st.ModeFFT == FftMode::Average) HS_->setValue(0);
+    }
     HS_->setEnabled(cs().ds.NoTraces != 1);
-    if (cs().st.ModeFFT == FftMode::Average) HS_->setValue(0);
 }
 
 namespace {
@@ -467,7 +485,10 @@ void frmFFT_A::UpdateFFT_A() {
     scaleValues();
     setTopdB();
     if (c.ws.LevelOn == kTrue) VisaDb();
-    HS_->setValue(0);
+    {
+        const QSignalBlocker guard(HS_);   // the reload has computed the first position
+        HS_->setValue(0);
+    }
     DrawGrid();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     Draw_s();
@@ -479,8 +500,13 @@ void frmFFT_A::UpdateFFT_A() {
 }
 
 void frmFFT_A::FromSettings() {
+    // The window takes its settings as it answers the step; a trace that cannot be read leaves
+    // the spectrum on show, drawn with the new settings.
+    if (!Recompute(StepKind::Settings, ViewBit(View::Spectrum))) takeSettings();
+}
+
+void frmFFT_A::takeSettings() {
     auto& c = cs();
-    ComputeSpectrum();
     scaleValues();
     setTopdB();
     DrawGrid();
@@ -489,7 +515,7 @@ void frmFFT_A::FromSettings() {
     if (c.ws.LevelOn == kTrue) VisaDb();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     if (c.sp.RefOn == kTrue) {
-        callHook(hooks().ReferenseAktivate);
+        notices().SpectrumScalesChanged();
         if (c.sp.SpanMode == kTrue) GenDrawSpan_Ref();
         else GenDraw_Ref();
     }
@@ -587,7 +613,7 @@ void Resized() {
 }
 
 bool ComputeSpectrum() {
-    if (!FyllSpData()) return false;
+    if (!Recompute(StepKind::None)) return false;
     if (cs().ws.ResizeDone == kFalse) Resized();
     return true;
 }

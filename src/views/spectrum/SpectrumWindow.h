@@ -51,6 +51,8 @@ public:
     void ShowMax();
     void HSMaxCh();
     void UpdateFFT_A();
+    // The spectrum computed anew for new display settings (a Settings step), which the window
+    // takes as it answers it: scales, grid, caption, level line, reference curves, curve.
     void FromSettings();
     // One player frame: the bar put on CurTrace (clamped into its range, which lowers CurTrace
     // above it), the peak readout and the curve of the trace computed. No step of its own.
@@ -166,6 +168,7 @@ private:
     void showPosition(bool playerFrame);
     // How this window follows a computed step and what the player does.
     void FollowStep(const StepReport& s);
+    void takeSettings();
     void FollowPlayer(tq::PlayerAct a);
     void scaleValues();
     void verticalCaption(const std::string& text);
@@ -217,10 +220,11 @@ frmFFT_A* LoadSpectrum();
 void ShowSpectrum();
 // The layout after a new draw list; opens the window when it is closed.
 void Resized();
-// The spectrum of the current trace as every command and window asks for it: FyllSpData, then,
+// The spectrum of the current trace as every command and window asks for it: a step of no kind
+// (StepKind::None), then,
 // while the Spectrum window has not finished a layout since its last resize, its layout
 // (Resized). That is so at the first spectrum of a run, which therefore opens the window
-// whatever the start-up settings say. False, with no layout, when FyllSpData fails.
+// whatever the start-up settings say. False, with no layout, when the trace cannot be read.
 bool ComputeSpectrum();
 
 } // namespace tq::spectrum

@@ -22,7 +22,7 @@ public:
     void DrawBMP() override;
     // Resets the waterfall after a change of settings, data set or span: the legend anew, the
     // plot cleared, the rows starting again at the top.
-    void ReDrawBscan();
+    void ReDrawBscan() override;
     // The frequency axis under the plot for the settings in force: linear, span or logarithmic.
     void DrawGrid();
 

@@ -19,7 +19,7 @@ public:
 
     // Public operations.
     // Nothing: after a change of settings the rows, labels and legend stay.
-    void ReDrawBscan() {}
+    void ReDrawBscan() override {}
     // The rows shown, made again from the work file for the plot as it is now. False when the
     // work file cannot be read (the plot then keeps what it showed).
     bool ResizeRows();

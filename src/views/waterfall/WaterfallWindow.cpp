@@ -117,6 +117,11 @@ WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabe
             break;
         case StepKind::First: PlayerFirst(); break;
         case StepKind::End: PlayerEnd(); break;
+        case StepKind::Reload:
+            // The row of a reload that moved, then the rows starting again.
+            if (s.moved()) ScrallBScan();
+            ReDrawBscan();
+            break;
         default: break;
         }
     });

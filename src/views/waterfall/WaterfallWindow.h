@@ -70,6 +70,8 @@ public:
     void PlayerFirst();
     void PlayerEnd();
     void PlayerForward();
+    // Resets the waterfall after a change of settings, data set or span (each kind its own).
+    virtual void ReDrawBscan() = 0;
     void PrintNu();
     // Tells the engine again which row enters at the bottom at the next step back.
     void tellEngineNow() { tellEngine(); }

@@ -12,6 +12,7 @@
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
 #include "views/oscope/GainDialog.h"
+#include "engine/TraceStep.h"
 
 using namespace tq;
 using namespace tq::oscope;
@@ -23,7 +24,7 @@ TEST(GainDialog, ApplyRefuseOkAndCancel) {
     test::UiScope ui;
     workFile().close();
     ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), 2, 256, 1000, test::sineAtBins(256)));
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     const std::vector<float> plain = cs().sp.TimeData;
     const std::vector<float> spectrum = cs().sp.SpMag;
     auto& sp = cs().sp;

@@ -26,6 +26,7 @@
 #include "views/common/ViewRoutines.h"
 #include "views/oscope/VerticalScaleDialog.h"
 #include "views/oscope/OscopeWindow.h"
+#include "engine/TraceStep.h"
 
 using namespace tq;
 using namespace tq::oscope;
@@ -66,7 +67,7 @@ protected:
             if (t == 2) return static_cast<float>((i - 500) * 64);
             return static_cast<float>(i - 500) / 1000.0f;
         }));
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
         w = LoadOscope();
         ASSERT_NE(w, nullptr);
         w->resize(1112, 642);
@@ -270,7 +271,7 @@ TEST_F(OscopeToolsWindowTest, CursorsReadATraceComputedElsewhere) {
     for (int t : {1, 2, 0}) {
         c.ct.CurTrace = t;
         c.ct.TracePos = c.ct.TraceBase + int64_t(t) * 1000 * 4;
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
         const char* v1[] = {"V1 = -1.00 Volt ; t1 = 250.00 ms", "V1 = 2.00 Volt ; t1 = 250.00 ms",
                             "V1 = -64000.00 Volt ; t1 = 250.00 ms"};
         EXPECT_EQ(text(w->lblMarker1(0)), v1[t]) << t;
@@ -280,7 +281,7 @@ TEST_F(OscopeToolsWindowTest, CursorsReadATraceComputedElsewhere) {
     w->Kursor();
     c.ct.CurTrace = 1;
     c.ct.TracePos = c.ct.TraceBase + 4000;
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     EXPECT_EQ(text(w->lblMarker1(0)), "V1 = -1.00 Volt ; t1 = 250.00 ms");
 }
 

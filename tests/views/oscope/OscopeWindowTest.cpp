@@ -22,6 +22,7 @@
 #include "views/common/LabelDrag.h"
 #include "views/common/Raster.h"
 #include "views/oscope/OscopeWindow.h"
+#include "engine/TraceStep.h"
 
 using namespace tq;
 using namespace tq::oscope;
@@ -62,7 +63,7 @@ protected:
             if (negative && t == 1) return -0.2f - 0.075f * static_cast<float>(i % 5);
             return static_cast<float>(0.5 * std::sin(2 * M_PI * (4 + t) * i / double(n)));
         }));
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
     }
 
     static std::vector<views::IPoint> expectedTrace(frmTime* w) {
@@ -164,7 +165,7 @@ TEST_F(OscopeWindowTest, ScrollingErasesTheOldTraceAndThePlayerFrameClampsTheBar
     // player shows.
     c.ct.CurTrace = 99;
     c.ct.TracePos = 1;
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     w->TimerDraw();
     EXPECT_EQ(w->HS()->value(), 3);
     EXPECT_EQ(c.ct.CurTrace, 99);

@@ -19,6 +19,7 @@
 #include "views/common/InvertLines.h"
 #include "views/common/Raster.h"
 #include "views/phase/PhaseWindow.h"
+#include "engine/TraceStep.h"
 
 using namespace tq;
 using namespace tq::phase;
@@ -50,7 +51,7 @@ protected:
             return static_cast<float>(0.4 * std::cos(5 * x + 0.7 * t) + 0.3 * std::sin(17 * x - 0.3 * t) +
                                       0.01 * ((i * 7919) % 13));
         }));
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
     }
 
     static std::vector<views::IPoint> expectedCurve(frmFasa* w) {
@@ -99,7 +100,7 @@ TEST_F(PhaseWindowTest, OpensWithAxesAndTheCurve) {
 
     // The next trace replaces the curve: the old one is drawn over in the back colour.
     c.ct.TracePos = 1 + 1024 * 4;
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     w->Draw_s();
     ASSERT_NE(w->PhasePts(), curve);
     expectOnly(w, expectedCurve(w), kLine);

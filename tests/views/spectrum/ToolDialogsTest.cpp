@@ -25,6 +25,7 @@
 #include "views/spectrum/FilterSelectDialog.h"
 #include "views/spectrum/WhiteningDialog.h"
 #include "views/spectrum/SpectrumWindow.h"
+#include "engine/TraceStep.h"
 
 using namespace tq;
 using namespace tq::spectrum;
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         workFile().close();
         ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), 4, 2048, 20480, test::sineAtBins(2048)));
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
     }
     void TearDown() override {
         if (frmFFT_A* w = spectrumWindow()) w->close();

@@ -23,6 +23,7 @@
 #include "views/waterfall/PalettePreviews.h"
 #include "views/waterfall/PaletteDialog.h"
 #include "views/waterfall/FrequencyWaterfallWindow.h"
+#include "engine/TraceStep.h"
 
 using namespace tq;
 using namespace tq::waterfall;
@@ -53,7 +54,7 @@ protected:
     frmBscan* openWaterfall() {
         EXPECT_TRUE(test::loadWorkFile(folder.file("temp.sp"), 20, 256, 256.0,
                                        [](int t, int i) { return float(0.3 * std::sin(0.1 * (t + 1) * i)); }));
-        EXPECT_TRUE(FyllSpData());
+        EXPECT_TRUE(Recompute(StepKind::None));
         ShowBscan();
         frmBscan* w = freqWaterfall();
         w->resize(400, 300);

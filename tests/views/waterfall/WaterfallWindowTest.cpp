@@ -30,6 +30,7 @@
 #include "views/waterfall/FrequencyWaterfallWindow.h"
 #include "views/waterfall/TimeWaterfallWindow.h"
 #include "views/waterfall/PaletteFixtures.h"
+#include "engine/TraceStep.h"
 
 using namespace tq;
 using namespace tq::waterfall;
@@ -68,7 +69,7 @@ protected:
             return static_cast<float>((0.2 + 0.005 * t) * std::sin(2 * M_PI * (5 + t % 60) * i / 256.0) +
                                       0.1 * std::cos(0.05 * t * i));
         }));
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
     }
 
     // A step of the current position to p, as the scroll bars make it.
@@ -77,7 +78,7 @@ protected:
         c.sp.ScrollBack = p < c.ct.CurTrace ? kTrue : kFalse;
         c.ct.CurTrace = p;
         c.ct.TracePos = c.ct.TraceBase + int64_t(p) * c.ct.StepBytes;
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
         w->ScrallBScan();
     }
     static void stepTo(WaterfallWindow* w, int32_t p) {
@@ -126,7 +127,7 @@ TEST_F(WaterfallWindowTest, TimeRowsRebuiltEqualTheRowsStepped) {
         c.sp.GainOn = k.gain ? kTrue : kFalse;
         c.sp.GainFactor = 3.0f;
         c.ws.Flipped = k.flip ? kTrue : kFalse;
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
 
         ShowBscanTime();
         frmBscan_Time* w = open(timeWaterfall(), {400, 216});
@@ -237,7 +238,7 @@ TEST_F(WaterfallWindowTest, FrequencyRowsOfGroups) {
     cs().st.ModeFFT = FftMode::Average;
     cs().st.AverVal = 2;
     BigFile();
-    ASSERT_TRUE(FyllSpData());
+    ASSERT_TRUE(Recompute(StepKind::None));
     ShowBscan();
     frmBscan* w = open(freqWaterfall(), {400, 216});
     stepTo(w, 30);

@@ -33,6 +33,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/Settings.h"
+#include "engine/Engine.h"
 #include "mainwin/Background.h"
 #include "mainwin/CommandTables.h"
 #include "mainwin/DataSetCommands.h"
@@ -364,8 +365,8 @@ void MainWindow::registerOwnCommands() {
     onCommand(Menu::mnuOp, [this] {
         if (code(cs().st.FFT_Window) <= 0) {
             cs().st.FFT_Window = WindowFunction::Uniform;
-            setStatusPanel(StatusPanel::WindowFunction, "Uniform");
-            cs().sp.WinGain = 1.0f;
+            setStatusPanel(StatusPanel::WindowFunction, QString::fromStdString(WindowName(WindowFunction::Uniform)));
+            cs().sp.WinGain = WindowGain(WindowFunction::Uniform);
         }
         runCommand(Dialog::dlgSettings);
     });

@@ -186,9 +186,8 @@ void MainWindow::answerNotices() {
     answers_.push_back(n.ViewClosed.answer([this](View v) {
         if (v == View::Oscope) {
             raiseTb(Button::Cursor);
-            for (Menu m : {Menu::mnuLevel, Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr, Menu::mnuSnd,
-                           Menu::mnuEnob})
-                setMenuEnabled(m, false);
+            setMenuEnabled(Menu::mnuLevel, false);
+            for (const MeasureCommand& m : kMeasureCommands) setMenuEnabled(m.menu, false);
         }
         setMenuChecked(Menu::mnuOlOp, false);
         if (v == View::Spectrum || v == View::Oscope || !AnyViewOpen()) CleanSet();

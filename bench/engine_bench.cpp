@@ -82,7 +82,7 @@ void BM_Transform(benchmark::State& state) {
         im(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         x[size_t(i)] = float(8000.0 * std::sin(0.1 * i) + (i % 13));
-        w[size_t(i)] = tq::WindowWeight(int(tq::WindowFunction::Hann), n, i + 1, 1);
+        w[size_t(i)] = tq::WindowWeight(tq::WindowFunction::Hann, n, i + 1, 1);
     }
     const int32_t fwd = tq::platform::EoFFTInit(n, tq::platform::kFFTForward);
     for (auto _ : state) {

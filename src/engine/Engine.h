@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Codes.h"
+
 namespace tq {
 
 // ---- FFT set-up, window functions and coherent gain -------------------------------------
@@ -22,18 +24,19 @@ void WindowTrace();      // FFTBuf positions 1..FFTSize, copy into TimeData
 void WindowTrace2();     // FFTBuf2 positions 1..FFTSize, copy into TimeData2
 void WindowBScanTime();  // CursorTrace positions 0..Sp_Samples-1, in place only when TimeWindowed 1
 
-// Coherent gain WinGain of FFT_Window and its name in status panel 7. A code outside 1..10
-// acts as 10 ("Uniform", gain 1).
+// Coherent gain WinGain of FFT_Window and its name in status panel 7. A code of no window
+// acts as Uniform (gain 1).
 void SetWindowGain();
 
-// The window table: name ("" outside 1..10), coherent gain (0 outside 1..10).
-std::string WindowName(int code);
-float WindowGain(int code);
+// From the window table (core/WindowFunctions.h): the name ("" for a code of no window) and
+// the coherent gain (0 for a code of no window).
+std::string WindowName(WindowFunction window);
+float WindowGain(WindowFunction window);
 
-// Weight of position n for window code and length N (two-part windows give 1 outside their
-// parts, which leaves the sample as it is). position0 is the number of the first sample:
-// 1 for the trace buffers, 0 for CursorTrace.
-float WindowWeight(int code, int32_t N, int64_t n, int position0);
+// Weight of position n for a window and length N (two-part windows give 1 outside their
+// parts, which leaves the sample as it is; a code of no window weighs 1). position0 is the
+// number of the first sample: 1 for the trace buffers, 0 for CursorTrace.
+float WindowWeight(WindowFunction window, int32_t N, int64_t n, int position0);
 
 // ---- Per-trace pipeline ------------------------------------------------------------------
 

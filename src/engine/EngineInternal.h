@@ -12,15 +12,18 @@
 namespace tq::platform {
 class FFTPair;
 }
+namespace tq {
+struct WindowRow;
+}
 
 namespace tq::engine_detail {
 
 inline int64_t clng(double x) { return static_cast<int64_t>(RoundHalfEven(x)); }
 
-// FFT_Window, with a code outside 1..10 taken as 10 (no weighting).
-int effectiveWindow();
-// WinGain is never 0 when a spectrum is computed: a code outside 1..10 gives 1, an unset gain
-// the table's gain of the code.
+// The row of FFT_Window, Uniform's (no weighting) for a code of no window.
+const WindowRow& effectiveWindow();
+// WinGain is never 0 when a spectrum is computed: a code of no window gives 1, an unset gain
+// the table's gain of the window.
 void ensureWinGain();
 // Weighs buf1[0..N-1] (the buffer's positions 1..N) by FFT_Window, with the copy into
 // timeCopy (when not null) taken before or after the weighting as TimeWindowed says.

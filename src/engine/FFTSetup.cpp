@@ -1,4 +1,5 @@
-// Frequency grid, the ten window functions and the coherent gain.
+// Frequency grid, the weighting by the window functions of core/WindowFunctions and the
+// coherent gain.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
 #include "core/Notices.h"
+#include "core/WindowFunctions.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
 
@@ -13,41 +15,27 @@ namespace tq {
 
 namespace {
 
-struct WindowInfo {
-    const char* name;
-    float gain;
-};
-
-// The gain of each window is its coherent gain, the mean of its weights (for the sums of
-// cosines their first coefficient), so that a sine of amplitude FullScale centred on a bin
-// reads 0 dB whatever the window.
-constexpr WindowInfo kWindows[10] = {
-    {"Blackman", 0.42f},       {"Bartlett", 0.5f},   {"Blackman-Exact", 0.42659071f}, {"Blackman-Harris", 0.35875f},
-    {"Flat top", 0.2810639f},  {"Gaussian", 0.41664f}, {"Hann", 0.5f},              {"Hamming", 0.53836f},
-    {"Triangular", 0.5f},      {"Uniform", 1.0f},
-};
-
 constexpr double kTwoPi = 6.2831852; // the angle constant of every window
 
 int64_t clng(double x) { return static_cast<int64_t>(RoundHalfEven(x)); }
 
-// Weights of one (code, N, first position) kept between traces: position p of the buffer is
+// Weights of one (window, N, first position) kept between traces: position p of the buffer is
 // multiplied by w[p - first].
 struct WeightTable {
-    int code = 0;
+    WindowFunction window{};
     int32_t n = -1;
     int position0 = -1;
     int64_t count = 0;
     std::vector<float> w;
 };
 
-const std::vector<float>& weights(int code, int32_t N, int position0, int64_t count) {
+const std::vector<float>& weights(WindowFunction window, int32_t N, int position0, int64_t count) {
     static WeightTable tables[2]; // one per first position
     WeightTable& t = tables[position0 == 0 ? 0 : 1];
-    if (t.code != code || t.n != N || t.position0 != position0 || t.count != count) {
+    if (t.window != window || t.n != N || t.position0 != position0 || t.count != count) {
         t.w.resize(size_t(count));
-        for (int64_t i = 0; i < count; ++i) t.w[size_t(i)] = WindowWeight(code, N, position0 + i, position0);
-        t.code = code;
+        for (int64_t i = 0; i < count; ++i) t.w[size_t(i)] = WindowWeight(window, N, position0 + i, position0);
+        t.window = window;
         t.n = N;
         t.position0 = position0;
         t.count = count;
@@ -55,20 +43,26 @@ const std::vector<float>& weights(int code, int32_t N, int position0, int64_t co
     return t.w;
 }
 
-bool weighted(int code) { return code >= 1 && code <= 9; }
+bool weighted(const WindowRow& row) { return row.formula != WeightFormula::None; }
 
 // Multiplies buf[first .. first+count-1] by the weights of FFT_Window.
-void weigh(float* buf, int code, int32_t N, int position0, int64_t count) {
-    const std::vector<float>& w = weights(code, N, position0, count);
+void weigh(float* buf, const WindowRow& row, int32_t N, int position0, int64_t count) {
+    const std::vector<float>& w = weights(row.window, N, position0, count);
     for (int64_t i = 0; i < count; ++i) buf[i] *= w[size_t(i)];
 }
 
 } // namespace
 
-std::string WindowName(int code) { return code >= 1 && code <= 10 ? kWindows[code - 1].name : ""; }
-float WindowGain(int code) { return code >= 1 && code <= 10 ? kWindows[code - 1].gain : 0.0f; }
+std::string WindowName(WindowFunction window) {
+    const WindowRow* r = windowFunction(window);
+    return r ? r->name : "";
+}
+float WindowGain(WindowFunction window) {
+    const WindowRow* r = windowFunction(window);
+    return r ? r->gain : 0.0f;
+}
 
-float WindowWeight(int code, int32_t N, int64_t n, int position0) {
+float WindowWeight(WindowFunction window, int32_t N, int64_t n, int position0) {
     // A trace of one sample has no window (every divisor N-1 would be 0): it is left as it is.
     if (N < 2) return 1.0f;
     const double d = double(N) - 1.0;
@@ -80,29 +74,32 @@ float WindowWeight(int code, int32_t N, int64_t n, int position0) {
     const int64_t second = clng(double(N) / 2.0 + 1.0);
     const bool inFirst = n >= position0 && n <= h;
     const bool inSecond = n >= second && n <= N;
+    const WindowRow* row = windowFunction(window);
+    if (!row) return 1.0f;
+    const std::array<double, 4>& a = row->a;
     double w = 1.0;
-    switch (code) {
-    case 1: w = 0.42 - 0.5 * c1 + 0.08 * c2; break;
-    case 2:
+    switch (row->formula) {
+    case WeightFormula::CosineSum:
+        // Only the terms a window has: a sum of fewer cosines is summed as it is written.
+        w = a[0] - a[1] * c1;
+        if (a[2] != 0.0) w = w + a[2] * c2;
+        if (a[3] != 0.0) w = w - a[3] * c3;
+        break;
+    case WeightFormula::Bartlett:
         if (inFirst) w = 2.0 * double(n) / d;
         else if (inSecond) w = 2.0 * (double(N) - double(n) - 1.0) / d;
         break;
-    case 3: w = 0.42659071 - 0.49656062 * c1 + 0.07684867 * c2; break;
-    case 4: w = 0.35875 - 0.48829 * c1 + 0.14128 * c2 - 0.01168 * c3; break;
-    case 5: w = 0.2810639 - 0.52089 * c1 + 0.19803 * c2; break;
-    case 6: {
-        const double half = double(N) / 2.0;
-        const double a = 3.0 * (double(n) - half) / half;
-        w = std::exp(-0.5 * a * a);
-        break;
-    }
-    case 7: w = 0.5 * (1.0 - c1); break;
-    case 8: w = 0.53836 - 0.46164 * c1; break;
-    case 9:
+    case WeightFormula::Triangular:
         if (inFirst) w = (2.0 * double(n) - 1.0) / d;
         else if (inSecond) w = (2.0 * (double(N) - double(n)) + 1.0) / d;
         break;
-    default: break;
+    case WeightFormula::Gaussian: {
+        const double half = double(N) / 2.0;
+        const double x = a[0] * (double(n) - half) / half;
+        w = std::exp(-0.5 * x * x);
+        break;
+    }
+    case WeightFormula::None: break;
     }
     return static_cast<float>(w);
 }
@@ -125,16 +122,13 @@ void SetFFTRes() {
 
 namespace engine_detail {
 
-int effectiveWindow() {
-    const int code = static_cast<int>(cs().st.FFT_Window);
-    return code >= 1 && code <= 10 ? code : 10;
-}
+const WindowRow& effectiveWindow() { return windowOrUniform(cs().st.FFT_Window); }
 
 void ensureWinGain() {
     Spectrum& sp = cs().sp;
-    const int code = static_cast<int>(cs().st.FFT_Window);
-    if (code < 1 || code > 10) sp.WinGain = 1.0f;
-    else if (!(sp.WinGain > 0.0f)) sp.WinGain = WindowGain(code);
+    const WindowRow* row = windowFunction(cs().st.FFT_Window);
+    if (!row) sp.WinGain = 1.0f;
+    else if (!(sp.WinGain > 0.0f)) sp.WinGain = row->gain;
 }
 
 void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy) {
@@ -146,19 +140,19 @@ void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy) {
         std::memcpy(timeCopy->data(), buf1, sizeof(float) * size_t(N));
     };
     if (timeWindowed == 0) copy();
-    const int code = effectiveWindow();
-    if (!weighted(code)) {
+    const WindowRow& row = effectiveWindow();
+    if (!weighted(row)) {
         copy();
         return;
     }
-    weigh(buf1, code, N, 1, N);
+    weigh(buf1, row, N, 1, N);
     if (timeWindowed == 1) copy();
 }
 
 const float* windowWeights(int32_t N) {
-    const int code = effectiveWindow();
-    if (N < 1 || !weighted(code)) return nullptr;
-    return weights(code, N, 1, N).data();
+    const WindowRow& row = effectiveWindow();
+    if (N < 1 || !weighted(row)) return nullptr;
+    return weights(row.window, N, 1, N).data();
 }
 
 void timeCopyOf(const float* trace, const float* w, int32_t N, std::vector<float>& timeCopy) {
@@ -173,8 +167,8 @@ void timeCopyOf(const float* trace, const float* w, int32_t N, std::vector<float
 }
 
 WindowSteps::WindowSteps(int32_t N) : n_(std::max<int32_t>(N, 0)), timeWindowed_(cs().st.TimeWindowed) {
-    const int code = effectiveWindow();
-    if (n_ >= 1 && weighted(code)) w_ = weights(code, n_, 1, n_);
+    const WindowRow& row = effectiveWindow();
+    if (n_ >= 1 && weighted(row)) w_ = weights(row.window, n_, 1, n_);
 }
 
 void WindowSteps::apply(float* buf, float* timeCopy) const {
@@ -227,17 +221,17 @@ void WindowTrace2() {
 void WindowBScanTime() {
     EngineBuffers& b = engineBuffers();
     const int32_t N = cs().ds.Sp_Samples;
-    const int code = engine_detail::effectiveWindow();
-    if (N < 1 || !weighted(code)) return;
+    const WindowRow& row = engine_detail::effectiveWindow();
+    if (N < 1 || !weighted(row)) return;
     if (cs().st.TimeWindowed != 1) return; // the cursor trace keeps its unweighted samples
     if (b.CursorTrace.size() < size_t(N)) b.CursorTrace.resize(size_t(N), 0.0f);
-    weigh(b.CursorTrace.data(), code, N, 0, N);
+    weigh(b.CursorTrace.data(), row, N, 0, N);
 }
 
 void SetWindowGain() {
-    const int code = engine_detail::effectiveWindow();
-    cs().sp.WinGain = WindowGain(code);
-    notices().WindowFunctionNamed(WindowName(code));
+    const WindowRow& row = engine_detail::effectiveWindow();
+    cs().sp.WinGain = row.gain;
+    notices().WindowFunctionNamed(row.name);
 }
 
 } // namespace tq

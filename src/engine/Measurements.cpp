@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/NumText.h"
+#include "core/WindowFunctions.h"
 #include "engine/Engine.h"
 #include "platform/EoFFT.h"
 
@@ -32,10 +33,6 @@ std::optional<double> ratioIn(double powerRatio, int16_t thdDb) {
     if (thdDb == 0 && powerRatio >= 0.0) return finite(100.0 * std::sqrt(powerRatio));
     return std::nullopt;
 }
-
-// Main-lobe half-widths of the window codes 1 .. 10, to the first zero of each window's
-// transform (the Gaussian has none; its first minimum lies near 3.5 bins).
-constexpr int32_t kLobe[10] = {3, 2, 3, 4, 3, 4, 2, 2, 2, 1};
 
 // A span widens by a bin whose power stands this many times above the floor. The fundamental's
 // also widens while the mean of the next kLookAhead bins stands kSkirtFactor times above it:
@@ -461,21 +458,21 @@ bool noiseKnown(const SpectrumAnalysis& a) {
 
 bool Tone::clear() const { return power > 0.0 && sigma <= kClear * power; }
 
-WindowShape ShapeOfWindow(int code, int32_t N) {
+WindowShape ShapeOfWindow(WindowFunction window, int32_t N) {
     static WindowShape last;
-    if (code < 1 || code > 10) code = 10;
-    if (last.weights && last.code == code && last.n == N) return last;
+    const WindowRow& row = windowOrUniform(window);
+    if (last.weights && last.window == row.window && last.n == N) return last;
     WindowShape s;
-    s.code = code;
+    s.window = row.window;
     s.n = N;
-    s.lobe = kLobe[code - 1];
+    s.lobe = row.lobe;
     if (N < 2) return s;
     auto w = std::make_shared<std::vector<double>>(size_t(N));
     std::vector<double> w2(static_cast<size_t>(N));
     double sum = 0.0, sum2 = 0.0;
     for (int32_t i = 0; i < N; ++i) {
         // Sample i stands at position i + 1 of the buffer the window weighs.
-        const double v = code == 10 ? 1.0 : double(WindowWeight(code, N, i + 1, 1));
+        const double v = double(WindowWeight(row.window, N, i + 1, 1));
         (*w)[size_t(i)] = v;
         w2[size_t(i)] = v * v;
         sum += v;
@@ -576,7 +573,7 @@ MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t pe
 
 MeasureValues CalcAn() {
     const CommonSettings& c = cs();
-    const WindowShape w = ShapeOfWindow(static_cast<int>(c.st.FFT_Window), c.ds.FFTSize);
+    const WindowShape w = ShapeOfWindow(c.st.FFT_Window, c.ds.FFTSize);
     return CalcAn(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w, c.st.THDdB);
 }
 

@@ -33,7 +33,7 @@ using MeasureValues = std::array<std::optional<double>, kMeasureCount>;
 
 // What the measurements need to know of the window a spectrum was weighted with.
 struct WindowShape {
-    int code = 10;       // the window (FFT_Window)
+    WindowFunction window = WindowFunction::Uniform;   // the window (FFT_Window)
     int32_t n = 0;       // the transform length
     int32_t lobe = 1;    // half-width of the main lobe in bins (to its first zero)
     double enbw = 1.0;   // equivalent noise bandwidth in bins: N * sum w^2 / (sum w)^2
@@ -43,8 +43,9 @@ struct WindowShape {
     std::shared_ptr<const std::vector<double>> weights; // sample i is weighted by weights[i]
     double sum = 0.0;    // the sum of the weights
 };
-// The shape of window `code` (1 .. 10) for transforms of N samples, from its weights.
-WindowShape ShapeOfWindow(int code, int32_t N);
+// The shape of a window for transforms of N samples, from its weights and its row of the
+// window table (Uniform's for a code of no window).
+WindowShape ShapeOfWindow(WindowFunction window, int32_t N);
 
 // Bins lo .. hi.
 struct Span {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/WindowFunctions.h"
 #include "import/FileIO.h"
 #include "import/ReaderToolkit.h"
 #include "platform/AtomicFile.h"
@@ -136,7 +137,8 @@ FileCheck CheckRefBytes(RefKind kind, const std::vector<uint8_t>& b, RefFile& f)
         f.binWidth = getLEf(p + kPnsBinWidth);
         f.count = static_cast<int32_t>(getLE32(p + kPnsBins));
         f.window = static_cast<int16_t>(getLE16(p + kPnsWindow));
-        sound = positive(f.maxFreq) && positive(f.binWidth) && f.fullScale >= 0 && f.window >= 1 && f.window <= 10;
+        sound = positive(f.maxFreq) && positive(f.binWidth) && f.fullScale >= 0 &&
+                windowFunction(WindowFunction(f.window)) != nullptr;
         break;
     case RefKind::Oscope:
         // The count is the 32-bit field the writer writes.

@@ -88,7 +88,7 @@ struct RefFile {
 };
 
 // Checks a file of the kind and takes its fields: the length against the count (and against
-// MaxFileLength), a count of 1 .. the largest a data set gives, the window code 1 .. 10, and
+// MaxFileLength), a count of 1 .. the largest a data set gives, the code of a window, and
 // finite values in their range (frequencies above 0; full scales, time spans and amplitudes
 // not below 0; phases within +-180 degrees). The magic is reported, not tested. `out` is
 // filled as far as the file was read (the magic always).

@@ -21,6 +21,7 @@
 #include "import/FileKinds.h"
 #include "mainwin/ImportRoad.h"
 #include "mainwin/MainWindow.h"
+#include "mainwin/ProcessingCommands.h"
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "references/RefStore.h"
@@ -402,16 +403,18 @@ void MainWindow::CleanSet() {
     }
     setMenuChecked(Menu::mnuSpan, false);
     setMenuChecked(Menu::mnuCur, false);
-    for (Menu m : {Menu::mnuPrint, Menu::mnuSw, Menu::mnuEdit, Menu::mnuGPR, Menu::mnuLevel,
-                   Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr, Menu::mnuSnd, Menu::mnuEnob,
-                   Menu::mnuFlip, Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP, Menu::mnuView, Menu::mnuExport,
-                   Menu::mnuRefO, Menu::mnuRefPh})
+    for (Menu m : {Menu::mnuPrint, Menu::mnuSw, Menu::mnuEdit, Menu::mnuGPR, Menu::mnuLevel, Menu::mnuFlip,
+                   Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP, Menu::mnuView, Menu::mnuExport, Menu::mnuRefO,
+                   Menu::mnuRefPh})
         setMenuEnabled(m, false);
     for (Button b : {Button::MaxA, Button::MinA, Button::PtP, Button::Flip}) raiseTb(b);
-    for (Menu m : {Menu::mnuGPR, Menu::mnuLevel, Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr,
-                   Menu::mnuSnd, Menu::mnuEnob, Menu::mnuFlip, Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP,
+    for (Menu m : {Menu::mnuGPR, Menu::mnuLevel, Menu::mnuFlip, Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP,
                    Menu::mnuRefO, Menu::mnuRefPh})
         setMenuChecked(m, false);
+    for (const MeasureCommand& m : kMeasureCommands) {
+        setMenuEnabled(m.menu, false);
+        setMenuChecked(m.menu, false);
+    }
 }
 
 void MainWindow::ReloadForms() {

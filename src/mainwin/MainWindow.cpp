@@ -33,6 +33,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/Settings.h"
+#include "engine/Engine.h"
 #include "mainwin/Background.h"
 #include "mainwin/CommandTables.h"
 #include "mainwin/DataSetCommands.h"
@@ -186,9 +187,8 @@ void MainWindow::answerNotices() {
     answers_.push_back(n.ViewClosed.answer([this](View v) {
         if (v == View::Oscope) {
             raiseTb(Button::Cursor);
-            for (Menu m : {Menu::mnuLevel, Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr, Menu::mnuSnd,
-                           Menu::mnuEnob})
-                setMenuEnabled(m, false);
+            setMenuEnabled(Menu::mnuLevel, false);
+            for (const MeasureCommand& m : kMeasureCommands) setMenuEnabled(m.menu, false);
         }
         setMenuChecked(Menu::mnuOlOp, false);
         if (v == View::Spectrum || v == View::Oscope || !AnyViewOpen()) CleanSet();
@@ -365,8 +365,8 @@ void MainWindow::registerOwnCommands() {
     onCommand(Menu::mnuOp, [this] {
         if (code(cs().st.FFT_Window) <= 0) {
             cs().st.FFT_Window = WindowFunction::Uniform;
-            setStatusPanel(StatusPanel::WindowFunction, "Uniform");
-            cs().sp.WinGain = 1.0f;
+            setStatusPanel(StatusPanel::WindowFunction, QString::fromStdString(WindowName(WindowFunction::Uniform)));
+            cs().sp.WinGain = WindowGain(WindowFunction::Uniform);
         }
         runCommand(Dialog::dlgSettings);
     });

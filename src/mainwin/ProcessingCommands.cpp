@@ -19,18 +19,6 @@ namespace tq {
 
 namespace {
 
-// A measurement with its Tools entry and toolbar button.
-struct MeasureCommand {
-    Measure measure;
-    Menu menu;
-    Button button;
-};
-constexpr MeasureCommand kMeasures[] = {
-    {Measure::THD, Menu::mnuThd, Button::THD},      {Measure::THDN, Menu::mnuThdN, Button::THD_N},
-    {Measure::SFDR, Menu::mnuSdr, Button::SFDR},    {Measure::SINAD, Menu::mnuSnd, Button::SINAD},
-    {Measure::SNR, Menu::mnuSnr, Button::SNR},      {Measure::ENOB, Menu::mnuEnob, Button::ENOB},
-};
-
 void switchMeasure(MainWindow& w, const MeasureCommand& m, bool on) {
     SetMeasureOn(m.measure, on);
     w.setTbPressed(m.button, on);
@@ -99,7 +87,7 @@ void showAutotune(MainWindow& w) {
 void NoAnalys(MainWindow& w) {
     auto& c = cs();
     c.sp.AnActive = kFalse;
-    for (const MeasureCommand& m : kMeasures) w.raiseTb(m.button);
+    for (const MeasureCommand& m : kMeasureCommands) w.raiseTb(m.button);
     for (Button b : {Button::Span, Button::Autotune}) w.raiseTb(b);
     if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
         for (int i = 0; i <= 6; ++i) {
@@ -109,11 +97,12 @@ void NoAnalys(MainWindow& w) {
     }
     MeasuresOff();
     c.ws.MarkerMode = kFalse;   // placing ends; the markers placed stay
-    for (Menu m : {Menu::mnuLevel, Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnr, Menu::mnuSnd,
-                   Menu::mnuEnob, Menu::mnuAutotune, Menu::mnuWhite}) {
+    auto entryOff = [&w](Menu m) {
         w.setMenuEnabled(m, false);
         w.setMenuChecked(m, false);
-    }
+    };
+    for (Menu m : {Menu::mnuLevel, Menu::mnuAutotune, Menu::mnuWhite}) entryOff(m);
+    for (const MeasureCommand& m : kMeasureCommands) entryOff(m.menu);
     // The band filter and the whitening stay as they are, and so do their marks.
     markFilters(w);
 }
@@ -149,7 +138,7 @@ void installProcessingCommands(MainWindow& w) {
         else autotuneOff(w);
     });
 
-    for (const MeasureCommand& m : kMeasures)
+    for (const MeasureCommand& m : kMeasureCommands)
         w.onCommand(m.menu, [&w, &m] { switchMeasure(w, m, !w.menuChecked(m.menu)); });
 
     w.keepAnswer(notices().ViewActivated.answer([&w](View) {

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "mainwin/DataSetCommands.h"
 #include "mainwin/MainWindow.h"
+#include "mainwin/ProcessingCommands.h"
 
 namespace tq {
 
@@ -32,8 +33,7 @@ const MenuRule kMenuRules[] = {
     {{Menu::mnuTP}, kPh},
     {{Menu::mnuTW}, kWf},
     {{Menu::mnuCur}, kOs},
-    {{Menu::mnuGPR, Menu::mnuThd, Menu::mnuThdN, Menu::mnuSdr, Menu::mnuSnd, Menu::mnuSnr, Menu::mnuEnob, Menu::mnuWhite, Menu::mnuBCF},
-     kSp},
+    {{Menu::mnuGPR, Menu::mnuWhite, Menu::mnuBCF}, kSp},
     {{Menu::mnuFlip, Menu::mnuGain, Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP}, kOs},
     {{Menu::mnuLC, Menu::mnuBC, Menu::mnuGC}, kOs | kSp | kPh},
     {{Menu::mnuZoomIn, Menu::mnuZoomOut, Menu::mnuNoZoom, Menu::mnuVertZoom}, kOs},
@@ -127,6 +127,8 @@ void MainWindow::TBButtons_View() {
     if (view != 0) {
         for (const MenuRule& rule : kMenuRules)
             for (Menu m : rule.entries) setMenuEnabled(m, (rule.on & view) != 0);
+        // The measurements' entries belong to the Spectrum window.
+        for (const MeasureCommand& m : kMeasureCommands) setMenuEnabled(m.menu, (kSp & view) != 0);
     }
 
     if (view == kOs) {

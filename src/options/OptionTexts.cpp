@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/NumText.h"
-#include "engine/Engine.h"
+#include "core/WindowFunctions.h"
 #include "import/FileKinds.h"
 
 namespace tq::options {
@@ -27,16 +27,10 @@ std::string FreqLabel(double hz) {
     return text;
 }
 
-std::optional<std::string> DialogWindowName(int code) {
-    if (code < 1 || code > 10) return std::nullopt;
-    return WindowName(code);
-}
-
-const std::array<const char*, 10>& WindowListNames() {
-    static const std::array<const char*, 10> names = {"Blackman", "Bartlett", "Blackman-Exact", "Blackman-Harris",
-                                                      "Flat Top", "Gaussian(3)", "Hann",  "Hamming",
-                                                      "Triangular", "Uniform"};
-    return names;
+std::optional<std::string> DialogWindowName(WindowFunction window) {
+    const WindowRow* row = windowFunction(window);
+    if (!row) return std::nullopt;
+    return row->name;
 }
 
 std::optional<int32_t> RangeOfText(const std::string& text) {

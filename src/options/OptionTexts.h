@@ -2,7 +2,6 @@
 // The texts and values of the Options dialog that need no widget: the pick lists, the
 // frequency labels of the General page, the window names of the status bar, the reading of
 // the typed Range and Offset, and the O-scope's vertical scale from the typed values.
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,11 +24,9 @@ const std::vector<FileTypeItem>& FileTypeItems();
 std::string FreqLabel(double hz);
 
 // The name of a window function in the status bar as Apply and Cancel of the dialog write it,
-// the same name the main window writes ("Hann" for window 7); nothing outside 1 .. 10.
-std::optional<std::string> DialogWindowName(int code);
-
-// The names of the window list, item k being window function k.
-const std::array<const char*, 10>& WindowListNames();
+// the same name the main window writes ("Hann" for window 7); nothing for a code of no window.
+// The window list shows the table's list names (core/WindowFunctions.h), in code order.
+std::optional<std::string> DialogWindowName(WindowFunction window);
 
 // A typed Range: a number is taken by its value made positive and rounded to a whole number
 // (halves to even); a text that is no number, or a value that does not fit, gives nothing

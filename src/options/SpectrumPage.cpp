@@ -11,6 +11,7 @@
 #include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
+#include "core/WindowFunctions.h"
 #include "engine/Engine.h"
 #include "engine/SpectrumTools.h"
 #include "options/OptionTexts.h"
@@ -103,7 +104,8 @@ SpectrumPage::SpectrumPage(DialogState& state, QWidget* parent) : QFrame(parent)
     YSc = pickList("YSc", "Y-sc.", lower, 70, 174, 150);
 
     connect(cmbWindow, &QComboBox::activated, this, [](int i) {
-        if (i >= 0 && i < 10) cs().st.FFT_Window = static_cast<WindowFunction>(i + 1);
+        const std::span<const WindowRow> windows = windowFunctions();
+        if (i >= 0 && size_t(i) < windows.size()) cs().st.FFT_Window = windows[size_t(i)].window;
     });
     connect(cmbViewMode, &QComboBox::activated, this, [this](int) { cmbViewMode_Click(); });
     connect(cmbAvBlock, &QComboBox::activated, this, [this](int) {
@@ -135,8 +137,7 @@ SpectrumPage::SpectrumPage(DialogState& state, QWidget* parent) : QFrame(parent)
 }
 
 void SpectrumPage::ShowWindowName() {
-    const int k = code(cs().st.FFT_Window);
-    if (k >= 1 && k <= 10) showText(cmbWindow, WindowListNames()[size_t(k - 1)]);
+    if (const WindowRow* row = windowFunction(cs().st.FFT_Window)) showText(cmbWindow, row->listName);
 }
 
 void SpectrumPage::offsetList(bool linear) {
@@ -150,7 +151,7 @@ void SpectrumPage::FillFFT() {
     auto& s = cs().st;
     setItems(cmbWindow, [] {
         QStringList l;
-        for (const char* n : WindowListNames()) l << n;
+        for (const WindowRow& row : windowFunctions()) l << row.listName;
         return l;
     }());
     ShowWindowName();
@@ -260,11 +261,10 @@ void SpectrumPage::YSc_Click() {
 }
 
 void SpectrumPage::SetWindowGain() {
-    const int k = code(cs().st.FFT_Window);
-    const std::optional<std::string> name = DialogWindowName(k);
+    const std::optional<std::string> name = DialogWindowName(cs().st.FFT_Window);
     if (!name) return;
     notices().WindowFunctionNamed(*name);
-    cs().sp.WinGain = WindowGain(k);
+    cs().sp.WinGain = WindowGain(cs().st.FFT_Window);
 }
 
 void SpectrumPage::RedrawFFT() {

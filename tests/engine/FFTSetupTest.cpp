@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <map>
 #include <random>
 
 #include "EngineFixture.h"
 #include "core/Notices.h"
+#include "core/WindowFunctions.h"
 
 namespace tq::test {
 namespace {
@@ -93,7 +95,7 @@ TEST_F(EngineTest, WindowWeightsAtTheirEdgePositions) {
         const auto w = weightsOf(4, 1024); // Blackman-Harris, the four published terms
         EXPECT_NEAR(w[0 + 1], 0.35875 - 0.48829 + 0.14128 - 0.01168, 1e-4);
         EXPECT_NEAR(w[512], 1.0, 1e-5); // the middle weighs 1
-        EXPECT_EQ(w[1], WindowWeight(4, 1024, 1, 1));
+        EXPECT_EQ(w[1], WindowWeight(WindowFunction::BlackmanHarris, 1024, 1, 1));
     }
     for (int code : {0, 10, 11}) { // Uniform, and codes outside the table, weight nothing
         const auto w = weightsOf(code, 64);
@@ -157,12 +159,33 @@ TEST_F(EngineTest, SetWindowGainNamesAndGains) {
 // Every window's gain is the mean of its weights: a sine of amplitude FullScale centred on a
 // bin reads 0 dB whatever the window.
 TEST_F(EngineTest, WindowGainIsTheMeanOfTheWeights) {
-    for (int code = 1; code <= 10; ++code) {
+    for (const WindowRow& row : windowFunctions()) {
         const int n = 4096;
-        const auto w = weightsOf(code, n);
+        const auto w = weightsOf(code(row.window), n);
         double sum = 0;
         for (int i = 1; i <= n; ++i) sum += w[size_t(i)];
-        EXPECT_NEAR(WindowGain(code), sum / n, 2e-4) << code;
+        EXPECT_NEAR(WindowGain(row.window), sum / n, 2e-4) << row.name;
+    }
+}
+
+// A row's main lobe is the first whole bin from the centre at which the transform of its
+// weights has fallen 54 dB below its peak (the first zero of the cosine sums and the
+// triangles, the first minimum of the Gaussian, which has no zero): every bin nearer the
+// centre stands above that, so a tone's power lies within the lobe the measurements take.
+TEST_F(EngineTest, MainLobeOfEachWindowsTransform) {
+    const int32_t n = 4096;
+    for (const WindowRow& row : windowFunctions()) {
+        SCOPED_TRACE(row.name);
+        std::vector<double> w(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) w[size_t(i)] = WindowWeight(row.window, n, i + 1, 1);
+        auto at = [&](int bins) {
+            std::complex<double> sum = 0;
+            for (int32_t i = 0; i < n; ++i) sum += w[size_t(i)] * std::polar(1.0, -2 * M_PI * bins * double(i) / n);
+            return std::abs(sum);
+        };
+        const double floor = 2e-3 * at(0);
+        for (int j = 1; j < row.lobe; ++j) EXPECT_GT(at(j), floor) << "bin " << j;
+        EXPECT_LT(at(row.lobe), floor);
     }
 }
 

@@ -42,7 +42,7 @@ TEST(Measurements, ShapesOfTheWindows) {
         {0, 1, 1.0},        // a code outside the table weights nothing
     };
     for (const auto& k : cases) {
-        const WindowShape w = ShapeOfWindow(k.code, 4096);
+        const WindowShape w = ShapeOfWindow(WindowFunction(k.code), 4096);
         EXPECT_EQ(w.lobe, k.lobe) << k.code;
         EXPECT_NEAR(w.enbw, k.enbw, 2e-3) << k.code;
         EXPECT_GE(w.spread, 1.0) << k.code;
@@ -198,7 +198,7 @@ TEST_F(EngineTest, MeasurementsOfSyntheticSignals) {
         // for Hann over 512 samples. Three such deviations are allowed where that is more than
         // the target, on the measures in the part the noise has in them.
         double w2 = 0, w4 = 0;
-        for (double w : *ShapeOfWindow(s.window, s.n).weights) {
+        for (double w : *ShapeOfWindow(WindowFunction(s.window), s.n).weights) {
             w2 += w * w;
             w4 += w * w * w * w;
         }

@@ -105,12 +105,12 @@ TEST_F(EngineTest, MagnitudeAndPhaseMatchPlainDft) {
         cs().st.YLinear = kTrue;
         ASSERT_TRUE(compute(0));
         std::vector<double> x(510);
-        for (int i = 0; i < 510; ++i) x[size_t(i)] = double(samples[size_t(i)] * WindowWeight(window, 510, i + 1, 1));
+        for (int i = 0; i < 510; ++i) x[size_t(i)] = double(samples[size_t(i)] * WindowWeight(WindowFunction(window), 510, i + 1, 1));
         const auto X = plainDft(x);
         const auto& sp = cs().sp;
         ASSERT_EQ(sp.NoBins, 255);
         for (int b = 0; b < 255; ++b) {
-            const double mag = 2.0 * std::abs(X[size_t(b)]) / double(WindowGain(window));
+            const double mag = 2.0 * std::abs(X[size_t(b)]) / double(WindowGain(WindowFunction(window)));
             EXPECT_NEAR(sp.SpMag[size_t(b)], mag, 1e-3) << b;
             EXPECT_EQ(sp.SpDisplay[size_t(b)], sp.SpMag[size_t(b)]);
             if (std::abs(X[size_t(b)]) > 0.05) {

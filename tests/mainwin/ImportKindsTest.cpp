@@ -249,7 +249,7 @@ TEST(AudioTextImport, WaveToneAfterARadarFileMeasuresItsTextbookValues) {
     for (int code : {7, 4, 10}) {   // Hann, Blackman-Harris, Uniform (16 whole cycles)
         SCOPED_TRACE(code);
         cs().st.FFT_Window = static_cast<WindowFunction>(code);
-        cs().sp.WinGain = WindowGain(code);
+        cs().sp.WinGain = WindowGain(WindowFunction(code));
         ASSERT_TRUE(Recompute(StepKind::None));
         for (const auto& r : readouts) {
             const std::string text = spectrum::spectrumWindow()->An(r.label)->text().toStdString();

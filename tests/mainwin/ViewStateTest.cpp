@@ -191,9 +191,9 @@ TEST_F(ViewStateTest, StatusBarInitForANewDataSet) {
     EXPECT_EQ(w.statusPanel(StatusPanel::YScale), "Y-scale: linear");
     EXPECT_EQ(w.statusPanel(StatusPanel::XScale), "Logaritm. X-scale");
     EXPECT_EQ(w.statusPanel(StatusPanel::Peak), "Peak:  ");
-    EXPECT_EQ(w.statusPanel(StatusPanel::WindowFunction).toStdString(), WindowName(8));
+    EXPECT_EQ(w.statusPanel(StatusPanel::WindowFunction).toStdString(), WindowName(WindowFunction::Hamming));
     EXPECT_FALSE(w.statusPanel(StatusPanel::WindowFunction).isEmpty());
-    EXPECT_EQ(cs().sp.WinGain, WindowGain(8));
+    EXPECT_EQ(cs().sp.WinGain, WindowGain(WindowFunction::Hamming));
     EXPECT_EQ(w.statusPanel(StatusPanel::Mode), "Average mode");
 }
 

@@ -1,6 +1,7 @@
 // The texts and values of the Options dialog that need no widget.
 #include <gtest/gtest.h>
 
+#include "core/WindowFunctions.h"
 #include "options/OptionTexts.h"
 
 using namespace tq;
@@ -24,12 +25,12 @@ TEST(OptionTexts, FileTypesInListOrderWithTheirFilterEntries) {
 }
 
 TEST(OptionTexts, WindowNamesOfTheStatusBar) {
-    EXPECT_EQ(DialogWindowName(7), "Hann"); // the main window's name for it too
-    EXPECT_EQ(DialogWindowName(5), "Flat top");
-    EXPECT_EQ(DialogWindowName(10), "Uniform");
-    EXPECT_FALSE(DialogWindowName(0));
-    EXPECT_FALSE(DialogWindowName(11));
-    EXPECT_STREQ(WindowListNames()[6], "Hann");
+    EXPECT_EQ(DialogWindowName(WindowFunction::Hann), "Hann"); // the main window's name for it too
+    EXPECT_EQ(DialogWindowName(WindowFunction::FlatTop), "Flat top");
+    EXPECT_EQ(DialogWindowName(WindowFunction::Uniform), "Uniform");
+    EXPECT_FALSE(DialogWindowName(WindowFunction(0)));
+    EXPECT_FALSE(DialogWindowName(WindowFunction(11)));
+    EXPECT_STREQ(windowFunctions()[6].listName, "Hann");
 }
 
 TEST(OptionTexts, TypedRangeAndOffsets) {

@@ -1,13 +1,16 @@
 #pragma once
 // The axis maths the view windows share, as pure functions: the clamped pixel and whole-number
-// conversions, the axis labels and tick marks as values, the amplitude tick ladders, and the
-// frequency axis (linear, span and logarithmic) with its label texts and thinning. Nothing
-// here touches a widget; a window feeds in sizes and text widths and places what comes out.
+// conversions, the axis labels and tick marks as values, the amplitude tick ladders, the
+// frequency axis (linear, span and logarithmic) with its label texts and thinning, and the
+// frequency under the mouse. Nothing here touches a widget; a window feeds in sizes and text
+// widths and places what comes out.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/Codes.h"
 
 namespace tq::views {
 
@@ -72,5 +75,16 @@ XAxis DrawXLin(bool spanMode, float MaxFreq, int16_t WView, float SpanStart, flo
                const TextWidth& width);
 XAxis DrawXLog(float MaxFreq, float BinWidth, int32_t Sp_Samples, double picLeft, double picTop,
                double picWidth, double picHeight, int32_t PlotWidth, const TextWidth& width);
+
+// The frequency under column mouseX of a plot `plotWidth` wide, as a number in its unit ("Hz",
+// "kHz" or "MHz"): in Hz as computed on the linear axis, to one decimal on the logarithmic
+// one, and to one decimal in kHz or MHz above 1,000 and 1,000,000 Hz. The Phase window's
+// crosshair and the frequency waterfall's readout show it.
+struct FreqReading {
+    double value = 0;
+    std::string unit;
+};
+FreqReading MouseFreqReading(FreqAxis axis, float MaxFreq, float BinWidth, int32_t Sp_Samples, float mouseX,
+                             float plotWidth);
 
 } // namespace tq::views

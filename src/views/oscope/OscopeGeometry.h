@@ -1,12 +1,12 @@
 #pragma once
 // The O-scope window's geometry and texts as pure functions: the layout, the decimation of
-// the trace, the time axis with its automatic unit, the amplitude axis in volts or bits, the
-// grid, the label thinning, the trace polyline, the amplitude search and the readout texts.
+// the trace, the readout units, the grid, the label thinning, the trace polyline, the
+// amplitude search and the readout texts; the time and amplitude axes come from
+// views/common/TraceAxes.
 // Nothing here touches a widget; the window feeds in sizes and text widths and places what
 // comes out.
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +14,21 @@
 #include "views/common/LabelFit.h"
 #include "views/common/Raster.h"
 #include "views/common/AxisMaths.h"
+#include "views/common/TraceAxes.h"
 
 namespace tq::oscope {
 
 using views::AxisLabel;
 using views::TextWidth;
 using views::Tick;
+// The time and amplitude axes, which the time waterfall shares.
+using views::AmpAxis;
+using views::CountAmpl;
+using views::CountNewAmp;
+using views::CountTime;
+using views::TimeAxis;
+using views::TimeUnit;
+using views::TimeUnitChoice;
 
 // The plot's fixed place in the window (pixels) and the scroll bar under it.
 constexpr int32_t kPlotLeft = 56;
@@ -58,26 +67,6 @@ struct Decimation {
 };
 Decimation Decimate(float GraphW, int32_t Sp_Samples, int32_t ZoomSamples);
 
-// The display unit of a time per division in seconds.
-struct TimeUnitChoice {
-    float TimeDiv = 0;              // in the display unit
-    std::string unit;               // "s", "ms", "us", "ns" or "ps"
-    int16_t exp = 0;                // 0, -3, -6, -9, -12
-};
-TimeUnitChoice TimeUnit(float TimeDivSeconds);
-
-// The time axis of the whole trace.
-struct TimeAxis {
-    TimeUnitChoice unit;
-    double TimeFactor = 1;          // seconds per display unit
-    double TimeSpan = 0;            // seconds: ten divisions
-    float WinSpan = 0;              // display units: ten divisions
-    std::string caption;            // Label1, "5.1ns/div"
-    std::string TimeRange;          // "51 ns"
-    std::array<std::string, 11> labels;   // lblX(0..10)
-};
-TimeAxis CountTime(int32_t Sp_Samples, double SampleRate);
-
 // Units of the vertical axis: the factor from sample units to readout units and the unit text.
 struct Units {
     float VoltFactor = 1;
@@ -85,19 +74,6 @@ struct Units {
 };
 // A unit code other than 1 and 2 keeps the previous units.
 Units UnitsOf(VerticalUnit ShowVertical, bool IsSht, float VoltRange, float VertRange, const Units& previous);
-
-// The amplitude axis: per division, the nine labels from the top and the vertical caption.
-struct AmpAxis {
-    float AmpDiv = 0;
-    bool setsRefDel = false;        // Volt mode (and waveform sheets) store AmpDiv in RefDel
-    std::array<std::string, 9> labels;
-    std::string caption;            // "1 Volt /Div"
-};
-AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, VerticalUnit ShowVertical, float VoltRange,
-                  float VertRange, const std::string& unitText);
-// The nine labels from the stored amplitude per division alone; none for a unit code other
-// than 1 and 2.
-std::optional<std::array<std::string, 9>> CountNewAmp(float RefDel, VerticalUnit ShowVertical);
 
 // The grid and its labels for a laid-out plot.
 struct Grid {

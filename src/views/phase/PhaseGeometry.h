@@ -64,17 +64,9 @@ std::vector<views::IPoint> PhasePoints(const std::vector<float>& SpPhase, int32_
 std::vector<views::IPoint> RefPoints(const std::vector<float>& data, int32_t count, float refMaxFreq,
                                      float MaxFreq, int32_t PlotW, int32_t PlotH);
 
-// Crosshair readouts: the frequency under column mouseX of a plot `plotWidth` wide, and the
-// phase under row mouseY of a plot `plotHeight` high. The frequency as a number in its unit
-// ("Hz", "kHz" or "MHz"): in Hz as computed on the linear axis, to one decimal on the
-// logarithmic one, and to one decimal in kHz or MHz above 1,000 and 1,000,000 Hz.
-struct FreqReading {
-    double value = 0;
-    std::string unit;
-};
-FreqReading MouseFreqReading(FreqAxis axis, float MaxFreq, float BinWidth, int32_t Sp_Samples, float mouseX,
-                             float plotWidth);
-// The same with one blank between number and unit.
+// Crosshair readouts: the frequency under column mouseX of a plot `plotWidth` wide
+// (views::MouseFreqReading) with one blank between number and unit, and the phase under row
+// mouseY of a plot `plotHeight` high.
 std::string MouseFreq(FreqAxis axis, float MaxFreq, float BinWidth, int32_t Sp_Samples,
                       float mouseX, float plotWidth);
 std::string MouseDeg(double plotHeight, float mouseY);

@@ -36,7 +36,7 @@ SpectrumReadoutPanel::SpectrumReadoutPanel(frmFFT_A& w) : w_(w) {
 
 void SpectrumReadoutPanel::NewValue() {
     const auto captions = tq::NewValue();
-    for (int i = 0; i < kReadouts; ++i) {
+    for (int i = 0; i < kMeasureCount; ++i) {
         if (!captions[size_t(i)]) continue;
         QLabel* l = An_[size_t(i)];
         l->setText(QString::fromStdString(*captions[size_t(i)]));
@@ -45,14 +45,14 @@ void SpectrumReadoutPanel::NewValue() {
 }
 
 void SpectrumReadoutPanel::UpdateAn() {
-    std::array<int, kReadouts> widths{};
-    std::array<bool, kReadouts> shown{};
-    for (int i = 0; i < kReadouts; ++i) {
+    std::array<int, kMeasureCount> widths{};
+    std::array<bool, kMeasureCount> shown{};
+    for (int i = 0; i < kMeasureCount; ++i) {
         shown[size_t(i)] = MeasureFlag(Measure(i)) != 0;
         widths[size_t(i)] = An_[size_t(i)]->width();
     }
     const auto lefts = ReadoutRow(w_.layout().picLeft, widths, shown);
-    for (int i = 0; i < kReadouts; ++i) {
+    for (int i = 0; i < kMeasureCount; ++i) {
         QLabel* l = An_[size_t(i)];
         if (lefts[size_t(i)]) l->move(*lefts[size_t(i)], 0);
         l->setVisible(shown[size_t(i)]);

@@ -3,14 +3,14 @@
 #include <array>
 #include <optional>
 
-namespace tq::spectrum {
+#include "engine/Measurements.h"
 
-constexpr int kReadouts = 6;
+namespace tq::spectrum {
 
 // The left edge of each shown readout, from the plot's left edge (rounded to a whole pixel):
 // each next one 3 pixels right of the one before it. Hidden readouts take no room and have
-// no place.
-std::array<std::optional<int>, kReadouts> ReadoutRow(double picLeft, const std::array<int, kReadouts>& widths,
-                                                     const std::array<bool, kReadouts>& shown);
+// no place. A readout per measurement, in the order of Measure.
+std::array<std::optional<int>, kMeasureCount> ReadoutRow(double picLeft, const std::array<int, kMeasureCount>& widths,
+                                                         const std::array<bool, kMeasureCount>& shown);
 
 } // namespace tq::spectrum

@@ -6,7 +6,7 @@
 // most one; it lives in the main window's MDI area and opens while BscanShow is 1.
 #include <array>
 
-#include "views/oscope/OscopeGeometry.h"
+#include "views/common/TraceAxes.h"
 #include "views/waterfall/WaterfallWindow.h"
 
 namespace tq::waterfall {
@@ -53,7 +53,7 @@ private:
 
     std::array<QLabel*, 9> lbly_{};
     QLabel* lblSc_ = nullptr;
-    oscope::TimeUnitChoice unit_;
+    views::TimeUnitChoice unit_;
     // The length and rate of the traces the time axis was drawn for.
     int32_t axisSamples_ = -1;
     double axisRate_ = -1;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/NumText.h"
-#include "views/phase/PhaseGeometry.h"
 
 namespace tq::waterfall {
 
@@ -23,7 +22,7 @@ bool crowded(const AxisLabel& a, const AxisLabel& b) { return a.left + a.width +
 TimeXAxis DrawTimeX(const Layout& l, int32_t Sp_Samples, double SampleRate, double labelHeight,
                     const TextWidth& width) {
     TimeXAxis ax;
-    ax.time = oscope::CountTime(Sp_Samples, SampleRate);
+    ax.time = views::CountTime(Sp_Samples, SampleRate);
     const double y1 = l.plotTop + l.plotHeight;
     for (int i = 0; i <= 10; ++i) {
         const double x = l.plotLeft + i * l.plotWidth / 10;
@@ -49,8 +48,8 @@ TimeXAxis DrawTimeX(const Layout& l, int32_t Sp_Samples, double SampleRate, doub
 TimeLegend UppdateTime_w(const Layout& l, const TimeLegendInput& in, double labelHeight, const TextWidth& width) {
     TimeLegend g;
     const std::string unitText = in.ShowVertical == VerticalUnit::Volt ? "Volt" : in.ShowVertical == VerticalUnit::Bits ? "Bits" : "";
-    const oscope::AmpAxis a =
-        oscope::CountAmpl(in.IsSht, in.TekVoltPerDiv, in.ShowVertical, in.VoltRange, in.VertRange, unitText);
+    const views::AmpAxis a =
+        views::CountAmpl(in.IsSht, in.TekVoltPerDiv, in.ShowVertical, in.VoltRange, in.VertRange, unitText);
     g.unit = unitText;
     g.LegendDiv = a.AmpDiv;
     g.setsRefDel = a.setsRefDel;
@@ -87,7 +86,7 @@ std::string TraceReadout(int32_t position) { return "Trace :" + NumText(position
 
 std::string FreqReadout(const FreqReadoutInput& in, float x, float plotWidth) {
     if (in.logAxis || !in.spanMode) {
-        const phase::FreqReading r = phase::MouseFreqReading(in.logAxis ? FreqAxis::Log : FreqAxis::Linear,
+        const views::FreqReading r = views::MouseFreqReading(in.logAxis ? FreqAxis::Log : FreqAxis::Linear,
                                                              in.MaxFreq, in.BinWidth, in.Sp_Samples, x, plotWidth);
         const bool asComputed = !in.logAxis && r.unit == "Hz";
         return (asComputed ? NumText(static_cast<float>(r.value)) : NumText(r.value)) + "  " + r.unit;
@@ -102,7 +101,7 @@ std::string FreqReadout(const FreqReadoutInput& in, float x, float plotWidth) {
     return NumText(f) + "  Hz";
 }
 
-std::string TimeReadout(const oscope::TimeUnitChoice& unit, float x, float plotWidth) {
+std::string TimeReadout(const views::TimeUnitChoice& unit, float x, float plotWidth) {
     const double t = plotWidth == 0 ? 0.0 : static_cast<double>(unit.TimeDiv) * 10 / plotWidth * x;
     return FormatNum(t, "0.##") + " " + unit.unit;
 }

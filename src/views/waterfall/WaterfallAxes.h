@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/Codes.h"
-#include "views/oscope/OscopeGeometry.h"
 #include "views/common/AxisMaths.h"
+#include "views/common/TraceAxes.h"
 #include "views/waterfall/WaterfallGeometry.h"
 
 namespace tq::waterfall {
@@ -37,7 +37,7 @@ views::XAxis FreqWaterfallAxis(const Layout& l, const FreqAxisInput& in, const T
 // 1 .. 9 (and "0" at the left edge while nothing is crowded) centred on them, thinned as the
 // frequency axis is, and the caption 2 pixels under the numbers.
 struct TimeXAxis {
-    oscope::TimeAxis time;               // the time per division, its unit and texts
+    views::TimeAxis time;                // the time per division, its unit and texts
     std::array<AxisLabel, 11> labels;    // lblX(0 .. 10)
     std::array<Tick, 11> ticks;          // lnLV(0 .. 10)
     double captionTop = 0;               // lblSX
@@ -85,7 +85,7 @@ struct FreqReadoutInput {
 std::string FreqReadout(const FreqReadoutInput& in, float x, float plotWidth);
 
 // The time at column x: ten divisions over the plot's width, "0.##", a blank and the unit.
-std::string TimeReadout(const oscope::TimeUnitChoice& unit, float x, float plotWidth);
+std::string TimeReadout(const views::TimeUnitChoice& unit, float x, float plotWidth);
 
 // The sample under column x of a plot `plotWidth` wide for traces of N samples: x · N / W
 // rounded, at least 1 and at most N (1-based: the readout shows sample CursorSample - 1).

@@ -280,11 +280,11 @@ TEST_F(ToolDialogsTest, GprSuggestionWindowShowsTheTexts) {
 }
 
 TEST(SpectrumReadouts, RowFromThePlotsLeftEdge) {
-    const std::array<int, kReadouts> widths{50, 40, 60, 30, 70, 20};
+    const std::array<int, kMeasureCount> widths{50, 40, 60, 30, 70, 20};
     struct Case {
         double left;
-        std::array<bool, kReadouts> shown;
-        std::array<std::optional<int>, kReadouts> lefts;
+        std::array<bool, kMeasureCount> shown;
+        std::array<std::optional<int>, kMeasureCount> lefts;
     };
     const Case cases[] = {
         {52.5, {true, true, true, true, true, true}, {52, 105, 148, 211, 244, 317}},

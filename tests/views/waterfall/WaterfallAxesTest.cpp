@@ -169,7 +169,7 @@ TEST(WaterfallAxes, ReadoutTexts) {
     };
     for (const Case& k : cases) EXPECT_EQ(FreqReadout(k.in, k.x, 1000), k.text) << k.x;
 
-    const oscope::TimeUnitChoice us = oscope::TimeUnit(2.56e-6f);
+    const views::TimeUnitChoice us = views::TimeUnit(2.56e-6f);
     EXPECT_EQ(TimeReadout(us, 500, 1000), "12.8 us");
     EXPECT_EQ(TimeReadout(us, 0, 1000), "0. us");   // the pattern's point stays
 

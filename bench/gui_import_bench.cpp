@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kScans = 20000;
 constexpr int kSamples = 512;
-constexpr double kTarget = 1.5;
+constexpr double kTarget = 1.3;
 
 const std::string& folder() { return tq::bench::benchFolder("tq_gui_import_bench"); }
 

@@ -162,7 +162,7 @@ bool WorkFileWriter::close() {
         discard();
         return false;
     }
-    if (!file_.commit(workFile_ ? platform::Flush::Skip : platform::Flush::ToDisk)) failed();
+    if (!file_.commit(workFile_ ? platform::Flush::WorkFile : platform::Flush::ToDisk)) failed();
     if (workFile_) WorkFileChanged();
     return ok_;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tq::platform {
@@ -85,7 +89,67 @@ int linkUnnamed(int fd, const std::string& to) {
     return e;
 }
 
+// Moves the file `from` to a temporary name beside it that no file has, and returns that name;
+// "" with *error set when it cannot be moved.
+std::string moveAside(const std::string& from, int* error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string aside = temporaryName(from, freshTail());
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        int e = errno;
+        if (e == EEXIST) continue;
+        if (e == EINVAL || e == ENOSYS) {
+            // A file system that cannot refuse to replace: a name that no file has now.
+            struct stat st {};
+            if (::lstat(aside.c_str(), &st) == 0) continue;
+            if (::rename(from.c_str(), aside.c_str()) == 0) return aside;
+            e = errno;
+        }
+        *error = e;
+        return {};
+    }
+    *error = EEXIST;
+    return {};
+}
+
+// Files being removed in the background: removing a large file can take as long as writing it
+// (the system waits for any of its pages on their way to the disk), and nobody waits for that.
+// Never destroyed, so that a removal still running at exit finds it.
+struct Removals {
+    std::mutex m;
+    std::condition_variable done;
+    int running = 0;
+};
+Removals& removals() {
+    static Removals* r = new Removals;
+    return *r;
+}
+
+void removeInBackground(const std::string& path) {
+    Removals& r = removals();
+    {
+        std::lock_guard<std::mutex> lock(r.m);
+        ++r.running;
+    }
+    try {
+        std::thread([path, &r] {
+            ::unlink(path.c_str());
+            std::lock_guard<std::mutex> lock(r.m);
+            if (--r.running == 0) r.done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {   // no thread to be had: removed here
+        ::unlink(path.c_str());
+        std::lock_guard<std::mutex> lock(r.m);
+        --r.running;
+    }
+}
+
 } // namespace
+
+void WaitForRemovals() {
+    Removals& r = removals();
+    std::unique_lock<std::mutex> lock(r.m);
+    r.done.wait(lock, [&] { return r.running == 0; });
+}
 
 AtomicFile::~AtomicFile() { discard(); }
 
@@ -149,8 +213,30 @@ bool AtomicFile::write(const void* data, std::size_t n) {
     return ok_;
 }
 
+// Puts the finished file in place of the target without renaming it over the old one: the old
+// one is moved aside first and removed (in the background) once the new one has the name.
+bool AtomicFile::replaceAside() {
+    std::string aside;
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) == 0) {
+        int e = 0;
+        aside = moveAside(target_, &e);
+        if (aside.empty()) return fail(e);
+    }
+    int e = 0;
+    if (unnamed_) e = linkUnnamed(fd_, target_);
+    else if (::rename(temp_.c_str(), target_.c_str()) != 0) e = errno;
+    if (e != 0) {
+        if (!aside.empty()) ::rename(aside.c_str(), target_.c_str());   // the old one back
+        return fail(e);
+    }
+    if (!aside.empty()) removeInBackground(aside);
+    return true;
+}
+
 // Puts the finished file in place of the target.
-bool AtomicFile::giveName() {
+bool AtomicFile::giveName(Flush flush) {
+    if (flush == Flush::WorkFile) return replaceAside();
     if (!unnamed_) {
         if (::rename(temp_.c_str(), target_.c_str()) == 0) return true;
         return fail(errno);
@@ -180,16 +266,16 @@ bool AtomicFile::commit(Flush flush) {
     // A file without a name is named while it is open (the file systems that have such files
     // report failed writes before the close); a named one after it is closed, so that a failing
     // close (a network file system reports failed writes there) keeps the target.
-    if (ok_ && unnamed_) giveName();
+    if (ok_ && unnamed_) giveName(flush);
     const int closed = ::close(fd_);
     if (closed != 0 && ok_ && !unnamed_) fail(errno);
     fd_ = -1;
-    if (ok_ && !unnamed_) giveName();
+    if (ok_ && !unnamed_) giveName(flush);
     if (!temp_.empty() && !ok_) ::unlink(temp_.c_str());
     temp_.clear();
     if (!ok_) return false;
     ok_ = false;
-    if (flush == Flush::Skip) return true;
+    if (flush != Flush::ToDisk) return true;
     // The new name itself reaches the disk with the folder.
     const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -20,10 +20,18 @@
 namespace tq::platform {
 
 // Whether commit() waits for the data to reach the disk before the file gets its name. Skip
-// for files that are made anew at every run or row (the work files, a bitmap redrawn at every
-// row): a crash of the program still leaves the old file or the new one, but after a power
-// failure such a file may be empty.
-enum class Flush { ToDisk, Skip };
+// for files that are made anew at every run or row (a bitmap redrawn at every row): a crash of
+// the program still leaves the old file or the new one, but after a power failure such a file
+// may be empty.
+//
+// WorkFile, for the program's own work files, skips the wait as Skip does and also the one that
+// renaming over an existing file costs (the file system then writes the new file out before the
+// rename): the old file is moved aside under a temporary name, the new one takes the target's
+// name, and the old one is then removed in the background (WaitForRemovals). If the new one
+// cannot take the name, the old one gets it back. A crash in between leaves no file under the
+// target's name, never a part of the new file; the old one may stand beside it under a
+// temporary name, which RemoveLeftoverTemporaries removes.
+enum class Flush { ToDisk, Skip, WorkFile };
 
 class AtomicFile {
 public:
@@ -56,7 +64,8 @@ public:
 
 private:
     bool fail(int error);
-    bool giveName();
+    bool giveName(Flush flush);
+    bool replaceAside();
     int fd_ = -1;
     bool ok_ = false;
     bool unnamed_ = false;
@@ -69,6 +78,9 @@ private:
 // *error (when given) holds the cause as AtomicFile::error() gives it.
 bool WriteFileAtomic(const std::string& path, std::string_view data, Flush flush = Flush::ToDisk,
                      int* error = nullptr);
+
+// Waits until the old files that commit(Flush::WorkFile) moved aside are removed.
+void WaitForRemovals();
 
 // Whether a file name is one of the temporary names above.
 bool IsLeftoverTemporary(const std::string& fileName);

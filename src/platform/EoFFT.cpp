@@ -168,11 +168,25 @@ public:
             plan_ = inPlace;
             out_ = in_.get();
         }
+        if (!forward_) return;
+        // Real samples go through the library's real-to-complex transform: half the work of the
+        // complex one, its values within single-precision rounding of the exact transform (not
+        // bit for bit those of the complex one). Planned on its own arrays, executed only on them.
+        realIn_.reset(fftwf_alloc_real(size_t(n)));
+        realOut_ = allocate(n / 2 + 1);
+        if (realIn_ && realOut_)
+            realPlan_ = fftwf_plan_dft_r2c_1d(n, realIn_.get(), realOut_.get(), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+        if (!realPlan_) {
+            fftwf_destroy_plan(plan_);
+            plan_ = nullptr;
+            return;
+        }
+        reference_ += "\n" + planText(realPlan_);
     }
     ~Transform() {
-        if (!plan_) return;
         std::lock_guard<std::mutex> lock(plannerLock());
-        fftwf_destroy_plan(plan_);
+        if (plan_) fftwf_destroy_plan(plan_);
+        if (realPlan_) fftwf_destroy_plan(realPlan_);
     }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -193,33 +207,49 @@ public:
         out(re, im);
     }
 
-    __attribute__((target_clones("avx512f", "avx2", "default"))) void runReal(const float* x, float* re, float* im) {
-        fftwf_complex* in = in_.get();
-        for (int32_t k = 0; k < n_; ++k) {
-            in[k][0] = x[k];
-            in[k][1] = 0.0f;
-        }
-        fftwf_execute(plan_);
-        out(re, im);
-    }
-
-    __attribute__((target_clones("avx512f", "avx2", "default"))) void runRealWeighted(const float* x, const float* w,
-                                                                                      float* re, float* im,
-                                                                                      int32_t count) {
-        fftwf_complex* in = in_.get();
+    // The transform of real samples x (weighed by w when given; each product rounded to single),
+    // bins 0 .. count-1 into re and im. The bins above the middle are the mirror of those below:
+    // bin n-k is the complex conjugate of bin k, exactly.
+    __attribute__((target_clones("avx512f", "avx2", "default"))) void runReal(const float* x, const float* w,
+                                                                              float* re, float* im, int32_t count) {
+        float* in = realIn_.get();
         if (w) {
-            for (int32_t k = 0; k < n_; ++k) {
-                in[k][0] = x[k] * w[k];
-                in[k][1] = 0.0f;
+            for (int32_t k = 0; k < n_; ++k) in[k] = x[k] * w[k];
+        } else {
+            std::copy(x, x + n_, in);
+        }
+        fftwf_execute(realPlan_);
+        const fftwf_complex* o = realOut_.get();
+        const int32_t half = std::min(count, n_ / 2 + 1);
+        if ((n_ & (n_ - 1)) == 0) {
+            // Dividing by a power of two is multiplying by its exact reciprocal.
+            const float r = 1.0f / static_cast<float>(n_);
+            for (int32_t k = 0; k < half; ++k) {
+                re[k] = o[k][0] * r;
+                im[k] = o[k][1] * r;
             }
         } else {
-            for (int32_t k = 0; k < n_; ++k) {
-                in[k][0] = x[k];
-                in[k][1] = 0.0f;
+            const float n = static_cast<float>(n_);
+            for (int32_t k = 0; k < half; ++k) {
+                re[k] = o[k][0] / n;
+                im[k] = o[k][1] / n;
             }
         }
-        fftwf_execute(plan_);
-        out(re, im, std::clamp(count, 0, n_));
+        for (int32_t k = std::max(half, 1); k < count; ++k) {
+            re[k] = re[n_ - k];
+            im[k] = -im[n_ - k];
+        }
+    }
+
+    // The forward transform of real samples as runReal gives it; an inverse transform takes them
+    // as a complex input with zero imaginary parts.
+    void runForwardReal(const float* x, const float* w, float* re, float* im, int32_t count) {
+        if (realPlan_) return runReal(x, w, re, im, count);
+        std::vector<float> a(static_cast<size_t>(n_)), b(static_cast<size_t>(n_), 0.0f);
+        for (int32_t k = 0; k < n_; ++k) a[size_t(k)] = w ? x[k] * w[k] : x[k];
+        run(a.data(), b.data());
+        std::copy(a.begin(), a.begin() + count, re);
+        std::copy(b.begin(), b.begin() + count, im);
     }
 
     // The real parts of the result, scaled as run scales them.
@@ -269,11 +299,18 @@ private:
     }
     [[gnu::always_inline]] inline void out(float* re, float* im) { out(re, im, n_); }
 
+    struct FftwFreeReal {
+        void operator()(float* p) const { fftwf_free(p); }
+    };
+
     int32_t n_ = 0;
     bool forward_ = true;
     Buffer in_, outBuf_;
     fftwf_complex* out_ = nullptr;
     fftwf_plan plan_ = nullptr;
+    std::unique_ptr<float[], FftwFreeReal> realIn_;   // the real-to-complex transform's arrays
+    Buffer realOut_;
+    fftwf_plan realPlan_ = nullptr;
     std::string reference_;
 };
 
@@ -324,12 +361,12 @@ void EoFFT(int32_t handle, float* re, float* im) {
 
 void EoFFTReal(int32_t handle, const float* x, float* re, float* im) {
     Transform* t = find(handle);
-    if (t && x && re && im) t->runReal(x, re, im);
+    if (t && x && re && im) t->runForwardReal(x, nullptr, re, im, t->size());
 }
 
 void EoFFTRealWeighted(int32_t handle, const float* x, const float* w, float* re, float* im, int32_t count) {
     Transform* t = find(handle);
-    if (t && x && re && im) t->runRealWeighted(x, w, re, im, count);
+    if (t && x && re && im) t->runForwardReal(x, w, re, im, std::clamp(count, 0, t->size()));
 }
 
 int32_t EoFFTSize(int32_t handle) {
@@ -362,7 +399,7 @@ void FFTPair::inverse(float* re, float* im) {
 }
 
 void FFTPair::forwardReal(const float* x, float* re, float* im) {
-    if (ok()) fwd_->runReal(x, re, im);
+    if (ok()) fwd_->runForwardReal(x, nullptr, re, im, n_);
 }
 
 void FFTPair::inverseReal(const float* re, const float* im, float* x) {

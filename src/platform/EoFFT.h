@@ -9,9 +9,12 @@
 // caller may open and close handles per computation without planning again. The handles
 // belong to the main thread; a worker thread owns an FFTPair instead.
 //
-// Every transform gives the values of the library's in-place plan for its length, bit for bit:
-// a transform runs out of place (which saves the library's own copies) only where the
-// out-of-place plan does the same arithmetic as the in-place one.
+// A complex transform gives the values of the library's in-place plan for its length, bit for
+// bit: it runs out of place (which saves the library's own copies) only where the out-of-place
+// plan does the same arithmetic as the in-place one. The forward transform of real samples
+// (EoFFTReal, EoFFTRealWeighted, FFTPair::forwardReal) is the library's real-to-complex one,
+// the same values on every road, within single-precision rounding of the exact transform; its
+// bins above N/2 are the exact complex conjugates of those below.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,9 +32,9 @@ int32_t EoFFTInit(int32_t n, int direction);
 // result. An unknown handle (0, or closed) leaves the arrays as they are.
 void EoFFT(int32_t handle, float* re, float* im);
 
-// The transform of real samples x[0..n-1] (imaginary parts 0) into re and im, the same values
-// as EoFFT of x with zero imaginary parts. x may be re. An unknown handle leaves re and im as
-// they are.
+// The transform of real samples x[0..n-1] (imaginary parts 0) into re and im: EoFFT of x with
+// zero imaginary parts, to single-precision rounding (see above). x may be re. An unknown
+// handle leaves re and im as they are.
 void EoFFTReal(int32_t handle, const float* x, float* re, float* im);
 
 // EoFFTReal of the samples x[k]·w[k] (each product rounded to single, as weighing the samples
@@ -45,9 +48,10 @@ int32_t EoFFTSize(int32_t handle);
 // Releases a handle; an unknown handle is ignored.
 void EoFFTClose(int32_t handle);
 
-// The algorithm the library picks for the in-place transform of length n in that direction,
-// as the library describes it: the values of every transform follow from it, so two machines
-// with the same descriptions give the same values.
+// The algorithms the library picks for the in-place transform of length n in that direction
+// (and, forward, for the real-to-complex one), as the library describes them: the values of
+// every transform follow from them, so two machines with the same descriptions give the same
+// values.
 std::string EoFFTAlgorithm(int32_t n, int direction);
 
 class Transform;

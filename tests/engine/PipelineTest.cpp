@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <complex>
 #include <filesystem>
 #include <random>
 
@@ -119,6 +120,43 @@ TEST_F(EngineTest, MagnitudeAndPhaseMatchPlainDft) {
                 EXPECT_LT(std::min(d, 360.0 - d), 0.05) << b;
             }
         }
+    }
+}
+
+// The magnitudes of a trace step against those of the exact transform of the same weighted
+// single-precision samples, in double precision: every bin within the transform's precision
+// bound (log2(N) roundings of single precision, 2^-24 each, of the root of the summed squares of
+// the exact bins, times 2/WinGain as the magnitude scales it) and the rounding of the magnitude
+// to single precision.
+TEST_F(EngineTest, MagnitudesAgreeWithTheExactTransformWithinSinglePrecision) {
+    for (int n : {510, 512, 4096}) {
+        SCOPED_TRACE(n);
+        std::mt19937 rng(static_cast<uint32_t>(n));
+        std::normal_distribution<float> g(0.0f, 3000.0f);
+        std::vector<float> samples(static_cast<size_t>(n));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 8000.0f * float(std::sin(0.2 * double(i))) + g(rng);
+        const int hann = 7;
+        load(1, n, [&](int, int i) { return samples[size_t(i)]; }, hann, 8000.0, 1000.0f);
+        ASSERT_TRUE(compute(0));
+        std::vector<std::complex<double>> root(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) root[size_t(j)] = std::polar(1.0, -2.0 * M_PI * j / n);
+        std::vector<double> x(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) x[size_t(i)] = double(samples[size_t(i)] * WindowWeight(hann, n, i + 1, 1));
+        std::vector<double> exact(static_cast<size_t>(n / 2));
+        double size = 0;
+        for (int k = 0; k < n; ++k) {
+            std::complex<double> s = 0;
+            for (int j = 0; j < n; ++j) s += x[size_t(j)] * root[size_t((int64_t(k) * j) % n)];
+            s /= double(n);
+            size += std::norm(s);
+            if (k < n / 2) exact[size_t(k)] = 2.0 * std::abs(s) / double(cs().sp.WinGain);
+        }
+        const double eps = std::ldexp(1.0, -24);
+        const double bound = std::log2(double(n)) * eps * std::sqrt(size) * 2.0 / double(cs().sp.WinGain);
+        const auto& mag = cs().sp.SpMag;
+        for (int b = 0; b < n / 2; ++b)
+            EXPECT_LE(std::fabs(double(mag[size_t(b)]) - exact[size_t(b)]), bound + eps * exact[size_t(b)]) << b;
     }
 }
 

@@ -73,7 +73,7 @@ protected:
 // The lengths the cases use, and the library's algorithms for them when the checksums were
 // taken.
 constexpr int kLengths[] = {128, 256, 510, 512, 4096};
-constexpr uint64_t kAlgorithms = 0x1a44f6a3964d5513u;
+constexpr uint64_t kAlgorithms = 0xe34048695a737a08u;
 
 TEST_F(UnchangedOutputs, SpectraAndTimeSamples) {
     Checksum algorithms;
@@ -94,13 +94,13 @@ TEST_F(UnchangedOutputs, SpectraAndTimeSamples) {
         uint64_t expect;
     };
     const Case cases[] = {
-        {"512, Hann", 512, 24, 7, FftMode::SingleTrace, 0, false, false, false, 0xc6961d1354ee1d32u},
-        {"128, Hamming, weighted, gain", 128, 24, 8, FftMode::SingleTrace, 1, false, true, false, 0x3f837bbf1a44dfeeu},
-        {"510, Hann, stepping back", 510, 16, 7, FftMode::SingleTrace, 0, false, false, true, 0x0d6ee1de996d1529u},
-        {"4096, uniform, peak-hold", 4096, 6, 10, FftMode::PeakHold, 0, false, false, false, 0xb9f095a19ee2d76du},
-        {"256, Hann, groups of 3", 256, 24, 7, FftMode::Average, 1, false, true, false, 0x672218311184836bu},
-        {"256, Hann, whitening, stepping back", 256, 24, 7, FftMode::SingleTrace, 0, true, true, true, 0xb0d909967a656f8cu},
-        {"510, Gaussian, groups, whitening", 510, 16, 6, FftMode::Average, 0, true, false, false, 0x9d308c489730210fu},
+        {"512, Hann", 512, 24, 7, FftMode::SingleTrace, 0, false, false, false, 0x04dd915f7d67bce9u},
+        {"128, Hamming, weighted, gain", 128, 24, 8, FftMode::SingleTrace, 1, false, true, false, 0x207664f0c05f35f2u},
+        {"510, Hann, stepping back", 510, 16, 7, FftMode::SingleTrace, 0, false, false, true, 0x35acff72bc00e85du},
+        {"4096, uniform, peak-hold", 4096, 6, 10, FftMode::PeakHold, 0, false, false, false, 0x463da4e887f14c54u},
+        {"256, Hann, groups of 3", 256, 24, 7, FftMode::Average, 1, false, true, false, 0x498cee9feedbcfecu},
+        {"256, Hann, whitening, stepping back", 256, 24, 7, FftMode::SingleTrace, 0, true, true, true, 0x984298b64d1f5013u},
+        {"510, Gaussian, groups, whitening", 510, 16, 6, FftMode::Average, 0, true, false, false, 0x450f8777aec23669u},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,11 +81,12 @@ TEST_F(AtomicFileTest, AnyFailureLeavesTheOldFileAndNoTemporary) {
         int error;   // the cause the writer gives
     };
     const std::string big(200000, 'n');
+    Flush flush = Flush::ToDisk;
     const Case cases[] = {
         {"disk full part-way",
          [&](const std::string& p, int* e) {
              tq::test::FileSizeLimit limit(50000);
-             return WriteFileAtomic(p, big, Flush::ToDisk, e);
+             return WriteFileAtomic(p, big, flush, e);
          },
          EFBIG},
         {"writes that were never committed",
@@ -97,42 +99,90 @@ TEST_F(AtomicFileTest, AnyFailureLeavesTheOldFileAndNoTemporary) {
              AtomicFile f;
              if (!f.open(p) || !f.write("n", 1)) return true;
              f.discard();
-             return f.commit();
+             return f.commit(flush);
          },
          0},
         {"read-only file",
          [&](const std::string& p, int* e) {
              fs::permissions(p, fs::perms::owner_read);
-             const bool ok = WriteFileAtomic(p, "n", Flush::ToDisk, e);
+             const bool ok = WriteFileAtomic(p, "n", flush, e);
              fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
              return ok;
          },
          EACCES},
         {"a folder where the file should be",
-         [&](const std::string&, int* e) { return WriteFileAtomic(dir.string(), "n", Flush::ToDisk, e); }, EISDIR},
+         [&](const std::string&, int* e) { return WriteFileAtomic(dir.string(), "n", flush, e); }, EISDIR},
         {"a folder that does not exist",
-         [&](const std::string& p, int* e) { return WriteFileAtomic(p + "/x/y", "n", Flush::ToDisk, e); }, ENOTDIR},
+         [&](const std::string& p, int* e) { return WriteFileAtomic(p + "/x/y", "n", flush, e); }, ENOTDIR},
         {"a folder that does not exist below the folder",
-         [&](const std::string&, int* e) { return WriteFileAtomic((dir / "x/y").string(), "n", Flush::ToDisk, e); },
+         [&](const std::string&, int* e) { return WriteFileAtomic((dir / "x/y").string(), "n", flush, e); },
          ENOENT},
     };
     // Through a file without a name, and through a named temporary file (file systems without
-    // the first).
+    // the first); files that reach the disk first, and work files.
     for (bool unnamed : {true, false}) {
         UseUnnamedFiles(unnamed);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (unnamed ? "" : ", named temporary"));
-            put(file, "old contents");
-            int error = -1;
-            EXPECT_FALSE(c.write(file, &error));
-            EXPECT_EQ(content(file), "old contents");
-            EXPECT_EQ(entries(), 1);
-            if (c.error != 0) {
-                EXPECT_EQ(error, c.error);
+        for (Flush f : {Flush::ToDisk, Flush::WorkFile}) {
+            flush = f;
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + (unnamed ? "" : ", named temporary") +
+                             (f == Flush::WorkFile ? ", work file" : ""));
+                put(file, "old contents");
+                int error = -1;
+                EXPECT_FALSE(c.write(file, &error));
+                EXPECT_EQ(content(file), "old contents");
+                EXPECT_EQ(entries(), 1);
+                if (c.error != 0) {
+                    EXPECT_EQ(error, c.error);
+                }
             }
         }
     }
     UseUnnamedFiles(true);
+}
+
+// A work file replaces the old one without being renamed over it: the old file is removed once
+// the new one is whole (in the background), and the new one takes the name with the old one's
+// permissions.
+TEST_F(AtomicFileTest, WorkFileReplacesTheOldOneWhenWholeAndRemovesIt) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "file without a name" : "named temporary");
+        UseUnnamedFiles(unnamed);
+        put(file, "old contents");
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        // The old file, held open as a reader of the data set before holds it.
+        const int old = ::open(file.c_str(), O_RDONLY);
+        ASSERT_GE(old, 0);
+        AtomicFile f;
+        ASSERT_TRUE(f.open(file));
+        ASSERT_TRUE(f.write("new", 3));
+        EXPECT_EQ(content(file), "old contents");   // until committed
+        ASSERT_TRUE(f.commit(Flush::WorkFile));
+        EXPECT_EQ(content(file), "new");
+        WaitForRemovals();   // the old one is removed in the background
+        EXPECT_EQ(entries(), 1);   // nothing beside it
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        ASSERT_EQ(::fstat(old, &st), 0);
+        EXPECT_EQ(st.st_nlink, 0u);   // the old file has no name left
+        ::close(old);
+        // And as a new file.
+        const std::string fresh = (dir / "fresh.bin").string();
+        ASSERT_TRUE(WriteFileAtomic(fresh, "fresh", Flush::WorkFile));
+        EXPECT_EQ(content(fresh), "fresh");
+        EXPECT_EQ(entries(), 2);
+        fs::remove(fresh);
+    }
+    UseUnnamedFiles(true);
+    // A symbolic link stays a link to the replaced file.
+    const std::string link = (dir / "link.bin").string();
+    fs::create_symlink(file, link);
+    ASSERT_TRUE(WriteFileAtomic(link, "through the link", Flush::WorkFile));
+    WaitForRemovals();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(content(file), "through the link");
+    EXPECT_EQ(entries(), 2);
 }
 
 TEST_F(AtomicFileTest, UntilCommittedOnlyTheOldFileHasAName) {

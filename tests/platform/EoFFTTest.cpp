@@ -1,11 +1,14 @@
 // The FFT component: split real and imaginary arrays transformed in place, the forward
-// transform divided by N, handles per length and direction; every transform bit for bit the
-// library's in-place transform, also from worker threads.
+// transform divided by N, handles per length and direction; every complex transform bit for bit
+// the library's in-place transform and every transform of real samples within single-precision
+// rounding of the exact one, also from worker threads.
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -104,24 +107,66 @@ std::vector<int> lengths() {
     return v;
 }
 
-TEST(EoFFT, EveryTransformIsBitForBitTheInPlaceOne) {
+// The exact transform of the single-precision samples x, in double precision: (1/N) sum x(n)
+// e^(-2 pi i k n / N) for k = 0 .. N-1, from a table of the N roots of unity.
+std::vector<std::complex<double>> exactTransform(const std::vector<float>& x) {
+    const size_t n = x.size();
+    std::vector<std::complex<double>> root(n), X(n);
+    for (size_t j = 0; j < n; ++j) root[j] = std::polar(1.0, -2.0 * M_PI * double(j) / double(n));
+    for (size_t k = 0; k < n; ++k) {
+        std::complex<double> s = 0;
+        for (size_t j = 0; j < n; ++j) s += double(x[j]) * root[(k * j) % n];
+        X[k] = s / double(n);
+    }
+    return X;
+}
+
+// The precision of the forward transform of real samples: the error of the whole result, as
+// the root of the summed squares of every bin's error, stays within log2(N) roundings of single
+// precision (2^-24 each) of the size of the exact result measured the same way:
+//     ||X - X_exact|| <= max(1, log2 N) * 2^-24 * ||X_exact||.
+// (Every bin's error lies within that too.) The largest ratio of the two seen is returned.
+double checkPrecision(const std::vector<float>& x, const std::vector<float>& re, const std::vector<float>& im) {
+    const auto X = exactTransform(x);
+    const size_t n = x.size();
+    double err = 0, size = 0;
+    for (size_t k = 0; k < n; ++k) {
+        err += std::norm(std::complex<double>(re[k], im[k]) - X[k]);
+        size += std::norm(X[k]);
+    }
+    const double bound = std::max(1.0, std::log2(double(n))) * std::ldexp(1.0, -24) * std::sqrt(size);
+    EXPECT_LE(std::sqrt(err), bound) << "n " << n;
+    return bound > 0 ? std::sqrt(err) / bound : 0.0;
+}
+
+// The forward transform of real samples: the same values by handle, weighed on the way in and by
+// a worker's pair, within the precision bound of the exact transform, and its upper half the
+// exact mirror of its lower half. Complex transforms stay bit for bit the library's in-place one.
+TEST(EoFFT, RealTransformIsPreciseAndEveryComplexOneIsTheInPlaceOne) {
     std::mt19937 rng(11);
     std::normal_distribution<float> g(0.0f, 1000.0f);
+    double worst = 0;
     for (int n : lengths()) {
         SCOPED_TRACE(n);
         std::vector<float> x(static_cast<size_t>(n)), zeros(static_cast<size_t>(n), 0.0f);
         for (float& v : x) v = g(rng);
 
-        // Forward of real samples, by handle, by EoFFTReal and by a worker's pair.
-        std::vector<float> re = x, im = zeros;
-        InPlaceReference(n, kFFTForward).run(re.data(), im.data());
         const int32_t fwd = EoFFTInit(n, kFFTForward), inv = EoFFTInit(n, kFFTInverse);
-        std::vector<float> re1 = x, im1 = zeros;
-        EoFFT(fwd, re1.data(), im1.data());
-        EXPECT_TRUE(sameBits(re1, re) && sameBits(im1, im));
-        std::vector<float> re2 = x, im2(static_cast<size_t>(n), 7.0f);
-        EoFFTReal(fwd, re2.data(), re2.data(), im2.data());
-        EXPECT_TRUE(sameBits(re2, re) && sameBits(im2, im));
+        std::vector<float> re = x, im(static_cast<size_t>(n), 7.0f);
+        EoFFTReal(fwd, re.data(), re.data(), im.data());
+        if (n <= 4096) worst = std::max(worst, checkPrecision(x, re, im));
+        for (int k = 1; k < n; ++k) {
+            EXPECT_EQ(re[size_t(k)], re[size_t(n - k)]) << k;
+            EXPECT_EQ(im[size_t(k)], -im[size_t(n - k)]) << k;
+        }
+        std::vector<float> re4(static_cast<size_t>(n)), im4(static_cast<size_t>(n));
+        EoFFTRealWeighted(fwd, x.data(), nullptr, re4.data(), im4.data(), n);
+        EXPECT_TRUE(sameBits(re4, re) && sameBits(im4, im));
+        FFTPair pair(n);
+        ASSERT_TRUE(pair.ok());
+        std::vector<float> re3(static_cast<size_t>(n)), im3(static_cast<size_t>(n));
+        pair.forwardReal(x.data(), re3.data(), im3.data());
+        EXPECT_TRUE(sameBits(re3, re) && sameBits(im3, im));
         // Weighed on the way in, and only the first bins written: those of the samples weighed
         // in place, and the other bins left as they were.
         {
@@ -131,20 +176,21 @@ TEST(EoFFT, EveryTransformIsBitForBitTheInPlaceOne) {
                 xw[size_t(k)] = x[size_t(k)] * w[size_t(k)];
             }
             std::vector<float> wantRe = xw, wantIm = zeros;
-            InPlaceReference(n, kFFTForward).run(wantRe.data(), wantIm.data());
+            EoFFTReal(fwd, wantRe.data(), wantRe.data(), wantIm.data());
             const int32_t count = n / 2 + 1;
-            std::vector<float> re4(static_cast<size_t>(n), 7.0f), im4(static_cast<size_t>(n), 7.0f);
+            std::fill(re4.begin(), re4.end(), 7.0f);
+            std::fill(im4.begin(), im4.end(), 7.0f);
             EoFFTRealWeighted(fwd, x.data(), w.data(), re4.data(), im4.data(), count);
             for (int k = count; k < n; ++k) wantRe[size_t(k)] = wantIm[size_t(k)] = 7.0f;
             EXPECT_TRUE(sameBits(re4, wantRe) && sameBits(im4, wantIm));
-            EoFFTRealWeighted(fwd, x.data(), nullptr, re4.data(), im4.data(), n);
-            EXPECT_TRUE(sameBits(re4, re) && sameBits(im4, im));
         }
-        FFTPair pair(n);
-        ASSERT_TRUE(pair.ok());
-        std::vector<float> re3(static_cast<size_t>(n)), im3(static_cast<size_t>(n));
-        pair.forwardReal(x.data(), re3.data(), im3.data());
-        EXPECT_TRUE(sameBits(re3, re) && sameBits(im3, im));
+
+        // The complex forward of real samples with zero imaginary parts is the in-place one.
+        std::vector<float> cre = x, cim = zeros;
+        InPlaceReference(n, kFFTForward).run(cre.data(), cim.data());
+        std::vector<float> re1 = x, im1 = zeros;
+        EoFFT(fwd, re1.data(), im1.data());
+        EXPECT_TRUE(sameBits(re1, cre) && sameBits(im1, cim));
 
         // The inverse of a changed spectrum (not that of a real trace any more), and its real parts.
         for (int k = 0; k < n; ++k) {
@@ -172,6 +218,7 @@ TEST(EoFFT, EveryTransformIsBitForBitTheInPlaceOne) {
         EoFFTClose(fwd);
         EoFFTClose(inv);
     }
+    std::printf("    largest error of the real transform: %.3f of the bound\n", worst);
 }
 
 TEST(EoFFT, WorkerThreadsPlanAndTransformSideBySide) {

@@ -1,0 +1,177 @@
+// Replacing the work file: each reader (GSSI, SEG-Y IEEE, WAVE) on a file of 20,000 traces of 512
+// samples, once into a work file that replaces the one before and once into a new work file (the
+// one before removed outside the timing), as interleaved repetitions; the ratio of their medians
+// is printed with its target at the end. The replaced file is removed in the background; its
+// removal is awaited outside the timing too.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "GssiFile.h"
+#include "core/CommonSettings.h"
+#include "core/WorkFile.h"
+#include "import/ReadDZT.h"
+#include "import/ReadSEGY.h"
+#include "import/ReadWAV.h"
+#include "platform/AtomicFile.h"
+#include "platform/ProgramFolder.h"
+
+namespace {
+
+constexpr int kTraces = 20000;
+constexpr int kSamples = 512;
+constexpr double kTarget = 1.1;   // replacing, in imports into a new work file
+
+enum Kind { Gssi, Segy, Wave };
+const char* const kKindNames[] = {"GSSI", "SEG-Y IEEE", "WAVE"};
+
+const std::string& folder() { return tq::bench::benchFolder("tq_workfile_bench"); }
+
+void putLE(std::ofstream& o, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void putBE(unsigned char* p, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - i)));
+}
+
+std::string makeGssi() {
+    const std::string p = folder() + "/line.dzt";
+    tq::bench::writeGssiFile(p, kTraces, kSamples, 50.0f, [](int s, int i) {
+        return static_cast<uint16_t>(32768 + ((s * 37 + i * 101) % 20000) - 10000);
+    });
+    return p;
+}
+
+// Big-endian IEEE floats (format 5), 250 us.
+std::string makeSegy() {
+    const std::string p = folder() + "/line.sgy";
+    std::ofstream o(p, std::ios::binary);
+    std::vector<unsigned char> head(3600, 0);
+    std::memset(head.data(), ' ', 3200);
+    putBE(&head[3216], 250, 2);
+    putBE(&head[3218], 250, 2);
+    putBE(&head[3220], kSamples, 2);
+    putBE(&head[3224], 5, 2);
+    o.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+    std::vector<unsigned char> trace(240 + 4 * kSamples);
+    for (int t = 0; t < kTraces; ++t) {
+        std::fill(trace.begin(), trace.begin() + 240, 0);
+        putBE(&trace[0], uint32_t(t + 1), 4);
+        putBE(&trace[114], kSamples, 2);
+        putBE(&trace[116], 250, 2);
+        for (int i = 0; i < kSamples; ++i) {
+            const float v = float(1000.0 * std::sin(0.05 * (i + t % 97) * (1 + t % 5)));
+            uint32_t u;
+            std::memcpy(&u, &v, 4);
+            putBE(&trace[240 + 4 * size_t(i)], u, 4);
+        }
+        o.write(reinterpret_cast<const char*>(trace.data()), std::streamsize(trace.size()));
+    }
+    return p;
+}
+
+// 16-bit mono, 44.1 kHz.
+std::string makeWave() {
+    const std::string p = folder() + "/long.wav";
+    const uint32_t data = uint32_t{kTraces} * kSamples * 2;
+    std::ofstream o(p, std::ios::binary);
+    o << "RIFF";
+    putLE(o, 36 + data, 4);
+    o << "WAVEfmt ";
+    putLE(o, 16, 4);
+    putLE(o, 1, 2);
+    putLE(o, 1, 2);
+    putLE(o, 44100, 4);
+    putLE(o, 88200, 4);
+    putLE(o, 2, 2);
+    putLE(o, 16, 2);
+    o << "data";
+    putLE(o, data, 4);
+    for (uint32_t i = 0; i < data / 2; ++i) putLE(o, (i * 37) & 0xFFFF, 2);
+    return p;
+}
+
+const std::string& source(Kind k) {
+    static std::string paths[3];
+    if (paths[k].empty()) paths[k] = k == Gssi ? makeGssi() : k == Segy ? makeSegy() : makeWave();
+    return paths[k];
+}
+
+bool import(Kind k) {
+    using namespace tq;
+    resetCommonSettings();
+    auto& d = cs().ds;
+    d.SourcePath = d.ImportPath = d.FileName = source(k);
+    d.TempFile = folder() + "/temp.sp";
+    d.TempFileL = folder() + "/temp_l.sp";
+    d.TempFileR = folder() + "/temp_r.sp";
+    d.ImportCancel = kFalse;
+    switch (k) {
+    case Gssi: return import::ReadDZT() == import::LoadResult::Loaded && d.NoTraces == kTraces;
+    case Segy:
+        d.PadZero = kTrue;
+        return import::ReadSEGY() == import::LoadResult::Loaded && d.NoTraces == kTraces;
+    case Wave:
+        d.Sp_Samples = kSamples;
+        cs().st.NewDS = 1;
+        d.Stereo = 1;
+        import::WavCheckRIFF();
+        import::WavHeader();
+        import::ReadWAV();
+        return !d.TempFile.empty();
+    }
+    return false;
+}
+
+// range(0): the kind; range(1): 1 replaces the work file before, 0 writes a new one.
+void BM_Import(benchmark::State& state) {
+    const Kind k = Kind(state.range(0));
+    const bool replace = state.range(1) != 0;
+    state.SetLabel(std::string(kKindNames[k]) + (replace ? ", replacing" : ", new work file"));
+    source(k);
+    if (replace && !import(k)) state.SkipWithError("import failed");
+    for (auto _ : state) {
+        // Outside the timing: the work file before removed (a new file), or the one that the
+        // import before replaced gone from the background (replacing), as between two imports
+        // of a user.
+        state.PauseTiming();
+        if (!replace) {
+            tq::workFile().close();
+            for (const char* name : {"/temp.sp", "/temp_l.sp", "/temp_r.sp"}) std::filesystem::remove(folder() + name);
+        }
+        tq::platform::WaitForRemovals();
+        state.ResumeTiming();
+        if (!import(k)) state.SkipWithError("import failed");
+    }
+}
+BENCHMARK(BM_Import)->ArgsProduct({{Gssi, Segy, Wave}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    tq::platform::setUi(std::make_unique<tq::bench::QuietUi>());
+    tq::platform::setProgramFolder(folder());
+    tq::bench::MedianReporter reporter;
+    tq::bench::runInterleaved(argc, argv, reporter);
+    for (int k : {Gssi, Segy, Wave}) {
+        const std::string a = "BM_Import/" + std::to_string(k);
+        const double replace = reporter.time(a + "/1"), fresh = reporter.time(a + "/0");
+        if (replace <= 0 || fresh <= 0) continue;
+        const double ratio = replace / fresh;
+        std::printf("%-11s import replacing its work file: %6.1f ms = %.2f x one into a new file (%.1f ms) "
+                    "(target <= %.1f): %s\n",
+                    kKindNames[k], replace / 1e6, ratio, fresh / 1e6, kTarget, ratio <= kTarget ? "met" : "MISSED");
+    }
+    tq::workFile().close();
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+    return 0;
+}

@@ -152,6 +152,9 @@ struct Notices {
     Notice<int32_t> TransformLengthApplied;
     // Apply took a display mode, named as the dialog's list names it ("Single Trace", ...).
     Notice<const std::string&> DisplayModeApplied;
+    // Apply switched a stereo data set to the other channel: the channel's text for the status
+    // bar ("Stereo/right ch.").
+    Notice<const std::string&> ChannelApplied;
 
     // ---- Reference stores and the band filter ------------------------------------------
     // The reference dialog of a view has shown or hidden its slots: `anyShown` is true while

@@ -55,7 +55,11 @@ void DropDataSet() {
     KillWorkFiles();
 }
 
-std::string ChannelText() { return cs().ds.NoChannels > 1 ? "Stereo/left ch." : "Mono"; }
+std::string ChannelText() {
+    const auto& c = cs();
+    if (c.ds.NoChannels <= 1) return "Mono";
+    return c.st.WavChannel == 2 ? "Stereo/right ch." : "Stereo/left ch.";
+}
 
 LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle, int filterIndex) {
     auto& c = cs();
@@ -81,7 +85,8 @@ LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle,
     LoadResult result = row->read(ReadRoad::Import);
     if (result != LoadResult::Ended) {
         if (kind != FileKind::Wav) {
-            c.st.ShowVertical = VerticalUnit::Bits;
+            // Samples in volts are shown in volts; other kinds start in bits.
+            c.st.ShowVertical = SamplesInVolts(d) ? VerticalUnit::Volt : VerticalUnit::Bits;
             d.CurTempFile = d.TempFile;
         }
         result = afterReader(result);

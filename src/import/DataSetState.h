@@ -52,7 +52,8 @@ LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle
 // No data set: TempFile "" and the work files deleted.
 void DropDataSet();
 
-// The text of status panel 9 after a WAVE file was read: "Stereo/left ch." or "Mono".
+// The text of status panel 9 after a WAVE file was read: "Stereo/left ch." (or
+// "Stereo/right ch." with the right channel picked) or "Mono".
 std::string ChannelText();
 
 } // namespace tq::import

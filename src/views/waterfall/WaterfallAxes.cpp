@@ -48,9 +48,11 @@ TimeXAxis DrawTimeX(const Layout& l, int32_t Sp_Samples, double SampleRate, doub
 
 TimeLegend UppdateTime_w(const Layout& l, const TimeLegendInput& in, double labelHeight, const TextWidth& width) {
     TimeLegend g;
-    const std::string unitText = in.ShowVertical == VerticalUnit::Volt ? "Volt" : in.ShowVertical == VerticalUnit::Bits ? "Bits" : "";
+    const std::string unitText = in.volts || in.ShowVertical == VerticalUnit::Volt ? "Volt"
+                                 : in.ShowVertical == VerticalUnit::Bits                 ? "Bits"
+                                                                                         : "";
     const oscope::AmpAxis a =
-        oscope::CountAmpl(in.IsSht, in.TekVoltPerDiv, in.ShowVertical, in.VoltRange, in.VertRange, unitText);
+        oscope::CountAmpl(in.volts, in.ShowVertical, in.VoltRange, in.VertRange, unitText);
     g.unit = unitText;
     g.LegendDiv = a.AmpDiv;
     g.setsRefDel = a.setsRefDel;

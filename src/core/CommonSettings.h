@@ -77,6 +77,11 @@ struct DataSet {
 
     // Audio and text readers: the O-scope's vertical full scale as the CSV reader leaves it.
     float VertRange = 0.0f;
+
+    // What a read changed of its file: samples that were not numbers (NaN) or infinite, which
+    // the work file holds as 0, and a CSV table cut at MaximumLinesToRead rows (the rows read).
+    int64_t NonFiniteSamples = 0;
+    int32_t CsvRowsCut = 0;
 };
 
 // The samples of a waveform sheet and of a CSV table are volts already: the O-scope and the

@@ -1,6 +1,9 @@
 #include "import/DataSetState.h"
 
+#include <cmath>
+
 #include "core/CommonSettings.h"
+#include "core/NumText.h"
 #include "core/Settings.h"
 #include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
@@ -20,16 +23,47 @@ namespace {
 // How a reader's run ended: Stop pressed, or the reader's failure (its result, or no TempFile
 // left), or a data set.
 LoadResult afterReader(LoadResult read) {
-    if (cs().ds.ImportCancel == kTrue) return LoadResult::Stopped;
-    if (read != LoadResult::Loaded || cs().ds.TempFile.empty()) {
+    auto& d = cs().ds;
+    if (d.ImportCancel == kTrue) return LoadResult::Stopped;
+    // A header whose sampling rate or full scale no file can have is damaged, whichever reader
+    // took it: no axis or readout is made from it.
+    if (read == LoadResult::Loaded && !d.TempFile.empty() &&
+        (!PossibleSampleRate(d.SampleRate) || !(d.FullScale > 0.0f) || !std::isfinite(d.FullScale)))
+        read = ReaderFail();
+    if (read != LoadResult::Loaded || d.TempFile.empty()) {
         if (LastWorkFileFailure().error != 0) return LoadResult::WriteFailed;
         DropDataSet();
         return LoadResult::Refused;
     }
+    TellWhatTheReadChanged();
     return LoadResult::Loaded;
 }
 
+// A fresh count of what the next read changes of its file.
+void forgetReadChanges() {
+    cs().ds.NonFiniteSamples = 0;
+    cs().ds.CsvRowsCut = 0;
+}
+
 } // namespace
+
+std::vector<std::string> ReadChangeTexts() {
+    const auto& d = cs().ds;
+    std::vector<std::string> t;
+    if (d.CsvRowsCut > 0)
+        t.push_back("Only the first " + NumText(d.CsvRowsCut) +
+                    " rows of this file were read (MaximumLinesToRead); the rows after them are not shown.");
+    if (d.NonFiniteSamples > 0)
+        t.push_back(NumText(d.NonFiniteSamples) + (d.NonFiniteSamples == 1 ? " sample" : " samples") +
+                    " of this file " + (d.NonFiniteSamples == 1 ? "is" : "are") +
+                    " not a number (NaN) or infinite and read as 0.");
+    return t;
+}
+
+void TellWhatTheReadChanged() {
+    for (const std::string& text : ReadChangeTexts())
+        platform::MsgBox(text, kMsgTitle, platform::MsgIcon::Information);
+}
 
 LoadedSet LoadedSetNow() {
     const auto& c = cs();
@@ -69,6 +103,7 @@ LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle,
 
     const WorkFileIds before = WorkFileIdsNow();
     ForgetWorkFileFailure();
+    forgetReadChanges();
     SetWorkFilePaths();
 
     d.FileName = path;
@@ -112,6 +147,7 @@ LoadResult ReImportDataFile() {
     }
     d.SourcePath = d.ImportPath;
     ForgetWorkFileFailure();
+    forgetReadChanges();
     KillWorkFiles();
     SetWorkFilePaths();
     const LoadResult read = row->read(ReadRoad::ReImport);
@@ -127,8 +163,9 @@ LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle
     d.FileTitle = fileTitle;
     d.CurTempFile = d.TempFile;
     ForgetWorkFileFailure();
+    forgetReadChanges();
     switch (LoadOwnFile(path)) {
-    case OwnFileLoad::Loaded: return LoadResult::Loaded;
+    case OwnFileLoad::Loaded: TellWhatTheReadChanged(); return LoadResult::Loaded;
     case OwnFileLoad::Damaged: platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical); break;
     case OwnFileLoad::WriteFailed: {
         const WorkFileFailure& f = LastWorkFileFailure();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,12 @@ float HexField(const uint8_t* bytes, int n, bool littleEndian);
 // The byte's hex text without leading zeros compared with the expected digits.
 bool ByteHexTest(uint8_t b, std::string_view digits);
 
+// A sampling rate that a file can hold: from 1 µHz to 100 THz. A header giving any other rate
+// (0, negative, not a number, 1e41 Hz) is damaged: its file is refused with "File corrupted!".
+inline constexpr double kMinSampleRate = 1e-6;
+inline constexpr double kMaxSampleRate = 1e14;
+inline bool PossibleSampleRate(double hz) { return hz >= kMinSampleRate && hz <= kMaxSampleRate; }
+
 // A value stored into a single-precision field; empty when it does not fit (beyond the
 // largest single, or not finite): the reader then refuses its file as for an overflow.
 std::optional<float> ToSingle(double x);
@@ -60,10 +67,11 @@ inline float UsableFullScale(float fullScale) { return fullScale == 0.0f ? 1.0f 
 struct FullScaleTracker {
     float max = 0.0f;
     float min = 0.0f;
+    // Samples that are NaN or infinite are not counted: the work file holds them as 0.
     void add(const float* v, size_t n) {
         for (size_t i = 0; i < n; ++i) {
-            if (v[i] > max) max = v[i];
-            if (v[i] < min) min = v[i];
+            if (v[i] > max && v[i] <= std::numeric_limits<float>::max()) max = v[i];
+            if (v[i] < min && v[i] >= -std::numeric_limits<float>::max()) min = v[i];
         }
     }
     // The full-scale rule over the samples seen, 0 becoming 1.

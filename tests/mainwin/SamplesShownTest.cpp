@@ -1,7 +1,8 @@
 // What the windows make of the samples of a data set, through the real windows and the scripted
 // Options dialog: samples in volts (a CSV table) read in volts before and after the Options, an
-// OK with nothing changed leaves the O-scope's scale as it was, and the channel picked for a
-// stereo WAVE file is the one every view reads.
+// OK with nothing changed leaves the O-scope's scale as it was, the channel picked for a
+// stereo WAVE file is the one every view reads, and samples that are not numbers never reach
+// a readout.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "core/NumText.h"
+#include "import/FileIO.h"
 #include "import/ReaderFixtures.h"
 #include "options/GeneralPage.h"
 #include "options/TimePage.h"
@@ -160,4 +162,36 @@ TEST(SamplesShown, TheChannelPickedIsTheOneEveryViewReads) {
     EXPECT_EQ(d.CurTempFile, d.TempFileR);
     EXPECT_EQ(s.panel(StatusPanel::Waveform), "Stereo/right ch.");
     EXPECT_EQ(cs().sp.TimeData[5], -5.0f);
+}
+
+TEST(SamplesShown, NonFiniteSamplesNeverReachAReadout) {
+    test::MainWindowSession s;
+    cs().st.StOs = 1;
+    // A waveform sheet whose every 50th sample is NaN and every 77th infinite.
+    std::vector<unsigned char> b = test::sheetBytes({});
+    const size_t first = b.size() - 4 * 2500;
+    int bad = 0;
+    for (int i = 0; i < 2500; ++i) {
+        if (i % 50 != 0 && i % 77 != 0) continue;
+        unsigned char w[4];
+        import::putLEf(w, i % 50 == 0 ? std::nanf("") : INFINITY);
+        std::copy(w, w + 4, b.begin() + static_cast<std::ptrdiff_t>(first + 4 * static_cast<size_t>(i)));
+        ++bad;
+    }
+    s.import(s.put("scope.SHT", std::string(b.begin(), b.end())));
+    ASSERT_TRUE(s.loaded());
+    ASSERT_EQ(s.messages().size(), 1u);
+    EXPECT_EQ(s.messages()[0], std::to_string(bad) + " samples of this file are not a number (NaN) or infinite and read as 0.");
+    s.w->runCommand(Menu::mnuMxA);
+    oscope::frmTime* os = oscope::oscopeWindow();
+    ASSERT_TRUE(os);
+    std::vector<std::string> shown = {s.panel(StatusPanel::Peak), os->An(0)->text().toStdString(), os->txtText()};
+    for (const std::string& l : labels(os)) shown.push_back(l);
+    for (const std::string& t : shown) {
+        EXPECT_EQ(t.find("NaN"), std::string::npos) << t;
+        EXPECT_EQ(t.find("nan"), std::string::npos) << t;
+        EXPECT_EQ(t.find("Inf"), std::string::npos) << t;
+        EXPECT_EQ(t.find("inf"), std::string::npos) << t;
+    }
+    EXPECT_TRUE(s.panel(StatusPanel::Peak).starts_with("Peak: ")) << s.panel(StatusPanel::Peak);
 }

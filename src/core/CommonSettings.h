@@ -78,8 +78,8 @@ struct DataSet {
     // Audio and text readers: the O-scope's vertical full scale as the CSV reader leaves it.
     float VertRange = 0.0f;
 
-    // What a read changed of its file: samples that were not numbers (NaN) or infinite, which
-    // the work file holds as 0, and a CSV table cut at MaximumLinesToRead rows (the rows read).
+    // What a read changed of its file: samples that were not numbers (NaN), infinite or beyond
+    // any measured value (1e30), which the work file holds as 0, and a CSV table cut at MaximumLinesToRead rows (the rows read).
     int64_t NonFiniteSamples = 0;
     int32_t CsvRowsCut = 0;
 };

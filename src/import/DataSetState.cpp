@@ -56,7 +56,7 @@ std::vector<std::string> ReadChangeTexts() {
     if (d.NonFiniteSamples > 0)
         t.push_back(NumText(d.NonFiniteSamples) + (d.NonFiniteSamples == 1 ? " sample" : " samples") +
                     " of this file " + (d.NonFiniteSamples == 1 ? "is" : "are") +
-                    " not a number (NaN) or infinite and read as 0.");
+                    " not a number (NaN), infinite or beyond \u00b11E+30 and read as 0.");
     return t;
 }
 

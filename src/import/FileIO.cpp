@@ -8,6 +8,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
+#include "import/ReaderToolkit.h"
 
 namespace tq::import {
 
@@ -158,14 +159,14 @@ bool WorkFileWriter::writeBytes(const void* p, size_t n) {
 
 bool WorkFileWriter::writeFloats(const float* v, size_t n) {
     if (workFile_) {
-        // A work file holds numbers only: a sample that is not one (NaN) or is infinite is
-        // written as 0 and counted in NonFiniteSamples.
+        // A work file holds usable numbers only: a sample that is not a number (NaN), is
+        // infinite or lies beyond kMaxSample is written as 0 and counted in NonFiniteSamples.
         size_t bad = 0;
-        for (size_t i = 0; i < n; ++i) bad += !(std::fabs(v[i]) <= std::numeric_limits<float>::max());
+        for (size_t i = 0; i < n; ++i) bad += !UsableSample(v[i]);
         if (bad > 0) {
             std::vector<float> clean(v, v + n);
             for (float& x : clean)
-                if (!(std::fabs(x) <= std::numeric_limits<float>::max())) x = 0.0f;
+                if (!UsableSample(x)) x = 0.0f;
             cs().ds.NonFiniteSamples += static_cast<int64_t>(bad);
             return writeBytes(clean.data(), n * sizeof(float));
         }

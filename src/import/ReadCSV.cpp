@@ -118,6 +118,7 @@ LoadResult ReadCSV() {
         if (!single) return ReaderFail();
         const float s = *single;
         trace[i] = s;
+        if (!UsableSample(s)) continue;   // the work file holds it as 0
         if (s > largest) largest = s;
         if (s < smallest) smallest = s;
     }

@@ -73,7 +73,7 @@ TEST_F(ReadChanges, NonFiniteSamplesBecomeZeroAndAreCounted) {
     EXPECT_EQ(w[101], 0.0f);
     EXPECT_EQ(w[102], 0.0f);
     EXPECT_EQ(w[99], test::sampleValue(99));
-    const std::string said = "3 samples of this file are not a number (NaN) or infinite and read as 0.";
+    const std::string said = "3 samples of this file are not a number (NaN), infinite or beyond ±1E+30 and read as 0.";
     EXPECT_EQ(messages(), std::vector<std::string>{said});
     EXPECT_TRUE(fileInfoHas(said));
 
@@ -107,7 +107,7 @@ TEST_F(ReadChanges, OwnFileWithNonFiniteSamplesOrAnImpossibleRate) {
     EXPECT_EQ(cs().ds.NonFiniteSamples, 2);
     EXPECT_EQ(test::readFloats(cs().ds.TempFile), (std::vector<float>{1, 2, 0, 4, 5, 0, 7, 8}));
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], "2 samples of this file are not a number (NaN) or infinite and read as 0.");
+    EXPECT_EQ(messages()[0], "2 samples of this file are not a number (NaN), infinite or beyond ±1E+30 and read as 0.");
 
     for (double rate : {1e41, 1e-9, 0.0}) {
         ui.ui->messages.clear();

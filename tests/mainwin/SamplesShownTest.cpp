@@ -167,21 +167,21 @@ TEST(SamplesShown, TheChannelPickedIsTheOneEveryViewReads) {
 TEST(SamplesShown, NonFiniteSamplesNeverReachAReadout) {
     test::MainWindowSession s;
     cs().st.StOs = 1;
-    // A waveform sheet whose every 50th sample is NaN and every 77th infinite.
+    // A waveform sheet whose every 50th sample is NaN and every 77th infinite or -3e38 V.
     std::vector<unsigned char> b = test::sheetBytes({});
     const size_t first = b.size() - 4 * 2500;
     int bad = 0;
     for (int i = 0; i < 2500; ++i) {
         if (i % 50 != 0 && i % 77 != 0) continue;
         unsigned char w[4];
-        import::putLEf(w, i % 50 == 0 ? std::nanf("") : INFINITY);
+        import::putLEf(w, i % 50 == 0 ? std::nanf("") : i % 2 ? INFINITY : -3e38f);
         std::copy(w, w + 4, b.begin() + static_cast<std::ptrdiff_t>(first + 4 * static_cast<size_t>(i)));
         ++bad;
     }
     s.import(s.put("scope.SHT", std::string(b.begin(), b.end())));
     ASSERT_TRUE(s.loaded());
     ASSERT_EQ(s.messages().size(), 1u);
-    EXPECT_EQ(s.messages()[0], std::to_string(bad) + " samples of this file are not a number (NaN) or infinite and read as 0.");
+    EXPECT_EQ(s.messages()[0], std::to_string(bad) + " samples of this file are not a number (NaN), infinite or beyond ±1E+30 and read as 0.");
     s.w->runCommand(Menu::mnuMxA);
     oscope::frmTime* os = oscope::oscopeWindow();
     ASSERT_TRUE(os);
@@ -195,3 +195,4 @@ TEST(SamplesShown, NonFiniteSamplesNeverReachAReadout) {
     }
     EXPECT_TRUE(s.panel(StatusPanel::Peak).starts_with("Peak: ")) << s.panel(StatusPanel::Peak);
 }
+

@@ -77,7 +77,22 @@ struct DataSet {
 
     // Audio and text readers: the O-scope's vertical full scale as the CSV reader leaves it.
     float VertRange = 0.0f;
+
+    // What a read changed of its file: samples that were not numbers (NaN), infinite or beyond
+    // any measured value (1e30), which the work file holds as 0, and a CSV table cut at MaximumLinesToRead rows (the rows read).
+    int64_t NonFiniteSamples = 0;
+    int32_t CsvRowsCut = 0;
 };
+
+// The samples of a waveform sheet and of a CSV table are volts already: the O-scope and the
+// time waterfall show them in volts as they are (a sample unit is a volt, so the full range of
+// 2 FullScale units spans 2 FullScale volts), whatever the Reference and the unit set.
+inline bool SamplesInVolts(const DataSet& d) { return d.IsSht != 0 || d.IsCsv != 0; }
+// The volts that the data set's full range of 2 FullScale sample units spans: Reference, or
+// 2 FullScale for samples in volts.
+inline float VoltsOfFullRange(const DataSet& d, float Reference) {
+    return SamplesInVolts(d) ? 2.0f * d.FullScale : Reference;
+}
 
 // The current-trace geometry. TracePos = TraceBase + CurTrace * StepBytes (1-based byte
 // position in CurTempFile of the trace to compute next). Byte positions are 64-bit.

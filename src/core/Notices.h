@@ -155,6 +155,9 @@ struct Notices {
     // Apply has ended with every page applied: the Spectrum window's measurement readouts are
     // computed for the spectrum on show while a measurement is on.
     Notice<> OptionsApplied;
+    // Apply switched a stereo data set to the other channel: the channel's text for the status
+    // bar ("Stereo/right ch.").
+    Notice<const std::string&> ChannelApplied;
 
     // ---- Reference stores and the band filter ------------------------------------------
     // The reference dialog of a view has shown or hidden its slots: `anyShown` is true while

@@ -1,6 +1,9 @@
 #include "import/DataSetState.h"
 
+#include <cmath>
+
 #include "core/CommonSettings.h"
+#include "core/NumText.h"
 #include "core/Settings.h"
 #include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
@@ -31,15 +34,46 @@ LoadResult dropRefused(const WorkFileIds& before) {
 // How a reader's run ended: Stop pressed, or the reader's failure (its result, or no TempFile
 // left), or a data set.
 LoadResult afterReader(LoadResult read, const WorkFileIds& before) {
-    if (cs().ds.ImportCancel == kTrue) return LoadResult::Stopped;
-    if (read != LoadResult::Loaded || cs().ds.TempFile.empty()) {
+    auto& d = cs().ds;
+    if (d.ImportCancel == kTrue) return LoadResult::Stopped;
+    // A header whose sampling rate or full scale no file can have is damaged, whichever reader
+    // took it: no axis or readout is made from it.
+    if (read == LoadResult::Loaded && !d.TempFile.empty() &&
+        (!PossibleSampleRate(d.SampleRate) || !(d.FullScale > 0.0f) || !std::isfinite(d.FullScale)))
+        read = ReaderFail();
+    if (read != LoadResult::Loaded || d.TempFile.empty()) {
         if (LastWorkFileFailure().error != 0) return LoadResult::WriteFailed;
         return dropRefused(before);
     }
+    TellWhatTheReadChanged();
     return LoadResult::Loaded;
 }
 
+// A fresh count of what the next read changes of its file.
+void forgetReadChanges() {
+    cs().ds.NonFiniteSamples = 0;
+    cs().ds.CsvRowsCut = 0;
+}
+
 } // namespace
+
+std::vector<std::string> ReadChangeTexts() {
+    const auto& d = cs().ds;
+    std::vector<std::string> t;
+    if (d.CsvRowsCut > 0)
+        t.push_back("Only the first " + NumText(d.CsvRowsCut) +
+                    " rows of this file were read (MaximumLinesToRead); the rows after them are not shown.");
+    if (d.NonFiniteSamples > 0)
+        t.push_back(NumText(d.NonFiniteSamples) + (d.NonFiniteSamples == 1 ? " sample" : " samples") +
+                    " of this file " + (d.NonFiniteSamples == 1 ? "is" : "are") +
+                    " not a number (NaN), infinite or beyond \u00b11E+30 and read as 0.");
+    return t;
+}
+
+void TellWhatTheReadChanged() {
+    for (const std::string& text : ReadChangeTexts())
+        platform::MsgBox(text, kMsgTitle, platform::MsgIcon::Information);
+}
 
 LoadedSet LoadedSetNow() {
     const auto& c = cs();
@@ -65,7 +99,11 @@ void DropDataSet() {
     KillWorkFiles();
 }
 
-std::string ChannelText() { return cs().ds.NoChannels > 1 ? "Stereo/left ch." : "Mono"; }
+std::string ChannelText() {
+    const auto& c = cs();
+    if (c.ds.NoChannels <= 1) return "Mono";
+    return c.st.WavChannel == 2 ? "Stereo/right ch." : "Stereo/left ch.";
+}
 
 LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle, int filterIndex) {
     auto& c = cs();
@@ -75,6 +113,7 @@ LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle,
 
     const WorkFileIds before = WorkFileIdsNow();
     ForgetWorkFileFailure();
+    forgetReadChanges();
     SetWorkFilePaths();
 
     d.FileName = path;
@@ -90,7 +129,8 @@ LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle,
     LoadResult result = row->read(ReadRoad::Import);
     if (result != LoadResult::Ended) {
         if (kind != FileKind::Wav) {
-            c.st.ShowVertical = VerticalUnit::Bits;
+            // Samples in volts are shown in volts; other kinds start in bits.
+            c.st.ShowVertical = SamplesInVolts(d) ? VerticalUnit::Volt : VerticalUnit::Bits;
             d.CurTempFile = d.TempFile;
         }
         result = afterReader(result, before);
@@ -117,6 +157,7 @@ LoadResult ReImportDataFile() {
     }
     d.SourcePath = d.ImportPath;
     ForgetWorkFileFailure();
+    forgetReadChanges();
     KillWorkFiles();
     SetWorkFilePaths();
     const LoadResult read = row->read(ReadRoad::ReImport);
@@ -133,8 +174,9 @@ LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle
     d.FileTitle = fileTitle;
     d.CurTempFile = d.TempFile;
     ForgetWorkFileFailure();
+    forgetReadChanges();
     switch (LoadOwnFile(path)) {
-    case OwnFileLoad::Loaded: return LoadResult::Loaded;
+    case OwnFileLoad::Loaded: TellWhatTheReadChanged(); return LoadResult::Loaded;
     case OwnFileLoad::Damaged: platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical); break;
     case OwnFileLoad::WriteFailed: {
         const WorkFileFailure& f = LastWorkFileFailure();

@@ -6,6 +6,7 @@
 // A reader that refuses its file has already shown its message and sent
 // notices().DataSetRefused.
 #include <string>
+#include <vector>
 
 #include "core/CommonSettings.h"
 #include "import/LoadResult.h"
@@ -54,7 +55,14 @@ LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle
 // No data set: TempFile "" and the work files deleted.
 void DropDataSet();
 
-// The text of status panel 9 after a WAVE file was read: "Stereo/left ch." or "Mono".
+// What the last read changed of its file, in words: a CSV table cut at MaximumLinesToRead
+// rows, samples that were NaN or infinite and are 0 in the work file. File Info shows them.
+std::vector<std::string> ReadChangeTexts();
+// Says each of them in a message (information icon); a load that changed nothing says nothing.
+void TellWhatTheReadChanged();
+
+// The text of status panel 9 after a WAVE file was read: "Stereo/left ch." (or
+// "Stereo/right ch." with the right channel picked) or "Mono".
 std::string ChannelText();
 
 } // namespace tq::import

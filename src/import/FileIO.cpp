@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
+#include "core/CommonSettings.h"
 #include "core/WorkFile.h"
+#include "import/ReaderToolkit.h"
 
 namespace tq::import {
 
@@ -153,7 +157,22 @@ bool WorkFileWriter::writeBytes(const void* p, size_t n) {
     return ok_;
 }
 
-bool WorkFileWriter::writeFloats(const float* v, size_t n) { return writeBytes(v, n * sizeof(float)); }
+bool WorkFileWriter::writeFloats(const float* v, size_t n) {
+    if (workFile_) {
+        // A work file holds usable numbers only: a sample that is not a number (NaN), is
+        // infinite or lies beyond kMaxSample is written as 0 and counted in NonFiniteSamples.
+        size_t bad = 0;
+        for (size_t i = 0; i < n; ++i) bad += !UsableSample(v[i]);
+        if (bad > 0) {
+            std::vector<float> clean(v, v + n);
+            for (float& x : clean)
+                if (!UsableSample(x)) x = 0.0f;
+            cs().ds.NonFiniteSamples += static_cast<int64_t>(bad);
+            return writeBytes(clean.data(), n * sizeof(float));
+        }
+    }
+    return writeBytes(v, n * sizeof(float));
+}
 
 bool WorkFileWriter::close() {
     if (!file_.isOpen()) return ok_;

@@ -70,6 +70,8 @@ public:
     // A file the user keeps (an export): flushed to the disk before it takes its name.
     // False when path cannot be replaced (read-only, no folder).
     bool createReplacing(const std::string& path);
+    // Into a work file a sample that is NaN, infinite or beyond kMaxSample goes as 0, counted in
+    // NonFiniteSamples.
     bool writeFloats(const float* v, size_t n);
     bool writeBytes(const void* p, size_t n);
     // Puts the file in place; false when any write or a step of that failed (the target is

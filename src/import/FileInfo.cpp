@@ -4,6 +4,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "import/DataSetState.h"
 #include "import/FileKinds.h"
 
 namespace tq::import {
@@ -87,6 +88,8 @@ FileInfoTexts ComposeFileInfo() {
         L.push_back(rate);
         L.push_back("Amount of scans : " + NumText(d.FileTraces));
     }
+    // What the read changed of the file, under every kind's page.
+    for (std::string& change : ReadChangeTexts()) L.push_back(std::move(change));
     return t;
 }
 

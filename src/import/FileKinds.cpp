@@ -3,6 +3,7 @@
 #include "core/NumText.h"
 #include "import/ReaderToolkit.h"
 #include "import/Readers.h"
+#include "import/WorkFiles.h"
 #include "platform/Ui.h"
 
 namespace tq::import {
@@ -22,7 +23,7 @@ LoadResult readWav(ReadRoad road) {
                          platform::MsgIcon::Critical);
     const LoadResult header = WavHeader();
     const LoadResult read = ReadWAV();
-    d.CurTempFile = d.NoChannels > 1 ? d.TempFileL : d.TempFile;
+    d.CurTempFile = ChannelWorkFile();
     for (LoadResult r : {riff, header, read})
         if (r != LoadResult::Loaded) return r;
     return LoadResult::Loaded;

@@ -47,7 +47,7 @@ bool ParseOwnFileHeader(const unsigned char* b, int64_t fileLength, OwnFileHeade
     std::memcpy(&h.sampleRate, b + 41, 8);
     h.fullScale = getLEf(b + 49);
     if (h.N < 1 || h.N > kMaxSamples || h.T < 1) return false;
-    if (!(h.sampleRate > 0.0) || !std::isfinite(h.sampleRate)) return false;
+    if (!PossibleSampleRate(h.sampleRate)) return false;
     if (!(h.fullScale >= 0.0f) || !std::isfinite(h.fullScale)) return false;
     h.fullScale = UsableFullScale(h.fullScale);
     const int64_t traceBytes = 4 * static_cast<int64_t>(h.N);
@@ -99,13 +99,13 @@ OwnFileLoad LoadOwnFile(const std::string& path) {
     {
         ImportProgress progress(h.T, "Read tmq file");
         platform::DoEvents();
-        std::vector<unsigned char> trace(static_cast<size_t>(traceBytes));
+        std::vector<float> trace(static_cast<size_t>(h.N));
         for (int32_t t = 0; t < h.T && ok && readOk; ++t) {
             const int64_t at = kOwnHeaderBytes + traceBytes * t;
             const int64_t avail = std::clamp<int64_t>(src.size() - at, 0, traceBytes);
-            std::fill(trace.begin(), trace.end(), 0);   // a partial last trace ends in zeros
+            std::fill(trace.begin(), trace.end(), 0.0f);   // a partial last trace ends in zeros
             readOk = src.readAt(at, trace.data(), static_cast<size_t>(avail));
-            ok = readOk && out.writeBytes(trace.data(), trace.size());
+            ok = readOk && out.writeFloats(trace.data(), trace.size());
             platform::progressWindow().setValue(t);
         }
     }

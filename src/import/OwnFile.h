@@ -20,7 +20,7 @@ struct OwnFileHeader {
 std::string OwnFileHeaderBytes(const OwnFileHeader& h);
 
 // Reads the header of a file of fileLength bytes. False for a damaged header: N outside
-// 1..65536 (the lengths the readers give, one-sample traces included), T below 1, no whole sample after the header, a rate that is not positive, or a
+// 1..65536 (the lengths the readers give, one-sample traces included), T below 1, no whole sample after the header, a rate no file can have (PossibleSampleRate), or a
 // full scale that is negative or not finite. A count above the traces present is lowered to
 // them (a partial last trace counts); a stored full scale of 0 reads as 1.
 bool ParseOwnFileHeader(const unsigned char* bytes, int64_t fileLength, OwnFileHeader& h);

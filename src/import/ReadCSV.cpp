@@ -79,6 +79,11 @@ LoadResult ReadCSV() {
         ++rows;
     }
     if (in.tooLong() || in.failed()) return ReaderFail();
+    // A table with rows left after the limit is cut there: the read says so. What follows the
+    // rows read is only looked at, never refused.
+    bool cut = false;
+    while (rows == M && !cut && in.next(line)) cut = !CsvSplitRow(line, 1).empty();
+    cut = cut || (rows == M && in.tooLong());
 
     // Value entries 1 to L = R - 2 are the samples.
     const int64_t L = rows - 2;
@@ -113,6 +118,7 @@ LoadResult ReadCSV() {
         if (!single) return ReaderFail();
         const float s = *single;
         trace[i] = s;
+        if (!UsableSample(s)) continue;   // the work file holds it as 0
         if (s > largest) largest = s;
         if (s < smallest) smallest = s;
     }
@@ -128,6 +134,7 @@ LoadResult ReadCSV() {
     ds.TempFileLen = LengthField(out.bytesWritten());
     ds.FullScale = UsableFullScale(-smallest > largest ? -smallest : largest);
     ds.VertRange = ds.FullScale;
+    ds.CsvRowsCut = cut ? M : 0;
     return LoadResult::Loaded;
 }
 

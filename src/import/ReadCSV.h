@@ -1,7 +1,8 @@
 #pragma once
 // Comma-separated time and value pairs read as one trace: the odd fields of every row are
 // times, the even fields values; the first row is a header and the last row read is not used.
-// At most MaximumLinesToRead rows are read. A damaged table is refused with "File corrupted!";
+// At most MaximumLinesToRead rows are read; a table with rows after them is cut there, and
+// CsvRowsCut holds the rows read. A damaged table is refused with "File corrupted!";
 // a file that cannot be opened, or a row limit that is not a number, ends the import quietly.
 #include <cstdint>
 #include <string>

@@ -4,7 +4,9 @@
 // import progress window with its Stop button.
 #include <chrono>
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +47,18 @@ float HexField(const uint8_t* bytes, int n, bool littleEndian);
 // The byte's hex text without leading zeros compared with the expected digits.
 bool ByteHexTest(uint8_t b, std::string_view digits);
 
+// The largest sample magnitude a work file holds: beyond it (no instrument gives such a value)
+// a sample is nonsense, as NaN and infinity are, and is read as 0; the spectrum of samples up
+// to it stays finite at every trace length.
+inline constexpr float kMaxSample = 1e30f;
+inline bool UsableSample(float x) { return std::fabs(x) <= kMaxSample; }
+
+// A sampling rate that a file can hold: from 1 µHz to 100 THz. A header giving any other rate
+// (0, negative, not a number, 1e41 Hz) is damaged: its file is refused with "File corrupted!".
+inline constexpr double kMinSampleRate = 1e-6;
+inline constexpr double kMaxSampleRate = 1e14;
+inline bool PossibleSampleRate(double hz) { return hz >= kMinSampleRate && hz <= kMaxSampleRate; }
+
 // A value stored into a single-precision field; empty when it does not fit (beyond the
 // largest single, or not finite): the reader then refuses its file as for an overflow.
 std::optional<float> ToSingle(double x);
@@ -60,10 +74,12 @@ inline float UsableFullScale(float fullScale) { return fullScale == 0.0f ? 1.0f 
 struct FullScaleTracker {
     float max = 0.0f;
     float min = 0.0f;
+    // Samples that are not usable (NaN, infinite, beyond kMaxSample) are not counted: the
+    // work file holds them as 0.
     void add(const float* v, size_t n) {
         for (size_t i = 0; i < n; ++i) {
-            if (v[i] > max) max = v[i];
-            if (v[i] < min) min = v[i];
+            if (v[i] > max && v[i] <= kMaxSample) max = v[i];
+            if (v[i] < min && v[i] >= -kMaxSample) min = v[i];
         }
     }
     // The full-scale rule over the samples seen, 0 becoming 1.

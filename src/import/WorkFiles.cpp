@@ -19,6 +19,12 @@ void SetWorkFilePaths() {
     d.TempFileR = platform::inProgramFolder(kWorkFiles[2]);
 }
 
+std::string ChannelWorkFile() {
+    const auto& c = cs();
+    if (c.ds.IsWav == 0 || c.ds.NoChannels <= 1) return c.ds.TempFile;
+    return c.st.WavChannel == 2 ? c.ds.TempFileR : c.ds.TempFileL;
+}
+
 WorkFileIds WorkFileIdsNow() {
     WorkFileIds w;
     for (int i = 0; i < 3; ++i) {

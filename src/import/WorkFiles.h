@@ -2,10 +2,16 @@
 // The work-file steps that the import, the re-import and the own-file open share.
 #include <sys/types.h>
 
+#include <string>
+
 namespace tq::import {
 
 // TempFile, TempFileL and TempFileR := their paths in the program folder.
 void SetWorkFilePaths();
+
+// The work file the engine and the views read: of a stereo WAVE data set that of the channel
+// picked in the Options (WavChannel 2: TempFileR, else TempFileL), of any other TempFile.
+std::string ChannelWorkFile();
 
 // Which files the work files temp.sp, temp_l.sp and temp_r.sp of the program folder are now
 // (or that they are missing). A reader replaces a work file only when the new one is whole,

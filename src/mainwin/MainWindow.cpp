@@ -179,6 +179,9 @@ void MainWindow::answerNotices() {
     }));
     answers_.push_back(n.DisplayModeApplied.answer(
         [this](const std::string& mode) { setStatusPanel(StatusPanel::Mode, QString::fromStdString(mode)); }));
+    answers_.push_back(n.ChannelApplied.answer([this](const std::string& channel) {
+        setStatusPanel(StatusPanel::Waveform, QString::fromStdString(channel));
+    }));
     // The window in front shows its own buttons, menus and status texts.
     answers_.push_back(n.ViewActivated.answer([this](View) { TBButtons_View(); }));
     // A closing view unchecks All open; the Spectrum and O-scope windows take their entries

@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "import/DataSetState.h"
+#include "import/WorkFiles.h"
 #include "options/OptionTexts.h"
 
 namespace tq::options {
@@ -38,7 +41,7 @@ void spanBins() {
 
 GeneralCopy GeneralCopy::Now() {
     const auto& c = cs();
-    return {c.ds.Sp_Samples, c.st.Padding_Int, c.st.NewDS, c.ds.DS_Mode, c.st.Fil};
+    return {c.ds.Sp_Samples, c.st.Padding_Int, c.st.NewDS, c.ds.DS_Mode, c.st.Fil, c.st.WavChannel};
 }
 
 GeneralPage::GeneralPage(DialogState& state, QWidget* parent) : QFrame(parent), state_(state) {
@@ -92,6 +95,8 @@ GeneralPage::GeneralPage(DialogState& state, QWidget* parent) : QFrame(parent), 
     connect(cmbPadding, &QComboBox::activated, this, [this](int) { cmbPadding_Click(); });
     connect(cmbDS_Mode, &QComboBox::activated, this, [this](int) { cmbDS_Mode_Click(); });
     connect(cmbDS_Step, &QComboBox::activated, this, [this](int) { cmbDS_Step_Click(); });
+    // The channel picked is shown by Apply.
+    connect(cmbCh, &QComboBox::activated, this, [](int i) { cs().st.WavChannel = i == 1 ? 2 : 1; });
 }
 
 void GeneralPage::EnableForDataSet() {
@@ -239,8 +244,21 @@ GeneralPage::Applied GeneralPage::ApplyGeneral() {
         state_.NeedReload = true;
     }
     if (now.DS_Mode != opening_.DS_Mode) state_.NeedReload = true;
+    showPickedChannel();
     if (loaded() && (now.NewDS != opening_.NewDS || now.DS_Mode != opening_.DS_Mode)) return Applied::ReImport;
     return Applied::Done;
+}
+
+void GeneralPage::showPickedChannel() {
+    auto& d = cs().ds;
+    if (!loaded()) return;
+    const std::string file = import::ChannelWorkFile();
+    if (file == d.CurTempFile) return;
+    // Every view reads the work file CurTempFile: the reload computes and shows the trace on
+    // show from the other channel.
+    d.CurTempFile = file;
+    state_.NeedReload = true;
+    notices().ChannelApplied(import::ChannelText());
 }
 
 void GeneralPage::restoreLength() {
@@ -285,6 +303,11 @@ void GeneralPage::UndoGeneral() {
     if (c.ds.DS_Mode != opening_.DS_Mode) {
         c.ds.DS_Mode = opening_.DS_Mode;
         cmbDS_Mode->setCurrentIndex(opening_.DS_Mode == DownSampling::Pick ? 1 : 0);
+    }
+    if (c.st.WavChannel != opening_.WavChannel) {
+        c.st.WavChannel = opening_.WavChannel;
+        cmbCh->setCurrentIndex(opening_.WavChannel == 2 ? 1 : 0);
+        showPickedChannel();
     }
 }
 

@@ -26,6 +26,7 @@ struct GeneralCopy {
     int16_t NewDS = 1;
     DownSampling DS_Mode{};
     FileKind Fil{};           // the default file type
+    int16_t WavChannel = 1;   // the channel of a stereo WAVE data set shown
     static GeneralCopy Now();
 };
 
@@ -75,6 +76,9 @@ private:
     void cmbPadding_Click();
     void cmbDS_Mode_Click();
     void cmbDS_Step_Click();
+    // The work file of the channel picked read from now on, when it is not the one read now:
+    // the open views are reloaded (NeedReload) and the status bar names the channel.
+    void showPickedChannel();
     void newLength(int32_t n);
     void ShowFFT_Res();
     void ShowMaxFr();

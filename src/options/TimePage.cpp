@@ -102,18 +102,19 @@ void TimePage::FillTime() {
     setItems(cmbShowVertical, {"Volt", "Bits"});
 
     const QSignalBlocker block(txtReference);
-    if (c.ds.IsSht || c.ds.IsCsv) {
+    const bool volts = SamplesInVolts(c.ds);
+    if (volts) {
         txtReference->setText(qs(NumText(s.Reference)));
         cmbShowVertical->setEnabled(false);
         cmbShowVertical->setCurrentIndex(0);
         s.ShowVertical = VerticalUnit::Volt;
-        txtRefTime->setText(qs(FormatNum(s.Reference / 8.0, "#0.000")));
     }
     if (s.ShowVertical == VerticalUnit::Volt) {
         txtReference->setText(qs(NumText(s.Reference)));
         cmbShowVertical->setCurrentIndex(0);
-        txtReference->setEnabled(true);
-        txtRefTime->setText(qs(NumText(s.RefDel)));
+        // Samples in volts need no Reference: the box shows the volts per division drawn.
+        txtReference->setEnabled(!volts);
+        txtRefTime->setText(qs(NumText(volts ? c.ds.VertRange / 4.0f : s.RefDel)));
     } else if (s.ShowVertical == VerticalUnit::Bits) {
         txtReference->setText(qs(NumText(2.0 * c.ds.FullScale + 1)));
         cmbShowVertical->setCurrentIndex(1);
@@ -121,8 +122,14 @@ void TimePage::FillTime() {
         txtRefTime->setText(qs(NumText(static_cast<int64_t>(Fix(c.ds.VertRange / 4.0)))));
     }
     oscope_.ShowVertical = s.ShowVertical;
-    oscope_.div = Val(str(txtRefTime->text()));
+    oscope_.divText = str(txtRefTime->text());
+    oscope_.refText = str(txtReference->text());
+    oscope_.div = Val(oscope_.divText);
     oscope_.Reference = s.Reference;
+    oscope_.RefDel = s.RefDel;
+    oscope_.VoltRange = c.ws.VoltRange;
+    oscope_.VertRange = c.ds.VertRange;
+    oscope_.BitsRange = c.ws.BitsRange;
 
     setItems(Combo1, {"Windowed", "Not Windowed"});
     if (s.TimeWindowed == 1) Combo1->setCurrentIndex(0);
@@ -166,6 +173,8 @@ void TimePage::txtReference_Change() {
 // ---- Apply ----------------------------------------------------------------------------------
 
 void TimePage::oscopeRedraw(bool newAmp) {
+    // Labels from RefDel only for a scale this Apply made; otherwise from the scale in force.
+    newAmp = newAmp && newScale_;
     if (!cs().ws.OsOpen) return;
     state_.SettingsStep = true;
     state_.SettingsFor |= ViewBit(View::Oscope);
@@ -183,7 +192,8 @@ void TimePage::ApplyTime() {
         txtReference->setText(qs(NumText(std::fabs(*ref))));
         ref = std::fabs(*ref);
     }
-    if (loaded() && *ref == 0) {
+    const bool volts = SamplesInVolts(c.ds);
+    if (loaded() && *ref == 0 && !volts) {
         refuse("Wrong Reference Value! ");
         return;
     }
@@ -208,13 +218,23 @@ void TimePage::ApplyTime() {
         div = std::fabs(*div);
     }
     TimeRedraw_ = true;
-    const std::optional<VerticalScale> v = VerticalScaleOf(s.ShowVertical, *div, c.ds.FullScale, s.Reference);
+    // The scale in force stays while unit, Reference and division are those the page showed: the
+    // division shown may be rounded (bits are shown whole), and a scale made again from it
+    // would move the plot.
+    newScale_ = s.ShowVertical != oscope_.ShowVertical || str(txtReference->text()) != oscope_.refText ||
+                str(txtRefTime->text()) != oscope_.divText;
+    if (!newScale_) {
+        oscopeRedraw(false);
+        return;
+    }
+    const std::optional<VerticalScale> v =
+        VerticalScaleOf(s.ShowVertical, *div, c.ds.FullScale, VoltsOfFullRange(c.ds, s.Reference));
     if (!v || !std::isfinite(*div) || *div > 3.4e38) return;
     if (v->setsBits) c.ws.BitsRange = v->BitsRange;
     if (v->setsVolt) c.ws.VoltRange = v->VoltRange;
     if (v->setsVert) c.ds.VertRange = v->VertRange;
-    oscopeRedraw(true);
     s.RefDel = static_cast<float>(*div);
+    oscopeRedraw(true);
 }
 
 void TimePage::timeWindowedStep() {
@@ -285,13 +305,13 @@ void TimePage::revertOscope() {
         s.TimeWindowed = o.TimeWindowed;
         if (loaded()) state_.SettingsStep = true;
     }
-    if (const std::optional<VerticalScale> v = VerticalScaleOf(o.ShowVertical, o.div, c.ds.FullScale, o.Reference)) {
-        s.ShowVertical = o.ShowVertical;
-        s.RefDel = static_cast<float>(o.div);
-        if (v->setsBits) c.ws.BitsRange = v->BitsRange;
-        if (v->setsVolt) c.ws.VoltRange = v->VoltRange;
-        if (v->setsVert) c.ds.VertRange = v->VertRange;
-    }
+    // The scale in force when the page was filled, as it was.
+    s.ShowVertical = o.ShowVertical;
+    s.RefDel = o.RefDel;
+    c.ws.BitsRange = o.BitsRange;
+    c.ws.VoltRange = o.VoltRange;
+    c.ds.VertRange = o.VertRange;
+    newScale_ = false;
     oscopeRedraw(true);
 }
 

@@ -36,7 +36,12 @@ struct OscopeCopy {
     VerticalUnit ShowVertical{};
     float Reference = 0;
     double div = 0;           // the per-division value shown
+    std::string divText;      // and its text
+    std::string refText;      // the Reference box's text
     int16_t TimeWindowed = 0;
+    // The vertical scale in force, put back as it was by Cancel.
+    float RefDel = 0, VoltRange = 0, VertRange = 0;
+    int32_t BitsRange = 0;
 };
 
 // The Phase group's settings as the page was filled.
@@ -95,6 +100,7 @@ private:
 
     DialogState& state_;
     bool TimeRedraw_ = false;
+    bool newScale_ = false;   // Apply made a new vertical scale: its labels come from RefDel
     OscopeCopy oscope_;
     PhaseCopy phase_;
     int16_t windowedApplied_ = 0;

@@ -41,24 +41,22 @@ namespace {
 std::string truncText(double v) { return NumText(static_cast<int64_t>(std::clamp(Fix(v), -9.2e18, 9.2e18))); }
 } // namespace
 
-AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, VerticalUnit ShowVertical, float VoltRange,
-                  float VertRange, const std::string& unitText) {
+AmpAxis CountAmpl(bool volts, VerticalUnit ShowVertical, float VoltRange, float VertRange,
+                  const std::string& unitText) {
     AmpAxis a;
-    if (IsSht) {
-        a.AmpDiv = TekVoltPerDiv;
-        for (int i = 0; i <= 4; ++i) a.labels[i] = FormatNum(static_cast<float>(4 - i) * a.AmpDiv, "0.0");
+    auto voltLabels = [&a] {
+        for (int i = 0; i <= 4; ++i) a.labels[i] = FormatNum(static_cast<float>(4 - i) * a.AmpDiv, "0.00");
         for (int j = 0; j <= 4; ++j) a.labels[4 + j] = FormatNum(-(static_cast<float>(j) * a.AmpDiv), "0.00");
-    }
-    if (ShowVertical == VerticalUnit::Volt) {
-        if (!IsSht) {
-            a.AmpDiv = VoltRange / 8;
-            for (int i = 0; i <= 4; ++i) a.labels[i] = FormatNum(static_cast<float>(4 - i) * a.AmpDiv, "0.00");
-            for (int j = 0; j <= 4; ++j)
-                a.labels[4 + j] = FormatNum(-(static_cast<float>(j) * a.AmpDiv), "0.00");
-        }
+    };
+    if (volts) {
+        a.AmpDiv = VertRange / 4;
+        voltLabels();
         a.setsRefDel = true;
-    }
-    if (ShowVertical == VerticalUnit::Bits) {
+    } else if (ShowVertical == VerticalUnit::Volt) {
+        a.AmpDiv = VoltRange / 8;
+        voltLabels();
+        a.setsRefDel = true;
+    } else if (ShowVertical == VerticalUnit::Bits) {
         a.AmpDiv = VertRange / 4;
         for (int i = 0; i <= 4; ++i) a.labels[i] = truncText(VertRange - static_cast<float>(i) * a.AmpDiv);
         // Each label names the amplitude of its line, below the middle as above it.

@@ -39,8 +39,10 @@ struct AmpAxis {
     std::array<std::string, 9> labels;
     std::string caption;            // "1 Volt /Div"
 };
-AmpAxis CountAmpl(bool IsSht, float TekVoltPerDiv, VerticalUnit ShowVertical, float VoltRange,
-                  float VertRange, const std::string& unitText);
+// Samples in volts (`volts`) show the volts of the range drawn, VertRange at the top edge, in
+// either unit: VertRange / 4 a division, labelled as in Volt mode.
+AmpAxis CountAmpl(bool volts, VerticalUnit ShowVertical, float VoltRange, float VertRange,
+                  const std::string& unitText);
 // The nine labels from the stored amplitude per division alone; none for a unit code other
 // than 1 and 2.
 std::optional<std::array<std::string, 9>> CountNewAmp(float RefDel, VerticalUnit ShowVertical);

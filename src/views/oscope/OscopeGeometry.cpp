@@ -40,17 +40,17 @@ Decimation Decimate(float GraphW, int32_t Sp_Samples, int32_t ZoomSamples) {
     return d;
 }
 
-Units UnitsOf(VerticalUnit ShowVertical, bool IsSht, float VoltRange, float VertRange, const Units& previous) {
+Units UnitsOf(VerticalUnit ShowVertical, bool volts, float VoltRange, float VertRange, const Units& previous) {
     Units u = previous;
     if (ShowVertical == VerticalUnit::Volt) {
-        if (!IsSht) u.VoltFactor = static_cast<float>(SafeDiv(VoltRange / 2, VertRange));
+        if (!volts) u.VoltFactor = static_cast<float>(SafeDiv(VoltRange / 2, VertRange));
         u.unitText = "Volt";
     }
     if (ShowVertical == VerticalUnit::Bits) {
         u.VoltFactor = 1;
         u.unitText = "Bits";
     }
-    if (IsSht) {
+    if (volts) {
         u.VoltFactor = 1;
         u.unitText = "Volt";
     }

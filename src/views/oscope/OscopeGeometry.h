@@ -72,8 +72,10 @@ struct Units {
     float VoltFactor = 1;
     std::string unitText;           // "Volt" or "Bits"
 };
-// A unit code other than 1 and 2 keeps the previous units.
-Units UnitsOf(VerticalUnit ShowVertical, bool IsSht, float VoltRange, float VertRange, const Units& previous);
+// `volts`: the samples are volts already (waveform sheets, CSV tables; SamplesInVolts): they
+// read in volts as they are, whatever the unit code. A unit code other than 1 and 2 keeps the
+// previous units.
+Units UnitsOf(VerticalUnit ShowVertical, bool volts, float VoltRange, float VertRange, const Units& previous);
 
 // The grid and its labels for a laid-out plot.
 struct Grid {

@@ -111,7 +111,8 @@ void frmTime::Form_Load() {
         c.ws.TimeZoom = kFalse;
         c.ws.OsOpen = kTrue;
         c.ws.AnalysOn = kFalse;
-        c.ws.VoltRange = c.st.Reference;
+        // Samples in volts: the eight divisions span twice the volts drawn at the top edge.
+        c.ws.VoltRange = SamplesInVolts(c.ds) ? 2.0f * c.ds.VertRange : c.st.Reference;
         for (int i = 0; i <= 3; ++i) lblSText_[static_cast<size_t>(i)]->move(-100, lblSText_[static_cast<size_t>(i)]->y());
         setUnits();
         txtText_ = units_.unitText;
@@ -228,7 +229,7 @@ void frmTime::placeLabels() {
 
 void frmTime::setUnits() {
     const auto& c = cs();
-    units_ = UnitsOf(c.st.ShowVertical, c.ds.IsSht != 0, c.ws.VoltRange, c.ds.VertRange, units_);
+    units_ = UnitsOf(c.st.ShowVertical, SamplesInVolts(c.ds), c.ws.VoltRange, c.ds.VertRange, units_);
 }
 
 void frmTime::verticalCaption() {
@@ -241,8 +242,8 @@ void frmTime::CountAmpl() {
     // The unit may have changed since the window last set it (the vertical scale dialog puts
     // waveform sheets and CSV data into volts).
     setUnits();
-    amp_ = oscope::CountAmpl(c.ds.IsSht != 0, c.ds.TekVoltPerDiv, c.st.ShowVertical, c.ws.VoltRange,
-                             c.ds.VertRange, units_.unitText);
+    amp_ = oscope::CountAmpl(SamplesInVolts(c.ds), c.st.ShowVertical, c.ws.VoltRange, c.ds.VertRange,
+                             units_.unitText);
     if (amp_.setsRefDel) c.st.RefDel = amp_.AmpDiv;
     for (int i = 0; i <= 8; ++i) {
         QLabel* l = lblY_[static_cast<size_t>(i)];
@@ -578,8 +579,8 @@ void frmTime::buildRefs() {
         if (refOn(slot) != kTrue) continue;
         const RefTrace r = refTrace(slot);
         float& scale = refScale_[static_cast<size_t>(slot - 1)];
-        scale = RefScale(r, c.ds.VertRange, c.ds.FullScale, c.st.ShowVertical, c.ws.VoltRange, c.st.Reference,
-                         c.ws.BitsRange);
+        scale = RefScale(r, c.ds.VertRange, c.ds.FullScale, c.st.ShowVertical, c.ws.VoltRange,
+                         VoltsOfFullRange(c.ds, c.st.Reference), c.ws.BitsRange);
         auto pts = CreateRefPoints(r, c.ws.TimeSpan, p, scale);
         if (!pts) {
             // This slot cannot be laid over the window; the other one still is.

@@ -72,7 +72,7 @@ void dlgYscale::Form_Load() {
         move(OverPlot(QRect(plot->mapToGlobal(QPoint(0, 0)), plot->size()), width()));
     }
     // Waveform sheets and CSV data are scaled in volts.
-    if ((c.ds.IsSht != 0 || c.ds.IsCsv != 0) && c.st.ShowVertical != VerticalUnit::Volt) {
+    if (SamplesInVolts(c.ds) && c.st.ShowVertical != VerticalUnit::Volt) {
         c.st.ShowVertical = VerticalUnit::Volt;
         unitSwitched_ = true;
     }
@@ -102,7 +102,7 @@ void dlgYscale::redrawOscope(bool setUpAgain) {
 bool dlgYscale::Apply() {
     const auto& c = cs();
     const ScaleApplied r = ApplyVertScale(txtRefTime_->text().toStdString(), c.st.ShowVertical, c.ds.FullScale,
-                                          c.st.Reference, inForce());
+                                          VoltsOfFullRange(c.ds, c.st.Reference), inForce());
     if (!r.scale) {
         platform::MsgBox(r.refusal, platform::kMsgTitle, platform::MsgIcon::Critical);
         return false;

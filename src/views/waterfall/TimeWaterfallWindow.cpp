@@ -39,8 +39,7 @@ void frmBscan_Time::layoutKind() {
 void frmBscan_Time::UppdateTime_w() {
     auto& c = cs();
     TimeLegendInput in;
-    in.IsSht = c.ds.IsSht != 0;
-    in.TekVoltPerDiv = c.ds.TekVoltPerDiv;
+    in.volts = SamplesInVolts(c.ds);
     in.ShowVertical = c.st.ShowVertical;
     in.VoltRange = c.ws.VoltRange;
     in.VertRange = c.ds.VertRange;
@@ -105,14 +104,19 @@ std::string frmBscan_Time::ampAt(int32_t position, float x) {
     WindowBScanTime();
     const int32_t k = CursorSampleOf(x, N, layout_.plotWidth);
     if (k >= N) return {};
-    return AmpReadout(b.CursorTrace[size_t(k) - 1], c.st.ShowVertical, c.ws.VoltRange, c.ds.FullScale);
+    // Samples in volts read as they are: their full range of 2 FullScale units is 2 FullScale volts.
+    const float volts = SamplesInVolts(c.ds) ? 2.0f * c.ds.FullScale : c.ws.VoltRange;
+    return AmpReadout(b.CursorTrace[size_t(k) - 1], c.st.ShowVertical, volts, c.ds.FullScale);
 }
 
 frmBscan_Time::~frmBscan_Time() {
     if (instance() == this) instance() = nullptr;
 }
 
-void frmBscan_Time::loadKind() { cs().ws.VoltRange = cs().st.Reference; }
+void frmBscan_Time::loadKind() {
+    auto& c = cs();
+    c.ws.VoltRange = SamplesInVolts(c.ds) ? 2.0f * c.ds.VertRange : c.st.Reference;
+}
 
 void frmBscan_Time::unloadKind() {
     if (instance() == this) instance() = nullptr;

@@ -47,9 +47,11 @@ TimeXAxis DrawTimeX(const Layout& l, int32_t Sp_Samples, double SampleRate, doub
 
 TimeLegend UppdateTime_w(const Layout& l, const TimeLegendInput& in, double labelHeight, const TextWidth& width) {
     TimeLegend g;
-    const std::string unitText = in.ShowVertical == VerticalUnit::Volt ? "Volt" : in.ShowVertical == VerticalUnit::Bits ? "Bits" : "";
+    const std::string unitText = in.volts || in.ShowVertical == VerticalUnit::Volt ? "Volt"
+                                 : in.ShowVertical == VerticalUnit::Bits                 ? "Bits"
+                                                                                         : "";
     const views::AmpAxis a =
-        views::CountAmpl(in.IsSht, in.TekVoltPerDiv, in.ShowVertical, in.VoltRange, in.VertRange, unitText);
+        views::CountAmpl(in.volts, in.ShowVertical, in.VoltRange, in.VertRange, unitText);
     g.unit = unitText;
     g.LegendDiv = a.AmpDiv;
     g.setsRefDel = a.setsRefDel;

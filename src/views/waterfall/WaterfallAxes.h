@@ -58,8 +58,7 @@ struct TimeLegend {
     bool setsRefDel = false;             // Volt mode and waveform sheets: RefDel := LegendDiv
 };
 struct TimeLegendInput {
-    bool IsSht = false;
-    float TekVoltPerDiv = 0;
+    bool volts = false;                  // SamplesInVolts
     VerticalUnit ShowVertical = VerticalUnit::Volt;
     float VoltRange = 0, VertRange = 0;
 };

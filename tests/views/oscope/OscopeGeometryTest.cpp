@@ -96,37 +96,37 @@ TEST(OscopeTimeAxis, LabelsCaptionAndRange) {
 
 TEST(OscopeAmplitude, LabelsInBitsAndVolts) {
     struct C {
-        bool sht; float tek; VerticalUnit show; float voltRange, vertRange; const char* unit;
+        bool volts; VerticalUnit show; float voltRange, vertRange; const char* unit;
         std::array<const char*, 9> labels; const char* caption; float ampDiv; bool refDel;
     };
     for (const C& c : {
              // In bits each label names the amplitude of its line, below zero as above it.
-             C{false, 0, Bits, 1, 100, "Bits", {"100", "75", "50", "25", "0", "-25", "-50", "-75", "-100"},
+             C{false, Bits, 1, 100, "Bits", {"100", "75", "50", "25", "0", "-25", "-50", "-75", "-100"},
                "25 Bits /Div", 25, false},
-             C{false, 0, Bits, 1, 32767, "Bits", {"32767", "24575", "16383", "8191", "0", "-8191", "-16383", "-24575", "-32767"},
+             C{false, Bits, 1, 32767, "Bits", {"32767", "24575", "16383", "8191", "0", "-8191", "-16383", "-24575", "-32767"},
                "8191 Bits /Div", 8191.75f, false},
              // 4096 bits a division, typed into the vertical scale dialog.
-             C{false, 0, Bits, 1, 16384, "Bits", {"16384", "12288", "8192", "4096", "0", "-4096", "-8192", "-12288", "-16384"},
+             C{false, Bits, 1, 16384, "Bits", {"16384", "12288", "8192", "4096", "0", "-4096", "-8192", "-12288", "-16384"},
                "4096 Bits /Div", 4096, false},
-             C{false, 0, Volt, 8, 100, "Volt", {"4.00", "3.00", "2.00", "1.00", "0.00", "-1.00", "-2.00", "-3.00", "-4.00"},
+             C{false, Volt, 8, 100, "Volt", {"4.00", "3.00", "2.00", "1.00", "0.00", "-1.00", "-2.00", "-3.00", "-4.00"},
                "1 Volt /Div", 1, true},
-             C{false, 0, Volt, 5, 100, "Volt", {"2.50", "1.88", "1.25", "0.63", "0.00", "-0.63", "-1.25", "-1.88", "-2.50"},
+             C{false, Volt, 5, 100, "Volt", {"2.50", "1.88", "1.25", "0.63", "0.00", "-0.63", "-1.25", "-1.88", "-2.50"},
                "0.63 Volt /Div", 0.625f, true},
-             // A waveform sheet reads its own volts per division; in Bits mode it shows bits
-             // under the unit text "Volt".
-             C{true, 0.5f, Volt, 8, 100, "Volt", {"2.0", "1.5", "1.0", "0.5", "0.00", "-0.50", "-1.00", "-1.50", "-2.00"},
-               "0.5 Volt /Div", 0.5f, true},
-             C{true, 0.5f, Bits, 8, 100, "Volt", {"100", "75", "50", "25", "0", "-25", "-50", "-75", "-100"},
-               "25 Volt /Div", 25, false},
+             // Samples in volts (a waveform sheet, a CSV table) show the volts drawn, in either
+             // unit: a 2 V sine on a range of 10 V at the top edge, 2.5 V a division.
+             C{true, Volt, 8, 10, "Volt", {"10.00", "7.50", "5.00", "2.50", "0.00", "-2.50", "-5.00", "-7.50", "-10.00"},
+               "2.5 Volt /Div", 2.5f, true},
+             C{true, Bits, 8, 100, "Volt", {"100.00", "75.00", "50.00", "25.00", "0.00", "-25.00", "-50.00", "-75.00", "-100.00"},
+               "25 Volt /Div", 25, true},
          }) {
-        AmpAxis a = CountAmpl(c.sht, c.tek, c.show, c.voltRange, c.vertRange, c.unit);
+        AmpAxis a = CountAmpl(c.volts, c.show, c.voltRange, c.vertRange, c.unit);
         for (int i = 0; i <= 8; ++i) EXPECT_EQ(a.labels[i], c.labels[i]) << c.caption << " label " << i;
         EXPECT_EQ(a.caption, c.caption);
         EXPECT_FLOAT_EQ(a.AmpDiv, c.ampDiv) << c.caption;
         EXPECT_EQ(a.setsRefDel, c.refDel) << c.caption;
     }
     // A vertical range of 0 gives zeros, no fault.
-    AmpAxis z = CountAmpl(false, 0, Bits, 1, 0, "Bits");
+    AmpAxis z = CountAmpl(false, Bits, 1, 0, "Bits");
     EXPECT_EQ(z.labels[0], "0");
     EXPECT_EQ(z.caption, "0 Bits /Div");
 
@@ -210,8 +210,8 @@ TEST(OscopeGrid, NoLabelStandsOverAnotherOrOverTheCaption) {
                                          {300, 400}, {250, 300}, {200, 180}, {1920, 140}};
     const double h = QFontMetricsF(views::viewFont(9)).height();
     const TimeAxis audio = CountTime(1024, 44100), slow = CountTime(65536, 1000);
-    const AmpAxis bits = CountAmpl(false, 0, Bits, 1, 32767, "Bits");
-    const AmpAxis volts = CountAmpl(false, 0, Volt, 8, 32767, "Volt");
+    const AmpAxis bits = CountAmpl(false, Bits, 1, 32767, "Bits");
+    const AmpAxis volts = CountAmpl(false, Volt, 8, 32767, "Volt");
     for (const auto& [W, H] : sizes)
         for (const AmpAxis* amp : {&bits, &volts})
             for (const TimeAxis* time : {&audio, &slow}) {

@@ -118,9 +118,10 @@ TEST(WaterfallAxes, TimeLegendBesideTheBar) {
         bool refDel;
     };
     const Case cases[] = {
-        {"volts", {false, 0, VerticalUnit::Volt, 2.0f, 32767}, "Volt", {"1.00", "0.75", "0.50", "0.25", "0.00", "-0.25", "-0.50", "-0.75", "-1.00"}, 0.25f, true},
-        {"bits", {false, 0, VerticalUnit::Bits, 2.0f, 400}, "Bits", {"400", "300", "200", "100", "0", "-100", "-200", "-300", "-400"}, 100, false},
-        {"waveform sheet", {true, 0.5f, VerticalUnit::Volt, 2.0f, 400}, "Volt", {"2.0", "1.5", "1.0", "0.5", "0.00", "-0.50", "-1.00", "-1.50", "-2.00"}, 0.5f, true},
+        {"volts", {false, VerticalUnit::Volt, 2.0f, 32767}, "Volt", {"1.00", "0.75", "0.50", "0.25", "0.00", "-0.25", "-0.50", "-0.75", "-1.00"}, 0.25f, true},
+        {"bits", {false, VerticalUnit::Bits, 2.0f, 400}, "Bits", {"400", "300", "200", "100", "0", "-100", "-200", "-300", "-400"}, 100, false},
+        // Samples in volts: the volts drawn, 400 V at the top edge.
+        {"samples in volts", {true, VerticalUnit::Bits, 2.0f, 400}, "Volt", {"400.00", "300.00", "200.00", "100.00", "0.00", "-100.00", "-200.00", "-300.00", "-400.00"}, 100, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -142,7 +142,7 @@ TEST_F(EngineTest, MagnitudesAgreeWithTheExactTransformWithinSinglePrecision) {
         std::vector<std::complex<double>> root(static_cast<size_t>(n));
         for (int j = 0; j < n; ++j) root[size_t(j)] = std::polar(1.0, -2.0 * M_PI * j / n);
         std::vector<double> x(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) x[size_t(i)] = double(samples[size_t(i)] * WindowWeight(hann, n, i + 1, 1));
+        for (int i = 0; i < n; ++i) x[size_t(i)] = double(samples[size_t(i)] * WindowWeight(WindowFunction(hann), n, i + 1, 1));
         std::vector<double> exact(static_cast<size_t>(n / 2));
         double size = 0;
         for (int k = 0; k < n; ++k) {

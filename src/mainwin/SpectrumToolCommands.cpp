@@ -53,7 +53,7 @@ void levelOn(MainWindow& w, const char* refusal, bool button) {
         return;
     }
     if (!button) w.setMenuChecked(Menu::mnuLevel, true);
-    spectrum::ShowLevelDialog();
+    spectrum::ShowLevelDialog(spectrum::spectrumWindow());
 }
 
 // Span ends from the toolbar: autotune's span, the markers and the dialog go with it.
@@ -79,7 +79,7 @@ void spanOnByButton(MainWindow& w) {
     }
     noMarkers();
     c.ws.BredOn = kFalse;
-    spectrum::ShowSpanDialog();
+    spectrum::ShowSpanDialog(spectrum::spectrumWindow());
     w.setMenuChecked(Menu::mnuSpan, true);
 }
 
@@ -89,11 +89,11 @@ void installSpectrumToolCommands(MainWindow& w) {
     // ---- Level ----
     w.onCommand(Menu::mnuLevel, [&w] {
         if (!w.menuChecked(Menu::mnuLevel)) levelOn(w, "Function not available in Linear Y scale mode", false);
-        else spectrum::LevelOff();
+        else spectrum::LevelOff(spectrum::spectrumWindow());
     });
     w.onCommand(Button::Level, [&w] {
         if (w.tbPressed(Button::Level)) levelOn(w, "This function can't be use for Linear Y scale", true);
-        else spectrum::LevelOff();
+        else spectrum::LevelOff(spectrum::spectrumWindow());
     });
     w.keepAnswer(notices().LevelSwitched.answer([&w](bool on) {
         w.setTbPressed(Button::Level, on);
@@ -146,7 +146,7 @@ void installSpectrumToolCommands(MainWindow& w) {
             w.setMenuChecked(Menu::mnuSpan, false);
         } else {
             noMarkers();
-            spectrum::ShowSpanDialog();
+            spectrum::ShowSpanDialog(spectrum::spectrumWindow());
             w.pressTb(Button::Span);
             w.setMenuChecked(Menu::mnuSpan, true);
         }

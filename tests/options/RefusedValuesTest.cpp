@@ -14,6 +14,7 @@
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "engine/TraceStep.h"
 #include "options/OptionsDialog.h"
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
@@ -39,7 +40,7 @@ protected:
         workFile().close();
         test::WritePaletteSlots(folder.path());
         ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), 4, 2048, 20480, test::sineAtBins(2048)));
-        ASSERT_TRUE(FyllSpData());
+        ASSERT_TRUE(Recompute(StepKind::None));
         cs().ws.SpOpen = kTrue;
         cs().ws.ActiveView = View::Spectrum;
     }
@@ -93,7 +94,7 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
     };
     const auto span = [](const char* centre, const char* width) {
         return [=] {
-            spectrum::ZenterFr d(nullptr);
+            spectrum::ZenterFr d(nullptr, spectrum::spectrumWindow());
             d.txtCenter->setText(centre);
             d.txtSp->setText(width);
             d.Combo1->setCurrentText("Hz");

@@ -426,6 +426,10 @@ void frmFFT_A::FollowStep(const StepReport& s) {
         if (c.ws.ResizeDone == kFalse) Resized();
         takeSettings();
         return;
+    case StepKind::References:
+        if (!s.concerns(View::Spectrum)) break;
+        followReferences(s);
+        return;
     case StepKind::Gain:
     case StepKind::None: break;
     }
@@ -436,6 +440,20 @@ void frmFFT_A::FollowStep(const StepReport& s) {
     if (draw) Draw_s();
     // The level line keeps its level on the new range.
     if (range && c.ws.LevelOn == kTrue) VisaDb();
+}
+
+// The reference slots changed in the reference dialog or the menu.
+void frmFFT_A::followReferences(const StepReport& s) {
+    auto& c = cs();
+    if (s.refsChanged(RefShown)) refs_->Draw_ref();
+    if (s.refsChanged(RefSpanLists)) refs_->Draw_refspan_nu();
+    // New lists are drawn as they are built (ReferenceListsBuilt).
+    if (s.refsChanged(RefBuilt)) {
+        if (c.sp.SpanMode != kFalse) GenDrawSpan_Ref();
+        else GenDraw_Ref();
+    }
+    if (s.refsChanged(RefHidden)) DrawGrid();
+    if (s.refsChanged(RefColour) || s.refsChanged(RefHidden)) Draw_s();
 }
 
 void frmFFT_A::FollowPlayer(tq::PlayerAct a) {

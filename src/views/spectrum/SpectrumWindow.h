@@ -169,6 +169,7 @@ private:
     // How this window follows a computed step and what the player does.
     void FollowStep(const StepReport& s);
     void takeSettings();
+    void followReferences(const StepReport& s);
     void FollowPlayer(tq::PlayerAct a);
     void scaleValues();
     void verticalCaption(const std::string& text);

@@ -188,7 +188,7 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
     auto& c = cs();
     c.st.PlotRange = 100;
     w->FromSettings();
-    ShowLevelDialog();
+    ShowLevelDialog(w);
     dlgdB* d = levelDialog();
     ASSERT_NE(d, nullptr);
     // Apply with an empty box does nothing.
@@ -236,14 +236,14 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
     EXPECT_FLOAT_EQ(c.ws.LevelDb, -100);
 
     // Cancel removes line and labels; closing without a level leaves the toggle off.
-    ShowLevelDialog();
+    ShowLevelDialog(w);
     levelDialog()->Cancel();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(c.ws.LevelOn, kFalse);
     EXPECT_EQ(c.ws.LevelDb, 0.0f);
     EXPECT_FALSE(w->lbldbS()->isVisible());
     EXPECT_FALSE(levelSwitches.back());
-    ShowLevelDialog();
+    ShowLevelDialog(w);
     levelDialog()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(levelSwitches.back());
@@ -252,7 +252,7 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
     c.ws.LevelOn = kTrue;
     c.ws.LevelDb = -40;
     w->VisaDb();
-    ShowLevelDialog();
+    ShowLevelDialog(w);
     levelSwitches.clear();
     levelDialog()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -543,7 +543,7 @@ TEST_F(SpectrumToolsWindowTest, MarkersInTheSpanAndOnTheLogarithmicAxisKeepTheir
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
     auto& c = cs();
-    ShowSpanDialog();
+    ShowSpanDialog(w);
     ZenterFr* d = spanDialog();
     ASSERT_NE(d, nullptr);
     d->txtCenter->setText("30");
@@ -572,7 +572,7 @@ TEST_F(SpectrumToolsWindowTest, SpanDialogTakesWholeBandsOnly) {
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
     auto& c = cs();
-    ShowSpanDialog();
+    ShowSpanDialog(w);
     ZenterFr* d = spanDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), "Span setup");
@@ -601,7 +601,7 @@ TEST_F(SpectrumToolsWindowTest, SpanDialogTakesWholeBandsOnly) {
     EXPECT_EQ(w->lblX(1)->text(), "496.39");
     EXPECT_EQ(w->CurvePoints().back().x, w->layout().PlotWidth);
     // Cancel shows the whole axis again.
-    ShowSpanDialog();
+    ShowSpanDialog(w);
     spanDialog()->Cancel();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(c.sp.SpanMode, kFalse);

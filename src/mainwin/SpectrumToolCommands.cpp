@@ -14,6 +14,8 @@
 #include "views/spectrum/SpanDialog.h"
 #include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/LevelDialog.h"
+#include "views/spectrum/SpectrumMarkerSet.h"
+#include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
@@ -103,10 +105,10 @@ void installSpectrumToolCommands(MainWindow& w) {
     // ---- Markers ----
     w.onCommand(Menu::mnuMarkers, [&w] {
         if (w.menuChecked(Menu::mnuMarkers)) spectrum::NoMarkers();
-        else spectrum::MarkersOn();
+        else spectrum::MarkersOn(spectrum::spectrumWindow());
     });
     w.onCommand(Button::Markers, [&w] {
-        if (w.tbPressed(Button::Markers)) spectrum::MarkersOn();
+        if (w.tbPressed(Button::Markers)) spectrum::MarkersOn(spectrum::spectrumWindow());
         else spectrum::NoMarkers();
     });
     w.keepAnswer(notices().MarkersSwitched.answer([&w](bool on) {
@@ -114,13 +116,13 @@ void installSpectrumToolCommands(MainWindow& w) {
         w.setMenuChecked(Menu::mnuMarkers, on);
     }));
     w.onCommand(Menu::mnMM, [] {
-        if (frmFFT_A* s = spectrumWin()) s->MarkerModeOn();
+        if (frmFFT_A* s = spectrumWin()) s->markerSet().MarkerModeOn();
     });
     w.onCommand(Menu::mnuPopUp, [] {
-        if (frmFFT_A* s = spectrumWin()) s->ExitMarkerMode();
+        if (frmFFT_A* s = spectrumWin()) s->markerSet().ExitMarkerMode();
     });
     w.onCommand(Menu::mnuDM, [] {
-        if (frmFFT_A* s = spectrumWin()) s->DeleteMarker();
+        if (frmFFT_A* s = spectrumWin()) s->markerSet().DeleteMarker();
     });
     // The popups open centred on the mouse; once the plot's has closed, "Marker Mode" is
     // offered only while fewer than 20 markers stand.
@@ -172,7 +174,7 @@ void installSpectrumToolCommands(MainWindow& w) {
         if (frmFFT_A* s = spectrumWin()) {
             s->DrawGrid();
             s->Draw_s();
-            if (c.ws.LevelOn == kTrue) s->VisaDb();
+            if (c.ws.LevelOn == kTrue) s->levelLine().VisaDb();
             s->ShowCaption();
         }
     });

@@ -12,6 +12,7 @@
 #include "views/common/ToolDialog.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
+#include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
@@ -68,7 +69,7 @@ bool dlgdB::take(double level) {
     }
     ws.LevelOn = kTrue;
     ws.LevelDb = static_cast<float>(level);
-    if (w) w->VisaDb();
+    if (w) w->levelLine().VisaDb();
     notices().LevelSwitched(true);
     LevelApplied_ = true;
     return true;
@@ -93,7 +94,7 @@ void dlgdB::OK() {
 void dlgdB::Cancel() {
     auto& ws = cs().ws;
     ws.LevelOn = kFalse;
-    if (view_) view_->HideLevel();
+    if (view_) view_->levelLine().HideLevel();
     ws.LevelDb = 0;
     notices().LevelSwitched(false);
     close();
@@ -124,7 +125,7 @@ void ShowLevelDialog(frmFFT_A* view) {
 }
 
 void LevelOff(frmFFT_A* view) {
-    if (view) view->HideLevel();
+    if (view) view->levelLine().HideLevel();
     cs().ws.LevelOn = kFalse;
     notices().LevelSwitched(false);
 }

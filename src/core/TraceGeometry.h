@@ -57,6 +57,18 @@ enum class StepKind : uint8_t {
               // views named in `views` take them and draw anew; the others follow the trace
     Reload,   // every open view starts again after new axes, a new transform length or new
               // display settings: its scales, its bar on the position reached, its drawing
+    References, // the reference slots of the view named in `views` changed (RefChange): that
+                // view draws them; the others follow the trace
+};
+
+// What changed in a view's reference slots (bits of StepReport::refs), and what the view does.
+enum RefChange : uint8_t {
+    RefShown = 1,     // slots shown or hidden, their data as they were: the Spectrum's reference
+                      // plot drawn anew, the O-scope's and the Phase window's grid and curves
+    RefSpanLists = 2, // a slot hidden while a span is shown: the Spectrum's span lists anew
+    RefBuilt = 4,     // slots set, loaded or confirmed: their curves built from their data and drawn
+    RefColour = 8,    // a slot's colour: the curves drawn again in it
+    RefHidden = 16,   // every slot hidden from the menu: the plot's grid and curve drawn anew
 };
 
 // A set of views, one bit for each.
@@ -69,7 +81,9 @@ struct StepReport {
     bool followRange = false;    // Filter: the amplitude range follows the processed spectrum
     uint8_t views = 0;           // Settings: the views whose settings were applied (ViewBit)
     bool newScale = false;       // Settings of the O-scope: its amplitude labels from a new scale
+    uint8_t refs = 0;            // References: what changed (RefChange)
     bool concerns(View v) const { return (views & ViewBit(v)) != 0; }
+    bool refsChanged(RefChange r) const { return (refs & r) != 0; }
     // The position changed: the open waterfall adds a row for it.
     bool moved() const { return from != to; }
 };

@@ -34,6 +34,16 @@ bool Recompute(StepKind kind, uint8_t views, bool newScale) {
     return compute(StepReport{kind, now, now, false, views, newScale});
 }
 
+bool ReferencesChanged(View view, uint8_t change) {
+    const WindowState& w = cs().ws;
+    const Flag open = view == View::Oscope ? w.OsOpen : view == View::Phase ? w.PhOpen : w.SpOpen;
+    if (open == kFalse) return false;   // nobody to draw them
+    const int32_t now = cs().ct.CurTrace;
+    StepReport r{StepKind::References, now, now, false, ViewBit(view)};
+    r.refs = change;
+    return compute(r);
+}
+
 bool Reload(int32_t to) {
     CommonSettings& c = cs();
     Spectrum& sp = c.sp;

@@ -30,6 +30,11 @@ bool Recompute(StepKind kind, bool followRange = false);
 // computation. `newScale`: see StepReport.
 bool Recompute(StepKind kind, uint8_t views, bool newScale = false);
 
+// The position on show computed anew after the reference slots of `view` changed (kind
+// References, `change` a set of RefChange): that view draws them, the others follow the trace.
+// Nothing is computed while that view is not open.
+bool ReferencesChanged(View view, uint8_t change);
+
 // The reload: the time buffers made anew (Sp_Samples + 1 zeros), the current position moved to
 // `to` under the rules of a move by hand, the trace computed, and the held maxima made anew for
 // the bins just computed (HoldBins + 1 zeros). Every open view answers with its full start

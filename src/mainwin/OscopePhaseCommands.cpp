@@ -140,7 +140,7 @@ void installOscopePhaseCommands(MainWindow& w) {
     w.onCommand(Button::Flip, [&w] { setFlipped(w, w.tbPressed(Button::Flip)); });
 
     // View > Vertical Zoom and its button: the vertical scale dialog.
-    w.onCommand(Menu::mnuVertZoom, [&w] { oscope::ShowVertScale(&w); });
+    w.onCommand(Menu::mnuVertZoom, [&w] { oscope::ShowVertScale(&w, oscope::oscopeWindow()); });
 }
 
 } // namespace tq

@@ -6,7 +6,9 @@
 #include "core/Notices.h"
 #include "engine/Measurements.h"
 #include "mainwin/MainWindow.h"
+#include "views/common/PlotCanvas.h"
 #include "views/oscope/GainDialog.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/waterfall/TimeWaterfallWindow.h"
 #include "views/spectrum/AutotuneDialog.h"
 #include "views/spectrum/MarkerListDialog.h"
@@ -118,7 +120,8 @@ void installProcessingCommands(MainWindow& w) {
     });
     w.onCommand(Menu::mnuGain, [&w] {
         waterfall::frmBscan_Time* tw = cs().ws.BscanTimeOpen == kTrue ? waterfall::timeWaterfall() : nullptr;
-        oscope::ShowGain(&w, tw ? tw->picOriginal() : nullptr);
+        oscope::frmTime* o = oscope::oscopeWindow();
+        oscope::ShowGain(&w, o ? o->picGraph() : nullptr, tw ? tw->picOriginal() : nullptr);
     });
     w.onCommand(Menu::mnuGPR, [&w] { spectrum::ShowGprFilter(&w); });
 

@@ -1,20 +1,17 @@
 #include "mainwin/ReferenceCommands.h"
 
-#include <QMdiSubWindow>
 #include <functional>
 #include <optional>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
+#include "engine/TraceStep.h"
 #include "mainwin/ImportRoad.h"
 #include "mainwin/MainWindow.h"
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "references/RefDialogs.h"
 #include "references/RefStore.h"
-#include "views/oscope/OscopeWindow.h"
-#include "views/phase/PhaseWindow.h"
-#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
 
@@ -26,14 +23,6 @@ Menu menuOf(View v) {
     case View::Phase: return Menu::mnuRefPh;
     default: return Menu::mnuRef;
     }
-}
-
-// A call of the window while it is open.
-template <class W, class F>
-std::function<void()> onWindow(W* (*window)(), F f) {
-    return [window, f] {
-        if (W* w = window()) f(*w);
-    };
 }
 
 // An Edit > Reference toggle: unchecked, it shows its dialog and checks the entry; checked, it
@@ -49,48 +38,23 @@ void toggle(MainWindow& w, Menu m, std::function<void()> show, std::function<voi
 } // namespace
 
 void installReferenceCommands(MainWindow& w) {
-    refs::RefViewCalls& v = refs::refViews();
-    using spectrum::frmFFT_A;
-    using oscope::frmTime;
-    using phase::frmFasa;
-    v = refs::RefViewCalls{};
-    v.FromSettings = onWindow(spectrum::spectrumWindow, [](frmFFT_A& s) { s.FromSettings(); });
-    v.Draw_ref = onWindow(spectrum::spectrumWindow, [](frmFFT_A& s) { s.Draw_ref(); });
-    v.Draw_refspan_nu = onWindow(spectrum::spectrumWindow, [](frmFFT_A& s) { s.Draw_refspan_nu(); });
-    v.Draw_s = onWindow(spectrum::spectrumWindow, [](frmFFT_A& s) { s.Draw_s(); });
-    v.Time_CreateRef = onWindow(oscope::oscopeWindow, [](frmTime& o) { o.CreateRef(); });
-    v.Time_GridLines = onWindow(oscope::oscopeWindow, [](frmTime& o) { o.GridLines(); });
-    v.Time_Draw = onWindow(oscope::oscopeWindow, [](frmTime& o) { o.Draw(); });
-    v.Fasa_CreateRef = onWindow(phase::phaseWindow, [](frmFasa& p) { p.CreateRef(); });
-    v.Fasa_DrawGrid = onWindow(phase::phaseWindow, [](frmFasa& p) { p.DrawGrid(); });
-    v.Fasa_Draw_s = onWindow(phase::phaseWindow, [](frmFasa& p) { p.Draw_s(); });
     w.keepAnswer(notices().SpectrumScalesChanged.answer([] { refs::ReferenseAktivate(); }));
 
     // The toggles of the Edit > Reference menu.
     toggle(w, Menu::mnuRef, [&w] { refs::ShowRefSpectrum(&w); }, [] {
         auto& sp = cs().sp;
         sp.Ref2On = sp.Ref1On = sp.RefOn = kFalse;
-        if (cs().ws.SpOpen != kFalse)
-            if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
-                s->DrawGrid();
-                s->Draw_s();
-            }
+        if (cs().ws.SpOpen != kFalse) ReferencesChanged(View::Spectrum, RefHidden);
     });
     toggle(w, Menu::mnuRefO, [&w] { refs::ShowRefOscope(&w); }, [] {
         auto& ws = cs().ws;
         ws.Osc1On = ws.Osc2On = ws.OscRefOn = kFalse;
-        if (frmTime* o = oscope::oscopeWindow()) {
-            o->GridLines();
-            o->Draw();
-        }
+        ReferencesChanged(View::Oscope, RefHidden);
     });
     toggle(w, Menu::mnuRefPh, [&w] { refs::ShowRefPhase(&w); }, [] {
         auto& ws = cs().ws;
         ws.Ph2On = ws.Ph1On = ws.PhRefOn = kFalse;
-        if (frmFasa* p = phase::phaseWindow()) {
-            p->DrawGrid();
-            p->Draw_s();
-        }
+        ReferencesChanged(View::Phase, RefHidden);
     });
 
     // The toolbar's Reference buttons open the dialogs and leave the check marks alone; the

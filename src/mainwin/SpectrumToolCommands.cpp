@@ -14,6 +14,8 @@
 #include "views/spectrum/SpanDialog.h"
 #include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/LevelDialog.h"
+#include "views/spectrum/SpectrumMarkerSet.h"
+#include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
@@ -53,7 +55,7 @@ void levelOn(MainWindow& w, const char* refusal, bool button) {
         return;
     }
     if (!button) w.setMenuChecked(Menu::mnuLevel, true);
-    spectrum::ShowLevelDialog();
+    spectrum::ShowLevelDialog(spectrum::spectrumWindow());
 }
 
 // Span ends from the toolbar: autotune's span, the markers and the dialog go with it.
@@ -79,7 +81,7 @@ void spanOnByButton(MainWindow& w) {
     }
     noMarkers();
     c.ws.BredOn = kFalse;
-    spectrum::ShowSpanDialog();
+    spectrum::ShowSpanDialog(spectrum::spectrumWindow());
     w.setMenuChecked(Menu::mnuSpan, true);
 }
 
@@ -89,11 +91,11 @@ void installSpectrumToolCommands(MainWindow& w) {
     // ---- Level ----
     w.onCommand(Menu::mnuLevel, [&w] {
         if (!w.menuChecked(Menu::mnuLevel)) levelOn(w, "Function not available in Linear Y scale mode", false);
-        else spectrum::LevelOff();
+        else spectrum::LevelOff(spectrum::spectrumWindow());
     });
     w.onCommand(Button::Level, [&w] {
         if (w.tbPressed(Button::Level)) levelOn(w, "This function can't be use for Linear Y scale", true);
-        else spectrum::LevelOff();
+        else spectrum::LevelOff(spectrum::spectrumWindow());
     });
     w.keepAnswer(notices().LevelSwitched.answer([&w](bool on) {
         w.setTbPressed(Button::Level, on);
@@ -103,10 +105,10 @@ void installSpectrumToolCommands(MainWindow& w) {
     // ---- Markers ----
     w.onCommand(Menu::mnuMarkers, [&w] {
         if (w.menuChecked(Menu::mnuMarkers)) spectrum::NoMarkers();
-        else spectrum::MarkersOn();
+        else spectrum::MarkersOn(spectrum::spectrumWindow());
     });
     w.onCommand(Button::Markers, [&w] {
-        if (w.tbPressed(Button::Markers)) spectrum::MarkersOn();
+        if (w.tbPressed(Button::Markers)) spectrum::MarkersOn(spectrum::spectrumWindow());
         else spectrum::NoMarkers();
     });
     w.keepAnswer(notices().MarkersSwitched.answer([&w](bool on) {
@@ -114,13 +116,13 @@ void installSpectrumToolCommands(MainWindow& w) {
         w.setMenuChecked(Menu::mnuMarkers, on);
     }));
     w.onCommand(Menu::mnMM, [] {
-        if (frmFFT_A* s = spectrumWin()) s->MarkerModeOn();
+        if (frmFFT_A* s = spectrumWin()) s->markerSet().MarkerModeOn();
     });
     w.onCommand(Menu::mnuPopUp, [] {
-        if (frmFFT_A* s = spectrumWin()) s->ExitMarkerMode();
+        if (frmFFT_A* s = spectrumWin()) s->markerSet().ExitMarkerMode();
     });
     w.onCommand(Menu::mnuDM, [] {
-        if (frmFFT_A* s = spectrumWin()) s->DeleteMarker();
+        if (frmFFT_A* s = spectrumWin()) s->markerSet().DeleteMarker();
     });
     // The popups open centred on the mouse; once the plot's has closed, "Marker Mode" is
     // offered only while fewer than 20 markers stand.
@@ -146,7 +148,7 @@ void installSpectrumToolCommands(MainWindow& w) {
             w.setMenuChecked(Menu::mnuSpan, false);
         } else {
             noMarkers();
-            spectrum::ShowSpanDialog();
+            spectrum::ShowSpanDialog(spectrum::spectrumWindow());
             w.pressTb(Button::Span);
             w.setMenuChecked(Menu::mnuSpan, true);
         }
@@ -172,7 +174,7 @@ void installSpectrumToolCommands(MainWindow& w) {
         if (frmFFT_A* s = spectrumWin()) {
             s->DrawGrid();
             s->Draw_s();
-            if (c.ws.LevelOn == kTrue) s->VisaDb();
+            if (c.ws.LevelOn == kTrue) s->levelLine().VisaDb();
             s->ShowCaption();
         }
     });

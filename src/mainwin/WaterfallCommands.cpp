@@ -10,7 +10,7 @@ void installWaterfallCommands(MainWindow& w) {
     w.onCommand(Menu::mnuBscan, [] { waterfall::ShowWaterfall(); });
     // View > Palette (and the toolbar's Palette button): the chooser while a waterfall is open.
     w.onCommand(Menu::mnuPalettet, [&w] {
-        if (waterfall::openWaterfall()) waterfall::ShowPaletteChooser(&w);
+        if (waterfall::WaterfallWindow* view = waterfall::openWaterfall()) waterfall::ShowPaletteChooser(&w, view);
     });
 }
 

@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "engine/Engine.h"
 #include "engine/SpectrumTools.h"
+#include "engine/TraceStep.h"
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "references/RefStore.h"
@@ -28,10 +29,6 @@ namespace {
 
 constexpr int kTw = 15;   // twips per pixel
 
-
-void call(const std::function<void()>& f) {
-    if (f) f();
-}
 
 Flag flag(bool on) { return on ? kTrue : kFalse; }
 
@@ -89,11 +86,6 @@ std::vector<float> firstValues(const std::vector<float>& v, int32_t count) {
 }
 
 } // namespace
-
-RefViewCalls& refViews() {
-    static RefViewCalls calls;
-    return calls;
-}
 
 std::string PickRefColor(QWidget* main) {
     platform::ColorPickRequest req;
@@ -304,11 +296,6 @@ void dlgRef::RefFromChecks() {
     ReferenseAktivate();
 }
 
-void dlgRef::drawLists() {
-    if (cs().sp.SpanMode != kFalse) GenDrawSpan_Ref();
-    else GenDraw_Ref();
-}
-
 bool dlgRef::ReadRef(int slot) {
     auto& c = cs();
     setChecked(slot, true);
@@ -357,8 +344,8 @@ bool dlgRef::Set() {
     r.Data = c.sp.SpMag;
     setChecked(s, true);
     ReadRef(s);
-    drawLists();
     RefFromChecks();
+    ReferencesChanged(View::Spectrum, RefBuilt);
     notices().ReferencesShown(View::Spectrum, c.sp.Ref1On != kFalse || c.sp.Ref2On != kFalse);
     return true;
 }
@@ -393,13 +380,13 @@ void dlgRef::Delete() {
     const int s = selectedSlot();
     specSlot(s).On = kFalse;
     setChecked(s, false);
-    call(refViews().Draw_ref);
+    ReferencesChanged(View::Spectrum, RefShown);
     KillFile(WorkingFile(RefKind::Spectrum, s));
 }
 
 std::string& dlgRef::slotColor(int slot) { return specSlot(slot).LineColor; }
 
-void dlgRef::colorChanged() { call(refViews().Draw_s); }
+void dlgRef::colorChanged() { ReferencesChanged(View::Spectrum, RefColour); }
 
 void dlgRef::Info(int slot) {
     const SpecSlot r = specSlot(slot);
@@ -412,23 +399,26 @@ void dlgRef::ApplyRef() {
     if (!checked(1) && !checked(2)) {
         sp.Ref1On = sp.Ref2On = kFalse;
         sp.RefOn = kFalse;
-        call(refViews().FromSettings);
+        // The Spectrum window takes its settings again.
+        Recompute(StepKind::Settings, ViewBit(View::Spectrum));
         close();
         return;
     }
+    uint8_t change = 0;
     for (int s = 1; s <= 2; ++s) {
         SpecSlot r = specSlot(s);
         if (checked(s) && r.Valid == kFalse) Message(kMsgInvalid, false);
         if (!checked(s)) {
             r.On = kFalse;
-            if (sp.SpanMode == kFalse) call(refViews().Draw_ref);
-            if (sp.RefOn != kFalse && sp.SpanMode != kFalse) call(refViews().Draw_refspan_nu);
+            if (sp.SpanMode == kFalse) change |= RefShown;
+            if (sp.RefOn != kFalse && sp.SpanMode != kFalse) change |= RefSpanLists;
         }
     }
     if (sp.RefOn != kFalse) {
-        drawLists();
         RefFromChecks();
+        change |= RefBuilt;
     }
+    if (change != 0) ReferencesChanged(View::Spectrum, change);
 }
 
 void dlgRef::OK() {
@@ -489,10 +479,7 @@ void TimeRef::LoadOscRefs() {
     }
 }
 
-void TimeRef::redraw() {
-    call(refViews().Time_GridLines);
-    call(refViews().Time_Draw);
-}
+void TimeRef::redraw() { ReferencesChanged(View::Oscope, RefShown); }
 
 bool TimeRef::Set() {
     const auto& c = cs();
@@ -506,7 +493,7 @@ bool TimeRef::Set() {
     o.On = kTrue;
     o.Valid = kTrue;
     setChecked(s, true);
-    call(refViews().Time_CreateRef);
+    ReferencesChanged(View::Oscope, RefBuilt);
     return true;
 }
 
@@ -537,7 +524,6 @@ void TimeRef::OK() {
     auto& w = cs().ws;
     if (!checked(1) && !checked(2)) {
         w.Osc1On = w.Osc2On = kFalse;
-        redraw();
         w.OscRefOn = kFalse;
     }
     for (int s = 1; s <= 2; ++s)
@@ -551,8 +537,7 @@ void TimeRef::OK() {
         }
         o.On = kTrue;
     }
-    call(refViews().Time_CreateRef);
-    redraw();
+    ReferencesChanged(View::Oscope, RefBuilt);
     close();
 }
 
@@ -626,7 +611,7 @@ bool PhasaRef::Set() {
     p.Valid = kTrue;
     c.ws.PhRefOn = kTrue;
     setChecked(s, true);
-    call(refViews().Fasa_CreateRef);
+    ReferencesChanged(View::Phase, RefBuilt);
     return true;
 }
 
@@ -649,20 +634,19 @@ void PhasaRef::Load() {
     p.On = kTrue;
     p.Valid = kTrue;
     cs().ws.PhRefOn = kTrue;
-    call(refViews().Fasa_CreateRef);
+    ReferencesChanged(View::Phase, RefBuilt);
 }
 
 void PhasaRef::Delete() {
     auto& w = cs().ws;
     hideSelected(w.Ph1On, w.Ph2On, w.PhRefOn);
-    call(refViews().Fasa_DrawGrid);
-    call(refViews().Fasa_Draw_s);
+    ReferencesChanged(View::Phase, RefShown);
 }
 
 std::string& PhasaRef::slotColor(int slot) { return phSlot(slot).Color; }
 
 void PhasaRef::colorChanged() {
-    if (cs().ws.PhRefOn != kFalse) call(refViews().Fasa_Draw_s);
+    if (cs().ws.PhRefOn != kFalse) ReferencesChanged(View::Phase, RefColour);
 }
 
 void PhasaRef::OK() {
@@ -670,8 +654,6 @@ void PhasaRef::OK() {
     if (!checked(1) && !checked(2)) {
         w.Ph1On = w.Ph2On = kFalse;
         w.PhRefOn = kFalse;
-        call(refViews().Fasa_DrawGrid);
-        call(refViews().Fasa_Draw_s);
     }
     for (int s = 1; s <= 2; ++s)
         if (!checked(s)) phSlot(s).On = kFalse;
@@ -686,9 +668,7 @@ void PhasaRef::OK() {
         }
         p.On = kTrue;
     }
-    call(refViews().Fasa_CreateRef);
-    call(refViews().Fasa_DrawGrid);
-    call(refViews().Fasa_Draw_s);
+    ReferencesChanged(View::Phase, RefBuilt);
     close();
 }
 

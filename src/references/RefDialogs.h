@@ -6,7 +6,8 @@
 //   PhasaRef  the Phase window's references (.pnp)
 // Each is modeless, owned by the main window, created on first use and destroyed when closed,
 // and opens over the top right corner of its view's plot. The slots live in the shared state
-// (RefStore.h); the dialogs redraw the views through refViews().
+// (RefStore.h); a change of them is a trace step of kind References (engine/TraceStep), which
+// the view concerned answers by drawing them.
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -30,18 +31,6 @@ namespace tq::refs {
 using views::OverPlot;
 using views::PlotPlace;
 using views::TwipsPoint;
-
-// What the dialogs ask of the view windows. The wiring fills these with the windows'
-// operations; an empty one does nothing (the window is closed, or a test records the call).
-struct RefViewCalls {
-    // Spectrum window.
-    std::function<void()> FromSettings, Draw_ref, Draw_refspan_nu, Draw_s;
-    // O-scope window.
-    std::function<void()> Time_CreateRef, Time_GridLines, Time_Draw;
-    // Phase window.
-    std::function<void()> Fasa_CreateRef, Fasa_DrawGrid, Fasa_Draw_s;
-};
-RefViewCalls& refViews();
 
 // The reference colour picker ("Reference Color"): six swatches, OK and Cancel, shown modal
 // over the plot of the view in front (ActiveView) while that view is open. `main` is the main
@@ -154,7 +143,6 @@ private:
     bool ReadRef(int slot);
     void RefFromChecks();
     void ApplyRef();
-    void drawLists();
 };
 
 // ---- O-scope references -------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "views/spectrum/BandFilterDialog.h"
 #include "views/spectrum/FilterSelectDialog.h"
 #include "views/spectrum/WhiteningDialog.h"
+#include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumWindow.h"
 #include "engine/TraceStep.h"
 
@@ -144,7 +145,7 @@ TEST_F(ProcessingCommandsTest, FilterAndWhiteningMarksFollowTheirDialogs) {
     spectrum::frmFFT_A* s = spectrum::spectrumWindow();
     cs().ws.LevelOn = kTrue;
     cs().ws.LevelDb = -30.0f;
-    s->VisaDb();
+    s->levelLine().VisaDb();
     const int32_t rangeBefore = cs().st.PlotRange;
     onModal<spectrum::dlgBoxFilter>([](spectrum::dlgBoxFilter& d) {
         d.txtHP->setText("50");
@@ -155,9 +156,9 @@ TEST_F(ProcessingCommandsTest, FilterAndWhiteningMarksFollowTheirDialogs) {
     w->clickTb(Button::FFTFilter);
     EXPECT_EQ(sp.BoxFilterOn, -1);
     ASSERT_NE(cs().st.PlotRange, rangeBefore);
-    const QPoint levelAt = s->lbldbS()->pos();
-    s->VisaDb();
-    EXPECT_EQ(s->lbldbS()->pos(), levelAt);
+    const QPoint levelAt = s->levelLine().lbldbS()->pos();
+    s->levelLine().VisaDb();
+    EXPECT_EQ(s->levelLine().lbldbS()->pos(), levelAt);
     EXPECT_TRUE(w->menuChecked(Menu::mnuBCF));
     EXPECT_TRUE(w->tbPressed(Button::FFTFilter));
 

@@ -19,6 +19,7 @@
 #include "support/ViewCanvas.h"
 #include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
+#include "views/spectrum/SpectrumRefPlot.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
@@ -68,13 +69,13 @@ TEST_F(ReferenceCommandsTest, ASpectrumReferenceIsDrawnOverTheCurveUntilTheToggl
     d->cmdSet->click();
     d->OKButton->click();
     EXPECT_TRUE(w->menuChecked(Menu::mnuRef));
-    const std::vector<views::IPoint> before = s->RefPts(1);
+    const std::vector<views::IPoint> before = s->refCurves().RefPts(1);
     ASSERT_FALSE(before.empty());
 
     // Another trace: the live curve moves off the reference's peak, the reference stays and
     // shows where the curve, drawn over it, does not pass.
     s->HS()->setValue(2);
-    EXPECT_EQ(s->RefPts(1), before);
+    EXPECT_EQ(s->refCurves().RefPts(1), before);
     EXPECT_GT(pixelsOf(s->picFFT()->image(), ref1), 100);
 
     w->runCommand(Menu::mnuRef);

@@ -32,6 +32,8 @@
 #include "views/spectrum/SpanDialog.h"
 #include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/LevelDialog.h"
+#include "views/spectrum/SpectrumMarkerSet.h"
+#include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
@@ -121,13 +123,13 @@ TEST_F(SpectrumToolCommandsTest, GridButtonAndAutoscaleRedrawThePlot) {
         ASSERT_GT(columnsWithout(s->picFFT()->image(), line), s->layout().PlotWidth / 4);
         c.ws.LevelOn = kTrue;
         c.ws.LevelDb = -10;
-        s->VisaDb();
+        s->levelLine().VisaDb();
         if (byButton) w->clickTb(Button::Autoscale);
         else w->runCommand(Menu::mnuAutoscale);
         ASSERT_LT(c.sp.FloordB, -20.0f);
         EXPECT_EQ(c.st.PlotRange, 1 - static_cast<int32_t>(Fix(c.sp.FloordB)));
         EXPECT_EQ(columnsWithout(s->picFFT()->image(), line), 0);
-        EXPECT_FLOAT_EQ(s->LevelY(), spectrum::LevelRow(-10, true, c.st.Offset_Log, c.st.PlotRange,
+        EXPECT_FLOAT_EQ(s->levelLine().LevelY(), spectrum::LevelRow(-10, true, c.st.Offset_Log, c.st.PlotRange,
                                                         s->layout().PlotHeight));
     }
 }
@@ -162,12 +164,12 @@ TEST_F(SpectrumToolCommandsTest, LevelFromTheMenuAndTheButton) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(spectrum::levelDialog(), nullptr);
     EXPECT_EQ(c.ws.LevelOn, kTrue);
-    EXPECT_TRUE(s->lbldbS()->isVisible());
+    EXPECT_TRUE(s->levelLine().lbldbS()->isVisible());
     EXPECT_TRUE(w->tbPressed(Button::Level));
     EXPECT_TRUE(w->menuChecked(Menu::mnuLevel));
     w->runCommand(Menu::mnuLevel);
     EXPECT_EQ(c.ws.LevelOn, kFalse);
-    EXPECT_FALSE(s->lbldbS()->isVisible());
+    EXPECT_FALSE(s->levelLine().lbldbS()->isVisible());
     EXPECT_FALSE(w->tbPressed(Button::Level));
     EXPECT_FALSE(w->menuChecked(Menu::mnuLevel));
 
@@ -224,7 +226,7 @@ TEST_F(SpectrumToolCommandsTest, MarkersFromTheMenusTheButtonAndThePopups) {
     w->clickTb(Button::First);
     EXPECT_EQ(c.ws.MarkerMode, kFalse);
     EXPECT_EQ(c.ws.MarkerCount, 2);
-    EXPECT_TRUE(s->overlay()->shapeVisible(s->lnCL(1)));
+    EXPECT_TRUE(s->overlay()->shapeVisible(s->markerSet().lnCL(1)));
 
     // The axis, curve, span and autotune commands remove every marker (their places would
     // mean something else afterwards).
@@ -270,7 +272,7 @@ TEST_F(SpectrumToolCommandsTest, MarkersFromTheMenusTheButtonAndThePopups) {
     EXPECT_EQ(c.ws.MarkersOn, kFalse);
     EXPECT_EQ(c.ws.MarkerCount, 0);
     EXPECT_EQ(spectrum::markerList(), nullptr);
-    EXPECT_FALSE(s->overlay()->shapeVisible(s->lnCL(0)));
+    EXPECT_FALSE(s->overlay()->shapeVisible(s->markerSet().lnCL(0)));
     EXPECT_FALSE(w->menuChecked(Menu::mnuMarkers));
 }
 

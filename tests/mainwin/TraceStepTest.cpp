@@ -13,9 +13,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -288,4 +290,55 @@ TEST(TraceStep, EveryOtherChangeIsOneStepThatEachViewFollowsOnce) {
         EXPECT_EQ(computed, 1);
         EXPECT_EQ(drawsNow() - before, k.draws);
     }
+}
+
+// A reference slot set or cleared in its dialog is one step of kind References: the spectrum is
+// computed once, and the view whose references changed draws once; the others draw nothing.
+TEST(TraceStep, AReferenceSetOrClearedIsOneStepThatItsViewDrawsOnce) {
+    test::MainWindowSession s;
+    importWithEveryView(s, WaterfallKind::Frequency);
+    std::filesystem::create_directories(
+        std::filesystem::path(refs::WorkingFile(refs::RefKind::Spectrum, 1)).parent_path());
+    int computed = 0;
+    std::vector<StepReport> reports;
+    Answer counting = notices().SpectrumComputed.answer([&](const StepReport& r) {
+        ++computed;
+        reports.push_back(r);
+    });
+    struct Case {
+        const char* change;
+        std::function<void()> act;
+        View view;
+        Draws draws;
+    };
+    const Case cases[] = {
+        {"spectrum reference set", [&] { refs::ShowRefSpectrum(s.w.get())->cmdSet->click(); }, View::Spectrum,
+         {1, 0, 0, 0}},
+        {"spectrum reference cleared", [&] { refs::ShowRefSpectrum(s.w.get())->cmdDelete->click(); },
+         View::Spectrum, {1, 0, 0, 0}},
+        {"O-scope reference set", [&] { refs::ShowRefOscope(s.w.get())->cmdSet->click(); }, View::Oscope,
+         {0, 1, 0, 0}},
+        {"O-scope reference cleared", [&] { refs::ShowRefOscope(s.w.get())->cmdDelete->click(); }, View::Oscope,
+         {0, 1, 0, 0}},
+        {"phase reference set", [&] { refs::ShowRefPhase(s.w.get())->cmdSet->click(); }, View::Phase,
+         {0, 0, 1, 0}},
+        {"phase reference cleared", [&] { refs::ShowRefPhase(s.w.get())->cmdDelete->click(); }, View::Phase,
+         {0, 0, 1, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.change);
+        const Draws before = drawsNow();
+        computed = 0;
+        reports.clear();
+        k.act();
+        EXPECT_EQ(computed, 1);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].kind, StepKind::References);
+        EXPECT_TRUE(reports[0].concerns(k.view));
+        EXPECT_EQ(drawsNow() - before, k.draws);
+    }
+    for (QWidget* d : std::initializer_list<QWidget*>{refs::refSpectrumDialog(), refs::refOscopeDialog(),
+                                                     refs::refPhaseDialog()})
+        if (d) d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -94,7 +94,7 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
     };
     const auto span = [](const char* centre, const char* width) {
         return [=] {
-            spectrum::ZenterFr d(nullptr);
+            spectrum::ZenterFr d(nullptr, spectrum::spectrumWindow());
             d.txtCenter->setText(centre);
             d.txtSp->setText(width);
             d.Combo1->setCurrentText("Hz");

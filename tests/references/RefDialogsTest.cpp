@@ -49,19 +49,6 @@ protected:
     RefDialogsTest() {
         std::filesystem::create_directories(folder.path() / "ref");
         resetNotices();
-        auto rec = [this](const char* name) { return [this, name] { calls.push_back(name); }; };
-        RefViewCalls& v = refViews();
-        v = RefViewCalls{};
-        v.FromSettings = rec("FromSettings");
-        v.Draw_ref = rec("Draw_ref");
-        v.Draw_refspan_nu = rec("Draw_refspan_nu");
-        v.Draw_s = rec("Draw_s");
-        v.Time_CreateRef = rec("Time_CreateRef");
-        v.Time_GridLines = rec("Time_GridLines");
-        v.Time_Draw = rec("Time_Draw");
-        v.Fasa_CreateRef = rec("Fasa_CreateRef");
-        v.Fasa_DrawGrid = rec("Fasa_DrawGrid");
-        v.Fasa_Draw_s = rec("Fasa_Draw_s");
         answers.push_back(notices().ReferencesShown.answer([this](View view, bool on) { shown.push_back({view, on}); }));
         answers.push_back(notices().BandFilterOff.answer([this] { ++bandFilterOff; }));
 
@@ -83,13 +70,11 @@ protected:
         for (QWidget* d : std::initializer_list<QWidget*>{refSpectrumDialog(), refOscopeDialog(), refPhaseDialog()})
             if (d) d->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        refViews() = RefViewCalls{};
         resetNotices();
     }
 
     std::string work(RefKind k, int s) const { return WorkingFile(k, s); }
     const test::ShownMessage& lastMessage() const { return ui.ui->messages.back(); }
-    bool called(const std::string& name) const { return std::find(calls.begin(), calls.end(), name) != calls.end(); }
     std::vector<uint8_t> pns(float maxFreq, int16_t window, int32_t bins = N / 2) const {
         return import::PnsBytes(import::PnsHeader{maxFreq, 2, 125.0f, bins, window, 0.0}, ramp(2 * N + 1, 1.0f), N);
     }
@@ -97,7 +82,6 @@ protected:
     static constexpr int32_t N = 8;
     test::TempFolder folder;
     test::UiScope ui;
-    std::vector<std::string> calls;
     std::vector<std::pair<View, bool>> shown;
     int bandFilterOff = 0;
     std::vector<Answer> answers;
@@ -233,12 +217,10 @@ TEST_F(RefDialogsTest, SpectrumDeleteInfoColorAndOk) {
     EXPECT_EQ(ui.ui->colorRequests[0].swatches[0].color, 13434624);   // 0, 255, 204
     EXPECT_FALSE(std::filesystem::exists(folder.file("SP.ini")));
     ui.ui->pickColor("255");
-    calls.clear();
     d->cmdColor->click();
     EXPECT_EQ(cs().st.Line1Color, "255");
     EXPECT_EQ(d->Label1->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(ReadIniKey("FFT", "Line1Color", folder.file("SP.ini")), "255");
-    EXPECT_TRUE(called("Draw_s"));
     // The picker remembers the swatch for its next opening.
     d->cmdColor->click();
     EXPECT_EQ(ui.ui->colorRequests.back().remembered, "255");
@@ -246,7 +228,6 @@ TEST_F(RefDialogsTest, SpectrumDeleteInfoColorAndOk) {
     d->cmdDelete->click();
     EXPECT_EQ(specSlot(1).On, kFalse);
     EXPECT_FALSE(d->Check1->isChecked());
-    EXPECT_TRUE(called("Draw_ref"));
     EXPECT_FALSE(std::filesystem::exists(work(RefKind::Spectrum, 1)));
     d->cmdDelete->click();   // the working file is already gone
 
@@ -265,7 +246,6 @@ TEST_F(RefDialogsTest, SpectrumOkWithNoBoxCheckedSwitchesTheReferencesOff) {
     ui.ui->dialogResults.push_back({});   // Load cancelled: only the Apply step runs
     d->cmdLoad->click();
     EXPECT_EQ(cs().sp.RefOn, kFalse);
-    EXPECT_TRUE(called("FromSettings"));
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(shown.back(), std::make_pair(View::Spectrum, false));
 }
@@ -277,14 +257,10 @@ TEST_F(RefDialogsTest, OpeningTheSpectrumDialogSwitchesTheBandFilterOff) {
     dlgRef* d = ShowRefSpectrum(nullptr);
     EXPECT_EQ(c.sp.BoxFilterOn, kFalse);
     EXPECT_EQ(bandFilterOff, 1);
-    // The views follow the engine's Filter step on their own: nothing is drawn by hand.
-    EXPECT_TRUE(calls.empty());
     d->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    calls.clear();
     ShowRefSpectrum(nullptr);
     EXPECT_EQ(bandFilterOff, 1);
-    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(RefDialogsTest, DialogsOpenOverTheirViewsPlot) {
@@ -313,7 +289,6 @@ TEST_F(RefDialogsTest, OscopeSetWritesTheTraceAndReopeningReadsBothWorkingFiles)
     EXPECT_EQ(w.Osc2TimeSpan, 8e-3);
     EXPECT_TRUE(w.Osc1On && w.Osc2On && w.OscRefOn && w.Osc1Valid && w.Osc2Valid);
     EXPECT_TRUE(d->Check1->isChecked() && d->Check2->isChecked());
-    EXPECT_TRUE(called("Time_CreateRef"));
 
     // Delete hides slot 1 but keeps its working file; a new opening reads both files again.
     d->optLine[0]->click();
@@ -387,7 +362,6 @@ TEST_F(RefDialogsTest, PhaseSetKeepsTheTailOfALongerWorkingFile) {
     EXPECT_EQ(w.Ph2Count, 4);
     EXPECT_EQ(w.Ph2Data, (std::vector<float>{0.0f, 10.0f, -20.0f, 30.0f, 0.0f}));
     EXPECT_TRUE(w.Ph2On && w.Ph2Valid && w.PhRefOn);
-    EXPECT_TRUE(called("Fasa_CreateRef"));
     d->Command1->click();
     EXPECT_EQ(shown.back(), std::make_pair(View::Phase, true));
 }

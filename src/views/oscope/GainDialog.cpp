@@ -10,7 +10,6 @@
 #include "engine/SpectrumTools.h"
 #include "views/common/PlotCanvas.h"
 #include "views/common/ViewRoutines.h"
-#include "views/oscope/OscopeWindow.h"
 
 namespace tq::oscope {
 
@@ -51,11 +50,10 @@ bool dlgDoGain::apply() {
 
 void dlgDoGain::cancel() { GainOff(); }
 
-void ShowGain(QWidget* owner, QWidget* timeWaterfallPlot) {
+void ShowGain(QWidget* owner, QWidget* oscopePlot, QWidget* timeWaterfallPlot) {
     dlgDoGain d(owner);
     const View v = cs().ws.ActiveView;
-    frmTime* t = oscopeWindow();
-    if (v == View::Oscope && t) views::PlaceOverPlot(&d, t->picGraph());
+    if (v == View::Oscope && oscopePlot) views::PlaceOverPlot(&d, oscopePlot);
     else if (v == View::TimeWaterfall && timeWaterfallPlot) views::PlaceOverPlot(&d, timeWaterfallPlot);
     d.exec();
 }

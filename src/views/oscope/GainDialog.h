@@ -21,8 +21,8 @@ protected:
     void cancel() override;
 };
 
-// Tools > Gain: the dialog, modal, over the plot of the window in front (the O-scope, or the
-// time waterfall whose plot `timeWaterfallPlot` is).
-void ShowGain(QWidget* owner, QWidget* timeWaterfallPlot = nullptr);
+// Tools > Gain: the dialog, modal, over the plot of the window in front (the O-scope whose plot
+// `oscopePlot` is, or the time waterfall whose plot `timeWaterfallPlot` is).
+void ShowGain(QWidget* owner, QWidget* oscopePlot, QWidget* timeWaterfallPlot = nullptr);
 
 } // namespace tq::oscope

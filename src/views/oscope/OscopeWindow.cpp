@@ -490,6 +490,13 @@ void frmTime::FollowStep(const StepReport& s) {
         UpdateTime();
         if (s.newScale) CountNewAmp();
         break;
+    case StepKind::References:
+        // The reference slots changed: curves built anew from new data, then grid and trace.
+        if (!s.concerns(View::Oscope)) break;
+        if (s.refsChanged(RefBuilt)) buildRefs();
+        GridLines();
+        Draw();
+        break;
     case StepKind::Span:
     case StepKind::None: break;
     }

@@ -38,7 +38,7 @@ QPoint OverPlot(const QRect& plotOnScreen, int width) {
     return {std::max(left, px(20)), plotOnScreen.top() + px(100)};
 }
 
-dlgYscale::dlgYscale(QWidget* owner) : QDialog(owner) {
+dlgYscale::dlgYscale(frmTime* view, QWidget* owner) : QDialog(owner), view_(view) {
     setWindowTitle(QStringLiteral("(Volt/Bits)/Div Scale"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -67,7 +67,7 @@ dlgYscale::dlgYscale(QWidget* owner) : QDialog(owner) {
 
 void dlgYscale::Form_Load() {
     auto& c = cs();
-    if (frmTime* w = oscopeWindow()) {
+    if (frmTime* w = view_.data()) {
         const views::PlotCanvas* plot = w->picGraph();
         move(OverPlot(QRect(plot->mapToGlobal(QPoint(0, 0)), plot->size()), width()));
     }
@@ -88,7 +88,7 @@ void dlgYscale::Form_Load() {
 // The O-scope at the scale now in force (its scales set up again first after a Cancel):
 // labels and caption, references and trace, cursors.
 void dlgYscale::redrawOscope(bool setUpAgain) {
-    frmTime* w = oscopeWindow();
+    frmTime* w = view_.data();
     if (!w) return;
     const auto& c = cs();
     w->picGraph()->setBackColor(views::rgbOfColorText(c.st.Time_BackColor));
@@ -137,8 +137,8 @@ void dlgYscale::closeEvent(QCloseEvent* e) {
     closing_ = false;
 }
 
-void ShowVertScale(QWidget* owner) {
-    dlgYscale d(owner);
+void ShowVertScale(QWidget* owner, frmTime* view) {
+    dlgYscale d(view, owner);
     d.exec();
 }
 

@@ -5,6 +5,7 @@
 // Cancel puts back the scale in force when the dialog opened. A value that is not a number,
 // is 0 or below, or cannot be held is refused with a message and the dialog stays open.
 #include <QDialog>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 
@@ -17,6 +18,8 @@ class QPushButton;
 
 namespace tq::oscope {
 
+class frmTime;
+
 // Where a dialog `width` pixels wide opens over a plot (screen pixels): its right edge a
 // little right of the plot's right edge (100 twips), its top a little below the plot's top.
 QPoint OverPlot(const QRect& plotOnScreen, int width);
@@ -24,7 +27,8 @@ QPoint OverPlot(const QRect& plotOnScreen, int width);
 class dlgYscale : public QDialog {
     Q_OBJECT
 public:
-    explicit dlgYscale(QWidget* owner = nullptr);
+    // `view`: the O-scope window whose scale the dialog sets (null: none is drawn).
+    explicit dlgYscale(frmTime* view, QWidget* owner = nullptr);
 
     QLineEdit* txtRefTime() const { return txtRefTime_; }
     QPushButton* CancelButton() const { return cancel_; }
@@ -42,6 +46,7 @@ protected:
 
 private:
     void Form_Load();
+    QPointer<frmTime> view_;
     void OK();
     void Cancel();
     void redrawOscope(bool setUpAgain);
@@ -58,6 +63,6 @@ private:
 };
 
 // View > Vertical Zoom: the dialog shown modally over the O-scope's plot.
-void ShowVertScale(QWidget* owner);
+void ShowVertScale(QWidget* owner, frmTime* view);
 
 } // namespace tq::oscope

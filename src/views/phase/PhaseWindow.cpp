@@ -99,6 +99,13 @@ frmFasa::frmFasa() : ViewWindow(View::Phase, QStringLiteral("Phase")) {
             DrawGrid();
             Draw_s();
             break;
+        case StepKind::References:
+            // The reference slots changed: curves built anew from new data, grid and curves.
+            if (!s.concerns(View::Phase)) break;
+            if (s.refsChanged(RefBuilt)) refPoints();
+            if (s.refs != RefColour) DrawGrid();
+            Draw_s();
+            break;
         default: break;
         }
     });
@@ -208,6 +215,11 @@ void frmFasa::DrawFasa() {
 }
 
 void frmFasa::CreateRef() {
+    refPoints();
+    DrawFasa();
+}
+
+void frmFasa::refPoints() {
     const auto& c = cs();
     if (layout_.usable()) {
         if (c.ws.Ph1On == kTrue)
@@ -217,7 +229,6 @@ void frmFasa::CreateRef() {
             refPts2_ = RefPoints(c.ws.Ph2Data, c.ws.Ph2Count, c.ws.Ph2MaxFreq, c.sp.MaxFreq, layout_.PlotW,
                                  layout_.PlotH);
     }
-    DrawFasa();
 }
 
 // A new data set or transform length: new scales, and the grid and labels of the new frequency

@@ -71,6 +71,7 @@ private:
     void Form_Resize() override;
     void Form_Unload() override;
     void DrawFasa();
+    void refPoints();   // the reference curves of the slots shown, built from their data
     void plotMouse(Qt::MouseButtons buttons, QPointF pos);
     void plotMouseUp();
     void placeLabel(QLabel* l, const AxisLabel& a);

@@ -12,6 +12,7 @@
 #include "views/common/ToolDialog.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
+#include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
@@ -25,8 +26,9 @@ constexpr const char* kTitle = "Tolmarquesta\u00ae";
 constexpr int kTwips = views::kTwipsPerPixel;
 } // namespace
 
-dlgdB::dlgdB(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+dlgdB::dlgdB(QWidget* owner, frmFFT_A* view)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      view_(view) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Level"));
     setModal(true);
@@ -47,7 +49,7 @@ dlgdB::dlgdB(QWidget* owner)
     connect(Command1, &QPushButton::clicked, this, guard_.handler([this] { Apply(); }));
     connect(OKButton, &QPushButton::clicked, this, guard_.handler([this] { OK(); }));
     connect(CancelButton, &QPushButton::clicked, this, guard_.handler([this] { Cancel(); }));
-    if (frmFFT_A* w = spectrumWindow()) views::PlaceOverPlot(this, w->picFFT());
+    if (view_) views::PlaceOverPlot(this, view_->picFFT());
 }
 
 dlgdB::~dlgdB() {
@@ -56,7 +58,7 @@ dlgdB::~dlgdB() {
 
 bool dlgdB::take(double level) {
     auto& ws = cs().ws;
-    frmFFT_A* w = spectrumWindow();
+    frmFFT_A* w = view_.data();
     if (w) {
         const auto& st = cs().st;
         const int32_t H = w->layout().PlotHeight;
@@ -67,7 +69,7 @@ bool dlgdB::take(double level) {
     }
     ws.LevelOn = kTrue;
     ws.LevelDb = static_cast<float>(level);
-    if (w) w->VisaDb();
+    if (w) w->levelLine().VisaDb();
     notices().LevelSwitched(true);
     LevelApplied_ = true;
     return true;
@@ -92,7 +94,7 @@ void dlgdB::OK() {
 void dlgdB::Cancel() {
     auto& ws = cs().ws;
     ws.LevelOn = kFalse;
-    if (frmFFT_A* w = spectrumWindow()) w->HideLevel();
+    if (view_) view_->levelLine().HideLevel();
     ws.LevelDb = 0;
     notices().LevelSwitched(false);
     close();
@@ -116,10 +118,14 @@ void dlgdB::closeEvent(QCloseEvent* e) {
 
 dlgdB* levelDialog() { return instance().data(); }
 
-void ShowLevelDialog() { views::ShowTool(instance()); }
+void ShowLevelDialog(frmFFT_A* view) {
+    if (!instance()) instance() = new dlgdB(views::toolOwner(), view);
+    instance()->show();
+    instance()->raise();
+}
 
-void LevelOff() {
-    if (frmFFT_A* w = spectrumWindow()) w->HideLevel();
+void LevelOff(frmFFT_A* view) {
+    if (view) view->levelLine().HideLevel();
     cs().ws.LevelOn = kFalse;
     notices().LevelSwitched(false);
 }

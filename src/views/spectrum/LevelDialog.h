@@ -5,6 +5,7 @@
 // changes nothing; a box that holds no number (OK with an empty box too) is refused with a
 // message. Closed without a level taken, the dialog releases the command's button.
 #include <QDialog>
+#include <QPointer>
 #include <optional>
 
 #include "views/common/DeferredDelete.h"
@@ -15,10 +16,13 @@ class QPushButton;
 
 namespace tq::spectrum {
 
+class frmFFT_A;
+
 class dlgdB : public QDialog {
     Q_OBJECT
 public:
-    explicit dlgdB(QWidget* owner);
+    // `view`: the Spectrum window whose level line the dialog sets (null: none is drawn).
+    dlgdB(QWidget* owner, frmFFT_A* view);
     ~dlgdB() override;
 
     void Apply();
@@ -42,15 +46,16 @@ private:
     // The number in the box; nothing, after the refusal, when it holds none.
     std::optional<double> typed() const;
     void Form_Unload();
+    QPointer<frmFFT_A> view_;
     bool LevelApplied_ = false;
     bool unloaded_ = false;
 };
 
 // The dialog while it is open, else null.
 dlgdB* levelDialog();
-// Edit > Level and the Level button on a dB axis: the dialog, modal, over the Spectrum plot.
-void ShowLevelDialog();
-// The level switched off from the menu or the toolbar: the line and its labels hidden.
-void LevelOff();
+// Edit > Level and the Level button on a dB axis: the dialog, modal, over the plot of `view`.
+void ShowLevelDialog(frmFFT_A* view);
+// The level switched off from the menu or the toolbar: the line and its labels of `view` hidden.
+void LevelOff(frmFFT_A* view);
 
 } // namespace tq::spectrum

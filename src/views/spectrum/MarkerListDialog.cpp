@@ -11,6 +11,7 @@
 #include "core/Notices.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
+#include "views/spectrum/SpectrumMarkerSet.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::spectrum {
@@ -26,7 +27,7 @@ constexpr int kListWidthTw = 3375, kListHeightTw = 2400;
 constexpr int kListMinHeightTw = 885, kListMaxHeightTw = 4875;
 } // namespace
 
-dlgMarkers::dlgMarkers(QWidget* owner) : QWidget(owner, Qt::Tool) {
+dlgMarkers::dlgMarkers(QWidget* owner, frmFFT_A* view) : QWidget(owner, Qt::Tool), view_(view) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Markers"));
     resize(kListWidthTw / kTwips, kListHeightTw / kTwips);
@@ -91,7 +92,7 @@ void dlgMarkers::rowClicked(int row) {
     QTreeWidgetItem* it = List_->topLevelItem(row);
     if (!it) return;
     cs().ws.SelMarker = static_cast<int16_t>(it->text(0).toInt());
-    if (frmFFT_A* w = spectrumWindow()) w->ShowSelMarker();
+    if (view_) view_->markerSet().ShowSelMarker();
 }
 
 void dlgMarkers::Form_Resize() {
@@ -131,11 +132,10 @@ void dlgMarkers::closeEvent(QCloseEvent* e) {
 
 dlgMarkers* markerList() { return instance().data(); }
 
-void MarkersOn() {
+void MarkersOn(frmFFT_A* w) {
     auto& ws = cs().ws;
-    frmFFT_A* w = spectrumWindow();
     if (!instance()) {
-        instance() = new dlgMarkers(views::toolOwner());
+        instance() = new dlgMarkers(views::toolOwner(), w);
         if (!cs().ds.TempFile.empty() && w) views::PlaceOverPlot(instance(), w->picFFT());
         else views::PlaceOverPlot(instance(), nullptr);
     }
@@ -151,7 +151,7 @@ void NoMarkers() {
     auto& ws = cs().ws;
     ws.MarkerMode = kFalse;
     ws.MarkersOn = kFalse;
-    if (frmFFT_A* w = spectrumWindow()) w->ClearMarkers();
+    if (frmFFT_A* w = spectrumWindow()) w->markerSet().ClearMarkers();
     ws.SelMarker = 0;
     notices().MarkersSwitched(false);
     ws.MarkerPos.clear();
@@ -166,7 +166,7 @@ void NoMarkers() {
 }
 
 void ExitMarkerModue() {
-    if (frmFFT_A* w = spectrumWindow()) w->LeavePlacing();
+    if (frmFFT_A* w = spectrumWindow()) w->markerSet().LeavePlacing();
     else cs().ws.MarkerMode = kFalse;
 }
 

@@ -5,6 +5,7 @@
 // before, in the unit of the column titles. Clicking a row selects that marker (its circle
 // shows on the plot); the right button asks for the main window's "Delete Marker" menu.
 // Closing the window removes every marker.
+#include <QPointer>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -15,12 +16,14 @@ class QTreeWidget;
 
 namespace tq::spectrum {
 
+class frmFFT_A;
 void NoMarkers();
 
 class dlgMarkers : public QWidget {
     Q_OBJECT
 public:
-    explicit dlgMarkers(QWidget* owner);
+    // `view`: the Spectrum window whose markers the list shows (null: none).
+    dlgMarkers(QWidget* owner, frmFFT_A* view);
     ~dlgMarkers() override;
 
     // The column titles anew (from FrUnit and the amplitude axis); the rows emptied.
@@ -48,6 +51,7 @@ private:
     void rowClicked(int row);
 
     QTreeWidget* List_ = nullptr;
+    QPointer<frmFFT_A> view_;
     std::vector<MarkerEntry> table_;
     std::string frUnit_;    // the FrUnit text the titles were made from
     std::string unit_ = "Hz";
@@ -58,8 +62,8 @@ private:
 // The list while it is open, else null.
 dlgMarkers* markerList();
 
-// Edit > Markers switching on: the list shown beside the Spectrum plot, placing mode on.
-void MarkersOn();
+// Edit > Markers switching on: the list shown beside the plot of `view`, placing mode on.
+void MarkersOn(frmFFT_A* view);
 // Every marker removed and the function off: crosses hidden, list closed, count 0.
 void NoMarkers();
 // Placing mode ends; the markers placed stay (the player's steps).

@@ -30,8 +30,9 @@ QPointer<ZenterFr>& instance() {
 constexpr int kTwips = views::kTwipsPerPixel;
 } // namespace
 
-ZenterFr::ZenterFr(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+ZenterFr::ZenterFr(QWidget* owner, frmFFT_A* view)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      view_(view) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Span setup"));
     setModal(false);
@@ -81,19 +82,19 @@ ZenterFr::ZenterFr(QWidget* owner)
     connect(Command1, &QPushButton::clicked, this, guard_.handler([this] { Apply(); }));
     connect(OKButton, &QPushButton::clicked, this, guard_.handler([this] { OK(); }));
     connect(CancelButton, &QPushButton::clicked, this, guard_.handler([this] { Cancel(); }));
-    if (frmFFT_A* w = spectrumWindow()) views::PlaceOverPlot(this, w->picFFT());
+    if (view_) views::PlaceOverPlot(this, view_->picFFT());
 }
 
 ZenterFr::~ZenterFr() {
     if (instance() == this) instance() = nullptr;
 }
 
-void RedrawForSpan() {
+void RedrawForSpan(frmFFT_A* view) {
     SamToWidth();
     if (cs().sp.RefOn == kTrue) SamToWidth_Ref();
-    if (frmFFT_A* w = spectrumWindow()) {
-        w->DrawGrid();
-        w->Draw_s();
+    if (view) {
+        view->DrawGrid();
+        view->Draw_s();
     }
 }
 
@@ -127,7 +128,7 @@ void ZenterFr::Apply() {
         sp.SpanBinEnd = s.SpanBinEnd;
         cs().st.DrSet = FreqAxis::Linear;
         sp.SpanMode = kTrue;
-        RedrawForSpan();
+        RedrawForSpan(view_);
         notices().SpanSwitched(true);
         SpanApplied_ = true;
         appliedHere_ = true;
@@ -143,7 +144,7 @@ void ZenterFr::OK() {
 
 void ZenterFr::Cancel() {
     cs().sp.SpanMode = kFalse;
-    RedrawForSpan();
+    RedrawForSpan(view_);
     close();
 }
 
@@ -161,7 +162,7 @@ void ZenterFr::closeEvent(QCloseEvent* e) {
     // on by autotune goes with it); an applied band stays on.
     if (!appliedHere_ && cs().sp.SpanMode == kTrue) {
         cs().sp.SpanMode = kFalse;
-        RedrawForSpan();
+        RedrawForSpan(view_);
     }
     guard_.run([this] { Form_Unload(); });
     e->accept();
@@ -170,8 +171,11 @@ void ZenterFr::closeEvent(QCloseEvent* e) {
 
 ZenterFr* spanDialog() { return instance().data(); }
 
-void ShowSpanDialog() {
-    ZenterFr* d = views::ShowTool(instance());
+void ShowSpanDialog(frmFFT_A* view) {
+    if (!instance()) instance() = new ZenterFr(views::toolOwner(), view);
+    ZenterFr* d = instance();
+    d->show();
+    d->raise();
     // The dialog takes the keyboard at once, so that Esc and Enter reach it.
     d->activateWindow();
     d->txtCenter->setFocus();

@@ -5,6 +5,7 @@
 // close box while no band was applied since it opened) shows the whole axis again. It takes
 // the keyboard when it opens and stays open beside the windows until closed.
 #include <QDialog>
+#include <QPointer>
 
 #include "views/common/DeferredDelete.h"
 
@@ -14,10 +15,13 @@ class QPushButton;
 
 namespace tq::spectrum {
 
+class frmFFT_A;
+
 class ZenterFr : public QDialog {
     Q_OBJECT
 public:
-    explicit ZenterFr(QWidget* owner);
+    // `view`: the Spectrum window the span is shown in (null: none is drawn).
+    ZenterFr(QWidget* owner, frmFFT_A* view);
     ~ZenterFr() override;
 
     void Apply();
@@ -40,6 +44,7 @@ protected:
 
 private:
     void Form_Unload();
+    QPointer<frmFFT_A> view_;
     bool SpanApplied_ = false;
     bool appliedHere_ = false;   // a band was applied since the dialog opened
     bool unloaded_ = false;
@@ -47,13 +52,13 @@ private:
 
 // The dialog while it is open, else null.
 ZenterFr* spanDialog();
-// View > Span and the Span button: the dialog, modeless, over the Spectrum plot.
-void ShowSpanDialog();
+// View > Span and the Span button: the dialog, modeless, over the plot of `view`.
+void ShowSpanDialog(frmFFT_A* view);
 // Closes the dialog when it is open.
 void CloseSpanDialog();
 
-// The Spectrum window and the open views redrawn for the span just set (or ended): the draw
-// lists rebuilt, grid and curve drawn.
-void RedrawForSpan();
+// The Spectrum window `view` redrawn for the span just set (or ended): the draw lists rebuilt,
+// grid and curve drawn.
+void RedrawForSpan(frmFFT_A* view);
 
 } // namespace tq::spectrum

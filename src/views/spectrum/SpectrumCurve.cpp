@@ -69,7 +69,7 @@ void SpectrumCurve::DrawLin(bool logAxis) {
     w_.setTopdB();
     if (c.sp.RefOn == kTrue) {
         w_.picFFT()->setBackColor(back);
-        w_.Draw_ref_nu();
+        w_.refCurves().Draw_ref_nu();
         w_.refCurves().drawRefCurves();
     }
     if (c.st.AS_Bar == CurveStyle::Bar && c.sp.RefOn == kFalse) w_.picFFT()->setBackColor(back);
@@ -106,7 +106,7 @@ void SpectrumCurve::DrawSpan() {
     if (c.st.AS_Bar == CurveStyle::Line) drawPolylineCurve(SpanLinePoints(in));
     else drawSegments(SpanBarSegments(in));
     if (c.sp.RefOn == kTrue) {
-        w_.Draw_refspan_nu();
+        w_.refCurves().Draw_refspan_nu();
         w_.refCurves().drawRefCurves();
     }
 }
@@ -120,12 +120,12 @@ void SpectrumCurve::DrawStacked(bool logAxis, bool span) {
     const bool bars = c.st.AS_Bar == CurveStyle::Bar;
     const bool refs = c.sp.RefOn == kTrue;
     if (refs && !span) {
-        w_.Draw_ref_nu();
+        w_.refCurves().Draw_ref_nu();
         w_.refCurves().drawRefCurves();
     }
     drawSegments(span ? StackedSpanSegments(spanInput(), bars) : StackedSegments(curveInput(logAxis), bars));
     if (refs && span) {
-        w_.Draw_refspan_nu();
+        w_.refCurves().Draw_refspan_nu();
         w_.refCurves().drawRefCurves();
     }
 }

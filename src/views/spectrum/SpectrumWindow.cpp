@@ -93,7 +93,7 @@ frmFFT_A::frmFFT_A() : ViewWindow(View::Spectrum, QStringLiteral("Spectrum")) {
     // through Draw_ref.
     refLists_ = notices().ReferenceListsBuilt.answer([this](bool span) {
         if (span) Draw_s();
-        else Draw_ref();
+        else refs_->Draw_ref();
     });
     // The readouts answer every spectrum computed before the window follows the step.
     readouts_ = std::make_unique<SpectrumReadoutPanel>(*this);
@@ -260,7 +260,7 @@ void frmFFT_A::Resized() {
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     DrawGrid();
     Draw_s();
-    if (c.ws.LevelOn == kTrue) VisaDb();
+    if (c.ws.LevelOn == kTrue) level_->VisaDb();
     // The caption shows the division of the grid just drawn, also at the first layout.
     if (DivValue_ != shownDiv)
         verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_));
@@ -335,7 +335,7 @@ void frmFFT_A::Draw_s() {
     } else {
         curve_->DrawLin(logAxis);
     }
-    if (c.ws.MarkersOn == kTrue) NyttPosY();
+    if (c.ws.MarkersOn == kTrue) markers_->NyttPosY();
 }
 
 float frmFFT_A::setTopdB() {
@@ -426,6 +426,10 @@ void frmFFT_A::FollowStep(const StepReport& s) {
         if (c.ws.ResizeDone == kFalse) Resized();
         takeSettings();
         return;
+    case StepKind::References:
+        if (!s.concerns(View::Spectrum)) break;
+        followReferences(s);
+        return;
     case StepKind::Gain:
     case StepKind::None: break;
     }
@@ -435,7 +439,21 @@ void frmFFT_A::FollowStep(const StepReport& s) {
     if (s.kind == StepKind::Span && c.sp.RefOn == kTrue) SamToWidth_Ref();
     if (draw) Draw_s();
     // The level line keeps its level on the new range.
-    if (range && c.ws.LevelOn == kTrue) VisaDb();
+    if (range && c.ws.LevelOn == kTrue) level_->VisaDb();
+}
+
+// The reference slots changed in the reference dialog or the menu.
+void frmFFT_A::followReferences(const StepReport& s) {
+    auto& c = cs();
+    if (s.refsChanged(RefShown)) refs_->Draw_ref();
+    if (s.refsChanged(RefSpanLists)) refs_->Draw_refspan_nu();
+    // New lists are drawn as they are built (ReferenceListsBuilt).
+    if (s.refsChanged(RefBuilt)) {
+        if (c.sp.SpanMode != kFalse) GenDrawSpan_Ref();
+        else GenDraw_Ref();
+    }
+    if (s.refsChanged(RefHidden)) DrawGrid();
+    if (s.refsChanged(RefColour) || s.refsChanged(RefHidden)) Draw_s();
 }
 
 void frmFFT_A::FollowPlayer(tq::PlayerAct a) {
@@ -449,7 +467,7 @@ void frmFFT_A::FollowPlayer(tq::PlayerAct a) {
     case tq::PlayerAct::First:
     case tq::PlayerAct::End:
         // Marker placing ends; the markers placed stay.
-        if (c.ws.MarkersOn == kTrue) LeavePlacing();
+        if (c.ws.MarkersOn == kTrue) markers_->LeavePlacing();
         break;
     case tq::PlayerAct::Pause:
         ShowMax();
@@ -484,7 +502,7 @@ void frmFFT_A::UpdateFFT_A() {
     auto& c = cs();
     scaleValues();
     setTopdB();
-    if (c.ws.LevelOn == kTrue) VisaDb();
+    if (c.ws.LevelOn == kTrue) level_->VisaDb();
     {
         const QSignalBlocker guard(HS_);   // the reload has computed the first position
         HS_->setValue(0);
@@ -512,7 +530,7 @@ void frmFFT_A::takeSettings() {
     DrawGrid();
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue,
                              labelDivision(lblY_[1], lblY_[2])));
-    if (c.ws.LevelOn == kTrue) VisaDb();
+    if (c.ws.LevelOn == kTrue) level_->VisaDb();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     if (c.sp.RefOn == kTrue) {
         notices().SpectrumScalesChanged();
@@ -624,29 +642,8 @@ QWidget* frmFFT_A::textPlot() const { return picFFT_; }
 
 const std::vector<views::IPoint>& frmFFT_A::CurvePoints() const { return curve_->points(); }
 
-void frmFFT_A::Draw_ref() { refs_->Draw_ref(); }
-void frmFFT_A::Draw_ref_nu() { refs_->Draw_ref_nu(); }
-void frmFFT_A::Draw_refspan_nu() { refs_->Draw_refspan_nu(); }
-const std::vector<views::IPoint>& frmFFT_A::RefPts(int slot) const { return refs_->RefPts(slot); }
 
-void frmFFT_A::VisaDb() { level_->VisaDb(); }
-void frmFFT_A::HideLevel() { level_->HideLevel(); }
-int frmFFT_A::lnTest() const { return level_->lnTest(); }
-QLabel* frmFFT_A::lbldbS() const { return level_->lbldbS(); }
-QLabel* frmFFT_A::lblDb_s() const { return level_->lblDb_s(); }
-float frmFFT_A::LevelY() const { return level_->LevelY(); }
 
-void frmFFT_A::NyttPosY() { markers_->NyttPosY(); }
-void frmFFT_A::MarkerModeOn() { markers_->MarkerModeOn(); }
-void frmFFT_A::ExitMarkerMode() { markers_->ExitMarkerMode(); }
-void frmFFT_A::DeleteMarker() { markers_->DeleteMarker(); }
-void frmFFT_A::LeavePlacing() { markers_->LeavePlacing(); }
-void frmFFT_A::ClearMarkers() { markers_->ClearMarkers(); }
-void frmFFT_A::ShowSelMarker() { markers_->ShowSelMarker(); }
-int frmFFT_A::lnCL(int i) const { return markers_->lnCL(i); }
-int frmFFT_A::lnCR(int i) const { return markers_->lnCR(i); }
-int frmFFT_A::SelM(int i) const { return markers_->SelM(i); }
-QLabel* frmFFT_A::lblMC(int i) const { return markers_->lblMC(i); }
 
 views::InvertLines* frmFFT_A::crosshair() const { return cursor_->lines(); }
 QLabel* frmFFT_A::lbldB() const { return cursor_->lbldB(); }

@@ -62,36 +62,8 @@ public:
     void InvertText();
     // The top of the dB scale the curve is drawn against: Offset_Log in dBFS, else the peak.
     float setTopdB();
-    // Reference curves (SpectrumRefPlot): a full redraw after the reference draw lists
-    // changed, and the point lists of the shown slots rebuilt for the whole axis or the span.
-    void Draw_ref();
-    void Draw_ref_nu();
-    void Draw_refspan_nu();
-    const std::vector<views::IPoint>& RefPts(int slot) const;
     // The amplitude-axis caption for the grid drawn last.
     void ShowCaption();
-
-    // ---- Level line (SpectrumLevelLine) -----------------------------------------------------
-    // Places the level line at LevelDb for the present scale, with its value label right of
-    // the plot. Called while LevelOn.
-    void VisaDb();
-    // Hides the line and its labels (the level switched off).
-    void HideLevel();
-
-    // ---- Markers (SpectrumMarkerSet) --------------------------------------------------------
-    // Every marker moves onto the curve just drawn and the list follows (nothing moves while
-    // MarkersFixed). Draw_s calls it while MarkersOn.
-    void NyttPosY();
-    // The plot popup's "Marker Mode" and "Exit Marker Mode", the list popup's "Delete Marker".
-    void MarkerModeOn();
-    void ExitMarkerMode();
-    void DeleteMarker();
-    // Placing mode ends; the markers placed stay.
-    void LeavePlacing();
-    // Every cross, number and selection circle hidden (the markers removed).
-    void ClearMarkers();
-    // Only the selection circle of the marker SelMarker is shown.
-    void ShowSelMarker();
 
     // The tools over the plot, each with its own state.
     SpectrumMarkerSet& markerSet() const { return *markers_; }
@@ -103,16 +75,8 @@ public:
     // What the tools show, for the commands and the tests.
     views::OverlayShapes* overlay() const { return overlay_; }
     views::InvertLines* crosshair() const;   // 0 lnVert, 1 lnPec_G
-    int lnTest() const;
-    int lnCL(int i) const;
-    int lnCR(int i) const;
-    int SelM(int i) const;
-    QLabel* lblMC(int i) const;
-    QLabel* lbldbS() const;
-    QLabel* lblDb_s() const;
     QLabel* lblMyFr() const { return lblMyFr_; }
     QLabel* lbldB() const;
-    float LevelY() const;
 
     // ---- Measurement readouts (SpectrumReadoutPanel) ----------------------------------------
     // The captions of the readouts whose measurement is on, computed for the last spectrum.
@@ -169,6 +133,7 @@ private:
     // How this window follows a computed step and what the player does.
     void FollowStep(const StepReport& s);
     void takeSettings();
+    void followReferences(const StepReport& s);
     void FollowPlayer(tq::PlayerAct a);
     void scaleValues();
     void verticalCaption(const std::string& text);

@@ -17,8 +17,9 @@ constexpr int kTw = 15;
 int px(int twips) { return twips / kTw; }
 } // namespace
 
-dlgPal::dlgPal(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+dlgPal::dlgPal(WaterfallWindow* view, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      view_(view) {
     setWindowTitle(QStringLiteral("Change Palette"));
     setFixedSize(px(5010), px(2940));
     Shape1_ = new QFrame(this);
@@ -63,7 +64,7 @@ void dlgPal::OKButton_Click() {
     auto& ws = cs().ws;
     ws.PalChosen = import::PaletteFilePath(cs().st.pal[PalSlot_ - 1]);
     ws.PalPath = ws.PalChosen;
-    PaletteToWaterfall(openWaterfall());
+    PaletteToWaterfall(view_.data());
     accept();
 }
 
@@ -80,8 +81,8 @@ void PaletteToWaterfall(WaterfallWindow* w) {
     if (w) w->ReloadLegend();
 }
 
-void ShowPaletteChooser(QWidget* owner) {
-    dlgPal d(owner);
+void ShowPaletteChooser(QWidget* owner, WaterfallWindow* view) {
+    dlgPal d(view, owner);
     d.exec();
 }
 

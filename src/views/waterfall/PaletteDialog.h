@@ -4,6 +4,7 @@
 // OK makes the chosen slot's palette that of the open waterfall until a waterfall opens again:
 // the rows drawn from then on and the legend take its colours; the settings (PalAd, IndP) stay.
 #include <QDialog>
+#include <QPointer>
 #include <array>
 
 class QFrame;
@@ -12,11 +13,13 @@ class QPushButton;
 namespace tq::waterfall {
 
 class PalettePreview;
+class WaterfallWindow;
 
 class dlgPal : public QDialog {
     Q_OBJECT
 public:
-    explicit dlgPal(QWidget* owner = nullptr);
+    // `view`: the open waterfall that takes the palette chosen (null: none).
+    explicit dlgPal(WaterfallWindow* view, QWidget* owner = nullptr);
 
     // A click on preview i (0 .. 7) chooses slot i + 1 and frames it.
     void imgPal_Click(int index);
@@ -36,6 +39,7 @@ private:
     QFrame* Shape1_ = nullptr;
     QPushButton* OKButton_ = nullptr;
     QPushButton* CancelButton_ = nullptr;
+    QPointer<WaterfallWindow> view_;
     int PalSlot_ = 0;
 };
 
@@ -43,12 +47,11 @@ private:
 // written whole); false, quietly, when that fails.
 bool DrawBMP_palette();
 
-class WaterfallWindow;
 // The palette PalPath to a waterfall: its row colours from then on (DrawBMP), the legend
 // bitmap's colours and the legend it shows. Without a window only the legend bitmap.
 void PaletteToWaterfall(WaterfallWindow* w);
 
 // Opens the chooser modally over `owner`.
-void ShowPaletteChooser(QWidget* owner);
+void ShowPaletteChooser(QWidget* owner, WaterfallWindow* view);
 
 } // namespace tq::waterfall

@@ -25,8 +25,8 @@ TEST(DialogTitles, SmallDialogsOpenWideEnoughForTheirTitles) {
     const std::function<std::unique_ptr<QDialog>()> dialogs[] = {
         [] { return std::make_unique<spectrum::dlgFilterSel>(nullptr, GprTexts{"Fc", "HP", "LP"}); },
         [] { return std::make_unique<oscope::dlgYscale>(nullptr); },
-        [] { return std::make_unique<spectrum::dlgdB>(nullptr); },
-        [] { return std::make_unique<spectrum::ZenterFr>(nullptr); },
+        [] { return std::make_unique<spectrum::dlgdB>(nullptr, nullptr); },
+        [] { return std::make_unique<spectrum::ZenterFr>(nullptr, nullptr); },
         [] { return std::make_unique<spectrum::dlgWhite>(nullptr); },
         [] { return std::make_unique<spectrum::dlgAutotune>(nullptr); },
         [] { return std::make_unique<spectrum::dlgBoxFilter>(nullptr); },

@@ -349,7 +349,7 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
     open();
     auto& c = cs();
     {
-        dlgYscale d;
+        dlgYscale d(oscopeWindow());
         EXPECT_EQ(d.windowTitle(), "Volt/Div Scale");
         EXPECT_EQ(d.txtRefTime()->text(), "1");
         EXPECT_EQ(d.txtRefTime()->accessibleName(), "Volt/Div Scale");
@@ -386,7 +386,7 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
     }
     {
         // Cancel puts back the scale in force when the dialog opened.
-        dlgYscale d;
+        dlgYscale d(oscopeWindow());
         EXPECT_EQ(d.txtRefTime()->text(), "0.5");
         d.txtRefTime()->setText("2");
         d.Command1()->click();
@@ -400,7 +400,7 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
     {
         // No Reference: volts cannot become sample values.
         c.st.Reference = 0;
-        dlgYscale d;
+        dlgYscale d(oscopeWindow());
         d.txtRefTime()->setText("1");
         d.Command1()->click();
         EXPECT_EQ(ui.ui->messages.back().text, "Wrong Reference Value! ");
@@ -412,7 +412,7 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
         c.st.ShowVertical = VerticalUnit::Bits;
         c.ds.VertRange = 32767;
         w->UpdateTime();
-        dlgYscale d;
+        dlgYscale d(oscopeWindow());
         EXPECT_EQ(d.windowTitle(), "Bits/Div Scale");
         EXPECT_EQ(d.txtRefTime()->text(), "8191");
         d.txtRefTime()->setText("2.625");
@@ -425,7 +425,7 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
     {
         // CSV data are scaled in volts, whichever button closes the dialog.
         c.ds.IsCsv = -1;
-        dlgYscale d;
+        dlgYscale d(oscopeWindow());
         EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Volt);
         EXPECT_EQ(d.windowTitle(), "Volt/Div Scale");
         d.CancelButton()->click();

@@ -30,6 +30,8 @@
 #include "views/spectrum/SpanDialog.h"
 #include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/LevelDialog.h"
+#include "views/spectrum/SpectrumMarkerSet.h"
+#include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 using namespace tq;
@@ -106,8 +108,8 @@ protected:
     static std::optional<int32_t> curveRow(frmFFT_A* w, int x) {
         return CurveRow(w->picFFT()->image(), x, w->layout().PlotHeight, kLine);
     }
-    static QLine cross(frmFFT_A* w, int i) { return w->overlay()->line(w->lnCL(i)); }
-    static bool crossShown(frmFFT_A* w, int i) { return w->overlay()->shapeVisible(w->lnCL(i)); }
+    static QLine cross(frmFFT_A* w, int i) { return w->overlay()->line(w->markerSet().lnCL(i)); }
+    static bool crossShown(frmFFT_A* w, int i) { return w->overlay()->shapeVisible(w->markerSet().lnCL(i)); }
     static std::vector<std::string> row(int r) {
         QTreeWidgetItem* it = markerList()->List()->topLevelItem(r);
         if (!it) return {};
@@ -129,37 +131,37 @@ TEST_F(SpectrumToolsWindowTest, LevelLineStaysAtItsLevelThroughRescalesAndNarrow
     w->FromSettings();
     c.ws.LevelOn = kTrue;
     c.ws.LevelDb = -20;
-    w->VisaDb();
+    w->levelLine().VisaDb();
     const int32_t H = w->layout().PlotHeight;
-    EXPECT_FLOAT_EQ(w->LevelY(), LevelRow(-20, true, 0, 100, H));
-    const int y = int(std::lround(w->LevelY()));
-    EXPECT_EQ(w->overlay()->line(w->lnTest()), QLine(0, y, w->layout().PlotWidth, y));
-    EXPECT_TRUE(w->overlay()->shapeVisible(w->lnTest()));
-    EXPECT_EQ(w->lbldbS()->text(), "-20dB");
-    EXPECT_TRUE(w->lbldbS()->isVisible());
-    EXPECT_EQ(w->lbldbS()->x(), 56 + w->layout().PlotWidth + 2);
-    EXPECT_NEAR(w->lbldbS()->y() + w->lbldbS()->height(), y + 40, 1);   // its bottom on the line
-    EXPECT_FALSE(w->lblDb_s()->isVisible());
+    EXPECT_FLOAT_EQ(w->levelLine().LevelY(), LevelRow(-20, true, 0, 100, H));
+    const int y = int(std::lround(w->levelLine().LevelY()));
+    EXPECT_EQ(w->overlay()->line(w->levelLine().lnTest()), QLine(0, y, w->layout().PlotWidth, y));
+    EXPECT_TRUE(w->overlay()->shapeVisible(w->levelLine().lnTest()));
+    EXPECT_EQ(w->levelLine().lbldbS()->text(), "-20dB");
+    EXPECT_TRUE(w->levelLine().lbldbS()->isVisible());
+    EXPECT_EQ(w->levelLine().lbldbS()->x(), 56 + w->layout().PlotWidth + 2);
+    EXPECT_NEAR(w->levelLine().lbldbS()->y() + w->levelLine().lbldbS()->height(), y + 40, 1);   // its bottom on the line
+    EXPECT_FALSE(w->levelLine().lblDb_s()->isVisible());
     // The line is not a pixel of the plot: the canvas has no red.
     for (int x = 0; x < w->picFFT()->innerWidth(); x += 7) ASSERT_NE(w->picFFT()->pixel(x, y), 0xFF0000u);
 
     // A rescale moves the line to the new row of the same level.
     c.st.PlotRange = 50;
     w->FromSettings();
-    EXPECT_FLOAT_EQ(w->LevelY(), LevelRow(-20, true, 0, 50, H));
+    EXPECT_FLOAT_EQ(w->levelLine().LevelY(), LevelRow(-20, true, 0, 50, H));
     // A value label that would reach the window's edge shows the number with "dB" under it,
     // and a later one that fits hides that "dB" again.
     c.ws.LevelDb = -12.3456f;
-    w->VisaDb();
-    EXPECT_EQ(w->lbldbS()->text(), "-12.3456");
-    EXPECT_TRUE(w->lblDb_s()->isVisible());
-    EXPECT_EQ(w->lblDb_s()->text(), "dB");
+    w->levelLine().VisaDb();
+    EXPECT_EQ(w->levelLine().lbldbS()->text(), "-12.3456");
+    EXPECT_TRUE(w->levelLine().lblDb_s()->isVisible());
+    EXPECT_EQ(w->levelLine().lblDb_s()->text(), "dB");
     c.ws.LevelDb = -20;
-    w->VisaDb();
-    EXPECT_FALSE(w->lblDb_s()->isVisible());
-    w->HideLevel();
-    EXPECT_FALSE(w->overlay()->shapeVisible(w->lnTest()));
-    EXPECT_FALSE(w->lbldbS()->isVisible());
+    w->levelLine().VisaDb();
+    EXPECT_FALSE(w->levelLine().lblDb_s()->isVisible());
+    w->levelLine().HideLevel();
+    EXPECT_FALSE(w->overlay()->shapeVisible(w->levelLine().lnTest()));
+    EXPECT_FALSE(w->levelLine().lbldbS()->isVisible());
 }
 
 TEST_F(SpectrumToolsWindowTest, LevelLineAndCrosshairSpanThePlotAfterEveryResize) {
@@ -175,7 +177,7 @@ TEST_F(SpectrumToolsWindowTest, LevelLineAndCrosshairSpanThePlotAfterEveryResize
         const QImage shown = test::shownDrawingArea(w->picFFT(), kPlotBorder);
         const QImage& image = w->picFFT()->image();
         const int SW = image.width(), SH = image.height();   // the drawing area
-        EXPECT_GE(test::lastChangedInRow(shown, image, int(std::lround(w->LevelY()))), SW - 3);
+        EXPECT_GE(test::lastChangedInRow(shown, image, int(std::lround(w->levelLine().LevelY()))), SW - 3);
         EXPECT_GE(test::lastChangedInRow(shown, image, H / 3), SW - 3);
         EXPECT_GE(test::lastChangedInColumn(shown, image, W / 3), SH - 3);
         release(w, W / 3, H / 3);
@@ -188,7 +190,7 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
     auto& c = cs();
     c.st.PlotRange = 100;
     w->FromSettings();
-    ShowLevelDialog();
+    ShowLevelDialog(w);
     dlgdB* d = levelDialog();
     ASSERT_NE(d, nullptr);
     // Apply with an empty box does nothing.
@@ -208,7 +210,7 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
         EXPECT_EQ(lastMessage()->text, "Enter value for Level");
         EXPECT_EQ(lastMessage()->icon, platform::MsgIcon::Critical);
         EXPECT_EQ(c.ws.LevelOn, kFalse);
-        EXPECT_FALSE(w->overlay()->shapeVisible(w->lnTest()));
+        EXPECT_FALSE(w->overlay()->shapeVisible(w->levelLine().lnTest()));
         EXPECT_EQ(levelDialog(), d);
     }
     // Above the top or below the bottom: "Out of range!", nothing taken, the dialog stays.
@@ -221,13 +223,13 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
         EXPECT_EQ(lastMessage()->icon, platform::MsgIcon::Critical);
         EXPECT_EQ(c.ws.LevelOn, kFalse);
         EXPECT_EQ(c.ws.LevelDb, 0.0f);
-        EXPECT_FALSE(w->overlay()->shapeVisible(w->lnTest()));
+        EXPECT_FALSE(w->overlay()->shapeVisible(w->levelLine().lnTest()));
         EXPECT_EQ(levelDialog(), d);
     }
     d->Text1->setText("-50");
     d->Apply();
     EXPECT_EQ(c.ws.LevelOn, kTrue);
-    EXPECT_FLOAT_EQ(w->LevelY(), w->layout().PlotHeight / 2.0f);
+    EXPECT_FLOAT_EQ(w->levelLine().LevelY(), w->layout().PlotHeight / 2.0f);
     EXPECT_EQ(levelSwitches, std::vector<bool>{true});
     d->Text1->setText("-100");   // the bottom edge is on the plot
     d->OK();
@@ -236,14 +238,14 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
     EXPECT_FLOAT_EQ(c.ws.LevelDb, -100);
 
     // Cancel removes line and labels; closing without a level leaves the toggle off.
-    ShowLevelDialog();
+    ShowLevelDialog(w);
     levelDialog()->Cancel();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(c.ws.LevelOn, kFalse);
     EXPECT_EQ(c.ws.LevelDb, 0.0f);
-    EXPECT_FALSE(w->lbldbS()->isVisible());
+    EXPECT_FALSE(w->levelLine().lbldbS()->isVisible());
     EXPECT_FALSE(levelSwitches.back());
-    ShowLevelDialog();
+    ShowLevelDialog(w);
     levelDialog()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(levelSwitches.back());
@@ -251,16 +253,16 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
     // the line where it is.
     c.ws.LevelOn = kTrue;
     c.ws.LevelDb = -40;
-    w->VisaDb();
-    ShowLevelDialog();
+    w->levelLine().VisaDb();
+    ShowLevelDialog(w);
     levelSwitches.clear();
     levelDialog()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(levelSwitches, std::vector<bool>{false});
     EXPECT_EQ(c.ws.LevelOn, kTrue);
     EXPECT_FLOAT_EQ(c.ws.LevelDb, -40);
-    EXPECT_TRUE(w->overlay()->shapeVisible(w->lnTest()));
-    EXPECT_TRUE(w->lbldbS()->isVisible());
+    EXPECT_TRUE(w->overlay()->shapeVisible(w->levelLine().lnTest()));
+    EXPECT_TRUE(w->levelLine().lbldbS()->isVisible());
 }
 
 TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsWhileAButtonIsHeld) {
@@ -358,11 +360,11 @@ TEST_F(SpectrumToolsWindowTest, CrosshairLivesWhileTheButtonIsHeldAndStaysOutOfP
     // release: nothing is shown that would stay behind, while placing or not.
     std::vector<std::pair<int, int>> popups;
     Answer popup = notices().PopupRequested.answer([&](PopupMenu, int x, int y) { popups.emplace_back(x, y); });
-    MarkersOn();
+    MarkersOn(spectrumWindow());
     placeAt(w, 100);
     for (bool placing : {true, false}) {
         SCOPED_TRACE(placing ? "placing" : "shown");
-        if (!placing) w->ExitMarkerMode();
+        if (!placing) w->markerSet().ExitMarkerMode();
         hover(w, 300, 150);
         press(w, 300, 150, Qt::RightButton);
         EXPECT_FALSE(w->crosshair()->lineVisible(0));
@@ -377,7 +379,7 @@ TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToT
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
     auto& c = cs();
-    MarkersOn();
+    MarkersOn(spectrumWindow());
     ASSERT_NE(markerList(), nullptr);
     EXPECT_EQ(c.ws.MarkerMode, kTrue);
     EXPECT_EQ(markerSwitches, std::vector<bool>{true});
@@ -389,8 +391,8 @@ TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToT
     hover(w, x, 300);
     EXPECT_TRUE(crossShown(w, 0));
     EXPECT_EQ(cross(w, 0), QLine(x - 4, *y + 4, x + 4, *y - 4));
-    EXPECT_EQ(w->overlay()->line(w->lnCR(0)), QLine(x - 4, *y - 4, x + 4, *y + 4));
-    EXPECT_EQ(w->lblMC(0)->text(), "1");
+    EXPECT_EQ(w->overlay()->line(w->markerSet().lnCR(0)), QLine(x - 4, *y - 4, x + 4, *y + 4));
+    EXPECT_EQ(w->markerSet().lblMC(0)->text(), "1");
     EXPECT_FALSE(w->crosshair()->lineVisible(0));   // no crosshair while placing
     press(w, x, 300);
     EXPECT_EQ(c.ws.MarkerCount, 1);
@@ -413,7 +415,7 @@ TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToT
     EXPECT_EQ(cross(w, 0), QLine(x - 4, m->y + 4, x + 4, m->y - 4));
     EXPECT_EQ(row(0)[2], NumText(int64_t(Fix(m->level))));
     EXPECT_EQ(row(0)[3], "");
-    EXPECT_EQ(w->lblMC(0)->x(), kPlotBorder + x + 4);
+    EXPECT_EQ(w->markerSet().lblMC(0)->x(), kPlotBorder + x + 4);
 
     // Fixed markers stay where they are.
     c.ws.MarkersFixed = kTrue;
@@ -426,7 +428,7 @@ TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToT
     SetFFTRes();
     w->FromSettings();
     EXPECT_FALSE(crossShown(w, 0));
-    EXPECT_FALSE(w->lblMC(0)->isVisible());
+    EXPECT_FALSE(w->markerSet().lblMC(0)->isVisible());
 }
 
 TEST_F(SpectrumToolsWindowTest, AMarkerReadsTheCurvesLevelWhateverTheOtherMarkersDo) {
@@ -449,7 +451,7 @@ TEST_F(SpectrumToolsWindowTest, AMarkerReadsTheCurvesLevelWhateverTheOtherMarker
     // Placed at 1, 2 and 3 kHz, marker 1 stands on the peak of the curve and reads its level
     // in the readout, in its row and in every row rebuilt later: after the other placings
     // (which change the list's unit), a redraw and the deletion of marker 2.
-    MarkersOn();
+    MarkersOn(spectrumWindow());
     hover(w, column(1000), 200);
     EXPECT_EQ(w->lbldB()->text().toStdString(), peak + "dBFS  ");
     std::vector<std::string> levels;
@@ -468,7 +470,7 @@ TEST_F(SpectrumToolsWindowTest, AMarkerReadsTheCurvesLevelWhateverTheOtherMarker
     w->Draw_s();
     note();
     c.ws.SelMarker = 2;
-    w->DeleteMarker();
+    w->markerSet().DeleteMarker();
     note();
     EXPECT_EQ(levels, std::vector<std::string>(5, peak));
     EXPECT_EQ(rows, std::vector<int>(5, peakRow));
@@ -479,7 +481,7 @@ TEST_F(SpectrumToolsWindowTest, MarkerListDeletesAndTheCapEndsPlacing) {
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
     auto& c = cs();
-    MarkersOn();
+    MarkersOn(spectrumWindow());
     // Three markers: the list's steps are those of their frequencies.
     for (int x : {100, 300, 200}) placeAt(w, x);
     ASSERT_EQ(c.ws.MarkerCount, 3);
@@ -489,11 +491,11 @@ TEST_F(SpectrumToolsWindowTest, MarkerListDeletesAndTheCapEndsPlacing) {
     markerList()->List()->setCurrentItem(markerList()->List()->topLevelItem(2));
     emit markerList()->List()->itemClicked(markerList()->List()->topLevelItem(2), 0);
     EXPECT_EQ(c.ws.SelMarker, 3);
-    EXPECT_TRUE(w->overlay()->shapeVisible(w->SelM(2)));
-    EXPECT_FALSE(w->overlay()->shapeVisible(w->SelM(0)));
+    EXPECT_TRUE(w->overlay()->shapeVisible(w->markerSet().SelM(2)));
+    EXPECT_FALSE(w->overlay()->shapeVisible(w->markerSet().SelM(0)));
     // Deleting marker 2 of 3: two rows, the old third marker moves to cross 1 and keeps its place.
     c.ws.SelMarker = 2;
-    w->DeleteMarker();
+    w->markerSet().DeleteMarker();
     EXPECT_EQ(c.ws.MarkerCount, 2);
     EXPECT_EQ(c.ws.MarkerMode, kFalse);
     EXPECT_EQ(markerList()->List()->topLevelItemCount(), 2);
@@ -503,13 +505,13 @@ TEST_F(SpectrumToolsWindowTest, MarkerListDeletesAndTheCapEndsPlacing) {
     EXPECT_FALSE(crossShown(w, 2));
     EXPECT_EQ(c.ws.SelMarker, 0);
     // No row selected: only placing mode ends.
-    w->MarkerModeOn();
-    w->DeleteMarker();
+    w->markerSet().MarkerModeOn();
+    w->markerSet().DeleteMarker();
     EXPECT_EQ(c.ws.MarkerCount, 2);
     EXPECT_EQ(c.ws.MarkerMode, kFalse);
 
     // Up to 20 markers; the next move ends placing mode and frees the scroll bar.
-    w->MarkerModeOn();
+    w->markerSet().MarkerModeOn();
     for (int i = 0; c.ws.MarkerCount < kMaxMarkers && i < 60; ++i) placeAt(w, 400 + 10 * i);
     ASSERT_EQ(c.ws.MarkerCount, kMaxMarkers);
     EXPECT_FALSE(w->HS()->isEnabled());
@@ -531,9 +533,9 @@ TEST_F(SpectrumToolsWindowTest, MarkerListDeletesAndTheCapEndsPlacing) {
 TEST_F(SpectrumToolsWindowTest, LeavingMarkerModeWithoutMarkersSwitchesThemOff) {
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
-    MarkersOn();
+    MarkersOn(spectrumWindow());
     hover(w, 30, 10);   // the pending cross follows the curve; nothing is placed
-    w->ExitMarkerMode();
+    w->markerSet().ExitMarkerMode();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(cs().ws.MarkersOn, kFalse);
     EXPECT_EQ(markerList(), nullptr);
@@ -543,7 +545,7 @@ TEST_F(SpectrumToolsWindowTest, MarkersInTheSpanAndOnTheLogarithmicAxisKeepTheir
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
     auto& c = cs();
-    ShowSpanDialog();
+    ShowSpanDialog(w);
     ZenterFr* d = spanDialog();
     ASSERT_NE(d, nullptr);
     d->txtCenter->setText("30");
@@ -552,7 +554,7 @@ TEST_F(SpectrumToolsWindowTest, MarkersInTheSpanAndOnTheLogarithmicAxisKeepTheir
     d->Combo2->setCurrentText("Hz");
     d->Apply();
     ASSERT_EQ(c.sp.SpanMode, kTrue);
-    MarkersOn();
+    MarkersOn(spectrumWindow());
     placeAt(w, 350);
     ASSERT_EQ(c.ws.MarkerCount, 1);
     EXPECT_DOUBLE_EQ(c.ws.MarkerPos[0], double(w->layout().PlotWidth) / 350);
@@ -572,7 +574,7 @@ TEST_F(SpectrumToolsWindowTest, SpanDialogTakesWholeBandsOnly) {
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
     auto& c = cs();
-    ShowSpanDialog();
+    ShowSpanDialog(w);
     ZenterFr* d = spanDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), "Span setup");
@@ -601,7 +603,7 @@ TEST_F(SpectrumToolsWindowTest, SpanDialogTakesWholeBandsOnly) {
     EXPECT_EQ(w->lblX(1)->text(), "496.39");
     EXPECT_EQ(w->CurvePoints().back().x, w->layout().PlotWidth);
     // Cancel shows the whole axis again.
-    ShowSpanDialog();
+    ShowSpanDialog(w);
     spanDialog()->Cancel();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(c.sp.SpanMode, kFalse);

@@ -67,7 +67,7 @@ protected:
 TEST_F(PalettePickers, ChooserGivesTheSlotToTheOpenWaterfall) {
     frmBscan* w = openWaterfall();
     ASSERT_EQ(cs().ws.PalPath, folder.file("pal/p2.pal"));
-    dlgPal d;
+    dlgPal d(w);
     EXPECT_EQ(d.windowTitle(), "Change Palette");
     EXPECT_FALSE(d.imgPal(7)->isEnabled());   // its palette file is missing
     EXPECT_TRUE(d.imgPal(6)->isEnabled());
@@ -102,7 +102,7 @@ TEST_F(PalettePickers, ChooserGivesTheSlotToTheOpenWaterfall) {
     EXPECT_EQ(w->rowColours()[10] & 0xFFFFFF, rgb(test::SlotPalette(6)[10]));
 
     // Cancel changes nothing.
-    dlgPal again;
+    dlgPal again(w);
     again.imgPal_Click(0);
     again.CancelButton_Click();
     EXPECT_EQ(cs().ws.PalPath, folder.file("pal/p6.pal"));

@@ -400,7 +400,10 @@ SpectrumAnalysis analyse(const Bins& b, int32_t P, double f0, std::vector<Known>
         spurs.push_back(s);
         k = s.hi;
     }
-    const auto [quietSum, quietBins] = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, power);
+    // Plain names rather than a structured binding: the lambdas below take quietBins.
+    const auto quiet = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, power);
+    const double quietSum = quiet.first;
+    const auto quietBins = quiet.second;
     const double quietLeak = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, leak).first;
     a.background = quietBins > 0 ? std::max(0.0, quietSum - quietLeak) / quietBins : a.floor;
     const double bg = a.background;

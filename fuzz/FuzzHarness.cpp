@@ -186,7 +186,12 @@ void CheckRefused(const Session& s) {
 
 void CheckLoaded(Session& s, WorkLength length) {
     auto& d = cs().ds;
-    Check(s.ui.ui->messages.empty(), "a loaded file showed a message");
+    // A loaded file may tell only what the read changed of it (samples read as 0, rows cut).
+    const std::vector<std::string> told = import::ReadChangeTexts();
+    Check(s.ui.ui->messages.size() == told.size(), "a loaded file showed a message");
+    for (size_t i = 0; i < told.size() && i < s.ui.ui->messages.size(); ++i)
+        Check(s.ui.ui->messages[i].text == told[i], "a loaded file showed a message");
+    s.ui.ui->messages.clear();
     Check(lastRead == import::LoadResult::Loaded, "a loaded file whose read does not say so");
     Check(closedAndIdle(), "a loaded file leaves a progress window open or a reader busy");
     Check(d.TempFile == s.file("temp.sp"), "the work file is not temp.sp in the program folder");

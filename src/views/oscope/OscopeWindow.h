@@ -53,10 +53,10 @@ public:
     void UpdateAnalys();
     // Zoom (OscopeZoom): Zoom In puts the window into zoom mode and the icon shows it;
     // ZoomBack steps back one zoom; NoZoom shows the whole trace again.
-    void ZoomIn() { zoom_->ZoomIn(); }
+    void ZoomIn();
     void ShowZoomIcon(const QImage& icon) { zoom_->ShowZoomIcon(icon); }
-    void ZoomBack() { zoom_->ZoomBack(); }
-    void NoZoom() { zoom_->NoZoom(); }
+    void ZoomBack();
+    void NoZoom();
     // Reference curves of the shown slots over the whole window, and cut to the zoom window.
     void CreateRef();
     void Ref_Zoom_Flip();
@@ -126,9 +126,6 @@ protected:
     void screenTextPressed(int i, Qt::MouseButton button) override;
 
 private:
-    // The zoom follows the time axis and the trace of the window it shows.
-    friend class OscopeZoom;
-
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Resize() override;
@@ -146,6 +143,8 @@ private:
     void thinLabels();
     void placeLabels();
     void placeLabel(QLabel* l, const AxisLabel& a);
+    // What the zoom reads of this window.
+    ZoomView zoomView() const;
     // The time axis of a zoom window, and the references cut to it.
     void showZoomAxis(float startTime, float endTime);
     void cutRefsToZoom(float startTime, float endTime);

@@ -61,7 +61,7 @@ void zoomIn(MainWindow& w) {
     oscope::frmTime* t = oscope::oscopeWindow();
     if (!t) return;
     t->ZoomIn();
-    t->ShowZoomIcon(zoomIcon("zoom_plus.ico", "ZoomIn"));
+    t->zoom().ShowZoomIcon(zoomIcon("zoom_plus.ico", "ZoomIn"));
     zoomChecks(w, Menu::mnuZoomIn);
     w.setMenuEnabled(Menu::mnuZoomOut, true);
 }
@@ -70,7 +70,7 @@ void zoomIn(MainWindow& w) {
 void zoomOut(MainWindow& w) {
     oscope::frmTime* t = oscope::oscopeWindow();
     if (cs().ws.TimeZoom != kTrue || !t) return;
-    t->ShowZoomIcon(zoomIcon("zoom_minus.ico", "ZoomOut"));
+    t->zoom().ShowZoomIcon(zoomIcon("zoom_minus.ico", "ZoomOut"));
     zoomChecks(w, Menu::mnuZoomOut);
     t->ZoomBack();
 }

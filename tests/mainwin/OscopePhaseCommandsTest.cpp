@@ -163,27 +163,27 @@ TEST_F(OscopePhaseCommands, OscopeToolsFromMenusAndToolbar) {
     EXPECT_TRUE(w.menuChecked(Menu::mnuZoomIn));
     EXPECT_FALSE(w.menuChecked(Menu::mnuNoZoom));
     EXPECT_TRUE(w.menuEnabled(Menu::mnuZoomOut));
-    EXPECT_TRUE(os->imgZoom()->isVisibleTo(os));
-    EXPECT_FALSE(os->imgZoom()->pixmap().isNull());
+    EXPECT_TRUE(os->zoom().imgZoom()->isVisibleTo(os));
+    EXPECT_FALSE(os->zoom().imgZoom()->pixmap().isNull());
     drag(plotW / 4, plotW / 2);
     drag(plotW / 4, plotW / 2);
-    ASSERT_EQ(os->zoomHistory().size(), 3u);
+    ASSERT_EQ(os->zoom().history().size(), 3u);
     EXPECT_EQ(w.statusPanel(StatusPanel::XScale).toStdString(), "Time Range: " + c.ws.TimeRange);
     EXPECT_TRUE(w.statusPanel(StatusPanel::XScale).endsWith(" ns"));
     w.clickTb(Button::ZoomOut);
-    EXPECT_EQ(os->zoomHistory().size(), 2u);
+    EXPECT_EQ(os->zoom().history().size(), 2u);
     EXPECT_TRUE(w.menuChecked(Menu::mnuZoomOut));
     EXPECT_FALSE(w.menuChecked(Menu::mnuZoomIn));
     w.clickTb(Button::NoZoom);
-    EXPECT_TRUE(os->zoomHistory().empty());
+    EXPECT_TRUE(os->zoom().history().empty());
     EXPECT_EQ(c.ws.TimeZoom, 0);
     EXPECT_TRUE(w.menuChecked(Menu::mnuNoZoom));
     EXPECT_FALSE(w.menuChecked(Menu::mnuZoomOut));
     EXPECT_FALSE(w.menuEnabled(Menu::mnuZoomOut));
-    EXPECT_FALSE(os->imgZoom()->isVisibleTo(os));
+    EXPECT_FALSE(os->zoom().imgZoom()->isVisibleTo(os));
     // Zoom Out without zoom mode does nothing, not even the icon.
     w.runCommand(Menu::mnuZoomOut);
-    EXPECT_FALSE(os->imgZoom()->isVisibleTo(os));
+    EXPECT_FALSE(os->zoom().imgZoom()->isVisibleTo(os));
     EXPECT_TRUE(w.menuChecked(Menu::mnuNoZoom));
 
     // Cursor from the menu and off from its button.

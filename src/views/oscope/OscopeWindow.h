@@ -51,10 +51,10 @@ public:
     void MaxMin();
     void ProzessingAmp();
     void UpdateAnalys();
-    // Zoom (OscopeZoom): Zoom In puts the window into zoom mode and the icon shows it;
+    // Zoom (OscopeZoom; its icon, history, window on show, crosshair and band are the part's):
+    // Zoom In puts the window into zoom mode;
     // ZoomBack steps back one zoom; NoZoom shows the whole trace again.
     void ZoomIn();
-    void ShowZoomIcon(const QImage& icon) { zoom_->ShowZoomIcon(icon); }
     void ZoomBack();
     void NoZoom();
     // Reference curves of the shown slots over the whole window, and cut to the zoom window.
@@ -105,16 +105,8 @@ public:
     float storedTime(int i) const { return cursors_->storedTime(i); }
     // The reference polylines that Draw draws over the trace while their slots are shown.
     std::vector<views::IPoint>& RefPts(int slot) { return slot == 1 ? ref1Pts_ : ref2Pts_; }
-    // Zoom and crosshair.
-    const std::vector<ZoomEntry>& zoomHistory() const { return zoom_->history(); }
-    int32_t ZoomFirst() const { return zoom_->ZoomFirst(); }
-    int32_t ZoomEnd() const { return zoom_->ZoomEnd(); }
-    int32_t ZoomSamples() const { return zoom_->ZoomSamples(); }
-    QLabel* lblMyTm() const { return zoom_->lblMyTm(); }
-    QLabel* lbldB() const { return zoom_->lbldB(); }
-    QLabel* imgZoom() const { return zoom_->imgZoom(); }
-    views::InvertLines* crosshair() const { return zoom_->crosshair(); }
-    views::InvertLines* zoomBand() const { return zoom_->band(); }
+    // The zoom with its crosshair.
+    OscopeZoom& zoom() const { return *zoom_; }
     // How often the trace has been drawn (Draw) since the window opened; for tests.
     int drawCount() const { return drawCount_; }
 

@@ -129,9 +129,9 @@ TEST_F(OscopeToolsWindowTest, ZoomHistoryFollowsDragsAndBacks) {
         } else if (a == "back") w->ZoomBack();
         else if (a == "no zoom") w->NoZoom();
         SCOPED_TRACE(a + " " + std::to_string(s.from) + " " + std::to_string(s.to));
-        EXPECT_EQ(w->ZoomFirst(), s.first);
-        EXPECT_EQ(w->ZoomEnd(), s.end);
-        EXPECT_EQ(w->zoomHistory().size(), s.entries);
+        EXPECT_EQ(w->zoom().ZoomFirst(), s.first);
+        EXPECT_EQ(w->zoom().ZoomEnd(), s.end);
+        EXPECT_EQ(w->zoom().history().size(), s.entries);
         EXPECT_EQ(text(w->lblX(10)), s.lastLabel);
         const bool zoomed = s.entries > 0;
         EXPECT_EQ(c.ws.TimeZoom, zoomed ? -1 : 0);
@@ -154,7 +154,7 @@ TEST_F(OscopeToolsWindowTest, ZoomHistoryFollowsDragsAndBacks) {
     EXPECT_EQ(text(w->lblX(1)), "100.0");
     EXPECT_EQ(text(w->Label1()), "100ms/div");
     EXPECT_EQ(timeRanges.back(), "1000 ms");
-    EXPECT_FALSE(w->imgZoom()->isVisibleTo(w));
+    EXPECT_FALSE(w->zoom().imgZoom()->isVisibleTo(w));
 }
 
 TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
@@ -162,27 +162,27 @@ TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
     auto& c = cs();
     press(Qt::LeftButton, {250, 128});
     EXPECT_EQ(c.ws.TimeCross, -1);
-    EXPECT_TRUE(w->crosshair()->lineVisible(0));
-    EXPECT_EQ(w->crosshair()->line(0), QLine(250, 0, 250, 512));
-    EXPECT_EQ(w->crosshair()->line(1), QLine(0, 128, 1000, 128));
-    EXPECT_TRUE(w->lblMyTm()->isVisibleTo(w));
-    EXPECT_EQ(text(w->lblMyTm()), "250. ms");
-    EXPECT_EQ(text(w->lbldB()), "Ampl: 2.00 Volt");
-    EXPECT_EQ(w->lblMyTm()->x() + w->lblMyTm()->width(), 56 + 1000);
-    EXPECT_EQ(w->lbldB()->x() + w->lbldB()->width(), w->lblMyTm()->x() - 10);
+    EXPECT_TRUE(w->zoom().crosshair()->lineVisible(0));
+    EXPECT_EQ(w->zoom().crosshair()->line(0), QLine(250, 0, 250, 512));
+    EXPECT_EQ(w->zoom().crosshair()->line(1), QLine(0, 128, 1000, 128));
+    EXPECT_TRUE(w->zoom().lblMyTm()->isVisibleTo(w));
+    EXPECT_EQ(text(w->zoom().lblMyTm()), "250. ms");
+    EXPECT_EQ(text(w->zoom().lbldB()), "Ampl: 2.00 Volt");
+    EXPECT_EQ(w->zoom().lblMyTm()->x() + w->zoom().lblMyTm()->width(), 56 + 1000);
+    EXPECT_EQ(w->zoom().lbldB()->x() + w->zoom().lbldB()->width(), w->zoom().lblMyTm()->x() - 10);
     // Moving: no blank before the unit; the zero line reads 0.
     moveTo(Qt::LeftButton, {512.5, 256});
-    EXPECT_EQ(text(w->lblMyTm()), "512.5ms");
-    EXPECT_EQ(text(w->lbldB()), "Ampl: 0 Volt");
-    EXPECT_EQ(w->crosshair()->line(0).x1(), 512);
+    EXPECT_EQ(text(w->zoom().lblMyTm()), "512.5ms");
+    EXPECT_EQ(text(w->zoom().lbldB()), "Ampl: 0 Volt");
+    EXPECT_EQ(w->zoom().crosshair()->line(0).x1(), 512);
     // Outside the plot nothing changes.
     moveTo(Qt::LeftButton, {1200, 300});
-    EXPECT_EQ(text(w->lblMyTm()), "512.5ms");
+    EXPECT_EQ(text(w->zoom().lblMyTm()), "512.5ms");
     release(Qt::LeftButton, {600, 300});
     EXPECT_EQ(c.ws.TimeCross, 0);
-    EXPECT_FALSE(w->crosshair()->lineVisible(0));
-    EXPECT_FALSE(w->lblMyTm()->isVisibleTo(w));
-    EXPECT_FALSE(w->lbldB()->isVisibleTo(w));
+    EXPECT_FALSE(w->zoom().crosshair()->lineVisible(0));
+    EXPECT_FALSE(w->zoom().lblMyTm()->isVisibleTo(w));
+    EXPECT_FALSE(w->zoom().lbldB()->isVisibleTo(w));
     // A picture taken while the button is held leaves the crosshair and its readouts out.
     auto picture = [&] {
         views::PrintNu(w);
@@ -191,14 +191,14 @@ TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
     const QImage without = picture();
     press(Qt::LeftButton, {250, 128});
     EXPECT_EQ(picture(), without);
-    EXPECT_TRUE(w->lbldB()->isVisibleTo(w));
+    EXPECT_TRUE(w->zoom().lbldB()->isVisibleTo(w));
     release(Qt::LeftButton, {250, 128});
     // In bits, an amplitude is truncated.
     c.st.ShowVertical = VerticalUnit::Bits;
     c.ds.VertRange = 100;
     w->UpdateTime();
     press(Qt::LeftButton, {10, 300});
-    EXPECT_EQ(text(w->lbldB()), "Ampl: -17 Bits");   // -17.19
+    EXPECT_EQ(text(w->zoom().lbldB()), "Ampl: -17 Bits");   // -17.19
 }
 
 TEST_F(OscopeToolsWindowTest, CursorsReadTheTraceWithDifferencesAndSlopes) {

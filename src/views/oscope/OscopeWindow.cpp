@@ -84,7 +84,7 @@ frmTime::frmTime() : ViewWindow(View::Oscope, QStringLiteral("O-scope")) {
     // tool) asked for it: the cursors read the trace anew, and the window follows the step.
     spectrumComputed_ = notices().SpectrumComputed.answer([this](const StepReport& s) {
         if (!loaded_ || instance() != this) return;
-        if (cs().ws.CursorOn == kTrue && layout_.usable()) KursorUpdate();
+        if (cs().ws.CursorOn == kTrue && layout_.usable()) cursors_->KursorUpdate();
         FollowStep(s);
     });
 }
@@ -185,7 +185,7 @@ void frmTime::Form_Resize() {
         zoom_->placeReadouts(layout_);
         if (c.ws.OscRefOn == kTrue) CreateRef();
         Draw();
-        if (c.ws.CursorOn == kTrue) ReloadKursor();
+        if (c.ws.CursorOn == kTrue) cursors_->ReloadKursor();
     } catch (const std::exception&) {   // a failed layout keeps what the window shows
     }
 }
@@ -323,7 +323,7 @@ void frmTime::UpdateTime() {
     CountTime();
     if (c.ws.OscRefOn == kTrue) CreateRef();
     Draw();
-    if (c.ws.CursorOn == kTrue) ReloadKursor();
+    if (c.ws.CursorOn == kTrue) cursors_->ReloadKursor();
     if (c.ws.AnalysOn == kTrue) ProzessingAmp();
     for (QLabel* l : lblY_) l->move(whole(kPlotLeft - l->width() - 2.0), l->y());
 }
@@ -479,7 +479,7 @@ void frmTime::FollowStep(const StepReport& s) {
         picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
         CountAmpl();
         Draw();
-        if (c.ws.CursorOn == kTrue) Kursor();
+        if (c.ws.CursorOn == kTrue) cursors_->Kursor();
         break;
     case StepKind::Reload: UpdateTime(); break;
     case StepKind::Settings:
@@ -528,7 +528,7 @@ bool frmTime::plotMouseEvent(const PlotMouse& m) {
             showZoomAxis(e->startTime, e->endTime);
             if (ws.OscRefOn == kTrue) cutRefsToZoom(e->startTime, e->endTime);
             Draw();
-            if (ws.CursorOn == kTrue) KursorUpdate();
+            if (ws.CursorOn == kTrue) cursors_->KursorUpdate();
         }
         break;
     }
@@ -566,7 +566,7 @@ void frmTime::ZoomBack() {
     YPix_ = YPixOf(layout_.GraphH, c.ds.VertRange);
     if (c.ws.OscRefOn == kTrue) cutRefsToZoom(e->startTime, e->endTime);
     Draw();
-    if (c.ws.CursorOn == kTrue) KursorUpdate();
+    if (c.ws.CursorOn == kTrue) cursors_->KursorUpdate();
 }
 
 void frmTime::NoZoom() {
@@ -585,7 +585,7 @@ void frmTime::NoZoom() {
     zoom_->showWhole(c.ds.Sp_Samples);
     if (HS_->maximum() > 1) HS_->setEnabled(true);
     notices().OscopeUnzoomed(false);
-    if (c.ws.CursorOn == kTrue) KursorUpdate();
+    if (c.ws.CursorOn == kTrue) cursors_->KursorUpdate();
 }
 
 // The time axis, caption, length and time range of a zoom window, told to the status bar.

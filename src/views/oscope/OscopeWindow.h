@@ -63,11 +63,6 @@ public:
     // The reference curves rebuilt for a new vertical scale, over the window on show; nothing
     // is drawn.
     void RefitRefs();
-    // Measurement cursors (OscopeCursors): shown at a quarter and half of the plot (or hidden,
-    // as CursorOn says), put back at their stored times, or read again where their lines stand.
-    void Kursor() { cursors_->Kursor(); }
-    void ReloadKursor() { cursors_->ReloadKursor(); }
-    void KursorUpdate() { cursors_->KursorUpdate(); }
     void Invert();
     void InvertText();
     void PrintNu();
@@ -83,9 +78,6 @@ public:
     QLabel* An(int i) const { return An_[static_cast<size_t>(i)]; }
     QLabel* lblSText(int i) const override { return lblSText_[static_cast<size_t>(i)]; }
     QWidget* textPlot() const override;
-    QWidget* picK(int i) const { return cursors_->picK(i); }
-    QWidget* lblK(int i) const { return cursors_->lblK(i); }
-    QWidget* lnKG(int i) const { return cursors_->lnKG(i); }
     const std::string& txtText() const { return txtText_; }
     const std::string& lblText() const { return units_.unitText; }
     const Layout& layout() const { return layout_; }
@@ -99,13 +91,10 @@ public:
     float ampPerPix() const;
     const Extremes& extremes() const { return extremes_; }
     const std::vector<views::IPoint>& TracePts() const { return tracePts_; }
-    int32_t KursorX() const { return cursors_->KursorX(); }
-    int32_t KursorY() const { return cursors_->KursorY(); }
-    QLabel* lblMarker1(int i) const { return cursors_->lblMarker1(i); }
-    float storedTime(int i) const { return cursors_->storedTime(i); }
     // The reference polylines that Draw draws over the trace while their slots are shown.
     std::vector<views::IPoint>& RefPts(int slot) { return slot == 1 ? ref1Pts_ : ref2Pts_; }
-    // The zoom with its crosshair.
+    // The measurement cursors, and the zoom with its crosshair.
+    OscopeCursors& cursors() const { return *cursors_; }
     OscopeZoom& zoom() const { return *zoom_; }
     // How often the trace has been drawn (Draw) since the window opened; for tests.
     int drawCount() const { return drawCount_; }

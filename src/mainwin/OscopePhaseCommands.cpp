@@ -61,7 +61,7 @@ void zoomIn(MainWindow& w) {
     oscope::frmTime* t = oscope::oscopeWindow();
     if (!t) return;
     t->ZoomIn();
-    t->ShowZoomIcon(zoomIcon("zoom_plus.ico", "ZoomIn"));
+    t->zoom().ShowZoomIcon(zoomIcon("zoom_plus.ico", "ZoomIn"));
     zoomChecks(w, Menu::mnuZoomIn);
     w.setMenuEnabled(Menu::mnuZoomOut, true);
 }
@@ -70,7 +70,7 @@ void zoomIn(MainWindow& w) {
 void zoomOut(MainWindow& w) {
     oscope::frmTime* t = oscope::oscopeWindow();
     if (cs().ws.TimeZoom != kTrue || !t) return;
-    t->ShowZoomIcon(zoomIcon("zoom_minus.ico", "ZoomOut"));
+    t->zoom().ShowZoomIcon(zoomIcon("zoom_minus.ico", "ZoomOut"));
     zoomChecks(w, Menu::mnuZoomOut);
     t->ZoomBack();
 }
@@ -84,7 +84,7 @@ void setFlipped(MainWindow& w, bool on) {
     w.setStatusPanel(StatusPanel::Waveform, on ? QStringLiteral("Waveform flipped.") : QString());
     if (oscope::frmTime* t = oscope::oscopeWindow()) {
         t->Draw();
-        if (ws.CursorOn == kTrue) t->Kursor();
+        if (ws.CursorOn == kTrue) t->cursors().Kursor();
     }
 }
 
@@ -120,7 +120,7 @@ void installOscopePhaseCommands(MainWindow& w) {
         ws.CursorOn = on ? kTrue : kFalse;
         w.setTbPressed(Button::Cursor, on);
         w.setMenuChecked(Menu::mnuCur, on);
-        if (oscope::frmTime* t = oscope::oscopeWindow()) t->Kursor();
+        if (oscope::frmTime* t = oscope::oscopeWindow()) t->cursors().Kursor();
     });
 
     // The player's First, Rew, Fwd and End switch the cursors off as Edit > Cursor does; Pause

@@ -163,27 +163,27 @@ TEST_F(OscopePhaseCommands, OscopeToolsFromMenusAndToolbar) {
     EXPECT_TRUE(w.menuChecked(Menu::mnuZoomIn));
     EXPECT_FALSE(w.menuChecked(Menu::mnuNoZoom));
     EXPECT_TRUE(w.menuEnabled(Menu::mnuZoomOut));
-    EXPECT_TRUE(os->imgZoom()->isVisibleTo(os));
-    EXPECT_FALSE(os->imgZoom()->pixmap().isNull());
+    EXPECT_TRUE(os->zoom().imgZoom()->isVisibleTo(os));
+    EXPECT_FALSE(os->zoom().imgZoom()->pixmap().isNull());
     drag(plotW / 4, plotW / 2);
     drag(plotW / 4, plotW / 2);
-    ASSERT_EQ(os->zoomHistory().size(), 3u);
+    ASSERT_EQ(os->zoom().history().size(), 3u);
     EXPECT_EQ(w.statusPanel(StatusPanel::XScale).toStdString(), "Time Range: " + c.ws.TimeRange);
     EXPECT_TRUE(w.statusPanel(StatusPanel::XScale).endsWith(" ns"));
     w.clickTb(Button::ZoomOut);
-    EXPECT_EQ(os->zoomHistory().size(), 2u);
+    EXPECT_EQ(os->zoom().history().size(), 2u);
     EXPECT_TRUE(w.menuChecked(Menu::mnuZoomOut));
     EXPECT_FALSE(w.menuChecked(Menu::mnuZoomIn));
     w.clickTb(Button::NoZoom);
-    EXPECT_TRUE(os->zoomHistory().empty());
+    EXPECT_TRUE(os->zoom().history().empty());
     EXPECT_EQ(c.ws.TimeZoom, 0);
     EXPECT_TRUE(w.menuChecked(Menu::mnuNoZoom));
     EXPECT_FALSE(w.menuChecked(Menu::mnuZoomOut));
     EXPECT_FALSE(w.menuEnabled(Menu::mnuZoomOut));
-    EXPECT_FALSE(os->imgZoom()->isVisibleTo(os));
+    EXPECT_FALSE(os->zoom().imgZoom()->isVisibleTo(os));
     // Zoom Out without zoom mode does nothing, not even the icon.
     w.runCommand(Menu::mnuZoomOut);
-    EXPECT_FALSE(os->imgZoom()->isVisibleTo(os));
+    EXPECT_FALSE(os->zoom().imgZoom()->isVisibleTo(os));
     EXPECT_TRUE(w.menuChecked(Menu::mnuNoZoom));
 
     // Cursor from the menu and off from its button.
@@ -191,9 +191,9 @@ TEST_F(OscopePhaseCommands, OscopeToolsFromMenusAndToolbar) {
     EXPECT_EQ(c.ws.CursorOn, -1);
     EXPECT_TRUE(w.menuChecked(Menu::mnuCur));
     EXPECT_TRUE(w.tbPressed(Button::Cursor));
-    EXPECT_TRUE(os->lblMarker1(2)->isVisibleTo(os));
-    EXPECT_TRUE(os->lblMarker1(0)->text().startsWith("V1 = "));
-    const QString before = os->lblMarker1(0)->text();
+    EXPECT_TRUE(os->cursors().lblMarker1(2)->isVisibleTo(os));
+    EXPECT_TRUE(os->cursors().lblMarker1(0)->text().startsWith("V1 = "));
+    const QString before = os->cursors().lblMarker1(0)->text();
 
     // Flip from the menu: the trace upside down, the cursors read again, the status text.
     w.runCommand(Menu::mnuFlip);
@@ -201,17 +201,17 @@ TEST_F(OscopePhaseCommands, OscopeToolsFromMenusAndToolbar) {
     EXPECT_TRUE(w.menuChecked(Menu::mnuFlip));
     EXPECT_TRUE(w.tbPressed(Button::Flip));
     EXPECT_EQ(w.statusPanel(StatusPanel::Waveform), "Waveform flipped.");
-    EXPECT_NE(os->lblMarker1(0)->text(), before);
+    EXPECT_NE(os->cursors().lblMarker1(0)->text(), before);
     w.clickTb(Button::Flip);
     EXPECT_EQ(c.ws.Flipped, 0);
     EXPECT_FALSE(w.menuChecked(Menu::mnuFlip));
     EXPECT_EQ(w.statusPanel(StatusPanel::Waveform), "");
-    EXPECT_EQ(os->lblMarker1(0)->text(), before);
+    EXPECT_EQ(os->cursors().lblMarker1(0)->text(), before);
     w.clickTb(Button::Cursor);
     EXPECT_EQ(c.ws.CursorOn, 0);
     EXPECT_FALSE(w.tbPressed(Button::Cursor));
     EXPECT_FALSE(w.menuChecked(Menu::mnuCur));
-    EXPECT_FALSE(os->lblMarker1(2)->isVisibleTo(os));
+    EXPECT_FALSE(os->cursors().lblMarker1(2)->isVisibleTo(os));
 
     // Vertical Zoom from the toolbar: the dialog over the plot, 4096 bits a division.
     ASSERT_EQ(c.st.ShowVertical, VerticalUnit::Bits);

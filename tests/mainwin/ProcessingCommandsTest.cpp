@@ -240,8 +240,8 @@ TEST_F(ProcessingCommandsTest, GprFilterAndGainDialogs) {
     ASSERT_NE(t, nullptr);
     w->runCommand(Menu::mnuCur);
     ASSERT_EQ(cs().ws.CursorOn, kTrue);
-    const int column = t->picK(0)->x();
-    t->picK(0)->move(column + 7, t->picK(0)->y());
+    const int column = t->cursors().picK(0)->x();
+    t->cursors().picK(0)->move(column + 7, t->cursors().picK(0)->y());
     onModal<oscope::dlgDoGain>([](oscope::dlgDoGain& d) {
         d.txtdb->setText("-20");
         d.OK();
@@ -249,10 +249,10 @@ TEST_F(ProcessingCommandsTest, GprFilterAndGainDialogs) {
     w->runCommand(Menu::mnuGain);
     EXPECT_EQ(cs().sp.GainOn, -1);
     EXPECT_FLOAT_EQ(cs().sp.GainFactor, 0.1f);
-    EXPECT_EQ(t->picK(0)->x(), column);   // the cursors placed again on the new trace
-    const QString after = t->lblMarker1(0)->text();
-    t->Kursor();
-    EXPECT_EQ(t->lblMarker1(0)->text(), after);
+    EXPECT_EQ(t->cursors().picK(0)->x(), column);   // the cursors placed again on the new trace
+    const QString after = t->cursors().lblMarker1(0)->text();
+    t->cursors().Kursor();
+    EXPECT_EQ(t->cursors().lblMarker1(0)->text(), after);
 }
 
 // The band filter zeroes the bins outside its band: the range it leaves fits the levels of the

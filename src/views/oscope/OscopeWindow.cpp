@@ -71,20 +71,20 @@ frmTime::frmTime() : ViewWindow(View::Oscope, QStringLiteral("O-scope")) {
     Label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1_->setText(QStringLiteral("Time(sec)"));
     Label1_->show();
-    zoom_ = std::make_unique<OscopeZoom>(*this);
+    zoom_ = std::make_unique<OscopeZoom>(static_cast<QWidget&>(*this));
     for (auto& l : An_) l = makeLabel(this);
     for (auto& l : lblSText_) {
         l = makeLabel(picGraph_);
         watchScreenText(l);
     }
     cursors_ = new OscopeCursors(*this);
-    zoom_->makeLines();
+    zoom_->makeLines(picGraph_);
     watchPlot();
     // Every spectrum computed, whichever control (a scroll bar, the keyboard, the player, a
     // tool) asked for it: the cursors read the trace anew, and the window follows the step.
     spectrumComputed_ = notices().SpectrumComputed.answer([this](const StepReport& s) {
         if (!loaded_ || instance() != this) return;
-        if (cs().ws.CursorOn == kTrue && layout_.usable()) KursorUpdate();
+        if (cs().ws.CursorOn == kTrue && layout_.usable()) cursors_->KursorUpdate();
         FollowStep(s);
     });
 }
@@ -182,10 +182,10 @@ void frmTime::Form_Resize() {
         thinLabels();
         decimate(zoom_->ZoomSamples());
         picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
-        zoom_->placeReadouts();
+        zoom_->placeReadouts(layout_);
         if (c.ws.OscRefOn == kTrue) CreateRef();
         Draw();
-        if (c.ws.CursorOn == kTrue) ReloadKursor();
+        if (c.ws.CursorOn == kTrue) cursors_->ReloadKursor();
     } catch (const std::exception&) {   // a failed layout keeps what the window shows
     }
 }
@@ -323,7 +323,7 @@ void frmTime::UpdateTime() {
     CountTime();
     if (c.ws.OscRefOn == kTrue) CreateRef();
     Draw();
-    if (c.ws.CursorOn == kTrue) ReloadKursor();
+    if (c.ws.CursorOn == kTrue) cursors_->ReloadKursor();
     if (c.ws.AnalysOn == kTrue) ProzessingAmp();
     for (QLabel* l : lblY_) l->move(whole(kPlotLeft - l->width() - 2.0), l->y());
 }
@@ -479,7 +479,7 @@ void frmTime::FollowStep(const StepReport& s) {
         picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
         CountAmpl();
         Draw();
-        if (c.ws.CursorOn == kTrue) Kursor();
+        if (c.ws.CursorOn == kTrue) cursors_->Kursor();
         break;
     case StepKind::Reload: UpdateTime(); break;
     case StepKind::Settings:
@@ -520,9 +520,17 @@ void frmTime::mouseReleaseEvent(QMouseEvent* e) {
 
 bool frmTime::plotMouseEvent(const PlotMouse& m) {
     switch (m.kind) {
-    case PlotMouse::Kind::Press: zoom_->mouseDown(m.button, m.pos); break;
-    case PlotMouse::Kind::Move: zoom_->mouseMove(m.buttons, m.pos); break;
-    case PlotMouse::Kind::Release: zoom_->mouseUp(m.button); break;
+    case PlotMouse::Kind::Press: zoom_->mouseDown(m.button, m.pos, zoomView()); break;
+    case PlotMouse::Kind::Move: zoom_->mouseMove(m.buttons, m.pos, zoomView()); break;
+    case PlotMouse::Kind::Release:
+        if (const auto e = zoom_->mouseUp(m.button, layout_)) {
+            const auto& ws = cs().ws;
+            showZoomAxis(e->startTime, e->endTime);
+            if (ws.OscRefOn == kTrue) cutRefsToZoom(e->startTime, e->endTime);
+            Draw();
+            if (ws.CursorOn == kTrue) cursors_->KursorUpdate();
+        }
+        break;
     }
     // The plot's own: the window's drop of a dragged line does not see it.
     return true;
@@ -535,7 +543,52 @@ void frmTime::screenTextPressed(int i, Qt::MouseButton button) {
 
 // ---- the zoom window: its axis and references ----
 
-// The time axis, caption, length and time range of a zoom window.
+ZoomView frmTime::zoomView() const {
+    // The end time of the window on show, as its right-hand time label reads.
+    const auto shownEnd = static_cast<float>(Val(lblX_[10]->text().toStdString()));
+    return {layout_, time_.unit.unit, time_.WinSpan, shownEnd, ampPerPix(), units_.unitText};
+}
+
+void frmTime::ZoomIn() { zoom_->ZoomIn(zoomView().shownEnd); }
+
+void frmTime::ZoomBack() {
+    auto& c = cs();
+    const auto e = zoom_->stepBack();
+    if (!e) {
+        NoZoom();
+        c.ws.TimeZoom = kFalse;
+        CountTime();
+        notices().TimeRangeShown(c.ws.TimeRange);
+        return;
+    }
+    showZoomAxis(e->startTime, e->endTime);
+    dec_.XStep = static_cast<float>(SafeDiv(layout_.GraphW, zoom_->ZoomSamples()));
+    YPix_ = YPixOf(layout_.GraphH, c.ds.VertRange);
+    if (c.ws.OscRefOn == kTrue) cutRefsToZoom(e->startTime, e->endTime);
+    Draw();
+    if (c.ws.CursorOn == kTrue) cursors_->KursorUpdate();
+}
+
+void frmTime::NoZoom() {
+    auto& c = cs();
+    if (const auto first = zoom_->leaveHistory(c.ds.Sp_Samples)) {
+        showZoomAxis(first->startTime, first->endTime);
+        decimate(zoom_->ZoomSamples());
+        if (c.ws.OscRefOn == kTrue) {
+            CreateRef();
+            GridLines();
+        }
+        c.ws.TimeZoom = kFalse;
+        if (c.ws.OscRefOn == kTrue) cutRefsToZoom(first->startTime, first->endTime);
+        Draw();
+    }
+    zoom_->showWhole(c.ds.Sp_Samples);
+    if (HS_->maximum() > 1) HS_->setEnabled(true);
+    notices().OscopeUnzoomed(false);
+    if (c.ws.CursorOn == kTrue) cursors_->KursorUpdate();
+}
+
+// The time axis, caption, length and time range of a zoom window, told to the status bar.
 void frmTime::showZoomAxis(float startTime, float endTime) {
     auto& c = cs();
     const ZoomAxis a = ZoomAxisOf(startTime, endTime, time_.unit.unit);
@@ -545,6 +598,7 @@ void frmTime::showZoomAxis(float startTime, float endTime) {
     time_.TimeRange = c.ws.TimeRange = a.TimeRange;
     showTimeLabels();
     Label1_->setText(QString::fromStdString(a.caption));
+    notices().TimeRangeShown(c.ws.TimeRange);
 }
 
 // The reference curves cut to the window from startTime to endTime (display unit); the plot

@@ -51,23 +51,18 @@ public:
     void MaxMin();
     void ProzessingAmp();
     void UpdateAnalys();
-    // Zoom (OscopeZoom): Zoom In puts the window into zoom mode and the icon shows it;
+    // Zoom (OscopeZoom; its icon, history, window on show, crosshair and band are the part's):
+    // Zoom In puts the window into zoom mode;
     // ZoomBack steps back one zoom; NoZoom shows the whole trace again.
-    void ZoomIn() { zoom_->ZoomIn(); }
-    void ShowZoomIcon(const QImage& icon) { zoom_->ShowZoomIcon(icon); }
-    void ZoomBack() { zoom_->ZoomBack(); }
-    void NoZoom() { zoom_->NoZoom(); }
+    void ZoomIn();
+    void ZoomBack();
+    void NoZoom();
     // Reference curves of the shown slots over the whole window, and cut to the zoom window.
     void CreateRef();
     void Ref_Zoom_Flip();
     // The reference curves rebuilt for a new vertical scale, over the window on show; nothing
     // is drawn.
     void RefitRefs();
-    // Measurement cursors (OscopeCursors): shown at a quarter and half of the plot (or hidden,
-    // as CursorOn says), put back at their stored times, or read again where their lines stand.
-    void Kursor() { cursors_->Kursor(); }
-    void ReloadKursor() { cursors_->ReloadKursor(); }
-    void KursorUpdate() { cursors_->KursorUpdate(); }
     void Invert();
     void InvertText();
     void PrintNu();
@@ -83,9 +78,6 @@ public:
     QLabel* An(int i) const { return An_[static_cast<size_t>(i)]; }
     QLabel* lblSText(int i) const override { return lblSText_[static_cast<size_t>(i)]; }
     QWidget* textPlot() const override;
-    QWidget* picK(int i) const { return cursors_->picK(i); }
-    QWidget* lblK(int i) const { return cursors_->lblK(i); }
-    QWidget* lnKG(int i) const { return cursors_->lnKG(i); }
     const std::string& txtText() const { return txtText_; }
     const std::string& lblText() const { return units_.unitText; }
     const Layout& layout() const { return layout_; }
@@ -99,22 +91,11 @@ public:
     float ampPerPix() const;
     const Extremes& extremes() const { return extremes_; }
     const std::vector<views::IPoint>& TracePts() const { return tracePts_; }
-    int32_t KursorX() const { return cursors_->KursorX(); }
-    int32_t KursorY() const { return cursors_->KursorY(); }
-    QLabel* lblMarker1(int i) const { return cursors_->lblMarker1(i); }
-    float storedTime(int i) const { return cursors_->storedTime(i); }
     // The reference polylines that Draw draws over the trace while their slots are shown.
     std::vector<views::IPoint>& RefPts(int slot) { return slot == 1 ? ref1Pts_ : ref2Pts_; }
-    // Zoom and crosshair.
-    const std::vector<ZoomEntry>& zoomHistory() const { return zoom_->history(); }
-    int32_t ZoomFirst() const { return zoom_->ZoomFirst(); }
-    int32_t ZoomEnd() const { return zoom_->ZoomEnd(); }
-    int32_t ZoomSamples() const { return zoom_->ZoomSamples(); }
-    QLabel* lblMyTm() const { return zoom_->lblMyTm(); }
-    QLabel* lbldB() const { return zoom_->lbldB(); }
-    QLabel* imgZoom() const { return zoom_->imgZoom(); }
-    views::InvertLines* crosshair() const { return zoom_->crosshair(); }
-    views::InvertLines* zoomBand() const { return zoom_->band(); }
+    // The measurement cursors, and the zoom with its crosshair.
+    OscopeCursors& cursors() const { return *cursors_; }
+    OscopeZoom& zoom() const { return *zoom_; }
     // How often the trace has been drawn (Draw) since the window opened; for tests.
     int drawCount() const { return drawCount_; }
 
@@ -126,9 +107,6 @@ protected:
     void screenTextPressed(int i, Qt::MouseButton button) override;
 
 private:
-    // The zoom follows the time axis and the trace of the window it shows.
-    friend class OscopeZoom;
-
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Resize() override;
@@ -146,6 +124,8 @@ private:
     void thinLabels();
     void placeLabels();
     void placeLabel(QLabel* l, const AxisLabel& a);
+    // What the zoom reads of this window.
+    ZoomView zoomView() const;
     // The time axis of a zoom window, and the references cut to it.
     void showZoomAxis(float startTime, float endTime);
     void cutRefsToZoom(float startTime, float endTime);

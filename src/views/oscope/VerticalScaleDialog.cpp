@@ -96,7 +96,7 @@ void dlgYscale::redrawOscope(bool setUpAgain) {
     w->CountAmpl();   // in volts this also sets RefDel to the volts per division
     w->RefitRefs();
     w->Draw();
-    if (c.ws.CursorOn == kTrue) w->Kursor();
+    if (c.ws.CursorOn == kTrue) w->cursors().Kursor();
 }
 
 bool dlgYscale::Apply() {

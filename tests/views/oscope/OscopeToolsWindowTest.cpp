@@ -129,9 +129,9 @@ TEST_F(OscopeToolsWindowTest, ZoomHistoryFollowsDragsAndBacks) {
         } else if (a == "back") w->ZoomBack();
         else if (a == "no zoom") w->NoZoom();
         SCOPED_TRACE(a + " " + std::to_string(s.from) + " " + std::to_string(s.to));
-        EXPECT_EQ(w->ZoomFirst(), s.first);
-        EXPECT_EQ(w->ZoomEnd(), s.end);
-        EXPECT_EQ(w->zoomHistory().size(), s.entries);
+        EXPECT_EQ(w->zoom().ZoomFirst(), s.first);
+        EXPECT_EQ(w->zoom().ZoomEnd(), s.end);
+        EXPECT_EQ(w->zoom().history().size(), s.entries);
         EXPECT_EQ(text(w->lblX(10)), s.lastLabel);
         const bool zoomed = s.entries > 0;
         EXPECT_EQ(c.ws.TimeZoom, zoomed ? -1 : 0);
@@ -154,7 +154,7 @@ TEST_F(OscopeToolsWindowTest, ZoomHistoryFollowsDragsAndBacks) {
     EXPECT_EQ(text(w->lblX(1)), "100.0");
     EXPECT_EQ(text(w->Label1()), "100ms/div");
     EXPECT_EQ(timeRanges.back(), "1000 ms");
-    EXPECT_FALSE(w->imgZoom()->isVisibleTo(w));
+    EXPECT_FALSE(w->zoom().imgZoom()->isVisibleTo(w));
 }
 
 TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
@@ -162,27 +162,27 @@ TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
     auto& c = cs();
     press(Qt::LeftButton, {250, 128});
     EXPECT_EQ(c.ws.TimeCross, -1);
-    EXPECT_TRUE(w->crosshair()->lineVisible(0));
-    EXPECT_EQ(w->crosshair()->line(0), QLine(250, 0, 250, 512));
-    EXPECT_EQ(w->crosshair()->line(1), QLine(0, 128, 1000, 128));
-    EXPECT_TRUE(w->lblMyTm()->isVisibleTo(w));
-    EXPECT_EQ(text(w->lblMyTm()), "250. ms");
-    EXPECT_EQ(text(w->lbldB()), "Ampl: 2.00 Volt");
-    EXPECT_EQ(w->lblMyTm()->x() + w->lblMyTm()->width(), 56 + 1000);
-    EXPECT_EQ(w->lbldB()->x() + w->lbldB()->width(), w->lblMyTm()->x() - 10);
+    EXPECT_TRUE(w->zoom().crosshair()->lineVisible(0));
+    EXPECT_EQ(w->zoom().crosshair()->line(0), QLine(250, 0, 250, 512));
+    EXPECT_EQ(w->zoom().crosshair()->line(1), QLine(0, 128, 1000, 128));
+    EXPECT_TRUE(w->zoom().lblMyTm()->isVisibleTo(w));
+    EXPECT_EQ(text(w->zoom().lblMyTm()), "250. ms");
+    EXPECT_EQ(text(w->zoom().lbldB()), "Ampl: 2.00 Volt");
+    EXPECT_EQ(w->zoom().lblMyTm()->x() + w->zoom().lblMyTm()->width(), 56 + 1000);
+    EXPECT_EQ(w->zoom().lbldB()->x() + w->zoom().lbldB()->width(), w->zoom().lblMyTm()->x() - 10);
     // Moving: no blank before the unit; the zero line reads 0.
     moveTo(Qt::LeftButton, {512.5, 256});
-    EXPECT_EQ(text(w->lblMyTm()), "512.5ms");
-    EXPECT_EQ(text(w->lbldB()), "Ampl: 0 Volt");
-    EXPECT_EQ(w->crosshair()->line(0).x1(), 512);
+    EXPECT_EQ(text(w->zoom().lblMyTm()), "512.5ms");
+    EXPECT_EQ(text(w->zoom().lbldB()), "Ampl: 0 Volt");
+    EXPECT_EQ(w->zoom().crosshair()->line(0).x1(), 512);
     // Outside the plot nothing changes.
     moveTo(Qt::LeftButton, {1200, 300});
-    EXPECT_EQ(text(w->lblMyTm()), "512.5ms");
+    EXPECT_EQ(text(w->zoom().lblMyTm()), "512.5ms");
     release(Qt::LeftButton, {600, 300});
     EXPECT_EQ(c.ws.TimeCross, 0);
-    EXPECT_FALSE(w->crosshair()->lineVisible(0));
-    EXPECT_FALSE(w->lblMyTm()->isVisibleTo(w));
-    EXPECT_FALSE(w->lbldB()->isVisibleTo(w));
+    EXPECT_FALSE(w->zoom().crosshair()->lineVisible(0));
+    EXPECT_FALSE(w->zoom().lblMyTm()->isVisibleTo(w));
+    EXPECT_FALSE(w->zoom().lbldB()->isVisibleTo(w));
     // A picture taken while the button is held leaves the crosshair and its readouts out.
     auto picture = [&] {
         views::PrintNu(w);
@@ -191,44 +191,44 @@ TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
     const QImage without = picture();
     press(Qt::LeftButton, {250, 128});
     EXPECT_EQ(picture(), without);
-    EXPECT_TRUE(w->lbldB()->isVisibleTo(w));
+    EXPECT_TRUE(w->zoom().lbldB()->isVisibleTo(w));
     release(Qt::LeftButton, {250, 128});
     // In bits, an amplitude is truncated.
     c.st.ShowVertical = VerticalUnit::Bits;
     c.ds.VertRange = 100;
     w->UpdateTime();
     press(Qt::LeftButton, {10, 300});
-    EXPECT_EQ(text(w->lbldB()), "Ampl: -17 Bits");   // -17.19
+    EXPECT_EQ(text(w->zoom().lbldB()), "Ampl: -17 Bits");   // -17.19
 }
 
 TEST_F(OscopeToolsWindowTest, CursorsReadTheTraceWithDifferencesAndSlopes) {
     open();
     auto& c = cs();
     c.ws.CursorOn = -1;
-    w->Kursor();
+    w->cursors().Kursor();
     // A quarter and half of the plot: samples 250 (-1 V) and 500 (0 V).
-    EXPECT_EQ(w->picK(0)->x(), 250);
-    EXPECT_EQ(w->picK(1)->x(), 500);
-    EXPECT_TRUE(w->picK(1)->isVisibleTo(w));
-    EXPECT_EQ(w->lblK(0)->pos(), QPoint(56 + 250 - 6, 40 - 16));
-    EXPECT_EQ(w->lnKG(0)->geometry(), QRect(242, 320, 16, 1));
-    EXPECT_EQ(text(w->lblMarker1(0)), "V1 = -1.00 Volt ; t1 = 250.00 ms");
-    EXPECT_EQ(text(w->lblMarker1(1)), "V2 = 0 Volt ; t2 = 500.00 ms");
-    EXPECT_EQ(text(w->lblMarker1(2)), "dV =  1 Volt ; dt = 250 ms ; dV/dt =4 Volt/sec.");
+    EXPECT_EQ(w->cursors().picK(0)->x(), 250);
+    EXPECT_EQ(w->cursors().picK(1)->x(), 500);
+    EXPECT_TRUE(w->cursors().picK(1)->isVisibleTo(w));
+    EXPECT_EQ(w->cursors().lblK(0)->pos(), QPoint(56 + 250 - 6, 40 - 16));
+    EXPECT_EQ(w->cursors().lnKG(0)->geometry(), QRect(242, 320, 16, 1));
+    EXPECT_EQ(text(w->cursors().lblMarker1(0)), "V1 = -1.00 Volt ; t1 = 250.00 ms");
+    EXPECT_EQ(text(w->cursors().lblMarker1(1)), "V2 = 0 Volt ; t2 = 500.00 ms");
+    EXPECT_EQ(text(w->cursors().lblMarker1(2)), "dV =  1 Volt ; dt = 250 ms ; dV/dt =4 Volt/sec.");
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(w->lblMarker1(i)->isVisibleTo(w));
-        EXPECT_EQ(w->lblMarker1(i)->x() + w->lblMarker1(i)->width(), 990) << i;   // placement A
+        EXPECT_TRUE(w->cursors().lblMarker1(i)->isVisibleTo(w));
+        EXPECT_EQ(w->cursors().lblMarker1(i)->x() + w->cursors().lblMarker1(i)->width(), 990) << i;   // placement A
     }
-    EXPECT_EQ(w->lblMarker1(0)->y(), 5);
-    EXPECT_EQ(w->storedTime(1), 500);
+    EXPECT_EQ(w->cursors().lblMarker1(0)->y(), 5);
+    EXPECT_EQ(w->cursors().storedTime(1), 500);
 
     // The next trace (0.5 everywhere) read where the lines stand: two decimals always,
     // readout 2 on the plot's right edge and readout 1 aligned with it.
     w->HS()->setValue(1);
-    EXPECT_EQ(text(w->lblMarker1(0)), "V1 = 2.00 Volt ; t1 = 250.00 ms");
-    EXPECT_EQ(text(w->lblMarker1(2)), "dV =  0 Volt ; dt = 250 ms ; dV/dt =0 Volt/sec.");
-    EXPECT_EQ(w->lblMarker1(1)->x() + w->lblMarker1(1)->width(), 1000);
-    EXPECT_EQ(w->lblMarker1(0)->x(), w->lblMarker1(1)->x());
+    EXPECT_EQ(text(w->cursors().lblMarker1(0)), "V1 = 2.00 Volt ; t1 = 250.00 ms");
+    EXPECT_EQ(text(w->cursors().lblMarker1(2)), "dV =  0 Volt ; dt = 250 ms ; dV/dt =0 Volt/sec.");
+    EXPECT_EQ(w->cursors().lblMarker1(1)->x() + w->cursors().lblMarker1(1)->width(), 1000);
+    EXPECT_EQ(w->cursors().lblMarker1(0)->x(), w->cursors().lblMarker1(1)->x());
 
     // In bits the amplitudes are truncated and a slope above 1000 takes a prefix; a new
     // scale puts the cursors back at their stored times.
@@ -236,28 +236,28 @@ TEST_F(OscopeToolsWindowTest, CursorsReadTheTraceWithDifferencesAndSlopes) {
     c.st.ShowVertical = VerticalUnit::Bits;
     c.ds.VertRange = c.ds.FullScale = 32767;
     w->UpdateTime();
-    EXPECT_EQ(w->picK(0)->x(), 250);
-    EXPECT_EQ(text(w->lblMarker1(0)), "V1 = -16000 Bits ; t1 = 250.00 ms");   // sample 250, not a pixel
-    EXPECT_EQ(text(w->lblMarker1(1)), "V2 = 0 Bits ; t2 = 500.00 ms");
-    EXPECT_EQ(text(w->lblMarker1(2)), "dV =  16000 Bits ; dt = 250 ms ; dV/dt =64  k Bits/sec.");
+    EXPECT_EQ(w->cursors().picK(0)->x(), 250);
+    EXPECT_EQ(text(w->cursors().lblMarker1(0)), "V1 = -16000 Bits ; t1 = 250.00 ms");   // sample 250, not a pixel
+    EXPECT_EQ(text(w->cursors().lblMarker1(1)), "V2 = 0 Bits ; t2 = 500.00 ms");
+    EXPECT_EQ(text(w->cursors().lblMarker1(2)), "dV =  16000 Bits ; dt = 250 ms ; dV/dt =64  k Bits/sec.");
 
     // A zoom keeps the lines' columns, which now read the zoomed window.
     w->ZoomIn();
     rightDrag(0, 500);
-    EXPECT_EQ(w->picK(0)->x(), 250);
-    EXPECT_EQ(text(w->lblMarker1(0)).substr(text(w->lblMarker1(0)).find(';')), "; t1 = 125.00 ms");
+    EXPECT_EQ(w->cursors().picK(0)->x(), 250);
+    EXPECT_EQ(text(w->cursors().lblMarker1(0)).substr(text(w->cursors().lblMarker1(0)).find(';')), "; t1 = 125.00 ms");
 
     // Off: everything hidden, the readouts moved up out of the plot.
     c.ws.CursorOn = 0;
-    w->Kursor();
+    w->cursors().Kursor();
     for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(w->picK(i)->isVisibleTo(w));
-        EXPECT_FALSE(w->lblK(i)->isVisibleTo(w));
-        EXPECT_FALSE(w->lnKG(i)->isVisibleTo(w));
-        EXPECT_FALSE(w->lblMarker1(i)->isVisibleTo(w));
-        EXPECT_EQ(w->lblMarker1(i)->y(), -10);
+        EXPECT_FALSE(w->cursors().picK(i)->isVisibleTo(w));
+        EXPECT_FALSE(w->cursors().lblK(i)->isVisibleTo(w));
+        EXPECT_FALSE(w->cursors().lnKG(i)->isVisibleTo(w));
+        EXPECT_FALSE(w->cursors().lblMarker1(i)->isVisibleTo(w));
+        EXPECT_EQ(w->cursors().lblMarker1(i)->y(), -10);
     }
-    EXPECT_FALSE(w->lblMarker1(2)->isVisibleTo(w));
+    EXPECT_FALSE(w->cursors().lblMarker1(2)->isVisibleTo(w));
 }
 
 // A trace computed by any other road (the Spectrum window's scroll bar, the keyboard, the
@@ -266,23 +266,23 @@ TEST_F(OscopeToolsWindowTest, CursorsReadATraceComputedElsewhere) {
     open();
     auto& c = cs();
     c.ws.CursorOn = -1;
-    w->Kursor();
-    EXPECT_EQ(text(w->lblMarker1(0)), "V1 = -1.00 Volt ; t1 = 250.00 ms");
+    w->cursors().Kursor();
+    EXPECT_EQ(text(w->cursors().lblMarker1(0)), "V1 = -1.00 Volt ; t1 = 250.00 ms");
     for (int t : {1, 2, 0}) {
         c.ct.CurTrace = t;
         c.ct.TracePos = c.ct.TraceBase + int64_t(t) * 1000 * 4;
         ASSERT_TRUE(Recompute(StepKind::None));
         const char* v1[] = {"V1 = -1.00 Volt ; t1 = 250.00 ms", "V1 = 2.00 Volt ; t1 = 250.00 ms",
                             "V1 = -64000.00 Volt ; t1 = 250.00 ms"};
-        EXPECT_EQ(text(w->lblMarker1(0)), v1[t]) << t;
+        EXPECT_EQ(text(w->cursors().lblMarker1(0)), v1[t]) << t;
     }
     // Switched off, the cursors read nothing.
     c.ws.CursorOn = 0;
-    w->Kursor();
+    w->cursors().Kursor();
     c.ct.CurTrace = 1;
     c.ct.TracePos = c.ct.TraceBase + 4000;
     ASSERT_TRUE(Recompute(StepKind::None));
-    EXPECT_EQ(text(w->lblMarker1(0)), "V1 = -1.00 Volt ; t1 = 250.00 ms");
+    EXPECT_EQ(text(w->cursors().lblMarker1(0)), "V1 = -1.00 Volt ; t1 = 250.00 ms");
 }
 
 TEST_F(OscopeToolsWindowTest, ReferenceTracesOnTheCanvas) {

@@ -260,8 +260,8 @@ TEST_F(OscopeWindowTest, CursorLineDragsSidewaysAndReadsWhereItCrossesTheTrace) 
     load(2, 1024);
     frmTime* w = LoadOscope();
     ASSERT_NE(w, nullptr);
-    QWidget* line = w->picK(0);
-    QWidget* handle = w->lblK(0);
+    QWidget* line = w->cursors().picK(0);
+    QWidget* handle = w->cursors().lblK(0);
     line->move(100, 0);
     line->show();
     handle->show();
@@ -294,15 +294,15 @@ TEST_F(OscopeWindowTest, CursorLineDragsSidewaysAndReadsWhereItCrossesTheTrace) 
     };
     auto rowAt = [&](double t) { return static_cast<int>(std::lround(w->layout().MidY - valueAt(t) * w->YPix())); };
     const double t1 = 250 * 1024.0 / 692;   // 250 of 692 columns of 1024 ms
-    EXPECT_EQ(w->KursorX(), 250);
-    EXPECT_EQ(w->KursorY(), rowAt(t1));
-    EXPECT_EQ(w->lnKG(0)->pos(), QPoint(242, rowAt(t1)));
-    EXPECT_TRUE(w->lnKG(0)->isVisibleTo(w));
+    EXPECT_EQ(w->cursors().KursorX(), 250);
+    EXPECT_EQ(w->cursors().KursorY(), rowAt(t1));
+    EXPECT_EQ(w->cursors().lnKG(0)->pos(), QPoint(242, rowAt(t1)));
+    EXPECT_TRUE(w->cursors().lnKG(0)->isVisibleTo(w));
     EXPECT_EQ(handle->pos(), QPoint(250 + 56 - 6, 40 - 16));
-    EXPECT_FLOAT_EQ(w->storedTime(0), static_cast<float>(t1));
-    EXPECT_EQ(w->lblMarker1(0)->text().toStdString(),
+    EXPECT_FLOAT_EQ(w->cursors().storedTime(0), static_cast<float>(t1));
+    EXPECT_EQ(w->cursors().lblMarker1(0)->text().toStdString(),
               "V1 = " + FormatNum(valueAt(t1) * w->VoltFactor(), "0.00") + " Volt ; t1 = 369.94 ms");
-    EXPECT_TRUE(w->lblMarker1(2)->text().startsWith("dV =  "));
+    EXPECT_TRUE(w->cursors().lblMarker1(2)->text().startsWith("dV =  "));
 
     // Far right: the line stops on the plot's last column, and reads the samples there whatever
     // the plot shows.
@@ -311,13 +311,13 @@ TEST_F(OscopeWindowTest, CursorLineDragsSidewaysAndReadsWhereItCrossesTheTrace) 
     w->picGraph()->setBackColor(0);
     release();
     EXPECT_EQ(line->x(), 691);
-    EXPECT_EQ(w->KursorY(), rowAt(691 * 1024.0 / 692));
+    EXPECT_EQ(w->cursors().KursorY(), rowAt(691 * 1024.0 / 692));
 
     // Far left: the line stops on the plot's first column.
     press(handle->mapToGlobal(QPoint(3, 3)));
     w->dragger()->move(handle->mapToGlobal(QPoint(3, 3)) - QPoint(5000, 0), Qt::LeftButton);
     release();
     EXPECT_EQ(line->x(), 0);
-    EXPECT_TRUE(w->lblMarker1(0)->text().endsWith(" ; t1 = 0.00 ms"));
+    EXPECT_TRUE(w->cursors().lblMarker1(0)->text().endsWith(" ; t1 = 0.00 ms"));
     EXPECT_EQ(handle->pos(), QPoint(56 - 6, 40 - 16));
 }

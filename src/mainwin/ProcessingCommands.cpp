@@ -15,6 +15,7 @@
 #include "views/spectrum/BandFilterDialog.h"
 #include "views/spectrum/FilterSelectDialog.h"
 #include "views/spectrum/WhiteningDialog.h"
+#include "views/spectrum/SpectrumReadoutPanel.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
@@ -26,8 +27,8 @@ void switchMeasure(MainWindow& w, const MeasureCommand& m, bool on) {
     w.setTbPressed(m.button, on);
     w.setMenuChecked(m.menu, on);
     if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
-        if (on) s->NewValue();
-        s->UpdateAn();
+        if (on) s->readoutPanel().NewValue();
+        s->readoutPanel().UpdateAn();
     }
 }
 
@@ -93,8 +94,8 @@ void NoAnalys(MainWindow& w) {
     for (Button b : {Button::Span, Button::Autotune}) w.raiseTb(b);
     if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
         for (int i = 0; i <= 6; ++i) {
-            s->An(i)->clear();
-            s->An(i)->hide();
+            s->readoutPanel().An(i)->clear();
+            s->readoutPanel().An(i)->hide();
         }
     }
     MeasuresOff();

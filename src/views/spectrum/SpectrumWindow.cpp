@@ -471,7 +471,7 @@ void frmFFT_A::FollowPlayer(tq::PlayerAct a) {
         break;
     case tq::PlayerAct::Pause:
         ShowMax();
-        if (c.sp.AnActive == kTrue) NewValue();
+        if (c.sp.AnActive == kTrue) readouts_->NewValue();
         if (c.st.ModeFFT != FftMode::Stacked) {   // a stack stays
             picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
             Draw_s();
@@ -642,14 +642,5 @@ QWidget* frmFFT_A::textPlot() const { return picFFT_; }
 
 const std::vector<views::IPoint>& frmFFT_A::CurvePoints() const { return curve_->points(); }
 
-
-
-
-views::InvertLines* frmFFT_A::crosshair() const { return cursor_->lines(); }
-QLabel* frmFFT_A::lbldB() const { return cursor_->lbldB(); }
-
-void frmFFT_A::NewValue() { readouts_->NewValue(); }
-void frmFFT_A::UpdateAn() { readouts_->UpdateAn(); }
-QLabel* frmFFT_A::An(int i) const { return readouts_->An(i); }
 
 } // namespace tq::spectrum

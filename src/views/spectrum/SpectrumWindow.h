@@ -74,18 +74,7 @@ public:
 
     // What the tools show, for the commands and the tests.
     views::OverlayShapes* overlay() const { return overlay_; }
-    views::InvertLines* crosshair() const;   // 0 lnVert, 1 lnPec_G
     QLabel* lblMyFr() const { return lblMyFr_; }
-    QLabel* lbldB() const;
-
-    // ---- Measurement readouts (SpectrumReadoutPanel) ----------------------------------------
-    // The captions of the readouts whose measurement is on, computed for the last spectrum.
-    void NewValue();
-    // The readouts of the measurements that are on shown in one row at the top of the window,
-    // the others hidden.
-    void UpdateAn();
-    // Readout i: 0 SNR, 1 THD, 2 SINAD, 3 SFDR, 4 ENOB, 5 THD+N (6 is not used).
-    QLabel* An(int i) const;
 
     // Controls and values that other windows, commands and tests read.
     views::PlotCanvas* picFFT() const { return picFFT_; }

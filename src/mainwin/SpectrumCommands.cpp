@@ -23,7 +23,7 @@ void fromSettings() {
 }
 
 void noMarkers() {
-    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers();
+    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers(spectrum::spectrumWindow());
 }
 
 // The redraw of an axis command: the Spectrum window alone, or every open window when the

@@ -172,7 +172,7 @@ void frmFFT_A::Form_Unload() {
         c.ws.SpOpen = kFalse;
         c.ws.BredOn = kFalse;
         c.sp.SpanMode = kFalse;
-        NoMarkers();
+        NoMarkers(this);
         notices().ViewClosed(View::Spectrum);
         c.sp.RefOn = c.sp.Ref1On = c.sp.Ref2On = kFalse;
     } catch (const std::exception&) {   // closing goes on whatever failed: the window still goes

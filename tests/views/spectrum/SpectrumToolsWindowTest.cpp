@@ -407,7 +407,7 @@ TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToT
     EXPECT_EQ(markerList()->List()->headerItem()->text(1), "F ( Hz )");
 
     // To trace 3: the marker keeps its frequency and stands at the new spectrum's level.
-    ExitMarkerModue();
+    w->markerSet().LeavePlacing();
     EXPECT_TRUE(w->HS()->isEnabled());
     w->HS()->setValue(3);
     const DbScale db{true, c.sp.PeakdB, c.st.Offset_Log, c.st.PlotRange, w->layout().PlotHeight};

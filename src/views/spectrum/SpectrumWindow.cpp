@@ -612,22 +612,12 @@ frmFFT_A* LoadSpectrum() {
     return instance();
 }
 
-void ShowSpectrum() {
-    if (frmFFT_A* w = spectrumWindow()) {
-        w->bringToFront();
-        return;
-    }
-    LoadSpectrum();
-}
-
 void Resized() {
-    frmFFT_A* w = spectrumWindow();
-    if (!w) {
-        w = LoadSpectrum();
-        // Its first layout has drawn the plot already.
-        if (w && cs().ws.ResizeDone == kTrue) return;
-    }
-    if (w) w->Resized();
+    const bool wasOpen = instance().data() != nullptr;
+    frmFFT_A* w = LoadSpectrum();
+    // A window just loaded has drawn the plot in its first layout already.
+    if (!w || (!wasOpen && cs().ws.ResizeDone == kTrue)) return;
+    w->Resized();
 }
 
 bool ComputeSpectrum() {

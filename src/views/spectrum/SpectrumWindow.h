@@ -170,8 +170,6 @@ private:
 frmFFT_A* spectrumWindow();
 // Loads the window when it is closed (shown maximised in the MDI area) and returns it.
 frmFFT_A* LoadSpectrum();
-// View > Spectrum: the open window comes to the front, a closed one is loaded.
-void ShowSpectrum();
 // The layout after a new draw list; opens the window when it is closed.
 void Resized();
 // The spectrum of the current trace as every command and window asks for it: a step of no kind

@@ -15,6 +15,7 @@
 #include "views/spectrum/BandFilterDialog.h"
 #include "views/spectrum/FilterSelectDialog.h"
 #include "views/spectrum/WhiteningDialog.h"
+#include "views/spectrum/SpectrumReadoutPanel.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
@@ -26,8 +27,8 @@ void switchMeasure(MainWindow& w, const MeasureCommand& m, bool on) {
     w.setTbPressed(m.button, on);
     w.setMenuChecked(m.menu, on);
     if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
-        if (on) s->NewValue();
-        s->UpdateAn();
+        if (on) s->readoutPanel().NewValue();
+        s->readoutPanel().UpdateAn();
     }
 }
 
@@ -60,7 +61,7 @@ void endSpan(MainWindow& w) {
     auto& sp = cs().sp;
     if (sp.SpanMode == kFalse) return;
     sp.SpanMode = kFalse;
-    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers();
+    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers(spectrum::spectrumWindow());
     redrawSpectrum();
     w.raiseTb(Button::Span);
     w.setMenuChecked(Menu::mnuSpan, false);
@@ -71,14 +72,14 @@ void autotuneOff(MainWindow& w) {
     sp.AutotuneOn = kFalse;
     sp.SpanMode = kFalse;
     redrawSpectrum();
-    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers();
+    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers(spectrum::spectrumWindow());
     markAutotune(w);
 }
 
 // The autotune dialog; afterwards the span command's marks are off (autotune shows its span
 // without them) and the Autotune entry and button show whether autotune is on.
 void showAutotune(MainWindow& w) {
-    spectrum::ShowAutotune(&w);
+    spectrum::ShowAutotune(&w, spectrum::spectrumWindow());
     w.raiseTb(Button::Span);
     w.setMenuChecked(Menu::mnuSpan, false);
     markAutotune(w);
@@ -93,8 +94,8 @@ void NoAnalys(MainWindow& w) {
     for (Button b : {Button::Span, Button::Autotune}) w.raiseTb(b);
     if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
         for (int i = 0; i <= 6; ++i) {
-            s->An(i)->clear();
-            s->An(i)->hide();
+            s->readoutPanel().An(i)->clear();
+            s->readoutPanel().An(i)->hide();
         }
     }
     MeasuresOff();
@@ -111,11 +112,11 @@ void NoAnalys(MainWindow& w) {
 
 void installProcessingCommands(MainWindow& w) {
     w.onCommand(Menu::mnuBCF, [&w] {
-        spectrum::ShowBoxFilter(&w);
+        spectrum::ShowBoxFilter(&w, spectrum::spectrumWindow());
         markFilters(w);
     });
     w.onCommand(Menu::mnuWhite, [&w] {
-        spectrum::ShowWhitening(&w);
+        spectrum::ShowWhitening(&w, spectrum::spectrumWindow());
         markFilters(w);
     });
     w.onCommand(Menu::mnuGain, [&w] {
@@ -123,7 +124,7 @@ void installProcessingCommands(MainWindow& w) {
         oscope::frmTime* o = oscope::oscopeWindow();
         oscope::ShowGain(&w, o ? o->picGraph() : nullptr, tw ? tw->picOriginal() : nullptr);
     });
-    w.onCommand(Menu::mnuGPR, [&w] { spectrum::ShowGprFilter(&w); });
+    w.onCommand(Menu::mnuGPR, [&w] { spectrum::ShowGprFilter(&w, spectrum::spectrumWindow()); });
 
     // View > Autotune switches by its check mark.
     w.onCommand(Menu::mnuAutotune, [&w] {

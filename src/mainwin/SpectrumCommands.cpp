@@ -18,12 +18,18 @@ bool waterfallOpen() {
            (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue);
 }
 
+// View > Spectrum: the open window comes to the front, a closed one is loaded.
+void showSpectrum() {
+    if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) s->bringToFront();
+    else spectrum::LoadSpectrum();
+}
+
 void fromSettings() {
     if (spectrum::frmFFT_A* w = spectrum::spectrumWindow()) w->FromSettings();
 }
 
 void noMarkers() {
-    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers();
+    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers(spectrum::spectrumWindow());
 }
 
 // The redraw of an axis command: the Spectrum window alone, or every open window when the
@@ -47,7 +53,7 @@ void curveStyle(MainWindow& w, CurveStyle style) {
 
 void installSpectrumCommands(MainWindow& w) {
 
-    w.onCommand(Menu::mnuFFT, [] { spectrum::ShowSpectrum(); });
+    w.onCommand(Menu::mnuFFT, [] { showSpectrum(); });
     w.onCommand(Menu::mnuCurvLine, [&w] { curveStyle(w, CurveStyle::Line); });
     w.onCommand(Menu::mnuCurvBar, [&w] { curveStyle(w, CurveStyle::Bar); });
 

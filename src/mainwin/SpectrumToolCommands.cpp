@@ -27,7 +27,7 @@ using spectrum::frmFFT_A;
 frmFFT_A* spectrumWin() { return spectrum::spectrumWindow(); }
 
 void noMarkers() {
-    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers();
+    if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers(spectrum::spectrumWindow());
 }
 
 // The waterfall of the kind BscanShow names is open.
@@ -64,7 +64,7 @@ void spanOffByButton(MainWindow& w) {
     if (waterfallOpen()) w.ReloadForms();
     SamToWidth();
     fromSettings();
-    spectrum::NoMarkers();
+    spectrum::NoMarkers(spectrum::spectrumWindow());
     gridAndCurve();
     spectrum::CloseSpanDialog();
     w.setMenuChecked(Menu::mnuSpan, false);
@@ -104,12 +104,12 @@ void installSpectrumToolCommands(MainWindow& w) {
 
     // ---- Markers ----
     w.onCommand(Menu::mnuMarkers, [&w] {
-        if (w.menuChecked(Menu::mnuMarkers)) spectrum::NoMarkers();
+        if (w.menuChecked(Menu::mnuMarkers)) spectrum::NoMarkers(spectrum::spectrumWindow());
         else spectrum::MarkersOn(spectrum::spectrumWindow());
     });
     w.onCommand(Button::Markers, [&w] {
         if (w.tbPressed(Button::Markers)) spectrum::MarkersOn(spectrum::spectrumWindow());
-        else spectrum::NoMarkers();
+        else spectrum::NoMarkers(spectrum::spectrumWindow());
     });
     w.keepAnswer(notices().MarkersSwitched.answer([&w](bool on) {
         w.setTbPressed(Button::Markers, on);
@@ -141,7 +141,7 @@ void installSpectrumToolCommands(MainWindow& w) {
             cs().sp.SpanMode = kFalse;
             w.ReloadForms();
             SamToWidth();
-            spectrum::NoMarkers();
+            spectrum::NoMarkers(spectrum::spectrumWindow());
             gridAndCurve();
             spectrum::CloseSpanDialog();
             w.raiseTb(Button::Span);

@@ -18,6 +18,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/MainWindowSession.h"
 #include "support/OptionsDialogScript.h"
+#include "views/spectrum/SpectrumReadoutPanel.h"
 #include "views/spectrum/SpectrumWindow.h"
 #include "engine/Engine.h"
 #include "engine/TraceStep.h"
@@ -252,13 +253,13 @@ TEST(AudioTextImport, WaveToneAfterARadarFileMeasuresItsTextbookValues) {
         cs().sp.WinGain = WindowGain(WindowFunction(code));
         ASSERT_TRUE(Recompute(StepKind::None));
         for (const auto& r : readouts) {
-            const std::string text = spectrum::spectrumWindow()->An(r.label)->text().toStdString();
+            const std::string text = spectrum::spectrumWindow()->readoutPanel().An(r.label)->text().toStdString();
             ASSERT_EQ(text.rfind(r.prefix, 0), 0u) << text;
             if (text == std::string(r.prefix) + "N/A  ") continue;
             EXPECT_NEAR(Val(text.substr(std::string(r.prefix).size())), r.value, r.tolerance) << text;
         }
         // The harmonics stand well clear of the noise: THD has its value.
-        EXPECT_NE(spectrum::spectrumWindow()->An(1)->text().toStdString(), "THD: N/A  ");
+        EXPECT_NE(spectrum::spectrumWindow()->readoutPanel().An(1)->text().toStdString(), "THD: N/A  ");
     }
 }
 

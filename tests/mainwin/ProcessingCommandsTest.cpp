@@ -29,6 +29,7 @@
 #include "views/spectrum/FilterSelectDialog.h"
 #include "views/spectrum/WhiteningDialog.h"
 #include "views/spectrum/SpectrumLevelLine.h"
+#include "views/spectrum/SpectrumReadoutPanel.h"
 #include "views/spectrum/SpectrumWindow.h"
 #include "engine/TraceStep.h"
 
@@ -66,7 +67,7 @@ protected:
         ASSERT_TRUE(spectrum::ComputeSpectrum());
         ASSERT_NE(spectrum::spectrumWindow(), nullptr);
     }
-    static QLabel* An(int i) { return spectrum::spectrumWindow()->An(i); }
+    static QLabel* An(int i) { return spectrum::spectrumWindow()->readoutPanel().An(i); }
     static std::string text(int i) { return An(i)->text().toStdString(); }
     void closeSpectrum() {
         spectrum::spectrumWindow()->parentWidget()->close();

@@ -189,27 +189,27 @@ TEST(TraceStep, AToolsRecomputeDrawsEachViewThatShowsItOnce) {
         {"band filter applied", [&] {
              sp.RefOn = kTrue;
              const int32_t rangeBefore = cs().st.PlotRange;
-             spectrum::dlgBoxFilter d(nullptr);
+             spectrum::dlgBoxFilter d(nullptr, spectrum::spectrumWindow());
              band(d, d.txtLP);
              EXPECT_EQ(sp.RefOn, kFalse);
              // The range fits the pass band; one that holds only zeros leaves it as it was.
              const std::optional<double> floorDb = ProcessedFloordB();
              EXPECT_EQ(cs().st.PlotRange, floorDb ? AutoscaleRange(*floorDb) : rangeBefore);
          }, {1, 1, 0, 0}},
-        {"band filter off", [] { spectrum::dlgBoxFilter(nullptr).Cancel(); }, {1, 1, 0, 0}},
+        {"band filter off", [] { spectrum::dlgBoxFilter(nullptr, spectrum::spectrumWindow()).Cancel(); }, {1, 1, 0, 0}},
         {"whitening applied", [&] {
-             spectrum::dlgWhite d(nullptr);
+             spectrum::dlgWhite d(nullptr, spectrum::spectrumWindow());
              band(d, d.txtLp);
          }, {1, 1, 0, 0}},
-        {"whitening off", [] { spectrum::dlgWhite(nullptr).Cancel(); }, {1, 1, 0, 0}},
+        {"whitening off", [] { spectrum::dlgWhite(nullptr, spectrum::spectrumWindow()).Cancel(); }, {1, 1, 0, 0}},
         {"gain applied", [] {
              oscope::dlgDoGain d(nullptr);
              d.txtdb->setText("6");
              d.Apply();
          }, {0, 1, 0, 0}},
         {"gain off", [] { oscope::dlgDoGain(nullptr).Cancel(); }, {0, 1, 0, 0}},
-        {"autotune applied", [] { spectrum::dlgAutotune(nullptr).Apply(); }, {1, 0, 0, 0}},
-        {"autotune off", [] { spectrum::dlgAutotune(nullptr).Cancel(); }, {1, 0, 0, 0}},
+        {"autotune applied", [] { spectrum::dlgAutotune(nullptr, spectrum::spectrumWindow()).Apply(); }, {1, 0, 0, 0}},
+        {"autotune off", [] { spectrum::dlgAutotune(nullptr, spectrum::spectrumWindow()).Cancel(); }, {1, 0, 0, 0}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.tool);

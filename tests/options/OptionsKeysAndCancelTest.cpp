@@ -25,6 +25,7 @@
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
 #include "views/spectrum/AutotuneDialog.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq::options {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(OptionsKeysTest, EveryPickListAnswersItsKeys) {
     }
 
     // The Autotune level, in its own dialog.
-    spectrum::dlgAutotune a(nullptr);
+    spectrum::dlgAutotune a(nullptr, spectrum::spectrumWindow());
     ASSERT_EQ(a.cmbL->currentText(), "10");
     key(a.cmbL, Qt::Key_End);
     EXPECT_EQ(a.cmbL->currentText(), "20");

@@ -74,13 +74,13 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
     };
     const auto filter = [&](const char* hp, const char* lp) {
         return [=] {
-            spectrum::dlgBoxFilter d(nullptr);
+            spectrum::dlgBoxFilter d(nullptr, spectrum::spectrumWindow());
             band(d, d.txtHP, d.txtLP, hp, lp);
         };
     };
     const auto whitening = [&](const char* lo, const char* hi) {
         return [=] {
-            spectrum::dlgWhite d(nullptr);
+            spectrum::dlgWhite d(nullptr, spectrum::spectrumWindow());
             band(d, d.txtHP, d.txtLp, lo, hi);
         };
     };

@@ -12,7 +12,7 @@ namespace tq::spectrum {
 
 using views::twipsRect;
 
-dlgAutotune::dlgAutotune(QWidget* owner) : ToolDialog(owner, "dlgAutotune", "Autotune", 3300, 1500) {
+dlgAutotune::dlgAutotune(QWidget* owner, frmFFT_A* view) : ToolDialog(owner, "dlgAutotune", "Autotune", 3300, 1500), view_(view) {
     cmbL = new views::PickList(this);
     cmbL->setObjectName("cmbL");
     cmbL->addItems({QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("20")});
@@ -21,24 +21,24 @@ dlgAutotune::dlgAutotune(QWidget* owner) : ToolDialog(owner, "dlgAutotune", "Aut
     cmbL->setGeometry(twipsRect(120, 360, 1215, 315));
     views::CaptionFor(cmbL, QStringLiteral("Select levels (dB):"), twipsRect(120, 120, 3030, 240));
     placeButtons(120, 960, 975, 60);
-    PlaceOverSpectrum(this);
+    PlaceOverSpectrum(this, view);
 }
 
 bool dlgAutotune::apply() {
     // Markers stored for the axis shown so far mean nothing on the autotune span.
-    if (cs().ws.MarkersOn == kTrue) NoMarkers();
+    if (cs().ws.MarkersOn == kTrue) NoMarkers(view_);
     // The Spectrum window follows the span on its own.
     ApplyAutotune(cmbL->currentText().toInt());
     return true;
 }
 
 void dlgAutotune::cancel() {
-    if (cs().ws.MarkersOn == kTrue) NoMarkers();
+    if (cs().ws.MarkersOn == kTrue) NoMarkers(view_);
     AutotuneOff();
 }
 
-void ShowAutotune(QWidget* owner) {
-    dlgAutotune d(owner);
+void ShowAutotune(QWidget* owner, frmFFT_A* view) {
+    dlgAutotune d(owner, view);
     d.exec();
 }
 

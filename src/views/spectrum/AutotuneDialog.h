@@ -6,20 +6,26 @@
 
 namespace tq::spectrum {
 
+class frmFFT_A;
+
 class dlgAutotune : public views::ToolDialog {
     Q_OBJECT
 public:
-    explicit dlgAutotune(QWidget* owner);
+    // Placed over the plot of `view`, the Spectrum window open (null: none).
+    dlgAutotune(QWidget* owner, frmFFT_A* view);
 
     views::PickList* cmbL = nullptr;
 
 protected:
     bool apply() override;
     void cancel() override;
+
+private:
+    frmFFT_A* view_;
 };
 
 // View > Autotune and the Autotune button switching on: the dialog, modal, over the Spectrum
 // window's plot.
-void ShowAutotune(QWidget* owner);
+void ShowAutotune(QWidget* owner, frmFFT_A* view);
 
 } // namespace tq::spectrum

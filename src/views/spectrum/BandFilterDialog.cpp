@@ -19,7 +19,7 @@ std::optional<std::string> BandCornerRefusal(double hpHz, double lpHz, float max
     return std::nullopt;
 }
 
-dlgBoxFilter::dlgBoxFilter(QWidget* owner) : ToolDialog(owner, "dlgBoxFilter", "FFT filter", 3300, 2220) {
+dlgBoxFilter::dlgBoxFilter(QWidget* owner, frmFFT_A* view) : ToolDialog(owner, "dlgBoxFilter", "FFT filter", 3300, 2220) {
     band_ = views::MakeBandBoxes(this, QStringLiteral("HP:"), QStringLiteral("LP:"), cs().ws.FreqUnit);
     txtHP = band_.low;
     Combo1 = band_.lowUnit;
@@ -30,7 +30,7 @@ dlgBoxFilter::dlgBoxFilter(QWidget* owner) : ToolDialog(owner, "dlgBoxFilter", "
     txtLP->setObjectName("txtLP");
     Combo2->setObjectName("Combo2");
     placeButtons(120, 1680, 975, 60);
-    PlaceOverSpectrum(this);
+    PlaceOverSpectrum(this, view);
 }
 
 bool dlgBoxFilter::apply() {
@@ -71,8 +71,8 @@ void dlgBoxFilter::cancel() {
     notices().BandFilterOff();
 }
 
-void ShowBoxFilter(QWidget* owner) {
-    dlgBoxFilter d(owner);
+void ShowBoxFilter(QWidget* owner, frmFFT_A* view) {
+    dlgBoxFilter d(owner, view);
     d.exec();
 }
 

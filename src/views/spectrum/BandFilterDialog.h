@@ -11,6 +11,8 @@ class QLineEdit;
 
 namespace tq::spectrum {
 
+class frmFFT_A;
+
 // Apply's message for a band whose LP is not above its HP.
 inline constexpr const char* kMsgEmptyBand = "LP must be above HP!";
 
@@ -21,7 +23,8 @@ std::optional<std::string> BandCornerRefusal(double hpHz, double lpHz, float max
 class dlgBoxFilter : public views::ToolDialog {
     Q_OBJECT
 public:
-    explicit dlgBoxFilter(QWidget* owner);
+    // Placed over the plot of `view`, the Spectrum window open (null: none).
+    dlgBoxFilter(QWidget* owner, frmFFT_A* view);
 
     QLineEdit* txtHP = nullptr;
     views::PickList* Combo1 = nullptr;   // unit of HP
@@ -37,6 +40,6 @@ private:
 };
 
 // Tools > FFT filter: the dialog, modal, over the Spectrum window's plot.
-void ShowBoxFilter(QWidget* owner);
+void ShowBoxFilter(QWidget* owner, frmFFT_A* view);
 
 } // namespace tq::spectrum

@@ -12,7 +12,7 @@ namespace tq::spectrum {
 
 using views::twipsRect;
 
-dlgFilterSel::dlgFilterSel(QWidget* owner, const GprTexts& t)
+dlgFilterSel::dlgFilterSel(QWidget* owner, const GprTexts& t, frmFFT_A* view)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName("dlgFilterSel");
     setWindowTitle(QStringLiteral("GPR Filter Select"));
@@ -42,11 +42,11 @@ dlgFilterSel::dlgFilterSel(QWidget* owner, const GprTexts& t)
     OKButton->setDefault(true);
     OKButton->setGeometry(twipsRect(960, 1620, 975, 375));
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    PlaceOverSpectrum(this);
+    PlaceOverSpectrum(this, view);
 }
 
-void ShowGprFilter(QWidget* owner) {
-    dlgFilterSel d(owner, GprFilterTexts(GPRFilter()));
+void ShowGprFilter(QWidget* owner, frmFFT_A* view) {
+    dlgFilterSel d(owner, GprFilterTexts(GPRFilter()), view);
     d.exec();
 }
 

@@ -10,10 +10,13 @@ class QPushButton;
 
 namespace tq::spectrum {
 
+class frmFFT_A;
+
 class dlgFilterSel : public QDialog {
     Q_OBJECT
 public:
-    dlgFilterSel(QWidget* owner, const GprTexts& texts);
+    // Placed over the plot of `view`, the Spectrum window open (null: none).
+    dlgFilterSel(QWidget* owner, const GprTexts& texts, frmFFT_A* view);
 
     QLabel* lblFc = nullptr;
     QLabel* lblHP = nullptr;
@@ -23,6 +26,6 @@ public:
 
 // Tools > GPR Filter: the suggestion for the current spectrum (GPRFilter), shown modal over
 // the Spectrum window's plot.
-void ShowGprFilter(QWidget* owner);
+void ShowGprFilter(QWidget* owner, frmFFT_A* view);
 
 } // namespace tq::spectrum

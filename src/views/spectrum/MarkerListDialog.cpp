@@ -123,7 +123,7 @@ bool dlgMarkers::eventFilter(QObject* obj, QEvent* ev) {
 void dlgMarkers::closeEvent(QCloseEvent* e) {
     if (!closing_) {
         closing_ = true;
-        NoMarkers();
+        NoMarkers(view_.data());
     }
     e->accept();
 }
@@ -147,11 +147,11 @@ void MarkersOn(frmFFT_A* w) {
     notices().MarkersSwitched(true);
 }
 
-void NoMarkers() {
+void NoMarkers(frmFFT_A* view) {
     auto& ws = cs().ws;
     ws.MarkerMode = kFalse;
     ws.MarkersOn = kFalse;
-    if (frmFFT_A* w = spectrumWindow()) w->markerSet().ClearMarkers();
+    if (view) view->markerSet().ClearMarkers();
     ws.SelMarker = 0;
     notices().MarkersSwitched(false);
     ws.MarkerPos.clear();
@@ -163,11 +163,6 @@ void NoMarkers() {
         }
     }
     ws.MarkerCount = 0;
-}
-
-void ExitMarkerModue() {
-    if (frmFFT_A* w = spectrumWindow()) w->markerSet().LeavePlacing();
-    else cs().ws.MarkerMode = kFalse;
 }
 
 } // namespace tq::spectrum

@@ -17,7 +17,7 @@ class QTreeWidget;
 namespace tq::spectrum {
 
 class frmFFT_A;
-void NoMarkers();
+void NoMarkers(frmFFT_A* view);
 
 class dlgMarkers : public QWidget {
     Q_OBJECT
@@ -56,7 +56,7 @@ private:
     std::string frUnit_;    // the FrUnit text the titles were made from
     std::string unit_ = "Hz";
     bool closing_ = false;
-    friend void NoMarkers();
+    friend void NoMarkers(frmFFT_A* view);
 };
 
 // The list while it is open, else null.
@@ -64,9 +64,8 @@ dlgMarkers* markerList();
 
 // Edit > Markers switching on: the list shown beside the plot of `view`, placing mode on.
 void MarkersOn(frmFFT_A* view);
-// Every marker removed and the function off: crosses hidden, list closed, count 0.
-void NoMarkers();
-// Placing mode ends; the markers placed stay (the player's steps).
-void ExitMarkerModue();
+// Every marker removed and the function off: the crosses of `view` (null: none open) hidden,
+// list closed, count 0.
+void NoMarkers(frmFFT_A* view);
 
 } // namespace tq::spectrum

@@ -238,7 +238,7 @@ void SpectrumMarkerSet::LeavePlacing() {
 
 void SpectrumMarkerSet::ExitMarkerMode() {
     LeavePlacing();
-    if (cs().ws.MarkerCount <= 0) NoMarkers();
+    if (cs().ws.MarkerCount <= 0) NoMarkers(&w_);
 }
 
 void SpectrumMarkerSet::DeleteMarker() {
@@ -262,7 +262,7 @@ void SpectrumMarkerSet::DeleteMarker() {
         if (cs().ws.MarkersFixed == kTrue) redrawMarkersFromList();
         else NyttPosY();
         ws.SelMarker = 0;
-        if (ws.MarkerCount < 1) NoMarkers();
+        if (ws.MarkerCount < 1) NoMarkers(&w_);
     } catch (const std::exception&) {   // the list keeps the markers deleted so far
     }
 }

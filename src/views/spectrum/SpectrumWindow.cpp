@@ -172,7 +172,7 @@ void frmFFT_A::Form_Unload() {
         c.ws.SpOpen = kFalse;
         c.ws.BredOn = kFalse;
         c.sp.SpanMode = kFalse;
-        NoMarkers();
+        NoMarkers(this);
         notices().ViewClosed(View::Spectrum);
         c.sp.RefOn = c.sp.Ref1On = c.sp.Ref2On = kFalse;
     } catch (const std::exception&) {   // closing goes on whatever failed: the window still goes
@@ -471,7 +471,7 @@ void frmFFT_A::FollowPlayer(tq::PlayerAct a) {
         break;
     case tq::PlayerAct::Pause:
         ShowMax();
-        if (c.sp.AnActive == kTrue) NewValue();
+        if (c.sp.AnActive == kTrue) readouts_->NewValue();
         if (c.st.ModeFFT != FftMode::Stacked) {   // a stack stays
             picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
             Draw_s();
@@ -612,22 +612,12 @@ frmFFT_A* LoadSpectrum() {
     return instance();
 }
 
-void ShowSpectrum() {
-    if (frmFFT_A* w = spectrumWindow()) {
-        w->bringToFront();
-        return;
-    }
-    LoadSpectrum();
-}
-
 void Resized() {
-    frmFFT_A* w = spectrumWindow();
-    if (!w) {
-        w = LoadSpectrum();
-        // Its first layout has drawn the plot already.
-        if (w && cs().ws.ResizeDone == kTrue) return;
-    }
-    if (w) w->Resized();
+    const bool wasOpen = instance().data() != nullptr;
+    frmFFT_A* w = LoadSpectrum();
+    // A window just loaded has drawn the plot in its first layout already.
+    if (!w || (!wasOpen && cs().ws.ResizeDone == kTrue)) return;
+    w->Resized();
 }
 
 bool ComputeSpectrum() {
@@ -642,14 +632,5 @@ QWidget* frmFFT_A::textPlot() const { return picFFT_; }
 
 const std::vector<views::IPoint>& frmFFT_A::CurvePoints() const { return curve_->points(); }
 
-
-
-
-views::InvertLines* frmFFT_A::crosshair() const { return cursor_->lines(); }
-QLabel* frmFFT_A::lbldB() const { return cursor_->lbldB(); }
-
-void frmFFT_A::NewValue() { readouts_->NewValue(); }
-void frmFFT_A::UpdateAn() { readouts_->UpdateAn(); }
-QLabel* frmFFT_A::An(int i) const { return readouts_->An(i); }
 
 } // namespace tq::spectrum

@@ -74,18 +74,7 @@ public:
 
     // What the tools show, for the commands and the tests.
     views::OverlayShapes* overlay() const { return overlay_; }
-    views::InvertLines* crosshair() const;   // 0 lnVert, 1 lnPec_G
     QLabel* lblMyFr() const { return lblMyFr_; }
-    QLabel* lbldB() const;
-
-    // ---- Measurement readouts (SpectrumReadoutPanel) ----------------------------------------
-    // The captions of the readouts whose measurement is on, computed for the last spectrum.
-    void NewValue();
-    // The readouts of the measurements that are on shown in one row at the top of the window,
-    // the others hidden.
-    void UpdateAn();
-    // Readout i: 0 SNR, 1 THD, 2 SINAD, 3 SFDR, 4 ENOB, 5 THD+N (6 is not used).
-    QLabel* An(int i) const;
 
     // Controls and values that other windows, commands and tests read.
     views::PlotCanvas* picFFT() const { return picFFT_; }
@@ -181,8 +170,6 @@ private:
 frmFFT_A* spectrumWindow();
 // Loads the window when it is closed (shown maximised in the MDI area) and returns it.
 frmFFT_A* LoadSpectrum();
-// View > Spectrum: the open window comes to the front, a closed one is loaded.
-void ShowSpectrum();
 // The layout after a new draw list; opens the window when it is closed.
 void Resized();
 // The spectrum of the current trace as every command and window asks for it: a step of no kind

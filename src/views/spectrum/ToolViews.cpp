@@ -5,9 +5,8 @@
 
 namespace tq::spectrum {
 
-void PlaceOverSpectrum(QWidget* dialog) {
-    frmFFT_A* w = spectrumWindow();
-    views::PlaceOverPlot(dialog, w ? w->picFFT() : nullptr);
+void PlaceOverSpectrum(QWidget* dialog, frmFFT_A* view) {
+    views::PlaceOverPlot(dialog, view ? view->picFFT() : nullptr);
 }
 
 } // namespace tq::spectrum

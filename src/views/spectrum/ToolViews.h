@@ -4,7 +4,9 @@ class QWidget;
 
 namespace tq::spectrum {
 
-// The tool dialog over the top right corner of the Spectrum window's plot.
-void PlaceOverSpectrum(QWidget* dialog);
+class frmFFT_A;
+
+// The tool dialog over the top right corner of the plot of `view` (null: no Spectrum window open).
+void PlaceOverSpectrum(QWidget* dialog, frmFFT_A* view);
 
 } // namespace tq::spectrum

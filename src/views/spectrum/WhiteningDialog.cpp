@@ -13,7 +13,7 @@ namespace tq::spectrum {
 
 using views::twipsRect;
 
-dlgWhite::dlgWhite(QWidget* owner) : ToolDialog(owner, "dlgWhite", "Whitening", 3300, 2580) {
+dlgWhite::dlgWhite(QWidget* owner, frmFFT_A* view) : ToolDialog(owner, "dlgWhite", "Whitening", 3300, 2580) {
     band_ = views::MakeBandBoxes(this, QStringLiteral("Lower Frequency"), QStringLiteral("Higher Frequency"),
                                  cs().ws.FreqUnit);
     txtHP = band_.low;
@@ -31,7 +31,7 @@ dlgWhite::dlgWhite(QWidget* owner) : ToolDialog(owner, "dlgWhite", "Whitening", 
     PB1->setTextVisible(false);
     PB1->hide();
     placeButtons(120, 2040, 975, 60);
-    PlaceOverSpectrum(this);
+    PlaceOverSpectrum(this, view);
 }
 
 bool dlgWhite::apply() {
@@ -77,8 +77,8 @@ bool dlgWhite::apply() {
 
 void dlgWhite::cancel() { WhiteningOff(); }
 
-void ShowWhitening(QWidget* owner) {
-    dlgWhite d(owner);
+void ShowWhitening(QWidget* owner, frmFFT_A* view) {
+    dlgWhite d(owner, view);
     d.exec();
 }
 

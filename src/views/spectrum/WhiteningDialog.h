@@ -10,6 +10,8 @@ class QProgressBar;
 
 namespace tq::spectrum {
 
+class frmFFT_A;
+
 // Apply's message for a lower frequency above the higher one.
 inline constexpr const char* kMsgWhiteningOrder =
     "The Lower Frequency must not lie above the Higher Frequency.";
@@ -17,7 +19,8 @@ inline constexpr const char* kMsgWhiteningOrder =
 class dlgWhite : public views::ToolDialog {
     Q_OBJECT
 public:
-    explicit dlgWhite(QWidget* owner);
+    // Placed over the plot of `view`, the Spectrum window open (null: none).
+    dlgWhite(QWidget* owner, frmFFT_A* view);
 
     QLineEdit* txtHP = nullptr;          // lower frequency
     views::PickList* Combo1 = nullptr;
@@ -34,6 +37,6 @@ private:
 };
 
 // Tools > Whitening: the dialog, modal, over the Spectrum window's plot.
-void ShowWhitening(QWidget* owner);
+void ShowWhitening(QWidget* owner, frmFFT_A* view);
 
 } // namespace tq::spectrum

@@ -23,13 +23,13 @@ TEST(DialogTitles, SmallDialogsOpenWideEnoughForTheirTitles) {
     test::UiScope ui;
     const std::unique_ptr<QObject> fitting(platform::FitDialogTitles());
     const std::function<std::unique_ptr<QDialog>()> dialogs[] = {
-        [] { return std::make_unique<spectrum::dlgFilterSel>(nullptr, GprTexts{"Fc", "HP", "LP"}); },
+        [] { return std::make_unique<spectrum::dlgFilterSel>(nullptr, GprTexts{"Fc", "HP", "LP"}, nullptr); },
         [] { return std::make_unique<oscope::dlgYscale>(nullptr); },
         [] { return std::make_unique<spectrum::dlgdB>(nullptr, nullptr); },
         [] { return std::make_unique<spectrum::ZenterFr>(nullptr, nullptr); },
-        [] { return std::make_unique<spectrum::dlgWhite>(nullptr); },
-        [] { return std::make_unique<spectrum::dlgAutotune>(nullptr); },
-        [] { return std::make_unique<spectrum::dlgBoxFilter>(nullptr); },
+        [] { return std::make_unique<spectrum::dlgWhite>(nullptr, nullptr); },
+        [] { return std::make_unique<spectrum::dlgAutotune>(nullptr, nullptr); },
+        [] { return std::make_unique<spectrum::dlgBoxFilter>(nullptr, nullptr); },
         [] { return std::make_unique<oscope::dlgDoGain>(nullptr); },
     };
     for (const auto& make : dialogs) {

@@ -17,6 +17,7 @@
 #include "support/TempFolder.h"
 #include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
+#include "views/spectrum/SpectrumReadoutPanel.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 using namespace tq;
@@ -83,6 +84,6 @@ TEST_F(TracesInStepTest, EachScrollBarMovesTheOthers) {
     expectAllOn(7);
     const auto captions = NewValue();
     ASSERT_TRUE(captions[0].has_value());
-    EXPECT_EQ(spectrum::spectrumWindow()->An(0)->text().toStdString(), *captions[0]);
+    EXPECT_EQ(spectrum::spectrumWindow()->readoutPanel().An(0)->text().toStdString(), *captions[0]);
     cs().sp.AnActive = cs().sp.SnrOn = 0;
 }

@@ -31,6 +31,7 @@
 #include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/LevelDialog.h"
 #include "views/spectrum/SpectrumMarkerSet.h"
+#include "views/spectrum/SpectrumCrosshair.h"
 #include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumWindow.h"
 
@@ -274,25 +275,25 @@ TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsWhileAButtonIsHeld) {
     const CursorFreqValue f = CursorFreq({FreqAxis::Linear, false, 500, 0, 0, 0, 1024, W, 712.0}, 250);
     EXPECT_EQ(w->lblMyFr()->text().toStdString(), CursorFreqText(f));
     EXPECT_EQ(w->lblMyFr()->text(), "F = 175.56Hz");
-    EXPECT_EQ(w->lbldB()->text(), "-31dBFS  ");   // 0 - 150/482 * 100
+    EXPECT_EQ(w->cursorTool().lbldB()->text(), "-31dBFS  ");   // 0 - 150/482 * 100
     EXPECT_TRUE(w->lblMyFr()->isVisible());
-    EXPECT_EQ(w->lbldB()->x() + w->lbldB()->width(), w->lblMyFr()->x());
+    EXPECT_EQ(w->cursorTool().lbldB()->x() + w->cursorTool().lbldB()->width(), w->lblMyFr()->x());
     EXPECT_EQ(w->lblMyFr()->x() + w->lblMyFr()->width(), 56 + W);
-    EXPECT_TRUE(w->crosshair()->lineVisible(0));
-    EXPECT_EQ(w->crosshair()->line(0), QLine(250, 0, 250, w->layout().PlotHeight));
-    EXPECT_EQ(w->crosshair()->line(1), QLine(0, 100, W, 100));
+    EXPECT_TRUE(w->cursorTool().lines()->lineVisible(0));
+    EXPECT_EQ(w->cursorTool().lines()->line(0), QLine(250, 0, 250, w->layout().PlotHeight));
+    EXPECT_EQ(w->cursorTool().lines()->line(1), QLine(0, 100, W, 100));
     // Dragging with the left button follows the mouse; moving without it hides everything.
     hover(w, 300, 120, Qt::LeftButton);
-    EXPECT_EQ(w->crosshair()->line(0).x1(), 300);
+    EXPECT_EQ(w->cursorTool().lines()->line(0).x1(), 300);
     EXPECT_TRUE(w->lblMyFr()->isVisible());
     hover(w, 310, 120);
     EXPECT_FALSE(w->lblMyFr()->isVisible());
-    EXPECT_FALSE(w->crosshair()->lineVisible(0));
+    EXPECT_FALSE(w->cursorTool().lines()->lineVisible(0));
     // The right button shows the readout at the press and hides it at the first move.
     press(w, 200, 50, Qt::RightButton);
-    EXPECT_TRUE(w->lbldB()->isVisible());
+    EXPECT_TRUE(w->cursorTool().lbldB()->isVisible());
     hover(w, 210, 50, Qt::RightButton);
-    EXPECT_FALSE(w->lbldB()->isVisible());
+    EXPECT_FALSE(w->cursorTool().lbldB()->isVisible());
     // Off the plot nothing is shown.
     press(w, -3, 50);
     EXPECT_FALSE(w->lblMyFr()->isVisible());
@@ -304,7 +305,7 @@ TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsWhileAButtonIsHeld) {
     EXPECT_EQ(w->lblMyFr()->text(), "F = 0.98Hz");
     release(w, 0, 10);
     EXPECT_FALSE(w->lblMyFr()->isVisible());
-    EXPECT_FALSE(w->crosshair()->lineVisible(1));
+    EXPECT_FALSE(w->cursorTool().lines()->lineVisible(1));
 }
 
 TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsStandClearOfTheLabelsAboveThePlot) {
@@ -321,14 +322,14 @@ TEST_F(SpectrumToolsWindowTest, CrosshairReadoutsStandClearOfTheLabelsAboveThePl
         std::vector<QLabel*> shown;
         for (QLabel* l : w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
             if (l->isVisible() && !l->text().isEmpty()) shown.push_back(l);
-        for (QLabel* a : {w->lbldB(), w->lblMyFr()})
+        for (QLabel* a : {w->cursorTool().lbldB(), w->lblMyFr()})
             for (QLabel* b : shown) {
-                if (b == w->lbldB() || b == w->lblMyFr()) continue;
+                if (b == w->cursorTool().lbldB() || b == w->lblMyFr()) continue;
                 EXPECT_FALSE(a->geometry().adjusted(-3, 0, 3, 0).intersects(b->geometry()))
                     << a->text().toStdString() << " | " << b->text().toStdString();
             }
-        EXPECT_EQ(w->lbldB()->x() + w->lbldB()->width(), w->lblMyFr()->x());
-        EXPECT_GE(w->lbldB()->x(), 0);
+        EXPECT_EQ(w->cursorTool().lbldB()->x() + w->cursorTool().lbldB()->width(), w->lblMyFr()->x());
+        EXPECT_GE(w->cursorTool().lbldB()->x(), 0);
         release(w, 0, 0);
     }
 }
@@ -337,8 +338,8 @@ TEST_F(SpectrumToolsWindowTest, CrosshairLivesWhileTheButtonIsHeldAndStaysOutOfP
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
     auto readoutsShown = [w] {
-        return w->crosshair()->lineVisible(0) || w->crosshair()->lineVisible(1) || w->lblMyFr()->isVisible() ||
-               w->lbldB()->isVisible();
+        return w->cursorTool().lines()->lineVisible(0) || w->cursorTool().lines()->lineVisible(1) || w->lblMyFr()->isVisible() ||
+               w->cursorTool().lbldB()->isVisible();
     };
     auto picture = [&] {
         views::PrintNu(w);
@@ -351,7 +352,7 @@ TEST_F(SpectrumToolsWindowTest, CrosshairLivesWhileTheButtonIsHeldAndStaysOutOfP
     press(w, 250, 100);
     ASSERT_TRUE(readoutsShown());
     EXPECT_EQ(picture(), without);
-    EXPECT_TRUE(w->crosshair()->lineVisible(0));
+    EXPECT_TRUE(w->cursorTool().lines()->lineVisible(0));
     EXPECT_TRUE(w->lblMyFr()->isVisible());
     release(w, 250, 100);
     EXPECT_FALSE(readoutsShown());
@@ -367,10 +368,10 @@ TEST_F(SpectrumToolsWindowTest, CrosshairLivesWhileTheButtonIsHeldAndStaysOutOfP
         if (!placing) w->markerSet().ExitMarkerMode();
         hover(w, 300, 150);
         press(w, 300, 150, Qt::RightButton);
-        EXPECT_FALSE(w->crosshair()->lineVisible(0));
-        EXPECT_FALSE(w->crosshair()->lineVisible(1));
+        EXPECT_FALSE(w->cursorTool().lines()->lineVisible(0));
+        EXPECT_FALSE(w->cursorTool().lines()->lineVisible(1));
         EXPECT_FALSE(w->lblMyFr()->isVisible());
-        EXPECT_FALSE(w->lbldB()->isVisible());
+        EXPECT_FALSE(w->cursorTool().lbldB()->isVisible());
     }
     EXPECT_EQ(popups.size(), 2u);
 }
@@ -393,7 +394,7 @@ TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToT
     EXPECT_EQ(cross(w, 0), QLine(x - 4, *y + 4, x + 4, *y - 4));
     EXPECT_EQ(w->overlay()->line(w->markerSet().lnCR(0)), QLine(x - 4, *y - 4, x + 4, *y + 4));
     EXPECT_EQ(w->markerSet().lblMC(0)->text(), "1");
-    EXPECT_FALSE(w->crosshair()->lineVisible(0));   // no crosshair while placing
+    EXPECT_FALSE(w->cursorTool().lines()->lineVisible(0));   // no crosshair while placing
     press(w, x, 300);
     EXPECT_EQ(c.ws.MarkerCount, 1);
     EXPECT_FALSE(w->HS()->isEnabled());
@@ -406,7 +407,7 @@ TEST_F(SpectrumToolsWindowTest, MarkersSnapToTheRenderedCurveAndRideFromTraceToT
     EXPECT_EQ(markerList()->List()->headerItem()->text(1), "F ( Hz )");
 
     // To trace 3: the marker keeps its frequency and stands at the new spectrum's level.
-    ExitMarkerModue();
+    w->markerSet().LeavePlacing();
     EXPECT_TRUE(w->HS()->isEnabled());
     w->HS()->setValue(3);
     const DbScale db{true, c.sp.PeakdB, c.st.Offset_Log, c.st.PlotRange, w->layout().PlotHeight};
@@ -453,7 +454,7 @@ TEST_F(SpectrumToolsWindowTest, AMarkerReadsTheCurvesLevelWhateverTheOtherMarker
     // (which change the list's unit), a redraw and the deletion of marker 2.
     MarkersOn(spectrumWindow());
     hover(w, column(1000), 200);
-    EXPECT_EQ(w->lbldB()->text().toStdString(), peak + "dBFS  ");
+    EXPECT_EQ(w->cursorTool().lbldB()->text().toStdString(), peak + "dBFS  ");
     std::vector<std::string> levels;
     std::vector<int> rows;
     auto note = [&] {

@@ -81,7 +81,7 @@ TEST_F(ToolDialogsTest, BandDialogsRefuseValuesThatAreNoNumbers) {
                            {"50000", "90000", "HP must be a frequency from 0 to 10240 Hz."}};
     for (const Case& k : filter) {
         SCOPED_TRACE(std::string(k.low) + "|" + k.high);
-        dlgBoxFilter d(nullptr);
+        dlgBoxFilter d(nullptr, spectrumWindow());
         d.show();
         d.txtHP->setText(k.low);
         d.txtLP->setText(k.high);
@@ -95,7 +95,7 @@ TEST_F(ToolDialogsTest, BandDialogsRefuseValuesThatAreNoNumbers) {
     const Case white[] = {{" ", "2000", "Enter value for Lower Frequency"},
                           {"100", "x", "Enter value for Higher Frequency"}};
     for (const Case& k : white) {
-        dlgWhite d(nullptr);
+        dlgWhite d(nullptr, spectrumWindow());
         d.txtHP->setText(k.low);
         d.txtLp->setText(k.high);
         d.Apply();
@@ -108,7 +108,7 @@ TEST_F(ToolDialogsTest, BandFilterApplyOkAndCancel) {
     auto& sp = cs().sp;
     cs().ws.FreqUnit = "kHz";
     {
-        dlgBoxFilter d(nullptr);
+        dlgBoxFilter d(nullptr, spectrumWindow());
         d.show();
         // Both lists open on the Spectrum window's unit; picking the HP unit sets the LP unit
         // too, the LP unit alone leaves the HP unit.
@@ -148,7 +148,7 @@ TEST_F(ToolDialogsTest, BandFilterApplyOkAndCancel) {
     }
     {
         // A new dialog starts empty; OK without an Apply applies and closes.
-        dlgBoxFilter d(nullptr);
+        dlgBoxFilter d(nullptr, spectrumWindow());
         d.show();
         EXPECT_TRUE(d.txtHP->text().isEmpty());
         d.Combo1->setCurrentIndex(0);
@@ -166,7 +166,7 @@ TEST_F(ToolDialogsTest, BandFilterApplyOkAndCancel) {
     }
     {
         // Cancel switches the filter off and keeps its parameters.
-        dlgBoxFilter d(nullptr);
+        dlgBoxFilter d(nullptr, spectrumWindow());
         d.show();
         d.Cancel();
         EXPECT_FALSE(d.isVisible());
@@ -175,7 +175,7 @@ TEST_F(ToolDialogsTest, BandFilterApplyOkAndCancel) {
     }
     // Apply with spectrum reference curves shown hides them.
     sp.RefOn = kTrue;
-    dlgBoxFilter d(nullptr);
+    dlgBoxFilter d(nullptr, spectrumWindow());
     d.Combo1->setCurrentIndex(0);   // Hz
     d.Combo2->setCurrentIndex(0);
     d.txtHP->setText("100");
@@ -201,7 +201,7 @@ TEST_F(ToolDialogsTest, WhiteningScansAndSwitches) {
     // Apply in Peak-hold mode restarts the held maxima.
     cs().st.ModeFFT = FftMode::PeakHold;
     sp.PeakHold.assign(sp.PeakHold.size(), 7.0f);
-    dlgWhite d(nullptr);
+    dlgWhite d(nullptr, spectrumWindow());
     d.show();
     EXPECT_TRUE(d.PB1->isHidden());
     d.Combo1->setCurrentIndex(0);
@@ -224,7 +224,7 @@ TEST_F(ToolDialogsTest, WhiteningScansAndSwitches) {
 TEST_F(ToolDialogsTest, AutotuneLevelApplyAndCancel) {
     auto& c = cs();
     {
-        dlgAutotune d(nullptr);
+        dlgAutotune d(nullptr, spectrumWindow());
         EXPECT_EQ(d.cmbL->currentText(), "10");   // the level at start-up
         EXPECT_EQ(d.cmbL->count(), 3);
         d.cmbL->setCurrentIndex(0);
@@ -236,7 +236,7 @@ TEST_F(ToolDialogsTest, AutotuneLevelApplyAndCancel) {
         EXPECT_LT(c.sp.SpanBinStart, c.sp.PeakBin);
         EXPECT_GT(c.sp.SpanBinEnd, c.sp.PeakBin);
     }
-    dlgAutotune d(nullptr);
+    dlgAutotune d(nullptr, spectrumWindow());
     EXPECT_EQ(d.cmbL->currentText(), "3");   // opening again shows the level in force
     d.Cancel();
     EXPECT_EQ(c.sp.AutotuneOn, 0);
@@ -248,7 +248,7 @@ TEST_F(ToolDialogsTest, AutotuneSpanFollowsEveryTrace) {
     ASSERT_TRUE(ComputeSpectrum());
     frmFFT_A* w = spectrumWindow();
     ASSERT_NE(w, nullptr);
-    dlgAutotune d(w);
+    dlgAutotune d(w, w);
     d.Apply();
     auto labels = [w] {
         std::vector<std::string> t;
@@ -261,14 +261,14 @@ TEST_F(ToolDialogsTest, AutotuneSpanFollowsEveryTrace) {
     w->HS()->setValue(1);   // the peak moves from bin 20 to bin 30
     EXPECT_EQ(sp.SpanStart, start0 + 100.0f);
     EXPECT_NE(labels(), labels0);
-    dlgAutotune again(w);
+    dlgAutotune again(w, w);
     again.Cancel();
     w->HS()->setValue(0);
     EXPECT_NE(labels(), labels0);   // the whole band again
 }
 
 TEST_F(ToolDialogsTest, GprSuggestionWindowShowsTheTexts) {
-    dlgFilterSel d(nullptr, {"Fc =  620  Hz", "HP =   378 Hz", "LP =   902 Hz"});
+    dlgFilterSel d(nullptr, {"Fc =  620  Hz", "HP =   378 Hz", "LP =   902 Hz"}, spectrumWindow());
     EXPECT_EQ(d.windowTitle(), "GPR Filter Select");
     EXPECT_EQ(d.lblFc->text(), "Fc =  620  Hz");
     EXPECT_EQ(d.lblHP->text(), "HP =   378 Hz");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -28,6 +29,28 @@ public:
     platform::FileDialogResult fileDialog(const platform::FileDialogRequest&) override { return {}; }
     void doEvents() override {}
 };
+
+// A 16-bit mono WAVE file at 44.1 kHz of `samples` samples of a fixed ramp pattern.
+inline void writeMonoWave16(const std::string& path, uint32_t samples) {
+    const auto put = [](std::ofstream& o, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const uint32_t data = samples * 2;
+    std::ofstream o(path, std::ios::binary);
+    o << "RIFF";
+    put(o, 36 + data, 4);
+    o << "WAVEfmt ";
+    put(o, 16, 4);
+    put(o, 1, 2);
+    put(o, 1, 2);
+    put(o, 44100, 4);
+    put(o, 88200, 4);
+    put(o, 2, 2);
+    put(o, 16, 2);
+    o << "data";
+    put(o, data, 4);
+    for (uint32_t i = 0; i < samples; ++i) put(o, (i * 37) & 0xFFFF, 2);
+}
 
 // The run's folder, made by the first call under the system's temporary folder.
 inline const std::string& benchFolder(const char* prefix) {

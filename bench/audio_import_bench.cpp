@@ -25,28 +25,10 @@ constexpr int kRows = 60000;     // padded into one trace of 65536
 
 std::string folder() { return tq::bench::benchFolder("tq_audio_bench"); }
 
-void put16(std::ofstream& o, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 const std::string& wavFile() {
     static std::string path = [] {
         std::string p = folder() + "/long.wav";
-        const uint32_t data = uint32_t{kTraces} * kSamples * 2;
-        std::ofstream o(p, std::ios::binary);
-        o << "RIFF";
-        put16(o, 36 + data, 4);
-        o << "WAVEfmt ";
-        put16(o, 16, 4);
-        put16(o, 1, 2);
-        put16(o, 1, 2);
-        put16(o, 44100, 4);
-        put16(o, 88200, 4);
-        put16(o, 2, 2);
-        put16(o, 16, 2);
-        o << "data";
-        put16(o, data, 4);
-        for (uint32_t i = 0; i < data / 2; ++i) put16(o, (i * 37) & 0xFFFF, 2);
+        tq::bench::writeMonoWave16(p, uint32_t{kTraces} * kSamples);
         return p;
     }();
     return path;

@@ -35,9 +35,6 @@ const char* const kKindNames[] = {"GSSI", "SEG-Y IEEE", "WAVE"};
 
 const std::string& folder() { return tq::bench::benchFolder("tq_workfile_bench"); }
 
-void putLE(std::ofstream& o, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 void putBE(unsigned char* p, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - i)));
 }
@@ -81,21 +78,7 @@ std::string makeSegy() {
 // 16-bit mono, 44.1 kHz.
 std::string makeWave() {
     const std::string p = folder() + "/long.wav";
-    const uint32_t data = uint32_t{kTraces} * kSamples * 2;
-    std::ofstream o(p, std::ios::binary);
-    o << "RIFF";
-    putLE(o, 36 + data, 4);
-    o << "WAVEfmt ";
-    putLE(o, 16, 4);
-    putLE(o, 1, 2);
-    putLE(o, 1, 2);
-    putLE(o, 44100, 4);
-    putLE(o, 88200, 4);
-    putLE(o, 2, 2);
-    putLE(o, 16, 2);
-    o << "data";
-    putLE(o, data, 4);
-    for (uint32_t i = 0; i < data / 2; ++i) putLE(o, (i * 37) & 0xFFFF, 2);
+    tq::bench::writeMonoWave16(p, uint32_t{kTraces} * kSamples);
     return p;
 }
 

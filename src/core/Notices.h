@@ -155,6 +155,10 @@ struct Notices {
     // Apply has ended with every page applied: the Spectrum window's measurement readouts are
     // computed for the spectrum on show while a measurement is on.
     Notice<> OptionsApplied;
+    // Apply or Cancel took another waterfall kind (BscanShow); `from` is the kind before. An open
+    // waterfall of that kind gives way to one of the new kind at its place and size; with none
+    // open, the new kind is the one that opens next.
+    Notice<WaterfallKind> WaterfallKindApplied;
     // Apply switched a stereo data set to the other channel: the channel's text for the status
     // bar ("Stereo/right ch.").
     Notice<const std::string&> ChannelApplied;

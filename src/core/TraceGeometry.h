@@ -54,7 +54,8 @@ enum class StepKind : uint8_t {
     Span,     // the autotune set or switched: the spectrum's frequency axis follows the span
     Gain,     // the gain set or switched: the time trace's amplitude changes
     Settings, // display settings applied (the Options' Apply or Cancel, an axis command): the
-              // views named in `views` take them and draw anew; the others follow the trace
+              // views named in `views` take them and draw anew (a waterfall its palette
+              // PalPath); the others follow the trace
     Reload,   // every open view starts again after new axes, a new transform length or new
               // display settings: its scales, its bar on the position reached, its drawing
     References, // the reference slots of the view named in `views` changed (RefChange): that
@@ -82,6 +83,9 @@ struct StepReport {
     uint8_t views = 0;           // Settings: the views whose settings were applied (ViewBit)
     bool newScale = false;       // Settings of the O-scope: its amplitude labels from a new scale
     uint8_t refs = 0;            // References: what changed (RefChange)
+    bool restart = false;        // Settings of a waterfall: it starts again before it takes the
+                                 // palette (the frequency waterfall's rows, the time waterfall's
+                                 // legend, axis and rows for a new trace length)
     bool concerns(View v) const { return (views & ViewBit(v)) != 0; }
     bool refsChanged(RefChange r) const { return (refs & r) != 0; }
     // The position changed: the open waterfall adds a row for it.

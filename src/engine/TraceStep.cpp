@@ -29,9 +29,11 @@ bool Recompute(StepKind kind, bool followRange) {
     return compute(StepReport{kind, now, now, followRange});
 }
 
-bool Recompute(StepKind kind, uint8_t views, bool newScale) {
+bool Recompute(StepKind kind, uint8_t views, bool newScale, bool restart) {
     const int32_t now = cs().ct.CurTrace;
-    return compute(StepReport{kind, now, now, false, views, newScale});
+    StepReport r{kind, now, now, false, views, newScale};
+    r.restart = restart;
+    return compute(r);
 }
 
 bool ReferencesChanged(View view, uint8_t change) {

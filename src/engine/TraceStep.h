@@ -27,8 +27,8 @@ bool Recompute(StepKind kind, bool followRange = false);
 
 // The position on show computed anew for new settings (kind Settings) of the views in `views`
 // (ViewBit): each of them takes its settings anew and draws; the others follow as for any
-// computation. `newScale`: see StepReport.
-bool Recompute(StepKind kind, uint8_t views, bool newScale = false);
+// computation. `newScale` and `restart`: see StepReport.
+bool Recompute(StepKind kind, uint8_t views, bool newScale = false, bool restart = false);
 
 // The position on show computed anew after the reference slots of `view` changed (kind
 // References, `change` a set of RefChange): that view draws them, the others follow the trace.

@@ -1,9 +1,11 @@
 #include "mainwin/OptionsCommands.h"
 
+#include "core/Notices.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/ViewCommands.h"
 #include "options/ColorPicker.h"
 #include "options/OptionsDialog.h"
+#include "views/waterfall/Waterfalls.h"
 
 namespace tq {
 
@@ -17,6 +19,8 @@ void installOptionsCommands(MainWindow& w) {
         w.setMenuChecked(Menu::mnuCurvLine, style == CurveStyle::Line);
         w.setMenuChecked(Menu::mnuCurvBar, style == CurveStyle::Bar);
     };
+    // A waterfall kind applied or cancelled: the open waterfall of the other kind gives way.
+    w.keepAnswer(notices().WaterfallKindApplied.answer([](WaterfallKind from) { waterfall::SwapWaterfall(from); }));
     w.onCommand(Dialog::dlgSettings, [&w] { options::ShowOptions(&w); });
     // The colour commands of the View menu and the toolbars pick with the same picker.
     setColorPicker([](const std::string& caption) { return options::PickColor(mainWindowOrNull(), caption); });

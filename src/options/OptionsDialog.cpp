@@ -125,7 +125,7 @@ void dlgSettings::showPage(const QString& item) {
 
 // ---- Apply, Cancel, OK ------------------------------------------------------------------------
 
-void dlgSettings::ApplySettings() {
+void dlgSettings::ApplySettings(bool choosePalette) {
     auto& c = cs();
     const auto& w = c.ws;
     // The trace stepping follows a new length and a new down-sampling whether or not the
@@ -157,15 +157,24 @@ void dlgSettings::ApplySettings() {
     fmTime->kindStep();
     fmTime->legendStep(timeApplied, c.ds.Sp_Samples != fmGen->openingLength());
     if (w.PhOpen) fmTime->phaseStep();
+    // The palette chosen in the collection to each open waterfall, which takes it in the step.
+    if (choosePalette) {
+        if (const uint8_t waterfalls = palettePage()->Apply()) {
+            state_.SettingsStep = true;
+            state_.SettingsFor |= waterfalls;
+        }
+    }
     settingsStep();
 }
 
 void dlgSettings::settingsStep() {
     // One step for what the pages applied: each view named takes its settings as it follows it.
-    if (state_.SettingsStep && loaded()) Recompute(StepKind::Settings, state_.SettingsFor, state_.NewAmp);
+    if (state_.SettingsStep && loaded())
+        Recompute(StepKind::Settings, state_.SettingsFor, state_.NewAmp, state_.RestartWaterfall);
     state_.SettingsStep = false;
     state_.SettingsFor = 0;
     state_.NewAmp = false;
+    state_.RestartWaterfall = false;
 }
 
 void dlgSettings::Apply() {
@@ -196,18 +205,18 @@ void dlgSettings::Apply() {
         const size_t bins = size_t(std::max(c.sp.HoldBins, 0)) + 1;
         if (c.sp.PeakHold.empty()) {
             c.sp.PeakHold.assign(bins, 0.0f);
-            ApplySettings();
+            // The first Peak-hold ends the Apply after the pages' steps, without the palette
+            // chosen in the collection, the measurement readouts and the status texts.
+            ApplySettings(false);
             applyEnded_ = true;
             return;
         }
         if (c.sp.PeakHold.size() < bins) c.sp.PeakHold.assign(bins, 0.0f);
     }
-    ApplySettings();
+    ApplySettings(true);
     if (reImported_ || applyEnded_) return;
     notices().OptionsApplied();
     call(optionCalls().StatusBarSet);
-    // The palette chosen in the collection to each open waterfall.
-    palettePage()->Apply();
 }
 
 void dlgSettings::Cancel() {

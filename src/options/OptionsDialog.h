@@ -8,8 +8,9 @@
 // was filled with. Apply makes the open windows follow the settings; Cancel (also the close
 // box and Escape) has each page put its copy back; OK applies, takes the start-up choices and
 // writes SP.ini. A new down-sampling step or mode closes the dialog, writes SP.ini and imports
-// the current file again. A new waterfall kind replaces an open waterfall at Apply; the palette
-// chosen in the Waterfall group's collection goes to the open waterfall at Apply.
+// the current file again. A new waterfall kind replaces an open waterfall at Apply (the notice
+// WaterfallKindApplied, which the main window answers); the palette chosen in the Waterfall
+// group's collection goes to the open waterfall in Apply's settings step.
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -85,7 +86,9 @@ private:
     void finish();
     // SaveOptions; a failure is said once per opening of the dialog.
     void save();
-    void ApplySettings();
+    // The pages' apply steps and the settings step; `choosePalette`: with the palette chosen in
+    // the collection.
+    void ApplySettings(bool choosePalette);
     // The settings step the pages asked for (DialogState), once.
     void settingsStep();
 

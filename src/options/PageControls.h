@@ -23,10 +23,12 @@ struct DialogState {
     bool NeedReload = false;
     // The settings step the pages ask for, taken once at the end of Apply and of Cancel: the
     // trace on show computed anew, and each view in `SettingsFor` (ViewBit) taking its settings.
-    // `NewAmp`: the O-scope counts its amplitude scale anew from the settings (as last asked).
+    // `NewAmp`: the O-scope counts its amplitude scale anew from the settings (as last asked);
+    // `RestartWaterfall`: the open waterfall starts again before it takes its palette.
     bool SettingsStep = false;
     uint8_t SettingsFor = 0;
     bool NewAmp = false;
+    bool RestartWaterfall = false;
     // The window that owns the dialog: the colour picker opens over it.
     QWidget* owner = nullptr;
 };

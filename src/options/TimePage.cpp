@@ -9,17 +9,12 @@
 #include <QSignalBlocker>
 #include <cmath>
 
+#include "core/Notices.h"
 #include "core/NumText.h"
 #include "engine/Engine.h"
 #include "options/OptionTexts.h"
 #include "views/common/PlotCanvas.h"
-#include "views/oscope/OscopeWindow.h"
-#include "views/phase/PhaseWindow.h"
 #include "views/waterfall/PalettePage.h"
-#include "views/waterfall/Waterfalls.h"
-#include "views/waterfall/PaletteDialog.h"
-#include "views/waterfall/FrequencyWaterfallWindow.h"
-#include "views/waterfall/TimeWaterfallWindow.h"
 
 namespace tq::options {
 
@@ -252,26 +247,32 @@ void TimePage::kindStep() {
     if (s.BscanShow == kindApplied_) return;
     // An open waterfall of the old kind gives way to one of the new kind at its place and
     // size; with none open, the new kind is the one that opens next.
-    waterfall::SwapWaterfall(kindApplied_);
+    notices().WaterfallKindApplied(kindApplied_);
     kindApplied_ = s.BscanShow;
     state_.NeedReload = true;
 }
 
 void TimePage::legendStep(bool timeApplied, bool newLength) {
     const auto& c = cs();
+    // The open waterfall of the kind in force takes its palette in the settings step; after a
+    // reload asked for (or a new kind) the frequency waterfall starts its rows again, after a
+    // new length the time waterfall its legend, axis and rows.
+    View view{};
+    bool restart = false;
     if (c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue) {
-        waterfall::frmBscan* f = waterfall::freqWaterfall();
-        if (!f) return;
-        if (state_.NeedReload) f->ReDrawBscan();
-        waterfall::PaletteToWaterfall(f);
+        view = View::FreqWaterfall;
+        restart = state_.NeedReload;
     } else if (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue) {
         // The O-scope group holds the time waterfall's vertical scale; applied once an Apply.
         if (!timeApplied) ApplyTime();
-        waterfall::frmBscan_Time* t = waterfall::timeWaterfall();
-        if (!t) return;
-        if (newLength) t->UpdateSamp();
-        waterfall::PaletteToWaterfall(t);
+        view = View::TimeWaterfall;
+        restart = newLength;
+    } else {
+        return;
     }
+    state_.SettingsStep = true;
+    state_.SettingsFor |= ViewBit(view);
+    state_.RestartWaterfall = restart;
 }
 
 void TimePage::phaseRedraw() {

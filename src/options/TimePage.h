@@ -6,8 +6,8 @@
 //
 // Colours, the Windowed choice and the waterfall kind are written at once; the grids, the unit,
 // the Reference and the per-division value are taken by Apply, which checks the typed values,
-// works out the O-scope's vertical range, swaps an open waterfall for the other kind and
-// redraws. The page keeps the copy of the O-scope and Phase settings and of the waterfall kind it
+// works out the O-scope's vertical range, has an open waterfall swapped for the other kind and
+// asks the views for the settings step. The page keeps the copy of the O-scope and Phase settings and of the waterfall kind it
 // was filled with; Cancel puts them back (with the O-scope window closed, those written at
 // once). The kind and the Windowed choice applied last move on with Apply.
 #include <QFrame>
@@ -62,9 +62,12 @@ public:
     // The steps of Apply, in the dialog's order.
     void ApplyTime();          // the O-scope group: O-scope window open
     void timeWindowedStep();   // O-scope window open, after ApplyTime
-    void kindStep();           // always
-    // The legend of the open waterfall of the kind in force. `timeApplied`: the O-scope group
-    // was applied by this Apply already; `newLength`: the FFT length differs from the opening.
+    // A new kind: the notice WaterfallKindApplied (an open waterfall is swapped for one of
+    // the new kind) and a reload asked for. Always.
+    void kindStep();
+    // The open waterfall of the kind in force asked into the settings step (its palette, and
+    // where needed its start again). `timeApplied`: the O-scope group was applied by this
+    // Apply already; `newLength`: the FFT length differs from the opening.
     void legendStep(bool timeApplied, bool newLength);
     void phaseStep();          // Phase window open
 

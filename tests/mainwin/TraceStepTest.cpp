@@ -40,6 +40,8 @@
 #include "views/spectrum/BandFilterDialog.h"
 #include "views/spectrum/WhiteningDialog.h"
 #include "views/spectrum/SpectrumWindow.h"
+#include "views/waterfall/PaletteFixtures.h"
+#include "views/waterfall/PalettePage.h"
 #include "views/waterfall/Waterfalls.h"
 
 using namespace tq;
@@ -289,6 +291,60 @@ TEST(TraceStep, EveryOtherChangeIsOneStepThatEachViewFollowsOnce) {
         k.act();
         EXPECT_EQ(computed, 1);
         EXPECT_EQ(drawsNow() - before, k.draws);
+    }
+}
+
+// The open waterfall takes what an Options Apply gives it in that Apply's one step: the palette
+// of the slot in use or of the slot chosen in the collection, once, whatever page is in front,
+// and no row of its own.
+TEST(TraceStep, AnOptionsApplyGivesTheOpenWaterfallItsPaletteInItsOneStep) {
+    for (WaterfallKind kind : {WaterfallKind::Frequency, WaterfallKind::Time}) {
+        SCOPED_TRACE(kind == WaterfallKind::Time ? "time waterfall" : "frequency waterfall");
+        test::MainWindowSession s;
+        test::WritePaletteSlots(s.folder.path());
+        cs().st.PalAd = "p6.pal";
+        cs().st.IndP = 5;
+        importWithEveryView(s, kind);
+        waterfall::WaterfallWindow* w = waterfall::openWaterfall();
+        ASSERT_NE(w, nullptr);
+        const View front = kind == WaterfallKind::Time ? View::TimeWaterfall : View::FreqWaterfall;
+        int computed = 0;
+        Answer counting = notices().SpectrumComputed.answer([&](const StepReport&) { ++computed; });
+        struct Case {
+            const char* apply;
+            View front;
+            std::function<void(options::dlgSettings&)> change;
+            int slot;   // the palette the waterfall shows afterwards
+            Draws draws;
+        };
+        const Case cases[] = {
+            {"Spectrum page", View::Spectrum, [](options::dlgSettings& d) { d.fmFFT->CH->toggle(); }, 6, {1, 1, 1, 0}},
+            {"Waterfall page", front, [](options::dlgSettings&) {}, 6, {0, 1, 1, 0}},
+            {"a palette chosen", front, [](options::dlgSettings& d) { d.palettePage()->imgPal_Click(2); }, 3,
+             {0, 1, 1, 0}},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.apply);
+            // The palette chooser gave the waterfall another palette meanwhile.
+            cs().ws.PalPath = s.folder.file("pal/p8.pal");
+            w->TakePalette();
+            cs().ws.ActiveView = k.front;
+            options::dlgSettings d(s.w.get());
+            k.change(d);
+            const Draws before = drawsNow();
+            const int palettes = w->paletteCount();
+            computed = 0;
+            d.Apply();
+            EXPECT_EQ(computed, 1);
+            EXPECT_EQ(drawsNow() - before, k.draws);
+            EXPECT_EQ(w->paletteCount() - palettes, 1);
+            const import::PalColours slot = test::SlotPalette(k.slot);
+            EXPECT_EQ(cs().ws.PalPath, s.folder.file("pal/p" + std::to_string(k.slot) + ".pal"));
+            EXPECT_EQ(w->rowColours()[40] & 0xFFFFFF, qRgb(slot[40].r, slot[40].g, slot[40].b) & 0xFFFFFF);
+            EXPECT_EQ(w->imgPal()->picture().pixel(0, 255 - 40) & 0xFFFFFF,
+                      qRgb(slot[40].r, slot[40].g, slot[40].b) & 0xFFFFFF);
+        }
+        EXPECT_TRUE(s.messages().empty());
     }
 }
 

@@ -37,6 +37,8 @@ protected:
     int32_t rowWidth() const override { return RowWidth_; }
     Stretch stretch() const override { return Stretch::Repeat; }
     void layoutKind() override;
+    // The rows and legend anew (ReDrawBscan).
+    void startAgain() override { ReDrawBscan(); }
     void keepRows(const QImage& before, const RowCounters& counters) override;
     void tellEngine() override;
     std::vector<std::string> readoutTexts(int32_t position, float x) override;

@@ -76,9 +76,8 @@ bool DrawBMP_palette() {
 }
 
 void PaletteToWaterfall(WaterfallWindow* w) {
-    if (w) w->DrawBMP();
-    DrawBMP_palette();
-    if (w) w->ReloadLegend();
+    if (w) w->TakePalette();
+    else DrawBMP_palette();
 }
 
 void ShowPaletteChooser(QWidget* owner, WaterfallWindow* view) {

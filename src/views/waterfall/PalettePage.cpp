@@ -11,14 +11,12 @@
 #include <exception>
 
 #include "core/CommonSettings.h"
+#include "core/TraceGeometry.h"
 #include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 #include "views/waterfall/PaletteBitmaps.h"
 #include "import/PaletteFile.h"
 #include "views/waterfall/PalettePreviews.h"
-#include "views/waterfall/PaletteDialog.h"
-#include "views/waterfall/FrequencyWaterfallWindow.h"
-#include "views/waterfall/TimeWaterfallWindow.h"
 
 namespace tq::waterfall {
 
@@ -178,17 +176,15 @@ void PalettePage::Command5_Click() {
     }
 }
 
-void PalettePage::Apply() {
+uint8_t PalettePage::Apply() {
     auto& ws = cs().ws;
-    // Each open waterfall: the legend bitmap's colours (DrawBMP_palette_Vert), the legend
-    // shown and the row colours from then on.
-    WaterfallWindow* open[] = {ws.BscanTimeOpen == kTrue ? timeWaterfall() : nullptr,
-                               ws.BscanOpen == kTrue ? freqWaterfall() : nullptr};
-    for (WaterfallWindow* w : open) {
-        if (!w) continue;
-        ws.PalPath = SelPalPath_;
-        PaletteToWaterfall(w);
-    }
+    // Each open waterfall: the chosen palette becomes PalPath, which it takes in the settings
+    // step (the legend bitmap's colours, the legend shown and the row colours from then on).
+    uint8_t views = 0;
+    if (ws.BscanTimeOpen == kTrue) views |= ViewBit(View::TimeWaterfall);
+    if (ws.BscanOpen == kTrue) views |= ViewBit(View::FreqWaterfall);
+    if (views != 0) ws.PalPath = SelPalPath_;
+    return views;
 }
 
 void PalettePage::Revert() {

@@ -6,8 +6,10 @@
 //
 // The dialog's contract:
 //   FillPalettes()  when the dialog opens: previews from the settings, the slot in use marked
-//   Apply()         Apply and OK: the chosen palette becomes that of each open waterfall
-//                   (its legend and the rows drawn from then on)
+//   Apply()         Apply and OK: the chosen palette becomes PalPath while a waterfall is
+//                   open; gives the open waterfalls (ViewBit), which the dialog names in its
+//                   settings step, where each takes it (its legend and the rows drawn from
+//                   then on)
 //   Revert()        Cancel: the slot choice goes back to the one in use when the dialog
 //                   opened (PalAd, IndP); palettes loaded into slots stay, as do their files
 // A click on a slot makes it the palette in use in the settings at once (PalAd, IndP); the
@@ -16,6 +18,7 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <cstdint>
 #include <string>
 
 class QFrame;
@@ -47,7 +50,7 @@ public:
     explicit PalettePage(QWidget* parent = nullptr);
 
     void FillPalettes();
-    void Apply();
+    uint8_t Apply();
     void Revert();
 
     // A click on preview i (0 .. 7).

@@ -40,6 +40,8 @@ protected:
     void tellEngine() override;
     std::vector<std::string> readoutTexts(int32_t position, float x) override;
     void followTraces() override;
+    // Legend, time axis and rows for the trace length (UpdateSamp).
+    void startAgain() override { UpdateSamp(); }
     void loadKind() override;
     void unloadKind() override;
 

@@ -18,6 +18,7 @@
 #include "views/common/LabelDrag.h"
 #include "views/common/ViewRoutines.h"
 #include "views/waterfall/PaletteBitmaps.h"
+#include "views/waterfall/PaletteDialog.h"
 #include "import/PaletteFile.h"
 #include "views/waterfall/WaterfallAxes.h"
 
@@ -121,6 +122,13 @@ WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabe
             // The row of a reload that moved, then the rows starting again.
             if (s.moved()) ScrallBScan();
             ReDrawBscan();
+            break;
+        case StepKind::Settings:
+            // The Options applied: the window starts again where they ask, then takes the
+            // palette PalPath.
+            if (!s.concerns(this->kind())) break;
+            if (s.restart) startAgain();
+            TakePalette();
             break;
         default: break;
         }
@@ -235,6 +243,13 @@ void WaterfallWindow::DrawBMP_pal() {
 void WaterfallWindow::ReloadLegend() {
     QImage legend(QString::fromStdString(LegendBitmapPath()), "BMP");
     if (!legend.isNull()) imgPal_->setPicture(legend);
+}
+
+void WaterfallWindow::TakePalette() {
+    ++paletteCount_;
+    DrawBMP();
+    DrawBMP_palette();
+    ReloadLegend();
 }
 
 // ---- rows ----

@@ -59,6 +59,9 @@ public:
     void DrawBMP_pal();
     // The bar shows the legend bitmap as it now stands (after its colours were rewritten).
     void ReloadLegend();
+    // The palette PalPath: the row colours from then on (DrawBMP), the legend bitmap's colours
+    // and the legend shown.
+    void TakePalette();
     // The rows start again at the current position: the plot cleared.
     void BackFram();
     // The row of the step just computed: at the top going forwards, at the bottom going
@@ -78,6 +81,8 @@ public:
     // How many rows the steps have added, and player starts emptied the plot, since the window
     // opened; for tests.
     int drawCount() const { return drawCount_; }
+    // How many times the window has taken a palette since it opened; for tests.
+    int paletteCount() const { return paletteCount_; }
 
     // Controls and values that commands and tests read.
     views::PlotCanvas* picOriginal() const { return picOriginal_; }
@@ -139,6 +144,8 @@ protected:
     // The kind's opening steps (after the shared ones) and closing steps.
     // Every step, before its row: the window follows traces of a new length or rate.
     virtual void followTraces() {}
+    // Settings applied in the Options that the window starts again for (the step's restart).
+    virtual void startAgain() = 0;
     virtual void loadKind() {}
     virtual void unloadKind() {}
 
@@ -179,6 +186,7 @@ private:
     std::unique_ptr<RowStretcher> stretcher_;   // the last one made, kept while it fits
     Answer stepped_, playerActs_;
     int drawCount_ = 0;
+    int paletteCount_ = 0;
 };
 
 // The design size of both waterfall windows (12300 x 9390 twips), in pixels.

@@ -177,10 +177,13 @@ TEST_F(PalettePickers, OptionsPageSlotsApplyAndCancel) {
     EXPECT_EQ(cs().st.PalAd, "p6.pal");
     EXPECT_EQ(cs().st.IndP, 5);
 
-    // Apply gives the chosen palette to the open waterfall.
+    // Apply gives the chosen palette to the open waterfall, which takes it in the settings step
+    // that names it.
     frmBscan* w = openWaterfall();
     page.imgPal_Click(2);
-    page.Apply();
+    const uint8_t waterfalls = page.Apply();
+    EXPECT_EQ(waterfalls, ViewBit(View::FreqWaterfall));
+    EXPECT_TRUE(Recompute(StepKind::Settings, waterfalls));
     EXPECT_EQ(cs().ws.PalPath, folder.file("pal/p3.pal"));
     EXPECT_EQ(w->imgPal()->picture().pixel(0, 255 - 40) & 0xFFFFFF, rgb(test::SlotPalette(3)[40]));
     EXPECT_EQ(w->rowColours()[40] & 0xFFFFFF, rgb(test::SlotPalette(3)[40]));

@@ -53,11 +53,11 @@ bool Reload(int32_t to) {
     sp.TimeData2.assign(static_cast<size_t>(std::max(c.ds.Sp_Samples, 0)) + 1, 0.0f);
     const int32_t from = c.ct.CurTrace;
     const int64_t fromPos = c.ct.TracePos;
-    if (to != from) {
-        HandMoveRules(from, to);
-        c.ct.CurTrace = to;
-        c.ct.TracePos = PositionOffset(to);
-    }
+    if (to != from) HandMoveRules(from, to);
+    c.ct.CurTrace = to;
+    // Where the position lies now: a new length or display mode cuts the work file anew, so the
+    // offset of the position before may lie in another trace even when the position stays.
+    c.ct.TracePos = PositionOffset(to);
     if (!compute(StepReport{StepKind::Reload, from, to, false})) {
         c.ct.CurTrace = from;
         c.ct.TracePos = fromPos;

@@ -36,7 +36,8 @@ bool Recompute(StepKind kind, uint8_t views, bool newScale = false, bool restart
 bool ReferencesChanged(View view, uint8_t change);
 
 // The reload: the time buffers made anew (Sp_Samples + 1 zeros), the current position moved to
-// `to` under the rules of a move by hand, the trace computed, and the held maxima made anew for
+// `to` under the rules of a move by hand (TracePos taken anew from the trace geometry in force,
+// also when the position stays), the trace computed, and the held maxima made anew for
 // the bins just computed (HoldBins + 1 zeros). Every open view answers with its full start
 // again (StepKind::Reload). False when the work file cannot be read: the position stays where
 // it was, the held maxima as they were, and no view follows.

@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "core/Settings.h"
 #include "platform/ProgramFolder.h"
 #include "support/MainWindowSession.h"
 #include "support/OptionsDialogScript.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/Waterfalls.h"
 #include "views/waterfall/FrequencyWaterfallWindow.h"
@@ -222,4 +224,59 @@ TEST(OptionsCommand, KindPickedWithoutApply) {
     s.w->runCommand(Menu::mnuBscan);
     EXPECT_NE(waterfall::timeWaterfall(), nullptr);
     EXPECT_EQ(waterfall::freqWaterfall(), nullptr);
+}
+
+// A new length applied with the Spectrum window closed reloads the views at the first position
+// in one step, which the O-scope follows. The Spectrum window stays closed, unless it closed
+// before its layout was done: then the reload opens it and lays it out.
+TEST(OptionsCommand, AReloadWithTheSpectrumWindowClosed) {
+    for (const bool laidOut : {true, false}) {
+        SCOPED_TRACE(laidOut ? "closed laid out" : "closed before its layout was done");
+        MainWindowSession s;
+        auto& c = cs();
+        c.st.StSp = c.st.StOs = 1;
+        DztSpec spec;
+        spec.samples = 512;
+        spec.scans = 8;
+        spec.sample = [](int scan, int i) {
+            return static_cast<uint16_t>(32768 + 12000 * std::sin(2 * M_PI * (10 + scan) * i / 512.0));
+        };
+        s.importDzt(spec);
+        ASSERT_NE(spectrum::spectrumWindow(), nullptr);
+        spectrum::spectrumWindow()->closeWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c.ws.SpOpen, kFalse);
+        if (!laidOut) c.ws.ResizeDone = kFalse;
+        oscope::frmTime* os = oscope::oscopeWindow();
+        ASSERT_NE(os, nullptr);
+        for (int p = 1; p <= 3; ++p) os->HS()->setValue(p);
+        ASSERT_EQ(c.ct.CurTrace, 3);
+
+        std::vector<StepReport> steps;
+        Answer counting = notices().SpectrumComputed.answer([&](const StepReport& r) { steps.push_back(r); });
+        EXPECT_TRUE(runOptions(*s.w, [&](options::dlgSettings& d) {
+            pickItem(d.fmGen->cmbFFT, "256");
+            d.Command2->click();
+            EXPECT_EQ(c.ds.Sp_Samples, 256);
+            EXPECT_EQ(c.ct.ScrollMax, 15);
+            ASSERT_FALSE(steps.empty());
+            EXPECT_EQ(steps[0].kind, StepKind::Reload);
+            EXPECT_EQ(std::ranges::count(steps, StepKind::Reload, &StepReport::kind), 1);
+            EXPECT_EQ(c.ct.CurTrace, 0);
+            // Trace 0 of the new length: the first 256 samples of scan 0, five cycles.
+            EXPECT_EQ(c.ct.TracePos, 1);
+            EXPECT_EQ(c.sp.PeakBin, 5);
+            EXPECT_EQ(os->HS()->maximum(), 15);
+            EXPECT_EQ(os->HS()->value(), 0);
+            EXPECT_EQ(c.ws.SpOpen, laidOut ? kFalse : kTrue);
+            EXPECT_EQ(spectrum::spectrumWindow() != nullptr, !laidOut);
+            if (!laidOut) {
+                EXPECT_EQ(c.ws.ResizeDone, kTrue);
+                EXPECT_EQ(spectrum::spectrumWindow()->HS()->maximum(), 15);
+                EXPECT_EQ(spectrum::spectrumWindow()->HS()->value(), 0);
+            }
+            d.Command3->click();
+        }));
+        EXPECT_TRUE(s.messages().empty());
+    }
 }

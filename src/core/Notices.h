@@ -155,6 +155,10 @@ struct Notices {
     // Apply has ended with every page applied: the Spectrum window's measurement readouts are
     // computed for the spectrum on show while a measurement is on.
     Notice<> OptionsApplied;
+    // Apply or Cancel has reloaded the views (a step of kind Reload to the first position): a
+    // Spectrum window that closed before its layout was done opens and lays out, and the shown
+    // spectrum references take their values for the axes in force.
+    Notice<> OptionsReloaded;
     // Apply or Cancel took another waterfall kind (BscanShow); `from` is the kind before. An open
     // waterfall of that kind gives way to one of the new kind at its place and size; with none
     // open, the new kind is the one that opens next.

@@ -1,10 +1,13 @@
 #include "mainwin/OptionsCommands.h"
 
+#include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/ViewCommands.h"
 #include "options/ColorPicker.h"
 #include "options/OptionsDialog.h"
+#include "references/RefStore.h"
+#include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/Waterfalls.h"
 
 namespace tq {
@@ -12,13 +15,20 @@ namespace tq {
 void installOptionsCommands(MainWindow& w) {
     options::OptionCalls& c = options::optionCalls();
     c = options::OptionCalls{};
-    c.ReloadForms = [&w] { w.ReloadForms(); };
     c.StatusBarSet = [&w] { w.StatusBarSet(); };
     c.ChNewDS = [&w] { w.ChNewDS(); };
     c.CurveChecks = [&w](CurveStyle style) {
         w.setMenuChecked(Menu::mnuCurvLine, style == CurveStyle::Line);
         w.setMenuChecked(Menu::mnuCurvBar, style == CurveStyle::Bar);
     };
+    // After the Options' reload, as after the main window's own (ReloadForms): a Spectrum
+    // window whose layout was not done opens and lays out, and the shown spectrum references
+    // take their values.
+    w.keepAnswer(notices().OptionsReloaded.answer([] {
+        const auto& c = cs();
+        if (c.ws.ResizeDone == kFalse) spectrum::Resized();
+        if (c.ws.SpOpen && c.sp.RefOn == kTrue) refs::ReferenseAktivate();
+    }));
     // A waterfall kind applied or cancelled: the open waterfall of the other kind gives way.
     w.keepAnswer(notices().WaterfallKindApplied.answer([](WaterfallKind from) { waterfall::SwapWaterfall(from); }));
     w.onCommand(Dialog::dlgSettings, [&w] { options::ShowOptions(&w); });

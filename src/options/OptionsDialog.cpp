@@ -145,10 +145,7 @@ void dlgSettings::ApplySettings(bool choosePalette) {
         }
     }
     if (w.SpOpen) fmFFT->ApplyFFT();
-    if (state_.NeedReload && loaded()) {
-        c.ct.CurTrace = 0;
-        call(optionCalls().ReloadForms);
-    }
+    if (state_.NeedReload && loaded()) reload();
     const bool timeApplied = w.OsOpen != 0;
     if (timeApplied) {
         fmTime->ApplyTime();
@@ -165,6 +162,13 @@ void dlgSettings::ApplySettings(bool choosePalette) {
         }
     }
     settingsStep();
+}
+
+void dlgSettings::reload() {
+    // Every open view starts again at the first position, in one step of kind Reload; the main
+    // window does the rest of a reload when the notice tells it.
+    cs().ct.CurTrace = 0;
+    if (Reload(0)) notices().OptionsReloaded();
 }
 
 void dlgSettings::settingsStep() {
@@ -231,10 +235,7 @@ void dlgSettings::Cancel() {
         if (c.ds.NoTraces == tracesOpen_ && c.ds.Sp_Samples == fmGen->openingLength()) c.ct = stepOpen_;
         else BigFile();
     }
-    if (loaded() && state_.NeedReload) {
-        c.ct.CurTrace = 0;
-        call(optionCalls().ReloadForms);
-    }
+    if (loaded() && state_.NeedReload) reload();
     if (c.ws.OsOpen) fmTime->UndoTime();
     else fmTime->revertAtOnce();
     fmTime->undoPhase();

@@ -34,7 +34,6 @@ namespace tq::options {
 // What the dialog asks of the main window; the main window's Options command fills these.
 // An empty one does nothing.
 struct OptionCalls {
-    std::function<void()> ReloadForms;    // every open view recomputed and redrawn
     std::function<void()> StatusBarSet;   // the status texts of the window in front
     std::function<void()> ChNewDS;        // the current source file imported again
     std::function<void(CurveStyle)> CurveChecks;   // View > Curve: "Line" and "Bar" check marks
@@ -89,6 +88,9 @@ private:
     // The pages' apply steps and the settings step; `choosePalette`: with the palette chosen in
     // the collection.
     void ApplySettings(bool choosePalette);
+    // The reload the pages asked for (NeedReload): the step of kind Reload at the first
+    // position, then the notice OptionsReloaded.
+    void reload();
     // The settings step the pages asked for (DialogState), once.
     void settingsStep();
 

@@ -44,11 +44,14 @@ protected:
     OptionsDialogTest() {
         OptionCalls& o = optionCalls();
         o = OptionCalls{};
-        o.ReloadForms = [this] { calls.push_back("ReloadForms"); };
         o.StatusBarSet = [this] { calls.push_back("StatusBarSet"); };
         o.ChNewDS = [this] { calls.push_back("ChNewDS"); };
         o.CurveChecks = [this](CurveStyle) { calls.push_back("CurveChecks"); };
         auto& n = notices();
+        // The views reloaded: the step of kind Reload.
+        answers.push_back(n.SpectrumComputed.answer([this](const StepReport& r) {
+            if (r.kind == StepKind::Reload) calls.push_back("reload");
+        }));
         answers.push_back(n.TransformLengthApplied.answer([this](int32_t samples) { transformLength = samples; }));
         answers.push_back(n.WindowFunctionNamed.answer([this](const std::string& name) { windowName = name; }));
         answers.push_back(n.DisplayModeApplied.answer([this](const std::string& mode) { modeName = mode; }));
@@ -210,7 +213,7 @@ TEST_F(OptionsDialogTest, NewLengthCutsTheWorkFileAnewEvenWithTheSpectrumWindowC
     EXPECT_EQ(c.ds.FFTSize, 2048);
     EXPECT_EQ(c.ct.ScrollMax, 49);
     EXPECT_EQ(c.ct.StepBytes, 2048 * 4);
-    EXPECT_TRUE(called("ReloadForms"));
+    EXPECT_TRUE(called("reload"));
     EXPECT_EQ(transformLength, 2048);
 
     // Cancel puts the opening length and its stepping back.
@@ -243,7 +246,7 @@ TEST_F(OptionsDialogTest, DownSamplingChangeClosesSavesAndImportsAgain) {
     d.OK();
     EXPECT_TRUE(d.closedForReImport());
     EXPECT_TRUE(called("ChNewDS"));
-    EXPECT_FALSE(called("ReloadForms"));
+    EXPECT_FALSE(called("reload"));
     EXPECT_EQ(c.ds.DS_Mode, DownSampling::Pick);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(ReadIniKey("Gen", "Sp_Samples", folder.file("SP.ini")), "1024");
@@ -376,7 +379,7 @@ TEST_F(SpectrumPageTest, AverageBlockLargerThanTheDataSetIsRefused) {
     ASSERT_EQ(messages(), std::vector<std::string>{"Change Averege value!"});
     EXPECT_EQ(ui.ui->messages[0].title, "Tolmarquesta\u00ae");
     EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
-    EXPECT_FALSE(called("ReloadForms"));
+    EXPECT_FALSE(called("reload"));
     // OK still saves and closes.
     EXPECT_EQ(ReadIniKey("FFT", "AverVal", folder.file("SP.ini")), "8");
     EXPECT_FALSE(d.isVisible());
@@ -421,7 +424,7 @@ TEST_F(SpectrumPageTest, ApplyAndCancelOfEachSetting) {
         EXPECT_TRUE(k.changed()) << k.name;
         d.Apply();
         EXPECT_TRUE(k.changed()) << k.name;
-        EXPECT_EQ(called("ReloadForms"), k.reload) << k.name;
+        EXPECT_EQ(called("reload"), k.reload) << k.name;
         EXPECT_TRUE(called("CurveChecks")) << k.name;
         d.Cancel();
         EXPECT_EQ(k.changed(), k.keptByCancel) << k.name;
@@ -449,7 +452,7 @@ TEST_F(SpectrumPageTest, PeakHoldStartsFromZeros) {
     // Held from the trace computed after the Apply, nothing of before.
     ASSERT_EQ(c.sp.PeakHold.size(), 513u);
     EXPECT_EQ(std::ranges::count(c.sp.PeakHold, 7.0f), 0);
-    EXPECT_TRUE(called("ReloadForms"));
+    EXPECT_TRUE(called("reload"));
     EXPECT_EQ(modeName, "Peak-hold");
 }
 

@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "options/OptionsDialog.h"
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
@@ -226,7 +227,9 @@ TEST_F(OptionsKeysTest, CancelPutsBackEverySettingAfterAnApply) {
 
 TEST_F(OptionsKeysTest, CancelAfterDbcAppliedShowsDbfsAgain) {
     std::vector<std::string> calls;
-    optionCalls().ReloadForms = [&] { calls.push_back("ReloadForms"); };
+    Answer reloads = notices().SpectrumComputed.answer([&](const StepReport& r) {
+        if (r.kind == StepKind::Reload) calls.push_back("reload");
+    });
     optionCalls().StatusBarSet = [&] { calls.push_back("StatusBarSet"); };
     ASSERT_EQ(cs().st.ShowdBFS, kTrue);
     dlgSettings d(nullptr);
@@ -237,7 +240,7 @@ TEST_F(OptionsKeysTest, CancelAfterDbcAppliedShowsDbfsAgain) {
     d.Cancel();
     EXPECT_EQ(cs().st.ShowdBFS, kTrue);
     // The views are made again on the opening's axis, then the status texts.
-    EXPECT_EQ(calls, (std::vector<std::string>{"ReloadForms", "StatusBarSet"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"reload", "StatusBarSet"}));
 }
 
 } // namespace

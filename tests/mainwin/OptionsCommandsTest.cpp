@@ -192,6 +192,44 @@ TEST(OptionsCommand, NewWaterfallKindTakesTheOpenWaterfallsPlace) {
     }
 }
 
+// Cancel after an Apply of the other kind puts a waterfall of the opening's kind back in the
+// place and size the first one had, and it follows the traces from the first position.
+TEST(OptionsCommand, CancelAfterANewKindPutsTheOpeningsKindBackInItsPlace) {
+    MainWindowSession s;
+    waterfall::WaterfallWindow* old = importWithWaterfall(s, WaterfallKind::Frequency);
+    ASSERT_NE(old, nullptr);
+    old->setPlacement({QRect(40, 30, 520, 380), false});
+    QCoreApplication::processEvents();
+    const views::ViewWindow::Placement place = old->placement();
+    stepTo(2);
+
+    auto& c = cs();
+    EXPECT_TRUE(runOptions(*s.w, [&](options::dlgSettings& d) {
+        d.fmTime->optTime->click();
+        d.Command2->click();
+        EXPECT_EQ(c.ws.BscanTimeOpen, kTrue);
+        EXPECT_EQ(c.ws.BscanOpen, kFalse);
+        d.Command1->click();
+    }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(c.st.BscanShow, WaterfallKind::Frequency);
+    EXPECT_EQ(c.ws.BscanOpen, kTrue);
+    EXPECT_EQ(c.ws.BscanTimeOpen, kFalse);
+    EXPECT_EQ(waterfall::timeWaterfall(), nullptr);
+    waterfall::WaterfallWindow* now = waterfall::openWaterfall();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now, waterfall::freqWaterfall());
+    EXPECT_EQ(now->placement().rect, place.rect);
+    EXPECT_FALSE(now->placement().maximized);
+    // The kind's reload took the views to the first position; the rows start there.
+    EXPECT_EQ(c.ct.CurTrace, 0);
+    stepTo(3);
+    EXPECT_EQ(now->counters().TopScan, 3);
+    EXPECT_EQ(now->counters().ScanRows, 3);
+}
+
 TEST(OptionsCommand, KindPickedWithoutApply) {
     MainWindowSession s;
     waterfall::WaterfallWindow* w = importWithWaterfall(s, WaterfallKind::Frequency);

@@ -80,7 +80,8 @@ struct StepReport {
     int32_t from = 0;            // the position before the step
     int32_t to = 0;              // the position now shown (CurTrace)
     bool followRange = false;    // Filter: the amplitude range follows the processed spectrum
-    uint8_t views = 0;           // Settings: the views whose settings were applied (ViewBit)
+    uint8_t views = 0;           // Settings, and a Reload that applies settings too: the views
+                                 // whose settings were applied (ViewBit)
     bool newScale = false;       // Settings of the O-scope: its amplitude labels from a new scale
     uint8_t refs = 0;            // References: what changed (RefChange)
     bool restart = false;        // Settings of a waterfall: it starts again before it takes the

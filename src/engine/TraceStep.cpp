@@ -46,7 +46,7 @@ bool ReferencesChanged(View view, uint8_t change) {
     return compute(r);
 }
 
-bool Reload(int32_t to) {
+bool Reload(int32_t to, uint8_t views, bool newScale, bool restart) {
     CommonSettings& c = cs();
     Spectrum& sp = c.sp;
     sp.TimeData.assign(static_cast<size_t>(std::max(c.ds.Sp_Samples, 0)) + 1, 0.0f);
@@ -58,7 +58,9 @@ bool Reload(int32_t to) {
     // Where the position lies now: a new length or display mode cuts the work file anew, so the
     // offset of the position before may lie in another trace even when the position stays.
     c.ct.TracePos = PositionOffset(to);
-    if (!compute(StepReport{StepKind::Reload, from, to, false})) {
+    StepReport r{StepKind::Reload, from, to, false, views, newScale};
+    r.restart = restart;
+    if (!compute(r)) {
         c.ct.CurTrace = from;
         c.ct.TracePos = fromPos;
         return false;

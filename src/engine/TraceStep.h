@@ -39,9 +39,10 @@ bool ReferencesChanged(View view, uint8_t change);
 // `to` under the rules of a move by hand (TracePos taken anew from the trace geometry in force,
 // also when the position stays), the trace computed, and the held maxima made anew for
 // the bins just computed (HoldBins + 1 zeros). Every open view answers with its full start
-// again (StepKind::Reload). False when the work file cannot be read: the position stays where
-// it was, the held maxima as they were, and no view follows.
-bool Reload(int32_t to);
+// again (StepKind::Reload); the views in `views` take new settings in it as in a Settings step
+// (`newScale`, `restart`: see StepReport). False when the work file cannot be read: the position
+// stays where it was, the held maxima as they were, and no view follows.
+bool Reload(int32_t to, uint8_t views = 0, bool newScale = false, bool restart = false);
 
 // ---- The player's loops ----------------------------------------------------------------------
 // While a play loop runs, the scroll bars are the player's: a move of one by hand only refreshes

@@ -145,7 +145,9 @@ void dlgSettings::ApplySettings(bool choosePalette) {
         }
     }
     if (w.SpOpen) fmFFT->ApplyFFT();
-    if (state_.NeedReload && loaded()) reload();
+    // A reload asked for by what was applied so far starts every view again in the one step
+    // that ends the Apply, with the settings of the pages applied after it.
+    const bool reloadToo = state_.NeedReload && loaded();
     const bool timeApplied = w.OsOpen != 0;
     if (timeApplied) {
         fmTime->ApplyTime();
@@ -161,20 +163,20 @@ void dlgSettings::ApplySettings(bool choosePalette) {
             state_.SettingsFor |= waterfalls;
         }
     }
-    settingsStep();
+    settingsStep(reloadToo);
 }
 
-void dlgSettings::reload() {
-    // Every open view starts again at the first position, in one step of kind Reload; the main
-    // window does the rest of a reload when the notice tells it.
-    cs().ct.CurTrace = 0;
-    if (Reload(0)) notices().OptionsReloaded();
-}
-
-void dlgSettings::settingsStep() {
+void dlgSettings::settingsStep(bool reloadToo) {
     // One step for what the pages applied: each view named takes its settings as it follows it.
-    if (state_.SettingsStep && loaded())
+    // With a reload, that step is the reload: every open view starts again at the first
+    // position, those named with their new settings, and the main window does the rest of a
+    // reload when the notice tells it.
+    if (reloadToo) {
+        cs().ct.CurTrace = 0;
+        if (Reload(0, state_.SettingsFor, state_.NewAmp, state_.RestartWaterfall)) notices().OptionsReloaded();
+    } else if (state_.SettingsStep && loaded()) {
         Recompute(StepKind::Settings, state_.SettingsFor, state_.NewAmp, state_.RestartWaterfall);
+    }
     state_.SettingsStep = false;
     state_.SettingsFor = 0;
     state_.NewAmp = false;
@@ -235,11 +237,11 @@ void dlgSettings::Cancel() {
         if (c.ds.NoTraces == tracesOpen_ && c.ds.Sp_Samples == fmGen->openingLength()) c.ct = stepOpen_;
         else BigFile();
     }
-    if (loaded() && state_.NeedReload) reload();
+    const bool reloadToo = loaded() && state_.NeedReload;
     if (c.ws.OsOpen) fmTime->UndoTime();
     else fmTime->revertAtOnce();
     fmTime->undoPhase();
-    settingsStep();
+    settingsStep(reloadToo);
     // The slot in use when the dialog opened; palettes loaded into slots stay.
     palettePage()->Revert();
     call(optionCalls().StatusBarSet);

@@ -88,11 +88,10 @@ private:
     // The pages' apply steps and the settings step; `choosePalette`: with the palette chosen in
     // the collection.
     void ApplySettings(bool choosePalette);
-    // The reload the pages asked for (NeedReload): the step of kind Reload at the first
-    // position, then the notice OptionsReloaded.
-    void reload();
-    // The settings step the pages asked for (DialogState), once.
-    void settingsStep();
+    // The one step of what the pages applied (DialogState): the settings step, or with
+    // `reloadToo` (the pages asked for a reload, NeedReload) the step of kind Reload at the
+    // first position carrying the same settings, then the notice OptionsReloaded.
+    void settingsStep(bool reloadToo = false);
 
     DialogState state_;
     bool reImported_ = false;

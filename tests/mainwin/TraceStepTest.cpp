@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -256,10 +257,18 @@ TEST(TraceStep, EveryOtherChangeIsOneStepThatEachViewFollowsOnce) {
     int computed = 0;
     Answer counting = notices().SpectrumComputed.answer([&](const StepReport&) { ++computed; });
     // Options Apply with the page of `front` in front and one box of it switched.
-    const auto apply = [&s](View front, QCheckBox* (*box)(options::dlgSettings&)) {
+    // With `newWindow`, another window function too, which asks for a reload: the reload is
+    // the Apply's one step, and the views of the page take their settings in it.
+    const auto apply = [&s](View front, QCheckBox* (*box)(options::dlgSettings&), bool newWindow = false) {
         cs().ws.ActiveView = front;
         options::dlgSettings d(s.w.get());
         box(d)->toggle();
+        if (newWindow) {
+            QComboBox* w = d.fmFFT->cmbWindow;   // the next window, picked as a user picks it
+            const int next = (w->currentIndex() + 1) % w->count();
+            w->setCurrentIndex(next);
+            emit w->activated(next);
+        }
         d.Apply();
     };
     struct Case {
@@ -276,6 +285,10 @@ TEST(TraceStep, EveryOtherChangeIsOneStepThatEachViewFollowsOnce) {
          [&] { apply(View::Oscope, [](options::dlgSettings& d) { return d.fmTime->CH_t; }); }, {0, 1, 1, 0}},
         {"Options Apply, Phase page",
          [&] { apply(View::Phase, [](options::dlgSettings& d) { return d.fmTime->chFasa; }); }, {0, 1, 1, 0}},
+        {"Options Apply with a reload, Spectrum page",
+         [&] { apply(View::Spectrum, [](options::dlgSettings& d) { return d.fmFFT->CH; }, true); }, {1, 1, 1, 0}},
+        {"Options Apply with a reload, O-scope page",
+         [&] { apply(View::Oscope, [](options::dlgSettings& d) { return d.fmTime->CH_t; }, true); }, {1, 1, 1, 0}},
         {"band filter off from the reference dialog", [] {
              cs().sp.BoxFilterOn = kTrue;
              refs::BandFilterOffSteps();

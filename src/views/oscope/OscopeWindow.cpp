@@ -481,7 +481,12 @@ void frmTime::FollowStep(const StepReport& s) {
         Draw();
         if (c.ws.CursorOn == kTrue) cursors_->Kursor();
         break;
-    case StepKind::Reload: UpdateTime(); break;
+    case StepKind::Reload:
+        // Started again; with its settings applied, in them (see Settings).
+        if (s.concerns(View::Oscope)) picGraph_->setBackColor(colorOf(c.st.Time_BackColor));
+        UpdateTime();
+        if (s.concerns(View::Oscope) && s.newScale) CountNewAmp();
+        break;
     case StepKind::Settings:
         // The O-scope's settings applied: the plot cleared, set up again and drawn, and the
         // amplitude labels of a new vertical scale.

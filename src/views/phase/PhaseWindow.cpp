@@ -84,7 +84,9 @@ frmFasa::frmFasa() : ViewWindow(View::Phase, QStringLiteral("Phase")) {
             break;
         }
         case StepKind::Reload: {
-            // A new transform length: new scales, and the bar on the position reached.
+            // A new transform length: new scales, and the bar on the position reached; with
+            // its settings applied, on the new back colour.
+            if (s.concerns(View::Phase)) picF_->setBackColor(colorOf(cs().st.F_BackColor));
             UpdateFasa();
             const QSignalBlocker guard(HS_);
             HS_->setMaximum(cs().ct.ScrollMax);

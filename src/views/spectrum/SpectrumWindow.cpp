@@ -415,11 +415,12 @@ void frmFFT_A::FollowStep(const StepReport& s) {
     case StepKind::Span: grid = draw = true; break;
     case StepKind::Reload:
         // The window starts again: its layout when it has none, the bar on the position
-        // reached, its scales, grid and curve, its scroll range and readouts.
+        // reached, its scales, grid and curve, its scroll range and readouts; with its settings
+        // applied, its reference curves on the new scales too.
         if (c.ws.ResizeDone == kFalse) Resized();
         showPosition(false);
         picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
-        UpdateFFT_A();
+        UpdateFFT_A(s.concerns(View::Spectrum));
         return;
     case StepKind::Settings:
         if (!s.concerns(View::Spectrum)) break;
@@ -498,7 +499,7 @@ float labelDivision(QLabel* l1, QLabel* l2) {
 }
 } // namespace
 
-void frmFFT_A::UpdateFFT_A() {
+void frmFFT_A::UpdateFFT_A(bool references) {
     auto& c = cs();
     scaleValues();
     setTopdB();
@@ -509,6 +510,7 @@ void frmFFT_A::UpdateFFT_A() {
     }
     DrawGrid();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
+    if (references) referencesOnScales();
     Draw_s();
     HSMaxCh();
     ShowMax();
@@ -532,12 +534,16 @@ void frmFFT_A::takeSettings() {
                              labelDivision(lblY_[1], lblY_[2])));
     if (c.ws.LevelOn == kTrue) level_->VisaDb();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
-    if (c.sp.RefOn == kTrue) {
-        notices().SpectrumScalesChanged();
-        if (c.sp.SpanMode == kTrue) GenDrawSpan_Ref();
-        else GenDraw_Ref();
-    }
+    referencesOnScales();
     Draw_s();
+}
+
+void frmFFT_A::referencesOnScales() {
+    const auto& c = cs();
+    if (c.sp.RefOn != kTrue) return;
+    notices().SpectrumScalesChanged();
+    if (c.sp.SpanMode == kTrue) GenDrawSpan_Ref();
+    else GenDraw_Ref();
 }
 
 // ---- inverse colours ----

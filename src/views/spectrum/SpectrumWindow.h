@@ -50,7 +50,9 @@ public:
     void Draw_s();
     void ShowMax();
     void HSMaxCh();
-    void UpdateFFT_A();
+    // The window started again on the trace computed; `references`: the reference curves
+    // follow the new scales as well.
+    void UpdateFFT_A(bool references = false);
     // The spectrum computed anew for new display settings (a Settings step), which the window
     // takes as it answers it: scales, grid, caption, level line, reference curves, curve.
     void FromSettings();
@@ -122,6 +124,7 @@ private:
     // How this window follows a computed step and what the player does.
     void FollowStep(const StepReport& s);
     void takeSettings();
+    void referencesOnScales();   // the reference curves on the scales in force, when shown
     void followReferences(const StepReport& s);
     void FollowPlayer(tq::PlayerAct a);
     void scaleValues();

@@ -119,9 +119,13 @@ WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabe
         case StepKind::First: PlayerFirst(); break;
         case StepKind::End: PlayerEnd(); break;
         case StepKind::Reload:
-            // The row of a reload that moved, then the rows starting again.
+            // The row of a reload that moved, then the rows starting again; with the Options
+            // applied, what they ask as in Settings.
             if (s.moved()) ScrallBScan();
             ReDrawBscan();
+            if (!s.concerns(this->kind())) break;
+            if (s.restart) startAgain();
+            TakePalette();
             break;
         case StepKind::Settings:
             // The Options applied: the window starts again where they ask, then takes the

@@ -257,8 +257,7 @@ void frmFFT_A::Resized() {
     float shownDiv = DivValue_;
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_));
     curve_->forget();
-    picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
-    DrawGrid();
+    DrawGrid();   // on the plot cleared to its back colour
     Draw_s();
     if (c.ws.LevelOn == kTrue) level_->VisaDb();
     // The caption shows the division of the grid just drawn, also at the first layout.

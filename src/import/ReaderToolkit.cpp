@@ -1,6 +1,7 @@
 #include "import/ReaderToolkit.h"
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "core/CommonSettings.h"
@@ -177,13 +178,30 @@ ImportProgress::~ImportProgress() {
     cs().ws.ReaderBusy = kFalse;
 }
 
+namespace {
+// The clock read at every trace: the system's coarse monotonic clock where it has one (a few ns
+// a read against some tens for the precise clock; its steps of a few ms are nothing against the
+// 20 ms between yields).
+std::chrono::nanoseconds traceClock() {
+#ifdef CLOCK_MONOTONIC_COARSE
+    static const bool coarse = [] {
+        timespec ts{};
+        return clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0;
+    }();
+    timespec ts{};
+    if (coarse && clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0)
+        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+#endif
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+} // namespace
+
 bool ImportProgress::nextTrace(int index) {
-    auto now = std::chrono::steady_clock::now();
-    if (first_ || yieldEveryTrace || now - lastYield_ >= std::chrono::milliseconds(20)) {
+    if (first_ || yieldEveryTrace || traceClock() - lastYield_ >= std::chrono::milliseconds(20)) {
         first_ = false;
         platform::progressWindow().setValue(index);
         platform::DoEvents();
-        lastYield_ = std::chrono::steady_clock::now();
+        lastYield_ = traceClock();
     }
     return cs().ds.ImportCancel != kTrue;
 }

@@ -110,15 +110,16 @@ public:
     ImportProgress& operator=(const ImportProgress&) = delete;
 
     // Call at the top of each trace: yields to the message loop (on the first trace and then
-    // at least every 20 ms, or on every trace when yieldEveryTrace is set), and returns false
-    // when Stop has been pressed; otherwise shows the trace index on the bar.
+    // every 20 ms, give or take the few ms of the coarse clock read at each trace, or on every
+    // trace when yieldEveryTrace is set), and returns false when Stop has been pressed;
+    // otherwise shows the trace index on the bar.
     bool nextTrace(int index);
 
     // Tests set this to yield on every trace, so a scripted Stop lands on a known trace.
     static bool yieldEveryTrace;
 
 private:
-    std::chrono::steady_clock::time_point lastYield_;
+    std::chrono::nanoseconds lastYield_{};
     bool first_ = true;
 };
 

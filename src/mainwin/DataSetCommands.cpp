@@ -5,8 +5,6 @@
 
 #include <QMdiSubWindow>
 #include <QMdiArea>
-#include <QMenuBar>
-#include <QToolBar>
 #include <QScrollBar>
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "import/DataSetState.h"
 #include "import/FileKinds.h"
 #include "mainwin/ImportRoad.h"
+#include "mainwin/InputHold.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/ProcessingCommands.h"
 #include "platform/MessageTitle.h"
@@ -113,20 +112,14 @@ bool MainWindow::readBesideShown(const import::LoadedSet& loaded, const std::fun
     const CommonSettings shown = cs();
     {
         // Nothing of the windows on show acts on the data set while the read changes it: they
-        // take no input, and the refusal notice leaves the main window's look alone.
-        QWidget* held[] = {mdiArea(), menuBar(), toolBar()};
-        for (QWidget* w : held)
-            if (w) w->setEnabled(false);
+        // take no input, no command runs, and the refusal notice leaves the main window's look
+        // alone. They keep their look meanwhile, so the read costs them no repaint.
+        const InputHold hold;
         holdingShown_ = true;
         struct Release {
             MainWindow& m;
-            QWidget* const* held;
-            ~Release() {
-                m.holdingShown_ = false;
-                for (int i = 0; i < 3; ++i)
-                    if (held[i]) held[i]->setEnabled(true);
-            }
-        } release{*this, held};
+            ~Release() { m.holdingShown_ = false; }
+        } release{*this};
         result = read();
     }
     if ((result == R::Refused || result == R::WriteFailed || result == R::Ended) &&

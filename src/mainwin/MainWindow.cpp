@@ -335,6 +335,9 @@ bool MainWindow::hasCommand(CommandId id) const {
 bool MainWindow::runCommand(CommandId id) {
     auto it = commands_.find(id);
     if (it == commands_.end() || !it->second) return false;
+    // While a file is read beside the data set on show, its windows run no command (a screen
+    // reader's action on a button or a menu entry reaches the command without any input).
+    if (holdingShown_) return true;
     // While a reader or writer yields to the message loop, the commands that would start
     // another read or write, change the settings under it or end the program are refused.
     static const CommandId kRefusedWhileBusy[] = {Menu::mnuOpen, Button::Import, Menu::mnuOimp,   Button::Open,

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QShortcutEvent>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -165,6 +174,88 @@ TEST(ImportRoad, ARefusedFileLeavesTheDataSetOnShow) {
         test::MainWindowSession::markSpectrum();
         spectrum::spectrumWindow()->HS()->setValue(1);
         EXPECT_FALSE(test::MainWindowSession::spectrumMarked());
+    }
+}
+
+// While a file is read beside the data set on show, its windows take no input of any kind:
+// neither the mouse nor the keyboard, nor a shortcut, nor a screen reader's actions on the
+// toolbar or the menus. The progress window's Stop still works. Once the read
+// is over, the windows on show (the same ones when the file was refused, new ones when it was
+// read) take input again.
+TEST(ImportRoad, TheWindowsOnShowTakeNoInputWhileAFileIsRead) {
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "read");
+        test::MainWindowSession s;
+        s.import(s.dzt("good.dzt"));
+        ASSERT_TRUE(s.loaded());
+        QScrollBar* bar = spectrum::spectrumWindow()->HS();
+        ASSERT_EQ(bar->value(), 0);
+        test::DztSpec longer;
+        longer.scans = 1100;
+        const std::string next = s.dzt("next.dzt", longer);
+        s.ui.ui->chooseFile(next);
+        s.ui.ui->doEventsCount = 0;
+        std::vector<std::string> acted;
+        bool stopSeen = false;
+        s.ui.ui->onDoEvents = [&](int n) {
+            // A file cut short while it is read is refused.
+            if (n == 3 && refused) std::filesystem::resize_file(next, 4096);
+            if (n != 1) return;
+            // What each kind of input did: a step of the trace bar, or an O-scope opened.
+            int position = bar->value();
+            bool oscope = cs().ws.OsOpen != kFalse;
+            const auto steps = [&](const char* what) {
+                if (bar->value() != position || (cs().ws.OsOpen != kFalse) != oscope) acted.push_back(what);
+                position = bar->value();
+                oscope = cs().ws.OsOpen != kFalse;
+            };
+            const QPointF arrow(bar->width() - 4, bar->height() / 2);
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, arrow, bar->mapToGlobal(arrow), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(bar, &e);
+            }
+            steps("mouse");
+            QWheelEvent wheel(arrow, bar->mapToGlobal(arrow), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(bar, &wheel);
+            steps("wheel");
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(t, Qt::Key_Right, Qt::NoModifier);
+                QCoreApplication::sendEvent(bar, &e);
+            }
+            steps("key");
+            QShortcutEvent shortcut(QKeySequence(Qt::Key_F6), 0);
+            QCoreApplication::sendEvent(s.w->menuAction(Menu::mnuTime), &shortcut);
+            steps("shortcut");
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(s.w->tbToolButton(Button::Oscope));
+            if (button && button->actionInterface())
+                button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            steps("toolbar button's action");
+            QAccessibleInterface* view = QAccessible::queryAccessibleInterface(s.w->menu(Menu::mnuView));
+            for (int i = 0; view && i < view->childCount(); ++i)
+                if (QAccessibleInterface* item = view->child(i);
+                    item && item->text(QAccessible::Name) == "O-scope" && item->actionInterface())
+                    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            steps("menu entry's action");
+            ImportProgressDialog* p = progress(s);
+            stopSeen = p && p->isVisible() && p->Command1->isEnabled();
+        };
+        s.w->runCommand(Menu::mnuOpen);
+        s.ui.ui->onDoEvents = nullptr;
+        EXPECT_TRUE(stopSeen);
+        EXPECT_EQ(acted, std::vector<std::string>{});
+        EXPECT_FALSE(cs().ws.OsOpen);
+        EXPECT_EQ(cs().ds.FileTitle, refused ? "good.dzt" : "next.dzt");
+
+        bar = spectrum::spectrumWindow()->HS();
+        ASSERT_EQ(bar->value(), 0);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &right);
+        EXPECT_EQ(bar->value(), 1);
+        QShortcutEvent shortcut(QKeySequence(Qt::Key_F6), 0);
+        QCoreApplication::sendEvent(s.w->menuAction(Menu::mnuTime), &shortcut);
+        EXPECT_TRUE(cs().ws.OsOpen);
     }
 }
 

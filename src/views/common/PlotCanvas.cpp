@@ -23,11 +23,15 @@ void PlotCanvas::setOuterGeometry(int left, int top, int width, int height) {
     next.fill(back_);
     if (iw == 0 || ih == 0) {
         image_ = QImage(iw, ih, QImage::Format_RGB32);
+        blank_ = true;
         return;
     }
-    QPainter p(&next);
-    p.drawImage(0, 0, image_);
-    p.end();
+    // An image of nothing but the back colour has nothing to carry over.
+    if (!blank_) {
+        QPainter p(&next);
+        p.drawImage(0, 0, image_);
+        p.end();
+    }
     image_ = next;
 }
 
@@ -35,16 +39,19 @@ void PlotCanvas::setBackColor(QRgb color) {
     back_ = 0xFF000000u | color;
     ++clears_;
     image_.fill(back_);
+    blank_ = true;
     update();
 }
 
 void PlotCanvas::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QRgb color) {
     rasterLine(image_, x1, y1, x2, y2, color);
+    blank_ = false;
     update();
 }
 
 void PlotCanvas::drawPolyline(const std::vector<IPoint>& pts, QRgb color) {
     rasterPolyline(image_, pts, color);
+    blank_ = false;
     update();
 }
 

@@ -23,7 +23,11 @@ public:
     int innerWidth() const { return image_.width(); }
     int innerHeight() const { return image_.height(); }
 
-    QImage& image() { return image_; }
+    // Write access to the image: what is drawn through it is kept like any drawing.
+    QImage& image() {
+        blank_ = false;
+        return image_;
+    }
     const QImage& image() const { return image_; }
 
     // Fills the image with the colour and keeps it as back colour.
@@ -44,6 +48,7 @@ private:
     QRgb back_ = 0xFFFFFFFFu;
     QImage image_;
     int clears_ = 0;
+    bool blank_ = true;   // the image holds nothing but the back colour
 };
 
 // Colours as the settings hold them: the decimal text of red + 256·green + 65536·blue.

@@ -67,8 +67,6 @@ frmFFT_A::frmFFT_A() : ViewWindow(View::Spectrum, QStringLiteral("Spectrum")) {
     HS_->setAccessibleName(QStringLiteral("Trace"));
     connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
 
-    for (auto& l : lblX_) l = makeLabel(this);
-    for (auto& l : lblY_) l = makeLabel(this);
     lblSX_ = makeLabel(this);
     lblSX_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblSX_->show();
@@ -106,11 +104,35 @@ frmFFT_A::~frmFFT_A() {
     if (instance() == this) instance() = nullptr;
 }
 
-void frmFFT_A::placeLabel(QLabel* l, const AxisLabel& a) {
+void frmFFT_A::placeLabel(QLabel* l, const AxisLabel& a) const {
     l->setText(QString::fromStdString(a.text));
     l->setGeometry(whole(a.left), whole(a.top), static_cast<int>(std::ceil(a.width)),
                    static_cast<int>(std::ceil(labelHeight())));
     l->setVisible(a.shown);
+}
+
+QLabel* frmFFT_A::axisLabel(AxisSlot& s) const {
+    if (!s.label) {
+        // Under the labels made with the window, as if it had been made before them; the axis
+        // labels have no background, so their order among themselves shows nowhere.
+        s.label = makeLabel(const_cast<frmFFT_A*>(this));
+        s.label->stackUnder(lblSX_);
+        if (s.hasPlacement) placeLabel(s.label, s.placed);
+    }
+    return s.label;
+}
+
+void frmFFT_A::placeAxisLabel(AxisSlot& s, const AxisLabel& a) {
+    if (!s.label && !a.shown) {
+        s.placed = a;
+        s.hasPlacement = true;
+        return;
+    }
+    placeLabel(axisLabel(s), a);
+}
+
+void frmFFT_A::hideAxisLabel(AxisSlot& s) {
+    if (s.label) s.label->hide();   // a label not made yet has only hidden placements
 }
 
 // ---- lifecycle ----
@@ -129,13 +151,13 @@ void frmFFT_A::Form_Load() {
         setGprEdgeOffset();
         if (c.st.YLinear == kTrue) {
             for (int i = 0; i <= 9; ++i) {
-                lblY_[i]->setText(i == 0 ? QStringLiteral("1.0")
-                                         : QString::fromStdString(NumText(1.0f - 0.1f * i)));
-                lblY_[i]->adjustSize();
-                lblY_[i]->show();
+                QLabel* l = lblY(i);
+                l->setText(i == 0 ? QStringLiteral("1.0") : QString::fromStdString(NumText(1.0f - 0.1f * i)));
+                l->adjustSize();
+                l->show();
             }
         }
-        for (int i = 1; i <= 10; ++i) lblX_[i]->show();
+        for (int i = 1; i <= 10; ++i) lblX(i)->show();
         // The plot, the draw-list width and the scroll bar as the resize lays them out.
         QSize o = outerSize();
         layout_ = LayoutOnResize(o.width() * 15, o.height() * 15, false);
@@ -257,8 +279,7 @@ void frmFFT_A::Resized() {
     float shownDiv = DivValue_;
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_));
     curve_->forget();
-    picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
-    DrawGrid();
+    DrawGrid();   // on the plot cleared to its back colour
     Draw_s();
     if (c.ws.LevelOn == kTrue) level_->VisaDb();
     // The caption shows the division of the grid just drawn, also at the first layout.
@@ -286,7 +307,7 @@ void frmFFT_A::DrawGrid() {
                   : DrawXLin(c.sp.SpanMode == kTrue, c.sp.MaxFreq, c.st.WView, c.sp.SpanStart, c.sp.SpanWidth,
                              layout_.picLeft, layout_.picTop, layout_.picHeight, layout_.PlotWidth,
                              layout_.hsHeight, w);
-    for (int i = 0; i < kXLabels; ++i) placeLabel(lblX_[i], x.labels[i]);
+    for (int i = 0; i < kXLabels; ++i) placeAxisLabel(lblX_[i], x.labels[i]);
     xTicks_ = x.ticks;
     XGrid_ = x.XGrid;
     lblSX_->setText(QString::fromStdString(x.caption));
@@ -298,8 +319,8 @@ void frmFFT_A::DrawGrid() {
                   : DrawYdB(c.st.ShowdBFS == kTrue, c.st.Offset_Log, c.st.PlotRange, layout_.picLeft,
                             layout_.picTop, layout_.picHeight, layout_.PlotHeight, labelHeight(), w);
     for (int i = 0; i < kYLabels; ++i) {
-        if (static_cast<size_t>(i) < y.labels.size()) placeLabel(lblY_[i], y.labels[i]);
-        else lblY_[i]->hide();
+        if (static_cast<size_t>(i) < y.labels.size()) placeAxisLabel(lblY_[i], y.labels[i]);
+        else hideAxisLabel(lblY_[i]);
     }
     yTicks_ = y.ticks;
     YGrid_ = y.YGrid;
@@ -515,7 +536,7 @@ void frmFFT_A::UpdateFFT_A(bool references) {
     HSMaxCh();
     ShowMax();
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue,
-                             labelDivision(lblY_[1], lblY_[2])));
+                             labelDivision(lblY(1), lblY(2))));
     setGprEdgeOffset();
 }
 
@@ -531,7 +552,7 @@ void frmFFT_A::takeSettings() {
     setTopdB();
     DrawGrid();
     verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue,
-                             labelDivision(lblY_[1], lblY_[2])));
+                             labelDivision(lblY(1), lblY(2))));
     if (c.ws.LevelOn == kTrue) level_->VisaDb();
     picFFT_->setBackColor(colorOf(c.st.FFT_BackColor));
     referencesOnScales();

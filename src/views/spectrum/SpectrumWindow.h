@@ -82,8 +82,8 @@ public:
     views::PlotCanvas* picFFT() const { return picFFT_; }
     views::PlotCanvas* plot() const override { return picFFT_; }
     QScrollBar* HS() const { return HS_; }
-    QLabel* lblX(int i) const { return lblX_[i]; }
-    QLabel* lblY(int i) const { return lblY_[i]; }
+    QLabel* lblX(int i) const { return axisLabel(lblX_[i]); }
+    QLabel* lblY(int i) const { return axisLabel(lblY_[i]); }
     QLabel* lblSX() const { return lblSX_; }
     QLabel* lblAbout() const { return lblAbout_; }
     QLabel* lblSText(int i) const override { return lblSText_[i]; }
@@ -129,7 +129,17 @@ private:
     void FollowPlayer(tq::PlayerAct a);
     void scaleValues();
     void verticalCaption(const std::string& text);
-    void placeLabel(QLabel* l, const AxisLabel& a);
+    void placeLabel(QLabel* l, const AxisLabel& a) const;
+    // An axis label is made when it is first shown or asked for (a window shows a dozen of its
+    // 152); a placement given before then waits in its slot.
+    struct AxisSlot {
+        QLabel* label = nullptr;
+        AxisLabel placed;
+        bool hasPlacement = false;
+    };
+    QLabel* axisLabel(AxisSlot& s) const;
+    void placeAxisLabel(AxisSlot& s, const AxisLabel& a);
+    void hideAxisLabel(AxisSlot& s);
 
     Answer stepped_;            // the bar and the curve follow every step
     Answer playerActs_;
@@ -143,8 +153,8 @@ private:
     QLabel* lblAbout_ = nullptr;
     QLabel* lblM_ = nullptr;
     QLabel* lblMyFr_ = nullptr;
-    std::array<QLabel*, kXLabels> lblX_{};
-    std::array<QLabel*, kYLabels> lblY_{};
+    mutable std::array<AxisSlot, kXLabels> lblX_{};
+    mutable std::array<AxisSlot, kYLabels> lblY_{};
     std::array<QLabel*, 5> lblSText_{};
     std::vector<Tick> xTicks_, yTicks_;
 

@@ -5,8 +5,10 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 
 #include "support/TempFolder.h"
 #include "support/ViewCanvas.h"
@@ -184,6 +186,48 @@ TEST(ViewRoutinesTest, SnapshotHasTheClientSize) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(600, 400));
     EXPECT_EQ(shot.pixel(50, 30) & 0xFFFFFF, 0x0000FFu);
+}
+
+// A resize keeps what was drawn where it still fits, whichever way it was drawn, and gives
+// the new area the back colour; a plot just cleared is the back colour all over.
+TEST(PlotCanvasTest, AResizeKeepsTheDrawingAndFillsTheNewAreaWithTheBackColour) {
+    struct Case {
+        const char* what;
+        std::function<void(PlotCanvas&)> draw;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"cleared", [](PlotCanvas&) {}, false},
+        {"a line", [](PlotCanvas& c) { c.drawLine(0, 5, 40, 5, 0xFF0000); }, true},
+        {"a polyline", [](PlotCanvas& c) { c.drawPolyline({{0, 5}, {40, 5}}, 0xFF0000); }, true},
+        {"through the image", [](PlotCanvas& c) { QPainter(&c.image()).fillRect(0, 5, 41, 1, QColor(0xFF0000)); },
+         true},
+        {"drawn, then cleared", [](PlotCanvas& c) {
+             c.drawLine(0, 5, 40, 5, 0xFF0000);
+             c.setBackColor(0x00FF00);
+         }, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QWidget host;
+        auto* c = new PlotCanvas(&host);
+        c->setOuterGeometry(0, 0, 64, 24);
+        c->setBackColor(0x0000FF);
+        k.draw(*c);
+        const QRgb back = c->backColor() & 0xFFFFFFu;
+        int reach = 39;   // the last pixel of the line still kept
+        for (auto size : {QSize(200, 100), QSize(30, 10), QSize(120, 60)}) {
+            c->setOuterGeometry(0, 0, size.width(), size.height());
+            ASSERT_EQ(c->innerWidth(), size.width() - 4);
+            reach = std::min(reach, c->innerWidth() - 1);
+            for (int x : {0, 20, 25, 39, 60, 110})
+                for (int y : {0, 5, 6, 50}) {
+                    if (x >= c->innerWidth() || y >= c->innerHeight()) continue;
+                    const bool line = k.drawn && y == 5 && x <= reach;
+                    EXPECT_EQ(c->pixel(x, y), line ? 0xFF0000u : back) << size.width() << " " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(PlotLayerTest, LinesOverThePlotReachItsEdgesAfterEveryResize) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -268,6 +269,64 @@ TEST_F(SpectrumWindowTest, EveryTransformLengthAndDegenerateScales) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(spectrumWindow(), nullptr);
         workFile().close();
+    }
+}
+
+// The window makes an axis label when it first shows it or is asked for it. Whenever it is
+// made, a label reads the same: its text, place and whether it shows, through layouts, axis
+// changes and resizes, labels hidden before they were ever made included. The same steps run
+// twice: reading every label at every step, and reading them only at the end.
+TEST_F(SpectrumWindowTest, AxisLabelsReadTheSameWhenMadeLate) {
+    load(4, 1024);
+    struct Label {
+        std::string text;
+        QRect place;
+        bool shown;
+        bool operator==(const Label&) const = default;
+    };
+    const auto labels = [](frmFFT_A* w) {
+        std::vector<Label> all;
+        for (int i = 0; i < kXLabels + kYLabels; ++i) {
+            QLabel* l = i < kXLabels ? w->lblX(i) : w->lblY(i - kXLabels);
+            all.push_back({l->text().toStdString(), l->geometry(), l->isVisibleTo(w)});
+        }
+        return all;
+    };
+    const std::function<void(frmFFT_A*)> steps[] = {
+        [](frmFFT_A*) {},
+        [](frmFFT_A* w) { cs().st.YLinear = -1; w->FromSettings(); },
+        [](frmFFT_A* w) { cs().st.DrSet = FreqAxis::Log; w->FromSettings(); },
+        [](frmFFT_A* w) { w->resize(500, 300); },
+        [](frmFFT_A* w) { cs().st.YLinear = 0; cs().st.DrSet = FreqAxis::Linear; w->FromSettings(); },
+        [](frmFFT_A* w) { w->resize(828, 616); },
+        [](frmFFT_A* w) { cs().st.DrSet = FreqAxis::Log; w->FromSettings(); },
+    };
+    std::vector<std::vector<Label>> early;
+    for (bool readEveryStep : {true, false}) {
+        SCOPED_TRACE(readEveryStep ? "every label read at every step" : "read at the end");
+        cs().st.YLinear = 0;
+        cs().st.DrSet = FreqAxis::Linear;
+        cs().ws.ResizeDone = kFalse;
+        frmFFT_A* w = open();
+        ASSERT_NE(w, nullptr);
+        for (size_t k = 0; k < std::size(steps); ++k) {
+            steps[k](w);
+            if (readEveryStep) {
+                early.push_back(labels(w));
+                continue;
+            }
+            // The second pass reads one label in seven at each step, the rest only at the end.
+            if (k + 1 < std::size(steps)) {
+                for (int i = static_cast<int>(k); i < kXLabels; i += 7) (void)w->lblX(i);
+                continue;
+            }
+            EXPECT_EQ(labels(w), early.back());
+        }
+        if (readEveryStep) {
+            EXPECT_NE(early.front(), early.back()) << "the steps change the axes";
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 

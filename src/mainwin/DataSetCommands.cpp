@@ -415,8 +415,11 @@ void MainWindow::ReloadForms() {
     // The Spectrum window starts again from the first position; without it the position on show
     // stays, brought into the scroll range.
     const int32_t to = c.ws.SpOpen ? 0 : std::min<int32_t>(c.ct.CurTrace, c.ct.ScrollMax);
-    if (!Reload(to)) return;
-    // A Spectrum window not laid out yet opens and lays out; then its references' values.
+    if (Reload(to)) reloadRest();
+}
+
+void MainWindow::reloadRest() {
+    const auto& c = cs();
     if (c.ws.ResizeDone == kFalse) spectrum::Resized();
     if (c.ws.SpOpen && c.sp.RefOn == kTrue) refs::ReferenseAktivate();
 }

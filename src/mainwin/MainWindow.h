@@ -139,6 +139,9 @@ public:
     void CleanSet();
     // Recomputes the current trace and refreshes every open view. Ends quietly at a failure.
     void ReloadForms();
+    // What a reload leaves to the main window once its step has run (this one's or the
+    // Options'): a Spectrum window not laid out yet opens and lays out; then its references' values.
+    void reloadRest();
     // File > Export to .. (Menu::mnuExport, Ctrl+E, button Export): a save dialog, then the
     // own data file or the GSSI-compatible file by the chosen name's ending.
     void ExportFile();

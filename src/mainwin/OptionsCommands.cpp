@@ -6,8 +6,6 @@
 #include "mainwin/ViewCommands.h"
 #include "options/ColorPicker.h"
 #include "options/OptionsDialog.h"
-#include "references/RefStore.h"
-#include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/Waterfalls.h"
 
 namespace tq {
@@ -24,11 +22,7 @@ void installOptionsCommands(MainWindow& w) {
     // After the Options' reload, as after the main window's own (ReloadForms): a Spectrum
     // window whose layout was not done opens and lays out, and the shown spectrum references
     // take their values.
-    w.keepAnswer(notices().OptionsReloaded.answer([] {
-        const auto& c = cs();
-        if (c.ws.ResizeDone == kFalse) spectrum::Resized();
-        if (c.ws.SpOpen && c.sp.RefOn == kTrue) refs::ReferenseAktivate();
-    }));
+    w.keepAnswer(notices().OptionsReloaded.answer([&w] { w.reloadRest(); }));
     // A waterfall kind applied or cancelled: the open waterfall of the other kind gives way.
     w.keepAnswer(notices().WaterfallKindApplied.answer([](WaterfallKind from) { waterfall::SwapWaterfall(from); }));
     w.onCommand(Dialog::dlgSettings, [&w] { options::ShowOptions(&w); });

@@ -39,13 +39,4 @@ bool SwapWaterfall(WaterfallKind from) {
     return true;
 }
 
-void ReDrawWaterfall() {
-    const auto& c = cs();
-    if (c.st.BscanShow == WaterfallKind::Frequency && c.ws.BscanOpen == kTrue) {
-        if (frmBscan* w = freqWaterfall()) w->ReDrawBscan();
-    } else if (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue) {
-        if (frmBscan_Time* w = timeWaterfall()) w->ReDrawBscan();
-    }
-}
-
 } // namespace tq::waterfall

@@ -1,7 +1,7 @@
 #pragma once
-// The waterfall windows as the main window and the other views reach them: the open waterfall of
-// the kind BscanShow names, View > Waterfall and the reset after a reload. The waterfalls follow
-// every trace step on their own (core/Notices.h, SpectrumComputed).
+// The waterfall windows as the main window's commands reach them: the open waterfall of the kind
+// BscanShow names, View > Waterfall and the swap to a new kind. The waterfalls follow every trace
+// step on their own (core/Notices.h, SpectrumComputed).
 #include "views/waterfall/WaterfallWindow.h"
 
 namespace tq::waterfall {
@@ -14,8 +14,5 @@ void ShowWaterfall();
 // place and size (the new one opens with an empty plot). False when none of kind `from` was
 // open; nothing opens then.
 bool SwapWaterfall(WaterfallKind from);
-// The open waterfall of the kind BscanShow names resets after a change of data set or
-// settings (its ReDrawBscan).
-void ReDrawWaterfall();
 
 } // namespace tq::waterfall

@@ -14,7 +14,7 @@
 #include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
-#include "engine/EngineInternal.h"
+#include "engine/TraceStep.h"
 #include "engine/Measurements.h"
 #include "engine/SpectrumTools.h"
 
@@ -40,8 +40,7 @@ void BM_FyllSpDataWhitened(benchmark::State& state) {
     auto& c = tq::cs();
     int t = 0;
     for (auto _ : state) {
-        c.ct.TracePos = tq::PositionOffset(t);
-        if (!tq::FyllSpData(tq::StepReport{})) state.SkipWithError("FyllSpData failed");
+        if (!tq::StepTo(t, tq::StepKind::Play)) state.SkipWithError("the step failed");
         benchmark::DoNotOptimize(c.sp.DrawAmp.data());
         t = (t + 1) % 256;
     }
@@ -50,7 +49,7 @@ BENCHMARK(BM_FyllSpDataWhitened)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosec
 
 void BM_CalcAn(benchmark::State& state) {
     loadDataSet(4, int(state.range(0)));
-    tq::FyllSpData(tq::StepReport{});
+    tq::Recompute(tq::StepKind::None);
     for (auto _ : state) benchmark::DoNotOptimize(tq::CalcAn());
 }
 BENCHMARK(BM_CalcAn)->Arg(4096)->Arg(65536)->Unit(benchmark::kMicrosecond);

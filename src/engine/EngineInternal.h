@@ -81,12 +81,15 @@ private:
     std::vector<std::pair<int64_t, double>> tapers_;   // bin, factor
 };
 
-// 2*|X|/WinGain of bins re/im[0..bins-1] into out: squares and root in double, the result
-// rounded to single.
+// 2*|X|/WinGain of bins re/im[0..bins-1] into out, in single precision: within 3 * 2^-24 of
+// the exact value, relative (a NaN or infinite part, or a bin of parts beyond 2^62 or below
+// 2^-50, takes the formula in double precision).
 void magnitudes(const float* re, const float* im, int32_t bins, float* out);
 
-// The level of a magnitude in dB re FullScale as the display array has it:
-// 20*Log10(q), q = m/FullScale in single precision, the result in single precision.
+// The level of a magnitude in dB re FullScale as the display array has it: 20*Log10(q),
+// q = m/FullScale in single precision, the result in single precision within 2 units in its last
+// place of the exact level. A q of 0 gives 20*Log10(0); a negative, infinite, NaN or subnormal q
+// gives what the formula gives in double precision.
 float levelDb(float m);
 // levelDb of m[0..n-1] into out.
 void levelsDb(const float* m, float* out, int32_t n);

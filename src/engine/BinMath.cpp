@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <climits>
 #include <immintrin.h>
 
 #include "core/CommonSettings.h"
@@ -284,58 +285,138 @@ template <Take T, class V>
     else return c > x;
 }
 
-// Lane j sees every W-th bin, in order; the lanes' results then give what one search over all
-// bins gives, for ties and NaNs alike.
+// The smallest (Low) or largest of sixteen lanes in every lane, by swapping halves, quarters,
+// pairs and neighbours (the zero-masked forms, whose unused lanes are zeros rather than
+// undefined).
+template <bool Low>
+TQ_AVX512 inline __m512 pick16(__m512 a, __m512 b) {
+    return Low ? _mm512_maskz_min_ps(0xFFFF, a, b) : _mm512_maskz_max_ps(0xFFFF, a, b);
+}
+template <bool Low>
+TQ_AVX512 inline __m512i pick16(__m512i a, __m512i b) {
+    return Low ? _mm512_maskz_min_epi32(0xFFFF, a, b) : _mm512_maskz_max_epi32(0xFFFF, a, b);
+}
+template <bool Low>
+TQ_AVX512 inline __m512 across16(__m512 x) {
+    x = pick16<Low>(x, _mm512_maskz_shuffle_f32x4(0xFFFF, x, x, _MM_SHUFFLE(1, 0, 3, 2)));
+    x = pick16<Low>(x, _mm512_maskz_shuffle_f32x4(0xFFFF, x, x, _MM_SHUFFLE(2, 3, 0, 1)));
+    x = pick16<Low>(x, _mm512_maskz_permute_ps(0xFFFF, x, _MM_SHUFFLE(1, 0, 3, 2)));
+    return pick16<Low>(x, _mm512_maskz_permute_ps(0xFFFF, x, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+template <bool Low>
+TQ_AVX512 inline __m512i across16(__m512i x) {
+    x = pick16<Low>(x, _mm512_maskz_shuffle_i32x4(0xFFFF, x, x, _MM_SHUFFLE(1, 0, 3, 2)));
+    x = pick16<Low>(x, _mm512_maskz_shuffle_i32x4(0xFFFF, x, x, _MM_SHUFFLE(2, 3, 0, 1)));
+    x = pick16<Low>(x, _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_BADC));
+    return pick16<Low>(x, _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_CDAB));
+}
+
+// LaneSearch::settle of sixteen lanes (values lv, bins li, -1 where a lane never moved), without
+// a branch per lane.
+template <Take T>
+TQ_AVX512 void settle16(const float* lv, const int32_t* li, const float* m, float& value, int32_t& bin) {
+    constexpr bool low = T == Take::Below;
+    const __m512 v = _mm512_loadu_ps(lv);
+    const __m512i at = _mm512_loadu_si512(li);
+    const __mmask16 moved = _mm512_cmp_epi32_mask(at, _mm512_setzero_si512(), _MM_CMPINT_NLT);
+    if (!moved) return;
+    const __m512 far = _mm512_set1_ps(low ? HUGE_VALF : -HUGE_VALF);
+    const float best = _mm512_cvtss_f32(across16<low>(_mm512_mask_blend_ps(moved, far, v)));
+    // Of the lanes at the best value, the last bin for AtLeast, the first for the strict ones.
+    constexpr bool first = T != Take::AtLeast;
+    const __mmask16 ties = moved & _mm512_cmp_ps_mask(v, _mm512_set1_ps(best), _CMP_EQ_OQ);
+    const __m512i none = _mm512_set1_epi32(first ? INT32_MAX : -1);
+    const int32_t b = _mm512_cvtsi512_si32(across16<first>(_mm512_mask_blend_epi32(ties, none, at)));
+    if (takes<T>(value, best)) {
+        bin = b;
+        value = m[b]; // the bin's own zero where +0 and -0 tie
+    }
+}
+
+// Lane j of a running search sees every W-th bin from its first, in order.
 template <int W, Take T>
-[[gnu::always_inline]] inline void searchLoop(const float* m, int32_t from, int32_t to, float& value, int32_t& bin) {
+struct LaneSearch {
     using F = typename Lanes<W>::F;
     using I = typename Lanes<W>::I;
-    F lv = splat<F>(value);
-    I li = splat<I>(-1); // the start
+    F lv;
+    I li; // the bin each lane moved to last, -1 where it never moved
+    [[gnu::always_inline]] explicit LaneSearch(float value) : lv(splat<F>(value)), li(splat<I>(-1)) {}
+    [[gnu::always_inline]] void step(const F& x, const I& at) {
+        const I take = takes<T>(lv, x);
+        lv = take ? x : lv;
+        li = take ? at : li;
+    }
+    // Where one search over all those bins of m in order, from (value, bin), ends. The lanes that
+    // moved hold no NaN. Taken in bin order, they would end at their largest value (smallest for
+    // Below): at its last bin for AtLeast, at its first for the strict comparisons, and only when
+    // the comparison takes it over the start.
+    [[gnu::always_inline]] void settle(const float* m, float& value, int32_t& bin) const {
+        if constexpr (W == 16) {
+            settle16<T>(reinterpret_cast<const float*>(&lv), reinterpret_cast<const int32_t*>(&li), m, value, bin);
+        } else {
+            int pick = -1;
+            for (int j = 0; j < W; ++j) {
+                if (li[j] < 0) continue;
+                if (pick < 0) {
+                    pick = j;
+                    continue;
+                }
+                const float a = lv[pick], x = lv[j];
+                const bool better = T == Take::Below ? x < a : x > a;
+                const bool later = li[j] > li[pick];
+                if (better || (x == a && (T == Take::AtLeast ? later : !later))) pick = j;
+            }
+            if (pick >= 0 && takes<T>(value, float(lv[pick]))) {
+                value = lv[pick];
+                bin = li[pick];
+            }
+        }
+    }
+};
+
+template <Take T>
+[[gnu::always_inline]] inline void takeIf(float x, int32_t b, float& value, int32_t& bin) {
+    if (takes<T>(value, x)) {
+        value = x;
+        bin = b;
+    }
+}
+
+// The peak's search (P) over m[from .. to-1] and the floor's (Below) over m[0 .. to-1] in one
+// pass: the floor's bins before the peak's first one by one, then both side by side.
+template <int W, Take P>
+[[gnu::always_inline]] inline void peakFloorLoop(const float* m, int32_t from, int32_t to, float& peak,
+                                                 int32_t& peakBin, float& floor, int32_t& floorBin) {
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    for (int32_t b = 0; b < std::min(from, to); ++b) takeIf<Take::Below>(m[b], b, floor, floorBin);
+    LaneSearch<W, P> p(peak);
+    LaneSearch<W, Take::Below> f(floor);
     I at;
     for (int j = 0; j < W; ++j) at[j] = from + j;
     int32_t b = from;
     for (; b + W <= to; b += W) {
         F x;
         std::memcpy(&x, m + b, sizeof x);
-        const I take = takes<T>(lv, x);
-        lv = take ? x : lv;
-        li = take ? at : li;
+        p.step(x, at);
+        f.step(x, at);
         at += W;
     }
-    // The lanes that moved hold no NaN. Taken in bin order, they would end at their largest
-    // value (smallest for Below): at its last bin for AtLeast, at its first for the strict
-    // comparisons, and only when the comparison takes it over the start.
-    int pick = -1;
-    for (int j = 0; j < W; ++j) {
-        if (li[j] < 0) continue;
-        if (pick < 0) {
-            pick = j;
-            continue;
-        }
-        const float a = lv[pick], x = lv[j];
-        const bool better = T == Take::Below ? x < a : x > a;
-        const bool later = li[j] > li[pick];
-        if (better || (x == a && (T == Take::AtLeast ? later : !later))) pick = j;
+    p.settle(m, peak, peakBin);
+    f.settle(m, floor, floorBin);
+    for (; b < to; ++b) {
+        takeIf<P>(m[b], b, peak, peakBin);
+        takeIf<Take::Below>(m[b], b, floor, floorBin);
     }
-    if (pick >= 0 && takes<T>(value, float(lv[pick]))) {
-        value = lv[pick];
-        bin = li[pick];
-    }
-    for (; b < to; ++b)
-        if (takes<T>(value, m[b])) {
-            value = m[b];
-            bin = b;
-        }
 }
 
 template <int W>
-[[gnu::always_inline]] inline void searchAny(Take t, const float* m, int32_t from, int32_t to, float& value,
-                                             int32_t& bin) {
+[[gnu::always_inline]] inline void peakFloorAny(Take t, const float* m, int32_t from, int32_t to, float& peak,
+                                                int32_t& peakBin, float& floor, int32_t& floorBin) {
     switch (t) {
-    case Take::AtLeast: searchLoop<W, Take::AtLeast>(m, from, to, value, bin); break;
-    case Take::Above: searchLoop<W, Take::Above>(m, from, to, value, bin); break;
-    case Take::Below: searchLoop<W, Take::Below>(m, from, to, value, bin); break;
+    case Take::AtLeast: peakFloorLoop<W, Take::AtLeast>(m, from, to, peak, peakBin, floor, floorBin); break;
+    case Take::Above: peakFloorLoop<W, Take::Above>(m, from, to, peak, peakBin, floor, floorBin); break;
+    case Take::Below: peakFloorLoop<W, Take::Below>(m, from, to, peak, peakBin, floor, floorBin); break;
     }
 }
 
@@ -365,14 +446,17 @@ TQ_AVX512 void groupMaxima16(const float* v, int32_t step, int32_t count, int32_
 TQ_AVX2 void groupMaxima8(const float* v, int32_t step, int32_t count, int32_t* best) {
     groupMaximaLoop<8>(v, step, count, best);
 }
-TQ_AVX512 void search16(Take t, const float* m, int32_t from, int32_t to, float& value, int32_t& bin) {
-    searchAny<16>(t, m, from, to, value, bin);
+TQ_AVX512 void peakFloor16(Take t, const float* m, int32_t from, int32_t to, float& peak, int32_t& peakBin,
+                           float& floor, int32_t& floorBin) {
+    peakFloorAny<16>(t, m, from, to, peak, peakBin, floor, floorBin);
 }
-TQ_AVX2 void search8(Take t, const float* m, int32_t from, int32_t to, float& value, int32_t& bin) {
-    searchAny<8>(t, m, from, to, value, bin);
+TQ_AVX2 void peakFloor8(Take t, const float* m, int32_t from, int32_t to, float& peak, int32_t& peakBin, float& floor,
+                        int32_t& floorBin) {
+    peakFloorAny<8>(t, m, from, to, peak, peakBin, floor, floorBin);
 }
-void search4(Take t, const float* m, int32_t from, int32_t to, float& value, int32_t& bin) {
-    searchAny<4>(t, m, from, to, value, bin);
+void peakFloor4(Take t, const float* m, int32_t from, int32_t to, float& peak, int32_t& peakBin, float& floor,
+                int32_t& floorBin) {
+    peakFloorAny<4>(t, m, from, to, peak, peakBin, floor, floorBin);
 }
 
 } // namespace
@@ -406,11 +490,12 @@ void groupMaxima(const float* v, int32_t step, int32_t count, int32_t* best) {
     }
 }
 
-void runningSearch(Take take, const float* m, int32_t from, int32_t to, float& value, int32_t& bin) {
+void peakAndFloor(Take peakTake, const float* m, int32_t from, int32_t to, float& peak, int32_t& peakBin,
+                  float& floor, int32_t& floorBin) {
     switch (RegisterWidth()) {
-    case 2: search16(take, m, from, to, value, bin); break;
-    case 1: search8(take, m, from, to, value, bin); break;
-    default: search4(take, m, from, to, value, bin); break;
+    case 2: peakFloor16(peakTake, m, from, to, peak, peakBin, floor, floorBin); break;
+    case 1: peakFloor8(peakTake, m, from, to, peak, peakBin, floor, floorBin); break;
+    default: peakFloor4(peakTake, m, from, to, peak, peakBin, floor, floorBin); break;
     }
 }
 

@@ -127,9 +127,12 @@ void groupMaxima(const float* v, int32_t step, int32_t count, int32_t* best);
 
 // How a running search takes a new value x over the value c it holds.
 enum class Take { AtLeast, Above, Below }; // c <= x, c < x, c > x
-// A running search over m[from .. to-1] that starts at (value, bin) and moves to every bin that
-// `take` says; it leaves the value and bin where it ends. A NaN is never taken.
-void runningSearch(Take take, const float* m, int32_t from, int32_t to, float& value, int32_t& bin);
+// Two running searches in one pass. A running search over m[first .. to-1] starts at (value,
+// bin) and moves to every bin that its comparison takes; it leaves the value and bin where it
+// ends. A NaN is never taken. The peak's search takes by `peakTake` from bin `from`, the floor's
+// by Below from bin 0.
+void peakAndFloor(Take peakTake, const float* m, int32_t from, int32_t to, float& peak, int32_t& peakBin,
+                  float& floor, int32_t& floorBin);
 
 // Lowest and highest floor distance below the plot top, so that a magnitude of 0 cannot drive
 // the floor (and the ranges made from it) out of any integer range.

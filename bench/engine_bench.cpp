@@ -44,9 +44,9 @@ void BM_FyllSpData(benchmark::State& state) {
 }
 BENCHMARK(BM_FyllSpData)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The two per-bin steps whose values are defined through the double-precision logarithm and
-// arctangent, on the spectrum of one trace: the dB level of every bin (part of every trace
-// step), and the phase of every bin (taken only when something reads the phases).
+// Two per-bin steps on the spectrum of one trace: the dB level of every bin (part of every trace
+// step), and the phase of every bin, defined through the double-precision arctangent (taken
+// only when something reads the phases).
 void BM_Levels(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);
@@ -73,8 +73,8 @@ void BM_Phases(benchmark::State& state) {
 }
 BENCHMARK(BM_Phases)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The transform of the trace as the spectrum takes it: FFTW's complex transform, whose values
-// the spectrum keeps, of the weighted samples, the bins up to the middle written.
+// The transform of the trace as the spectrum takes it: FFTW's real-to-complex transform of the
+// weighted samples, the bins up to the middle written.
 void BM_Transform(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);

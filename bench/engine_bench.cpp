@@ -1,4 +1,4 @@
-// Per-trace spectrum: FyllSpData on a generated work file next to the floor, FFTW's best
+// Per-trace spectrum: a trace step on a generated work file next to the floor, FFTW's best
 // transform of a real trace of the same length (TransformFloor.h), measured in the same run;
 // the ratio of their medians is printed with its target at the end.
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
+#include "engine/TraceStep.h"
 #include "platform/EoFFT.h"
 
 namespace {
@@ -29,28 +30,27 @@ const std::string& workFolder() { return tq::bench::benchFolder("tq_engine_bench
 // A data set of kTraces traces of n samples: a tone that moves from trace to trace, plus noise.
 void loadDataSet(int n) { tq::bench::loadToneDataSet(workFolder(), kTraces, n); }
 
-void BM_FyllSpData(benchmark::State& state) {
+// A step of the player from trace to trace, as the program takes it (no window answers it here).
+void BM_TraceStep(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);
     auto& c = tq::cs();
     int t = 0;
     for (auto _ : state) {
-        c.ct.CurTrace = t;
-        c.ct.TracePos = tq::PositionOffset(t);
-        if (!tq::FyllSpData(tq::StepReport{})) state.SkipWithError("FyllSpData failed");
+        if (!tq::StepTo(t, tq::StepKind::Play)) state.SkipWithError("the step failed");
         benchmark::DoNotOptimize(c.sp.DrawAmp.data());
         t = (t + 1) % kTraces;
     }
 }
-BENCHMARK(BM_FyllSpData)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceStep)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The two per-bin steps whose values are defined through the double-precision logarithm and
-// arctangent, on the spectrum of one trace: the dB level of every bin (part of every trace
-// step), and the phase of every bin (taken only when something reads the phases).
+// Two per-bin steps on the spectrum of one trace: the dB level of every bin (part of every trace
+// step), and the phase of every bin, defined through the double-precision arctangent (taken
+// only when something reads the phases).
 void BM_Levels(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);
-    tq::FyllSpData(tq::StepReport{});
+    tq::Recompute(tq::StepKind::None);
     auto& sp = tq::cs().sp;
     std::vector<float> level(static_cast<size_t>(n));
     for (auto _ : state) {
@@ -63,7 +63,7 @@ BENCHMARK(BM_Levels)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 void BM_Phases(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);
-    tq::FyllSpData(tq::StepReport{});
+    tq::Recompute(tq::StepKind::None);
     auto& b = tq::engineBuffers();
     std::vector<float> phase(static_cast<size_t>(n) + 1);
     for (auto _ : state) {
@@ -73,8 +73,8 @@ void BM_Phases(benchmark::State& state) {
 }
 BENCHMARK(BM_Phases)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The transform of the trace as the spectrum takes it: FFTW's complex transform, whose values
-// the spectrum keeps, of the weighted samples, the bins up to the middle written.
+// The transform of the trace as the spectrum takes it: FFTW's real-to-complex transform of the
+// weighted samples, the bins up to the middle written.
 void BM_Transform(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     for (int n : {512, 4096}) {
         const std::string a = std::string("/").append(std::to_string(n));
         const std::string label = std::string("N ").append(std::to_string(n));
-        tq::bench::printAgainstFloor(reporter, label + ": per-trace spectrum", "BM_FyllSpData" + a, "BM_Floor" + a,
+        tq::bench::printAgainstFloor(reporter, label + ": per-trace spectrum", "BM_TraceStep" + a, "BM_Floor" + a,
                                      1.0, kTarget);
         tq::bench::printAgainstFloor(reporter, label + ":   of which the transform", "BM_Transform" + a,
                                      "BM_Floor" + a, 1.0, 0.0);

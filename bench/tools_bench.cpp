@@ -32,7 +32,7 @@ void BM_ApplyWhitening(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyWhitening)->Args({20000, 512})->Args({2000, 4096})->Unit(benchmark::kMillisecond);
 
-void BM_FyllSpDataWhitened(benchmark::State& state) {
+void BM_WhitenedStep(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(256, n);
     const float top = tq::cs().sp.MaxFreq;
@@ -45,7 +45,7 @@ void BM_FyllSpDataWhitened(benchmark::State& state) {
         t = (t + 1) % 256;
     }
 }
-BENCHMARK(BM_FyllSpDataWhitened)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WhitenedStep)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 void BM_CalcAn(benchmark::State& state) {
     loadDataSet(4, int(state.range(0)));
@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
                                  "BM_Floor/20000/512", 1.0, 0.0);
     tq::bench::printAgainstFloor(reporter, "2000 x 4096, scan and whitened trace", "BM_ApplyWhitening/2000/4096",
                                  "BM_Floor/2000/4096", 1.0, 0.0);
-    tq::bench::printAgainstFloor(reporter, "N 512: whitened per-trace spectrum", "BM_FyllSpDataWhitened/512",
+    tq::bench::printAgainstFloor(reporter, "N 512: whitened per-trace spectrum", "BM_WhitenedStep/512",
                                  "BM_Floor/1/512", 1.0, 0.0);
-    tq::bench::printAgainstFloor(reporter, "N 4096: whitened per-trace spectrum", "BM_FyllSpDataWhitened/4096",
+    tq::bench::printAgainstFloor(reporter, "N 4096: whitened per-trace spectrum", "BM_WhitenedStep/4096",
                                  "BM_Floor/1/4096", 1.0, 0.0);
     tq::workFile().close();
     std::error_code ec;

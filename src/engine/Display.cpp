@@ -64,9 +64,8 @@ void CreatedBArray() {
     int32_t peakBin = sp.PeakBin;
     int32_t floorBin = 0;
     const float* mag = sp.SpMag.data();
-    if (linear) runningSearch(Take::AtLeast, mag, 0, bins, peak, peakBin);
-    else runningSearch(Take::Above, mag, std::min(3, bins), bins, peak, peakBin);
-    runningSearch(Take::Below, mag, 0, bins, floor, floorBin);
+    if (linear) peakAndFloor(Take::AtLeast, mag, 0, bins, peak, peakBin, floor, floorBin);
+    else peakAndFloor(Take::Above, mag, std::min(3, bins), bins, peak, peakBin, floor, floorBin);
     sp.PeakBin = peakBin;
 
     // 5. Peak and floor values.

@@ -81,12 +81,15 @@ private:
     std::vector<std::pair<int64_t, double>> tapers_;   // bin, factor
 };
 
-// 2*|X|/WinGain of bins re/im[0..bins-1] into out: squares and root in double, the result
-// rounded to single.
+// 2*|X|/WinGain of bins re/im[0..bins-1] into out, in single precision: within 3 * 2^-24 of
+// the exact value, relative (a NaN or infinite part, or a bin of parts beyond 2^62 or below
+// 2^-50, takes the formula in double precision).
 void magnitudes(const float* re, const float* im, int32_t bins, float* out);
 
-// The level of a magnitude in dB re FullScale as the display array has it:
-// 20*Log10(q), q = m/FullScale in single precision, the result in single precision.
+// The level of a magnitude in dB re FullScale as the display array has it: 20*Log10(q),
+// q = m/FullScale in single precision, the result in single precision within 2 units in its last
+// place of the exact level. A q of 0 gives 20*Log10(0); a negative, infinite, NaN or subnormal q
+// gives what the formula gives in double precision.
 float levelDb(float m);
 // levelDb of m[0..n-1] into out.
 void levelsDb(const float* m, float* out, int32_t n);
@@ -124,9 +127,12 @@ void groupMaxima(const float* v, int32_t step, int32_t count, int32_t* best);
 
 // How a running search takes a new value x over the value c it holds.
 enum class Take { AtLeast, Above, Below }; // c <= x, c < x, c > x
-// A running search over m[from .. to-1] that starts at (value, bin) and moves to every bin that
-// `take` says; it leaves the value and bin where it ends. A NaN is never taken.
-void runningSearch(Take take, const float* m, int32_t from, int32_t to, float& value, int32_t& bin);
+// Two running searches in one pass. A running search over m[first .. to-1] starts at (value,
+// bin) and moves to every bin that its comparison takes; it leaves the value and bin where it
+// ends. A NaN is never taken. The peak's search takes by `peakTake` from bin `from`, the floor's
+// by Below from bin 0.
+void peakAndFloor(Take peakTake, const float* m, int32_t from, int32_t to, float& peak, int32_t& peakBin,
+                  float& floor, int32_t& floorBin);
 
 // Lowest and highest floor distance below the plot top, so that a magnitude of 0 cannot drive
 // the floor (and the ranges made from it) out of any integer range.

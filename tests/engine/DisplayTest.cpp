@@ -54,11 +54,11 @@ TEST_F(DisplayTest, PeakTiesAndTheSkippedLowBins) {
 
 // The peak and the floor are where running comparisons end: on the linear axis a tie moves the
 // peak on, on the dB axis it does not and bins 0 to 2 never count; a tie keeps the floor; a
-// NaN magnitude (a damaged work file) is never taken. A peak that nothing beats stays where it
-// was.
+// NaN magnitude (a damaged work file) is never taken; +0 and -0 tie. A peak that nothing beats
+// stays where it was.
 TEST_F(DisplayTest, PeakAndFloorFollowTheRunningComparisons) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float values[] = {nan, 0.0f, 0.25f, 0.25f, 0.5f, 0.5f, 0.125f, 2.0f, 2.0f};
+    const float values[] = {nan, 0.0f, -0.0f, 0.25f, 0.25f, 0.5f, 0.5f, 0.125f, 2.0f, 2.0f};
     std::mt19937 rng(23);
     forEveryRegisterWidth([&] {
         for (int bins : {3, 5, 17, 64, 1000, 2048}) {

@@ -94,13 +94,13 @@ TEST_F(UnchangedOutputs, SpectraAndTimeSamples) {
         uint64_t expect;
     };
     const Case cases[] = {
-        {"512, Hann", 512, 24, 7, FftMode::SingleTrace, 0, false, false, false, 0x04dd915f7d67bce9u},
-        {"128, Hamming, weighted, gain", 128, 24, 8, FftMode::SingleTrace, 1, false, true, false, 0x207664f0c05f35f2u},
-        {"510, Hann, stepping back", 510, 16, 7, FftMode::SingleTrace, 0, false, false, true, 0x35acff72bc00e85du},
-        {"4096, uniform, peak-hold", 4096, 6, 10, FftMode::PeakHold, 0, false, false, false, 0x463da4e887f14c54u},
-        {"256, Hann, groups of 3", 256, 24, 7, FftMode::Average, 1, false, true, false, 0x498cee9feedbcfecu},
-        {"256, Hann, whitening, stepping back", 256, 24, 7, FftMode::SingleTrace, 0, true, true, true, 0x984298b64d1f5013u},
-        {"510, Gaussian, groups, whitening", 510, 16, 6, FftMode::Average, 0, true, false, false, 0x450f8777aec23669u},
+        {"512, Hann", 512, 24, 7, FftMode::SingleTrace, 0, false, false, false, 0xf04e6425148f0564u},
+        {"128, Hamming, weighted, gain", 128, 24, 8, FftMode::SingleTrace, 1, false, true, false, 0x8e52c1ee1b08636du},
+        {"510, Hann, stepping back", 510, 16, 7, FftMode::SingleTrace, 0, false, false, true, 0x0d1252afc56e1553u},
+        {"4096, uniform, peak-hold", 4096, 6, 10, FftMode::PeakHold, 0, false, false, false, 0xebf5b62c99f2d884u},
+        {"256, Hann, groups of 3", 256, 24, 7, FftMode::Average, 1, false, true, false, 0x0f6c1c60e18eb3d1u},
+        {"256, Hann, whitening, stepping back", 256, 24, 7, FftMode::SingleTrace, 0, true, true, true, 0xe47a2c2cc73af8c3u},
+        {"510, Gaussian, groups, whitening", 510, 16, 6, FftMode::Average, 0, true, false, false, 0x66d3fa3e130a5fdcu},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

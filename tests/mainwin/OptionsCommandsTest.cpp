@@ -91,16 +91,21 @@ TEST(OptionsCommand, ColourCommandsPickWithTheColourPicker) {
 
 namespace {
 
-// A GSSI line of 40 scans in the Spectrum window, and the waterfall of `kind` opened beside it
-// by View > Waterfall.
-waterfall::WaterfallWindow* importWithWaterfall(MainWindowSession& s, WaterfallKind kind) {
+// A GSSI line of `scans` scans of 512 samples; scan s is a sine of 10 + s cycles.
+DztSpec movingTone(int scans) {
     DztSpec spec;
     spec.samples = 512;
-    spec.scans = 40;
+    spec.scans = scans;
     spec.sample = [](int scan, int i) {
         return static_cast<uint16_t>(32768 + 12000 * std::sin(2 * M_PI * (10 + scan) * i / 512.0));
     };
-    s.importDzt(spec);
+    return spec;
+}
+
+// A GSSI line of 40 scans in the Spectrum window, and the waterfall of `kind` opened beside it
+// by View > Waterfall.
+waterfall::WaterfallWindow* importWithWaterfall(MainWindowSession& s, WaterfallKind kind) {
+    s.importDzt(movingTone(40));
     cs().st.BscanShow = kind;
     s.w->runCommand(Menu::mnuBscan);
     QCoreApplication::processEvents();
@@ -273,13 +278,7 @@ TEST(OptionsCommand, AReloadWithTheSpectrumWindowClosed) {
         MainWindowSession s;
         auto& c = cs();
         c.st.StSp = c.st.StOs = 1;
-        DztSpec spec;
-        spec.samples = 512;
-        spec.scans = 8;
-        spec.sample = [](int scan, int i) {
-            return static_cast<uint16_t>(32768 + 12000 * std::sin(2 * M_PI * (10 + scan) * i / 512.0));
-        };
-        s.importDzt(spec);
+        s.importDzt(movingTone(8));
         ASSERT_NE(spectrum::spectrumWindow(), nullptr);
         spectrum::spectrumWindow()->closeWindow();
         QCoreApplication::processEvents();

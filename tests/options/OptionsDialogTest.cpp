@@ -21,6 +21,7 @@
 #include "core/Settings.h"
 #include "options/ColorPicker.h"
 #include "options/OptionsDialog.h"
+#include "support/ListPick.h"
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
@@ -28,13 +29,7 @@
 namespace tq::options {
 namespace {
 
-// A pick in a list as the user makes it.
-void pick(QComboBox* c, const QString& text) {
-    const int i = c->findText(text);
-    ASSERT_GE(i, 0) << text.toStdString();
-    c->setCurrentIndex(i);
-    emit c->activated(i);
-}
+const auto pick = test::pickItem;
 
 // Text typed into a list that takes typing.
 void type(QComboBox* c, const QString& text) { c->setEditText(text); }

@@ -22,6 +22,7 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "options/OptionsDialog.h"
+#include "support/ListPick.h"
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
@@ -31,13 +32,7 @@
 namespace tq::options {
 namespace {
 
-// A pick in a list as the user makes it.
-void pickItem(QComboBox* c, const QString& text) {
-    const int i = c->findText(text);
-    ASSERT_GE(i, 0) << text.toStdString();
-    c->setCurrentIndex(i);
-    emit c->activated(i);
-}
+using test::pickItem;
 
 void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, k, m);

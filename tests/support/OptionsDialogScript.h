@@ -3,12 +3,12 @@
 // works the modal dialog as a user would; the dialog is closed by its close box afterwards
 // when the script leaves it open.
 #include <QApplication>
-#include <QComboBox>
 #include <QTimer>
 #include <functional>
 
 #include "mainwin/MainWindow.h"
 #include "options/OptionsDialog.h"
+#include "support/ListPick.h"
 
 namespace tq::test {
 
@@ -25,14 +25,6 @@ inline bool runOptions(MainWindow& w, const std::function<void(options::dlgSetti
     });
     w.runCommand(command);
     return shown;
-}
-
-// A pick in one of the dialog's lists as the user makes it.
-inline void pickItem(QComboBox* c, const QString& text) {
-    const int i = c->findText(text);
-    if (i < 0) return;
-    c->setCurrentIndex(i);
-    emit c->activated(i);
 }
 
 } // namespace tq::test

@@ -184,12 +184,8 @@ namespace {
 // 20 ms between yields).
 std::chrono::nanoseconds traceClock() {
 #ifdef CLOCK_MONOTONIC_COARSE
-    static const bool coarse = [] {
-        timespec ts{};
-        return clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0;
-    }();
     timespec ts{};
-    if (coarse && clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0)
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0)
         return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 #endif
     return std::chrono::steady_clock::now().time_since_epoch();

@@ -120,12 +120,11 @@ WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabe
         case StepKind::End: PlayerEnd(); break;
         case StepKind::Reload:
             // The row of a reload that moved, then the rows starting again; with the Options
-            // applied, what they ask as in Settings.
+            // applied, their palette. The start again they may ask for is this one (the time
+            // waterfall has followed a new length above).
             if (s.moved()) ScrallBScan();
             ReDrawBscan();
-            if (!s.concerns(this->kind())) break;
-            if (s.restart) startAgain();
-            TakePalette();
+            if (s.concerns(this->kind())) TakePalette();
             break;
         case StepKind::Settings:
             // The Options applied: the window starts again where they ask, then takes the

@@ -206,11 +206,18 @@ void MainWindow::mnuOpen_Click() {
         return fileRead(import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex));
     };
     import::LoadResult read{};
+    // The bars take their state once when the command ends: the menu entries and buttons of
+    // the windows closed and of the windows opened are mostly the same. With nothing on show
+    // the read yields with the bars as the close left them; beside a data set on show they
+    // take no input during the read and change only after it.
+    std::optional<BarsBatch> bars;
     if (loaded.ds.TempFile.empty()) {
         CloseDataSet();
         read = readChosen();
-    } else if (readBesideShown(loaded, readChosen, read)) {
-        return;
+        bars.emplace(*this);
+    } else {
+        bars.emplace(*this);
+        if (readBesideShown(loaded, readChosen, read)) return;
     }
     if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
     if (import::KindOfFileTitle(chosen->fileTitle) == FileKind::Wav)
@@ -263,6 +270,7 @@ void MainWindow::mnuOimp_Click() {
     // A file refused leaves the data set on show as it is.
     const auto readChosen = [&chosen] { return fileRead(import::OpenOwnDataFile(chosen->path, chosen->fileTitle)); };
     import::LoadResult read{};
+    std::optional<BarsBatch> bars;   // as in an import
     if (loaded.ds.TempFile.empty()) {
         if (!c.ws.SpOpen && !c.ws.PhOpen && !c.ws.OsOpen && !c.ws.BscanOpen) {
             d.TempFile.clear();
@@ -271,8 +279,10 @@ void MainWindow::mnuOimp_Click() {
         }
         CloseDataSet();
         read = readChosen();
-    } else if (readBesideShown(loaded, readChosen, read)) {
-        return;
+        bars.emplace(*this);
+    } else {
+        bars.emplace(*this);
+        if (readBesideShown(loaded, readChosen, read)) return;
     }
     if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
     if (!dataSetRead(read)) return;

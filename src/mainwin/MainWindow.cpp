@@ -523,9 +523,17 @@ QMenu* MainWindow::menu(const QString& name) const {
     return nullptr;
 }
 
-void MainWindow::setMenuEnabled(Menu m, bool on) { menuAction(m)->setEnabled(on); }
+void MainWindow::setMenuEnabled(Menu m, bool on) {
+    QAction* a = menuAction(m);
+    if (barsBatches_ > 0) menusNoted_[a] = on;
+    else a->setEnabled(on);
+}
 
-bool MainWindow::menuEnabled(Menu m) const { return menuAction(m)->isEnabled(); }
+bool MainWindow::menuEnabled(Menu m) const {
+    QAction* a = menuAction(m);
+    const auto noted = menusNoted_.find(a);
+    return noted != menusNoted_.end() ? noted->second : a->isEnabled();
+}
 
 void MainWindow::setMenuChecked(Menu m, bool on) {
     QAction* a = menuAction(m);
@@ -535,6 +543,18 @@ void MainWindow::setMenuChecked(Menu m, bool on) {
 }
 
 bool MainWindow::menuChecked(Menu m) const { return menuAction(m)->isChecked(); }
+
+MainWindow::BarsBatch::BarsBatch(MainWindow& m) : m_(m) { ++m_.barsBatches_; }
+
+MainWindow::BarsBatch::~BarsBatch() {
+    if (--m_.barsBatches_ > 0) return;
+    const std::map<QAction*, bool> menus = std::exchange(m_.menusNoted_, {});
+    const std::map<QAction*, bool> buttons = std::exchange(m_.buttonsNoted_, {});
+    for (const auto& [a, on] : menus)
+        if (a->isEnabled() != on) a->setEnabled(on);
+    for (const auto& [a, on] : buttons)
+        if (a->isVisible() != on) a->setVisible(on);
+}
 
 // ---- Toolbar ------------------------------------------------------------------------------
 
@@ -604,18 +624,29 @@ Button MainWindow::lastButton() {
     return static_cast<Button>(std::clamp<int>(cs().ws.TBButtonCount, 0, kToolbarButtons));
 }
 
+namespace {
+
+void showTb(QAction* a, bool on, int batches, std::map<QAction*, bool>& noted) {
+    if (batches > 0) noted[a] = on;
+    else a->setVisible(on);
+}
+
+} // namespace
+
 void MainWindow::setTbVisible(Button b, bool on) {
-    if (QAction* a = tbButton(b)) a->setVisible(on);
+    if (QAction* a = tbButton(b)) showTb(a, on, barsBatches_, buttonsNoted_);
 }
 
 void MainWindow::setTbVisible(Button first, Button last, bool on) {
     for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i)
-        if (QAction* a = tbButton(i)) a->setVisible(on);
+        if (QAction* a = tbButton(i)) showTb(a, on, barsBatches_, buttonsNoted_);
 }
 
 bool MainWindow::tbVisible(Button b) const {
     QAction* a = tbButton(b);
-    return a && a->isVisible();
+    if (!a) return false;
+    const auto noted = buttonsNoted_.find(a);
+    return noted != buttonsNoted_.end() ? noted->second : a->isVisible();
 }
 
 void MainWindow::setTbPressed(Button b, bool pressed) {

@@ -84,6 +84,22 @@ public:
     void setMenuChecked(Menu m, bool on);
     bool menuChecked(Menu m) const;
 
+    // While a batch is open, the menu entries enabled and the toolbar buttons shown are noted,
+    // and the bars take them once when the batch ends, only where they differ from what the
+    // bars show: a command that closes the windows on show and opens new ones (an import over
+    // the data set on show) costs the bars no new layout and no repaint where it ends as it
+    // began. Reads in the meantime give what was noted. Batches nest; the outermost applies.
+    class BarsBatch {
+    public:
+        explicit BarsBatch(MainWindow& m);
+        ~BarsBatch();
+        BarsBatch(const BarsBatch&) = delete;
+        BarsBatch& operator=(const BarsBatch&) = delete;
+
+    private:
+        MainWindow& m_;
+    };
+
     // ---- Toolbar ------------------------------------------------------------------------
     QToolBar* toolBar() const;
     QAction* tbButton(Button b) const;
@@ -191,6 +207,9 @@ private:
     std::vector<QAction*> menuActions_;           // by Menu
     std::vector<QMenu*> menus_;                   // by Menu; nullptr for a plain entry
     std::vector<QAction*> buttons_;               // index 0 unused
+    int barsBatches_ = 0;                         // open BarsBatch scopes
+    std::map<QAction*, bool> menusNoted_;         // entries enabled, noted by a batch
+    std::map<QAction*, bool> buttonsNoted_;       // buttons shown, noted by a batch
     std::vector<QLabel*> panels_;                 // index 0 unused
     std::map<CommandId, Command> commands_;
     std::vector<Answer> answers_;                 // the notices the main window answers

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QMouseEvent>
 #include <QShortcutEvent>
 #include <QToolButton>
@@ -34,6 +36,15 @@ namespace {
 ImportProgressDialog* progress(const test::MainWindowSession& s) {
     return s.w->findChild<ImportProgressDialog*>("dlgImportFile");
 }
+
+// Counts the changes of the entries or buttons that the bars it watches are told of.
+struct ActionChanges : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ActionChanged) ++count;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -256,6 +267,41 @@ TEST(ImportRoad, TheWindowsOnShowTakeNoInputWhileAFileIsRead) {
         QShortcutEvent shortcut(QKeySequence(Qt::Key_F6), 0);
         QCoreApplication::sendEvent(s.w->menuAction(Menu::mnuTime), &shortcut);
         EXPECT_TRUE(cs().ws.OsOpen);
+    }
+}
+
+// An import over the data set on show closes its windows and opens the new ones; the menu bar
+// and the toolbar take what that leaves once, so where it ends as it began they are neither laid
+// out nor painted again, and it always ends as an import with nothing on show does.
+TEST(ImportRoad, AnImportOverTheDataSetOnShowLeavesTheBarsAsAFirstImportDoes) {
+    struct BarState {
+        std::vector<bool> entries, buttons;
+        bool operator==(const BarState&) const = default;
+    };
+    const auto barState = [](const MainWindow& w) {
+        BarState b;
+        for (size_t m = 0; m < menuTable().size(); ++m) b.entries.push_back(w.menuEnabled(static_cast<Menu>(m)));
+        for (int i = 1; i <= kToolbarButtons; ++i) b.buttons.push_back(w.tbVisible(static_cast<Button>(i)));
+        return b;
+    };
+    for (bool oscopeInFront : {false, true}) {
+        SCOPED_TRACE(oscopeInFront ? "O-scope in front" : "as loaded");
+        test::MainWindowSession s;
+        s.import(s.dzt("first.dzt"));
+        ASSERT_TRUE(s.loaded());
+        const BarState firstImport = barState(*s.w);
+        if (oscopeInFront) s.w->runCommand(Menu::mnuTime);
+        QCoreApplication::processEvents();
+
+        ActionChanges changes;
+        s.w->toolBar()->installEventFilter(&changes);
+        s.w->menuBar()->installEventFilter(&changes);
+        s.import(s.dzt("second.dzt"));
+        ASSERT_EQ(cs().ds.FileTitle, "second.dzt");
+        EXPECT_TRUE(barState(*s.w) == firstImport);
+        if (!oscopeInFront) {
+            EXPECT_EQ(changes.count, 0);
+        }
     }
 }
 

@@ -90,6 +90,37 @@ TEST_F(MainWindowTest, StartsWithNoDataSetAndOnlyImportOpenOptions) {
     EXPECT_EQ(fs::file_size(folder.file("temp.sp")), 0u);
 }
 
+TEST_F(MainWindowTest, ABarsBatchAppliesWhatItNotedOnceAtTheOutermostEnd) {
+    MainWindow w;
+    QAction* button = w.tbButton(Button::Oscope);
+    QAction* entry = w.menuAction(Menu::mnuFFT);
+    ASSERT_FALSE(button->isVisible());
+    ASSERT_FALSE(entry->isEnabled());
+    {
+        const MainWindow::BarsBatch outer(w);
+        w.setTbVisible(Button::Oscope, true);
+        {
+            const MainWindow::BarsBatch inner(w);
+            w.setMenuEnabled(Menu::mnuFFT, true);
+            w.setTbVisible(Button::Import, false);   // shown before; hidden and shown again below
+        }
+        // Reads give what was noted; the bars show it only when the outermost batch ends.
+        EXPECT_TRUE(w.tbVisible(Button::Oscope));
+        EXPECT_TRUE(w.menuEnabled(Menu::mnuFFT));
+        EXPECT_FALSE(w.tbVisible(Button::Import));
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_FALSE(entry->isEnabled());
+        EXPECT_TRUE(w.tbButton(Button::Import)->isVisible());
+        w.setTbVisible(Button::Import, true);
+    }
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(entry->isEnabled());
+    EXPECT_TRUE(w.tbVisible(Button::Import));
+    // Without a batch every change takes effect at once.
+    w.setMenuEnabled(Menu::mnuFFT, false);
+    EXPECT_FALSE(entry->isEnabled());
+}
+
 TEST_F(MainWindowTest, StartUpKeepsAnExistingWorkFile) {
     writeFile(folder.file("temp.sp"), "earlier run");
     MainWindow w;

@@ -1,7 +1,9 @@
 // The import through the main window, end to end: from the file dialog's answer (Enter) to the
 // first spectrum shown, with the shipped settings, in a 1280 x 900 main window (offscreen), next
 // to the reader alone (the same file into the work file, no window), measured in the same run.
-// The file: a GSSI radar line of 20,000 scans of 512 samples.
+// The files: a GSSI radar line of 20,000 scans of 512 16-bit samples (20 MB), and a SEG-Y line of
+// 20,000 traces of 512 IEEE floats (40 MB). The windows' part is about the same for both, so the
+// ratio is largest for the file read fastest.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,9 +17,11 @@
 
 #include "BenchSupport.h"
 #include "GssiFile.h"
+#include "SegyFile.h"
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "import/DataSetState.h"
+#include "import/FileKinds.h"
 #include "mainwin/MainWindow.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgressWindow.h"
@@ -33,12 +37,28 @@ constexpr double kTarget = 1.3;
 
 const std::string& folder() { return tq::bench::benchFolder("tq_gui_import_bench"); }
 
-std::string writeRadarFile() {
-    const std::string path = folder() + "/line.dzt";
-    tq::bench::writeGssiFile(path, kScans, kSamples, 50.0f, [](int s, int i) {
+enum Kind { Gssi, Segy };
+struct Source {
+    const char* label;
+    const char* title;
+    std::string path;
+};
+Source gSources[] = {{"GSSI line, 20 MB", "line.dzt", {}}, {"SEG-Y IEEE line, 40 MB", "line.sgy", {}}};
+
+void writeFiles() {
+    gSources[Gssi].path = folder() + "/line.dzt";
+    tq::bench::writeGssiFile(gSources[Gssi].path, kScans, kSamples, 50.0f, [](int s, int i) {
         return static_cast<uint16_t>(32768 + ((s * 37 + i * 101) % 20000) - 10000);
     });
-    return path;
+    gSources[Segy].path = folder() + "/line.sgy";
+    tq::bench::writeSegyIeeeFile(gSources[Segy].path, kScans, kSamples);
+}
+
+// The entry of the import dialog's list the user leaves chosen: the first, unless the first
+// reads .sgy names as another kind.
+int filterIndex(Kind k) {
+    const int radsys = tq::import::ImportFilterFor(tq::cs().st.Fil).radsysEntry;
+    return k == Segy && radsys == 1 ? 2 : 1;
 }
 
 // Until the message loop has nothing left to do: the windows laid out and painted.
@@ -53,7 +73,7 @@ void settle() {
 // of the message loop.
 class ImportUi : public tq::bench::QuietUi {
 public:
-    std::string file;
+    Kind kind = Gssi;
     Clock::time_point answered;
     tq::platform::FileDialogResult fileDialog(const tq::platform::FileDialogRequest&) override {
         // A real dialog runs the message loop while it is open: what the closing of the previous
@@ -61,9 +81,9 @@ public:
         settle();
         tq::platform::FileDialogResult r;
         r.cancelled = false;
-        r.path = file;
-        r.fileTitle = "line.dzt";
-        r.filterIndex = 1;
+        r.path = gSources[kind].path;
+        r.fileTitle = gSources[kind].title;
+        r.filterIndex = filterIndex(kind);
         answered = Clock::now();
         return r;
     }
@@ -73,7 +93,10 @@ public:
 ImportUi* gUi = nullptr;
 tq::MainWindow* gMain = nullptr;
 
+// range(0): the file.
 void BM_GuiImport(benchmark::State& state) {
+    gUi->kind = Kind(state.range(0));
+    state.SetLabel(gSources[gUi->kind].label);
     for (auto _ : state) {
         gMain->runCommand(tq::Menu::mnuOpen);
         settle();
@@ -82,20 +105,23 @@ void BM_GuiImport(benchmark::State& state) {
         state.SetIterationTime(s);
     }
 }
-BENCHMARK(BM_GuiImport)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiImport)->Arg(Gssi)->Arg(Segy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The reader alone: the file read into the work file, without a window (the progress window
 // stands in silently).
 void BM_Reader(benchmark::State& state) {
+    const Kind k = Kind(state.range(0));
+    state.SetLabel(gSources[k].label);
     auto silent = tq::platform::setProgressWindow(std::make_unique<tq::platform::SilentProgressWindow>());
     for (auto _ : state) {
         tq::cs().ds.ImportCancel = tq::kFalse;
-        if (tq::import::ImportDataFile(gUi->file, "line.dzt", 1) != tq::import::LoadResult::Loaded)
+        if (tq::import::ImportDataFile(gSources[k].path, gSources[k].title, filterIndex(k)) !=
+            tq::import::LoadResult::Loaded)
             state.SkipWithError("the reader failed");
     }
     tq::platform::setProgressWindow(std::move(silent));
 }
-BENCHMARK(BM_Reader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reader)->Arg(Gssi)->Arg(Segy)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -110,7 +136,7 @@ int main(int argc, char** argv) {
     tq::platform::setRegistryFile(folder() + "/registry.ini");
     auto ui = std::make_unique<ImportUi>();
     gUi = ui.get();
-    gUi->file = writeRadarFile();
+    writeFiles();
     auto previous = tq::platform::setUi(std::move(ui));
     {
         tq::MainWindow w;
@@ -120,10 +146,15 @@ int main(int argc, char** argv) {
         settle();
         tq::bench::MedianReporter reporter;
         tq::bench::runInterleaved(argc, argv, reporter, 7);
-        const double gui = reporter.time("BM_GuiImport"), reader = reporter.time("BM_Reader");
-        if (gui > 0 && reader > 0)
-            std::printf("GUI import, Enter to the first spectrum shown: %.1f ms = %.2f x the reader alone (target <= %.1f): %s\n",
-                        gui / 1e6, gui / reader, kTarget, gui / reader <= kTarget ? "met" : "MISSED");
+        for (int k : {Gssi, Segy}) {
+            const std::string arg = "/" + std::to_string(k);
+            const double gui = reporter.time("BM_GuiImport" + arg), reader = reporter.time("BM_Reader" + arg);
+            if (gui > 0 && reader > 0)
+                std::printf("GUI import of the %s, Enter to the first spectrum shown: %.1f ms = %.2f x the reader alone "
+                            "(%.1f ms; target <= %.1f): %s\n",
+                            gSources[k].label, gui / 1e6, gui / reader, reader / 1e6, kTarget,
+                            gui / reader <= kTarget ? "met" : "MISSED");
+        }
         gMain = nullptr;
     }
     tq::platform::setUi(std::move(previous));

@@ -5,7 +5,6 @@
 // removal is awaited outside the timing too.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "BenchSupport.h"
 #include "GssiFile.h"
+#include "SegyFile.h"
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "import/ReadDZT.h"
@@ -35,10 +35,6 @@ const char* const kKindNames[] = {"GSSI", "SEG-Y IEEE", "WAVE"};
 
 const std::string& folder() { return tq::bench::benchFolder("tq_workfile_bench"); }
 
-void putBE(unsigned char* p, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - i)));
-}
-
 std::string makeGssi() {
     const std::string p = folder() + "/line.dzt";
     tq::bench::writeGssiFile(p, kTraces, kSamples, 50.0f, [](int s, int i) {
@@ -50,28 +46,7 @@ std::string makeGssi() {
 // Big-endian IEEE floats (format 5), 250 us.
 std::string makeSegy() {
     const std::string p = folder() + "/line.sgy";
-    std::ofstream o(p, std::ios::binary);
-    std::vector<unsigned char> head(3600, 0);
-    std::memset(head.data(), ' ', 3200);
-    putBE(&head[3216], 250, 2);
-    putBE(&head[3218], 250, 2);
-    putBE(&head[3220], kSamples, 2);
-    putBE(&head[3224], 5, 2);
-    o.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
-    std::vector<unsigned char> trace(240 + 4 * kSamples);
-    for (int t = 0; t < kTraces; ++t) {
-        std::fill(trace.begin(), trace.begin() + 240, 0);
-        putBE(&trace[0], uint32_t(t + 1), 4);
-        putBE(&trace[114], kSamples, 2);
-        putBE(&trace[116], 250, 2);
-        for (int i = 0; i < kSamples; ++i) {
-            const float v = float(1000.0 * std::sin(0.05 * (i + t % 97) * (1 + t % 5)));
-            uint32_t u;
-            std::memcpy(&u, &v, 4);
-            putBE(&trace[240 + 4 * size_t(i)], u, 4);
-        }
-        o.write(reinterpret_cast<const char*>(trace.data()), std::streamsize(trace.size()));
-    }
+    tq::bench::writeSegyIeeeFile(p, kTraces, kSamples);
     return p;
 }
 

@@ -23,6 +23,7 @@
 #include "import/DataSetState.h"
 #include "import/FileKinds.h"
 #include "mainwin/MainWindow.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Registry.h"
@@ -77,8 +78,10 @@ public:
     Clock::time_point answered;
     tq::platform::FileDialogResult fileDialog(const tq::platform::FileDialogRequest&) override {
         // A real dialog runs the message loop while it is open: what the closing of the previous
-        // data set left to paint is painted before Enter.
+        // data set left to paint is painted before Enter, and the work file it replaced is gone
+        // from the background, as between two imports of a user.
         settle();
+        tq::platform::WaitForRemovals();
         tq::platform::FileDialogResult r;
         r.cancelled = false;
         r.path = gSources[kind].path;
@@ -114,6 +117,9 @@ void BM_Reader(benchmark::State& state) {
     state.SetLabel(gSources[k].label);
     auto silent = tq::platform::setProgressWindow(std::make_unique<tq::platform::SilentProgressWindow>());
     for (auto _ : state) {
+        state.PauseTiming();
+        tq::platform::WaitForRemovals();   // as before a GUI import
+        state.ResumeTiming();
         tq::cs().ds.ImportCancel = tq::kFalse;
         if (tq::import::ImportDataFile(gSources[k].path, gSources[k].title, filterIndex(k)) !=
             tq::import::LoadResult::Loaded)

@@ -1,6 +1,7 @@
 #include "views/common/PlotCanvas.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 
 #include "core/NumText.h"
@@ -62,10 +63,14 @@ QRgb PlotCanvas::pixel(int x, int y) const {
 
 void PlotCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    const bool image = !image_.isNull() && image_.width() > 0 && image_.height() > 0;
     if (border_ > 0) {
         // A sunken border: dark grey and black above and left, light grey and white below.
+        // The face is filled only where the picture does not cover it.
         const int w = width(), h = height();
-        p.fillRect(0, 0, w, h, QColor(0xF0, 0xF0, 0xF0));
+        QRegion face(0, 0, w, h);
+        if (image) face -= QRegion(border_, border_, image_.width(), image_.height());
+        for (const QRect& r : face) p.fillRect(r, QColor(0xF0, 0xF0, 0xF0));
         p.fillRect(0, 0, w - 1, 1, QColor(0xA0, 0xA0, 0xA0));
         p.fillRect(0, 0, 1, h - 1, QColor(0xA0, 0xA0, 0xA0));
         if (border_ > 1) {
@@ -73,8 +78,7 @@ void PlotCanvas::paintEvent(QPaintEvent*) {
             p.fillRect(1, 1, 1, h - 3, QColor(0x69, 0x69, 0x69));
         }
     }
-    if (!image_.isNull() && image_.width() > 0 && image_.height() > 0)
-        p.drawImage(border_, border_, image_);
+    if (image) p.drawImage(border_, border_, image_);
 }
 
 QRgb rgbOfColorValue(int64_t value) {

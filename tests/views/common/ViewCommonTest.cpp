@@ -230,6 +230,30 @@ TEST(PlotCanvasTest, AResizeKeepsTheDrawingAndFillsTheNewAreaWithTheBackColour) 
     }
 }
 
+// On screen: the sunken border, the picture inside it, and the face colour wherever the picture
+// does not reach (a canvas sized without its picture following).
+TEST(PlotCanvasTest, TheCanvasShowsItsBorderThePictureAndTheFaceAroundIt) {
+    QWidget host;
+    auto* c = new PlotCanvas(&host, 2);
+    c->setOuterGeometry(0, 0, 40, 30);
+    c->setBackColor(0x0000FF);
+    for (QSize shown : {QSize(40, 30), QSize(50, 36)}) {
+        SCOPED_TRACE(shown.width());
+        c->resize(shown);   // the picture stays 36 x 26
+        const QImage look = c->grab().toImage();
+        const auto at = [&](int x, int y) { return look.pixel(x, y) & 0xFFFFFFu; };
+        EXPECT_EQ(at(0, 0), 0xA0A0A0u);
+        EXPECT_EQ(at(1, 1), 0x696969u);
+        EXPECT_EQ(at(2, 2), 0x0000FFu);
+        EXPECT_EQ(at(37, 27), 0x0000FFu);
+        EXPECT_EQ(at(shown.width() - 1, shown.height() - 1), 0xF0F0F0u);
+        if (shown.width() > 40) {
+            EXPECT_EQ(at(45, 10), 0xF0F0F0u);
+            EXPECT_EQ(at(10, 33), 0xF0F0F0u);
+        }
+    }
+}
+
 TEST(PlotLayerTest, LinesOverThePlotReachItsEdgesAfterEveryResize) {
     QWidget host;
     host.resize(900, 700);

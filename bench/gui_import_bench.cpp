@@ -70,6 +70,10 @@ void settle() {
     }
 }
 
+// What happens between two imports of a user, outside the timing: the work file replaced by the
+// import before is removed (in the background).
+void betweenImports() { tq::platform::WaitForRemovals(); }
+
 // Answers the import dialog with the radar file and notes when it answered; a yield is one pass
 // of the message loop.
 class ImportUi : public tq::bench::QuietUi {
@@ -81,7 +85,7 @@ public:
         // data set left to paint is painted before Enter, and the work file it replaced is gone
         // from the background, as between two imports of a user.
         settle();
-        tq::platform::WaitForRemovals();
+        betweenImports();
         tq::platform::FileDialogResult r;
         r.cancelled = false;
         r.path = gSources[kind].path;
@@ -118,7 +122,7 @@ void BM_Reader(benchmark::State& state) {
     auto silent = tq::platform::setProgressWindow(std::make_unique<tq::platform::SilentProgressWindow>());
     for (auto _ : state) {
         state.PauseTiming();
-        tq::platform::WaitForRemovals();   // as before a GUI import
+        betweenImports();
         state.ResumeTiming();
         tq::cs().ds.ImportCancel = tq::kFalse;
         if (tq::import::ImportDataFile(gSources[k].path, gSources[k].title, filterIndex(k)) !=
@@ -151,7 +155,7 @@ int main(int argc, char** argv) {
         w.show();
         settle();
         tq::bench::MedianReporter reporter;
-        tq::bench::runInterleaved(argc, argv, reporter, 7);
+        tq::bench::runInterleaved(argc, argv, reporter, 11);
         for (int k : {Gssi, Segy}) {
             const std::string arg = "/" + std::to_string(k);
             const double gui = reporter.time("BM_GuiImport" + arg), reader = reporter.time("BM_Reader" + arg);

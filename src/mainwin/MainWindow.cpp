@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -523,16 +524,11 @@ QMenu* MainWindow::menu(const QString& name) const {
     return nullptr;
 }
 
-void MainWindow::setMenuEnabled(Menu m, bool on) {
-    QAction* a = menuAction(m);
-    if (barsBatches_ > 0) menusNoted_[a] = on;
-    else a->setEnabled(on);
-}
+void MainWindow::setMenuEnabled(Menu m, bool on) { setOrNote(menusNoted_, menuAction(m), on, &QAction::setEnabled); }
 
 bool MainWindow::menuEnabled(Menu m) const {
     QAction* a = menuAction(m);
-    const auto noted = menusNoted_.find(a);
-    return noted != menusNoted_.end() ? noted->second : a->isEnabled();
+    return notedOr(menusNoted_, a, a->isEnabled());
 }
 
 void MainWindow::setMenuChecked(Menu m, bool on) {
@@ -543,6 +539,16 @@ void MainWindow::setMenuChecked(Menu m, bool on) {
 }
 
 bool MainWindow::menuChecked(Menu m) const { return menuAction(m)->isChecked(); }
+
+void MainWindow::setOrNote(std::map<QAction*, bool>& noted, QAction* a, bool on, void (QAction::*set)(bool)) {
+    if (barsBatches_ > 0) noted[a] = on;
+    else (a->*set)(on);
+}
+
+bool MainWindow::notedOr(const std::map<QAction*, bool>& noted, QAction* a, bool now) {
+    const auto n = noted.find(a);
+    return n != noted.end() ? n->second : now;
+}
 
 MainWindow::BarsBatch::BarsBatch(MainWindow& m) : m_(m) { ++m_.barsBatches_; }
 
@@ -624,29 +630,18 @@ Button MainWindow::lastButton() {
     return static_cast<Button>(std::clamp<int>(cs().ws.TBButtonCount, 0, kToolbarButtons));
 }
 
-namespace {
-
-void showTb(QAction* a, bool on, int batches, std::map<QAction*, bool>& noted) {
-    if (batches > 0) noted[a] = on;
-    else a->setVisible(on);
-}
-
-} // namespace
-
 void MainWindow::setTbVisible(Button b, bool on) {
-    if (QAction* a = tbButton(b)) showTb(a, on, barsBatches_, buttonsNoted_);
+    if (QAction* a = tbButton(b)) setOrNote(buttonsNoted_, a, on, &QAction::setVisible);
 }
 
 void MainWindow::setTbVisible(Button first, Button last, bool on) {
     for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i)
-        if (QAction* a = tbButton(i)) showTb(a, on, barsBatches_, buttonsNoted_);
+        if (QAction* a = tbButton(i)) setOrNote(buttonsNoted_, a, on, &QAction::setVisible);
 }
 
 bool MainWindow::tbVisible(Button b) const {
     QAction* a = tbButton(b);
-    if (!a) return false;
-    const auto noted = buttonsNoted_.find(a);
-    return noted != buttonsNoted_.end() ? noted->second : a->isVisible();
+    return a && notedOr(buttonsNoted_, a, a->isVisible());
 }
 
 void MainWindow::setTbPressed(Button b, bool pressed) {

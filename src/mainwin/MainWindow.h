@@ -210,6 +210,10 @@ private:
     int barsBatches_ = 0;                         // open BarsBatch scopes
     std::map<QAction*, bool> menusNoted_;         // entries enabled, noted by a batch
     std::map<QAction*, bool> buttonsNoted_;       // buttons shown, noted by a batch
+    // Outside a batch `set` acts on the action at once; inside one the state is noted.
+    void setOrNote(std::map<QAction*, bool>& noted, QAction* a, bool on, void (QAction::*set)(bool));
+    // What a batch noted for the action, or `now` when it noted nothing.
+    static bool notedOr(const std::map<QAction*, bool>& noted, QAction* a, bool now);
     std::vector<QLabel*> panels_;                 // index 0 unused
     std::map<CommandId, Command> commands_;
     std::vector<Answer> answers_;                 // the notices the main window answers

@@ -3,11 +3,13 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,24 +171,42 @@ public:
             out_ = in_.get();
         }
         if (!forward_) return;
-        // Real samples go through the library's real-to-complex transform: half the work of the
-        // complex one, its values within single-precision rounding of the exact transform (not
-        // bit for bit those of the complex one). Planned on its own arrays, executed only on them.
-        realIn_.reset(fftwf_alloc_real(size_t(n)));
-        realOut_ = allocate(n / 2 + 1);
-        if (realIn_ && realOut_)
-            realPlan_ = fftwf_plan_dft_r2c_1d(n, realIn_.get(), realOut_.get(), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-        if (!realPlan_) {
+        // Real samples of an even length go through a complex transform of half the length, the
+        // even samples as its real parts and the odd ones as its imaginary parts, whose result is
+        // then split into the transform of the real samples (see runHalves); an odd length goes
+        // through the library's real-to-complex transform. Either way the values lie within
+        // single-precision rounding of the exact transform (not bit for bit those of the complex
+        // one). The library's own real-to-complex plans take that split a pair of bins at a
+        // time, which costs more than the half-length transform itself; here it runs a register
+        // of bins at a time. Planned on their own arrays, executed only on them.
+        if (n % 2 == 0) {
+            const int32_t m = n / 2;
+            halfIn_ = allocate(m);
+            halfOut_ = allocate(m);
+            if (halfIn_ && halfOut_)
+                halfPlan_ = fftwf_plan_dft_1d(m, halfIn_.get(), halfOut_.get(), FFTW_FORWARD, FFTW_ESTIMATE);
+            if (halfPlan_) {
+                makeTwiddles();
+                reference_ += "\nreal by halves\n";
+                reference_ += planText(halfPlan_);
+            }
+        } else {
+            realIn_.reset(fftwf_alloc_real(size_t(n)));
+            realOut_ = allocate(n / 2 + 1);
+            if (realIn_ && realOut_)
+                realPlan_ = fftwf_plan_dft_r2c_1d(n, realIn_.get(), realOut_.get(), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+            if (realPlan_) reference_ += "\n" + planText(realPlan_);
+        }
+        if (!realPlan_ && !halfPlan_) {
             fftwf_destroy_plan(plan_);
             plan_ = nullptr;
-            return;
         }
-        reference_ += "\n" + planText(realPlan_);
     }
     ~Transform() {
         std::lock_guard<std::mutex> lock(plannerLock());
         if (plan_) fftwf_destroy_plan(plan_);
         if (realPlan_) fftwf_destroy_plan(realPlan_);
+        if (halfPlan_) fftwf_destroy_plan(halfPlan_);
     }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -212,6 +232,7 @@ public:
     // bin n-k is the complex conjugate of bin k, exactly.
     __attribute__((target_clones("avx512f", "avx2", "default"))) void runReal(const float* x, const float* w,
                                                                               float* re, float* im, int32_t count) {
+        if (halfPlan_) return runHalves(x, w, re, im, count);
         float* in = realIn_.get();
         if (w) {
             for (int32_t k = 0; k < n_; ++k) in[k] = x[k] * w[k];
@@ -244,7 +265,7 @@ public:
     // The forward transform of real samples as runReal gives it; an inverse transform takes them
     // as a complex input with zero imaginary parts.
     void runForwardReal(const float* x, const float* w, float* re, float* im, int32_t count) {
-        if (realPlan_) return runReal(x, w, re, im, count);
+        if (realPlan_ || halfPlan_) return runReal(x, w, re, im, count);
         std::vector<float> a(static_cast<size_t>(n_)), b(static_cast<size_t>(n_), 0.0f);
         for (int32_t k = 0; k < n_; ++k) a[size_t(k)] = w ? x[k] * w[k] : x[k];
         run(a.data(), b.data());
@@ -274,6 +295,106 @@ public:
     }
 
 private:
+    // The transform of real samples of an even length n = 2m. The samples (weighed by w when
+    // given) are taken as m complex values z[j] = x[2j] + i x[2j+1], and Z is their transform
+    // of length m. With W = e^(-2 pi i / n), bin k of the transform of x is
+    //     X[k] = (Z[k] + conj Z[m-k]) / 2  -  i W^k (Z[k] - conj Z[m-k]) / 2,   0 < k < m,
+    //     X[0] = Re Z[0] + Im Z[0],   X[m] = Re Z[0] - Im Z[0],
+    // each scaled by 1/n as every forward transform is. With t[k] = -i W^k / 2 (divided by n as
+    // well where n is a power of two, which changes no digit), a bin takes two sums, a complex
+    // product and a sum, each product and sum rounded once in single precision; the twiddles
+    // are the double-precision values rounded once. Where n is no power of two the bin is then
+    // divided by n. Bins m+1 .. count-1 are the mirror of those below.
+    __attribute__((target_clones("avx512f", "avx2", "default"))) void runHalves(const float* x, const float* w,
+                                                                                float* re, float* im, int32_t count) {
+        float* in = reinterpret_cast<float*>(halfIn_.get());
+        if (w) {
+            for (int32_t k = 0; k < n_; ++k) in[k] = x[k] * w[k];
+        } else {
+            std::copy(x, x + n_, in);
+        }
+        fftwf_execute(halfPlan_);
+        const int32_t m = n_ / 2;
+        const float* z = reinterpret_cast<const float*>(halfOut_.get());
+        const bool exact = (n_ & (n_ - 1)) == 0;
+        const float r = exact ? 1.0f / static_cast<float>(n_) : 1.0f;
+        const float nf = static_cast<float>(n_);
+        const int32_t half = std::min(count, m + 1);
+        if (half > 0) {
+            re[0] = exact ? (z[0] + z[1]) * r : (z[0] + z[1]) / nf;
+            im[0] = 0.0f;
+        }
+        const int32_t inner = std::min(half, m);
+        const float* tr = twRe_.data();
+        const float* ti = twIm_.data();
+        const float h = exact ? 0.5f * r : 0.5f;
+        splitBins(z, tr, ti, h, m, inner, re, im);
+        if (!exact) {
+            for (int32_t k = 1; k < inner; ++k) {
+                re[k] /= nf;
+                im[k] /= nf;
+            }
+        }
+        if (half > m) {
+            re[m] = exact ? (z[0] - z[1]) * r : (z[0] - z[1]) / nf;
+            im[m] = 0.0f;
+        }
+        for (int32_t k = std::max(half, 1); k < count; ++k) {
+            re[k] = re[n_ - k];
+            im[k] = -im[n_ - k];
+        }
+    }
+
+    // Bins 1 .. end-1 of the split above, from the interleaved half-length result z: eight bins
+    // at a time (Z[k .. k+7] and, reversed, Z[m-k-7 .. m-k], each taken apart into real and
+    // imaginary parts), then one at a time; both do the same operations in the same order.
+    using F8 = float __attribute__((vector_size(32)));
+    using F8u = float __attribute__((vector_size(32), aligned(4), may_alias));   // at any address
+    using I8 = int32_t __attribute__((vector_size(32)));
+    [[gnu::always_inline]] static inline void splitBins(const float* __restrict z, const float* __restrict tr,
+                                                        const float* __restrict ti, float h, int32_t m, int32_t end,
+                                                        float* __restrict re, float* __restrict im) {
+        int32_t k = 1;
+        const F8 hv = {h, h, h, h, h, h, h, h};
+        for (; k + 8 <= end; k += 8) {
+            const F8 a0 = *reinterpret_cast<const F8u*>(z + 2 * k), a1 = *reinterpret_cast<const F8u*>(z + 2 * k + 8);
+            const float* b = z + 2 * (m - k - 7);
+            const F8 b0 = *reinterpret_cast<const F8u*>(b), b1 = *reinterpret_cast<const F8u*>(b + 8);
+            const F8 ar = __builtin_shuffle(a0, a1, I8{0, 2, 4, 6, 8, 10, 12, 14});
+            const F8 ai = __builtin_shuffle(a0, a1, I8{1, 3, 5, 7, 9, 11, 13, 15});
+            const F8 br = __builtin_shuffle(b0, b1, I8{14, 12, 10, 8, 6, 4, 2, 0});
+            const F8 bi = __builtin_shuffle(b0, b1, I8{15, 13, 11, 9, 7, 5, 3, 1});
+            const F8 sr = ar + br, si = ai - bi;
+            const F8 dr = ar - br, di = ai + bi;
+            const F8 wr = *reinterpret_cast<const F8u*>(tr + k), wi = *reinterpret_cast<const F8u*>(ti + k);
+            *reinterpret_cast<F8u*>(re + k) = hv * sr + (wr * dr - wi * di);
+            *reinterpret_cast<F8u*>(im + k) = hv * si + (wr * di + wi * dr);
+        }
+        for (; k < end; ++k) {
+            const int32_t j = m - k;
+            const float ar = z[2 * k], ai = z[2 * k + 1], br = z[2 * j], bi = z[2 * j + 1];
+            const float sr = ar + br, si = ai - bi;   // Z[k] + conj Z[m-k]
+            const float dr = ar - br, di = ai + bi;   // Z[k] - conj Z[m-k]
+            re[k] = h * sr + (tr[k] * dr - ti[k] * di);
+            im[k] = h * si + (tr[k] * di + ti[k] * dr);
+        }
+    }
+
+    // t[k] = -i W^k / 2 = (-sin(2 pi k/n) - i cos(2 pi k/n)) / 2 for k < m, divided by n where
+    // n is a power of two.
+    void makeTwiddles() {
+        const int32_t m = n_ / 2;
+        const bool exact = (n_ & (n_ - 1)) == 0;
+        const double s = exact ? 0.5 / double(n_) : 0.5;
+        twRe_.resize(size_t(m));
+        twIm_.resize(size_t(m));
+        for (int32_t k = 0; k < m; ++k) {
+            const double a = 2.0 * std::numbers::pi * double(k) / double(n_);
+            twRe_[size_t(k)] = static_cast<float>(-std::sin(a) * s);
+            twIm_[size_t(k)] = static_cast<float>(-std::cos(a) * s);
+        }
+    }
+
     // Bins 0 .. count-1 of the result into re and im.
     [[gnu::always_inline]] inline void out(float* re, float* im, int32_t count) {
         const fftwf_complex* o = out_;
@@ -311,6 +432,9 @@ private:
     std::unique_ptr<float[], FftwFreeReal> realIn_;   // the real-to-complex transform's arrays
     Buffer realOut_;
     fftwf_plan realPlan_ = nullptr;
+    Buffer halfIn_, halfOut_;   // the half-length transform of an even length's real samples
+    fftwf_plan halfPlan_ = nullptr;
+    std::vector<float> twRe_, twIm_;
     std::string reference_;
 };
 

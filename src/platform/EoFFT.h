@@ -12,9 +12,11 @@
 // A complex transform gives the values of the library's in-place plan for its length, bit for
 // bit: it runs out of place (which saves the library's own copies) only where the out-of-place
 // plan does the same arithmetic as the in-place one. The forward transform of real samples
-// (EoFFTReal, EoFFTRealWeighted, FFTPair::forwardReal) is the library's real-to-complex one,
-// the same values on every road, within single-precision rounding of the exact transform; its
-// bins above N/2 are the exact complex conjugates of those below.
+// (EoFFTReal, EoFFTRealWeighted, FFTPair::forwardReal) is, for an even length, the library's
+// complex transform of half the length split into the bins of the real samples, and for an odd
+// length the library's real-to-complex one: the same values on every road, within
+// single-precision rounding of the exact transform; its bins above N/2 are the exact complex
+// conjugates of those below.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,7 +51,7 @@ int32_t EoFFTSize(int32_t handle);
 void EoFFTClose(int32_t handle);
 
 // The algorithms the library picks for the in-place transform of length n in that direction
-// (and, forward, for the real-to-complex one), as the library describes them: the values of
+// (and, forward, for the transform of real samples), as the library describes them: the values of
 // every transform follow from them, so two machines with the same descriptions give the same
 // values.
 std::string EoFFTAlgorithm(int32_t n, int direction);

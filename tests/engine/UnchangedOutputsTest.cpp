@@ -73,7 +73,7 @@ protected:
 // The lengths the cases use, and the library's algorithms for them when the checksums were
 // taken.
 constexpr int kLengths[] = {128, 256, 510, 512, 4096};
-constexpr uint64_t kAlgorithms = 0xe34048695a737a08u;
+constexpr uint64_t kAlgorithms = 0x8b6f9e587ceb2bfeu;
 
 TEST_F(UnchangedOutputs, SpectraAndTimeSamples) {
     Checksum algorithms;
@@ -96,11 +96,11 @@ TEST_F(UnchangedOutputs, SpectraAndTimeSamples) {
     const Case cases[] = {
         {"512, Hann", 512, 24, 7, FftMode::SingleTrace, 0, false, false, false, 0xf04e6425148f0564u},
         {"128, Hamming, weighted, gain", 128, 24, 8, FftMode::SingleTrace, 1, false, true, false, 0x8e52c1ee1b08636du},
-        {"510, Hann, stepping back", 510, 16, 7, FftMode::SingleTrace, 0, false, false, true, 0x0d1252afc56e1553u},
+        {"510, Hann, stepping back", 510, 16, 7, FftMode::SingleTrace, 0, false, false, true, 0xf615d9f44e882541u},
         {"4096, uniform, peak-hold", 4096, 6, 10, FftMode::PeakHold, 0, false, false, false, 0xebf5b62c99f2d884u},
         {"256, Hann, groups of 3", 256, 24, 7, FftMode::Average, 1, false, true, false, 0x0f6c1c60e18eb3d1u},
         {"256, Hann, whitening, stepping back", 256, 24, 7, FftMode::SingleTrace, 0, true, true, true, 0xe47a2c2cc73af8c3u},
-        {"510, Gaussian, groups, whitening", 510, 16, 6, FftMode::Average, 0, true, false, false, 0x66d3fa3e130a5fdcu},
+        {"510, Gaussian, groups, whitening", 510, 16, 6, FftMode::Average, 0, true, false, false, 0xa64117b044f7c8beu},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -175,14 +175,18 @@ TEST(EoFFT, RealTransformIsPreciseAndEveryComplexOneIsTheInPlaceOne) {
                 w[size_t(k)] = 0.5f - 0.5f * float(std::cos(6.2831852 * k / std::max(n - 1, 1)));
                 xw[size_t(k)] = x[size_t(k)] * w[size_t(k)];
             }
-            std::vector<float> wantRe = xw, wantIm = zeros;
-            EoFFTReal(fwd, wantRe.data(), wantRe.data(), wantIm.data());
-            const int32_t count = n / 2 + 1;
-            std::fill(re4.begin(), re4.end(), 7.0f);
-            std::fill(im4.begin(), im4.end(), 7.0f);
-            EoFFTRealWeighted(fwd, x.data(), w.data(), re4.data(), im4.data(), count);
-            for (int k = count; k < n; ++k) wantRe[size_t(k)] = wantIm[size_t(k)] = 7.0f;
-            EXPECT_TRUE(sameBits(re4, wantRe) && sameBits(im4, wantIm));
+            std::vector<float> allRe = xw, allIm = zeros;
+            EoFFTReal(fwd, allRe.data(), allRe.data(), allIm.data());
+            // Counts around the middle bin and across the widths the bins are taken in.
+            for (int32_t count : {1, 2, 9, 17, n / 2, n / 2 + 1, n / 2 + 2, n}) {
+                if (count > n) continue;
+                std::vector<float> wantRe = allRe, wantIm = allIm;
+                std::fill(re4.begin(), re4.end(), 7.0f);
+                std::fill(im4.begin(), im4.end(), 7.0f);
+                EoFFTRealWeighted(fwd, x.data(), w.data(), re4.data(), im4.data(), count);
+                for (int k = count; k < n; ++k) wantRe[size_t(k)] = wantIm[size_t(k)] = 7.0f;
+                EXPECT_TRUE(sameBits(re4, wantRe) && sameBits(im4, wantIm)) << "count " << count;
+            }
         }
 
         // The complex forward of real samples with zero imaginary parts is the in-place one.

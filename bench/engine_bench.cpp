@@ -73,8 +73,8 @@ void BM_Phases(benchmark::State& state) {
 }
 BENCHMARK(BM_Phases)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The transform of the trace as the spectrum takes it: FFTW's real-to-complex transform of the
-// weighted samples, the bins up to the middle written.
+// The transform of the trace as the spectrum takes it: the weighted samples through FFTW's
+// complex transform of half the length, split into the bins up to the middle.
 void BM_Transform(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);

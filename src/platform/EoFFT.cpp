@@ -195,7 +195,10 @@ public:
             realOut_ = allocate(n / 2 + 1);
             if (realIn_ && realOut_)
                 realPlan_ = fftwf_plan_dft_r2c_1d(n, realIn_.get(), realOut_.get(), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-            if (realPlan_) reference_ += "\n" + planText(realPlan_);
+            if (realPlan_) {
+                reference_ += '\n';
+                reference_ += planText(realPlan_);
+            }
         }
         if (!realPlan_ && !halfPlan_) {
             fftwf_destroy_plan(plan_);
@@ -350,7 +353,6 @@ private:
     // imaginary parts), then one at a time; both do the same operations in the same order.
     using F8 = float __attribute__((vector_size(32)));
     using F8u = float __attribute__((vector_size(32), aligned(4), may_alias));   // at any address
-    using I8 = int32_t __attribute__((vector_size(32)));
     [[gnu::always_inline]] static inline void splitBins(const float* __restrict z, const float* __restrict tr,
                                                         const float* __restrict ti, float h, int32_t m, int32_t end,
                                                         float* __restrict re, float* __restrict im) {
@@ -360,10 +362,10 @@ private:
             const F8 a0 = *reinterpret_cast<const F8u*>(z + 2 * k), a1 = *reinterpret_cast<const F8u*>(z + 2 * k + 8);
             const float* b = z + 2 * (m - k - 7);
             const F8 b0 = *reinterpret_cast<const F8u*>(b), b1 = *reinterpret_cast<const F8u*>(b + 8);
-            const F8 ar = __builtin_shuffle(a0, a1, I8{0, 2, 4, 6, 8, 10, 12, 14});
-            const F8 ai = __builtin_shuffle(a0, a1, I8{1, 3, 5, 7, 9, 11, 13, 15});
-            const F8 br = __builtin_shuffle(b0, b1, I8{14, 12, 10, 8, 6, 4, 2, 0});
-            const F8 bi = __builtin_shuffle(b0, b1, I8{15, 13, 11, 9, 7, 5, 3, 1});
+            const F8 ar = __builtin_shufflevector(a0, a1, 0, 2, 4, 6, 8, 10, 12, 14);
+            const F8 ai = __builtin_shufflevector(a0, a1, 1, 3, 5, 7, 9, 11, 13, 15);
+            const F8 br = __builtin_shufflevector(b0, b1, 14, 12, 10, 8, 6, 4, 2, 0);
+            const F8 bi = __builtin_shufflevector(b0, b1, 15, 13, 11, 9, 7, 5, 3, 1);
             const F8 sr = ar + br, si = ai - bi;
             const F8 dr = ar - br, di = ai + bi;
             const F8 wr = *reinterpret_cast<const F8u*>(tr + k), wi = *reinterpret_cast<const F8u*>(ti + k);

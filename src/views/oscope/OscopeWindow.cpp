@@ -18,6 +18,7 @@
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "views/common/LabelDrag.h"
+#include "views/common/TraceBarGroove.h"
 #include "views/common/TraceBarKeys.h"
 #include "views/common/ViewRoutines.h"
 
@@ -63,6 +64,7 @@ frmTime::frmTime() : ViewWindow(View::Oscope, QStringLiteral("O-scope")) {
     HS_->setRange(0, 0);
     HS_->setAccessibleName(QStringLiteral("Trace"));
     views::UseTraceBarKeys(HS_);
+    views::UseCachedGroove(HS_);
     connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
 
     for (auto& l : lblY_) l = makeLabel(this);

@@ -19,6 +19,7 @@
 #include "engine/TraceStep.h"
 #include "views/common/LabelDrag.h"
 #include "views/common/OverlayShapes.h"
+#include "views/common/TraceBarGroove.h"
 #include "views/common/TraceBarKeys.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
@@ -64,6 +65,7 @@ frmFFT_A::frmFFT_A() : ViewWindow(View::Spectrum, QStringLiteral("Spectrum")) {
     HS_ = new QScrollBar(Qt::Horizontal, this);
     HS_->setRange(0, 0);
     views::UseTraceBarKeys(HS_);
+    views::UseCachedGroove(HS_);
     HS_->setAccessibleName(QStringLiteral("Trace"));
     connect(HS_, &QScrollBar::valueChanged, this, [this](int v) { HS_Change(v); });
 

@@ -14,6 +14,30 @@ namespace tq::views {
 
 namespace {
 
+// What the groove's pixels follow from: its size, orientation, direction, state, active
+// controls and pixel ratio, and every colour of the palette (the palette's own key changes with
+// each window, its colours do not). False where a brush is more than a colour.
+bool grooveKey(const QStyleOptionSlider& bar, const QPainter* p, QString& key) {
+    const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
+    key = QStringLiteral("tq-groove-%1x%2-%3-%4-%5-%6-%7-")
+              .arg(bar.rect.width())
+              .arg(bar.rect.height())
+              .arg(int(bar.orientation))
+              .arg(int(bar.direction))
+              .arg(int(bar.state))
+              .arg(int(bar.activeSubControls))
+              .arg(dpr);
+    key.reserve(key.size() + 9 * QPalette::NColorGroups * QPalette::NColorRoles);
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const QBrush& b = bar.palette.brush(QPalette::ColorGroup(g), QPalette::ColorRole(r));
+            if (b.style() != Qt::SolidPattern && b.style() != Qt::NoBrush) return false;
+            key += QString::number(b.color().rgba(), 16);
+            key += QLatin1Char(',');
+        }
+    return true;
+}
+
 class CachedGrooveStyle : public QProxyStyle {
 public:
     explicit CachedGrooveStyle(QStyle* base) : QProxyStyle(base) {}
@@ -24,18 +48,11 @@ public:
         if (cc != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarGroove) || opt->rect.isEmpty() ||
             baseStyle()->styleHint(SH_ScrollBar_Transient, opt, w))
             return QProxyStyle::drawComplexControl(cc, opt, p, w);
-        const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
-        const QString key = QStringLiteral("tq-groove-%1x%2-%3-%4-%5-%6-%7-%8")
-                                .arg(opt->rect.width())
-                                .arg(opt->rect.height())
-                                .arg(opt->palette.cacheKey())
-                                .arg(int(opt->state))
-                                .arg(int(bar->activeSubControls))
-                                .arg(int(bar->orientation))
-                                .arg(int(opt->direction))
-                                .arg(dpr);
+        QString key;
+        if (!grooveKey(*bar, p, key)) return QProxyStyle::drawComplexControl(cc, opt, p, w);
         QPixmap groove;
         if (!QPixmapCache::find(key, &groove)) {
+            const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
             groove = QPixmap(opt->rect.size() * dpr);
             groove.setDevicePixelRatio(dpr);
             groove.fill(Qt::transparent);

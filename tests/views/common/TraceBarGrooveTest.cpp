@@ -1,9 +1,10 @@
 // A trace bar that takes its groove from the cache paints, pixel for pixel, what the style paints
 // without it: at the ends and in the middle of its range, after a resize, disabled, and on a
-// second paint that finds the groove cached.
+// second paint that finds the groove cached, with another palette, and on a new bar.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPalette>
 #include <QScrollBar>
 
 #include "views/common/TraceBarGroove.h"
@@ -43,6 +44,23 @@ TEST(TraceBarGroove, TheBarPaintsWhatTheStylePaints) {
         EXPECT_EQ(rendered(cached), want);
         EXPECT_EQ(rendered(cached), want);   // the groove from the cache
     }
+    // Another palette, and a new bar of the first size, which finds its groove cached.
+    QPalette other = plain.palette();
+    for (QPalette::ColorRole r : {QPalette::Button, QPalette::Window, QPalette::Dark, QPalette::Shadow})
+        other.setColor(r, QColor(200, 40, 40));
+    for (QScrollBar* b : {&plain, &cached}) {
+        b->resize(1200, 17);
+        b->setEnabled(true);
+        b->setPalette(other);
+    }
+    EXPECT_EQ(rendered(cached), rendered(plain));
+    plain.setPalette(QPalette());
+    QScrollBar fresh(Qt::Horizontal);
+    views::UseCachedGroove(&fresh);
+    fresh.resize(1200, 17);
+    fresh.setRange(0, 19999);
+    fresh.setValue(plain.value());
+    EXPECT_EQ(rendered(fresh), rendered(plain));
 }
 
 } // namespace

@@ -236,12 +236,7 @@ public:
     __attribute__((target_clones("avx512f", "avx2", "default"))) void runReal(const float* x, const float* w,
                                                                               float* re, float* im, int32_t count) {
         if (halfPlan_) return runHalves(x, w, re, im, count);
-        float* in = realIn_.get();
-        if (w) {
-            for (int32_t k = 0; k < n_; ++k) in[k] = x[k] * w[k];
-        } else {
-            std::copy(x, x + n_, in);
-        }
+        weighInto(x, w, realIn_.get());
         fftwf_execute(realPlan_);
         const fftwf_complex* o = realOut_.get();
         const int32_t half = std::min(count, n_ / 2 + 1);
@@ -298,6 +293,15 @@ public:
     }
 
 private:
+    // The n samples x, each weighed by w when given (the product rounded to single), into `in`.
+    [[gnu::always_inline]] inline void weighInto(const float* x, const float* w, float* in) const {
+        if (w) {
+            for (int32_t k = 0; k < n_; ++k) in[k] = x[k] * w[k];
+        } else {
+            std::copy(x, x + n_, in);
+        }
+    }
+
     // The transform of real samples of an even length n = 2m. The samples (weighed by w when
     // given) are taken as m complex values z[j] = x[2j] + i x[2j+1], and Z is their transform
     // of length m. With W = e^(-2 pi i / n), bin k of the transform of x is
@@ -310,12 +314,7 @@ private:
     // divided by n. Bins m+1 .. count-1 are the mirror of those below.
     __attribute__((target_clones("avx512f", "avx2", "default"))) void runHalves(const float* x, const float* w,
                                                                                 float* re, float* im, int32_t count) {
-        float* in = reinterpret_cast<float*>(halfIn_.get());
-        if (w) {
-            for (int32_t k = 0; k < n_; ++k) in[k] = x[k] * w[k];
-        } else {
-            std::copy(x, x + n_, in);
-        }
+        weighInto(x, w, reinterpret_cast<float*>(halfIn_.get()));
         fftwf_execute(halfPlan_);
         const int32_t m = n_ / 2;
         const float* z = reinterpret_cast<const float*>(halfOut_.get());

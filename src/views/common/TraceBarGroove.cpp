@@ -17,8 +17,7 @@ namespace {
 // What the groove's pixels follow from: its size, orientation, direction, state, active
 // controls and pixel ratio, and every colour of the palette (the palette's own key changes with
 // each window, its colours do not). False where a brush is more than a colour.
-bool grooveKey(const QStyleOptionSlider& bar, const QPainter* p, QString& key) {
-    const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
+bool grooveKey(const QStyleOptionSlider& bar, qreal dpr, QString& key) {
     key = QStringLiteral("tq-groove-%1x%2-%3-%4-%5-%6-%7-")
               .arg(bar.rect.width())
               .arg(bar.rect.height())
@@ -48,11 +47,11 @@ public:
         if (cc != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarGroove) || opt->rect.isEmpty() ||
             baseStyle()->styleHint(SH_ScrollBar_Transient, opt, w))
             return QProxyStyle::drawComplexControl(cc, opt, p, w);
+        const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
         QString key;
-        if (!grooveKey(*bar, p, key)) return QProxyStyle::drawComplexControl(cc, opt, p, w);
+        if (!grooveKey(*bar, dpr, key)) return QProxyStyle::drawComplexControl(cc, opt, p, w);
         QPixmap groove;
         if (!QPixmapCache::find(key, &groove)) {
-            const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
             groove = QPixmap(opt->rect.size() * dpr);
             groove.setDevicePixelRatio(dpr);
             groove.fill(Qt::transparent);

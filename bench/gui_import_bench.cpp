@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Registry.h"
+#include "views/common/PlotCanvas.h"
+#include "views/spectrum/SpectrumWindow.h"
 
 namespace {
 
@@ -62,12 +65,38 @@ int filterIndex(Kind k) {
     return k == Segy && radsys == 1 ? 2 : 1;
 }
 
-// Until the message loop has nothing left to do: the windows laid out and painted.
+// Until the message loop has nothing left to do: the windows laid out and painted, and the
+// windows closed are deleted, as the program's event loop deletes them once a command has
+// returned. (Outside an event loop, a window closed with WA_DeleteOnClose would otherwise stay,
+// hidden, and each import would leave one more behind.)
 void settle() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+// Notes when the Spectrum window's plot is painted: the first spectrum is on show once the
+// paint that drew it has been flushed.
+class PlotPaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && qobject_cast<tq::views::PlotCanvas*>(o) &&
+            o->parent() == tq::spectrum::spectrumWindow())
+            painted = true;
+        return false;
+    }
+};
+
+// Runs the message loop until the first spectrum has been painted; false if it never was.
+bool untilSpectrumShown(PlotPaintWatch& watch) {
+    for (int i = 0; i < 3 && !watch.painted; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return watch.painted;
 }
 
 // What happens between two imports of a user, outside the timing: the work file replaced by the
@@ -104,13 +133,20 @@ tq::MainWindow* gMain = nullptr;
 void BM_GuiImport(benchmark::State& state) {
     gUi->kind = Kind(state.range(0));
     state.SetLabel(gSources[gUi->kind].label);
+    PlotPaintWatch watch;
+    qApp->installEventFilter(&watch);
     for (auto _ : state) {
+        watch.painted = false;
         gMain->runCommand(tq::Menu::mnuOpen);
-        settle();
+        const bool shown = untilSpectrumShown(watch);
         const double s = std::chrono::duration<double>(Clock::now() - gUi->answered).count();
-        if (tq::cs().ds.NoTraces != kScans || !tq::cs().ws.SpOpen) state.SkipWithError("the import failed");
+        if (tq::cs().ds.NoTraces != kScans || !tq::cs().ws.SpOpen || !shown) state.SkipWithError("the import failed");
         state.SetIterationTime(s);
+        // What is left (the windows closed, deleted, and what that repaints) happens after the
+        // spectrum is on show, before the next import's dialog.
+        settle();
     }
+    qApp->removeEventFilter(&watch);
 }
 BENCHMARK(BM_GuiImport)->Arg(Gssi)->Arg(Segy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -157,7 +193,8 @@ int main(int argc, char** argv) {
         tq::bench::MedianReporter reporter;
         tq::bench::runInterleaved(argc, argv, reporter, 11);
         for (int k : {Gssi, Segy}) {
-            const std::string arg = "/" + std::to_string(k);
+            std::string arg = "/";
+            arg += std::to_string(k);
             const double gui = reporter.time("BM_GuiImport" + arg), reader = reporter.time("BM_Reader" + arg);
             if (gui > 0 && reader > 0)
                 std::printf("GUI import of the %s, Enter to the first spectrum shown: %.1f ms = %.2f x the reader alone "

@@ -11,11 +11,18 @@ namespace {
 
 int gLoops = 0;
 
-bool compute(const StepReport& r) { return FyllSpData(r); }
+// While a reader writes a data set or a writer reads one out, yielding to the message loop, the
+// data set's description may already be half that of the file being read: no trace is computed
+// then, whoever asks (a screen reader can set a trace bar's value without any input, and the
+// windows' input hold does not see that).
+bool readerAtWork() { return cs().ws.ReaderBusy == kTrue; }
+
+bool compute(const StepReport& r) { return !readerAtWork() && FyllSpData(r); }
 
 } // namespace
 
 bool StepTo(int32_t position, StepKind kind) {
+    if (readerAtWork()) return false;
     CommonSettings& c = cs();
     const int32_t from = c.ct.CurTrace;
     if (kind == StepKind::Scroll) HandMoveRules(from, position);
@@ -47,6 +54,7 @@ bool ReferencesChanged(View view, uint8_t change) {
 }
 
 bool Reload(int32_t to, uint8_t views, bool newScale, bool restart) {
+    if (readerAtWork()) return false;
     CommonSettings& c = cs();
     Spectrum& sp = c.sp;
     sp.TimeData.assign(static_cast<size_t>(std::max(c.ds.Sp_Samples, 0)) + 1, 0.0f);

@@ -18,7 +18,9 @@ namespace tq {
 // Moves the current position to `position` and computes it. A Scroll step follows the rules of a
 // move by hand first (HandMoveRules); the player's steps follow the rules of its buttons, which
 // it applies itself. TracePos is the position's byte position (PositionOffset). False when the
-// work file cannot be read: no view follows then.
+// work file cannot be read: no view follows then. While a reader or writer is at work
+// (ReaderBusy) no trace is computed by any of these: the step is refused, the position stays
+// and no view follows.
 bool StepTo(int32_t position, StepKind kind);
 
 // The position on show computed anew after a tool changed what the engine computes (kind

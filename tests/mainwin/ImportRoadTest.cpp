@@ -190,7 +190,7 @@ TEST(ImportRoad, ARefusedFileLeavesTheDataSetOnShow) {
 
 // While a file is read beside the data set on show, its windows take no input of any kind:
 // neither the mouse nor the keyboard, nor a shortcut, nor a screen reader's actions on the
-// toolbar or the menus. The progress window's Stop still works. Once the read
+// toolbar, the menus or a trace bar. The progress window's Stop still works. Once the read
 // is over, the windows on show (the same ones when the file was refused, new ones when it was
 // read) take input again.
 TEST(ImportRoad, TheWindowsOnShowTakeNoInputWhileAFileIsRead) {
@@ -236,6 +236,12 @@ TEST(ImportRoad, TheWindowsOnShowTakeNoInputWhileAFileIsRead) {
                 QCoreApplication::sendEvent(bar, &e);
             }
             steps("key");
+            // A screen reader sets the bar's value without any input event.
+            if (QAccessibleInterface* access = QAccessible::queryAccessibleInterface(bar);
+                access && access->valueInterface())
+                access->valueInterface()->setCurrentValue(position + 1);
+            if (cs().ct.CurTrace != 0) acted.push_back("trace bar's value: a step");
+            steps("trace bar's value");
             QShortcutEvent shortcut(QKeySequence(Qt::Key_F6), 0);
             QCoreApplication::sendEvent(s.w->menuAction(Menu::mnuTime), &shortcut);
             steps("shortcut");

@@ -27,6 +27,7 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "engine/SpectrumTools.h"
+#include "engine/TraceStep.h"
 #include "options/OptionsDialog.h"
 #include "options/SpectrumPage.h"
 #include "options/TimePage.h"
@@ -168,6 +169,37 @@ TEST(TraceStep, EveryControlLeavesEveryViewOnTheTraceComputedDrawnOnce) {
             EXPECT_EQ(waterfall::openWaterfall()->lblTopScan()->text().toStdString(), k.topLabel);
         }
     }
+}
+
+// While a reader or writer is at work, yielding to the message loop, no trace is computed: a
+// trace bar set then (by a screen reader, which no input hold stops) goes back to the trace on
+// show, a tool's recompute and a reload are refused, and no view draws. Once the reader is done,
+// the bars step again.
+TEST(TraceStep, NoTraceIsComputedWhileAReaderIsAtWork) {
+    test::MainWindowSession s;
+    importWithEveryView(s, WaterfallKind::Frequency);
+    QScrollBar* bars[] = {spectrum::spectrumWindow()->HS(), oscope::oscopeWindow()->HS()};
+    bars[0]->setValue(3);
+    ASSERT_EQ(cs().ct.CurTrace, 3);
+    const Draws before = drawsNow();
+    const int64_t pos = cs().ct.TracePos;
+    cs().ws.ReaderBusy = kTrue;
+    for (QScrollBar* bar : bars) {
+        bar->setValue(5);
+        EXPECT_EQ(bar->value(), 3);
+    }
+    EXPECT_FALSE(StepTo(6, StepKind::Play));
+    EXPECT_FALSE(Recompute(StepKind::Filter));
+    EXPECT_FALSE(Reload(6));
+    EXPECT_EQ(cs().ct.CurTrace, 3);
+    EXPECT_EQ(cs().ct.TracePos, pos);
+    EXPECT_EQ(cs().sp.PeakBin, 13);
+    EXPECT_EQ(drawsNow() - before, Draws{});
+    cs().ws.ReaderBusy = kFalse;
+    bars[1]->setValue(5);
+    EXPECT_EQ(cs().ct.CurTrace, 5);
+    EXPECT_EQ(cs().sp.PeakBin, 15);
+    EXPECT_EQ(bars[0]->value(), 5);
 }
 
 TEST(TraceStep, AToolsRecomputeDrawsEachViewThatShowsItOnce) {

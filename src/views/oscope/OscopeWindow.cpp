@@ -435,6 +435,8 @@ void frmTime::HS_Change(int value) {
     if (PlayLoops() > 0) return;
     // The new trace's spectrum-computed notice has the cursors read it.
     ScrollNu(value);
+    // A step refused (a reader at work) leaves the trace where it was, and the bar with it.
+    if (HS_->value() != cs().ct.CurTrace) setBar(cs().ct.CurTrace);
 }
 
 // The step to position p; this window, like every open view, follows it when it is computed.

@@ -385,7 +385,15 @@ void frmFFT_A::ShowMax() {
 void frmFFT_A::HS_Change(int value) {
     // While the player plays the bar is its own: a move by hand only shows the peak again, and
     // the next step puts the bar back on the current trace.
-    if (PlayLoops() == 0) ScrollNu(value);
+    if (PlayLoops() == 0) {
+        ScrollNu(value);
+        // A step refused (a reader at work) leaves the trace where it was, and the bar with it.
+        if (HS_->value() != cs().ct.CurTrace) {
+            const QSignalBlocker guard(HS_);
+            HS_->setValue(cs().ct.CurTrace);
+            return;
+        }
+    }
     ShowMax();
 }
 

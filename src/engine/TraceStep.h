@@ -7,6 +7,9 @@
 // view answers that notice on its own, in one place: it sets its scroll bar, takes new settings,
 // draws and (a waterfall) adds its row. Nobody who asks for a step draws a window.
 //
+// While a reader or writer is at work (ReaderBusy, when it yields to the message loop) no step of
+// any kind computes: each is refused (false), the position stays and no view follows.
+//
 // Where a position lies in the work file and the rules of a move (Peak-hold, ScrollBack) are
 // core/TraceGeometry's.
 #include <cstdint>
@@ -18,9 +21,7 @@ namespace tq {
 // Moves the current position to `position` and computes it. A Scroll step follows the rules of a
 // move by hand first (HandMoveRules); the player's steps follow the rules of its buttons, which
 // it applies itself. TracePos is the position's byte position (PositionOffset). False when the
-// work file cannot be read: no view follows then. While a reader or writer is at work
-// (ReaderBusy) no trace is computed by any of these: the step is refused, the position stays
-// and no view follows.
+// work file cannot be read: no view follows then.
 bool StepTo(int32_t position, StepKind kind);
 
 // The position on show computed anew after a tool changed what the engine computes (kind

@@ -389,8 +389,7 @@ void frmFFT_A::HS_Change(int value) {
         ScrollNu(value);
         // A step refused (a reader at work) leaves the trace where it was, and the bar with it.
         if (HS_->value() != cs().ct.CurTrace) {
-            const QSignalBlocker guard(HS_);
-            HS_->setValue(cs().ct.CurTrace);
+            setBar(cs().ct.CurTrace);
             return;
         }
     }
@@ -400,17 +399,18 @@ void frmFFT_A::HS_Change(int value) {
 // The step to position p; this window, like every open view, follows it when it is computed.
 void frmFFT_A::ScrollNu(int p) { StepTo(p, StepKind::Scroll); }
 
-// The bar on the current trace and the peak readout of its spectrum. A bar set to follow a step
-// is no step of its own. A player frame first lowers (raises) a trace beyond the bar's range to
+// The bar on the current trace and the peak readout of its spectrum. A player frame first lowers (raises) a trace beyond the bar's range to
 // its end.
 void frmFFT_A::showPosition(bool playerFrame) {
     auto& c = cs();
     if (playerFrame) c.ct.CurTrace = std::clamp<int32_t>(c.ct.CurTrace, HS_->minimum(), HS_->maximum());
-    {
-        const QSignalBlocker guard(HS_);
-        HS_->setValue(c.ct.CurTrace);
-    }
+    setBar(c.ct.CurTrace);
     ShowMax();
+}
+
+void frmFFT_A::setBar(int32_t position) {
+    const QSignalBlocker guard(HS_);   // a bar set to follow a step is no step of its own
+    HS_->setValue(position);
 }
 
 void frmFFT_A::DrawTimer() {

@@ -121,6 +121,7 @@ private:
     void HS_Change(int value);
     void ScrollNu(int p);
     void showPosition(bool playerFrame);
+    void setBar(int32_t position);
     // How this window follows a computed step and what the player does.
     void FollowStep(const StepReport& s);
     void takeSettings();

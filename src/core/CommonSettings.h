@@ -31,6 +31,9 @@ struct DataSet {
     int32_t Sp_Samples = 1024;     // N: samples per trace and transform length
     int32_t FFTSize = 1024;        // transform length in use
     int32_t NoTraces = 0;
+    // Samples of each trace that came from the file; the rest of the trace, up to Sp_Samples,
+    // is zero padding. 0 (or Sp_Samples and above): the whole trace was read.
+    int32_t SamplesRead = 0;
     double SampleRate = 0.0;       // Hz, of the source (not divided by NewDS)
     float FullScale = 1.0f;        // amplitude of 0 dBFS
     int16_t BitsPerWord = 16;
@@ -87,6 +90,11 @@ struct DataSet {
 // The samples of a waveform sheet and of a CSV table are volts already: the O-scope and the
 // time waterfall show them in volts as they are (a sample unit is a volt, so the full range of
 // 2 FullScale units spans 2 FullScale volts), whatever the Reference and the unit set.
+// How many samples of a trace of N came from the file (the rest is zero padding).
+inline int32_t ReadSamplesOf(const DataSet& d, int32_t N) {
+    return d.SamplesRead > 0 && d.SamplesRead < N ? d.SamplesRead : N;
+}
+
 inline bool SamplesInVolts(const DataSet& d) { return d.IsSht != 0 || d.IsCsv != 0; }
 // The volts that the data set's full range of 2 FullScale sample units spans: Reference, or
 // 2 FullScale for samples in volts.

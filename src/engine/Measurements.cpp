@@ -8,7 +8,9 @@
 
 #include "core/NumText.h"
 #include "core/WindowFunctions.h"
+#include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "engine/ToneFit.h"
 #include "platform/EoFFT.h"
 
 namespace tq {
@@ -574,8 +576,41 @@ MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t pe
     return Measures(AnalyseSpectrum(mag, holdBins, peakBin, window), window, thdDb);
 }
 
+std::optional<ToneRecord> RecordShown() {
+    const CommonSettings& c = cs();
+    const Spectrum& sp = c.sp;
+    // Average and Peak-hold show no single record.
+    if (c.st.ModeFFT == FftMode::Average || c.st.ModeFFT == FftMode::PeakHold) return std::nullopt;
+    if (c.ws.ReaderBusy) return std::nullopt;
+    const int32_t N = c.ds.FFTSize;
+    if (N < 2) return std::nullopt;
+    ToneRecord r;
+    r.n = N;
+    r.read = ReadSamplesOf(c.ds, N);
+    r.peakBin = sp.PeakBin;
+    r.searchFrom = c.st.YLinear != 0 ? 0 : std::min(3, std::max(sp.HoldBins, 0));
+    r.lobe = windowOrUniform(c.st.FFT_Window).lobe;
+    if (sp.BoxFilterOn || sp.WhiteOn) {
+        // The filtered or whitened trace is the weighted one transformed back: the samples carry
+        // the window's weights over the samples read, and the gain (a factor that no ratio sees,
+        // unless it is 0).
+        if (sp.TimeData.size() < size_t(N) || (sp.GainOn && !(sp.GainFactor != 0.0f))) return std::nullopt;
+        r.samples.assign(sp.TimeData.begin(), sp.TimeData.begin() + N);
+        const WindowShape shape = ShapeOfWindow(c.st.FFT_Window, r.read);
+        r.weights.assign(size_t(N), 0.0);
+        for (int32_t i = 0; i < r.read; ++i) r.weights[size_t(i)] = shape.weights ? (*shape.weights)[size_t(i)] : 1.0;
+        return r;
+    }
+    // The samples the spectrum was computed from, as the file holds them.
+    std::vector<float> buf(static_cast<size_t>(N));
+    if (workFile().readAt(c.ct.TracePos, buf.data(), N) < 0) return std::nullopt;
+    r.samples.assign(buf.begin(), buf.begin() + r.read);
+    return r;
+}
+
 MeasureValues CalcAn() {
     const CommonSettings& c = cs();
+    if (const std::optional<ToneRecord> record = RecordShown()) return MeasuresOfFit(FitTones(*record), c.st.THDdB);
     const WindowShape w = ShapeOfWindow(c.st.FFT_Window, c.ds.FFTSize);
     return CalcAn(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w, c.st.THDdB);
 }

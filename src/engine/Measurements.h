@@ -103,8 +103,10 @@ MeasureValues Measures(const SpectrumAnalysis& a, const WindowShape& window, int
 // All six for a magnitude spectrum.
 MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin, const WindowShape& window,
                      int16_t thdDb);
-// All six for the spectrum of the last computed trace (SpMag, PeakBin, HoldBins, FFTSize,
-// FFT_Window and THDdB of cs()).
+// All six for the last computed trace: in the single-trace display modes from a fit of the
+// tones of the record shown (engine/ToneFit.h); in Average and Peak-hold, which show no single
+// record, from the spans of the spectrum (SpMag, PeakBin, HoldBins, FFTSize, FFT_Window and
+// THDdB of cs()).
 MeasureValues CalcAn();
 
 // The caption of a readout: its prefix, the value rounded to two decimals and written in its

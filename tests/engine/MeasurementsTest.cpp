@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,10 +82,21 @@ Figures figuresOf(const Signal& s) {
     Gauss gauss(uint64_t(s.n) * 1000003u + uint64_t(s.f0 * 1000) + uint64_t(s.window));
     std::vector<double> amps;
     double Ph = 0, Pspur = 0, Pn = 0, largest = 0;
-    for (auto [m, dbc] : s.harmonics) {
+    for (size_t h = 0; h < s.harmonics.size(); ++h) {
+        const auto [m, dbc] = s.harmonics[h];
         amps.push_back(A * std::pow(10.0, dbc / 20));
-        Ph += amps.back() * amps.back() / 2;
-        largest = std::max(largest, amps.back() * amps.back() / 2);
+        double power = amps.back() * amps.back() / 2;
+        // A harmonic exactly at Nyquist is a cosine: its power is what its samples hold.
+        const double at = std::fmod(m * s.f0, double(s.n));
+        if (std::abs(at - s.n / 2.0) < 1e-6) {
+            power = 0;
+            for (int i = 0; i < s.n; ++i) {
+                const double v = amps.back() * std::sin(m * s.f0 * 2 * M_PI * double(i) / s.n + 1.1 * double(h + 1));
+                power += v * v / s.n;
+            }
+        }
+        Ph += power;
+        largest = std::max(largest, power);
     }
     const double spurAmp = s.spurBin > 0 ? A * std::pow(10.0, s.spurDbc / 20) : 0.0;
     Pspur = spurAmp * spurAmp / 2;
@@ -120,14 +132,64 @@ Figures figuresOf(const Signal& s) {
     return f;
 }
 
-// Synthetic signals through the engine against their textbook figures: with Hann and
-// Blackman-Harris every value within 0.5 dB (ENOB 0.1 bit), with the flat top within 1 dB,
-// Uniform with coherent sampling within 0.5 dB; "N/A" where that cannot be had.
-TEST_F(EngineTest, MeasurementsOfSyntheticSignals) {
+// Runs a signal through the engine and holds every readout to its textbook figure: within
+// 0.5 dB (ENOB 0.1 bit), or "N/A" where the signal says so. The worst error of each window is
+// kept for the summary.
+class MeasureTest : public EngineTest {
+protected:
+    static std::map<int, double>& worst() {
+        static std::map<int, double> w;
+        return w;
+    }
+    static std::map<int, int>& rows() {
+        static std::map<int, int> r;
+        return r;
+    }
+    void check(const Signal& s) {
+        using M = Measure;
+        const size_t measures = kMeasureCount;
+        const Figures f = figuresOf(s);
+        load(1, s.n, [&](int, int i) { return f.trace[size_t(i)]; }, s.window, double(s.n));
+        cs().st.THDdB = 1;
+        ASSERT_TRUE(compute(0));
+        if (s.na.size() < measures) {
+            ASSERT_NEAR(cs().sp.PeakBin, s.f0, 0.5);
+        }
+        const MeasureValues v = CalcAn();
+        ++rows()[s.window];
+        for (int i = 0; i < kMeasureCount; ++i) {
+            const M m = M(i);
+            if (std::find(s.na.begin(), s.na.end(), m) != s.na.end()) {
+                EXPECT_FALSE(v[size_t(i)].has_value()) << "measure " << i << " reads " << v[size_t(i)].value_or(0);
+                continue;
+            }
+            if (!v[size_t(i)]) {
+                ADD_FAILURE() << "measure " << i << " reads N/A";
+                continue;
+            }
+            const double error = std::abs(*v[size_t(i)] - f.values[i]) * (m == M::ENOB ? 5 : 1);
+            worst()[s.window] = std::max(worst()[s.window], error);
+            EXPECT_NEAR(*v[size_t(i)], f.values[i], m == M::ENOB ? 0.1 : 0.5) << "measure " << i;
+        }
+        // THD and THD+N in percent are the same ratios.
+        cs().st.THDdB = 0;
+        const MeasureValues pct = CalcAn();
+        for (M m : {M::THD, M::THDN}) {
+            ASSERT_EQ(pct[size_t(m)].has_value(), v[size_t(m)].has_value());
+            if (v[size_t(m)]) {
+                EXPECT_NEAR(*pct[size_t(m)], 100 * std::pow(10.0, *v[size_t(m)] / 20), 1e-9);
+            }
+        }
+    }
+};
+
+// Synthetic signals through the engine against their textbook figures: every value within
+// 0.5 dB (ENOB 0.1 bit), with every window; "N/A" where the record cannot tell it.
+TEST_F(MeasureTest, MeasurementsOfSyntheticSignals) {
     using M = Measure;
     const std::vector<M> all = {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
     const std::vector<M> distortion = {M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
-    const int hann = 7, bh = 4, flatTop = 5, hamming = 8, uniform = 10;
+    const int hann = 7, bh = 4, flatTop = 5, hamming = 8, triangular = 9, uniform = 10;
     const Signal table[] = {
         // what, window, N, f0, SNR, harmonics, spur bin and dBc, offset, N/A
         {"Hann, middle, on a bin", hann, 4096, 400, 70, {{2, -60}, {3, -70}}, 0, 0, 0, {}},
@@ -136,7 +198,7 @@ TEST_F(EngineTest, MeasurementsOfSyntheticSignals) {
         {"Hann, low, between bins", hann, 4096, 10.37, 50, {{2, -40}}, 0, 0, 0, {}},
         {"Hann, high, a spur", hann, 4096, 1700.3, 80, {}, 1000.6, -60, 0, {M::THD}},
         {"Hann, spur below 2 f0", hann, 4096, 200, 60, {{2, -55}, {3, -58}}, 310.5, -50, 0, {}},
-        {"Hann, harmonics under the noise", hann, 4096, 200, 60, {{2, -70}, {3, -65}}, 310.5, -50, 0, {M::THD}},
+        {"Hann, harmonics 29 to 34 dB above the noise in a bin", hann, 4096, 200, 60, {{2, -70}, {3, -65}}, 310.5, -50, 0, {}},
         {"Hann, offset", hann, 4096, 300.3, 60, {{2, -45}}, 0, 0, 0.2, {}},
         {"Hann, SNR 40", hann, 4096, 123.4, 40, {{2, -40}, {3, -50}}, 0, 0, 0, {}},
         {"Hann, N 512", hann, 512, 20.5, 70, {{2, -55}, {4, -60}}, 0, 0, 0, {}},
@@ -148,11 +210,10 @@ TEST_F(EngineTest, MeasurementsOfSyntheticSignals) {
         {"Blackman-Harris, N 512", bh, 512, 50.25, 80, {{2, -70}, {3, -60}}, 0, 0, 0, {}},
         {"Blackman-Harris, offset", bh, 512, 33.7, 60, {{2, -50}}, 0, 0, -0.1, {}},
         {"flat top, on a bin", flatTop, 4096, 300, 60, {{2, -50}, {3, -55}}, 0, 0, 0, {}},
-        {"flat top, between bins: leakage over the noise", flatTop, 4096, 300.5, 60, {{2, -50}, {3, -55}}, 0, 0, 0,
-         {M::SNR, M::SINAD, M::ENOB, M::THDN}},
+        {"flat top, between bins: the fit reads past the leakage", flatTop, 4096, 300.5, 60, {{2, -50}, {3, -55}}, 0, 0, 0, {}},
         {"Uniform, coherent", uniform, 4096, 64, 80, {{2, -70}, {3, -80}}, 0, 0, 0, {}},
         {"Uniform, coherent, N 512", uniform, 512, 31, 50, {{2, -40}}, 77, -55, 0, {}},
-        {"Uniform, between bins: leakage everywhere", uniform, 4096, 100.5, 60, {{2, -50}}, 0, 0, 0, all},
+        {"Uniform, between bins: the fit reads past the leakage", uniform, 4096, 100.5, 60, {{2, -50}}, 0, 0, 0, {}},
         // Tones close to the fundamental or to a harmonic keep spans of their own.
         {"Hann, sidebands 12 bins away", hann, 4096, 500.3, 80, {}, 0, 0, 0, {M::THD}, {{488.3, -60}, {512.3, -60}}},
         {"Hann, sidebands 30 bins away", hann, 4096, 500.3, 80, {}, 0, 0, 0, {M::THD}, {{470.3, -60}, {530.3, -60}}},
@@ -175,57 +236,109 @@ TEST_F(EngineTest, MeasurementsOfSyntheticSignals) {
         // Values that can be told are shown.
         {"Hann, low, h2 in the skirt", hann, 1024, 8.3, 60, {{2, -45}}, 0, 0, 0, {}},
         {"Hann, h2 8 dB above the noise in its span", hann, 4096, 400.3, 60, {{2, -78}}, 0, 0, 0, {M::THD, M::SFDR}},
-        // A pure tone between bins: the window's own sidelobes are no spurs.
-        {"flat top, pure tone between bins", flatTop, 4096, 1000.4, 90, {}, 0, 0, 0,
-         {M::THD, M::SFDR, M::SNR, M::SINAD, M::ENOB, M::THDN}},
-        {"Hamming, pure tone between bins", hamming, 4096, 1000.4, 90, {}, 0, 0, 0,
-         {M::THD, M::SFDR, M::SNR, M::SINAD, M::ENOB, M::THDN}},
-        {"Uniform, pure tone between bins", uniform, 4096, 1000.4, 90, {}, 0, 0, 0, all},
+        // A pure tone between bins: the window's own sidelobes are no spurs, and without a
+        // harmonic or a spur THD and SFDR have nothing to tell.
+        {"flat top, pure tone between bins", flatTop, 4096, 1000.4, 90, {}, 0, 0, 0, {M::THD, M::SFDR}},
+        {"Hamming, pure tone between bins", hamming, 4096, 1000.4, 90, {}, 0, 0, 0, {M::THD, M::SFDR}},
+        {"Uniform, pure tone between bins", uniform, 4096, 1000.4, 90, {}, 0, 0, 0, {M::THD, M::SFDR}},
+        // A component at the level of the fundamental's own leakage is a spur of its own.
+        {"Hann, N 1024, a -40 dBc spur 3 bins above f0 between bins", hann, 1024, 200.3, 80, {{2, -70}}, 203.3, -40, 0, {}},
+        {"Hann, N 4096, a -60 dBc spur 6 bins below a half-bin f0", hann, 4096, 700.5, 90, {{2, -80}}, 694.5, -60, 0, {}},
+        {"Hann, AM sidebands 5 bins out", hann, 4096, 600.3, 80, {{2, -60}}, 0, 0, 0, {}, {{595.3, -46}, {605.3, -46}}},
+        {"Hann, FM sidebands 8 bins out", hann, 4096, 500.3, 80, {{2, -75}}, 0, 0, 0, {}, {{492.3, -40}, {508.3, -40}}},
+        {"Blackman-Harris, a -60 dBc spur 11 bins out, h2 at -70 dBc", bh, 4096, 300.3, 85, {{2, -70}}, 311.3, -60, 0, {}},
+        // Harmonics 5, 6 and 7 fold onto 4, 3 and 2: each pair is one tone.
+        {"Hann, harmonics folding onto one another (f0 = N/9)", hann, 4096, 4096.0 / 9, 70, {{2, -60}, {3, -65}, {5, -70}}, 0, 0, 0, {}},
+        {"Hann, h5 exactly at Nyquist (f0 = N/10)", hann, 1024, 102.4, 70, {{2, -60}, {5, -50}}, 0, 0, 0, {}},
+        {"Blackman-Harris, h7 folds onto the fundamental (f0 = N/8)", bh, 4096, 4096.0 / 8 + 0.0, 80, {{4, -55}}, 0, 0, 0, distortion},
+        // Every window, a tone between bins.
+        {"Triangular, between bins", triangular, 4096, 300.37, 70, {{2, -60}, {3, -65}}, 0, 0, 0, {}},
+        {"Triangular, N 1024, between bins", triangular, 1024, 100.5, 60, {{2, -50}}, 0, 0, 0, {}},
+        {"Uniform, between bins", uniform, 4096, 300.37, 70, {{2, -60}, {3, -65}}, 0, 0, 0, {}},
+        {"Uniform, N 512, half a bin", uniform, 512, 40.5, 60, {{2, -45}}, 0, 0, 0, {}},
+        // A sine below the peak search, larger than the tone the search finds: nothing is shown.
+        {"Uniform, a larger sine on bin 2", uniform, 4096, 300.3, 70, {{2, -60}}, 0, 0, 0, all, {{2.0, 20}}},
+        {"Hann, a larger sine on bin 1", hann, 4096, 300.3, 70, {{2, -60}}, 0, 0, 0, all, {{1.0, 20}}},
     };
     for (const Signal& s : table) {
         SCOPED_TRACE(s.what);
-        const Figures f = figuresOf(s);
-        load(1, s.n, [&](int, int i) { return f.trace[size_t(i)]; }, s.window, double(s.n));
-        cs().st.THDdB = 1;
+        check(s);
+    }
+}
+
+// The same signals with every one of the ten windows: the fit reads the record, so no window's
+// leakage reaches the readouts.
+TEST_F(MeasureTest, EveryWindowReadsTheTextbookFigures) {
+    const Signal base[] = {
+        {"between bins", 0, 4096, 400.37, 75, {{2, -60}, {3, -68}, {5, -72}}, 0, 0, 0, {}},
+        {"a -40 dBc spur 3 bins above, N 1024", 0, 1024, 200.3, 80, {{2, -70}}, 203.3, -40, 0, {}},
+        {"sidebands 5 bins out, an offset", 0, 4096, 600.3, 80, {{2, -60}}, 0, 0, 0.1, {}, {{595.3, -46}, {605.3, -46}}},
+        {"N 512, low", 0, 512, 12.7, 60, {{2, -45}, {3, -50}}, 0, 0, 0, {}},
+        {"N 8192, SNR 90", 0, 8192, 1234.56, 90, {{2, -80}, {3, -85}}, 3000.2, -95, 0, {}},
+    };
+    for (int window = 1; window <= 10; ++window)
+        for (Signal s : base) {
+            s.window = window;
+            SCOPED_TRACE(std::string(s.what) + ", window " + std::to_string(window));
+            check(s);
+        }
+}
+
+// N 512 records: the fit tells the noise of the record itself, so SNR lies within 0.2 dB of the
+// SNR the record's own noise gives, record after record and window after window.
+TEST_F(MeasureTest, SnrOfShortRecordsIsTheRecordsOwn) {
+    int records = 0;
+    double worstError = 0;
+    for (int window : {7, 4, 5, 10, 9})
+        for (int k = 0; k < 12; ++k) {
+            const Signal s{"N 512", window, 512, 60.0 + 3.37 * k, 60, {}, 0, 0, 0, {}};
+            SCOPED_TRACE("window " + std::to_string(window) + ", f0 " + std::to_string(s.f0));
+            const Figures f = figuresOf(s);
+            load(1, s.n, [&](int, int i) { return f.trace[size_t(i)]; }, s.window, double(s.n));
+            ASSERT_TRUE(compute(0));
+            const auto snr = CalcAn()[size_t(Measure::SNR)];
+            ASSERT_TRUE(snr.has_value());
+            EXPECT_NEAR(*snr, f.values[int(Measure::SNR)], 0.2);
+            worstError = std::max(worstError, std::abs(*snr - f.values[int(Measure::SNR)]));
+            ++records;
+        }
+    std::printf("[ SNR, N 512 ] %d records, worst error %.3f dB\n", records, worstError);
+}
+
+// The rows each window was checked on, and the worst error of any readout with it (ENOB times 5).
+TEST_F(MeasureTest, ZSummary) {
+    for (auto [window, n] : rows()) std::printf("[ window %2d ] %3d rows, worst error %.3f dB\n", window, n, worst()[window]);
+}
+
+// Average and Peak-hold show no single record: they keep the spans of the spectrum.
+TEST_F(MeasureTest, AverageAndPeakHoldKeepTheSpans) {
+    const Signal s{"Hann, between bins", 7, 4096, 400.5, 70, {{2, -60}}, 0, 0, 0, {}};
+    const Figures f = figuresOf(s);
+    load(1, s.n, [&](int, int i) { return f.trace[size_t(i)]; }, s.window, double(s.n));
+    for (FftMode mode : {FftMode::Average, FftMode::PeakHold}) {
+        cs().st.ModeFFT = mode;
+        cs().st.AverVal = 1;
         ASSERT_TRUE(compute(0));
-        if (s.na.size() < all.size()) {
-            ASSERT_NEAR(cs().sp.PeakBin, s.f0, 0.5);
-        }
+        const WindowShape w = ShapeOfWindow(cs().st.FFT_Window, cs().ds.FFTSize);
+        const MeasureValues spans = CalcAn(cs().sp.SpMag, cs().sp.HoldBins, cs().sp.PeakBin, w, cs().st.THDdB);
         const MeasureValues v = CalcAn();
-        const double tolerance = s.window == flatTop ? 1.0 : 0.5;
-        // The window weighs the noise samples unequally, so one spectrum tells their mean square
-        // only to a relative deviation of sqrt(2 (sum w^4 / (sum w^2)^2 - 1/N)): about 0.26 dB
-        // for Hann over 512 samples. Three such deviations are allowed where that is more than
-        // the target, on the measures in the part the noise has in them.
-        double w2 = 0, w4 = 0;
-        for (double w : *ShapeOfWindow(WindowFunction(s.window), s.n).weights) {
-            w2 += w * w;
-            w4 += w * w * w * w;
-        }
-        const double deviationDb = 3 * 10 * std::log10(1 + std::sqrt(2 * (w4 / (w2 * w2) - 1.0 / s.n)));
-        for (int i = 0; i < kMeasureCount; ++i) {
-            const M m = M(i);
-            const double noisePart = m == M::SNR ? f.noiseShareSnr : m == M::THD || m == M::SFDR ? 0.0 : f.noiseShareSinad;
-            const double allowed = std::max(tolerance, deviationDb * noisePart);
-            if (std::find(s.na.begin(), s.na.end(), m) != s.na.end()) {
-                EXPECT_FALSE(v[size_t(i)].has_value()) << "measure " << i << " reads " << v[size_t(i)].value_or(0);
-                continue;
-            }
-            if (!v[size_t(i)]) {
-                ADD_FAILURE() << "measure " << i << " reads N/A";
-                continue;
-            }
-            EXPECT_NEAR(*v[size_t(i)], f.values[i], m == M::ENOB ? allowed / 5 : allowed) << "measure " << i;
-        }
-        // THD and THD+N in percent are the same ratios.
-        cs().st.THDdB = 0;
-        const MeasureValues pct = CalcAn();
-        for (M m : {M::THD, M::THDN}) {
-            ASSERT_EQ(pct[size_t(m)].has_value(), v[size_t(m)].has_value());
-            if (v[size_t(m)]) {
-                EXPECT_NEAR(*pct[size_t(m)], 100 * std::pow(10.0, *v[size_t(m)] / 20), 1e-9);
-            }
-        }
+        for (int i = 0; i < kMeasureCount; ++i) EXPECT_EQ(v[size_t(i)], spans[size_t(i)]) << int(mode) << " " << i;
+    }
+}
+
+// Samples past those read are zero padding, and the fit leaves them out: a tone read over 3000
+// samples of a transform of 4096 reads the figures of those 3000.
+TEST_F(MeasureTest, PaddingIsLeftOut) {
+    const Signal s{"Hann, 3000 of 4096", 7, 3000, 300.37 * 3000 / 4096, 70, {{2, -60}}, 0, 0, 0, {}};
+    const Figures f = figuresOf(s);
+    load(1, 4096, [&](int, int i) { return i < 3000 ? f.trace[size_t(i)] : 0.0f; }, s.window, 4096.0);
+    cs().ds.SamplesRead = 3000;
+    cs().st.THDdB = 1;
+    ASSERT_TRUE(compute(0));
+    const MeasureValues v = CalcAn();
+    for (int i = 0; i < kMeasureCount; ++i) {
+        ASSERT_TRUE(v[size_t(i)].has_value()) << i;
+        EXPECT_NEAR(*v[size_t(i)], f.values[i], i == int(Measure::ENOB) ? 0.1 : 0.5) << i;
     }
 }
 

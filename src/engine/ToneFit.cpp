@@ -1,0 +1,675 @@
+// The least-squares fit of a record's tones and the measurements taken from it.
+#include "engine/ToneFit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "platform/EoFFT.h"
+
+namespace tq {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * M_PI;
+// A power is shown when its standard deviation is at most this part of it (a quarter of a dB).
+constexpr double kClear = 0.05;
+// The fundamental's power must be this many times the noise in the shown window's main lobe.
+constexpr double kToneMargin = 10.0;
+// A peak of the residual's spectrum this many times (14 dB) above the noise there is a spur.
+constexpr double kSpurFactor = 25.0;
+// Distances in bins of the record (its sample rate over the samples read):
+constexpr double kMerge = 0.5; // harmonics folding closer than this to one another are one tone
+constexpr double kApart = 1.0; // a tone closer than this to DC or to the fundamental is not told from it
+constexpr double kBeside = 2.0; // a component left this close to a fitted tone was not told from it
+constexpr double kClose = 8.0; // a spur this close to a fitted tone is fitted together with it
+constexpr int kMostSpurs = 16;
+constexpr int kMostExtras = 4;
+constexpr int kRounds = 3;
+constexpr int kIterations = 10;
+
+// One sinusoid of the model at the folded frequency x (cycles per sample, 0 .. 1/2). Above a
+// quarter its columns are written (-1)^i cos and sin of 2 pi (x - 1/2) t, the same pair of
+// columns turned by a constant phase, which stays well scaled at Nyquist: there the sine
+// column is 0 and drops out, and the tone is a cosine.
+struct Slot {
+    int m = 0;           // harmonic number of a tone tied to the fundamental; 0: a frequency of its own
+    double x = 0.0;
+    double dx = 0.0;     // dx / d(fundamental frequency)
+    bool alt = false;
+    bool free = false;   // a frequency of its own, fitted
+    double a = 0.0, b = 0.0;
+    int kept = 2;        // columns that were not dropped
+    bool even = true;    // its two columns are of like size (not near DC or Nyquist)
+};
+
+struct Fold {
+    double x, sign;
+};
+Fold fold(double v) {
+    const double f = v - std::floor(v);
+    if (f > 0.5) return {1.0 - f, -1.0};
+    return {f, 1.0};
+}
+
+struct Model {
+    bool dc = true;
+    double dcValue = 0.0;
+    std::vector<Slot> slots;
+    int columns() const { return (dc ? 1 : 0) + 2 * int(slots.size()); }
+    // The frequencies of the tied tones for the fundamental at nu; a tone less than a quarter of
+    // a bin (of a record of R samples) from Nyquist is taken at Nyquist, where it is a cosine.
+    void tune(double nu, int32_t R) {
+        for (Slot& s : slots) {
+            if (s.m > 0) {
+                const Fold f = fold(double(s.m) * nu);
+                s.x = f.x;
+                s.dx = double(s.m) * f.sign;
+            }
+            if ((0.5 - s.x) * R < 0.25) s.x = 0.5;
+            s.alt = s.x > 0.25;
+        }
+    }
+};
+
+// The samples to fit: y[0 .. L-1], each carrying the weight w[i] (null: none); the record
+// proper is its first R samples, centred at c.
+struct Data {
+    const double* y = nullptr;
+    const double* w = nullptr;
+    int32_t L = 0, R = 0;
+    double c = 0.0;
+    double weight(int32_t i) const { return w ? w[i] : 1.0; }
+};
+
+// The column values of every slot at sample i, in turn: rotors advanced one sample at a time and
+// set exactly every 256 samples, so that no rounding builds up.
+class Columns {
+public:
+    Columns(const Model& m, const Data& d) : d_(d) {
+        for (const Slot& s : m.slots) {
+            const double f = s.x - (s.alt ? 0.5 : 0.0);
+            freq_.push_back(f);
+            alt_.push_back(s.alt);
+            step_.push_back(std::polar(1.0, kTwoPi * f));
+            z_.emplace_back();
+        }
+        cos_.resize(freq_.size());
+        sin_.resize(freq_.size());
+    }
+    // Moves to sample i (called for i = 0, 1, 2, ... in order).
+    void at(int32_t i) {
+        const bool exact = (i & 255) == 0;
+        const double sign = (i & 1) ? -1.0 : 1.0;
+        for (size_t s = 0; s < freq_.size(); ++s) {
+            if (exact) z_[s] = std::polar(1.0, kTwoPi * freq_[s] * (double(i) - d_.c));
+            const double g = alt_[s] ? sign : 1.0;
+            cos_[s] = g * z_[s].real();
+            sin_[s] = g * z_[s].imag();
+            z_[s] *= step_[s];
+        }
+    }
+    double c(size_t s) const { return cos_[s]; }
+    double s(size_t s) const { return sin_[s]; }
+
+private:
+    const Data& d_;
+    std::vector<double> freq_;
+    std::vector<char> alt_;
+    std::vector<std::complex<double>> step_, z_;
+    std::vector<double> cos_, sin_;
+};
+
+// Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
+// that the ones before it already give (to a relative 1e-10 of its own size).
+std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept) {
+    std::vector<double> L(size_t(p) * size_t(p), 0.0), z(size_t(p), 0.0), x(size_t(p), 0.0);
+    kept.assign(size_t(p), 1);
+    auto g = [&](int i, int j) { return i <= j ? G[size_t(i) * p + j] : G[size_t(j) * p + i]; };
+    for (int j = 0; j < p; ++j) {
+        double d = g(j, j);
+        for (int k = 0; k < j; ++k) d -= L[size_t(j) * p + k] * L[size_t(j) * p + k];
+        if (!(g(j, j) > 0.0) || !(d > 1e-10 * g(j, j))) {
+            kept[size_t(j)] = 0;
+            continue;
+        }
+        const double ljj = std::sqrt(d);
+        L[size_t(j) * p + j] = ljj;
+        for (int i = j + 1; i < p; ++i) {
+            double v = g(j, i);
+            for (int k = 0; k < j; ++k) v -= L[size_t(i) * p + k] * L[size_t(j) * p + k];
+            L[size_t(i) * p + j] = v / ljj;
+        }
+    }
+    for (int j = 0; j < p; ++j) {
+        if (!kept[size_t(j)]) continue;
+        double v = r[size_t(j)];
+        for (int k = 0; k < j; ++k) v -= L[size_t(j) * p + k] * z[size_t(k)];
+        z[size_t(j)] = v / L[size_t(j) * p + j];
+    }
+    for (int j = p - 1; j >= 0; --j) {
+        if (!kept[size_t(j)]) continue;
+        double v = z[size_t(j)];
+        for (int k = j + 1; k < p; ++k) v -= L[size_t(k) * p + j] * x[size_t(k)];
+        x[size_t(j)] = v / L[size_t(j) * p + j];
+    }
+    return x;
+}
+
+// One least-squares step: the model's columns at its frequencies, and with `deriv` a column for
+// each frequency fitted (the fundamental's, which its harmonics follow, and each of a tone of its
+// own) at the present coefficients. The model takes the new coefficients; the frequencies' steps
+// are returned (the fundamental's first), none without `deriv`.
+std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
+    const int base = m.columns();
+    std::vector<int> own; // slots with a frequency of their own
+    if (deriv)
+        for (size_t s = 0; s < m.slots.size(); ++s)
+            if (m.slots[s].m == 0 && m.slots[s].free) own.push_back(int(s));
+    const int p = base + (deriv ? 1 + int(own.size()) : 0);
+    if (p == 0) return {};
+    std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0), v(size_t(p), 0.0);
+    Columns cols(m, d);
+    for (int32_t i = 0; i < d.L; ++i) {
+        cols.at(i);
+        const double w = d.weight(i);
+        if (w == 0.0) continue;
+        const double t = kTwoPi * (double(i) - d.c);
+        int j = 0;
+        if (m.dc) v[size_t(j++)] = w;
+        double dcol = 0.0;
+        for (size_t s = 0; s < m.slots.size(); ++s) {
+            const double c = cols.c(s), sn = cols.s(s);
+            v[size_t(j++)] = w * c;
+            v[size_t(j++)] = w * sn;
+            if (deriv && m.slots[s].dx != 0.0) dcol += m.slots[s].dx * t * (m.slots[s].b * c - m.slots[s].a * sn);
+        }
+        if (deriv) {
+            v[size_t(j++)] = w * dcol;
+            for (int s : own) {
+                const Slot& o = m.slots[size_t(s)];
+                v[size_t(j++)] = w * t * (o.b * cols.c(size_t(s)) - o.a * cols.s(size_t(s)));
+            }
+        }
+        const double y = d.y[i];
+        for (int a = 0; a < p; ++a) {
+            const double va = v[size_t(a)];
+            double* row = &G[size_t(a) * p];
+            for (int b = a; b < p; ++b) row[b] += va * v[size_t(b)];
+            r[size_t(a)] += va * y;
+        }
+    }
+    std::vector<char> kept;
+    const std::vector<double> x = solve(p, G, r, kept);
+    int j = 0;
+    if (m.dc) m.dcValue = x[size_t(j++)];
+    for (Slot& s : m.slots) {
+        const double gc = G[size_t(j) * p + j], gs = G[size_t(j + 1) * p + j + 1];
+        s.kept = kept[size_t(j)] + kept[size_t(j + 1)];
+        s.even = std::min(gc, gs) >= 0.25 * std::max(gc, gs);
+        s.a = x[size_t(j++)];
+        s.b = x[size_t(j++)];
+    }
+    std::vector<double> steps;
+    if (deriv)
+        for (int k = 0; k <= int(own.size()); ++k) steps.push_back(x[size_t(j + k)]);
+    return steps;
+}
+
+// Gauss-Newton on the fundamental's frequency nu (cycles per sample) and the frequencies of the
+// tones of their own, the linear part solved at every step; then the linear part at the
+// frequencies found. Returns false when they run away.
+bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
+    m.tune(nu, d.R);
+    fitStep(m, d, false);
+    if (!freeNu) return true;
+    const double start = nu;
+    const double most = 0.5 / d.R;
+    for (int it = 0; it < kIterations; ++it) {
+        const std::vector<double> steps = fitStep(m, d, true);
+        double largest = 0.0;
+        for (size_t k = 0; k < steps.size(); ++k) {
+            if (!std::isfinite(steps[k])) return false;
+            const double step = std::clamp(steps[k], -most, most);
+            largest = std::max(largest, std::abs(step));
+            if (k == 0) {
+                nu += step;
+                continue;
+            }
+            size_t seen = 0;
+            for (Slot& s : m.slots)
+                if (s.m == 0 && s.free && ++seen == k) s.x = std::clamp(s.x + step, 0.0, 0.5);
+        }
+        m.tune(nu, d.R);
+        if (largest * d.R < 1e-9) break;
+    }
+    if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;
+    fitStep(m, d, false);
+    return true;
+}
+
+// The residual of the model over the data, and the power of each slot's samples over the record
+// (their mean square over the first R samples, without weights).
+struct Residual {
+    std::vector<double> r;
+    double rr = 0.0;
+    std::vector<double> power;
+};
+Residual residualOf(const Model& m, const Data& d) {
+    Residual out;
+    out.r.resize(size_t(d.L));
+    out.power.assign(m.slots.size(), 0.0);
+    Columns cols(m, d);
+    for (int32_t i = 0; i < d.L; ++i) {
+        cols.at(i);
+        double model = m.dc ? m.dcValue : 0.0;
+        for (size_t s = 0; s < m.slots.size(); ++s) {
+            const double v = m.slots[s].a * cols.c(s) + m.slots[s].b * cols.s(s);
+            model += v;
+            if (i < d.R) out.power[s] += v * v;
+        }
+        const double r = d.y[i] - d.weight(i) * model;
+        out.r[size_t(i)] = r;
+        out.rr += r * r;
+    }
+    for (double& p : out.power) p /= double(d.R);
+    return out;
+}
+
+// The spectrum of the residual through a 4-term Blackman-Harris window (sidelobes 92 dB down),
+// powers of bins 0 .. L/2.
+class ResidualSpectrum {
+public:
+    explicit ResidualSpectrum(int32_t L) : L_(L) {
+        handle_ = platform::EoFFTInit(L, platform::kFFTForward);
+        w_.resize(size_t(L));
+        const double d = std::max(1.0, double(L - 1));
+        for (int32_t i = 0; i < L; ++i) {
+            const double a = kTwoPi * double(i) / d;
+            w_[size_t(i)] = float(0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a));
+        }
+        x_.resize(size_t(L));
+        re_.resize(size_t(L));
+        im_.resize(size_t(L));
+    }
+    ~ResidualSpectrum() {
+        if (handle_) platform::EoFFTClose(handle_);
+    }
+    ResidualSpectrum(const ResidualSpectrum&) = delete;
+    ResidualSpectrum& operator=(const ResidualSpectrum&) = delete;
+    bool ok() const { return handle_ != 0; }
+    const std::vector<double>& of(const std::vector<double>& r) {
+        for (int32_t i = 0; i < L_; ++i) x_[size_t(i)] = float(r[size_t(i)]) * w_[size_t(i)];
+        platform::EoFFTReal(handle_, x_.data(), re_.data(), im_.data());
+        p_.resize(size_t(L_ / 2 + 1));
+        for (int32_t k = 0; k <= L_ / 2; ++k)
+            p_[size_t(k)] = double(re_[size_t(k)]) * re_[size_t(k)] + double(im_[size_t(k)]) * im_[size_t(k)];
+        return p_;
+    }
+
+private:
+    int32_t L_;
+    int32_t handle_ = 0;
+    std::vector<float> w_, x_, re_, im_;
+    std::vector<double> p_;
+};
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(mid), v.end());
+    return v[mid];
+}
+
+// The noise per bin of a spectrum at every bin: medians over blocks of 32 bins, each bin taking
+// the median of its block's and its two neighbours' (a noise power's median is ln 2 of its mean).
+std::vector<double> noiseFloor(const std::vector<double>& p) {
+    constexpr size_t kBlock = 32;
+    const size_t n = p.size();
+    std::vector<double> out(n, 0.0);
+    if (n < 2) return out;
+    const size_t blocks = std::max<size_t>(1, (n - 1) / kBlock);
+    std::vector<double> med(blocks);
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t lo = 1 + b * kBlock, hi = b + 1 == blocks ? n : std::min(n, lo + kBlock);
+        med[b] = medianOf(std::vector<double>(p.begin() + std::ptrdiff_t(lo), p.begin() + std::ptrdiff_t(hi)));
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const size_t b = std::min(blocks - 1, k == 0 ? 0 : (k - 1) / kBlock);
+        std::vector<double> around{med[b]};
+        if (b > 0) around.push_back(med[b - 1]);
+        if (b + 1 < blocks) around.push_back(med[b + 1]);
+        out[k] = medianOf(around) / std::log(2.0);
+    }
+    return out;
+}
+
+// A tone's power: A^2/2 of the sinusoid fitted, or where one of its columns dropped out (a tone
+// at Nyquist is a cosine) the mean square of its samples over the record.
+double powerOf(const Slot& s, double meanSquare) {
+    return s.kept == 2 && s.even ? (s.a * s.a + s.b * s.b) / 2.0 : meanSquare;
+}
+
+struct Spur {
+    Slot slot;          // the sinusoid fitted: its frequency (cycles per sample) and coefficients
+    double power = 0.0; // its power, as fitted
+    double x() const { return slot.x; }
+};
+
+// The spurs of a residual, largest first: each peak standing kSpurFactor times above the noise
+// there is fitted as a sinusoid (its frequency by Gauss-Newton from the peak) and taken off the
+// residual before the next is looked for, so that no spur's leakage is taken for another.
+std::vector<Spur> spursOf(std::vector<double> r, const Data& d, ResidualSpectrum& spectrum, double& left) {
+    std::vector<Spur> spurs;
+    const int32_t L = d.L;
+    std::vector<double> floor;
+    for (int n = 0; n < kMostSpurs; ++n) {
+        const std::vector<double>& p = spectrum.of(r);
+        if (floor.empty()) floor = noiseFloor(p);
+        int32_t best = -1;
+        for (int32_t k = 1; k + 1 < int32_t(p.size()); ++k) {
+            if (!(p[size_t(k)] > kSpurFactor * floor[size_t(k)])) continue;
+            if ((k > 1 && p[size_t(k)] < p[size_t(k - 1)]) || p[size_t(k)] < p[size_t(k + 1)]) continue;
+            if (best < 0 || p[size_t(k)] > p[size_t(best)]) best = k;
+        }
+        if (best < 0) break;
+        // The peak between bins from the logarithms of its three bins.
+        const double l0 = std::log(std::max(p[size_t(best - 1)], 1e-300)), l1 = std::log(p[size_t(best)]),
+                     l2 = std::log(std::max(p[size_t(best + 1)], 1e-300));
+        const double den = l0 - 2.0 * l1 + l2;
+        const double delta = den < 0.0 ? std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) : 0.0;
+        double nu = (double(best) + delta) / double(L);
+        Model m;
+        m.dc = false;
+        m.slots.push_back(Slot{1});
+        Data dr = d;
+        dr.y = r.data();
+        const double start = nu;
+        if (!fitModel(m, dr, nu, true)) {
+            nu = start;
+            fitModel(m, dr, nu, false);
+        }
+        const Residual left = residualOf(m, dr);
+        spurs.push_back({m.slots[0], powerOf(m.slots[0], left.power[0])});
+        r = left.r;
+    }
+    left = 0.0;
+    for (double v : r) left += v * v;
+    return spurs;
+}
+
+// The fundamental's frequency to start from: the largest of the record's spectrum (weighted by
+// a Hann window of its own unless it carries weights) within a bin and a half of the peak bin,
+// on a grid of an eighth of a bin, between grid points from the logarithms of three.
+double startFrequency(const Data& d, double peakNu, double mean) {
+    constexpr int kGrid = 12;
+    std::vector<double> h(size_t(d.L), 1.0);
+    if (!d.w)
+        for (int32_t i = 0; i < d.L; ++i) h[size_t(i)] = 0.5 - 0.5 * std::cos(kTwoPi * double(i) / std::max(1.0, double(d.L - 1)));
+    auto power = [&](double nu) {
+        std::complex<double> z = 1.0, sum = 0.0;
+        const std::complex<double> step = std::polar(1.0, -kTwoPi * nu);
+        for (int32_t i = 0; i < d.L; ++i) {
+            if ((i & 255) == 0) z = std::polar(1.0, -kTwoPi * nu * double(i));
+            sum += h[size_t(i)] * (d.y[i] - mean * d.weight(i)) * z;
+            z *= step;
+        }
+        return std::norm(sum);
+    };
+    std::vector<double> p(2 * kGrid + 1);
+    const double stepNu = 0.125 / double(d.R);
+    int best = kGrid;
+    for (int j = 0; j <= 2 * kGrid; ++j) {
+        p[size_t(j)] = power(peakNu + (j - kGrid) * stepNu);
+        if (p[size_t(j)] > p[size_t(best)]) best = j;
+    }
+    double nu = peakNu + (best - kGrid) * stepNu;
+    if (best > 0 && best < 2 * kGrid && p[size_t(best)] > 0.0) {
+        const double l0 = std::log(std::max(p[size_t(best - 1)], 1e-300)), l1 = std::log(p[size_t(best)]),
+                     l2 = std::log(std::max(p[size_t(best + 1)], 1e-300));
+        const double den = l0 - 2.0 * l1 + l2;
+        if (den < 0.0) nu += std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) * stepNu;
+    }
+    return nu;
+}
+
+} // namespace
+
+bool FittedTone::clear() const { return power > 0.0 && sigma <= kClear * power; }
+
+ToneFit FitTones(const ToneRecord& rec) {
+    ToneFit out;
+    const int32_t R = std::min<int32_t>(rec.read > 0 ? rec.read : int32_t(rec.samples.size()), int32_t(rec.samples.size()));
+    const bool weighted = !rec.weights.empty();
+    if (R < 16 || rec.n < 2 || (weighted && rec.weights.size() < rec.samples.size())) return out;
+    Data d;
+    d.y = rec.samples.data();
+    d.w = weighted ? rec.weights.data() : nullptr;
+    d.L = weighted ? int32_t(rec.samples.size()) : R;
+    d.R = R;
+    d.c = (double(R) - 1.0) / 2.0;
+    double yy = 0.0, sw = 0.0, w2 = 0.0, w4 = 0.0, ws = 0.0;
+    for (int32_t i = 0; i < d.L; ++i) {
+        if (!std::isfinite(d.y[i])) return out;
+        const double w = d.weight(i);
+        yy += d.y[i] * d.y[i];
+        sw += w * d.y[i];
+        ws += w * w;
+        w2 += w * w;
+        w4 += w * w * w * w;
+    }
+    if (!(yy > 0.0) || !(w2 > 0.0)) return out;
+    const double Reff = w2 * w2 / w4; // samples the weighted noise is worth
+    const double N = double(rec.n);
+    const double toRecordBins = double(R);
+    const double mean = sw / ws;
+
+    double nu = startFrequency(d, double(rec.peakBin) / N, mean);
+    if (!(nu > 0.0) || !(nu < 0.5)) return out;
+
+    ResidualSpectrum spectrum(d.L);
+    if (!spectrum.ok()) return out;
+
+    // Spurs beside the fundamental or a harmonic are fitted with them, each with a frequency of
+    // its own; the others are fitted on their own and taken off the record before the tones are
+    // fitted again, so that no spur pulls the fundamental's frequency.
+    std::vector<Slot> extras, far;
+    std::vector<double> work(d.y, d.y + d.L);
+    Data dw = d;
+    Model m;
+    Residual res;
+    double quiet = 0.0; // the residual without the spurs
+    std::vector<Spur> spurs;
+    std::vector<char> onDc(8, 0), onFundamental(8, 0);
+    const int fundSlot = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        if (far.empty()) {
+            dw.y = d.y;
+        } else {
+            Model spursAlone;
+            spursAlone.dc = false;
+            spursAlone.slots = far;
+            work = residualOf(spursAlone, d).r;
+            dw.y = work.data();
+        }
+        // The fundamental and its harmonics where they fold to: one tone for harmonics folding
+        // onto one another; none for those folding onto DC or the fundamental.
+        m = Model();
+        m.slots.push_back(Slot{1});
+        std::fill(onDc.begin(), onDc.end(), 0);
+        std::fill(onFundamental.begin(), onFundamental.end(), 0);
+        const double x1 = fold(nu).x;
+        std::vector<double> taken{x1};
+        for (int h = 2; h <= 7; ++h) {
+            const double x = fold(double(h) * nu).x;
+            if (x * toRecordBins < kApart) {
+                onDc[size_t(h)] = 1;
+                continue;
+            }
+            if (std::abs(x - x1) * toRecordBins < kApart) {
+                onFundamental[size_t(h)] = 1;
+                continue;
+            }
+            bool merged = false;
+            for (double t : taken) merged = merged || std::abs(x - t) * toRecordBins < kMerge;
+            if (merged) continue;
+            taken.push_back(x);
+            m.slots.push_back(Slot{h});
+        }
+        for (const Slot& e : extras) m.slots.push_back(e);
+        if (!fitModel(m, dw, nu, true)) return out;
+        // What the tones leave of the record itself, spurs and all.
+        res = residualOf(m, d);
+        spurs = spursOf(res.r, d, spectrum, quiet);
+        // A component below the peak search larger than the fundamental: the fundamental is not
+        // the record's largest tone, and nothing is measured.
+        for (const Spur& sp : spurs)
+            if (sp.x() * N < double(rec.searchFrom) && sp.power >= powerOf(m.slots[0], res.power[0])) return out;
+        if (spurs.empty() || round + 1 == kRounds) break;
+        // Spurs beside a tied tone join the fit; what lies closer than kBeside to a fitted tone
+        // stays where it is (the fit could not tell it from that tone); the rest is taken off.
+        far.clear();
+        for (const Spur& sp : spurs) {
+            double nearest = 1e300, nearestTied = 1e300;
+            for (const Slot& t : m.slots) {
+                const double dist = std::abs(sp.x() - t.x) * toRecordBins;
+                nearest = std::min(nearest, dist);
+                if (t.m > 0) nearestTied = std::min(nearestTied, dist);
+            }
+            for (const Slot& e : extras) nearest = std::min(nearest, std::abs(sp.x() - e.x) * toRecordBins);
+            if (nearest < kBeside) continue;
+            if (nearestTied <= kClose && int(extras.size()) < kMostExtras) {
+                Slot e = sp.slot;
+                e.m = 0;
+                e.free = true;
+                extras.push_back(e);
+                continue;
+            }
+            far.push_back(sp.slot);
+        }
+        for (size_t k = 0; k < m.slots.size(); ++k)
+            if (m.slots[k].m == 0) {
+                // The spurs fitted with the tones keep what this fit found of them.
+                for (Slot& e : extras)
+                    if (std::abs(e.x - m.slots[k].x) * toRecordBins < kApart) e = m.slots[k];
+            }
+    }
+
+    const int p = m.columns() + 1;
+    out.columns = p;
+    const double dof = Reff - double(p);
+    out.noiseKnown = dof >= 16.0;
+    // The noise per sample, spurs and all, and without the spurs: what the tones stand on.
+    const double sigma2 = std::max(res.rr, 0.0) / (w2 * std::max(dof, 1.0) / Reff);
+    const double dofQuiet = dof - 3.0 * double(spurs.size());
+    const double background = std::max(quiet, 0.0) / (w2 * std::max(dofQuiet, 1.0) / Reff);
+    const double nb = 2.0 * background / Reff; // the noise's power in the two columns of a tone
+    auto toneOf = [&](const Slot& s, double power) {
+        FittedTone t;
+        t.bin = s.x * N;
+        const double noise = double(s.kept) * background / Reff;
+        t.power = powerOf(s, power) - noise;
+        t.sigma = std::sqrt(2.0 * std::max(t.power, 0.0) * noise + noise * noise);
+        return t;
+    };
+
+    const Slot& f = m.slots[size_t(fundSlot)];
+    out.f0 = f.x * N;
+    const FittedTone fund = toneOf(f, res.power[size_t(fundSlot)]);
+    out.fundamental = std::max(fund.power, 0.0);
+    double extraPower = 0.0, spurPower = 0.0;
+    std::vector<FittedTone> allSpurs;
+    for (size_t k = 0; k < m.slots.size(); ++k) {
+        const Slot& s = m.slots[k];
+        if (int(k) == fundSlot) continue;
+        const FittedTone t = toneOf(s, res.power[k]);
+        if (s.m == 0) {
+            extraPower += t.power;
+            allSpurs.push_back(t);
+            continue;
+        }
+        out.harmonics.push_back(t);
+        out.harmonicTotal += t.power;
+        out.harmonicPower += std::max(t.power, 0.0);
+        out.harmonicSigma += t.sigma * t.sigma;
+    }
+    out.harmonicSigma = std::sqrt(out.harmonicSigma);
+    for (const Spur& s : spurs) {
+        FittedTone t;
+        t.bin = s.x() * N;
+        t.power = s.power - nb;
+        t.sigma = std::sqrt(2.0 * std::max(t.power, 0.0) * nb + nb * nb);
+        allSpurs.push_back(t);
+        spurPower += t.power;
+    }
+    out.spurs = allSpurs;
+    // Noise and spurs: the background over the band, and each spur as fitted.
+    out.noise = spurs.empty() ? sigma2 + extraPower : background + spurPower + extraPower;
+
+    // The fundamental lies in the peak search, clear of DC and of Nyquist, and nothing below the
+    // search is larger.
+    const double x1 = f.x;
+    out.usable = x1 * toRecordBins >= kApart && (0.5 - x1) * toRecordBins >= 0.5 && out.f0 >= double(rec.searchFrom) - 0.5 &&
+                 out.fundamental > 0.0;
+    for (const FittedTone& s : allSpurs)
+        if (s.bin < double(rec.searchFrom) && s.power >= out.fundamental) out.usable = false;
+    out.tone = out.fundamental >= kToneMargin * double(2 * std::max(rec.lobe, 1) + 1) * nb;
+    // What is left beside a fitted tone was not told from it.
+    for (const Spur& s : spurs)
+        for (const Slot& t : m.slots) {
+            if (t.m == 0) continue;
+            if (std::abs(s.x() - t.x) * toRecordBins < kBeside) (t.m == 1 ? out.unresolved : out.hidden) = true;
+        }
+    for (int h = 2; h <= 7; ++h) out.hidden = out.hidden || onDc[size_t(h)] || onFundamental[size_t(h)];
+    for (size_t i = 0; i < allSpurs.size(); ++i)
+        for (size_t j = i + 1; j < allSpurs.size(); ++j)
+            if (std::abs(allSpurs[i].bin - allSpurs[j].bin) / N * toRecordBins < double(std::max(rec.lobe, 1)))
+                out.spursTogether = true;
+    return out;
+}
+
+namespace {
+std::optional<double> finiteValue(double v) {
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+std::optional<double> levelOf(double ratio) {
+    if (!(ratio > 0.0)) return std::nullopt;
+    return finiteValue(10.0 * std::log10(ratio));
+}
+std::optional<double> ratioOf(double powerRatio, int16_t thdDb) {
+    if (thdDb == 1) return levelOf(powerRatio);
+    if (thdDb == 0 && powerRatio >= 0.0) return finiteValue(100.0 * std::sqrt(powerRatio));
+    return std::nullopt;
+}
+} // namespace
+
+MeasureValues MeasuresOfFit(const ToneFit& a, int16_t thdDb) {
+    MeasureValues v;
+    if (!a.usable || !a.tone || a.unresolved) return v;
+    const double Ps = a.fundamental, Pn = a.noise;
+    if (a.noiseKnown && Pn > 0.0) v[size_t(Measure::SNR)] = levelOf(Ps / Pn);
+    if (!a.hidden && !a.harmonics.empty() && a.harmonicPower > 0.0 && a.harmonicSigma <= kClear * a.harmonicPower)
+        v[size_t(Measure::THD)] = ratioOf(a.harmonicPower / Ps, thdDb);
+    const double rest = a.harmonicTotal + Pn;
+    if (a.noiseKnown && !a.hidden && rest > 0.0) {
+        v[size_t(Measure::SINAD)] = levelOf(Ps / rest);
+        v[size_t(Measure::THDN)] = ratioOf(rest / Ps, thdDb);
+    }
+    if (v[size_t(Measure::SINAD)]) v[size_t(Measure::ENOB)] = finiteValue((*v[size_t(Measure::SINAD)] - 1.76) / 6.02);
+    if (!a.hidden && !a.spursTogether) {
+        std::vector<const FittedTone*> tones;
+        for (const FittedTone& t : a.harmonics) tones.push_back(&t);
+        for (const FittedTone& t : a.spurs) tones.push_back(&t);
+        double largest = 0.0;
+        for (const FittedTone* t : tones)
+            if (t->clear()) largest = std::max(largest, t->power);
+        bool known = largest > 0.0;
+        for (const FittedTone* t : tones)
+            if (!t->clear() && t->power + 2.0 * t->sigma > largest) known = false;
+        if (known) v[size_t(Measure::SFDR)] = levelOf(Ps / largest);
+    }
+    return v;
+}
+
+} // namespace tq

@@ -503,7 +503,14 @@ ToneFit FitTones(const ToneRecord& rec) {
         for (int h = 2; h <= 7; ++h) {
             const double x = fold(double(h) * nu).x;
             if (x * toRecordBins < kApart) {
+                // Fitted beside DC, so that it stays out of the noise; its power is not told.
                 onDc[size_t(h)] = 1;
+                bool merged = false;
+                for (double t : taken) merged = merged || std::abs(x - t) * toRecordBins < kMerge;
+                if (!merged) {
+                    taken.push_back(x);
+                    m.slots.push_back(Slot{h});
+                }
                 continue;
             }
             if (std::abs(x - x1) * toRecordBins < kApart) {
@@ -588,6 +595,7 @@ ToneFit FitTones(const ToneRecord& rec) {
             allSpurs.push_back(t);
             continue;
         }
+        if (onDc[size_t(s.m)]) continue;
         out.harmonics.push_back(t);
         out.harmonicTotal += t.power;
         out.harmonicPower += std::max(t.power, 0.0);

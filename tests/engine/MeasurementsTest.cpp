@@ -10,6 +10,7 @@
 
 #include "EngineFixture.h"
 #include "engine/Measurements.h"
+#include "engine/SpectrumTools.h"
 #include "support/DztFixture.h"
 
 namespace tq::test {
@@ -256,6 +257,10 @@ TEST_F(MeasureTest, MeasurementsOfSyntheticSignals) {
         {"Triangular, N 1024, between bins", triangular, 1024, 100.5, 60, {{2, -50}}, 0, 0, 0, {}},
         {"Uniform, between bins", uniform, 4096, 300.37, 70, {{2, -60}, {3, -65}}, 0, 0, 0, {}},
         {"Uniform, N 512, half a bin", uniform, 512, 40.5, 60, {{2, -45}}, 0, 0, 0, {}},
+        // What the record cannot tell.
+        {"Hann, a -30 dBc tone half a bin from the fundamental", hann, 4096, 400.3, 80, {{2, -60}}, 0, 0, 0, all, {{400.8, -30}}},
+        {"Hann, h3 folds onto DC (f0 = N/3 + 0.2)", hann, 4096, 4096.0 / 3 + 0.2, 70, {{3, -50}}, 0, 0, 0, distortion},
+        {"Hann, two spurs within a main lobe", hann, 4096, 300.3, 80, {{2, -60}}, 0, 0, 0, {M::SFDR}, {{700.2, -60}, {701.5, -62}}},
         // A sine below the peak search, larger than the tone the search finds: nothing is shown.
         {"Uniform, a larger sine on bin 2", uniform, 4096, 300.3, 70, {{2, -60}}, 0, 0, 0, all, {{2.0, 20}}},
         {"Hann, a larger sine on bin 1", hann, 4096, 300.3, 70, {{2, -60}}, 0, 0, 0, all, {{1.0, 20}}},
@@ -324,6 +329,39 @@ TEST_F(MeasureTest, AverageAndPeakHoldKeepTheSpans) {
         const MeasureValues v = CalcAn();
         for (int i = 0; i < kMeasureCount; ++i) EXPECT_EQ(v[size_t(i)], spans[size_t(i)]) << int(mode) << " " << i;
     }
+}
+
+// With the band filter on, the readouts are those of the trace it leaves: a harmonic filtered out
+// does not count, and the noise is that of the band. The gain changes no readout.
+TEST_F(MeasureTest, TheFilteredTraceIsMeasured) {
+    const Signal s{"Hann, h3 beyond the band", 7, 4096, 300.3, 70, {{2, -50}, {3, -60}}, 0, 0, 0, {}};
+    const Figures f = figuresOf(s);
+    load(1, s.n, [&](int, int i) { return f.trace[size_t(i)]; }, s.window, double(s.n));
+    cs().st.THDdB = 1;
+    ASSERT_TRUE(compute(0));
+    const MeasureValues plain = CalcAn();
+    ASSERT_TRUE(plain[size_t(Measure::SNR)].has_value());
+    ASSERT_EQ(ApplyBandFilter(100, 1, 700, 1), ToolSetup::Ok);
+    const MeasureValues v = CalcAn();
+    ASSERT_TRUE(v[size_t(Measure::THD)].has_value());
+    EXPECT_NEAR(*v[size_t(Measure::THD)], -50.0, 0.5);
+    ASSERT_TRUE(v[size_t(Measure::SFDR)].has_value());
+    EXPECT_NEAR(*v[size_t(Measure::SFDR)], 50.0, 0.5);
+    // About 600 of 2048 bins pass: the noise falls by some 5 dB.
+    ASSERT_TRUE(v[size_t(Measure::SNR)].has_value());
+    EXPECT_GT(*v[size_t(Measure::SNR)], *plain[size_t(Measure::SNR)] + 4.0);
+    EXPECT_LT(*v[size_t(Measure::SNR)], *plain[size_t(Measure::SNR)] + 6.5);
+    cs().sp.GainOn = kTrue;
+    cs().sp.GainFactor = 10.0f;
+    ASSERT_TRUE(compute(0));
+    const MeasureValues gained = CalcAn();
+    for (int i = 0; i < kMeasureCount; ++i) {
+        ASSERT_EQ(gained[size_t(i)].has_value(), v[size_t(i)].has_value()) << i;
+        if (v[size_t(i)]) {
+            EXPECT_NEAR(*gained[size_t(i)], *v[size_t(i)], 0.01) << i;
+        }
+    }
+    BandFilterOff();
 }
 
 // Samples past those read are zero padding, and the fit leaves them out: a tone read over 3000

@@ -116,7 +116,10 @@ std::string shortestWith(double x, int maxDigits, bool single) {
     std::string out;
     if (exp < -5 || exp >= maxDigits) {
         out = digs.substr(0, 1);
-        if (digs.size() > 1) out += "." + digs.substr(1);
+        if (digs.size() > 1) {
+            out += '.';
+            out.append(digs, 1);
+        }
         char eb[16];
         std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
         out += eb;

@@ -60,6 +60,8 @@ enum class StepKind : uint8_t {
               // display settings: its scales, its bar on the position reached, its drawing
     References, // the reference slots of the view named in `views` changed (RefChange): that
                 // view draws them; the others follow the trace
+    Display,    // a colour or the grid of the view named in `views` changed, no scale moved
+                // (DisplayChange): that view draws its plot anew; the others follow the trace
 };
 
 // What changed in a view's reference slots (bits of StepReport::refs), and what the view does.
@@ -70,6 +72,15 @@ enum RefChange : uint8_t {
     RefBuilt = 4,     // slots set, loaded or confirmed: their curves built from their data and drawn
     RefColour = 8,    // a slot's colour: the curves drawn again in it
     RefHidden = 16,   // every slot hidden from the menu: the plot's grid and curve drawn anew
+};
+
+// What changed in a view's display (bits of StepReport::display), and what the view draws.
+enum DisplayChange : uint8_t {
+    DisplayLine = 1,     // the curve's colour: the curve drawn again in it, on the plot as it is
+    DisplayBack = 2,     // the plot's back colour: the plot cleared, its grid and curve drawn anew
+    DisplayGrid = 4,     // the grid's colour: the grid drawn again in it, and the curve
+    DisplayGridOn = 8,   // the grid switched on
+    DisplayGridOff = 16, // the grid switched off: its lines drawn over in the back colour
 };
 
 // A set of views, one bit for each.
@@ -84,11 +95,13 @@ struct StepReport {
                                  // whose settings were applied (ViewBit)
     bool newScale = false;       // Settings of the O-scope: its amplitude labels from a new scale
     uint8_t refs = 0;            // References: what changed (RefChange)
+    uint8_t display = 0;         // Display: what changed (DisplayChange)
     bool restart = false;        // Settings of a waterfall: it starts again before it takes the
                                  // palette (the frequency waterfall's rows, the time waterfall's
                                  // legend, axis and rows for a new trace length)
     bool concerns(View v) const { return (views & ViewBit(v)) != 0; }
     bool refsChanged(RefChange r) const { return (refs & r) != 0; }
+    bool displayChanged(uint8_t d) const { return (display & d) != 0; }
     // The position changed: the open waterfall adds a row for it.
     bool moved() const { return from != to; }
 };

@@ -21,7 +21,6 @@ void SetFFTRes();
 // Weighting of the trace buffers by the window FFT_Window, with the copy for the time displays
 // taken before (TimeWindowed 0) or after (TimeWindowed 1) the weighting.
 void WindowTrace();      // FFTBuf positions 1..FFTSize, copy into TimeData
-void WindowTrace2();     // FFTBuf2 positions 1..FFTSize, copy into TimeData2
 void WindowBScanTime();  // CursorTrace positions 0..Sp_Samples-1, in place only when TimeWindowed 1
 
 // Coherent gain WinGain of FFT_Window and its name in status panel 7. A code of no window

@@ -210,14 +210,6 @@ void WindowTrace() {
     engine_detail::windowBuffer(b.FFTBuf.data() + 1, N, &cs().sp.TimeData);
 }
 
-void WindowTrace2() {
-    EngineBuffers& b = engineBuffers();
-    const int32_t N = cs().ds.FFTSize;
-    if (N < 1) return;
-    if (b.FFTBuf2.size() < size_t(N) + 1) b.FFTBuf2.resize(size_t(N) + 1, 0.0f);
-    engine_detail::windowBuffer(b.FFTBuf2.data() + 1, N, &cs().sp.TimeData2);
-}
-
 void WindowBScanTime() {
     EngineBuffers& b = engineBuffers();
     const int32_t N = cs().ds.Sp_Samples;

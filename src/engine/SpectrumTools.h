@@ -72,16 +72,11 @@ void FollowProcessedRange();
 
 // Apply: the band (a low of 0 or below means one bin width; high clipped to MaxFreq) into
 // WhiteLowF/WhiteHighF and FilterBinWidth, the held maxima restarted in Peak-hold mode, the
-// whitening value scanned from every trace (CountWhite), the whitening on and the current trace
+// whitening value scanned from every trace, the whitening on and the current trace
 // computed again. progress(t) is called after trace t (0-based) of NoTraces is scanned.
 // A refused value, or a scan that cannot read the work file (ReadFailed), changes nothing.
 ToolSetup ApplyWhitening(float low, double lowFactor, float high, double highFactor,
                          const std::function<void(int32_t done)>& progress = {});
-// The scan: WhiteLowBin/WhiteHighBin from the band, then WhiteRe/WhiteIm, the transform value
-// with the largest positive real part in the band over every windowed trace (the first found
-// on ties); both 0 when no bin of the band is above 0. False when the work file cannot be read
-// (the value is then left as it was).
-bool CountWhite(const std::function<void(int32_t done)>& progress = {});
 // Sets the band's bins of one transform (re/im[b] = bin b, b = 0 .. N-1) to the whitening
 // value, and their mirror bins N-b to its conjugate, so that the transform stays that of a
 // real trace.

@@ -19,6 +19,13 @@ bool readerAtWork() { return cs().ws.ReaderBusy == kTrue; }
 
 bool compute(const StepReport& r) { return !readerAtWork() && FyllSpData(r); }
 
+// The Spectrum, O-scope or Phase window is open.
+bool viewOpen(View view) {
+    const WindowState& w = cs().ws;
+    const Flag open = view == View::Oscope ? w.OsOpen : view == View::Phase ? w.PhOpen : w.SpOpen;
+    return open != kFalse;
+}
+
 } // namespace
 
 bool StepTo(int32_t position, StepKind kind) {
@@ -44,12 +51,18 @@ bool Recompute(StepKind kind, uint8_t views, bool newScale, bool restart) {
 }
 
 bool ReferencesChanged(View view, uint8_t change) {
-    const WindowState& w = cs().ws;
-    const Flag open = view == View::Oscope ? w.OsOpen : view == View::Phase ? w.PhOpen : w.SpOpen;
-    if (open == kFalse) return false;   // nobody to draw them
+    if (!viewOpen(view)) return false;   // nobody to draw them
     const int32_t now = cs().ct.CurTrace;
     StepReport r{StepKind::References, now, now, false, ViewBit(view)};
     r.refs = change;
+    return compute(r);
+}
+
+bool DisplayChanged(View view, uint8_t change) {
+    if (!viewOpen(view)) return false;   // nobody to draw it
+    const int32_t now = cs().ct.CurTrace;
+    StepReport r{StepKind::Display, now, now, false, ViewBit(view)};
+    r.display = change;
     return compute(r);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // One trace step below the windows, and the only road to a computed spectrum. A scroll bar, its
 // keys, the player and the tool dialogs ask here for the trace of a position or for the trace on
-// show again; the Options, a reload and the reference dialogs ask for a step of their own kind
-// (StepKind). The step computes the trace (FyllSpData, private to the engine) with its report,
+// show again; the Options, a reload, the reference dialogs and the commands that change an axis,
+// a colour or a grid ask for a step of their own kind (StepKind). The step computes the trace (FyllSpData, private to the engine) with its report,
 // and the computation ends in the notice SpectrumComputed, which carries that report. Every open
 // view answers that notice on its own, in one place: it sets its scroll bar, takes new settings,
 // draws and (a waterfall) adds its row. Nobody who asks for a step draws a window.
@@ -37,6 +37,11 @@ bool Recompute(StepKind kind, uint8_t views, bool newScale = false, bool restart
 // References, `change` a set of RefChange): that view draws them, the others follow the trace.
 // Nothing is computed while that view is not open.
 bool ReferencesChanged(View view, uint8_t change);
+
+// The position on show computed anew after a colour or the grid of `view` changed (kind
+// Display, `change` a set of DisplayChange): that view draws its plot anew, the others follow
+// the trace. Nothing is computed while that view is not open.
+bool DisplayChanged(View view, uint8_t change);
 
 // The reload: the time buffers made anew (Sp_Samples + 1 zeros), the current position moved to
 // `to` under the rules of a move by hand (TracePos taken anew from the trace geometry in force,

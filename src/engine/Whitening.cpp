@@ -210,19 +210,6 @@ void WhitenBand(float* re, float* im, int32_t N) {
     }
 }
 
-bool CountWhite(const std::function<void(int32_t done)>& progress) {
-    const CommonSettings& c = cs();
-    Spectrum& sp = cs().sp;
-    const BandBins band = bandBins(sp.WhiteLowF, sp.WhiteHighF, sp.FilterBinWidth, c.ds.FFTSize);
-    const auto value = scanWhite(band, progress);
-    if (!value) return false;
-    sp.WhiteLowBin = band.low;
-    sp.WhiteHighBin = band.high;
-    sp.WhiteRe = value->first;
-    sp.WhiteIm = value->second;
-    return true;
-}
-
 ToolSetup ApplyWhitening(float low, double lowFactor, float high, double highFactor,
                          const std::function<void(int32_t done)>& progress) {
     CommonSettings& c = cs();

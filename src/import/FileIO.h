@@ -114,12 +114,6 @@ inline float getLEf(const unsigned char* p) {
     std::memcpy(&f, &u, 4);
     return f;
 }
-inline float getBEf(const unsigned char* p) {
-    uint32_t u = getBE32(p);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 inline void putLE16(unsigned char* p, uint16_t v) {
     p[0] = static_cast<unsigned char>(v & 0xFF);
     p[1] = static_cast<unsigned char>(v >> 8);

@@ -5,6 +5,7 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "engine/Measurements.h"
+#include "engine/TraceStep.h"
 #include "mainwin/MainWindow.h"
 #include "views/common/PlotCanvas.h"
 #include "views/oscope/GainDialog.h"
@@ -47,22 +48,20 @@ void markAutotune(MainWindow& w) {
     w.setTbPressed(Button::Autotune, on);
 }
 
-// The Spectrum window drawn anew for the settings in force.
-void redrawSpectrum() {
-    if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) {
-        s->FromSettings();
-        s->DrawGrid();
-        s->Draw_s();
-    }
+// The Spectrum window takes the settings in force, scales, grid and curve, as it answers the
+// step (kind Settings).
+void spectrumSettingsStep() {
+    if (spectrum::spectrumWindow()) Recompute(StepKind::Settings, ViewBit(View::Spectrum));
 }
 
-// A span shown by the span command ends before autotune starts.
-void endSpan(MainWindow& w) {
+// A span shown by the span command ends before autotune starts. `step`: the Spectrum window
+// takes its settings now; without, the step of autotune switched off that follows shows it.
+void endSpan(MainWindow& w, bool step = true) {
     auto& sp = cs().sp;
     if (sp.SpanMode == kFalse) return;
     sp.SpanMode = kFalse;
     if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers(spectrum::spectrumWindow());
-    redrawSpectrum();
+    if (step) spectrumSettingsStep();
     w.raiseTb(Button::Span);
     w.setMenuChecked(Menu::mnuSpan, false);
 }
@@ -71,7 +70,7 @@ void autotuneOff(MainWindow& w) {
     auto& sp = cs().sp;
     sp.AutotuneOn = kFalse;
     sp.SpanMode = kFalse;
-    redrawSpectrum();
+    spectrumSettingsStep();
     if (cs().ws.MarkersOn == kTrue) spectrum::NoMarkers(spectrum::spectrumWindow());
     markAutotune(w);
 }
@@ -137,8 +136,9 @@ void installProcessingCommands(MainWindow& w) {
     });
     // The Autotune button switches by the state its click left.
     w.onCommand(Button::Autotune, [&w] {
-        endSpan(w);
-        if (w.tbPressed(Button::Autotune)) showAutotune(w);
+        const bool on = w.tbPressed(Button::Autotune);
+        endSpan(w, on);
+        if (on) showAutotune(w);
         else autotuneOff(w);
     });
 

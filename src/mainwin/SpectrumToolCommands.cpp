@@ -6,8 +6,8 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "core/NumText.h"
-#include "engine/Engine.h"
 #include "engine/SpectrumTools.h"
+#include "engine/TraceStep.h"
 #include "mainwin/MainWindow.h"
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
@@ -15,7 +15,6 @@
 #include "views/spectrum/MarkerListDialog.h"
 #include "views/spectrum/LevelDialog.h"
 #include "views/spectrum/SpectrumMarkerSet.h"
-#include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
@@ -37,15 +36,10 @@ bool waterfallOpen() {
            (c.st.BscanShow == WaterfallKind::Time && c.ws.BscanTimeOpen == kTrue);
 }
 
-void fromSettings() {
-    if (frmFFT_A* s = spectrumWin()) s->FromSettings();
-}
-
-void gridAndCurve() {
-    if (frmFFT_A* s = spectrumWin()) {
-        s->DrawGrid();
-        s->Draw_s();
-    }
+// The Spectrum window takes the settings in force, scales, grid and curve, as it answers the
+// step (kind Settings).
+void spectrumSettingsStep() {
+    if (spectrumWin()) Recompute(StepKind::Settings, ViewBit(View::Spectrum));
 }
 
 void levelOn(MainWindow& w, const char* refusal, bool button) {
@@ -58,14 +52,14 @@ void levelOn(MainWindow& w, const char* refusal, bool button) {
     spectrum::ShowLevelDialog(spectrum::spectrumWindow());
 }
 
-// Span ends from the toolbar: autotune's span, the markers and the dialog go with it.
+// Span ends from the toolbar: autotune's span, the markers and the dialog go with it. With the
+// waterfall open every window starts again (the reload is the one step, in which the Spectrum
+// takes its settings too); otherwise the Spectrum window takes its settings in a step of its own.
 void spanOffByButton(MainWindow& w) {
     cs().sp.SpanMode = kFalse;
     if (waterfallOpen()) w.ReloadForms();
-    SamToWidth();
-    fromSettings();
+    else spectrumSettingsStep();
     spectrum::NoMarkers(spectrum::spectrumWindow());
-    gridAndCurve();
     spectrum::CloseSpanDialog();
     w.setMenuChecked(Menu::mnuSpan, false);
 }
@@ -74,8 +68,7 @@ void spanOnByButton(MainWindow& w) {
     auto& c = cs();
     if (c.sp.AutotuneOn == kTrue) {
         c.sp.AutotuneOn = kFalse;
-        fromSettings();
-        gridAndCurve();
+        spectrumSettingsStep();
         w.raiseTb(Button::Autotune);
         w.setMenuChecked(Menu::mnuAutotune, false);
     }
@@ -138,11 +131,10 @@ void installSpectrumToolCommands(MainWindow& w) {
     // The menu entry reads the state from the Span button, so both always agree.
     w.onCommand(Menu::mnuSpan, [&w] {
         if (w.tbPressed(Button::Span)) {
+            // The reload's step draws every window on the whole spectrum again.
             cs().sp.SpanMode = kFalse;
             w.ReloadForms();
-            SamToWidth();
             spectrum::NoMarkers(spectrum::spectrumWindow());
-            gridAndCurve();
             spectrum::CloseSpanDialog();
             w.raiseTb(Button::Span);
             w.setMenuChecked(Menu::mnuSpan, false);
@@ -167,25 +159,16 @@ void installSpectrumToolCommands(MainWindow& w) {
 
     // ---- Autoscale and the grid ----
     // The dB range reaches from the top of the plot down to the spectrum's lowest level (of
-    // the pass band while the band filter is on).
+    // the pass band while the band filter is on). The Spectrum window takes the new range,
+    // its grid, curve, caption and level line, as it answers the step.
     w.onCommand(Menu::mnuAutoscale, [] {
-        auto& c = cs();
-        if (const std::optional<double> floorDb = ProcessedFloordB()) c.st.PlotRange = AutoscaleRange(*floorDb);
-        if (frmFFT_A* s = spectrumWin()) {
-            s->DrawGrid();
-            s->Draw_s();
-            if (c.ws.LevelOn == kTrue) s->levelLine().VisaDb();
-            s->ShowCaption();
-        }
+        if (const std::optional<double> floorDb = ProcessedFloordB()) cs().st.PlotRange = AutoscaleRange(*floorDb);
+        spectrumSettingsStep();
     });
     w.onCommand(Button::FFT_ShowGrid, [&w] {
         const bool on = w.tbPressed(Button::FFT_ShowGrid);
         cs().st.FFT_ShowGrid = on ? 1 : 0;
-        if (frmFFT_A* s = spectrumWin()) {
-            s->DrawGrid();
-            s->FromSettings();
-            if (on) s->Draw_s();
-        }
+        DisplayChanged(View::Spectrum, on ? DisplayGridOn : DisplayGridOff);
     });
 }
 

@@ -1,11 +1,8 @@
 #include "mainwin/ViewCommands.h"
 
 #include "core/CommonSettings.h"
+#include "engine/TraceStep.h"
 #include "mainwin/MainWindow.h"
-#include "views/common/PlotCanvas.h"
-#include "views/oscope/OscopeWindow.h"
-#include "views/phase/PhaseWindow.h"
-#include "views/spectrum/SpectrumWindow.h"
 
 namespace tq {
 
@@ -36,46 +33,24 @@ std::string& settingOf(View v, Part p) {
     }
 }
 
-// The O-scope after any of its colours changed: the grid for a back or grid colour, the trace,
-// and the cursors in the new inverse colour.
-void redrawOscope(Part p) {
-    oscope::frmTime* t = oscope::oscopeWindow();
-    if (!t) return;
-    if (p != Part::Line) t->GridLines();
-    t->Draw();
-    if (cs().ws.CursorOn == kTrue) t->Invert();
-}
-
-// The redraw of a colour command. `button`: the Spectrum and Phase toolbars redraw more than the
-// View menu does.
-void redraw(View v, Part p, bool button) {
-    if (v == View::Oscope) {
-        redrawOscope(p);
-    } else if (v == View::Spectrum) {
-        spectrum::frmFFT_A* s = spectrum::spectrumWindow();
-        if (!s) return;
-        if (p != Part::Line) s->DrawGrid();
-        if (button && p != Part::Line) s->FromSettings();
-        else s->Draw_s();
-    } else if (v == View::Phase) {
-        phase::frmFasa* f = phase::phaseWindow();
-        if (!f) return;
-        if (p == Part::Back) {
-            if (button) f->picF()->setBackColor(views::rgbOfColorText(cs().st.F_BackColor));
-            f->DrawGrid();
-        }
-        f->Draw_s();
+DisplayChange changeOf(Part p) {
+    switch (p) {
+    case Part::Line: return DisplayLine;
+    case Part::Back: return DisplayBack;
+    case Part::Grid: return DisplayGrid;
     }
+    return DisplayLine;
 }
 
-// Shows the picker; a chosen colour becomes the setting of `v` and the window is redrawn.
-void colourCommand(View v, Part p, bool button) {
+// Shows the picker; a chosen colour becomes the setting of `v`, and the window draws itself in
+// it as it answers the step.
+void colourCommand(View v, Part p) {
     if (!picker()) return;
     const std::string chosen = picker()(captionOf(p));
     if (chosen.empty()) return;
     if (v != View::Oscope && v != View::Spectrum && v != View::Phase) return;   // waterfalls: not stored
     settingOf(v, p) = chosen;
-    redraw(v, p, button);
+    DisplayChanged(v, changeOf(p));
 }
 
 struct ColourButton {
@@ -98,30 +73,24 @@ bool hasColorPicker() { return static_cast<bool>(picker()); }
 
 void installViewCommands(MainWindow& w) {
     // The View menu's colours go to the window in front.
-    w.onCommand(Menu::mnuLC, [] { colourCommand(cs().ws.ActiveView, Part::Line, false); });
-    w.onCommand(Menu::mnuBC, [] { colourCommand(cs().ws.ActiveView, Part::Back, false); });
-    w.onCommand(Menu::mnuGC, [] { colourCommand(cs().ws.ActiveView, Part::Grid, false); });
+    w.onCommand(Menu::mnuLC, [] { colourCommand(cs().ws.ActiveView, Part::Line); });
+    w.onCommand(Menu::mnuBC, [] { colourCommand(cs().ws.ActiveView, Part::Back); });
+    w.onCommand(Menu::mnuGC, [] { colourCommand(cs().ws.ActiveView, Part::Grid); });
     // A toolbar's colour buttons go to their own window, whatever window is in front.
     for (const ColourButton& b : kColourButtons)
-        w.onCommand(b.button, [b] { colourCommand(b.view, b.part, true); });
+        w.onCommand(b.button, [b] { colourCommand(b.view, b.part); });
 
-    // Grid switches, by the state the click left. The settings change in memory only.
+    // Grid switches, by the state the click left. The settings change in memory only; the window
+    // draws its grid, or wipes it, as it answers the step.
     w.onCommand(Button::SG_O, [&w] {
         const bool on = w.tbPressed(Button::SG_O);
-        oscope::frmTime* t = oscope::oscopeWindow();
-        if (!on && t) t->picGraph()->setBackColor(views::rgbOfColorText(cs().st.Time_BackColor));
         cs().st.ShowGrid = on ? 1 : 0;
-        if (!t) return;
-        if (on) t->GridLines();
-        t->Draw();
+        DisplayChanged(View::Oscope, on ? DisplayGridOn : DisplayGridOff);
     });
     w.onCommand(Button::SG_P, [&w] {
         const bool on = w.tbPressed(Button::SG_P);
         cs().st.F_ShowGrid = on ? 1 : 0;
-        phase::frmFasa* f = phase::phaseWindow();
-        if (!f) return;
-        if (on) f->DrawGrid();
-        f->Draw_s();
+        DisplayChanged(View::Phase, on ? DisplayGridOn : DisplayGridOff);
     });
 }
 

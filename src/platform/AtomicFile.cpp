@@ -374,7 +374,10 @@ std::string WriteErrorCause(int error) {
 
 std::string CannotWriteText(const std::string& path, int error) {
     std::string text = "Cannot write file!\n" + path;
-    if (error != 0) text += "\n" + WriteErrorCause(error);
+    if (error != 0) {
+        text += '\n';
+        text += WriteErrorCause(error);
+    }
     return text;
 }
 

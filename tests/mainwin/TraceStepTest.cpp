@@ -20,6 +20,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "core/Notices.h"
 #include "engine/SpectrumTools.h"
 #include "engine/TraceStep.h"
+#include "mainwin/ViewCommands.h"
 #include "options/OptionsDialog.h"
 #include "options/SpectrumPage.h"
 #include "options/TimePage.h"
@@ -39,6 +41,7 @@
 #include "views/oscope/GainDialog.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/AutotuneDialog.h"
+#include "views/spectrum/SpanDialog.h"
 #include "views/spectrum/BandFilterDialog.h"
 #include "views/spectrum/WhiteningDialog.h"
 #include "views/spectrum/SpectrumWindow.h"
@@ -337,6 +340,117 @@ TEST(TraceStep, EveryOtherChangeIsOneStepThatEachViewFollowsOnce) {
         EXPECT_EQ(computed, 1);
         EXPECT_EQ(drawsNow() - before, k.draws);
     }
+}
+
+// The commands that change an axis, a colour or a grid go the same road, each as one step of
+// its kind: the spectrum is computed once, and each view that shows the change draws once.
+// Nobody draws a view by hand after a step.
+TEST(TraceStep, EveryAxisColourAndGridCommandIsOneStepThatEachViewFollowsOnce) {
+    test::MainWindowSession s;
+    importWithEveryView(s, WaterfallKind::Frequency);
+    const std::vector<std::string> opening = s.messages();   // the waterfall's palette, if any
+    MainWindow& w = *s.w;
+    setColorPicker([](const std::string&) { return std::string("255"); });
+    int computed = 0;
+    std::vector<StepKind> kinds;
+    Answer counting = notices().SpectrumComputed.answer([&](const StepReport& r) {
+        ++computed;
+        kinds.push_back(r.kind);
+    });
+    // A span from the span command, a quarter of the frequency range wide, applied in its dialog.
+    const auto spanOn = [&w] {
+        w.raiseTb(Button::Span);
+        w.clickTb(Button::Span);
+        spectrum::ZenterFr* d = spectrum::spanDialog();
+        ASSERT_NE(d, nullptr);
+        d->Combo1->setCurrentText("Hz");
+        d->Combo2->setCurrentText("Hz");
+        const double quarter = cs().sp.MaxFreq / 4.0;
+        d->txtCenter->setText(QString::number(quarter, 'f', 0));
+        d->txtSp->setText(QString::number(quarter, 'f', 0));
+        d->Apply();
+        ASSERT_EQ(cs().sp.SpanMode, kTrue);
+    };
+    const auto autotuneOn = [&w] {
+        ApplyAutotune(10);
+        w.setMenuChecked(Menu::mnuAutotune, true);
+        w.pressTb(Button::Autotune);
+    };
+    struct Case {
+        std::string command;
+        View front;                   // the window in front
+        std::function<void()> prep;   // the state the command meets (its drawings not counted)
+        CommandId command_id;
+        StepKind kind;
+        Draws draws;
+    };
+    std::vector<Case> cases = {
+        {"Autoscale", View::Spectrum, {}, Menu::mnuAutoscale, StepKind::Settings, {1, 0, 0, 0}},
+        {"Autoscale button", View::Spectrum, {}, Button::Autoscale, StepKind::Settings, {1, 0, 0, 0}},
+        // A grid switch reads the state its click left: off from the grid shown, then on again.
+        {"Spectrum Show Grid off", View::Spectrum, {}, Button::FFT_ShowGrid, StepKind::Display, {1, 0, 0, 0}},
+        {"Spectrum Show Grid on", View::Spectrum, {}, Button::FFT_ShowGrid, StepKind::Display, {1, 0, 0, 0}},
+        {"O-scope Show grid off", View::Oscope, {}, Button::SG_O, StepKind::Display, {0, 1, 0, 0}},
+        {"O-scope Show grid on", View::Oscope, {}, Button::SG_O, StepKind::Display, {0, 1, 0, 0}},
+        {"Phase Show Grid off", View::Phase, {}, Button::SG_P, StepKind::Display, {0, 0, 1, 0}},
+        {"Phase Show Grid on", View::Phase, {}, Button::SG_P, StepKind::Display, {0, 0, 1, 0}},
+        // With the waterfall open, a span ended starts every window again in the reload.
+        {"Span off from the menu", View::Spectrum, spanOn, Menu::mnuSpan, StepKind::Reload, {1, 1, 1, 1}},
+        {"Span off by its button", View::Spectrum, spanOn, Button::Span, StepKind::Reload, {1, 1, 1, 1}},
+        {"Span button ending autotune", View::Spectrum, autotuneOn, Button::Span, StepKind::Settings,
+         {1, 0, 0, 0}},
+        {"Autotune off from the menu", View::Spectrum, autotuneOn, Menu::mnuAutotune, StepKind::Settings,
+         {1, 0, 0, 0}},
+        // The span ends and autotune is off in the one step.
+        {"Autotune button off ending a span", View::Spectrum, [&] {
+             spanOn();
+             w.pressTb(Button::Autotune);
+         }, Button::Autotune, StepKind::Settings, {1, 0, 0, 0}},
+    };
+    // Each colour of the View menu goes to the window in front, each colour button to its own.
+    const std::pair<Menu, const char*> entries[] = {
+        {Menu::mnuLC, "Line Color"}, {Menu::mnuBC, "Background Color"}, {Menu::mnuGC, "Grid Color"}};
+    const std::pair<View, const char*> views[] = {
+        {View::Spectrum, "Spectrum"}, {View::Oscope, "O-scope"}, {View::Phase, "Phase"}};
+    const auto drawnBy = [](View v) {
+        return v == View::Spectrum ? Draws{1, 0, 0, 0} : v == View::Oscope ? Draws{0, 1, 0, 0} : Draws{0, 0, 1, 0};
+    };
+    for (const auto& [view, name] : views)
+        for (const auto& [entry, caption] : entries)
+            cases.push_back({std::string(caption) + " with the " + name + " in front", view, {}, entry,
+                             StepKind::Display, drawnBy(view)});
+    const std::tuple<Button, View, const char*> buttons[] = {
+        {Button::FFT_LineColor, View::Spectrum, "FFT_LineColor"}, {Button::FFT_BackColor, View::Spectrum, "FFT_BackColor"},
+        {Button::FFT_GridColor, View::Spectrum, "FFT_GridColor"}, {Button::LC_O, View::Oscope, "LC_O"},
+        {Button::BC_O, View::Oscope, "BC_O"},                     {Button::GC_O, View::Oscope, "GC_O"},
+        {Button::LC_P, View::Phase, "LC_P"},                      {Button::BC_P, View::Phase, "BC_P"},
+        {Button::GC_P, View::Phase, "GC_P"}};
+    for (const auto& [button, view, name] : buttons)
+        cases.push_back({std::string(name) + " with the waterfall in front", View::FreqWaterfall, {}, button,
+                         StepKind::Display, drawnBy(view)});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        w.clickTb(Button::First);
+        for (int32_t p = 1; p <= 3; ++p) spectrum::spectrumWindow()->HS()->setValue(p);
+        cs().ws.ActiveView = k.front;
+        w.TBButtons_View();
+        if (k.prep) k.prep();
+        const Draws before = drawsNow();
+        computed = 0;
+        kinds.clear();
+        // A button is clicked, so that a check button's new state reaches its command.
+        if (k.command_id.kind() == CommandId::Kind::Button) w.clickTb(static_cast<Button>(k.command_id.value()));
+        else EXPECT_TRUE(w.runCommand(k.command_id));
+        EXPECT_EQ(computed, 1);
+        EXPECT_EQ(kinds, std::vector<StepKind>{k.kind});
+        EXPECT_EQ(drawsNow() - before, k.draws);
+        spectrum::CloseSpanDialog();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(cs().sp.SpanMode, kFalse);
+    EXPECT_EQ(cs().sp.AutotuneOn, kFalse);
+    EXPECT_EQ(s.messages(), opening);   // no command said anything
+    setColorPicker(nullptr);
 }
 
 // The open waterfall takes what an Options Apply gives it in that Apply's one step: the palette

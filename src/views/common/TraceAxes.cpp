@@ -61,7 +61,7 @@ AmpAxis CountAmpl(bool volts, VerticalUnit ShowVertical, float VoltRange, float 
         for (int i = 0; i <= 4; ++i) a.labels[i] = truncText(VertRange - static_cast<float>(i) * a.AmpDiv);
         // Each label names the amplitude of its line, below the middle as above it.
         for (int j = 0; j <= 4; ++j) a.labels[4 + j] = truncText(-(static_cast<float>(j) * a.AmpDiv));
-        a.labels[4] = "0";
+        a.labels[4] = '0';
     }
     double v = Val(FormatNum(a.AmpDiv, "##.00"));
     if (unitText == "Bits") v = Fix(a.AmpDiv);

@@ -23,14 +23,4 @@ void setViewHost(QMdiArea* area);
 // The window that owns the views' tool windows and dialogs: the main window (null without one).
 QWidget* toolOwner();
 
-// The one tool window or dialog of its kind, made on first use (owned by toolOwner()), shown
-// and brought to the front.
-template <class D>
-D* ShowTool(QPointer<D>& one) {
-    if (!one) one = new D(toolOwner());
-    one->show();
-    one->raise();
-    return one.data();
-}
-
 } // namespace tq::views

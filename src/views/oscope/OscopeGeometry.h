@@ -14,6 +14,7 @@
 #include "views/common/LabelFit.h"
 #include "views/common/Raster.h"
 #include "views/common/AxisMaths.h"
+#include "views/common/PlotPlace.h"
 #include "views/common/TraceAxes.h"
 
 namespace tq::oscope {
@@ -31,9 +32,9 @@ using views::TimeUnit;
 using views::TimeUnitChoice;
 
 // The plot's fixed place in the window (pixels) and the scroll bar under it.
-constexpr int32_t kPlotLeft = 56;
-constexpr int32_t kPlotTop = 40;
-constexpr int32_t kScrollHeight = 12;
+using views::kPlotLeft;
+using views::kPlotTop;
+using views::kScrollHeight;
 // The box of the rotated vertical caption, left of the amplitude labels.
 constexpr int32_t kCaptionLeft = 5;
 constexpr int32_t kCaptionWidth = 17;

@@ -506,6 +506,14 @@ void frmTime::FollowStep(const StepReport& s) {
         GridLines();
         Draw();
         break;
+    case StepKind::Display:
+        // A colour or the grid: the plot cleared with its grid (the curve alone for a line
+        // colour), the trace drawn, and the cursors in the inverse of a new colour.
+        if (!s.concerns(View::Oscope)) break;
+        if (s.display != DisplayLine) GridLines();
+        Draw();
+        if (c.ws.CursorOn == kTrue && s.displayChanged(DisplayLine | DisplayBack | DisplayGrid)) Invert();
+        break;
     case StepKind::Span:
     case StepKind::None: break;
     }

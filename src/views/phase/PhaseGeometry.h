@@ -11,6 +11,7 @@
 #include "core/Codes.h"
 #include "views/common/Raster.h"
 #include "views/common/AxisMaths.h"
+#include "views/common/PlotPlace.h"
 
 namespace tq::phase {
 
@@ -18,8 +19,8 @@ using views::AxisLabel;
 using views::TextWidth;
 using views::Tick;
 
-constexpr int32_t kPlotLeft = 56;
-constexpr int32_t kPlotTop = 40;
+using views::kPlotLeft;
+using views::kPlotTop;
 constexpr int kXLabels = 51;   // lblX(0..50), lnLV(0..50); the axis uses 1..9
 
 // Layout of a window whose outer size is W x H pixels. The plot's size includes its border.

@@ -108,6 +108,14 @@ frmFasa::frmFasa() : ViewWindow(View::Phase, QStringLiteral("Phase")) {
             if (s.refs != RefColour) DrawGrid();
             Draw_s();
             break;
+        case StepKind::Display:
+            // A colour or the grid: the plot cleared with its grid for a new back colour or a
+            // grid switched on; the curve, which draws the grid lines in their colour (or wipes
+            // them in the back colour), in every case.
+            if (!s.concerns(View::Phase)) break;
+            if (s.displayChanged(DisplayBack | DisplayGridOn)) DrawGrid();
+            Draw_s();
+            break;
         default: break;
         }
     });

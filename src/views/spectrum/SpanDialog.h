@@ -27,7 +27,6 @@ public:
     void Apply();
     void OK();
     void Cancel();
-    bool SpanApplied() const { return SpanApplied_; }
 
     QLineEdit* txtCenter = nullptr;
     QLineEdit* txtSp = nullptr;

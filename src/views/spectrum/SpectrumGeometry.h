@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "views/common/AxisMaths.h"
+#include "views/common/PlotPlace.h"
 
 namespace tq::spectrum {
 
@@ -36,9 +37,9 @@ using views::XAxis;
 // Window size limits (twips) and the plot's fixed place in the window (pixels).
 constexpr int32_t kMinWidthTw = 3132;
 constexpr int32_t kMinHeightTw = 3240;
-constexpr int32_t kPlotLeft = 56;
-constexpr int32_t kPlotTop = 40;
-constexpr int32_t kScrollHeight = 12;
+using views::kPlotLeft;
+using views::kPlotTop;
+using views::kScrollHeight;
 // The plot box has a 2-pixel border on each side: inner = outer - 4.
 constexpr int32_t kPlotBorder = 2;
 

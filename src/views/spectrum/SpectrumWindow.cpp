@@ -462,6 +462,14 @@ void frmFFT_A::FollowStep(const StepReport& s) {
         if (!s.concerns(View::Spectrum)) break;
         followReferences(s);
         return;
+    case StepKind::Display:
+        // A new line colour draws the curve again on the plot as it is (a stack keeps what it
+        // holds); a back or grid colour, or the grid switched, draws the plot anew: cleared,
+        // its grid and its curve.
+        if (!s.concerns(View::Spectrum)) break;
+        if (s.display != DisplayLine) DrawGrid();
+        Draw_s();
+        return;
     case StepKind::Gain:
     case StepKind::None: break;
     }

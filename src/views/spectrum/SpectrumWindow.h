@@ -96,9 +96,6 @@ public:
     const std::vector<int32_t>& YGrid() const { return YGrid_; }
     float DivValue() const { return DivValue_; }
     const std::vector<views::IPoint>& CurvePoints() const;
-    const std::vector<Tick>& xTicks() const { return xTicks_; }
-    const std::vector<Tick>& yTicks() const { return yTicks_; }
-    int16_t LabelIndex() const { return labelIndex_; }
 
     // How often the curve has been drawn (Draw_s) since the window opened; for tests.
     int drawCount() const { return drawCount_; }

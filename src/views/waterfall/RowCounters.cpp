@@ -10,7 +10,7 @@ namespace tq::waterfall {
 void RowCounters::setTop(int32_t v, RowStep* step) {
     topText_ = NumText(v);
     if (v <= 0) {
-        topText_ = "0";
+        topText_ = '0';
         if (step) step->clearAfter = true;
     }
 }
@@ -29,7 +29,7 @@ void RowCounters::load(int32_t current, int32_t rows) {
     ScanRows = 0;
     ScanHeight = rows_;
     fromBottom_ = false;
-    topText_ = bottomText_ = "0";
+    topText_ = bottomText_ = '0';
     bottomShown_ = true;
 }
 
@@ -96,7 +96,7 @@ void RowCounters::first() {
     fromBottom_ = false;
     TopScan = 0;
     BottenScan = 0;
-    topText_ = bottomText_ = "0";
+    topText_ = bottomText_ = '0';
     bottomShown_ = true;
     ScanRows = 0;
     ScanHeight = 0;

@@ -43,7 +43,7 @@ std::string negFix(double x) { return NumText(-static_cast<int64_t>(Fix(x))); }
 FreqLegend FreqLegendTexts(bool yLinear, bool dBFS, int32_t Offset_Log, int32_t PlotRange, float Offset_Lin) {
     FreqLegend g;
     if (yLinear) {
-        g.unit = "%";
+        g.unit = '%';
         g.labels = {NumText(Offset_Lin), NumText(static_cast<int64_t>(Fix(Offset_Lin * 3.0 / 4))),
                     NumText(static_cast<int64_t>(Fix(Offset_Lin / 2.0))),
                     NumText(static_cast<int64_t>(Fix(Offset_Lin / 4.0))), "0"};

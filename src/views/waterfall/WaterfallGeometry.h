@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "views/common/PlotPlace.h"
+
 namespace tq::waterfall {
 
 // Window size limits (twips) and the plot's fixed place in the window (pixels).
 constexpr int32_t kMinWidthTw = 3132;
 constexpr int32_t kMinHeightTw = 3240;
-constexpr int32_t kPlotLeft = 56;
-constexpr int32_t kPlotTop = 40;
+using views::kPlotLeft;
+using views::kPlotTop;
 // The plot has a flat one-pixel border: its drawing area is two pixels narrower and lower.
 constexpr int32_t kPlotBorder = 1;
 constexpr int32_t kBarWidth = 9;                     // the colour-scale bar imgPal

@@ -76,8 +76,6 @@ public:
     // Resets the waterfall after a change of settings, data set or span (each kind its own).
     virtual void ReDrawBscan() = 0;
     void PrintNu();
-    // Tells the engine again which row enters at the bottom at the next step back.
-    void tellEngineNow() { tellEngine(); }
     // How many rows the steps have added, and player starts emptied the plot, since the window
     // opened; for tests.
     int drawCount() const { return drawCount_; }

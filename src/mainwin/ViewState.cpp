@@ -174,7 +174,7 @@ void MainWindow::StatusBarSet() {
         if (st.YLinear == -1) setStatusPanel(StatusPanel::YScale, "Y-scale: linear");
         else if (st.YLinear == 0) setStatusPanel(StatusPanel::YScale, "Y-scale: dB");
         if (st.DrSet == FreqAxis::Linear) setStatusPanel(StatusPanel::XScale, "X-scale: linear ");
-        else if (st.DrSet == FreqAxis::Log) setStatusPanel(StatusPanel::XScale, "X-scale: logaritm ");
+        else if (st.DrSet == FreqAxis::Log) setStatusPanel(StatusPanel::XScale, "X-scale: logarithmic");
         if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(StatusPanel::Mode, modeText(st.ModeFFT));
         break;
     case View::Phase:
@@ -202,7 +202,7 @@ void MainWindow::StatusBarInit() {
     if (st.YLinear == -1) setStatusPanel(StatusPanel::YScale, "Y-scale: linear");
     else if (st.YLinear == 0) setStatusPanel(StatusPanel::YScale, "Y-scale: dB");
     if (st.DrSet == FreqAxis::Linear) setStatusPanel(StatusPanel::XScale, "X-scale: linear ");
-    else if (st.DrSet == FreqAxis::Log) setStatusPanel(StatusPanel::XScale, "Logaritm. X-scale");
+    else if (st.DrSet == FreqAxis::Log) setStatusPanel(StatusPanel::XScale, "Logarithmic X-scale");
     setStatusPanel(StatusPanel::Peak, "Peak:  ");
     SetWindowGain();   // panel 7 and the window gain of the first spectrum
     if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(StatusPanel::Mode, modeText(st.ModeFFT));

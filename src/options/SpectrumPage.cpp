@@ -88,8 +88,8 @@ SpectrumPage::SpectrumPage(DialogState& state, QWidget* parent) : QFrame(parent)
     cmbAvBlock = pickList("cmbAvBlock", "Aver. Block", upper, x, 160, w);
     caption("THD as:", upper, 8, 194, 90);
     cmbTHD = pickList("cmbTHD", "THD as:", upper, x, 194, w);
-    caption("dB bandwith", upper, 8, 228, 90);
-    cmbBred = pickList("cmbBred", "dB bandwith", upper, x, 228, w);
+    caption("dB bandwidth", upper, 8, 228, 90);
+    cmbBred = pickList("cmbBred", "dB bandwidth", upper, x, 228, w);
     optdBFS = new QRadioButton("Show as dBFS", upper);
     optdBc = new QRadioButton("Show as dBc", upper);
     optdBFS->setGeometry(8, 266, 120, 22);

@@ -64,7 +64,7 @@ TEST(SamplesShown, CsvVoltsReadInVoltsBeforeAndAfterTheOptions) {
         EXPECT_EQ(labels(os), volts);
         EXPECT_EQ(os->txtText(), "2.5 Volt /Div");
         EXPECT_EQ(os->lblText(), "Volt");
-        EXPECT_EQ(os->An(0)->text().toStdString(), "Max.Amp: 2. Volt");
+        EXPECT_EQ(os->An(0)->text().toStdString(), "Max.Amp: 2 Volt");
         EXPECT_EQ(cs().ds.VertRange, 10.0f);
     };
     expectVolts("after the import");
@@ -84,7 +84,7 @@ TEST(SamplesShown, CsvVoltsReadInVoltsBeforeAndAfterTheOptions) {
     EXPECT_EQ(labels(os)[1], "1.50");
     EXPECT_EQ(os->txtText(), "0.5 Volt /Div");
     EXPECT_EQ(cs().ds.VertRange, 2.0f);
-    EXPECT_EQ(os->An(0)->text().toStdString(), "Max.Amp: 2. Volt");
+    EXPECT_EQ(os->An(0)->text().toStdString(), "Max.Amp: 2 Volt");
 }
 
 TEST(SamplesShown, OptionsOkWithNothingChangedKeepsTheBitsScale) {
@@ -131,7 +131,7 @@ TEST(SamplesShown, TheChannelPickedIsTheOneEveryViewReads) {
     // Picked, the channel waits for Apply; Apply switches every view to it.
     ASSERT_TRUE(test::runOptions(*s.w, [&](options::dlgSettings& dlg) {
         ASSERT_TRUE(dlg.fmGen->cmbCh->isEnabled());
-        test::pickItem(dlg.fmGen->cmbCh, "Right Chanel");
+        test::pickItem(dlg.fmGen->cmbCh, "Right Channel");
         EXPECT_EQ(d.CurTempFile, d.TempFileL);
         dlg.Command2->click();
         EXPECT_EQ(d.CurTempFile, d.TempFileR);
@@ -147,11 +147,11 @@ TEST(SamplesShown, TheChannelPickedIsTheOneEveryViewReads) {
     oscope::frmTime* os = oscope::oscopeWindow();
     ASSERT_TRUE(os);
     s.w->runCommand(Menu::mnuMa);
-    EXPECT_EQ(os->An(1)->text().toStdString(), "Min.Amp: -169. Bits");
+    EXPECT_EQ(os->An(1)->text().toStdString(), "Min.Amp: -169 Bits");
 
     // Picked back and cancelled: the right channel stays.
     ASSERT_TRUE(test::runOptions(*s.w, [](options::dlgSettings& dlg) {
-        test::pickItem(dlg.fmGen->cmbCh, "Left Chanel");
+        test::pickItem(dlg.fmGen->cmbCh, "Left Channel");
         dlg.Command1->click();
     }));
     EXPECT_EQ(d.CurTempFile, d.TempFileR);

@@ -140,14 +140,14 @@ TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {
     c.ds.Sp_Samples = 128;
     {
         dlgSettings d(nullptr);
-        EXPECT_EQ(d.fmGen->cmbFile->currentText(), "SPRScan ERA SEG-2(*sg2)|*.sg2|");
+        EXPECT_EQ(d.fmGen->cmbFile->currentText(), "SPRScan ERA SEG-2(*sg2)");
         EXPECT_EQ(d.fmGen->cmbFFT->currentText(), "128");
         EXPECT_EQ(d.fmGen->cmbBins->currentText(), "64");   // below the list's first item
         EXPECT_FALSE(d.Command2->isEnabled());
         EXPECT_FALSE(d.fmFFT->cmbViewMode->isEnabled());
         EXPECT_FALSE(d.fmGen->lblSamplRate->isEnabled());
         EXPECT_TRUE(d.fmGen->cmbPadding->isEnabled());
-        pick(d.fmGen->cmbFile, "WAVE Files(*.wav)|*.wav|");
+        pick(d.fmGen->cmbFile, "WAVE Files(*.wav)");
         EXPECT_EQ(c.st.Fil, FileKind::Wav);
         // A new length without a data set changes the length only.
         pick(d.fmGen->cmbFFT, "2048");
@@ -256,7 +256,7 @@ TEST_F(OptionsDialogTest, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheSettin
         cs().ds.IsWav = kTrue;
         ui.ui->messages.clear();
         dlgSettings d(nullptr);
-        pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)|*.CSV|");
+        pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)");
         if (reImport) pick(d.fmGen->cmbDS_Mode, "Decimate");
         d.OK();
         EXPECT_FALSE(d.isVisible());
@@ -716,7 +716,7 @@ TEST_F(OptionsDialogTest, OkWritesTheSettingsThatReadIniReadsBack) {
     c.ws.SpOpen = kTrue;
     c.ws.OsOpen = kTrue;
     dlgSettings d(nullptr);
-    pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)|*.CSV|");
+    pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)");
     pick(d.fmFFT->cmbWindow, "Blackman-Harris");
     pick(d.fmFFT->cmbViewMode, "Stacked");
     pick(d.fmFFT->XSc, "Logarithmic");

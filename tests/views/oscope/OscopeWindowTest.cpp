@@ -180,16 +180,16 @@ TEST_F(OscopeWindowTest, AmplitudeReadoutsFollowTheTraceAndGoWithTheWindow) {
     auto& c = cs();
     c.ws.MaxAOn = c.ws.MinAOn = c.ws.PtPOn = c.ws.AnalysOn = -1;
     w->ProzessingAmp();
-    EXPECT_EQ(w->An(0)->text(), "Max.Amp: 2. Volt");
-    EXPECT_EQ(w->An(1)->text(), "Min.Amp: -2. Volt");
-    EXPECT_EQ(w->An(2)->text(), "Peak_Peak: 4. Volt");
+    EXPECT_EQ(w->An(0)->text(), "Max.Amp: 2 Volt");
+    EXPECT_EQ(w->An(1)->text(), "Min.Amp: -2 Volt");
+    EXPECT_EQ(w->An(2)->text(), "Peak_Peak: 4 Volt");
     EXPECT_EQ(w->An(0)->x(), 56);
     EXPECT_NEAR(w->An(0)->y() + w->An(0)->height(), 40 - kHandleSize - 1, 1);   // above the cursor handles
     EXPECT_EQ(w->An(1)->x(), w->An(0)->x() + w->An(0)->width() + 10);
     // Trace 1 lies wholly below zero: its maximum is its own, not 0.
     w->HS()->setValue(1);
     EXPECT_EQ(w->An(0)->text(), "Max.Amp: -0.8 Volt");
-    EXPECT_EQ(w->An(1)->text(), "Min.Amp: -2. Volt");
+    EXPECT_EQ(w->An(1)->text(), "Min.Amp: -2 Volt");
     EXPECT_EQ(w->An(2)->text(), "Peak_Peak: 1.2 Volt");
     // Switching the maximum off moves the minimum to the plot's left edge.
     c.ws.MaxAOn = 0;

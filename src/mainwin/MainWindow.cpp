@@ -473,8 +473,9 @@ void MainWindow::buildMenus() {
         case MenuKind::Popup: m = new QMenu(caption, this); break;
         case MenuKind::Submenu: m = parentMenu(e)->addMenu(caption); break;
         case MenuKind::Separator:
-            // A row of underscores on a disabled entry draws the line.
-            action = new QAction(caption, this);
+            // A line between groups of entries, which a screen reader passes over.
+            action = new QAction(this);
+            action->setSeparator(true);
             parentMenu(e)->addAction(action);
             break;
         case MenuKind::Item: {

@@ -167,10 +167,12 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndShortcuts) {
         {"mnuExit", "Exit", "Ctrl+X", "mnuFile"},
         {"mnuRef", "Reference Spectrum", "Ctrl+R", "mnuRR"},
         {"mnuTextEdit", "Text Spectrum", "Ctrl+T", "mnuTT"},
-        {"mnuSp4", "________________", "", "mnuEdit"},
+        {"mnuSp4", "", "", "mnuEdit"},
         {"mnuOp", "Options", "F2", "mnuSettings"},
         {"mnuFInf", "File Info", "F3", "mnuSettings"},
-        {"mnuSep1", "_________________", "", "mnuSettings"},
+        {"mnuSep1", "", "", "mnuSettings"},
+        {"mnuSdr", "SFDR", "", "mnuSettings"},
+        {"mnuSnd", "SINAD", "", "mnuSettings"},
         {"mnuBCF", "FFT filter", "Ctrl+B", "mnuSettings"},
         {"mnuFlip", "Flip", "Ctrl+F", "mnuSettings"},
         {"mnuMxA", "Max. Ampl.", "", "mnuSettings"},
@@ -205,6 +207,17 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndShortcuts) {
     EXPECT_FALSE(w.menuAction(Menu::mnuEM)->isVisible());
     EXPECT_FALSE(w.menuAction(Menu::mnuExM)->isVisible());
     EXPECT_EQ(w.menuAction("mnuNoSuchEntry"), nullptr);
+
+    // A screen reader reads the entries, not the lines between them: the four lines are
+    // separators without a caption, and no entry is named by a row of underscores.
+    for (const char* line : {"mnuSp4", "mnuSep1", "mnuSp", "mnuSep"}) {
+        EXPECT_TRUE(w.menuAction(line)->isSeparator()) << line;
+        EXPECT_TRUE(w.menuAction(line)->text().isEmpty()) << line;
+    }
+    for (const MenuEntry& e : menuTable()) EXPECT_FALSE(w.menuAction(e.id)->text().contains("__")) << e.name;
+    // The measurements' entries say what their toolbar buttons say.
+    for (const auto& [menu, button] : {std::pair{Menu::mnuSdr, Button::SFDR}, std::pair{Menu::mnuSnd, Button::SINAD}})
+        EXPECT_EQ(w.menuAction(menu)->text(), w.tbButton(button)->toolTip());
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsCarryTagsTooltipsAndStyles) {

@@ -173,6 +173,31 @@ TEST_F(OscopeWindowTest, ScrollingErasesTheOldTraceAndThePlayerFrameClampsTheBar
     expectOnlyTrace(w, w->TracePts());
 }
 
+// A screen reader names every axis label by its axis and its text, also after the scale changed.
+TEST_F(OscopeWindowTest, AxisLabelsAreNamedByTheirAxis) {
+    load(2, 1024, 1000.0, true);
+    frmTime* w = LoadOscope();
+    ASSERT_NE(w, nullptr);
+    const auto check = [w] {
+        int named = 0;
+        for (int i = 0; i <= 8; ++i) {
+            const QLabel* l = w->lblY(i);
+            EXPECT_EQ(l->accessibleName(), "Amplitude axis: " + l->text()) << i;
+            named += l->isVisibleTo(w) && !l->text().isEmpty();
+        }
+        for (int i = 0; i <= 10; ++i) {
+            const QLabel* l = w->lblX(i);
+            EXPECT_EQ(l->accessibleName(), "Time axis: " + l->text()) << i;
+            named += l->isVisibleTo(w) && !l->text().isEmpty();
+        }
+        EXPECT_GE(named, 12);
+    };
+    check();
+    cs().st.RefDel = 0.25f;
+    w->CountNewAmp();
+    check();
+}
+
 TEST_F(OscopeWindowTest, AmplitudeReadoutsFollowTheTraceAndGoWithTheWindow) {
     load(2, 1024, 1000.0, true);
     frmTime* w = LoadOscope();

@@ -114,6 +114,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     views::setViewHost(mdi_);
 
     buildMenus();
+    installViewShortcuts();
     buildToolbar();
     buildStatusBar();
     registerOwnCommands();

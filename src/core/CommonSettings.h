@@ -102,6 +102,15 @@ inline float VoltsOfFullRange(const DataSet& d, float Reference) {
     return SamplesInVolts(d) ? 2.0f * d.FullScale : Reference;
 }
 
+// The sample value at the O-scope's top edge when a data set opens: its full scale, and for a
+// waveform sheet four of the sheet's own divisions (the plot is eight divisions high, so it
+// opens at the volts per division the sheet was recorded with).
+inline float OpeningVertRange(const DataSet& d) {
+    const float sheet = 4.0f * d.TekVoltPerDiv;
+    if (d.IsSht != 0 && sheet > 0 && sheet <= 3.4e38f) return sheet;
+    return d.FullScale;
+}
+
 // The current-trace geometry. TracePos = TraceBase + CurTrace * StepBytes (1-based byte
 // position in CurTempFile of the trace to compute next). Byte positions are 64-bit.
 struct CurrentTrace {

@@ -211,4 +211,10 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
+std::string FormatShown(double x, std::string_view pattern) {
+    std::string text = FormatNum(x, pattern);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
 } // namespace tq

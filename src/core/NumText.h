@@ -42,6 +42,9 @@ inline std::string NumText(int16_t x) { return NumText(static_cast<int64_t>(x));
 // decimal is always shown, a # decimal only when significant, and the point whenever the
 // pattern has one (2 with "0.##" gives "2.").
 std::string FormatNum(double x, std::string_view pattern);
+// A number as a readout shows it: FormatNum without a point that no decimal follows
+// (2 with "0.##" gives "2", 2.5 gives "2.5").
+std::string FormatShown(double x, std::string_view pattern);
 
 // ASCII case helpers used wherever names are matched without regard to case.
 std::string ToUpper(std::string_view s);

@@ -10,7 +10,7 @@
 namespace tq {
 
 std::optional<float> GainFactorOf(double dB) {
-    if (!std::isfinite(dB) || std::fabs(dB) > double(FLT_MAX)) return std::nullopt;
+    if (!(dB >= kGainMinDb && dB <= kGainMaxDb)) return std::nullopt;
     const double factor = std::pow(10.0, dB / 20.0);
     if (!std::isfinite(factor) || factor > double(FLT_MAX)) return std::nullopt;
     return static_cast<float>(factor);

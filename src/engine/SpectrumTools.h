@@ -86,8 +86,12 @@ void WhiteningOff();
 
 // ---- Gain --------------------------------------------------------------------------------
 
-// 10^(dB/20), computed in double; empty when dB or the factor is not finite or does not fit a
-// float. A very large negative gain gives 0.
+// The gains the dialog takes, in dB. Up to kGainMaxDb (a factor of 10^20) every sample a reader
+// stores stays finite once amplified, with room for the sums drawn from it; from kGainMinDb on
+// the factor is 0 in single precision, a flat trace, so nothing lower is needed.
+inline constexpr double kGainMinDb = -1000, kGainMaxDb = 400;
+// 10^(dB/20), computed in double; empty when dB is no number from kGainMinDb to kGainMaxDb.
+// A very large negative gain gives 0.
 std::optional<float> GainFactorOf(double dB);
 // Apply: refused (false, nothing changed) when GainFactorOf has no factor; otherwise
 // GainFactor, GainOn, GainDb set and the current trace computed again.

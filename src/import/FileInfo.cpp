@@ -22,9 +22,12 @@ FileInfoTexts ComposeFileInfo() {
     t.path = d.FileName;
     t.size = NumText(d.DataFileLen) + " bytes";
 
-    const std::string rate = "Sample Rate(Hz) : " + RateText(d.SampleRate);
+    // The rate text carries its own unit.
+    const std::string rate = "Sample Rate : " + RateText(d.SampleRate);
     auto& L = t.lines;
-    auto timeWindow = [&](const char* label) { return label + FormatNum(d.TotalTimeWindow, "##0.00"); };
+    auto timeWindow = [&](const char* label, double scale = 1) {
+        return label + FormatNum(d.TotalTimeWindow * scale, "##0.00");
+    };
 
     // The page of every kind whose flag is set, in the window's order (the two variants of a
     // kind share their flag and their page).
@@ -49,7 +52,7 @@ FileInfoTexts ComposeFileInfo() {
         case InfoPage::Sht:
             L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
             L.push_back("Volt/div :" + NumText(d.TekVoltPerDiv));
-            L.push_back("Amount of chanels : " + NumText(d.TekChannel));
+            L.push_back("Channel : " + NumText(d.TekChannel));   // the sheet's one channel
             L.push_back(rate);
             L.push_back("Amount of scans : " + NumText(d.FileTraces));
             break;
@@ -68,7 +71,8 @@ FileInfoTexts ComposeFileInfo() {
             break;
         case InfoPage::Zond:
             L.push_back("Samples/sweep : " + NumText(d.FileSamples));
-            L.push_back(timeWindow("Total Time Window (s): "));
+            // The window of a sweep is nanoseconds long: in seconds it would read 0.00.
+            L.push_back(timeWindow("Total Time Window (ns): ", 1e9));
             L.push_back(rate);
             L.push_back("Number of traces : " + NumText(d.FileTraces));
             break;

@@ -121,7 +121,7 @@ OwnFileLoad LoadOwnFile(const std::string& path) {
     ds.FullScale = h.fullScale;
     ds.FileSamples = h.N;
     ds.FileTraces = h.T;
-    ds.DataFileLen = LengthField(traceBytes * h.T);
+    ds.DataFileLen = LengthField(src.size());
     ds.TempFileLen = LengthField(out.bytesWritten());
     ds.FFTSize = h.N;
     return OwnFileLoad::Loaded;

@@ -6,9 +6,6 @@ namespace tq {
 
 namespace {
 
-constexpr const char* kLine16 = "________________";
-constexpr const char* kLine17 = "_________________";
-
 constexpr MenuEntry kMenus[] = {
 #define TQ_MENU_ROW(name, parent, kind, caption, shortcut, enabled, toggle, visible) \
     {Menu::name, #name, parent, MenuKind::kind, caption, shortcut, enabled, toggle, visible},

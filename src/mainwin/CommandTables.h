@@ -15,7 +15,7 @@ enum class MenuKind {
     Popup,      // a popup menu owned by the main window, never on the menu bar
     Submenu,    // an entry that opens a submenu
     Item,       // a command entry
-    Separator,  // a separator line (its caption is a row of underscores)
+    Separator,  // a separator line between groups of entries (no caption)
 };
 
 enum class ButtonStyle {
@@ -51,23 +51,23 @@ enum class ButtonStyle {
     X(mnuTO, Menu::mnuTT, Item, "Text O-scope", "", false, false, true)                   \
     X(mnuTP, Menu::mnuTT, Item, "Text Phase", "", false, false, true)                     \
     X(mnuTW, Menu::mnuTT, Item, "Text Waterfall", "", false, false, true)                 \
-    X(mnuSp4, Menu::mnuEdit, Separator, kLine16, "", false, false, true)                  \
+    X(mnuSp4, Menu::mnuEdit, Separator, "", "", false, false, true)                       \
     X(mnuCur, Menu::mnuEdit, Item, "Cursor", "", false, true, true)                       \
     /* Tools */                                                                           \
     X(mnuSettings, kNoMenu, Top, "&Tools", "", true, false, true)                         \
     X(mnuOp, Menu::mnuSettings, Item, "Options", "F2", true, false, true)                 \
     X(mnuFInf, Menu::mnuSettings, Item, "File Info", "F3", false, false, true)            \
-    X(mnuSep1, Menu::mnuSettings, Separator, kLine17, "", false, false, true)             \
+    X(mnuSep1, Menu::mnuSettings, Separator, "", "", false, false, true)                  \
     X(mnuGPR, Menu::mnuSettings, Item, "GPR Filter", "", false, false, true)              \
     X(mnuThd, Menu::mnuSettings, Item, "THD", "", false, true, true)                      \
     X(mnuThdN, Menu::mnuSettings, Item, "THD+N", "", false, true, true)                   \
-    X(mnuSdr, Menu::mnuSettings, Item, "SDR", "", false, true, true)                      \
-    X(mnuSnd, Menu::mnuSettings, Item, "SND", "", false, true, true)                      \
+    X(mnuSdr, Menu::mnuSettings, Item, "SFDR", "", false, true, true)                     \
+    X(mnuSnd, Menu::mnuSettings, Item, "SINAD", "", false, true, true)                    \
     X(mnuSnr, Menu::mnuSettings, Item, "SNR", "", false, true, true)                      \
     X(mnuEnob, Menu::mnuSettings, Item, "ENOB", "", false, true, true)                    \
     X(mnuWhite, Menu::mnuSettings, Item, "Whitening", "", false, true, true)              \
     X(mnuBCF, Menu::mnuSettings, Item, "FFT filter", "Ctrl+B", false, true, true)         \
-    X(mnuSp, Menu::mnuSettings, Separator, kLine16, "", false, false, true)               \
+    X(mnuSp, Menu::mnuSettings, Separator, "", "", false, false, true)                    \
     X(mnuFlip, Menu::mnuSettings, Item, "Flip", "Ctrl+F", false, true, true)              \
     X(mnuGain, Menu::mnuSettings, Item, "Gain", "", false, false, true)                   \
     X(mnuMxA, Menu::mnuSettings, Item, "Max. Ampl.", "", false, true, true)               \
@@ -80,7 +80,7 @@ enum class ButtonStyle {
     X(mnuPhase, Menu::mnuView, Item, "Phase", "F7", false, true, true)                    \
     X(mnuBscan, Menu::mnuView, Item, "Waterfall", "F8", false, true, true)                \
     X(mnuOlOp, Menu::mnuView, Item, "All open", "F9", false, true, true)                  \
-    X(mnuSep, Menu::mnuView, Separator, kLine17, "", false, false, true)                  \
+    X(mnuSep, Menu::mnuView, Separator, "", "", false, false, true)                       \
     X(mnuLC, Menu::mnuView, Item, "Line Color", "", false, false, true)                   \
     X(mnuBC, Menu::mnuView, Item, "Background Color", "", false, false, true)             \
     X(mnuGC, Menu::mnuView, Item, "Grid Color", "", false, false, true)                   \

@@ -157,10 +157,10 @@ bool MainWindow::firstSpectrum() {
 
 void MainWindow::OpenStartupWindows() {
     const auto& st = cs().st;
-    // The O-scope's top edge is the new data set's full scale, whichever windows open: an
+    // The O-scope's top edge is the new data set's opening one, whichever windows open: an
     // O-scope opened without the Spectrum window drew on the previous data set's range (or
     // on none at all).
-    cs().ds.VertRange = cs().ds.FullScale;
+    cs().ds.VertRange = OpeningVertRange(cs().ds);
     if (st.StSp == 1) {
         runCommand(Menu::mnuFFT);
         setTbVisible(Button::Open, lastButton(), true);

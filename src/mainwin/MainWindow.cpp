@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,7 +52,11 @@ namespace tq {
 // changes.
 class MdiClient : public QMdiArea {
 public:
-    explicit MdiClient(MainWindow* owner) : QMdiArea(owner), owner_(owner) {}
+    explicit MdiClient(MainWindow* owner) : QMdiArea(owner), owner_(owner) {
+        // Views that do not fit at their smallest size are reached by scrolling.
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
@@ -114,6 +119,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     views::setViewHost(mdi_);
 
     buildMenus();
+    installViewShortcuts();
     buildToolbar();
     buildStatusBar();
     registerOwnCommands();
@@ -412,25 +418,42 @@ void MainWindow::registerOwnCommands() {
     });
 }
 
+// Tiled: the windows one above the other (horizontal) or side by side, sharing the client area
+// without overlapping. A window keeps its smallest size; when the shares are smaller the tiles
+// take their smallest sizes one after the other and the client area scrolls to the rest.
 void MainWindow::tileSubWindows(bool horizontal) {
     QList<QMdiSubWindow*> wins;
     for (QMdiSubWindow* w : mdi_->subWindowList())
         if (w->isVisible() && !w->isMinimized()) wins.append(w);
     if (wins.isEmpty()) return;
-    const QRect area = mdi_->viewport()->rect();
-    const int n = static_cast<int>(wins.size());
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* w = wins[i];
+    for (QMdiSubWindow* w : wins)
         if (w->isMaximized()) w->showNormal();
-        QRect r;
-        if (horizontal) {   // one above the other
-            const int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
-            r = QRect(0, y0, area.width(), y1 - y0);
-        } else {            // side by side
-            const int x0 = area.width() * i / n, x1 = area.width() * (i + 1) / n;
-            r = QRect(x0, 0, x1 - x0, area.height());
-        }
-        w->setGeometry(r);
+    // Tiles start at the area's origin, not at where it is scrolled to.
+    mdi_->horizontalScrollBar()->setValue(0);
+    mdi_->verticalScrollBar()->setValue(0);
+    const QSize area = mdi_->maximumViewportSize();
+    const int n = static_cast<int>(wins.size());
+    const int along = horizontal ? area.height() : area.width();
+    // The lengths along the tiling: equal shares, or the smallest lengths where a share is less.
+    std::vector<int> lengths(static_cast<size_t>(n));
+    int total = 0, across = 0;
+    for (int i = 0; i < n; ++i) {
+        const QSize least = wins[i]->minimumSize().expandedTo(wins[i]->minimumSizeHint());
+        const int share = along * (i + 1) / n - along * i / n;
+        lengths[static_cast<size_t>(i)] = std::max(share, horizontal ? least.height() : least.width());
+        total += lengths[static_cast<size_t>(i)];
+        across = std::max(across, horizontal ? least.width() : least.height());
+    }
+    // Scrolling along the tiling takes a scroll bar's room across it.
+    int room = horizontal ? area.width() : area.height();
+    if (total > along)
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, mdi_);
+    across = std::max(across, room);
+    int at = 0;
+    for (int i = 0; i < n; ++i) {
+        const int len = lengths[static_cast<size_t>(i)];
+        wins[i]->setGeometry(horizontal ? QRect(0, at, across, len) : QRect(at, 0, len, across));
+        at += len;
     }
 }
 
@@ -473,8 +496,9 @@ void MainWindow::buildMenus() {
         case MenuKind::Popup: m = new QMenu(caption, this); break;
         case MenuKind::Submenu: m = parentMenu(e)->addMenu(caption); break;
         case MenuKind::Separator:
-            // A row of underscores on a disabled entry draws the line.
-            action = new QAction(caption, this);
+            // A line between groups of entries, which a screen reader passes over.
+            action = new QAction(this);
+            action->setSeparator(true);
             parentMenu(e)->addAction(action);
             break;
         case MenuKind::Item: {

@@ -178,6 +178,11 @@ protected:
 
 private:
     void buildMenus();
+    // The shortcut of an entry that belongs to one view also works while another view is in
+    // front (its entry disabled): it brings that view forward and runs the entry, or says that
+    // the entry needs that view when it is not open.
+    void installViewShortcuts();
+    void runWithView(Menu m, View v);
     void buildToolbar();
     void buildStatusBar();
     void registerOwnCommands();

@@ -79,7 +79,7 @@ void installSpectrumCommands(MainWindow& w) {
         redrawAxes(w);
         w.setMenuChecked(Menu::mnuxlog, true);
         w.setMenuChecked(Menu::mnuxl, false);
-        w.setStatusPanel(StatusPanel::XScale, "X-scale: logaritm. ");
+        w.setStatusPanel(StatusPanel::XScale, "X-scale: logarithmic");
     });
     w.onCommand(Menu::mnuylin, [&w] {
         auto& c = cs();

@@ -1,5 +1,6 @@
 // The per-window state of the main window's toolbar, menus and status bar: what the window in
 // front (ActiveView) offers, and the status texts of a newly loaded data set.
+#include <QAction>
 #include <initializer_list>
 
 #include "core/CommonSettings.h"
@@ -7,6 +8,10 @@
 #include "mainwin/DataSetCommands.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/ProcessingCommands.h"
+#include "platform/MessageTitle.h"
+#include "platform/Ui.h"
+#include "views/common/ViewHost.h"
+#include "views/common/ViewWindow.h"
 
 namespace tq {
 
@@ -42,6 +47,22 @@ const MenuRule kMenuRules[] = {
     {{Menu::mnuPalettet}, kWf},
 };
 
+// The one view a rule's entries belong to, with the View menu entry that opens it; none for
+// the entries of several views.
+struct ViewEntry {
+    unsigned bit;
+    View view;
+    Menu opens;
+};
+constexpr ViewEntry kViewEntries[] = {
+    {kOs, View::Oscope, Menu::mnuTime}, {kSp, View::Spectrum, Menu::mnuFFT}, {kPh, View::Phase, Menu::mnuPhase}};
+
+const ViewEntry* viewOfRule(unsigned on) {
+    for (const ViewEntry& e : kViewEntries)
+        if (e.bit == on) return &e;
+    return nullptr;
+}
+
 QString binsText() { return QString::fromStdString(FFTBinsText(cs().ds.Sp_Samples)); }
 
 QString modeText(FftMode mode) {
@@ -55,6 +76,46 @@ QString modeText(FftMode mode) {
 }
 
 } // namespace
+
+void MainWindow::installViewShortcuts() {
+    for (const MenuRule& rule : kMenuRules) {
+        const ViewEntry* owner = viewOfRule(rule.on);
+        if (!owner) continue;
+        for (Menu m : rule.entries) {
+            QAction* entry = menuAction(m);
+            if (entry->shortcut().isEmpty()) continue;
+            // A stand-in with the same shortcut, enabled exactly while the entry is not, so
+            // that one key never names two enabled actions.
+            auto* standIn = new QAction(this);
+            standIn->setObjectName(entry->objectName() + QStringLiteral("View"));
+            standIn->setShortcut(entry->shortcut());
+            standIn->setEnabled(!entry->isEnabled());
+            addAction(standIn);
+            connect(entry, &QAction::enabledChanged, standIn, [standIn](bool on) { standIn->setEnabled(!on); });
+            const View v = owner->view;
+            connect(standIn, &QAction::triggered, this, [this, m, v] { runWithView(m, v); });
+        }
+    }
+}
+
+void MainWindow::runWithView(Menu m, View v) {
+    if (cs().ds.TempFile.empty()) return;   // no data set: nothing runs, as from the menu
+    if (views::ViewWindow* w = views::openView(v)) {
+        w->bringToFront();
+        if (menuAction(m)->isEnabled()) menuAction(m)->trigger();
+        return;
+    }
+    const ViewEntry* owner = nullptr;
+    for (const ViewEntry& e : kViewEntries)
+        if (e.view == v) owner = &e;
+    if (!owner) return;
+    const QAction* opens = menuAction(owner->opens);
+    const QString name = opens->text();
+    const QString text = menuAction(m)->text().trimmed() + QStringLiteral(": this needs the ") + name +
+                         QStringLiteral(" window.\nView > ") + name + QStringLiteral(" (") +
+                         opens->shortcut().toString() + QStringLiteral(") opens it.");
+    platform::MsgBox(text.toStdString(), platform::kMsgTitle, platform::MsgIcon::Information);
+}
 
 void MainWindow::TBButtons_View() {
     auto& ws = cs().ws;
@@ -174,7 +235,7 @@ void MainWindow::StatusBarSet() {
         if (st.YLinear == -1) setStatusPanel(StatusPanel::YScale, "Y-scale: linear");
         else if (st.YLinear == 0) setStatusPanel(StatusPanel::YScale, "Y-scale: dB");
         if (st.DrSet == FreqAxis::Linear) setStatusPanel(StatusPanel::XScale, "X-scale: linear ");
-        else if (st.DrSet == FreqAxis::Log) setStatusPanel(StatusPanel::XScale, "X-scale: logaritm ");
+        else if (st.DrSet == FreqAxis::Log) setStatusPanel(StatusPanel::XScale, "X-scale: logarithmic");
         if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(StatusPanel::Mode, modeText(st.ModeFFT));
         break;
     case View::Phase:
@@ -202,7 +263,7 @@ void MainWindow::StatusBarInit() {
     if (st.YLinear == -1) setStatusPanel(StatusPanel::YScale, "Y-scale: linear");
     else if (st.YLinear == 0) setStatusPanel(StatusPanel::YScale, "Y-scale: dB");
     if (st.DrSet == FreqAxis::Linear) setStatusPanel(StatusPanel::XScale, "X-scale: linear ");
-    else if (st.DrSet == FreqAxis::Log) setStatusPanel(StatusPanel::XScale, "Logaritm. X-scale");
+    else if (st.DrSet == FreqAxis::Log) setStatusPanel(StatusPanel::XScale, "Logarithmic X-scale");
     setStatusPanel(StatusPanel::Peak, "Peak:  ");
     SetWindowGain();   // panel 7 and the window gain of the first spectrum
     if (!modeText(st.ModeFFT).isEmpty()) setStatusPanel(StatusPanel::Mode, modeText(st.ModeFFT));

@@ -117,7 +117,7 @@ void GeneralPage::FillGeneral() {
     QStringList files;
     int shown = -1;
     for (size_t i = 0; i < FileTypeItems().size(); ++i) {
-        files << qs(FileTypeItems()[i].entry);
+        files << qs(FileTypeItems()[i].name);
         if (FileTypeItems()[i].kind == c.st.Fil) shown = static_cast<int>(i);
     }
     setItems(cmbFile, files);
@@ -129,7 +129,7 @@ void GeneralPage::FillGeneral() {
     setItems(cmbBins, powersOfTwo(8, 15));
     showText(cmbBins, qs(NumText(c.ds.Sp_Samples / 2.0)));
 
-    setItems(cmbCh, {"Left Chanel", "Right Chanel"});
+    setItems(cmbCh, {"Left Channel", "Right Channel"});
     if (c.st.WavChannel == 1) cmbCh->setCurrentIndex(0);
     else if (c.st.WavChannel == 2) cmbCh->setCurrentIndex(1);
     cmbCh->setEnabled(c.ds.NoChannels > 1 && c.ds.IsWav);

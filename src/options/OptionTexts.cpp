@@ -14,7 +14,10 @@ const std::vector<FileTypeItem>& FileTypeItems() {
         std::vector<FileTypeItem> v;
         for (K k : {K::Wav, K::Sht, K::Dzt, K::Rd3, K::Sgy, K::Radsys, K::Sg2, K::EraSg2, K::Dt1, K::Dt, K::Csv,
                     K::Dat})
-            if (const import::FileKindRow* row = import::fileKind(k)) v.push_back({k, row->entry});
+            if (const import::FileKindRow* row = import::fileKind(k)) {
+                const std::string entry = row->entry;
+                v.push_back({k, entry, entry.substr(0, entry.find('|'))});
+            }
         return v;
     }();
     return items;

@@ -12,10 +12,12 @@
 namespace tq::options {
 
 // The default file types in the order the General page lists them, each with the import
-// dialog's filter entry it shows.
+// dialog's filter entry and the name the list shows: the entry's description without its
+// pattern ("WAVE Files(*.wav)" of "WAVE Files(*.wav)|*.wav|").
 struct FileTypeItem {
     FileKind kind;
     std::string entry;
+    std::string name;
 };
 const std::vector<FileTypeItem>& FileTypeItems();
 

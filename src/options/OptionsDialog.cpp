@@ -197,7 +197,8 @@ void dlgSettings::Apply() {
         notices().DisplayModeApplied("Average");
         // A group larger than the data set is refused.
         if (loaded() && c.st.AverVal > c.ds.NoTraces) {
-            refuse("Change Averege value!");
+            refuse("Change Average value!\nThe averaging block is at most the number of traces: " +
+                   NumText(static_cast<int64_t>(c.ds.NoTraces)) + ".");
             // Nothing is applied: a length picked meanwhile goes back too, so that the work
             // file stays cut into the traces the stepping counts.
             fmGen->restoreLength();

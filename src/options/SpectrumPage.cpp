@@ -23,10 +23,25 @@
 namespace tq::options {
 
 const char* const kRangeRefused = "Wrong Range value!\nThe Range is a number of dB from 1 to 1000.";
+const char* const kLogOffsetRefused = "Wrong Offset value!\nThe Offset is a number of dB from -200 to 200.";
+const char* const kLinOffsetRefused =
+    "Wrong Offset value!\nThe Offset of the linear scale is a number of percent from 0.1 to 10000.";
 
 namespace {
 
 int dBCode() { return cs().st.ShowdBFS == kTrue ? 1 : 0; }
+
+// The typed tops of the amplitude axis that the plot can show; nothing for any other text.
+std::optional<int32_t> logOffset(const QString& text) {
+    const std::optional<int32_t> v = LogOffsetOfText(str(text));
+    if (v && *v >= -kLogOffsetMax && *v <= kLogOffsetMax) return v;
+    return std::nullopt;
+}
+std::optional<float> linOffset(const QString& text) {
+    const std::optional<float> v = LinOffsetOfText(str(text));
+    if (v && *v >= kLinOffsetMin && *v <= kLinOffsetMax) return v;
+    return std::nullopt;
+}
 
 std::string& fftColour(int i) { return ButtonColour(i); }
 
@@ -73,8 +88,8 @@ SpectrumPage::SpectrumPage(DialogState& state, QWidget* parent) : QFrame(parent)
     cmbAvBlock = pickList("cmbAvBlock", "Aver. Block", upper, x, 160, w);
     caption("THD as:", upper, 8, 194, 90);
     cmbTHD = pickList("cmbTHD", "THD as:", upper, x, 194, w);
-    caption("dB bandwith", upper, 8, 228, 90);
-    cmbBred = pickList("cmbBred", "dB bandwith", upper, x, 228, w);
+    caption("dB bandwidth", upper, 8, 228, 90);
+    cmbBred = pickList("cmbBred", "dB bandwidth", upper, x, 228, w);
     optdBFS = new QRadioButton("Show as dBFS", upper);
     optdBc = new QRadioButton("Show as dBc", upper);
     optdBFS->setGeometry(8, 266, 120, 22);
@@ -308,19 +323,21 @@ void SpectrumPage::ApplyFFT() {
             c.sp.PeakHold.assign(size_t(RoundHalfEven(std::max(N, 0) / 2.0)) + 1, 0.0f);
     }
 
-    // The typed Range and Offset: an Offset that is no number keeps the value in force; a
-    // Range that is no number of dB from 1 to kPlotRangeMax is refused and keeps it too.
+    // The typed Range and Offset: one that is no value the plot takes is refused with what is
+    // allowed, and the value in force stays.
     if (s.YLinear == kFalse) {
         const std::optional<int32_t> range = RangeOfText(str(cmbPlotRange->currentText()));
         if (range && *range >= 1 && *range <= kPlotRangeMax) s.PlotRange = *range;
         else refuse(kRangeRefused);
         showText(cmbPlotRange, qs(NumText(s.PlotRange)));
         if (s.ShowdBFS == kTrue) {
-            if (const auto off = LogOffsetOfText(str(cmbOffset_Log->currentText()))) s.Offset_Log = *off;
+            if (const auto off = logOffset(cmbOffset_Log->currentText())) s.Offset_Log = *off;
+            else refuse(kLogOffsetRefused);
             showText(cmbOffset_Log, qs(NumText(s.Offset_Log)));
         }
     } else if (s.YLinear == kTrue) {
-        if (const auto off = LinOffsetOfText(str(cmbOffset_Log->currentText()))) s.Offset_Lin = *off;
+        if (const auto off = linOffset(cmbOffset_Log->currentText())) s.Offset_Lin = *off;
+        else refuse(kLinOffsetRefused);
         showText(cmbOffset_Log, qs(NumText(s.Offset_Lin)));
     }
     if (s.PlotRange != opening_.PlotRange) waterfallTest();
@@ -356,9 +373,9 @@ void SpectrumPage::UndoFFT() {
         if (const auto range = RangeOfText(str(cmbPlotRange->currentText()));
             range && *range >= 1 && *range <= kPlotRangeMax)
             s.PlotRange = *range;
-        if (const auto off = LogOffsetOfText(str(cmbOffset_Log->currentText()))) s.Offset_Log = *off;
+        if (const auto off = logOffset(cmbOffset_Log->currentText())) s.Offset_Log = *off;
     } else {
-        if (const auto off = LinOffsetOfText(str(cmbOffset_Log->currentText()))) s.Offset_Lin = *off;
+        if (const auto off = linOffset(cmbOffset_Log->currentText())) s.Offset_Lin = *off;
     }
     // Each that differs from the copy takes it back and asks for a reload.
     auto back = [this](auto& value, const auto& copy) {

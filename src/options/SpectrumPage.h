@@ -23,6 +23,13 @@ namespace tq::options {
 
 // The message for a Range that is no number of dB the plot takes.
 extern const char* const kRangeRefused;
+// The messages for an Offset that is no top the amplitude axis takes: in dB (the dBFS scale)
+// from -kLogOffsetMax to kLogOffsetMax, in percent of full scale (the linear scale) from
+// kLinOffsetMin to kLinOffsetMax.
+inline constexpr int32_t kLogOffsetMax = 200;
+inline constexpr float kLinOffsetMin = 0.1f, kLinOffsetMax = 10000.0f;
+extern const char* const kLogOffsetRefused;
+extern const char* const kLinOffsetRefused;
 
 // The settings of the Spectrum page as it was filled.
 struct SpectrumCopy {

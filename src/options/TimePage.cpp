@@ -18,6 +18,9 @@
 
 namespace tq::options {
 
+const char* const kReferenceRefused = "Wrong Reference Value!\nThe Reference is a number of volts other than 0.";
+const char* const kDivRefused = "Wrong Div value!\nThe Div is a number of volts or bits per division other than 0.";
+
 namespace {
 std::string& timeColour(int i) { return ButtonColour(3 + i); }
 std::string& phColour(int i) { return ButtonColour(6 + i); }
@@ -182,14 +185,17 @@ void TimePage::ApplyTime() {
     s.ShowGrid = gridFlag(CH_t);
 
     std::optional<double> ref = StrictNumber(str(txtReference->text()));
-    if (!ref) return;
+    if (!ref || !std::isfinite(*ref) || std::fabs(*ref) > 3.4e38) {
+        refuse(kReferenceRefused);
+        return;
+    }
     if (*ref < 0) {
         txtReference->setText(qs(NumText(std::fabs(*ref))));
         ref = std::fabs(*ref);
     }
     const bool volts = SamplesInVolts(c.ds);
     if (loaded() && *ref == 0 && !volts) {
-        refuse("Wrong Reference Value! ");
+        refuse(kReferenceRefused);
         return;
     }
     const double reference = Val(str(txtReference->text()));
@@ -202,12 +208,11 @@ void TimePage::ApplyTime() {
         if (timeColour(i) != oscope_.colours[i]) TimeRedraw_ = true;
     if (s.ShowGrid != oscope_.ShowGrid) TimeRedraw_ = true;
 
-    if (Val(str(txtRefTime->text())) == 0) {
-        refuse("Wrong Div value!");
+    std::optional<double> div = StrictNumber(str(txtRefTime->text()));
+    if (!div || *div == 0 || !std::isfinite(*div) || std::fabs(*div) > 3.4e38) {
+        refuse(kDivRefused);
         return;
     }
-    std::optional<double> div = StrictNumber(str(txtRefTime->text()));
-    if (!div) return;
     if (*div < 0) {
         txtRefTime->setText(qs(NumText(std::fabs(*div))));
         div = std::fabs(*div);
@@ -224,7 +229,10 @@ void TimePage::ApplyTime() {
     }
     const std::optional<VerticalScale> v =
         VerticalScaleOf(s.ShowVertical, *div, c.ds.FullScale, VoltsOfFullRange(c.ds, s.Reference));
-    if (!v || !std::isfinite(*div) || *div > 3.4e38) return;
+    if (!v) {
+        refuse(kDivRefused);
+        return;
+    }
     if (v->setsBits) c.ws.BitsRange = v->BitsRange;
     if (v->setsVolt) c.ws.VoltRange = v->VoltRange;
     if (v->setsVert) c.ds.VertRange = v->VertRange;

@@ -29,6 +29,11 @@ class PalettePage;
 
 namespace tq::options {
 
+// The messages for a Reference and a per-division value the O-scope cannot take: no number, 0,
+// or beyond single precision.
+extern const char* const kReferenceRefused;
+extern const char* const kDivRefused;
+
 // The O-scope group's settings as the page was filled.
 struct OscopeCopy {
     std::string colours[3];   // Time_LineColor, Time_BackColor, Time_GridColor

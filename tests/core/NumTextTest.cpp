@@ -58,4 +58,8 @@ TEST(NumText, Patterns) {
                    Case{-1.234, "0.##", "-1.23"}, Case{1.999, "0.##", "2."}, Case{5.12, "0.#", "5.1"},
                    Case{0.5, "###.0", ".5"}, Case{-0.004, "0.##", "0."}, Case{1, "##.00", "1.00"}})
         EXPECT_EQ(FormatNum(c.x, c.pat), c.t) << c.x << " " << c.pat;
+    // A readout drops a point that no decimal follows, and only that.
+    for (auto c : {Case{2, "0.##", "2"}, Case{1.999, "0.##", "2"}, Case{-0.004, "0.##", "0"},
+                   Case{-32768, "0.##", "-32768"}, Case{1.5, "0.##", "1.5"}, Case{3.14159, "##0.00", "3.14"}})
+        EXPECT_EQ(FormatShown(c.x, c.pat), c.t) << c.x << " " << c.pat;
 }

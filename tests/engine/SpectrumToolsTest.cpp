@@ -191,8 +191,11 @@ TEST(Gain, FactorOfDecibels) {
         double dB;
         std::optional<float> factor;
     } cases[] = {
-        {20, 10.0f}, {6, 1.9952623f}, {0, 1.0f}, {-20, 0.1f}, {-1000, 0.0f}, {770, 3.1622776e38f},
-        {771, std::nullopt}, {1e300, std::nullopt}, {INFINITY, std::nullopt}, {NAN, std::nullopt},
+        {20, 10.0f}, {6, 1.9952623f}, {0, 1.0f}, {-20, 0.1f}, {-1000, 0.0f}, {400, 1e20f},
+        // Beyond the limits: a factor that would make an amplified trace infinite, and gains
+        // below the one that already flattens it.
+        {400.001, std::nullopt}, {770, std::nullopt}, {-1000.001, std::nullopt},
+        {1e300, std::nullopt}, {INFINITY, std::nullopt}, {NAN, std::nullopt},
     };
     for (const auto& k : cases) {
         const auto f = GainFactorOf(k.dB);

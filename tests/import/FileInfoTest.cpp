@@ -24,38 +24,38 @@ TEST(FileInfo, EachKindShowsItsPage) {
          [](DataSet& d) { d.IsDzt = kTrue; d.Sp_Samples = 512; d.BitsPerWord = 16; d.ScansPerSec = 64;
                           d.DztRange = 50.5f; d.SampleRate = 1.024e10; d.FileTraces = 100; },
          {"Samples/scan : 512", "Bits per data word : 16", "Scans/second : 64", "Range(ns) : 50.5",
-          "Sample Rate(Hz) : 10240.00 MHz", "Amount of scans : 100"}},
+          "Sample Rate : 10240.00 MHz", "Amount of scans : 100"}},
         {"WAVE stereo",
          [](DataSet& d) { d.IsWav = kTrue; d.Sp_Samples = 1024; d.BitsPerWord = 16; d.SampleRate = 44100;
                           d.FileTraces = 43; d.NoChannels = 2; },
-         {"Samples/trace : 1024", "Bits per data word : 16", "Sample Rate(Hz) : 44.10 kHz",
+         {"Samples/trace : 1024", "Bits per data word : 16", "Sample Rate : 44.10 kHz",
           "Amount of scans : 43", "Stereo File"}},
         {"sheet",
          [](DataSet& d) { d.IsSht = kTrue; d.Sp_Samples = 2048; d.TekVoltPerDiv = 0.2f; d.TekChannel = 2;
                           d.SampleRate = 500; d.FileTraces = 1; },
-         {"Samples/trace : 2048", "Volt/div :0.2", "Amount of chanels : 2", "Sample Rate(Hz) : 500.00 Hz",
+         {"Samples/trace : 2048", "Volt/div :0.2", "Channel : 2", "Sample Rate : 500.00 Hz",
           "Amount of scans : 1"}},
         {"MALA",
          [](DataSet& d) { d.IsRd3 = kTrue; d.FileSamples = 500; d.TotalTimeWindow = 51.2f; d.SampleRate = 1e9;
                           d.FileTraces = 7; },
-         {"Samples/trace : 500", "Total Time Window (ns): 51.20", "Sample Rate(Hz) : 1000.00 MHz",
+         {"Samples/trace : 500", "Total Time Window (ns): 51.20", "Sample Rate : 1000.00 MHz",
           "Number of traces : 7"}},
         {"Sensors & Software",
          [](DataSet& d) { d.IsDt1 = kTrue; d.FileSamples = 300; d.TotalTimeWindow = 100; d.SampleRate = 3e9;
                           d.FileTraces = 9; },
-         {"Points/trace : 300", "Total Time Window (ns): 100.00", "Sample Rate(Hz) : 3000.00 MHz",
+         {"Points/trace : 300", "Total Time Window (ns): 100.00", "Sample Rate : 3000.00 MHz",
           "Number of traces : 9"}},
         {"SEG-2",
          [](DataSet& d) { d.IsSg2 = kTrue; d.FileSamples = 4000; d.SampleRate = 8000; d.FileTraces = 24; },
-         {"Number of samples in Data Block : 4000", "Sample Rate(Hz) : 8.00 kHz", "Number of traces : 24"}},
+         {"Number of samples in Data Block : 4000", "Sample Rate : 8.00 kHz", "Number of traces : 24"}},
         {"Zond",
          [](DataSet& d) { d.IsDt = kTrue; d.FileSamples = 512; d.TotalTimeWindow = 5.12e-8f; d.SampleRate = 1e10;
                           d.FileTraces = 3; },
-         {"Samples/sweep : 512", "Total Time Window (s): 0.00", "Sample Rate(Hz) : 10000.00 MHz",
+         {"Samples/sweep : 512", "Total Time Window (ns): 51.20", "Sample Rate : 10000.00 MHz",
           "Number of traces : 3"}},
         {"own file",
          [](DataSet& d) { d.IsOwnFile = kTrue; d.Sp_Samples = 256; d.SampleRate = 100; d.FileTraces = 2; },
-         {"Samples/trace : 256", "Sample Rate(Hz) : 100.00 Hz", "Amount of scans : 2"}},
+         {"Samples/trace : 256", "Sample Rate : 100.00 Hz", "Amount of scans : 2"}},
         {"CSV", [](DataSet& d) { d.IsCsv = kTrue; d.SampleRate = 100; }, {}},
     };
     for (const auto& c : cases) {

@@ -96,7 +96,7 @@ TEST(OwnFile, OpenCopiesTheTracesAndCapsALyingCount) {
     EXPECT_EQ(ds.NoTraces, 3);
     EXPECT_EQ(ds.FileSamples, 1024);
     EXPECT_EQ(ds.FileTraces, 3);
-    EXPECT_EQ(ds.DataFileLen, 12288);
+    EXPECT_EQ(ds.DataFileLen, 59 + 12288);   // the file's own length, header and traces, as File Info shows it
     EXPECT_EQ(ds.TempFileLen, 12288);
     EXPECT_EQ(ds.SampleRate, 44100.0);
     EXPECT_EQ(ds.FullScale, 32767.0f);

@@ -137,13 +137,13 @@ TEST(DataFileCommands, RadarKindsImportWithTheirCompanionHeaders) {
     const Case cases[] = {
         {"LINE1.Rd3", "line1.RAD", "SAMPLES:512\r\r\nTIMEWINDOW:51.200000\r\r\n", int16Traces(6, 512),
          &DataSet::IsRd3,
-         {"Samples/trace : 512", "Total Time Window (ns): 51.20", "Sample Rate(Hz) : 10000.00 MHz", "Number of traces : 6"}},
+         {"Samples/trace : 512", "Total Time Window (ns): 51.20", "Sample Rate : 10000.00 MHz", "Number of traces : 6"}},
         {"line2.DT1", "line2.hd",
          "1234\r\nNUMBER OF TRACES   = 6\r\nNUMBER OF PTS/TRC  = 512\r\nTOTAL TIME WINDOW  = 51.2\r\n",
          int16Traces(6, 512, 128), &DataSet::IsDt1,
-         {"Points/trace : 512", "Total Time Window (ns): 51.20", "Sample Rate(Hz) : 10000.00 MHz", "Number of traces : 6"}},
+         {"Points/trace : 512", "Total Time Window (ns): 51.20", "Sample Rate : 10000.00 MHz", "Number of traces : 6"}},
         {"line3.dt", "", "", zondBytes(512, 6), &DataSet::IsDt,
-         {"Samples/sweep : 512", "Total Time Window (s): 0.00", "Sample Rate(Hz) : 10000.00 MHz", "Number of traces : 6"}},
+         {"Samples/sweep : 512", "Total Time Window (ns): 51.20", "Sample Rate : 10000.00 MHz", "Number of traces : 6"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);
@@ -202,7 +202,7 @@ TEST(DataFileCommands, OpenTolmarquestaFileFinishesLikeAnImport) {
     EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
     EXPECT_EQ(readBytes(d.CurTempFile), data);
     EXPECT_EQ(ComposeFileInfo().lines,
-              (std::vector<std::string>{"Samples/trace : 256", "Sample Rate(Hz) : 2500.00 MHz", "Amount of scans : 4"}));
+              (std::vector<std::string>{"Samples/trace : 256", "Sample Rate : 2500.00 MHz", "Amount of scans : 4"}));
     EXPECT_TRUE(r.ui.ui->messages.empty());
     EXPECT_FALSE(platform::progressWindow().isLoaded());
 }

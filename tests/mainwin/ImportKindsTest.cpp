@@ -63,15 +63,15 @@ const std::vector<Kind>& kinds() {
     static const std::vector<Kind> k = {
         {"mono WAVE", "tone.wav", [](auto&, auto& p) { test::writeBytes(p, monoWav(1)); }, "Mono", "temp.sp",
          4, 1024, 2, 1024,
-         {"Samples/trace : 1024", "Bits per data word : 16", "Sample Rate(Hz) : 44.10 kHz", "Amount of scans : 4", "Mono File"},
+         {"Samples/trace : 1024", "Bits per data word : 16", "Sample Rate : 44.10 kHz", "Amount of scans : 4", "Mono File"},
          0.0f, 0.5f},
         {"stereo WAVE", "TONE.WAV", [](auto&, auto& p) { test::writeBytes(p, monoWav(2)); }, "Stereo/left ch.", "temp_l.sp",
          4, 1024, 2, 1024,
-         {"Samples/trace : 1024", "Bits per data word : 16", "Sample Rate(Hz) : 44.10 kHz", "Amount of scans : 4", "Stereo File"},
+         {"Samples/trace : 1024", "Bits per data word : 16", "Sample Rate : 44.10 kHz", "Amount of scans : 4", "Stereo File"},
          0.0f, 1.0f},
         {"waveform sheet", "scope.SHT", [](auto&, auto& p) { test::writeBytes(p, test::sheetBytes({})); }, "", "temp.sp",
          1, 4096, 1, 4096,
-         {"Samples/trace : 4096", "Volt/div :0.2", "Amount of chanels : 2", "Sample Rate(Hz) : 500.00 kHz", "Amount of scans : 1"},
+         {"Samples/trace : 4096", "Volt/div :0.2", "Channel : 2", "Sample Rate : 500.00 kHz", "Amount of scans : 1"},
          test::sampleValue(0), static_cast<float>((static_cast<double>(test::sampleValue(0)) + test::sampleValue(1)) / 2)},
         {"sample list", "Run1.dat",
          [](auto& tf, auto& p) { test::writeText(p, datList()); test::writeText(tf.file("Run1.HDR"), "500\n0.001\n"); },
@@ -267,10 +267,10 @@ TEST(AudioTextImport, WaveToneAfterARadarFileMeasuresItsTextbookValues) {
 // the reader found.
 TEST(SeismicImport, FilterEntryPicksTheVariant) {
     struct Case { bool sg2; int entry; Flag era; double rate; const char* rateLine; };
-    for (auto c : {Case{false, 3, kFalse, 4000, "Sample Rate(Hz) : 4.00 kHz"},
-                   Case{false, 4, kFalse, 2e7, "Sample Rate(Hz) : 20.00 MHz"},
-                   Case{true, 5, kFalse, 4e-5, "Sample Rate(Hz) : 0.00 Hz"},
-                   Case{true, 6, kTrue, 4e7, "Sample Rate(Hz) : 40.00 MHz"}}) {
+    for (auto c : {Case{false, 3, kFalse, 4000, "Sample Rate : 4.00 kHz"},
+                   Case{false, 4, kFalse, 2e7, "Sample Rate : 20.00 MHz"},
+                   Case{true, 5, kFalse, 4e-5, "Sample Rate : 0.00 Hz"},
+                   Case{true, 6, kTrue, 4e7, "Sample Rate : 40.00 MHz"}}) {
         SCOPED_TRACE(c.entry);
         test::MainWindowSession r(false);
         cs().st.Fil = FileKind::Dzt;   // filter: ..., seismic SEG-Y 3, Radsys 4, seismic SEG-2 5, ERA 6, ...

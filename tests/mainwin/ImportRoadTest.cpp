@@ -93,7 +93,7 @@ TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
     EXPECT_EQ(info.lblFS->text(), "103424 bytes");
     ASSERT_EQ(info.List1->count(), 6);
     EXPECT_EQ(info.List1->item(0)->text(), "Samples/scan : 512");
-    EXPECT_EQ(info.List1->item(4)->text(), "Sample Rate(Hz) : 10240.00 MHz");
+    EXPECT_EQ(info.List1->item(4)->text(), "Sample Rate : 10240.00 MHz");
     EXPECT_EQ(info.List1->item(5)->text(), "Amount of scans : 100");
 }
 

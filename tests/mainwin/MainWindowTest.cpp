@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -28,6 +29,7 @@
 #include "platform/ProgramIcon.h"
 #include "platform/Registry.h"
 #include "views/common/ViewHost.h"
+#include "views/common/ViewWindow.h"
 #include "support/ChildProcess.h"
 #include "support/MainWindowSession.h"
 #include "support/ScriptedUi.h"
@@ -167,10 +169,12 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndShortcuts) {
         {"mnuExit", "Exit", "Ctrl+X", "mnuFile"},
         {"mnuRef", "Reference Spectrum", "Ctrl+R", "mnuRR"},
         {"mnuTextEdit", "Text Spectrum", "Ctrl+T", "mnuTT"},
-        {"mnuSp4", "________________", "", "mnuEdit"},
+        {"mnuSp4", "", "", "mnuEdit"},
         {"mnuOp", "Options", "F2", "mnuSettings"},
         {"mnuFInf", "File Info", "F3", "mnuSettings"},
-        {"mnuSep1", "_________________", "", "mnuSettings"},
+        {"mnuSep1", "", "", "mnuSettings"},
+        {"mnuSdr", "SFDR", "", "mnuSettings"},
+        {"mnuSnd", "SINAD", "", "mnuSettings"},
         {"mnuBCF", "FFT filter", "Ctrl+B", "mnuSettings"},
         {"mnuFlip", "Flip", "Ctrl+F", "mnuSettings"},
         {"mnuMxA", "Max. Ampl.", "", "mnuSettings"},
@@ -205,6 +209,17 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndShortcuts) {
     EXPECT_FALSE(w.menuAction(Menu::mnuEM)->isVisible());
     EXPECT_FALSE(w.menuAction(Menu::mnuExM)->isVisible());
     EXPECT_EQ(w.menuAction("mnuNoSuchEntry"), nullptr);
+
+    // A screen reader reads the entries, not the lines between them: the four lines are
+    // separators without a caption, and no entry is named by a row of underscores.
+    for (const char* line : {"mnuSp4", "mnuSep1", "mnuSp", "mnuSep"}) {
+        EXPECT_TRUE(w.menuAction(line)->isSeparator()) << line;
+        EXPECT_TRUE(w.menuAction(line)->text().isEmpty()) << line;
+    }
+    for (const MenuEntry& e : menuTable()) EXPECT_FALSE(w.menuAction(e.id)->text().contains("__")) << e.name;
+    // The measurements' entries say what their toolbar buttons say.
+    for (const auto& [menu, button] : {std::pair{Menu::mnuSdr, Button::SFDR}, std::pair{Menu::mnuSnd, Button::SINAD}})
+        EXPECT_EQ(w.menuAction(menu)->text(), w.tbButton(button)->toolTip());
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsCarryTagsTooltipsAndStyles) {
@@ -736,6 +751,60 @@ TEST(WindowArrangement, CascadeLeavesEveryWindowAtAUsableSize) {
             const QRect behind = wins[i - 1]->geometry();
             EXPECT_GE(g.top() - behind.top(), titleBar);   // the title bar behind shows
             EXPECT_GT(g.left(), behind.left());
+        }
+    }
+}
+
+// Window > Horizontal and Vertical in the smallest main window (820 x 560 pixels) over the four
+// view windows of a load: the tiles never overlap, each keeps at least the smallest view size,
+// so every label, tick and scroll bar of each view lies inside it, and the client area scrolls
+// to the tiles it cannot show.
+TEST(WindowArrangement, TilesOfTheSmallestMainWindowNeverOverlap) {
+    test::MainWindowSession s;
+    auto& st = cs().st;
+    st.StSp = st.StOs = st.StPh = st.StWat = 1;
+    s.w->resize(820, 560);
+    s.w->show();
+    QCoreApplication::processEvents();
+    s.importDzt({});
+    ASSERT_TRUE(s.loaded());
+    QMdiArea* mdi = s.w->mdiArea();
+    for (Menu tiling : {Menu::mnuHor, Menu::mnuVert}) {
+        SCOPED_TRACE(tiling == Menu::mnuHor ? "Horizontal" : "Vertical");
+        s.w->menuAction(tiling)->trigger();
+        QCoreApplication::processEvents();
+        const auto wins = mdi->subWindowList();
+        ASSERT_EQ(wins.size(), 4);
+        for (int i = 0; i < wins.size(); ++i) {
+            const QWidget* view = wins[i]->widget();
+            SCOPED_TRACE(view->objectName().toStdString());
+            const QRect g = wins[i]->geometry();
+            EXPECT_GE(g.width(), views::kViewMinWidth);
+            EXPECT_GE(g.height(), views::kViewMinHeight);
+            for (int j = 0; j < i; ++j) {
+                EXPECT_FALSE(g.intersects(wins[j]->geometry())) << j;
+            }
+            for (const QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!child->isVisibleTo(view) || child->geometry().isEmpty()) continue;
+                QRect shown = child->geometry();
+                if (const auto* label = qobject_cast<const QLabel*>(child)) {
+                    // A label's text: a centred caption may stand on a line wider than the view.
+                    const int w = std::min(label->sizeHint().width(), shown.width());
+                    if (label->alignment() & Qt::AlignHCenter) shown.setLeft(shown.left() + (shown.width() - w) / 2);
+                    shown.setWidth(w);
+                } else if (child->width() == 17 && child->height() == 200) {
+                    // The rotated caption box, blank but for its middle, where the caption stands.
+                    shown = QRect(shown.left(), shown.center().y() - 60, shown.width(), 120);
+                }
+                EXPECT_TRUE(view->rect().contains(shown))
+                    << child->metaObject()->className() << " " << child->objectName().toStdString() << " "
+                    << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height() << " in "
+                    << view->width() << "x" << view->height();
+            }
+        }
+        // Four views of at least 216 pixels do not fit one above the other: the area scrolls.
+        if (tiling == Menu::mnuHor) {
+            EXPECT_GT(mdi->verticalScrollBar()->maximum(), 0);
         }
     }
 }

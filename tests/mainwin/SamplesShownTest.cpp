@@ -64,7 +64,7 @@ TEST(SamplesShown, CsvVoltsReadInVoltsBeforeAndAfterTheOptions) {
         EXPECT_EQ(labels(os), volts);
         EXPECT_EQ(os->txtText(), "2.5 Volt /Div");
         EXPECT_EQ(os->lblText(), "Volt");
-        EXPECT_EQ(os->An(0)->text().toStdString(), "Max.Amp: 2. Volt");
+        EXPECT_EQ(os->An(0)->text().toStdString(), "Max.Amp: 2 Volt");
         EXPECT_EQ(cs().ds.VertRange, 10.0f);
     };
     expectVolts("after the import");
@@ -84,7 +84,48 @@ TEST(SamplesShown, CsvVoltsReadInVoltsBeforeAndAfterTheOptions) {
     EXPECT_EQ(labels(os)[1], "1.50");
     EXPECT_EQ(os->txtText(), "0.5 Volt /Div");
     EXPECT_EQ(cs().ds.VertRange, 2.0f);
-    EXPECT_EQ(os->An(0)->text().toStdString(), "Max.Amp: 2. Volt");
+    EXPECT_EQ(os->An(0)->text().toStdString(), "Max.Amp: 2 Volt");
+}
+
+// A waveform sheet opens at the volts per division it was recorded with, each sheet at its own,
+// and the next data set of another kind at its own full scale again.
+TEST(SamplesShown, ASheetOpensAtItsOwnVoltsPerDivision) {
+    test::MainWindowSession s;
+    cs().st.StOs = 1;
+    struct Case {
+        const char* fields;
+        std::vector<std::string> labels;
+        const char* caption;
+        const char* shownDiv;
+    };
+    const Case cases[] = {
+        {"Ch2,Volts,0.2,0.0005,2500,", {"0.80", "0.60", "0.40", "0.20", "0.00", "-0.20", "-0.40", "-0.60", "-0.80"},
+         "0.2 Volt /Div", "0.2"},
+        {"Ch1,Volts,5,0.0005,2500,", {"20.00", "15.00", "10.00", "5.00", "0.00", "-5.00", "-10.00", "-15.00", "-20.00"},
+         "5 Volt /Div", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        test::SheetSpec sheet;
+        sheet.fields = c.fields;
+        const auto bytes = test::sheetBytes(sheet);
+        s.import(s.put("scope.SHT", std::string(bytes.begin(), bytes.end())));
+        oscope::frmTime* os = oscope::oscopeWindow();
+        ASSERT_TRUE(os);
+        EXPECT_EQ(labels(os), c.labels);
+        EXPECT_EQ(os->txtText(), c.caption);
+        QString shown;
+        ASSERT_TRUE(test::runOptions(*s.w, [&](options::dlgSettings& d) {
+            shown = d.fmTime->txtRefTime->text();
+            d.Cancel();
+        }));
+        EXPECT_EQ(shown, c.shownDiv);
+    }
+    test::WavSpec wav;
+    for (int i = 0; i < 4096; ++i) test::appendLE16(wav.data, static_cast<uint16_t>(static_cast<int16_t>(i % 600 - 300)));
+    const auto bytes = test::wavBytes(wav);
+    s.import(s.put("tone.wav", std::string(bytes.begin(), bytes.end())));
+    EXPECT_EQ(cs().ds.VertRange, cs().ds.FullScale);
 }
 
 TEST(SamplesShown, OptionsOkWithNothingChangedKeepsTheBitsScale) {
@@ -131,7 +172,7 @@ TEST(SamplesShown, TheChannelPickedIsTheOneEveryViewReads) {
     // Picked, the channel waits for Apply; Apply switches every view to it.
     ASSERT_TRUE(test::runOptions(*s.w, [&](options::dlgSettings& dlg) {
         ASSERT_TRUE(dlg.fmGen->cmbCh->isEnabled());
-        test::pickItem(dlg.fmGen->cmbCh, "Right Chanel");
+        test::pickItem(dlg.fmGen->cmbCh, "Right Channel");
         EXPECT_EQ(d.CurTempFile, d.TempFileL);
         dlg.Command2->click();
         EXPECT_EQ(d.CurTempFile, d.TempFileR);
@@ -147,11 +188,11 @@ TEST(SamplesShown, TheChannelPickedIsTheOneEveryViewReads) {
     oscope::frmTime* os = oscope::oscopeWindow();
     ASSERT_TRUE(os);
     s.w->runCommand(Menu::mnuMa);
-    EXPECT_EQ(os->An(1)->text().toStdString(), "Min.Amp: -169. Bits");
+    EXPECT_EQ(os->An(1)->text().toStdString(), "Min.Amp: -169 Bits");
 
     // Picked back and cancelled: the right channel stays.
     ASSERT_TRUE(test::runOptions(*s.w, [](options::dlgSettings& dlg) {
-        test::pickItem(dlg.fmGen->cmbCh, "Left Chanel");
+        test::pickItem(dlg.fmGen->cmbCh, "Left Channel");
         dlg.Command1->click();
     }));
     EXPECT_EQ(d.CurTempFile, d.TempFileR);

@@ -75,7 +75,7 @@ TEST_F(SpectrumCommandsTest, AxisAndCurveCommandsRedrawAndMarkTheMenu) {
     auto& c = cs();
     struct Case { Menu cmd; std::optional<StatusPanel> panel; const char* text; Menu checked; Menu unchecked; };
     const Case cases[] = {
-        {Menu::mnuxlog, StatusPanel::XScale, "X-scale: logaritm. ", Menu::mnuxlog, Menu::mnuxl},
+        {Menu::mnuxlog, StatusPanel::XScale, "X-scale: logarithmic", Menu::mnuxlog, Menu::mnuxl},
         {Menu::mnuxl, StatusPanel::XScale, "X-scale: linear ", Menu::mnuxl, Menu::mnuxlog},
         {Menu::mnuylin, StatusPanel::YScale, "Y-scale: linear", Menu::mnuylin, Menu::mnuYlog},
         {Menu::mnuYlog, StatusPanel::YScale, "Y-scale: dB", Menu::mnuYlog, Menu::mnuylin},

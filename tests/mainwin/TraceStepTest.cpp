@@ -4,6 +4,7 @@
 // it changed once.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +48,7 @@
 #include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/PaletteFixtures.h"
 #include "views/waterfall/PalettePage.h"
+#include "views/waterfall/WaterfallWindow.h"
 #include "views/waterfall/Waterfalls.h"
 
 using namespace tq;
@@ -279,6 +281,69 @@ TEST(TraceStep, EitherTraceBarTakesTheFocusOnAClick) {
                        Qt::NoModifier);
         QApplication::sendEvent(hs, &up);
         EXPECT_TRUE(hs->hasFocus());
+    }
+}
+
+// With a waterfall in front, which has no trace bar, the keyboard has it, and the trace keys
+// step the trace as on a bar: every view follows, each drawn once. Ctrl+M, whose entry belongs
+// to the Spectrum window, brings that window forward and switches the markers on; with the
+// Spectrum window closed it says that it needs it.
+TEST(TraceStep, AWaterfallInFrontTakesTheTraceKeys) {
+    for (WaterfallKind kind : {WaterfallKind::Frequency, WaterfallKind::Time}) {
+        SCOPED_TRACE(kind == WaterfallKind::Time ? "time waterfall" : "frequency waterfall");
+        test::MainWindowSession s;
+        importWithEveryView(s, kind);
+        QApplication::setActiveWindow(s.w.get());
+        waterfall::WaterfallWindow* wf = waterfall::openWaterfall();
+        ASSERT_NE(wf, nullptr);
+        wf->bringToFront();
+        ASSERT_EQ(cs().ws.ActiveView, kind == WaterfallKind::Time ? View::TimeWaterfall : View::FreqWaterfall);
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_TRUE(keyboard == wf || wf->isAncestorOf(keyboard));
+        struct Key {
+            const char* name;
+            int key;
+            int32_t to;
+        };
+        const Key keys[] = {{"Right", Qt::Key_Right, 1}, {"Down", Qt::Key_Down, 2},   {"Page Down", Qt::Key_PageDown, 7},
+                            {"Left", Qt::Key_Left, 6},   {"Up", Qt::Key_Up, 5},       {"Page Up", Qt::Key_PageUp, 0},
+                            {"End", Qt::Key_End, 7},     {"Home", Qt::Key_Home, 0}};
+        for (const Key& k : keys) {
+            SCOPED_TRACE(k.name);
+            const Draws before = drawsNow();
+            pressKey(keyboard, k.key);
+            EXPECT_EQ(cs().ct.CurTrace, k.to);
+            EXPECT_EQ(cs().sp.PeakBin, 10 + k.to);
+            EXPECT_EQ(drawsNow() - before, (Draws{1, 1, 1, 1}));
+            EXPECT_EQ(spectrum::spectrumWindow()->HS()->value(), k.to);
+            EXPECT_EQ(oscope::oscopeWindow()->HS()->value(), k.to);
+        }
+        // A key at the end of the traces steps nothing and draws nothing.
+        const Draws before = drawsNow();
+        pressKey(keyboard, Qt::Key_Left);
+        EXPECT_EQ(cs().ct.CurTrace, 0);
+        EXPECT_EQ(drawsNow() - before, Draws{});
+
+        // Ctrl+M: its entry is off while the waterfall is in front, and its stand-in on.
+        s.ui.ui->messages.clear();
+        QAction* markers = s.w->menuAction(Menu::mnuMarkers);
+        auto* standIn = s.w->findChild<QAction*>("mnuMarkersView");
+        ASSERT_NE(standIn, nullptr);
+        EXPECT_EQ(standIn->shortcut(), markers->shortcut());
+        EXPECT_FALSE(markers->isEnabled());
+        EXPECT_TRUE(standIn->isEnabled());
+        standIn->trigger();
+        EXPECT_EQ(cs().ws.ActiveView, View::Spectrum);
+        EXPECT_EQ(cs().ws.MarkersOn, kTrue);
+        EXPECT_TRUE(markers->isEnabled());
+        EXPECT_FALSE(standIn->isEnabled());
+        EXPECT_TRUE(s.messages().empty());
+        spectrum::spectrumWindow()->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        wf->bringToFront();
+        standIn->trigger();
+        EXPECT_EQ(s.messages(), std::vector<std::string>{"Markers: this needs the Spectrum window.\n"
+                                                         "View > Spectrum (F5) opens it."});
     }
 }
 

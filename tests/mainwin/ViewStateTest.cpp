@@ -153,7 +153,7 @@ TEST_F(ViewStateTest, StatusTextsPerWindow) {
     w.TBButtons_View();
     EXPECT_EQ(w.statusPanel(StatusPanel::FftBins), "FFT Bins: 511.5");
     EXPECT_EQ(w.statusPanel(StatusPanel::YScale), "Y-scale: dB");
-    EXPECT_EQ(w.statusPanel(StatusPanel::XScale), "X-scale: logaritm ");
+    EXPECT_EQ(w.statusPanel(StatusPanel::XScale), "X-scale: logarithmic");
     EXPECT_EQ(w.statusPanel(StatusPanel::Mode), "Stacked mode");
 
     ws.ActiveView = View::FreqWaterfall;   // the frequency waterfall draws stacked spectra one by one
@@ -189,7 +189,7 @@ TEST_F(ViewStateTest, StatusBarInitForANewDataSet) {
     EXPECT_EQ(w.statusPanel(StatusPanel::Maker), "Brindlewood AB");
     EXPECT_EQ(w.statusPanel(StatusPanel::FftBins), "FFT Bins: 512");
     EXPECT_EQ(w.statusPanel(StatusPanel::YScale), "Y-scale: linear");
-    EXPECT_EQ(w.statusPanel(StatusPanel::XScale), "Logaritm. X-scale");
+    EXPECT_EQ(w.statusPanel(StatusPanel::XScale), "Logarithmic X-scale");
     EXPECT_EQ(w.statusPanel(StatusPanel::Peak), "Peak:  ");
     EXPECT_EQ(w.statusPanel(StatusPanel::WindowFunction).toStdString(), WindowName(WindowFunction::Hamming));
     EXPECT_FALSE(w.statusPanel(StatusPanel::WindowFunction).isEmpty());

@@ -22,6 +22,10 @@ TEST(OptionTexts, FileTypesInListOrderWithTheirFilterEntries) {
     for (size_t i = 0; i < 12; ++i) EXPECT_EQ(code(items[i].kind), codes[i]) << i;
     EXPECT_EQ(items[7].entry, "SPRScan ERA SEG-2(*sg2)|*.sg2|");
     EXPECT_EQ(items[11].entry, "Dat Files (*.dat)|*.dat|");
+    // The list shows each entry's description, not the filter string.
+    EXPECT_EQ(items[0].name, "WAVE Files(*.wav)");
+    EXPECT_EQ(items[7].name, "SPRScan ERA SEG-2(*sg2)");
+    for (const FileTypeItem& item : items) EXPECT_EQ(item.name.find('|'), std::string::npos) << item.entry;
 }
 
 TEST(OptionTexts, WindowNamesOfTheStatusBar) {

@@ -140,14 +140,14 @@ TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {
     c.ds.Sp_Samples = 128;
     {
         dlgSettings d(nullptr);
-        EXPECT_EQ(d.fmGen->cmbFile->currentText(), "SPRScan ERA SEG-2(*sg2)|*.sg2|");
+        EXPECT_EQ(d.fmGen->cmbFile->currentText(), "SPRScan ERA SEG-2(*sg2)");
         EXPECT_EQ(d.fmGen->cmbFFT->currentText(), "128");
         EXPECT_EQ(d.fmGen->cmbBins->currentText(), "64");   // below the list's first item
         EXPECT_FALSE(d.Command2->isEnabled());
         EXPECT_FALSE(d.fmFFT->cmbViewMode->isEnabled());
         EXPECT_FALSE(d.fmGen->lblSamplRate->isEnabled());
         EXPECT_TRUE(d.fmGen->cmbPadding->isEnabled());
-        pick(d.fmGen->cmbFile, "WAVE Files(*.wav)|*.wav|");
+        pick(d.fmGen->cmbFile, "WAVE Files(*.wav)");
         EXPECT_EQ(c.st.Fil, FileKind::Wav);
         // A new length without a data set changes the length only.
         pick(d.fmGen->cmbFFT, "2048");
@@ -256,7 +256,7 @@ TEST_F(OptionsDialogTest, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheSettin
         cs().ds.IsWav = kTrue;
         ui.ui->messages.clear();
         dlgSettings d(nullptr);
-        pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)|*.CSV|");
+        pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)");
         if (reImport) pick(d.fmGen->cmbDS_Mode, "Decimate");
         d.OK();
         EXPECT_FALSE(d.isVisible());
@@ -303,7 +303,11 @@ TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
         EXPECT_EQ(cs().st.PlotRange, k.PlotRange) << k.range;
         EXPECT_EQ(d.fmFFT->cmbPlotRange->currentText(), k.shown) << k.range;
         EXPECT_EQ(cs().st.Offset_Log, 0) << k.range;
-        EXPECT_EQ(messages(), k.msgs) << k.range;
+        // An Offset that is no number is refused after the Range, and keeps the one in force.
+        std::vector<std::string> msgs = k.msgs;
+        msgs.push_back(kLogOffsetRefused);
+        EXPECT_EQ(messages(), msgs) << k.range;
+        EXPECT_EQ(d.fmFFT->cmbOffset_Log->currentText(), "0") << k.range;
         d.Cancel();
         EXPECT_EQ(cs().st.PlotRange, 150) << k.range;
     }
@@ -371,7 +375,9 @@ TEST_F(SpectrumPageTest, AverageBlockLargerThanTheDataSetIsRefused) {
     // The length picked with it is not taken either.
     EXPECT_EQ(c.ds.Sp_Samples, 1024);
     EXPECT_EQ(c.ds.NoTraces, 7);
-    ASSERT_EQ(messages(), std::vector<std::string>{"Change Averege value!"});
+    // The group is compared with the traces of the length picked with it: 3 of 2048 samples.
+    ASSERT_EQ(messages(),
+              std::vector<std::string>{"Change Average value!\nThe averaging block is at most the number of traces: 3."});
     EXPECT_EQ(ui.ui->messages[0].title, "Tolmarquesta\u00ae");
     EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
     EXPECT_FALSE(called("reload"));
@@ -502,8 +508,10 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
 
 TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
     struct Case { const char* reference; const char* div; const char* message; };
-    const Case cases[] = {{"0", "1", "Wrong Reference Value! "}, {"5", "", "Wrong Div value!"},
-                          {"5", "0", "Wrong Div value!"},       {"5", "word", "Wrong Div value!"}};
+    // Each says what it takes; a word is refused as 0 is, not skipped quietly.
+    const Case cases[] = {{"0", "1", kReferenceRefused}, {"volts", "1", kReferenceRefused},
+                          {"5", "", kDivRefused},        {"5", "0", kDivRefused},
+                          {"5", "word", kDivRefused},    {"5", "2word", kDivRefused}};
     for (const Case& k : cases) {
         auto& c = cs();
         c.st.ShowVertical = VerticalUnit::Volt;
@@ -708,7 +716,7 @@ TEST_F(OptionsDialogTest, OkWritesTheSettingsThatReadIniReadsBack) {
     c.ws.SpOpen = kTrue;
     c.ws.OsOpen = kTrue;
     dlgSettings d(nullptr);
-    pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)|*.CSV|");
+    pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)");
     pick(d.fmFFT->cmbWindow, "Blackman-Harris");
     pick(d.fmFFT->cmbViewMode, "Stacked");
     pick(d.fmFFT->XSc, "Logarithmic");

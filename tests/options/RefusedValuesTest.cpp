@@ -1,6 +1,7 @@
 // Typed values that make no sense are refused with a message that says what is allowed, and
-// change nothing: the FFT filter's corners, the Whitening band, the Options Range, the Span
-// width and a file that Load Palette is given. One table, each row driven through its dialog.
+// change nothing: the FFT filter's corners, the Whitening band, the Options Range and Offset,
+// the O-scope's Reference and Div, the Span's centre and width, the Gain and a file that Load
+// Palette is given. One table, each row driven through its dialog.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -52,15 +53,17 @@ protected:
 
 // The state a refused value must leave as it was.
 struct Kept {
-    Flag BoxFilterOn, WhiteOn, SpanMode;
-    float FilterHP, FilterLP;
-    int32_t PlotRange;
+    Flag BoxFilterOn, WhiteOn, SpanMode, GainOn;
+    float FilterHP, FilterLP, GainFactor;
+    int32_t PlotRange, Offset_Log;
+    float Offset_Lin, Reference, RefDel;
     std::string pal0;
     bool operator==(const Kept&) const = default;
     static Kept Now() {
         const auto& c = cs();
-        return {c.sp.BoxFilterOn, c.sp.WhiteOn, c.sp.SpanMode, c.sp.FilterHP, c.sp.FilterLP, c.st.PlotRange,
-                c.st.pal[0]};
+        return {c.sp.BoxFilterOn, c.sp.WhiteOn,   c.sp.SpanMode,   c.sp.GainOn,     c.sp.FilterHP,
+                c.sp.FilterLP,    c.sp.GainFactor, c.st.PlotRange, c.st.Offset_Log, c.st.Offset_Lin,
+                c.st.Reference,   c.st.RefDel,     c.st.pal[0]};
     }
 };
 
@@ -90,6 +93,29 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
             d.fmFFT->cmbPlotRange->setEditText(text);
             d.Apply();
             d.Cancel();
+        };
+    };
+    // The Offset on the dB scale (dBFS) or on the linear one.
+    const auto offset = [](const char* text, bool linear) {
+        return [=] {
+            cs().st.YLinear = linear ? kTrue : kFalse;
+            cs().st.ShowdBFS = kTrue;
+            options::dlgSettings d(nullptr);
+            d.fmFFT->cmbOffset_Log->setEditText(text);
+            d.Apply();
+            d.Cancel();
+            cs().st.YLinear = kFalse;
+        };
+    };
+    const auto oscope = [](const char* reference, const char* div) {
+        return [=] {
+            cs().ws.OsOpen = kTrue;   // the O-scope's values are applied while it is open
+            options::dlgSettings d(nullptr);
+            d.fmTime->txtReference->setText(reference);
+            d.fmTime->txtRefTime->setText(div);
+            d.Apply();
+            d.Cancel();
+            cs().ws.OsOpen = kFalse;
         };
     };
     const auto span = [](const char* centre, const char* width) {
@@ -133,13 +159,35 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
         {"range 100000", range("100000"), options::kRangeRefused},
         {"range abc", range("abc"), options::kRangeRefused},
         {"range 0", range("0"), options::kRangeRefused},
+        {"offset 100000", offset("100000", false), options::kLogOffsetRefused},
+        {"offset -5000", offset("-5000", false), options::kLogOffsetRefused},
+        {"offset abc", offset("abc", false), options::kLogOffsetRefused},
+        {"linear offset 0", offset("0", true), options::kLinOffsetRefused},
+        {"linear offset 20000", offset("20000", true), options::kLinOffsetRefused},
+        {"linear offset abc", offset("abc", true), options::kLinOffsetRefused},
+        {"reference abc", oscope("abc", "1"), options::kReferenceRefused},
+        {"div 2x", oscope("8", "2x"), options::kDivRefused},
         {"span under one bin", span("1004", "9.5"),
          "Increase Span!\nThe span must be at least one bin wide: 10 Hz."},
+        {"Fo in letters", span("abc", "100"),
+         "Wrong Center Frequency (Fo)!\nFo is a frequency from 0 to below 10.24 kHz."},
+        {"Fo with its unit typed", span("1 kHz", "100"),
+         "Wrong Center Frequency (Fo)!\nFo is a frequency from 0 to below 10.24 kHz."},
+        {"Fo at the top", span("10240", "10"), "Decrease Center Frequency!\nFo must be below 10.24 kHz."},
+        {"span in letters", span("1000", "wide"),
+         "Wrong Span value!\nThe span is a frequency of at least one bin: 10 Hz."},
         {"damaged palette", palette("short.pal", 1046), waterfall::kPaletteRefused},
-        {"gain beyond a float", gain("1e39"), "Wrong value was entered!"},
+        {"gain 1000 dB", gain("1000"), oscope::kGainRefused},
+        {"gain beyond a float", gain("1e39"), oscope::kGainRefused},
+        {"gain below -1000 dB", gain("-1001"), oscope::kGainRefused},
+        {"gain in letters", gain("abc"), oscope::kGainMissing},
         // The limits themselves are taken.
         {"HP 0, LP at the top", filter("0", "10240"), nullptr},
         {"range 1000", range("1000"), nullptr},
+        {"offset 200", offset("200", false), nullptr},
+        {"offset -200", offset("-200", false), nullptr},
+        {"linear offset 0.1", offset("0.1", true), nullptr},
+        {"linear offset 10000", offset("10000", true), nullptr},
         {"span of one bin", span("1005", "10"), nullptr},
         {"whole palette", palette("whole.pal", 1047), nullptr},
     };

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace tq::views {
 
@@ -40,6 +41,21 @@ QAbstractSlider::SliderAction TraceBarAction(int key) {
     case Qt::Key_End: return QAbstractSlider::SliderToMaximum;
     default: return QAbstractSlider::SliderNoAction;
     }
+}
+
+std::optional<int32_t> TraceKeyPosition(int key, int32_t position, int32_t maximum, int32_t page) {
+    const int64_t last = std::max<int32_t>(maximum, 0);
+    int64_t to = position;
+    switch (TraceBarAction(key)) {
+    case QAbstractSlider::SliderSingleStepSub: to -= 1; break;
+    case QAbstractSlider::SliderSingleStepAdd: to += 1; break;
+    case QAbstractSlider::SliderPageStepSub: to -= page; break;
+    case QAbstractSlider::SliderPageStepAdd: to += page; break;
+    case QAbstractSlider::SliderToMinimum: to = 0; break;
+    case QAbstractSlider::SliderToMaximum: to = last; break;
+    default: return std::nullopt;
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(to, 0, last));
 }
 
 void UseTraceBarKeys(QScrollBar* bar) {

@@ -62,6 +62,7 @@ void ViewWindow::hostAndShow(QSize size) {
     if (QMdiArea* host = viewHost()) {
         QMdiSubWindow* sub = host->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setMinimumSize(kViewMinWidth, kViewMinHeight);
         sub->resize(size);
         connect(host, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* s) {
             if (s == sub) Form_Activate();

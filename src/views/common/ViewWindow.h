@@ -22,6 +22,11 @@ namespace tq::views {
 class LabelDragger;
 class PlotCanvas;
 
+// The smallest frame of a view window, 3132 x 3240 twips: below it a view's layout no longer
+// fits its plot and axes, so a frame keeps at least this size (an arrangement of many views
+// then makes the main window's client area scroll).
+inline constexpr int kViewMinWidth = 209, kViewMinHeight = 216;
+
 class ViewWindow : public QWidget {
     Q_OBJECT
 public:

@@ -15,6 +15,9 @@ namespace tq::oscope {
 
 using views::twipsRect;
 
+const char* const kGainMissing = "Enter value for Gain\nThe Gain is a number of dB from -1000 to 400.";
+const char* const kGainRefused = "Wrong value was entered!\nThe Gain is a number of dB from -1000 to 400.";
+
 dlgDoGain::dlgDoGain(QWidget* owner) : ToolDialog(owner, "dlgDoGain", "Gain", 3300, 1740) {
     escCancels = true;
     auto* frame = new QGroupBox(this);
@@ -35,13 +38,12 @@ dlgDoGain::dlgDoGain(QWidget* owner) : ToolDialog(owner, "dlgDoGain", "Gain", 33
 bool dlgDoGain::apply() {
     const auto g = views::TypedNumber(txtdb);
     if (!g) {
-        views::RefuseValue("Enter value for Gain");
+        views::RefuseValue(kGainMissing);
         return false;
     }
-    // The gain is a single-precision number; one outside that range, or whose factor does not
-    // fit a float, is refused before anything changes.
+    // A gain beyond the limits is refused before anything changes.
     if (!ApplyGain(static_cast<double>(static_cast<float>(*g)))) {
-        views::RefuseValue("Wrong value was entered!");
+        views::RefuseValue(kGainRefused);
         return false;
     }
     // The O-scope follows the amplified trace on its own: its scale, its trace, its cursors.

@@ -9,6 +9,11 @@ class QLineEdit;
 
 namespace tq::oscope {
 
+// The messages for a gain that is no number, and for one beyond the limits (kGainMinDb to
+// kGainMaxDb): both say what is allowed.
+extern const char* const kGainMissing;
+extern const char* const kGainRefused;
+
 class dlgDoGain : public views::ToolDialog {
     Q_OBJECT
 public:

@@ -170,9 +170,9 @@ Extremes MaxMin(const std::vector<float>& TimeData, int32_t Sp_Samples) {
 AmpTexts AmpReadouts(const Extremes& e, float VoltFactor, const std::string& unitText) {
     AmpTexts t;
     t.PeakPeak = e.MaxAmp * VoltFactor - VoltFactor * e.MinAmp;
-    t.max = "Max.Amp: " + FormatNum(VoltFactor * e.MaxAmp, "0.##") + " " + unitText;
-    t.min = "Min.Amp: " + FormatNum(VoltFactor * e.MinAmp, "0.##") + " " + unitText;
-    t.peakPeak = "Peak_Peak: " + FormatNum(t.PeakPeak, "0.##") + " " + unitText;
+    t.max = "Max.Amp: " + FormatShown(VoltFactor * e.MaxAmp, "0.##") + " " + unitText;
+    t.min = "Min.Amp: " + FormatShown(VoltFactor * e.MinAmp, "0.##") + " " + unitText;
+    t.peakPeak = "Peak_Peak: " + FormatShown(t.PeakPeak, "0.##") + " " + unitText;
     return t;
 }
 

@@ -82,7 +82,7 @@ std::string AmpText(float a, VerticalUnit ShowVertical) {
 }
 
 std::string CrossTimeText(float t, const std::string& unit, bool blank) {
-    return FormatNum(t, "0.##") + (blank ? " " : "") + unit;
+    return FormatShown(t, "0.##") + (blank ? " " : "") + unit;
 }
 
 std::string CrossAmpText(const std::string& ampText, const std::string& unitText) {

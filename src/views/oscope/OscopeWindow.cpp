@@ -91,6 +91,12 @@ frmTime::frmTime() : ViewWindow(View::Oscope, QStringLiteral("O-scope")) {
     });
 }
 
+// An axis label's text, and its name to a screen reader: which axis it marks, then the text.
+void frmTime::setAxisText(QLabel* l, const char* axis, const std::string& text) {
+    l->setText(QString::fromStdString(text));
+    l->setAccessibleName(QString::fromUtf8(axis) + QString::fromStdString(text));
+}
+
 frmTime::~frmTime() {
     if (instance() == this) instance() = nullptr;
 }
@@ -249,7 +255,7 @@ void frmTime::CountAmpl() {
     if (amp_.setsRefDel) c.st.RefDel = amp_.AmpDiv;
     for (int i = 0; i <= 8; ++i) {
         QLabel* l = lblY_[static_cast<size_t>(i)];
-        l->setText(QString::fromStdString(amp_.labels[static_cast<size_t>(i)]));
+        setAxisText(l, kAmplitudeAxis, amp_.labels[static_cast<size_t>(i)]);
         l->adjustSize();
     }
     txtText_ = amp_.caption;
@@ -269,7 +275,7 @@ void frmTime::CountNewAmp() {
     if (!texts) return;
     for (int i = 0; i <= 8; ++i) {
         QLabel* l = lblY_[static_cast<size_t>(i)];
-        l->setText(QString::fromStdString((*texts)[static_cast<size_t>(i)]));
+        setAxisText(l, kAmplitudeAxis, (*texts)[static_cast<size_t>(i)]);
         l->adjustSize();
     }
     placeLabels();
@@ -288,7 +294,7 @@ void frmTime::CountTime() {
 void frmTime::showTimeLabels() {
     for (int i = 0; i <= 10; ++i) {
         QLabel* l = lblX_[static_cast<size_t>(i)];
-        l->setText(QString::fromStdString(time_.labels[static_cast<size_t>(i)]));
+        setAxisText(l, kTimeAxis, time_.labels[static_cast<size_t>(i)]);
         l->adjustSize();
     }
     placeLabels();

@@ -135,6 +135,10 @@ private:
     views::PlotCanvas* picText_ = nullptr;
     QScrollBar* HS_ = nullptr;
     QLabel* Label1_ = nullptr;
+    // The axis labels' names to a screen reader begin with their axis.
+    static constexpr const char* kAmplitudeAxis = "Amplitude axis: ";
+    static constexpr const char* kTimeAxis = "Time axis: ";
+    static void setAxisText(QLabel* l, const char* axis, const std::string& text);
     std::array<QLabel*, 9> lblY_{};
     std::array<QLabel*, 11> lblX_{};
     std::array<QLabel*, 5> lblSText_{};

@@ -29,10 +29,11 @@ struct SpanResult {
     int32_t SpanBinStart = 0, SpanBinEnd = 0;
 };
 
-// A band is accepted when 0 <= centre - span/2, centre + span/2 <= MaxFreq, centre < MaxFreq,
-// span/2 < MaxFreq, the span is at least one bin wide and its two edges round to different
-// bins, the lower first. A negative
-// centre or span fails one of these checks with its message.
+// Each box must hold one number of 0 or more as a whole (blanks around it allowed): an empty
+// box, letters or a negative value are refused with what the box takes. A band is accepted when
+// 0 <= centre - span/2, centre + span/2 <= MaxFreq, centre < MaxFreq, span/2 < MaxFreq, the
+// span is at least one bin wide and its two edges round to different bins, the lower first.
+// Every refusal says what is allowed, with the frequencies in Hz, kHz or MHz.
 SpanResult CheckSpan(const SpanRequest& r);
 
 } // namespace tq::spectrum

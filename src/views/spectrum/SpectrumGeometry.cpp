@@ -300,7 +300,7 @@ PeakTexts PeakReadout(double PeakFreq, double PeakdB, bool dBFS) {
     std::string freq = NumText(b) + unit;
     PeakTexts t;
     t.panel = dBFS ? "Peak: " + FormatNum(PeakdB, "##0.0") + " dBFS " + freq : "Peak: 0 dBc " + freq;
-    t.label = "Peak: = " + freq;
+    t.label = "Peak: " + freq;
     return t;
 }
 

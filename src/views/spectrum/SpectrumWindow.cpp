@@ -642,7 +642,7 @@ frmFFT_A* LoadSpectrum() {
     if (QMdiArea* host = views::viewHost()) {
         QMdiSubWindow* sub = host->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setMinimumSize(209, 216);  // 3132 x 3240 twips
+        sub->setMinimumSize(views::kViewMinWidth, views::kViewMinHeight);
         sub->resize(828, 616);          // 12420 x 9240 twips when restored from maximised
         QObject::connect(host, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* s) {
             if (s == sub) w->Form_Activate();

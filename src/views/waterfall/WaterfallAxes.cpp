@@ -105,7 +105,7 @@ std::string FreqReadout(const FreqReadoutInput& in, float x, float plotWidth) {
 
 std::string TimeReadout(const views::TimeUnitChoice& unit, float x, float plotWidth) {
     const double t = plotWidth == 0 ? 0.0 : static_cast<double>(unit.TimeDiv) * 10 / plotWidth * x;
-    return FormatNum(t, "0.##") + " " + unit.unit;
+    return FormatShown(t, "0.##") + " " + unit.unit;
 }
 
 int32_t CursorSampleOf(float x, int32_t N, double plotWidth) {

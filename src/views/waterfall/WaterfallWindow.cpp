@@ -1,6 +1,7 @@
 #include "views/waterfall/WaterfallWindow.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -13,9 +14,11 @@
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
 #include "core/Notices.h"
+#include "engine/TraceStep.h"
 #include "platform/Ui.h"
 #include "views/common/InvertLines.h"
 #include "views/common/LabelDrag.h"
+#include "views/common/TraceBarKeys.h"
 #include "views/common/ViewRoutines.h"
 #include "views/waterfall/PaletteBitmaps.h"
 #include "views/waterfall/PaletteDialog.h"
@@ -75,6 +78,8 @@ void LegendBar::paintEvent(QPaintEvent*) {
 
 WaterfallWindow::WaterfallWindow(View kind, const QString& caption, int axisLabels, int readouts)
     : ViewWindow(kind, caption) {
+    // In front, the window takes the keys: the trace keys step the trace as on a trace bar.
+    setFocusPolicy(Qt::StrongFocus);
     picOriginal_ = new views::PlotCanvas(this, kPlotBorder);
     picOriginal_->setAccessibleName(QStringLiteral("Waterfall plot"));
     picOriginal_->setBackColor(kWhite);
@@ -438,6 +443,20 @@ bool WaterfallWindow::plotMouseEvent(const PlotMouse& m) {
     case PlotMouse::Kind::Release: plotMouseUp(); break;
     }
     return false;
+}
+
+void WaterfallWindow::keyPressEvent(QKeyEvent* e) {
+    const auto& c = cs();
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const std::optional<int32_t> to =
+        loaded_ && plain ? views::TraceKeyPosition(e->key(), c.ct.CurTrace, c.ct.ScrollMax) : std::nullopt;
+    if (!to) {
+        ViewWindow::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    // While the player plays the traces are its own, as a trace bar's are.
+    if (PlayLoops() == 0 && *to != c.ct.CurTrace) StepTo(*to, StepKind::Scroll);
 }
 
 } // namespace tq::waterfall

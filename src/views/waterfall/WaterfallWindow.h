@@ -173,6 +173,8 @@ protected:
 
     void paintEvent(QPaintEvent*) override;
     bool plotMouseEvent(const PlotMouse& m) override;
+    // The trace keys of the trace bars step the trace here too (the window has no bar).
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void plotMouse(Qt::MouseButtons buttons, QPointF pos, bool move);

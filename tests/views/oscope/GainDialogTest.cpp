@@ -33,8 +33,9 @@ TEST(GainDialog, ApplyRefuseOkAndCancel) {
     struct Refusal {
         const char *text, *message;
     };
-    for (const Refusal& r : {Refusal{"", "Enter value for Gain"}, Refusal{"6 dB", "Enter value for Gain"},
-                             Refusal{"1000", "Wrong value was entered!"}, Refusal{"1e39", "Wrong value was entered!"}}) {
+    for (const Refusal& r : {Refusal{"", kGainMissing}, Refusal{"6 dB", kGainMissing}, Refusal{"1000", kGainRefused},
+                             Refusal{"400.5", kGainRefused}, Refusal{"-1001", kGainRefused},
+                             Refusal{"1e39", kGainRefused}}) {
         SCOPED_TRACE(r.text);
         dlgDoGain d(nullptr);
         d.show();

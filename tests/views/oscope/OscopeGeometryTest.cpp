@@ -287,15 +287,15 @@ TEST(OscopeReadouts, SearchWindowAndTexts) {
     EXPECT_EQ(MaxMin(std::vector<float>(10, 2.0f), 1024).MaxAmp, 2);
 
     AmpTexts bits = AmpReadouts({32767, -32768}, 1, "Bits");
-    EXPECT_EQ(bits.max, "Max.Amp: 32767. Bits");
-    EXPECT_EQ(bits.min, "Min.Amp: -32768. Bits");
-    EXPECT_EQ(bits.peakPeak, "Peak_Peak: 65535. Bits");
+    EXPECT_EQ(bits.max, "Max.Amp: 32767 Bits");
+    EXPECT_EQ(bits.min, "Min.Amp: -32768 Bits");
+    EXPECT_EQ(bits.peakPeak, "Peak_Peak: 65535 Bits");
     AmpTexts volts = AmpReadouts({16384, -1000}, 1.0f / 32767, "Volt");
     EXPECT_EQ(volts.max, "Max.Amp: 0.5 Volt");
     EXPECT_EQ(volts.min, "Min.Amp: -0.03 Volt");
     EXPECT_EQ(volts.peakPeak, "Peak_Peak: 0.53 Volt");
     AmpTexts neg = AmpReadouts({-10, -14}, 0.5f, "Volt");
-    EXPECT_EQ(neg.max, "Max.Amp: -5. Volt");
+    EXPECT_EQ(neg.max, "Max.Amp: -5 Volt");
     EXPECT_FLOAT_EQ(neg.PeakPeak, 2);
 }
 

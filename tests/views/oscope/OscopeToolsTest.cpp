@@ -70,7 +70,7 @@ TEST(OscopeReadouts, AmplitudesAndCrosshairTexts) {
         EXPECT_EQ(AmpText(c.a, c.unit), c.text) << c.a << " " << code(c.unit);
     EXPECT_EQ(CrossTimeText(25.1f, "us", true), "25.1 us");
     EXPECT_EQ(CrossTimeText(25.1f, "us", false), "25.1us");
-    EXPECT_EQ(CrossTimeText(3, "ms", true), "3. ms");
+    EXPECT_EQ(CrossTimeText(3, "ms", true), "3 ms");
     EXPECT_EQ(CrossAmpText("-12", "Bits"), "Ampl: -12 Bits");
     EXPECT_EQ(CursorText(1, "0.25", "Volt", "3.20", "ms"), "V1 = 0.25 Volt ; t1 = 3.20 ms");
 }

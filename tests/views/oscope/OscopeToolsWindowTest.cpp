@@ -166,7 +166,7 @@ TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
     EXPECT_EQ(w->zoom().crosshair()->line(0), QLine(250, 0, 250, 512));
     EXPECT_EQ(w->zoom().crosshair()->line(1), QLine(0, 128, 1000, 128));
     EXPECT_TRUE(w->zoom().lblMyTm()->isVisibleTo(w));
-    EXPECT_EQ(text(w->zoom().lblMyTm()), "250. ms");
+    EXPECT_EQ(text(w->zoom().lblMyTm()), "250 ms");
     EXPECT_EQ(text(w->zoom().lbldB()), "Ampl: 2.00 Volt");
     EXPECT_EQ(w->zoom().lblMyTm()->x() + w->zoom().lblMyTm()->width(), 56 + 1000);
     EXPECT_EQ(w->zoom().lbldB()->x() + w->zoom().lbldB()->width(), w->zoom().lblMyTm()->x() - 10);

@@ -173,6 +173,31 @@ TEST_F(OscopeWindowTest, ScrollingErasesTheOldTraceAndThePlayerFrameClampsTheBar
     expectOnlyTrace(w, w->TracePts());
 }
 
+// A screen reader names every axis label by its axis and its text, also after the scale changed.
+TEST_F(OscopeWindowTest, AxisLabelsAreNamedByTheirAxis) {
+    load(2, 1024, 1000.0, true);
+    frmTime* w = LoadOscope();
+    ASSERT_NE(w, nullptr);
+    const auto check = [w] {
+        int named = 0;
+        for (int i = 0; i <= 8; ++i) {
+            const QLabel* l = w->lblY(i);
+            EXPECT_EQ(l->accessibleName(), "Amplitude axis: " + l->text()) << i;
+            named += l->isVisibleTo(w) && !l->text().isEmpty();
+        }
+        for (int i = 0; i <= 10; ++i) {
+            const QLabel* l = w->lblX(i);
+            EXPECT_EQ(l->accessibleName(), "Time axis: " + l->text()) << i;
+            named += l->isVisibleTo(w) && !l->text().isEmpty();
+        }
+        EXPECT_GE(named, 12);
+    };
+    check();
+    cs().st.RefDel = 0.25f;
+    w->CountNewAmp();
+    check();
+}
+
 TEST_F(OscopeWindowTest, AmplitudeReadoutsFollowTheTraceAndGoWithTheWindow) {
     load(2, 1024, 1000.0, true);
     frmTime* w = LoadOscope();
@@ -180,16 +205,16 @@ TEST_F(OscopeWindowTest, AmplitudeReadoutsFollowTheTraceAndGoWithTheWindow) {
     auto& c = cs();
     c.ws.MaxAOn = c.ws.MinAOn = c.ws.PtPOn = c.ws.AnalysOn = -1;
     w->ProzessingAmp();
-    EXPECT_EQ(w->An(0)->text(), "Max.Amp: 2. Volt");
-    EXPECT_EQ(w->An(1)->text(), "Min.Amp: -2. Volt");
-    EXPECT_EQ(w->An(2)->text(), "Peak_Peak: 4. Volt");
+    EXPECT_EQ(w->An(0)->text(), "Max.Amp: 2 Volt");
+    EXPECT_EQ(w->An(1)->text(), "Min.Amp: -2 Volt");
+    EXPECT_EQ(w->An(2)->text(), "Peak_Peak: 4 Volt");
     EXPECT_EQ(w->An(0)->x(), 56);
     EXPECT_NEAR(w->An(0)->y() + w->An(0)->height(), 40 - kHandleSize - 1, 1);   // above the cursor handles
     EXPECT_EQ(w->An(1)->x(), w->An(0)->x() + w->An(0)->width() + 10);
     // Trace 1 lies wholly below zero: its maximum is its own, not 0.
     w->HS()->setValue(1);
     EXPECT_EQ(w->An(0)->text(), "Max.Amp: -0.8 Volt");
-    EXPECT_EQ(w->An(1)->text(), "Min.Amp: -2. Volt");
+    EXPECT_EQ(w->An(1)->text(), "Min.Amp: -2 Volt");
     EXPECT_EQ(w->An(2)->text(), "Peak_Peak: 1.2 Volt");
     // Switching the maximum off moves the minimum to the plot's left edge.
     c.ws.MaxAOn = 0;

@@ -150,11 +150,11 @@ TEST(SpectrumMapping, CurvePointsAndBars) {
 
 TEST(SpectrumReadout, PeakTexts) {
     struct C { double f, db; bool fs; const char* panel; const char* label; };
-    for (auto c : {C{1234.567, -3.21, true, "Peak: -3.2 dBFS 1.23kHz", "Peak: = 1.23kHz"},
-                   C{1000, 0, true, "Peak: 0.0 dBFS 1000Hz", "Peak: = 1000Hz"},
-                   C{1500, -7, false, "Peak: 0 dBc 1.5kHz", "Peak: = 1.5kHz"},
-                   C{0, -20, true, "Peak: -20.0 dBFS 0Hz", "Peak: = 0Hz"},
-                   C{2500000, -1, false, "Peak: 0 dBc 2.5MHz", "Peak: = 2.5MHz"}}) {
+    for (auto c : {C{1234.567, -3.21, true, "Peak: -3.2 dBFS 1.23kHz", "Peak: 1.23kHz"},
+                   C{1000, 0, true, "Peak: 0.0 dBFS 1000Hz", "Peak: 1000Hz"},
+                   C{1500, -7, false, "Peak: 0 dBc 1.5kHz", "Peak: 1.5kHz"},
+                   C{0, -20, true, "Peak: -20.0 dBFS 0Hz", "Peak: 0Hz"},
+                   C{2500000, -1, false, "Peak: 0 dBc 2.5MHz", "Peak: 2.5MHz"}}) {
         PeakTexts t = PeakReadout(c.f, c.db, c.fs);
         EXPECT_EQ(t.panel, c.panel);
         EXPECT_EQ(t.label, c.label);

@@ -137,23 +137,33 @@ TEST(SpanSetup, ApplyAcceptsOrRefusesWholeBands) {
     };
     // MaxFreq 20480 Hz, bins of 10 Hz.
     const char* const kIncreaseTen = "Increase Span!\nThe span must be at least one bin wide: 10 Hz.";
+    const char* const kCenterHigh = "Decrease Center Frequency!\nFo must be below 20.48 kHz.";
+    const char* const kOutside =
+        "Decrease Span or Increase Center Frequency!\nThe band Fo - Span/2 to Fo + Span/2 must lie from 0 to 20.48 kHz.";
+    const char* const kWrongCenter = "Wrong Center Frequency (Fo)!\nFo is a frequency from 0 to below 20.48 kHz.";
+    const char* const kWrongSpan = "Wrong Span value!\nThe span is a frequency of at least one bin: 10 Hz.";
     const Case cases[] = {
         {"1000", "500", "Hz", "Hz", "", 750, 1250, 75, 125},
         {"30", "10", "Hz", "Hz", "", 25, 35, 2, 4},                   // half bins round to even
         {"2", "1", "kHz", "kHz", "", 1500, 2500, 150, 250},
-        {" 2.5e3xyz", "1000", "Hz", "Hz", "", 2000, 3000, 200, 300},  // the leading number
+        {" 2.5e3 ", "1000", "Hz", "Hz", "", 2000, 3000, 200, 300},    // blanks around a number
         {"20470", "20", "Hz", "Hz", "", 20460, 20480, 2046, 2048},     // up to the top bin
-        {"20480", "0", "Hz", "Hz", "Decrease Center Frequency!", 0, 0, 0, 0},
-        {"21", "1", "kHz", "Hz", "Decrease Center Frequency!", 0, 0, 0, 0},
-        {"100", "300", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
-        {"20000", "1000", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
-        {"100", "50000", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
-        {"", "100", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
-        {"-100", "50", "Hz", "Hz", "Decrease Span or Increase Center Frequency!", 0, 0, 0, 0},
+        {"20480", "0", "Hz", "Hz", kCenterHigh, 0, 0, 0, 0},
+        {"21", "1", "kHz", "Hz", kCenterHigh, 0, 0, 0, 0},
+        {"100", "300", "Hz", "Hz", kOutside, 0, 0, 0, 0},
+        {"20000", "1000", "Hz", "Hz", kOutside, 0, 0, 0, 0},
+        {"100", "50000", "Hz", "Hz", kOutside, 0, 0, 0, 0},
+        // A box that holds no number of 0 or more says what it takes.
+        {"", "100", "Hz", "Hz", kWrongCenter, 0, 0, 0, 0},
+        {"abc", "100", "Hz", "Hz", kWrongCenter, 0, 0, 0, 0},
+        {"2.5e3xyz", "1000", "Hz", "Hz", kWrongCenter, 0, 0, 0, 0},
+        {"12 kHz", "1", "Hz", "Hz", kWrongCenter, 0, 0, 0, 0},
+        {"-100", "50", "Hz", "Hz", kWrongCenter, 0, 0, 0, 0},
+        {"1000", "", "Hz", "Hz", kWrongSpan, 0, 0, 0, 0},
+        {"1000", "-100", "Hz", "Hz", kWrongSpan, 0, 0, 0, 0},
+        {"1000", "wide", "Hz", "Hz", kWrongSpan, 0, 0, 0, 0},
         {"1000", "5", "Hz", "Hz", kIncreaseTen, 0, 0, 0, 0},                  // both edges in one bin
-        {"1000", "", "Hz", "Hz", kIncreaseTen, 0, 0, 0, 0},
-        {"1000", "-100", "Hz", "Hz", kIncreaseTen, 0, 0, 0, 0},               // edges the wrong way round
-        {"1e300", "1", "Hz", "Hz", "Decrease Center Frequency!", 0, 0, 0, 0},
+        {"1e300", "1", "Hz", "Hz", kCenterHigh, 0, 0, 0, 0},
         {"1004", "9.5", "Hz", "Hz", kIncreaseTen, 0, 0, 0, 0},   // under one bin, edges in two bins
         {"1005", "10", "Hz", "Hz", "", 1000, 1010, 100, 101},    // one bin wide
     };
@@ -171,11 +181,15 @@ TEST(SpanSetup, ApplyAcceptsOrRefusesWholeBands) {
         EXPECT_EQ(s.SpanBinStart, c.b0);
         EXPECT_EQ(s.SpanBinEnd, c.b1);
     }
-    // The boxes are rewritten as the numbers read; a unit that is none keeps the value before.
-    SpanResult s = CheckSpan({"", "1e3", "Hz", "furlong", 0, 400, 20480, 10});
-    EXPECT_EQ(s.centerShown, "0");
-    EXPECT_EQ(s.spanShown, "1000");
+    // The boxes are rewritten as the numbers read, a box that holds none keeps what was typed;
+    // a unit that is none keeps the value before.
+    SpanResult s = CheckSpan({"1e3", "1e2", "Hz", "furlong", 0, 400, 20480, 10});
+    EXPECT_EQ(s.centerShown, "1000");
+    EXPECT_EQ(s.spanShown, "100");
     EXPECT_FLOAT_EQ(s.SpanFr, 400);
+    s = CheckSpan({"Fo", "1e3", "Hz", "Hz", 0, 400, 20480, 10});
+    EXPECT_EQ(s.centerShown, "Fo");
+    EXPECT_EQ(s.spanShown, "1000");
     s = CheckSpan({"1000", "400", "Hz", "Hz", 0, 0, 20480, 0});
     EXPECT_FALSE(s.accepted);
     EXPECT_TRUE(s.unexpected);

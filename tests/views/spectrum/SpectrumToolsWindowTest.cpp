@@ -584,7 +584,8 @@ TEST_F(SpectrumToolsWindowTest, SpanDialogTakesWholeBandsOnly) {
     d->txtSp->setText("300");
     d->Apply();
     ASSERT_NE(lastMessage(), nullptr);
-    EXPECT_EQ(lastMessage()->text, "Decrease Span or Increase Center Frequency!");
+    EXPECT_TRUE(lastMessage()->text.starts_with("Decrease Span or Increase Center Frequency!\n"))
+        << lastMessage()->text;
     EXPECT_EQ(lastMessage()->icon, platform::MsgIcon::Information);
     EXPECT_EQ(c.sp.SpanMode, kFalse);
     EXPECT_EQ(c.sp.SpanStart, 0.0f);

@@ -138,7 +138,7 @@ TEST_F(SpectrumWindowTest, FirstSpectrumOpensTheWindowWithGridCurveAndReadout) {
     expectGrid(w, false);
     // Peak of trace 0: bin 20 of 1024 at 1000 Hz, amplitude 0.5 (-6 dB).
     EXPECT_EQ(peak, "Peak: -6.0 dBFS 19.53Hz");
-    EXPECT_EQ(w->lblAbout()->text().toStdString(), "Peak: = 19.53Hz");
+    EXPECT_EQ(w->lblAbout()->text().toStdString(), "Peak: 19.53Hz");
     EXPECT_EQ(w->txtText(), "20 dBFS/Div");
     EXPECT_EQ(w->lblSX()->text().toStdString(), "50Hz/div");
     EXPECT_EQ(w->lblY(0)->text().toStdString(), "0");
@@ -377,7 +377,7 @@ TEST_F(SpectrumWindowTest, WithDownSamplingALayoutLeavesThePeakReadoutToTheNextT
     EXPECT_TRUE(w->lblAbout()->text().isEmpty());
     w->HS()->setValue(1);  // trace 1 peaks at bin 30: 29.297 Hz
     EXPECT_EQ(peak, "Peak: -6.0 dBFS 29.3Hz");
-    EXPECT_EQ(w->lblAbout()->text().toStdString(), "Peak: = 29.3Hz");
+    EXPECT_EQ(w->lblAbout()->text().toStdString(), "Peak: 29.3Hz");
 }
 
 TEST_F(SpectrumWindowTest, BytePositionsBeyondTwoGigabytes) {

@@ -172,7 +172,7 @@ TEST(WaterfallAxes, ReadoutTexts) {
 
     const views::TimeUnitChoice us = views::TimeUnit(2.56e-6f);
     EXPECT_EQ(TimeReadout(us, 500, 1000), "12.8 us");
-    EXPECT_EQ(TimeReadout(us, 0, 1000), "0. us");   // the pattern's point stays
+    EXPECT_EQ(TimeReadout(us, 0, 1000), "0 us");   // no point without decimals
 
     EXPECT_EQ(CursorSampleOf(0, 256, 1000), 1);
     EXPECT_EQ(CursorSampleOf(500, 256, 1000), 128);

@@ -362,7 +362,7 @@ TEST_F(WaterfallWindowTest, TimeAxisLegendAndReadouts) {
     ASSERT_EQ(workFile().readTrace(60, trace.data(), 256), 256);
     w->plotMouseDown(Qt::LeftButton, {500, 0});
     EXPECT_EQ(w->readout(0)->text(), "Trace :60");
-    EXPECT_EQ(w->readout(1)->text(), "500. ms");
+    EXPECT_EQ(w->readout(1)->text(), "500 ms");
     EXPECT_EQ(w->readout(2)->text().toStdString(), NumText(int64_t(Fix(trace[127]))) + "  bits");
     // Average mode: a row shows the group of two traces from trace 2p; the readout reads its
     // first trace, and none past the end of the work file.

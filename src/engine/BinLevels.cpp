@@ -233,7 +233,7 @@ struct V {
 } // namespace
 
 void magnitudes(const float* re, const float* im, int32_t bins, float* out) {
-    const double g = double(cs().sp.WinGain);
+    const double g = spectrumGain();
     switch (RegisterWidth()) {
     case 2: lanes16::magnitudes(re, im, bins, g, out); break;
     case 1: lanes8::magnitudes(re, im, bins, g, out); break;

@@ -61,7 +61,9 @@ void CreatedBArray() {
     // values (the start values +-FullScale are singles too), so they are kept as singles.
     float peak = -c.ds.FullScale;
     float floor = c.ds.FullScale;
-    int32_t peakBin = sp.PeakBin;
+    // A peak kept from before (no bin took it, as with 3 bins or fewer on a dB axis) is one of
+    // this spectrum's bins.
+    int32_t peakBin = std::clamp(sp.PeakBin, 0, std::max(bins - 1, 0));
     int32_t floorBin = 0;
     const float* mag = sp.SpMag.data();
     if (linear) peakAndFloor(Take::AtLeast, mag, 0, bins, peak, peakBin, floor, floorBin);

@@ -17,7 +17,8 @@ struct WindowShape;
 // ---- FFT set-up, window functions and coherent gain -------------------------------------
 
 // Frequency grid (BinWidth, NoBins, MaxFreq) and the sizes of SpMag, SpMag2 (only while
-// ScrollBack), SpPhase and PeakHold, all made anew with zeros.
+// ScrollBack), SpPhase and PeakHold, all made anew with zeros. The peak of the grid before
+// (PeakBin, PeakFreq) is forgotten: a bin of another grid is no frequency of this one.
 void SetFFTRes();
 
 // Weighting of the trace buffers by the window FFT_Window, with the copy for the time displays

@@ -167,6 +167,8 @@ void SetFFTRes() {
     if (sp.ScrollBack) sp.SpMag2.assign(size_t(2) * size_t(n) + 1, 0.0f);
     sp.SpPhase.assign(size_t(n) + 1, 0.0f);
     sp.PeakHold.assign(size_t(sp.NoBins) + 1, 0.0f);
+    sp.PeakBin = 0;
+    sp.PeakFreq = 0.0;
 }
 
 namespace engine_detail {

@@ -61,6 +61,13 @@ double Atan2(double y, double x);
 // A negative x gives NaN: callers check it.
 double Log10(double x);
 
+// The level in dB re FullScale that a magnitude of 0 reads, in the display array, the peak and
+// the floor: 20*Log10(0) (-10 FullScale dB) where that lies below kSilenceDb, kSilenceDb
+// otherwise, so that silence lies below the bottom of every plot (the widest range under the
+// highest top) whatever the full scale.
+inline constexpr double kSilenceDb = -2000.0;
+double SilenceDb();
+
 // The Spectrum window's logarithm: 0 for exactly 0, otherwise the base-10 logarithm. A negative
 // x gives NaN.
 double Log10Window(double x);
@@ -69,6 +76,9 @@ double Log10Window(double x);
 
 void CreatedBArray();
 void BandWidthSpan();
+// The peak of the last spectrum has a level: its magnitude is a number above 0. A silent trace
+// (every magnitude 0) has none, and its peak readout says so.
+bool PeakHasLevel();
 
 // Whitening pass of the display step (while WhiteOn): the current data loaded again, windowed,
 // its band set to the whitening value, transformed back into TimeData and forward again; then

@@ -84,7 +84,9 @@ TEST_F(DisplayTest, PeakAndFloorFollowTheRunningComparisons) {
                     sp.TopdB = 0.0f;
                     CreatedBArray();
                     ASSERT_EQ(sp.PeakBin, peakBin);
-                    const double floorDb = 20.0 * Log10(double(sp.SpMag[size_t(floorBin)]) / double(cs().ds.FullScale));
+                    const float floorMag = sp.SpMag[size_t(floorBin)];
+                    const double floorDb =
+                        floorMag == 0.0f ? SilenceDb() : 20.0 * Log10(double(floorMag) / double(cs().ds.FullScale));
                     if (std::isfinite(floorDb) && std::fabs(floorDb) < 1000.0) {
                         ASSERT_EQ(sp.FloordB, float(floorDb));
                     }

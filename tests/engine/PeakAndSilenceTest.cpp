@@ -47,6 +47,20 @@ TEST_F(EngineTest, APeakKeptFromBeforeIsClampedToTheBins) {
     EXPECT_LE(cs().sp.PeakFreq, double(cs().sp.MaxFreq));
 }
 
+// A magnitude of 0 reads the level of silence: -10 FullScale dB for 16-bit samples as ever,
+// never above kSilenceDb.
+TEST(EngineMath, TheLevelOfSilence) {
+    resetCommonSettings();
+    cs().ds.FullScale = 32767.0f;
+    EXPECT_EQ(SilenceDb(), -327670.0);
+    EXPECT_EQ(engine_detail::levelDb(0.0f), -327670.0f);
+    for (float fs : {1.0f, 20.0f, 199.0f}) {
+        cs().ds.FullScale = fs;
+        EXPECT_EQ(SilenceDb(), kSilenceDb) << fs;
+        EXPECT_EQ(engine_detail::levelDb(0.0f), float(kSilenceDb)) << fs;
+    }
+}
+
 // The GPR filter suggestion widens its corners by 10 %; none goes beyond half the sampling rate.
 TEST(GprSuggestion, NoCornerBeyondHalfTheSamplingRate) {
     GprBand band;

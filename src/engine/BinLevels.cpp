@@ -55,7 +55,7 @@ struct MagnitudeScale {
 // first of 20 log10(2) short enough that its product with e is exact). Near 0 dB the level is
 // about 8.7 f, so it keeps its relative accuracy down to 0 dB itself (q = 1 gives exactly 0). The
 // result lies within 2 units in the last place of the exact level. A q of 0 gives the level of
-// Log10(0) (-FullScale/2, times 20); a negative, infinite, NaN or subnormal q takes the formula
+// silence (SilenceDb); a negative, infinite, NaN or subnormal q takes the formula
 // in double precision.
 
 constexpr float kLnPoly[9] = {-0x1.3a4ffap-4f, 0x1.048f74p-3f, -0x1.0cda32p-3f, 0x1.22ea5ap-3f, -0x1.548382p-3f,
@@ -69,7 +69,7 @@ struct LevelConstants {
     LevelConstants() {
         fs = cs().ds.FullScale;
         fsD = double(fs);
-        zeroD = Log10(0.0);
+        zeroD = SilenceDb() / 20.0;
         zero = static_cast<float>(20.0 * zeroD);
         const long double c1 = 20.0L * std::log10(2.0L), c2 = 20.0L / std::log(10.0L);
         log2Hi = static_cast<float>(std::ldexp(std::round(std::ldexp(c1, 12)), -12));   // 15 bits
@@ -233,7 +233,7 @@ struct V {
 } // namespace
 
 void magnitudes(const float* re, const float* im, int32_t bins, float* out) {
-    const double g = double(cs().sp.WinGain);
+    const double g = spectrumGain();
     switch (RegisterWidth()) {
     case 2: lanes16::magnitudes(re, im, bins, g, out); break;
     case 1: lanes8::magnitudes(re, im, bins, g, out); break;

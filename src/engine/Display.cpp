@@ -24,6 +24,12 @@ namespace {
 
 float at(const std::vector<float>& v, int64_t i) { return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : 0.0f; }
 
+// The level of magnitude m in dB re FullScale, in double precision; silence for a magnitude of 0.
+double levelOf(float m) {
+    const double q = double(m) / double(cs().ds.FullScale);
+    return q == 0.0 ? SilenceDb() : 20.0 * Log10(q);
+}
+
 } // namespace
 
 void CreatedBArray() {
@@ -61,7 +67,9 @@ void CreatedBArray() {
     // values (the start values +-FullScale are singles too), so they are kept as singles.
     float peak = -c.ds.FullScale;
     float floor = c.ds.FullScale;
-    int32_t peakBin = sp.PeakBin;
+    // A peak kept from before (no bin took it, as with 3 bins or fewer on a dB axis) is one of
+    // this spectrum's bins.
+    int32_t peakBin = std::clamp(sp.PeakBin, 0, std::max(bins - 1, 0));
     int32_t floorBin = 0;
     const float* mag = sp.SpMag.data();
     if (linear) peakAndFloor(Take::AtLeast, mag, 0, bins, peak, peakBin, floor, floorBin);
@@ -71,8 +79,8 @@ void CreatedBArray() {
     // 5. Peak and floor values.
     sp.HoldBins = bins;
     sp.PeakFreq = double(sp.BinWidth) * double(sp.PeakBin);
-    sp.PeakdB = 20.0 * Log10(double(at(sp.SpMag, sp.PeakBin)) / double(c.ds.FullScale));
-    double floorDb = 20.0 * Log10(double(at(sp.SpMag, floorBin)) / double(c.ds.FullScale)) - double(sp.TopdB);
+    sp.PeakdB = levelOf(at(sp.SpMag, sp.PeakBin));
+    double floorDb = levelOf(at(sp.SpMag, floorBin)) - double(sp.TopdB);
     if (!(floorDb >= -kFloorLimit)) floorDb = -kFloorLimit; // also NaN
     if (floorDb > kFloorLimit) floorDb = kFloorLimit;
     sp.FloordB = static_cast<float>(floorDb);
@@ -81,6 +89,12 @@ void CreatedBArray() {
     if (sp.AutotuneOn) BandWidthSpan();
     if (sp.WhiteOn && !sp.WhiteDone) FyllWhite();
     SamToWidth();
+}
+
+bool PeakHasLevel() {
+    const Spectrum& sp = cs().sp;
+    const float m = at(sp.SpMag, sp.PeakBin);
+    return std::isfinite(m) && m > 0.0f && std::isfinite(sp.PeakdB);
 }
 
 void BandWidthSpan() {

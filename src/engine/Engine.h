@@ -12,10 +12,13 @@
 
 namespace tq {
 
+struct WindowShape;
+
 // ---- FFT set-up, window functions and coherent gain -------------------------------------
 
 // Frequency grid (BinWidth, NoBins, MaxFreq) and the sizes of SpMag, SpMag2 (only while
-// ScrollBack), SpPhase and PeakHold, all made anew with zeros.
+// ScrollBack), SpPhase and PeakHold, all made anew with zeros. The peak of the grid before
+// (PeakBin, PeakFreq) is forgotten: a bin of another grid is no frequency of this one.
 void SetFFTRes();
 
 // Weighting of the trace buffers by the window FFT_Window, with the copy for the time displays
@@ -26,6 +29,12 @@ void WindowBScanTime();  // CursorTrace positions 0..Sp_Samples-1, in place only
 // Coherent gain WinGain of FFT_Window and its name in status panel 7. A code of no window
 // acts as Uniform (gain 1).
 void SetWindowGain();
+
+// The shape of the window a spectrum of the data set is weighted with, for the measurements
+// (engine/Measurements.h): FFT_Window over the samples read of a trace of FFTSize, its weights
+// padded with zeros to FFTSize, its main lobe and equivalent noise bandwidth in bins of
+// FFTSize. ShapeOfWindow(FFT_Window, FFTSize) itself for a trace read whole.
+WindowShape ShapeOfSpectrumWindow();
 
 // From the window table (core/WindowFunctions.h): the name ("" for a code of no window) and
 // the coherent gain (0 for a code of no window).
@@ -51,6 +60,13 @@ double Atan2(double y, double x);
 // A negative x gives NaN: callers check it.
 double Log10(double x);
 
+// The level in dB re FullScale that a magnitude of 0 reads, in the display array, the peak and
+// the floor: 20*Log10(0) (-10 FullScale dB) where that lies below kSilenceDb, kSilenceDb
+// otherwise, so that silence lies below the bottom of every plot (the widest range under the
+// highest top) whatever the full scale.
+inline constexpr double kSilenceDb = -2000.0;
+double SilenceDb();
+
 // The Spectrum window's logarithm: 0 for exactly 0, otherwise the base-10 logarithm. A negative
 // x gives NaN.
 double Log10Window(double x);
@@ -59,6 +75,9 @@ double Log10Window(double x);
 
 void CreatedBArray();
 void BandWidthSpan();
+// The peak of the last spectrum has a level: its magnitude is a number above 0. A silent trace
+// (every magnitude 0) has none, and its peak readout says so.
+bool PeakHasLevel();
 
 // Whitening pass of the display step (while WhiteOn): the current data loaded again, windowed,
 // its band set to the whitening value, transformed back into TimeData and forward again; then

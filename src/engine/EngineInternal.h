@@ -25,12 +25,19 @@ const WindowRow& effectiveWindow();
 // WinGain is never 0 when a spectrum is computed: a code of no window gives 1, an unset gain
 // the table's gain of the window.
 void ensureWinGain();
+// What the magnitudes divide by: WinGain, the coherent gain of the window over the samples it
+// spans. A trace read short of FFTSize and zero padded has its M samples weighted by the window
+// of M (the padding stays zero), and the transform of N spreads their sum over N: the gain is
+// WinGain * M / N, so a tone reads the level it has in the samples read.
+double spectrumGain();
 // Weighs buf1[0..N-1] (the buffer's positions 1..N) by FFT_Window, with the copy into
-// timeCopy (when not null) taken before or after the weighting as TimeWindowed says.
+// timeCopy (when not null) taken before or after the weighting as TimeWindowed says. Of a
+// trace read short of N (DataSet::SamplesRead) the window spans the samples read, and the
+// zero padding after them stays zero.
 void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy);
 
 // The weights of FFT_Window for buffer positions 1..N (kept between traces; valid until the
-// window or N changes), or null when the window weighs nothing.
+// window, N or the samples read change), or null when the window weighs nothing.
 const float* windowWeights(int32_t N);
 // What windowBuffer leaves in timeCopy for a buffer holding `trace`, without weighing a buffer
 // (w from windowWeights).

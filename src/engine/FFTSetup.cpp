@@ -2,7 +2,9 @@
 // coherent gain.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
+#include <memory>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -10,6 +12,7 @@
 #include "core/WindowFunctions.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
+#include "engine/Measurements.h"
 
 namespace tq {
 
@@ -19,35 +22,43 @@ constexpr double kTwoPi = 6.2831852; // the angle constant of every window
 
 int64_t clng(double x) { return static_cast<int64_t>(RoundHalfEven(x)); }
 
-// Weights of one (window, N, first position) kept between traces: position p of the buffer is
-// multiplied by w[p - first].
+// Weights of one (window, N, samples read M, first position) kept between traces: position p
+// of the buffer is multiplied by w[p - first]. The window spans the M samples read; the zero
+// padding after them (positions from first + M on) is weighted 0, so it stays zero.
 struct WeightTable {
     WindowFunction window{};
     int32_t n = -1;
+    int32_t m = -1;
     int position0 = -1;
     int64_t count = 0;
     std::vector<float> w;
 };
 
-const std::vector<float>& weights(WindowFunction window, int32_t N, int position0, int64_t count) {
+const std::vector<float>& weights(WindowFunction window, int32_t N, int32_t M, int position0, int64_t count) {
     static WeightTable tables[2]; // one per first position
     WeightTable& t = tables[position0 == 0 ? 0 : 1];
-    if (t.window != window || t.n != N || t.position0 != position0 || t.count != count) {
+    if (t.window != window || t.n != N || t.m != M || t.position0 != position0 || t.count != count) {
         t.w.resize(size_t(count));
-        for (int64_t i = 0; i < count; ++i) t.w[size_t(i)] = WindowWeight(window, N, position0 + i, position0);
+        const int32_t span = M >= 1 && M < N ? M : N;
+        for (int64_t i = 0; i < count; ++i)
+            t.w[size_t(i)] = i < span ? WindowWeight(window, span, position0 + i, position0) : 0.0f;
         t.window = window;
         t.n = N;
+        t.m = M;
         t.position0 = position0;
         t.count = count;
     }
     return t.w;
 }
 
+// The samples of a trace of N that came from the file (the window spans them).
+int32_t samplesRead(int32_t N) { return ReadSamplesOf(cs().ds, N); }
+
 bool weighted(const WindowRow& row) { return row.formula != WeightFormula::None; }
 
 // Multiplies buf[first .. first+count-1] by the weights of FFT_Window.
 void weigh(float* buf, const WindowRow& row, int32_t N, int position0, int64_t count) {
-    const std::vector<float>& w = weights(row.window, N, position0, count);
+    const std::vector<float>& w = weights(row.window, N, samplesRead(N), position0, count);
     for (int64_t i = 0; i < count; ++i) buf[i] *= w[size_t(i)];
 }
 
@@ -104,6 +115,44 @@ float WindowWeight(WindowFunction window, int32_t N, int64_t n, int position0) {
     return static_cast<float>(w);
 }
 
+WindowShape ShapeOfSpectrumWindow() {
+    const CommonSettings& c = cs();
+    const int32_t N = c.ds.FFTSize;
+    const int32_t M = ReadSamplesOf(c.ds, N);
+    const WindowFunction window = c.st.FFT_Window;
+    if (M >= N || M < 2) return ShapeOfWindow(window, N);
+    static WindowShape last;
+    static int32_t lastM = 0;
+    if (last.weights && last.window == windowOrUniform(window).window && last.n == N && lastM == M) return last;
+    WindowShape s = ShapeOfWindow(window, M);
+    s.n = N;
+    if (!s.weights) return s;
+    // The window of M samples, then N - M zeros: the same sum and sum of squares, over bins
+    // N/M times narrower.
+    auto w = std::make_shared<std::vector<double>>(*s.weights);
+    w->resize(size_t(N), 0.0);
+    s.weights = w;
+    s.lobe = int32_t(std::ceil(double(s.lobe) * double(N) / double(M)));
+    s.enbw = s.enbw * double(N) / double(M);
+    // The noise powers of bins j apart go together as |sum w^2 e^(-2 pi i j n / N)|^2.
+    double sum2 = 0.0;
+    for (double v : *w) sum2 += v * v;
+    double spread = 1.0;
+    for (int32_t j = 1; j <= 2 * s.lobe + 2 && j < N; ++j) {
+        const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * double(j) / double(N));
+        std::complex<double> z = 1.0, t = 0.0;
+        for (int32_t n = 0; n < M; ++n) {
+            t += (*w)[size_t(n)] * (*w)[size_t(n)] * z;
+            z *= step;
+        }
+        spread += 2.0 * std::norm(t / sum2);
+    }
+    s.spread = spread;
+    last = s;
+    lastM = M;
+    return s;
+}
+
 void SetFFTRes() {
     CommonSettings& c = cs();
     Spectrum& sp = c.sp;
@@ -118,11 +167,22 @@ void SetFFTRes() {
     if (sp.ScrollBack) sp.SpMag2.assign(size_t(2) * size_t(n) + 1, 0.0f);
     sp.SpPhase.assign(size_t(n) + 1, 0.0f);
     sp.PeakHold.assign(size_t(sp.NoBins) + 1, 0.0f);
+    sp.PeakBin = 0;
+    sp.PeakFreq = 0.0;
 }
 
 namespace engine_detail {
 
 const WindowRow& effectiveWindow() { return windowOrUniform(cs().st.FFT_Window); }
+
+double spectrumGain() {
+    const CommonSettings& c = cs();
+    const double g = double(c.sp.WinGain);
+    const int32_t N = c.ds.FFTSize;
+    const int32_t M = ReadSamplesOf(c.ds, N);
+    // The transform divides by N, but only M samples carry the signal.
+    return M < N && N > 0 ? g * double(M) / double(N) : g;
+}
 
 void ensureWinGain() {
     Spectrum& sp = cs().sp;
@@ -152,7 +212,7 @@ void windowBuffer(float* buf1, int32_t N, std::vector<float>* timeCopy) {
 const float* windowWeights(int32_t N) {
     const WindowRow& row = effectiveWindow();
     if (N < 1 || !weighted(row)) return nullptr;
-    return weights(row.window, N, 1, N).data();
+    return weights(row.window, N, samplesRead(N), 1, N).data();
 }
 
 void timeCopyOf(const float* trace, const float* w, int32_t N, std::vector<float>& timeCopy) {
@@ -168,7 +228,7 @@ void timeCopyOf(const float* trace, const float* w, int32_t N, std::vector<float
 
 WindowSteps::WindowSteps(int32_t N) : n_(std::max<int32_t>(N, 0)), timeWindowed_(cs().st.TimeWindowed) {
     const WindowRow& row = effectiveWindow();
-    if (n_ >= 1 && weighted(row)) w_ = weights(row.window, n_, 1, n_);
+    if (n_ >= 1 && weighted(row)) w_ = weights(row.window, n_, samplesRead(n_), 1, n_);
 }
 
 void WindowSteps::apply(float* buf, float* timeCopy) const {

@@ -57,13 +57,17 @@ GprBand GPRFilter() {
     const double offset = c.ws.GPREdgeOffset;
     g.GPR_HP = static_cast<float>(double(sp.BinWidth) * g.lowBin + offset);
     g.GPR_LP = static_cast<float>(double(sp.BinWidth) * g.highBin + offset);
+    g.maxFreq = sp.MaxFreq;
     return g;
 }
 
 GprTexts GprFilterTexts(const GprBand& band) {
-    const float lp = band.GPR_LP + 0.1f * band.GPR_LP;
-    const float hp = band.GPR_HP - 0.1f * band.GPR_HP;
-    const float fc = band.GPR_HP + (band.GPR_LP - band.GPR_HP) / 2.0f;
+    auto inBand = [&](float x) {
+        return band.maxFreq > 0.0f && std::isfinite(band.maxFreq) && x > band.maxFreq ? band.maxFreq : x;
+    };
+    const float lp = inBand(band.GPR_LP + 0.1f * band.GPR_LP);
+    const float hp = inBand(band.GPR_HP - 0.1f * band.GPR_HP);
+    const float fc = inBand(band.GPR_HP + (band.GPR_LP - band.GPR_HP) / 2.0f);
     const auto hpText = shownFrequency(hp, " ");
     const auto lpText = shownFrequency(lp, " ");
     const auto fcText = shownFrequency(fc, "  ");

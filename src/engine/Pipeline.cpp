@@ -269,6 +269,8 @@ double Log10(double x) {
     return std::log(x) / kLn10;
 }
 
+double SilenceDb() { return std::min(20.0 * Log10(0.0), kSilenceDb); }
+
 double Log10Window(double x) {
     if (x == 0.0) return 0.0;
     return std::log(x) / kLn10;

@@ -118,6 +118,7 @@ struct GprBand {
     int32_t lowBin = 0, highBin = 0;
     bool highFound = false;
     float GPR_HP = 0.0f, GPR_LP = 0.0f;
+    float maxFreq = 0.0f;   // the spectrum's MaxFreq; above 0 no suggestion reaches beyond it
 };
 GprBand GPRFilter();
 
@@ -125,7 +126,8 @@ GprBand GPRFilter();
 // centre of the band, a high-pass corner 10 % below its lower edge and a low-pass corner 10 %
 // above its upper edge, each in Hz, kHz or MHz with one decimal at most. "N/A" in place of
 // the value and unit where there is none: LP and Fc without an upper edge, all three when a
-// value rounds to nothing.
+// value rounds to nothing. With band.maxFreq above 0 a frequency above it (half the sampling
+// rate: the widened corners and the offset can pass it) is shown as maxFreq.
 struct GprTexts {
     std::string Fc, HP, LP;
 };

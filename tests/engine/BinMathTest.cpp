@@ -164,7 +164,8 @@ TEST(BinMath, LevelsAgreeWithTheExactLogarithmWithinTwoUnits) {
                     const long double exact = 20.0L * std::log10((long double)q);
                     ok = exact == 0.0L ? out[b] == 0.0f : std::fabs((long double)out[b] - exact) <= 2 * ulpOf(exact);
                 } else {
-                    const float plain = static_cast<float>(20.0 * Log10(double(q)));
+                    // A q of 0 reads the level of silence.
+                    const float plain = static_cast<float>(q == 0.0f ? SilenceDb() : 20.0 * Log10(double(q)));
                     ok = sameBits(out[b], plain) || (std::isnan(plain) && std::isnan(out[b]));
                 }
                 if (!ok || !sameBits(out[b], first[b])) {
@@ -174,7 +175,7 @@ TEST(BinMath, LevelsAgreeWithTheExactLogarithmWithinTwoUnits) {
             }
         });
     }
-    // The levels of the display array: 0 reads -10 * FullScale.
+    // The levels of the display array: 0 reads -10 * FullScale for 16-bit samples.
     resetCommonSettings();
     cs().ds.FullScale = 32767.0f;
     EXPECT_EQ(engine_detail::levelDb(0.0f), -327670.0f);

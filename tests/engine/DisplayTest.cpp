@@ -74,7 +74,8 @@ TEST_F(DisplayTest, PeakAndFloorFollowTheRunningComparisons) {
                     const int32_t before = int32_t(rng() % 7);
                     sp.PeakBin = before;
                     float peak = -cs().ds.FullScale, floor = cs().ds.FullScale;
-                    int32_t peakBin = before, floorBin = 0;
+                    // A peak kept from before is one of this spectrum's bins.
+                    int32_t peakBin = std::min(before, bins - 1), floorBin = 0;
                     for (int b = 0; b < bins; ++b) {
                         const float m = sp.SpMag[size_t(b)];
                         if (linear ? peak <= m : (peak < m && b >= 3)) peak = sp.SpMag[size_t(peakBin = b)];
@@ -83,7 +84,9 @@ TEST_F(DisplayTest, PeakAndFloorFollowTheRunningComparisons) {
                     sp.TopdB = 0.0f;
                     CreatedBArray();
                     ASSERT_EQ(sp.PeakBin, peakBin);
-                    const double floorDb = 20.0 * Log10(double(sp.SpMag[size_t(floorBin)]) / double(cs().ds.FullScale));
+                    const float floorMag = sp.SpMag[size_t(floorBin)];
+                    const double floorDb =
+                        floorMag == 0.0f ? SilenceDb() : 20.0 * Log10(double(floorMag) / double(cs().ds.FullScale));
                     if (std::isfinite(floorDb) && std::fabs(floorDb) < 1000.0) {
                         ASSERT_EQ(sp.FloordB, float(floorDb));
                     }

@@ -263,14 +263,15 @@ FreqReading MouseFreqReading(FreqAxis axis, float MaxFreq, float BinWidth, int32
         const double decades = views::Log10(Sp_Samples / 2.0);
         const float c = static_cast<float>(decades == 0 ? 0.0 : plotWidth / decades);
         const float p = c == 0 ? 1.0f : static_cast<float>(std::pow(10.0, mouseX / static_cast<double>(c)));
-        const double hz = static_cast<double>(BinWidth) * p;
+        double hz = static_cast<double>(BinWidth) * p;
+        if (MaxFreq > 0 && hz > MaxFreq) hz = MaxFreq;   // nothing lies above half the sampling rate
         const double v = oneDecimal(hz);
         if (v > 1000000) return {oneDecimal(hz / 1000000), "MHz"};
         if (v > 1000) return {oneDecimal(hz / 1000), "kHz"};
         return {v, "Hz"};
     }
-    const float f = plotWidth == 0 ? 0.0f
-                                   : static_cast<float>(static_cast<double>(MaxFreq) * mouseX / plotWidth);
+    float f = plotWidth == 0 ? 0.0f : static_cast<float>(static_cast<double>(MaxFreq) * mouseX / plotWidth);
+    if (MaxFreq > 0 && f > MaxFreq) f = MaxFreq;   // a column past the plot
     if (f > 1000000) return {oneDecimal(f / 1000000.0), "MHz"};
     if (f > 1000) return {oneDecimal(f / 1000.0), "kHz"};
     return {f, "Hz"};

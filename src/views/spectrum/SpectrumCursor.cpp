@@ -26,6 +26,10 @@ CursorFreqValue CursorFreq(const CursorAxis& a, double x) {
     } else {
         f = a.SW == 0 ? 0.0 : static_cast<double>(a.MaxFreq) * x / a.SW;
     }
+    // The spectrum holds nothing above MaxFreq (half the sampling rate): a column past the
+    // drawing area, a span kept from a data set of a higher rate or the rounding of the
+    // logarithmic axis never read beyond it.
+    if (a.MaxFreq > 0.0f && std::isfinite(a.MaxFreq)) f = std::clamp(f, 0.0, static_cast<double>(a.MaxFreq));
     CursorFreqValue v;
     v.hz = f;
     v.unit = FreqUnitOf(f);

@@ -291,7 +291,8 @@ std::vector<Seg> StackedSpanSegments(const SpanInput& in, bool bars) {
     return bars ? barsFrom(0, in.PlotHeight, pts, in.PlotHeight) : chain(0, in.PlotHeight, pts);
 }
 
-PeakTexts PeakReadout(double PeakFreq, double PeakdB, bool dBFS) {
+PeakTexts PeakReadout(double PeakFreq, double PeakdB, bool dBFS, bool hasLevel) {
+    if (!hasLevel) return {"Peak: N/A", "Peak: N/A"};
     double v = PeakFreq;
     std::string unit = "Hz";
     if (PeakFreq > 1000000) v = PeakFreq * 0.000001, unit = "MHz";

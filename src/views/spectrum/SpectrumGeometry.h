@@ -136,8 +136,9 @@ std::vector<Seg> SpanBarSegments(const SpanInput& in);
 std::vector<Seg> StackedSegments(const CurveInput& in, bool bars);
 std::vector<Seg> StackedSpanSegments(const SpanInput& in, bool bars);
 
-// The peak readout: panel 6 text and the label above the plot.
+// The peak readout: panel 6 text and the label above the plot. A spectrum whose peak has no
+// level (a silent trace) has no peak to read: both say "Peak: N/A".
 struct PeakTexts { std::string panel, label; };
-PeakTexts PeakReadout(double PeakFreq, double PeakdB, bool dBFS);
+PeakTexts PeakReadout(double PeakFreq, double PeakdB, bool dBFS, bool hasLevel = true);
 
 } // namespace tq::spectrum

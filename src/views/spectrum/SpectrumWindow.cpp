@@ -363,15 +363,18 @@ void frmFFT_A::Draw_s() {
 
 float frmFFT_A::setTopdB() {
     auto& c = cs();
+    // On the dBc scale the top is the peak; a silent spectrum has none, and its curve lies at
+    // the bottom below a top of 0 dB.
     c.sp.TopdB = c.st.ShowdBFS == kTrue ? static_cast<float>(c.st.Offset_Log)
-                                        : static_cast<float>(c.sp.PeakdB);
+                 : PeakHasLevel()       ? static_cast<float>(c.sp.PeakdB)
+                                        : 0.0f;
     return c.sp.TopdB;
 }
 
 void frmFFT_A::ShowMax() {
     try {
         auto& c = cs();
-        PeakTexts t = PeakReadout(c.sp.PeakFreq, c.sp.PeakdB, c.st.ShowdBFS == kTrue);
+        PeakTexts t = PeakReadout(c.sp.PeakFreq, c.sp.PeakdB, c.st.ShowdBFS == kTrue, PeakHasLevel());
         notices().PeakFound(t.panel);
         lblAbout_->setText(QString::fromStdString(t.label));
         lblAbout_->adjustSize();

@@ -21,6 +21,8 @@ TEST(SpectrumCursor, FrequencyReadoutOnEveryAxis) {
     lin.W = 1004;
     CursorAxis exact = lin;
     exact.MaxFreq = 1000;
+    CursorAxis wide = lin;
+    wide.MaxFreq = 2000;
     CursorAxis log;
     log.DrSet = FreqAxis::Log;
     log.BinWidth = 43.066406f;
@@ -30,6 +32,9 @@ TEST(SpectrumCursor, FrequencyReadoutOnEveryAxis) {
     span.spanMode = true;
     span.SpanStart = 1000;
     span.SpanEnd = 2000;
+    CursorAxis stale = span;   // a span of a data set of a higher rate
+    stale.SpanStart = 15000;
+    stale.SpanEnd = 30000;
     CursorAxis mega = lin;
     mega.MaxFreq = 50e6f;
     struct Case { const CursorAxis* axis; double x; const char* text; };
@@ -37,7 +42,9 @@ TEST(SpectrumCursor, FrequencyReadoutOnEveryAxis) {
         {&lin, 250, "F = 5.00kHz"},
         {&lin, 0, "F = 0.00Hz"},
         {&exact, 1000, "F = 1000.00Hz"},     // exactly 1000 Hz stays in Hz
-        {&exact, 1000.5, "F = 1.00kHz"},
+        {&wide, 500.25, "F = 1.00kHz"},      // 1000.5 Hz
+        {&exact, 1004, "F = 1000.00Hz"},     // past the drawing area: never above MaxFreq
+        {&stale, 1000, "F = 20.00kHz"},       // a span kept beyond MaxFreq is read up to it
         {&log, 0, "F = 43.07Hz"},            // the left edge reads the bin width
         {&log, 716, "F = 22.05kHz"},         // the right edge: bin 512
         {&span, 500, "F = 1.50kHz"},

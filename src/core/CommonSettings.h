@@ -87,14 +87,14 @@ struct DataSet {
     int32_t CsvRowsCut = 0;
 };
 
-// The samples of a waveform sheet and of a CSV table are volts already: the O-scope and the
-// time waterfall show them in volts as they are (a sample unit is a volt, so the full range of
-// 2 FullScale units spans 2 FullScale volts), whatever the Reference and the unit set.
 // How many samples of a trace of N came from the file (the rest is zero padding).
 inline int32_t ReadSamplesOf(const DataSet& d, int32_t N) {
     return d.SamplesRead > 0 && d.SamplesRead < N ? d.SamplesRead : N;
 }
 
+// The samples of a waveform sheet and of a CSV table are volts already: the O-scope and the
+// time waterfall show them in volts as they are (a sample unit is a volt, so the full range of
+// 2 FullScale units spans 2 FullScale volts), whatever the Reference and the unit set.
 inline bool SamplesInVolts(const DataSet& d) { return d.IsSht != 0 || d.IsCsv != 0; }
 // The volts that the data set's full range of 2 FullScale sample units spans: Reference, or
 // 2 FullScale for samples in volts.

@@ -175,6 +175,32 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
     const int p = base + (deriv ? 1 + int(own.size()) : 0);
     if (p == 0) return {};
     std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0), v(size_t(p), 0.0);
+    // The rows are gathered in blocks of kBlock samples, a column after another, and each block's
+    // products are summed in four running sums at a time, which the processor keeps apart.
+    constexpr int kBlock = 64;
+    std::vector<double> X(size_t(p + 1) * kBlock, 0.0);
+    int filled = 0;
+    auto flush = [&] {
+        for (int i = filled; i < kBlock; ++i)
+            for (int a = 0; a <= p; ++a) X[size_t(a) * kBlock + i] = 0.0;
+        for (int a = 0; a < p; ++a) {
+            const double* xa = &X[size_t(a) * kBlock];
+            for (int b = a; b <= p; ++b) {
+                const double* xb = &X[size_t(b) * kBlock];
+                double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+                for (int i = 0; i < kBlock; i += 4) {
+                    s0 += xa[i] * xb[i];
+                    s1 += xa[i + 1] * xb[i + 1];
+                    s2 += xa[i + 2] * xb[i + 2];
+                    s3 += xa[i + 3] * xb[i + 3];
+                }
+                const double sum = (s0 + s1) + (s2 + s3);
+                if (b < p) G[size_t(a) * p + b] += sum;
+                else r[size_t(a)] += sum;
+            }
+        }
+        filled = 0;
+    };
     Columns cols(m, d);
     for (int32_t i = 0; i < d.L; ++i) {
         cols.at(i);
@@ -197,14 +223,11 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
                 v[size_t(j++)] = w * t * (o.b * cols.c(size_t(s)) - o.a * cols.s(size_t(s)));
             }
         }
-        const double y = d.y[i];
-        for (int a = 0; a < p; ++a) {
-            const double va = v[size_t(a)];
-            double* row = &G[size_t(a) * p];
-            for (int b = a; b < p; ++b) row[b] += va * v[size_t(b)];
-            r[size_t(a)] += va * y;
-        }
+        for (int a = 0; a < p; ++a) X[size_t(a) * kBlock + filled] = v[size_t(a)];
+        X[size_t(p) * kBlock + filled] = d.y[i];
+        if (++filled == kBlock) flush();
     }
+    if (filled > 0) flush();
     std::vector<char> kept;
     const std::vector<double> x = solve(p, G, r, kept);
     int j = 0;

@@ -576,15 +576,14 @@ MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t pe
     return Measures(AnalyseSpectrum(mag, holdBins, peakBin, window), window, thdDb);
 }
 
-std::optional<ToneRecord> RecordShown() {
+bool RecordShown(ToneRecord& r) {
     const CommonSettings& c = cs();
     const Spectrum& sp = c.sp;
     // Average and Peak-hold show no single record.
-    if (c.st.ModeFFT == FftMode::Average || c.st.ModeFFT == FftMode::PeakHold) return std::nullopt;
-    if (c.ws.ReaderBusy) return std::nullopt;
+    if (c.st.ModeFFT == FftMode::Average || c.st.ModeFFT == FftMode::PeakHold) return false;
+    if (c.ws.ReaderBusy) return false;
     const int32_t N = c.ds.FFTSize;
-    if (N < 2) return std::nullopt;
-    ToneRecord r;
+    if (N < 2) return false;
     r.n = N;
     r.read = ReadSamplesOf(c.ds, N);
     r.peakBin = sp.PeakBin;
@@ -594,23 +593,31 @@ std::optional<ToneRecord> RecordShown() {
         // The filtered or whitened trace is the weighted one transformed back: the samples carry
         // the window's weights over the samples read, and the gain (a factor that no ratio sees,
         // unless it is 0).
-        if (sp.TimeData.size() < size_t(N) || (sp.GainOn && !(sp.GainFactor != 0.0f))) return std::nullopt;
+        if (sp.TimeData.size() < size_t(N) || (sp.GainOn && !(sp.GainFactor != 0.0f))) return false;
         r.samples.assign(sp.TimeData.begin(), sp.TimeData.begin() + N);
         const WindowShape shape = ShapeOfWindow(c.st.FFT_Window, r.read);
         r.weights.assign(size_t(N), 0.0);
         for (int32_t i = 0; i < r.read; ++i) r.weights[size_t(i)] = shape.weights ? (*shape.weights)[size_t(i)] : 1.0;
-        return r;
+        return true;
     }
-    // The samples the spectrum was computed from, as the file holds them.
-    std::vector<float> buf(static_cast<size_t>(N));
-    if (workFile().readAt(c.ct.TracePos, buf.data(), N) < 0) return std::nullopt;
-    r.samples.assign(buf.begin(), buf.begin() + r.read);
-    return r;
+    // The samples the spectrum was computed from, as the file holds them (read in place where
+    // the file is mapped).
+    r.weights.clear();
+    const float* in = workFile().viewAt(c.ct.TracePos, N);
+    static thread_local std::vector<float> buf;
+    if (!in) {
+        buf.resize(size_t(N));
+        if (workFile().readAt(c.ct.TracePos, buf.data(), N) < 0) return false;
+        in = buf.data();
+    }
+    r.samples.assign(in, in + r.read);
+    return true;
 }
 
 MeasureValues CalcAn() {
     const CommonSettings& c = cs();
-    if (const std::optional<ToneRecord> record = RecordShown()) return MeasuresOfFit(FitTones(*record), c.st.THDdB);
+    static thread_local ToneRecord record; // its buffers kept from one measurement to the next
+    if (RecordShown(record)) return MeasuresOfFit(FitTones(record), c.st.THDdB);
     const WindowShape w = ShapeOfWindow(c.st.FFT_Window, c.ds.FFTSize);
     return CalcAn(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w, c.st.THDdB);
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
+#include <memory>
 
 #include "platform/EoFFT.h"
 
@@ -91,33 +91,39 @@ public:
             const double f = s.x - (s.alt ? 0.5 : 0.0);
             freq_.push_back(f);
             alt_.push_back(s.alt);
-            step_.push_back(std::polar(1.0, kTwoPi * f));
-            z_.emplace_back();
+            stepC_.push_back(std::cos(kTwoPi * f));
+            stepS_.push_back(std::sin(kTwoPi * f));
         }
-        cos_.resize(freq_.size());
-        sin_.resize(freq_.size());
+        cos_.assign(freq_.size(), 1.0);
+        sin_.assign(freq_.size(), 0.0);
     }
     // Moves to sample i (called for i = 0, 1, 2, ... in order).
     void at(int32_t i) {
         const bool exact = (i & 255) == 0;
-        const double sign = (i & 1) ? -1.0 : 1.0;
-        for (size_t s = 0; s < freq_.size(); ++s) {
-            if (exact) z_[s] = std::polar(1.0, kTwoPi * freq_[s] * (double(i) - d_.c));
-            const double g = alt_[s] ? sign : 1.0;
-            cos_[s] = g * z_[s].real();
-            sin_[s] = g * z_[s].imag();
-            z_[s] *= step_[s];
-        }
+        const size_t n = freq_.size();
+        if (exact)
+            for (size_t s = 0; s < n; ++s) {
+                const double a = kTwoPi * freq_[s] * (double(i) - d_.c);
+                cos_[s] = std::cos(a);
+                sin_[s] = std::sin(a);
+            }
+        else
+            for (size_t s = 0; s < n; ++s) {
+                const double c = cos_[s] * stepC_[s] - sin_[s] * stepS_[s];
+                sin_[s] = sin_[s] * stepC_[s] + cos_[s] * stepS_[s];
+                cos_[s] = c;
+            }
+        sign_ = (i & 1) ? -1.0 : 1.0;
     }
-    double c(size_t s) const { return cos_[s]; }
-    double s(size_t s) const { return sin_[s]; }
+    double c(size_t s) const { return alt_[s] ? sign_ * cos_[s] : cos_[s]; }
+    double s(size_t s) const { return alt_[s] ? sign_ * sin_[s] : sin_[s]; }
 
 private:
     const Data& d_;
     std::vector<double> freq_;
     std::vector<char> alt_;
-    std::vector<std::complex<double>> step_, z_;
-    std::vector<double> cos_, sin_;
+    std::vector<double> stepC_, stepS_, cos_, sin_;
+    double sign_ = 1.0;
 };
 
 // Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
@@ -169,6 +175,32 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
     const int p = base + (deriv ? 1 + int(own.size()) : 0);
     if (p == 0) return {};
     std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0), v(size_t(p), 0.0);
+    // The rows are gathered in blocks of kBlock samples, a column after another, and each block's
+    // products are summed in four running sums at a time, which the processor keeps apart.
+    constexpr int kBlock = 64;
+    std::vector<double> X(size_t(p + 1) * kBlock, 0.0);
+    int filled = 0;
+    auto flush = [&] {
+        for (int i = filled; i < kBlock; ++i)
+            for (int a = 0; a <= p; ++a) X[size_t(a) * kBlock + i] = 0.0;
+        for (int a = 0; a < p; ++a) {
+            const double* xa = &X[size_t(a) * kBlock];
+            for (int b = a; b <= p; ++b) {
+                const double* xb = &X[size_t(b) * kBlock];
+                double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+                for (int i = 0; i < kBlock; i += 4) {
+                    s0 += xa[i] * xb[i];
+                    s1 += xa[i + 1] * xb[i + 1];
+                    s2 += xa[i + 2] * xb[i + 2];
+                    s3 += xa[i + 3] * xb[i + 3];
+                }
+                const double sum = (s0 + s1) + (s2 + s3);
+                if (b < p) G[size_t(a) * p + b] += sum;
+                else r[size_t(a)] += sum;
+            }
+        }
+        filled = 0;
+    };
     Columns cols(m, d);
     for (int32_t i = 0; i < d.L; ++i) {
         cols.at(i);
@@ -191,14 +223,11 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
                 v[size_t(j++)] = w * t * (o.b * cols.c(size_t(s)) - o.a * cols.s(size_t(s)));
             }
         }
-        const double y = d.y[i];
-        for (int a = 0; a < p; ++a) {
-            const double va = v[size_t(a)];
-            double* row = &G[size_t(a) * p];
-            for (int b = a; b < p; ++b) row[b] += va * v[size_t(b)];
-            r[size_t(a)] += va * y;
-        }
+        for (int a = 0; a < p; ++a) X[size_t(a) * kBlock + filled] = v[size_t(a)];
+        X[size_t(p) * kBlock + filled] = d.y[i];
+        if (++filled == kBlock) flush();
     }
+    if (filled > 0) flush();
     std::vector<char> kept;
     const std::vector<double> x = solve(p, G, r, kept);
     int j = 0;
@@ -221,12 +250,32 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
 // frequencies found. Returns false when they run away.
 bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     m.tune(nu, d.R);
-    fitStep(m, d, false);
-    if (!freeNu) return true;
+    if (!freeNu) {
+        fitStep(m, d, false);
+        return true;
+    }
+    // The frequencies are fitted on the tones that bear on them: DC, the fundamental, the tones
+    // of their own and the harmonics within kClose bins of one of them (those further away are
+    // as good as orthogonal to them); then every tone at the frequencies found.
+    Model g;
+    g.dc = m.dc;
+    std::vector<size_t> from;
+    auto near = [&](const Slot& s) {
+        for (const Slot& t : m.slots)
+            if ((t.m == 1 || t.m == 0) && std::abs(s.x - t.x) * d.R <= kClose) return true;
+        return false;
+    };
+    for (size_t k = 0; k < m.slots.size(); ++k)
+        if (m.slots[k].m <= 1 || near(m.slots[k])) {
+            g.slots.push_back(m.slots[k]);
+            from.push_back(k);
+        }
+    fitStep(g, d, false);
     const double start = nu;
     const double most = 0.5 / d.R;
+    double lastStep = 1.0;
     for (int it = 0; it < kIterations; ++it) {
-        const std::vector<double> steps = fitStep(m, d, true);
+        const std::vector<double> steps = fitStep(g, d, true);
         double largest = 0.0;
         for (size_t k = 0; k < steps.size(); ++k) {
             if (!std::isfinite(steps[k])) return false;
@@ -237,13 +286,48 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
                 continue;
             }
             size_t seen = 0;
+            for (Slot& s : g.slots)
+                if (s.m == 0 && s.free && ++seen == k) s.x = std::clamp(s.x + step, 0.0, 0.5);
+        }
+        g.tune(nu, d.R);
+        lastStep = largest;
+        if (largest * d.R < 1e-7) break;
+    }
+    if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;
+    for (size_t k = 0; k < from.size(); ++k) {
+        const Slot& t = g.slots[k];
+        Slot& s = m.slots[from[k]];
+        if (t.m == 0) s.x = t.x;
+        s.a = t.a;
+        s.b = t.b;
+        s.kept = t.kept;
+        s.even = t.even;
+    }
+    m.dcValue = g.dcValue;
+    m.tune(nu, d.R);
+    double last = g.slots.size() < m.slots.size() ? 1.0 : lastStep;
+    // Steps with every tone: the far harmonics still pull the frequency a little (the frequency's
+    // column is not quite orthogonal to theirs); two steps take it to far below the noise.
+    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= 1e-7; ++it) {
+        const std::vector<double> steps = fitStep(m, d, true);
+        last = 0.0;
+        for (size_t k = 0; k < steps.size(); ++k) {
+            if (!std::isfinite(steps[k])) return false;
+            const double step = std::clamp(steps[k], -most, most);
+            last = std::max(last, std::abs(step));
+            if (k == 0) {
+                nu += step;
+                continue;
+            }
+            size_t seen = 0;
             for (Slot& s : m.slots)
                 if (s.m == 0 && s.free && ++seen == k) s.x = std::clamp(s.x + step, 0.0, 0.5);
         }
         m.tune(nu, d.R);
-        if (largest * d.R < 1e-9) break;
     }
-    if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;
+    // The coefficients of a step that moved the frequencies by less than a ten-thousandth of a
+    // bin are those at the frequencies found, to far below the noise.
+    if (last * d.R < 1e-4) return true;
     fitStep(m, d, false);
     return true;
 }
@@ -255,9 +339,10 @@ struct Residual {
     double rr = 0.0;
     std::vector<double> power;
 };
-Residual residualOf(const Model& m, const Data& d) {
-    Residual out;
+// out.r may be the data's own samples (d.y == out.r.data()): each is read before it is written.
+void residualInto(const Model& m, const Data& d, Residual& out) {
     out.r.resize(size_t(d.L));
+    out.rr = 0.0;
     out.power.assign(m.slots.size(), 0.0);
     Columns cols(m, d);
     for (int32_t i = 0; i < d.L; ++i) {
@@ -273,7 +358,17 @@ Residual residualOf(const Model& m, const Data& d) {
         out.rr += r * r;
     }
     for (double& p : out.power) p /= double(d.R);
-    return out;
+}
+
+// Buffers kept between measurements, so that a measurement allocates nothing of the record's
+// size (freeing such blocks and taking them again costs more than the fit's arithmetic).
+struct Workspace {
+    Residual res, clean, work;
+    std::vector<double> x;
+};
+Workspace& workspace() {
+    static thread_local Workspace w;
+    return w;
 }
 
 // The spectrum of the residual through a 4-term Blackman-Harris window (sidelobes 92 dB down),
@@ -298,6 +393,7 @@ public:
     ResidualSpectrum(const ResidualSpectrum&) = delete;
     ResidualSpectrum& operator=(const ResidualSpectrum&) = delete;
     bool ok() const { return handle_ != 0; }
+    int32_t length() const { return L_; }
     const std::vector<double>& of(const std::vector<double>& r) {
         for (int32_t i = 0; i < L_; ++i) x_[size_t(i)] = float(r[size_t(i)]) * w_[size_t(i)];
         platform::EoFFTReal(handle_, x_.data(), re_.data(), im_.data());
@@ -313,6 +409,13 @@ private:
     std::vector<float> w_, x_, re_, im_;
     std::vector<double> p_;
 };
+
+// The residual spectrum of length L, made once per length.
+ResidualSpectrum& residualSpectrum(int32_t L) {
+    static thread_local std::unique_ptr<ResidualSpectrum> kept;
+    if (!kept || kept->length() != L) kept = std::make_unique<ResidualSpectrum>(L);
+    return *kept;
+}
 
 double medianOf(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -334,18 +437,20 @@ std::vector<double> noiseFloor(const std::vector<double>& p) {
         const size_t lo = 1 + b * kBlock, hi = b + 1 == blocks ? n : std::min(n, lo + kBlock);
         med[b] = medianOf(std::vector<double>(p.begin() + std::ptrdiff_t(lo), p.begin() + std::ptrdiff_t(hi)));
     }
-    for (size_t k = 0; k < n; ++k) {
-        const size_t b = std::min(blocks - 1, k == 0 ? 0 : (k - 1) / kBlock);
+    std::vector<double> level(blocks);
+    for (size_t b = 0; b < blocks; ++b) {
         std::vector<double> around{med[b]};
         if (b > 0) around.push_back(med[b - 1]);
         if (b + 1 < blocks) around.push_back(med[b + 1]);
-        out[k] = medianOf(around) / std::log(2.0);
+        level[b] = medianOf(around) / std::log(2.0);
     }
+    for (size_t k = 0; k < n; ++k) out[k] = level[std::min(blocks - 1, k == 0 ? 0 : (k - 1) / kBlock)];
     return out;
 }
 
 // A tone's power: A^2/2 of the sinusoid fitted, or where one of its columns dropped out (a tone
-// at Nyquist is a cosine) the mean square of its samples over the record.
+// at Nyquist is a cosine) or the two are of unlike size, the mean square of its samples over the
+// record.
 double powerOf(const Slot& s, double meanSquare) {
     return s.kept == 2 && s.even ? (s.a * s.a + s.b * s.b) / 2.0 : meanSquare;
 }
@@ -359,7 +464,10 @@ struct Spur {
 // The spurs of a residual, largest first: each peak standing kSpurFactor times above the noise
 // there is fitted as a sinusoid (its frequency by Gauss-Newton from the peak) and taken off the
 // residual before the next is looked for, so that no spur's leakage is taken for another.
-std::vector<Spur> spursOf(std::vector<double> r, const Data& d, ResidualSpectrum& spectrum, double& left) {
+std::vector<Spur> spursOf(const std::vector<double>& residual, const Data& d, ResidualSpectrum& spectrum, double& left) {
+    Residual& clean = workspace().clean;
+    clean.r.assign(residual.begin(), residual.end());
+    std::vector<double>& r = clean.r;
     std::vector<Spur> spurs;
     const int32_t L = d.L;
     std::vector<double> floor;
@@ -389,9 +497,8 @@ std::vector<Spur> spursOf(std::vector<double> r, const Data& d, ResidualSpectrum
             nu = start;
             fitModel(m, dr, nu, false);
         }
-        const Residual left = residualOf(m, dr);
-        spurs.push_back({m.slots[0], powerOf(m.slots[0], left.power[0])});
-        r = left.r;
+        residualInto(m, dr, clean);
+        spurs.push_back({m.slots[0], powerOf(m.slots[0], clean.power[0])});
     }
     left = 0.0;
     for (double v : r) left += v * v;
@@ -400,24 +507,33 @@ std::vector<Spur> spursOf(std::vector<double> r, const Data& d, ResidualSpectrum
 
 // The fundamental's frequency to start from: the largest of the record's spectrum (weighted by
 // a Hann window of its own unless it carries weights) within a bin and a half of the peak bin,
-// on a grid of an eighth of a bin, between grid points from the logarithms of three.
+// on a grid of half a bin, between grid points from the logarithms of three.
 double startFrequency(const Data& d, double peakNu, double mean) {
-    constexpr int kGrid = 12;
-    std::vector<double> h(size_t(d.L), 1.0);
-    if (!d.w)
-        for (int32_t i = 0; i < d.L; ++i) h[size_t(i)] = 0.5 - 0.5 * std::cos(kTwoPi * double(i) / std::max(1.0, double(d.L - 1)));
+    constexpr int kGrid = 3;
+    std::vector<double>& x = workspace().x;
+    x.resize(size_t(d.L));
+    for (int32_t i = 0; i < d.L; ++i) {
+        const double h = d.w ? 1.0 : 0.5 - 0.5 * std::cos(kTwoPi * double(i) / std::max(1.0, double(d.L - 1)));
+        x[size_t(i)] = h * (d.y[i] - mean * d.weight(i));
+    }
     auto power = [&](double nu) {
-        std::complex<double> z = 1.0, sum = 0.0;
-        const std::complex<double> step = std::polar(1.0, -kTwoPi * nu);
+        const double sc = std::cos(kTwoPi * nu), ss = -std::sin(kTwoPi * nu);
+        double zc = 1.0, zs = 0.0, re = 0.0, im = 0.0;
         for (int32_t i = 0; i < d.L; ++i) {
-            if ((i & 255) == 0) z = std::polar(1.0, -kTwoPi * nu * double(i));
-            sum += h[size_t(i)] * (d.y[i] - mean * d.weight(i)) * z;
-            z *= step;
+            if ((i & 255) == 0) {
+                zc = std::cos(kTwoPi * nu * double(i));
+                zs = -std::sin(kTwoPi * nu * double(i));
+            }
+            re += x[size_t(i)] * zc;
+            im += x[size_t(i)] * zs;
+            const double c = zc * sc - zs * ss;
+            zs = zs * sc + zc * ss;
+            zc = c;
         }
-        return std::norm(sum);
+        return re * re + im * im;
     };
     std::vector<double> p(2 * kGrid + 1);
-    const double stepNu = 0.125 / double(d.R);
+    const double stepNu = 0.5 / double(d.R);
     int best = kGrid;
     for (int j = 0; j <= 2 * kGrid; ++j) {
         p[size_t(j)] = power(peakNu + (j - kGrid) * stepNu);
@@ -467,17 +583,17 @@ ToneFit FitTones(const ToneRecord& rec) {
     double nu = startFrequency(d, double(rec.peakBin) / N, mean);
     if (!(nu > 0.0) || !(nu < 0.5)) return out;
 
-    ResidualSpectrum spectrum(d.L);
+    ResidualSpectrum& spectrum = residualSpectrum(d.L);
     if (!spectrum.ok()) return out;
 
     // Spurs beside the fundamental or a harmonic are fitted with them, each with a frequency of
     // its own; the others are fitted on their own and taken off the record before the tones are
     // fitted again, so that no spur pulls the fundamental's frequency.
     std::vector<Slot> extras, far;
-    std::vector<double> work(d.y, d.y + d.L);
     Data dw = d;
     Model m;
-    Residual res;
+    Workspace& space = workspace();
+    Residual& res = space.res;
     double quiet = 0.0; // the residual without the spurs
     std::vector<Spur> spurs;
     std::vector<char> onDc(8, 0), onFundamental(8, 0);
@@ -489,8 +605,8 @@ ToneFit FitTones(const ToneRecord& rec) {
             Model spursAlone;
             spursAlone.dc = false;
             spursAlone.slots = far;
-            work = residualOf(spursAlone, d).r;
-            dw.y = work.data();
+            residualInto(spursAlone, d, space.work);
+            dw.y = space.work.r.data();
         }
         // The fundamental and its harmonics where they fold to: one tone for harmonics folding
         // onto one another; none for those folding onto DC or the fundamental.
@@ -526,7 +642,7 @@ ToneFit FitTones(const ToneRecord& rec) {
         for (const Slot& e : extras) m.slots.push_back(e);
         if (!fitModel(m, dw, nu, true)) return out;
         // What the tones leave of the record itself, spurs and all.
-        res = residualOf(m, d);
+        residualInto(m, d, res);
         spurs = spursOf(res.r, d, spectrum, quiet);
         // A component below the peak search larger than the fundamental: the fundamental is not
         // the record's largest tone, and nothing is measured.

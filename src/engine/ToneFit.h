@@ -5,7 +5,6 @@
 // spur is a peak of the spectrum of that residual standing clearly above the noise there.
 // Nothing here depends on a window's leakage: the fit is made on the samples themselves.
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "engine/Measurements.h"
@@ -55,8 +54,8 @@ ToneFit FitTones(const ToneRecord& record);
 // The record of the last computed trace in the single-trace display modes: the samples read
 // from the work file, or after the band filter or the whitening the trace they left (TimeData)
 // with the window's weights; none in Average and Peak-hold, while a reader is at work, or
-// when the work file cannot be read.
-std::optional<ToneRecord> RecordShown();
+// when the work file cannot be read (false then).
+bool RecordShown(ToneRecord& record);
 MeasureValues MeasuresOfFit(const ToneFit& fit, int16_t thdDb);
 
 } // namespace tq

@@ -6,7 +6,8 @@
 #
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# TQ_FUZZ_JOBS targets run side by side (default 2, one core each). The compilers are the
+# TQ_FUZZ_JOBS targets run side by side (default 2, one core each); they are built with JOBS
+# compile jobs (default: one for each core), at most 4. The compilers are the
 # newest Debian clang-N installed with its fuzzer runtime (libclang-rt-N-dev; scripts/deps.sh
 # installs one), or TQ_FUZZ_CC and TQ_FUZZ_CXX.
 set -euo pipefail
@@ -14,13 +15,16 @@ cd "$(dirname "$0")/.."
 secs="${1:-20}"
 shift || true
 jobs="${TQ_FUZZ_JOBS:-2}"
+build_jobs="${JOBS:-$(nproc)}"
+case "$build_jobs" in '' | *[!0-9]* | 0*) echo "JOBS must be a whole number from 1: $build_jobs" >&2; exit 2 ;; esac
+build_jobs=$(( build_jobs < 4 ? build_jobs : 4 ))
 
 v=$(compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/*/libclang_rt.fuzzer[.-]*a' |
     sed -n 's|^/usr/lib/llvm-\([0-9]*\)/.*|\1|p' | sort -n | tail -1) || true
 CC="${TQ_FUZZ_CC:-clang-${v:-14}}" CXX="${TQ_FUZZ_CXX:-clang++-${v:-14}}" \
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_FUZZ=ON -DTQ_TESTS=OFF -DTQ_BENCH=OFF \
     > /dev/null
-cmake --build build-fuzz --parallel "$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target tq_fuzz
+cmake --build build-fuzz --parallel "$build_jobs" --target tq_fuzz
 
 seeds=build-fuzz/seeds
 rm -rf "$seeds"

@@ -12,6 +12,8 @@
 #include <limits>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
+#include "core/WorkFile.h"
 #include "import/DataSetState.h"
 #include "import/ExportDzt.h"
 #include "import/ExportProgress.h"
@@ -90,7 +92,20 @@ Session::Session(const uint8_t* data, size_t size)
     g_peak.store(g_live.load());
 }
 
-Session::~Session() { checkBounds(); }
+// The input ends as the next one begins: with fresh shared state and progress windows and the
+// shared work-file reader closed, so that nothing the input made outlives it. libFuzzer counts
+// the allocations and releases of every input; where they differ it runs the input again and
+// searches the whole heap for leaks, which costs many inputs' time, and after 1000 such inputs
+// it stops searching. State kept from one input to the next (a loaded data set's names after a
+// refused file's none) would make every such pair of inputs differ.
+Session::~Session() {
+    checkBounds();
+    workFile().close();
+    resetCommonSettings();
+    resetNotices();
+    platform::setProgressWindow(std::make_unique<platform::SilentProgressWindow>());
+    import::setExportWindow(std::make_unique<platform::SilentProgressWindow>());
+}
 
 void Session::checkBounds() {
     if (counted_) return;

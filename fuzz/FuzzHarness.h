@@ -29,7 +29,9 @@ void Check(bool ok, const char* what);
 class Session {
 public:
     Session(const uint8_t* data, size_t size);
-    ~Session();   // checks the bounds when checkBounds() has not
+    // Checks the bounds when checkBounds() has not, and leaves the shared state fresh again:
+    // nothing the input made outlives it.
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -113,7 +113,10 @@ std::string moveAside(const std::string& from, int* error) {
 
 // Files being removed in the background: removing a large file can take as long as writing it
 // (the system waits for any of its pages on their way to the disk), and nobody waits for that.
-// Never destroyed, so that a removal still running at exit finds it.
+// A file below kRemoveHereBelow bytes is removed at once: starting a thread costs about as much
+// as removing a file of that size. Never destroyed, so that a removal still running at exit
+// finds it.
+constexpr off_t kRemoveHereBelow = 1 << 20;
 struct Removals {
     std::mutex m;
     std::condition_variable done;
@@ -214,7 +217,8 @@ bool AtomicFile::write(const void* data, std::size_t n) {
 }
 
 // Puts the finished file in place of the target without renaming it over the old one: the old
-// one is moved aside first and removed (in the background) once the new one has the name.
+// one is moved aside first and removed (a large one in the background) once the new one has
+// the name.
 bool AtomicFile::replaceAside() {
     std::string aside;
     struct stat st {};
@@ -230,7 +234,10 @@ bool AtomicFile::replaceAside() {
         if (!aside.empty()) ::rename(aside.c_str(), target_.c_str());   // the old one back
         return fail(e);
     }
-    if (!aside.empty()) removeInBackground(aside);
+    if (!aside.empty()) {
+        if (st.st_size < kRemoveHereBelow) ::unlink(aside.c_str());
+        else removeInBackground(aside);
+    }
     return true;
 }
 

@@ -27,10 +27,10 @@ namespace tq::platform {
 // WorkFile, for the program's own work files, skips the wait as Skip does and also the one that
 // renaming over an existing file costs (the file system then writes the new file out before the
 // rename): the old file is moved aside under a temporary name, the new one takes the target's
-// name, and the old one is then removed in the background (WaitForRemovals). If the new one
-// cannot take the name, the old one gets it back. A crash in between leaves no file under the
-// target's name, never a part of the new file; the old one may stand beside it under a
-// temporary name, which RemoveLeftoverTemporaries removes.
+// name, and the old one is then removed (one of 1 MiB or more in the background,
+// WaitForRemovals). If the new one cannot take the name, the old one gets it back. A crash in
+// between leaves no file under the target's name, never a part of the new file; the old one may
+// stand beside it under a temporary name, which RemoveLeftoverTemporaries removes.
 enum class Flush { ToDisk, Skip, WorkFile };
 
 class AtomicFile {

@@ -185,6 +185,26 @@ TEST_F(AtomicFileTest, WorkFileReplacesTheOldOneWhenWholeAndRemovesIt) {
     EXPECT_EQ(entries(), 2);
 }
 
+// A small old work file is removed before the commit returns, without a thread of its own; a
+// large one (whose removal may wait for the disk) in the background, awaited by WaitForRemovals.
+TEST_F(AtomicFileTest, ReplacedWorkFileIsRemovedAtOnceWhenSmallAndInTheBackgroundWhenLarge) {
+    struct Case {
+        size_t oldBytes;
+        bool removedWhenCommitted;
+    };
+    for (const Case c : {Case{12, true}, Case{(1 << 20) - 1, true}, Case{1 << 20, false}, Case{8 << 20, false}}) {
+        SCOPED_TRACE(c.oldBytes);
+        put(file, std::string(c.oldBytes, 'o'));
+        ASSERT_TRUE(WriteFileAtomic(file, "new", Flush::WorkFile));
+        EXPECT_EQ(content(file), "new");
+        if (c.removedWhenCommitted) {
+            EXPECT_EQ(entries(), 1);
+        }
+        WaitForRemovals();
+        EXPECT_EQ(entries(), 1);
+    }
+}
+
 TEST_F(AtomicFileTest, UntilCommittedOnlyTheOldFileHasAName) {
     put(file, "old contents");
     for (bool unnamed : {true, false}) {

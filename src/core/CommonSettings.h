@@ -59,6 +59,7 @@ struct DataSet {
     // Reader parameters.
     DownSampling DS_Mode = DownSampling::Mean;
     Flag PadZero = -1;             // mirror of Padding_Int
+    int16_t ReadDS = 1;            // the down-sampling step (NewDS) its samples were read with
 
     // File Info fields.
     int32_t FileSamples = 0;

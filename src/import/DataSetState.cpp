@@ -166,13 +166,13 @@ NewDataSet ReadDataFileAgain() {
     auto& c = cs();
     const FileKindRow* row = c.ds.IsOwnFile ? nullptr : LoadedKind();
     const int32_t shownLength = c.ds.Sp_Samples;
-    const int16_t shownStep = c.st.NewDS;
     if (SettingsSaved()) ReadINI();
     NewDataSet n;
     if (!row || !row->reImports) {
         // Its samples are not down-sampled, so the engine must not divide its rate.
         c.ds.Sp_Samples = shownLength;
         c.st.NewDS = 1;
+        c.ds.ReadDS = 1;
         n.result = LoadResult::Kept;
         return n;
     }
@@ -186,9 +186,10 @@ NewDataSet ReadDataFileAgain() {
     if (row->kind == FileKind::Dzt) in.options.NewDS = 1;
     in.options.EraSeg2 = c.ds.IsEraSeg2 != 0;
     ProgramWorkFiles(in);
-    // Until a new data set is committed, the one on show keeps its trace length and step.
+    // Until a new data set is committed, the one on show keeps its trace length and the step
+    // its samples were read with (the Options put the new one in force when it was picked).
     c.ds.Sp_Samples = shownLength;
-    c.st.NewDS = shownStep;
+    c.st.NewDS = c.ds.ReadDS;
     n = Read(row->read, std::move(in));
     if (n.result == LoadResult::Loaded) {
         setKind(n.reading->ds, row);
@@ -241,6 +242,7 @@ LoadResult CommitDataSet(NewDataSet& set) {
     d.ImportAbort = kFalse;
     if (d.IsWav && d.NoChannels > 1) d.CurTempFile = c.st.WavChannel == 2 ? d.TempFileR : d.TempFileL;
     else d.CurTempFile = d.TempFile;
+    d.ReadDS = r.opt().NewDS;
     c.ds = std::move(d);
     c.st.NewDS = r.opt().NewDS;
     if (set.vertical) c.st.ShowVertical = *set.vertical;

@@ -54,8 +54,8 @@ NewDataSet ReadDataFile(const std::string& path, const std::string& fileTitle, i
 // The read of the re-import: SP.ini read again (unless the settings could not be saved: then
 // those in use stay), then the source file of the data set on show read again with the saved
 // settings when its kind is one the re-import reads; any other data set (the own data file
-// among them) is Kept. When the read does not give a data set, the trace length and the
-// down-sampling step of the data set on show stay in force.
+// among them) is Kept. When the read does not give a data set, the trace length of the data
+// set on show and the step its samples were read with (ReadDS) are in force again.
 NewDataSet ReadDataFileAgain();
 
 // The read of File > Open Tolmarquesta File for the chosen file.

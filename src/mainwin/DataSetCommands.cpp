@@ -284,6 +284,7 @@ void MainWindow::ChNewDS() {
     // The source is read again beside the data set on show: a source gone or damaged, a folder
     // that takes no work file, or Stop leave that data set, its windows and its step as they
     // are.
+    const int16_t stepPicked = c.st.NewDS;
     import::NewDataSet read;
     {
         const ReadUnderWay reading;
@@ -294,6 +295,12 @@ void MainWindow::ChNewDS() {
         c.ct.TracePos = c.ct.TraceBase;
         c.sp.SpanMode = kFalse;
     } else if (read.result != import::LoadResult::Loaded || import::CommitDataSet(read) != import::LoadResult::Loaded) {
+        // The step the data set on show was read with is in force again: the position on show
+        // is computed anew with it.
+        if (c.st.NewDS != stepPicked && !d.TempFile.empty()) {
+            SetFFTRes();
+            if (Reload(c.ct.CurTrace)) reloadRest();
+        }
         return;
     } else {
         import::TellWhatTheReadChanged();

@@ -296,7 +296,7 @@ struct WindowState {
     // outside span mode, the plot width over its column on a logarithmic axis or in span mode.
     std::vector<double> MarkerPos;
     Flag PlayPause = 0;
-    Flag ReaderBusy = 0;      // a reader or writer is yielding to the message loop
+    Flag ReaderBusy = 0;      // a reader or writer is at work (a read from its start to its commit)
     std::string CDFileName;   // file name held by the main window's file dialog; "" = not read
 
     // O-scope state that the main window's per-window menus and status texts read.

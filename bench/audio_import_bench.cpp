@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadFile.h"
 #include "core/CommonSettings.h"
 #include "import/ReadCSV.h"
 #include "import/ReadWAV.h"
@@ -66,10 +67,7 @@ void BM_WavImport(benchmark::State& state) {
         cs().ds.Sp_Samples = kSamples;
         cs().st.NewDS = static_cast<int16_t>(state.range(0));
         cs().ds.Stereo = 1;
-        import::WavCheckRIFF();
-        import::WavHeader();
-        import::ReadWAV();
-        if (cs().ds.TempFile.empty()) state.SkipWithError("import failed");
+        if (bench::readFile(import::ReadWAV) != import::LoadResult::Loaded) state.SkipWithError("import failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kTraces * kSamples * 2);
 }
@@ -82,8 +80,7 @@ void BM_CsvImport(benchmark::State& state) {
     for (auto _ : state) {
         prepare(src);
         cs().ds.PadZero = kTrue;
-        import::ReadCSV();
-        if (cs().ds.TempFile.empty()) state.SkipWithError("import failed");
+        if (bench::readFile(import::ReadCSV) != import::LoadResult::Loaded) state.SkipWithError("import failed");
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
 }

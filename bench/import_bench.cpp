@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadFile.h"
 #include "core/CommonSettings.h"
 #include "import/ReadDZT.h"
 #include "BenchSupport.h"
@@ -53,7 +54,7 @@ void BM_ReadDZT(benchmark::State& state) {
         d.SourcePath = src;
         d.TempFile = folder() + "/temp.sp";
         d.ImportCancel = kFalse;
-        const import::LoadResult read = import::ReadDZT();
+        const import::LoadResult read = bench::readFile(import::ReadDZT);
         if (d.NoTraces != kScans || read != import::LoadResult::Loaded) state.SkipWithError("import failed");
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadFile.h"
 #include "core/CommonSettings.h"
 #include "import/ExportDzt.h"
 #include "import/OwnFile.h"
@@ -47,7 +48,7 @@ bool import() {
     d.TempFile = d.CurTempFile = folder() + "/temp.sp";
     d.PadZero = kTrue;
     d.ImportCancel = kFalse;
-    return import::ReadRD3() == import::LoadResult::Loaded && d.NoTraces == kTraces;
+    return bench::readFile(import::ReadRD3) == import::LoadResult::Loaded && d.NoTraces == kTraces;
 }
 
 void BM_ReadRD3(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadFile.h"
 #include "core/CommonSettings.h"
 #include "import/ReadSEGY.h"
 #include "BenchSupport.h"
@@ -103,7 +104,7 @@ void BM_ReadSEGY(benchmark::State& state) {
         d.TempFile = folder() + "/temp.sp";
         d.PadZero = kTrue;
         d.ImportCancel = kFalse;
-        const import::LoadResult read = import::ReadSEGY();
+        const import::LoadResult read = bench::readFile(import::ReadSEGY);
         if (d.NoTraces != kTraces || read != import::LoadResult::Loaded) state.SkipWithError("import failed");
     }
     state.SetBytesProcessed(state.iterations() * int64_t{kTraces} * kSamples * 4);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadFile.h"
 #include "BenchSupport.h"
 #include "GssiFile.h"
 #include "SegyFile.h"
@@ -73,18 +74,15 @@ bool import(Kind k) {
     d.TempFileR = folder() + "/temp_r.sp";
     d.ImportCancel = kFalse;
     switch (k) {
-    case Gssi: return import::ReadDZT() == import::LoadResult::Loaded && d.NoTraces == kTraces;
+    case Gssi: return bench::readFile(import::ReadDZT) == import::LoadResult::Loaded && d.NoTraces == kTraces;
     case Segy:
         d.PadZero = kTrue;
-        return import::ReadSEGY() == import::LoadResult::Loaded && d.NoTraces == kTraces;
+        return bench::readFile(import::ReadSEGY) == import::LoadResult::Loaded && d.NoTraces == kTraces;
     case Wave:
         d.Sp_Samples = kSamples;
         cs().st.NewDS = 1;
         d.Stereo = 1;
-        import::WavCheckRIFF();
-        import::WavHeader();
-        import::ReadWAV();
-        return !d.TempFile.empty();
+        return bench::readFile(import::ReadWAV) == import::LoadResult::Loaded;
     }
     return false;
 }

@@ -59,6 +59,7 @@ struct DataSet {
     // Reader parameters.
     DownSampling DS_Mode = DownSampling::Mean;
     Flag PadZero = -1;             // mirror of Padding_Int
+    int16_t ReadDS = 1;            // the down-sampling step (NewDS) its samples were read with
 
     // File Info fields.
     int32_t FileSamples = 0;
@@ -304,7 +305,7 @@ struct WindowState {
     // outside span mode, the plot width over its column on a logarithmic axis or in span mode.
     std::vector<double> MarkerPos;
     Flag PlayPause = 0;
-    Flag ReaderBusy = 0;      // a reader or writer is yielding to the message loop
+    Flag ReaderBusy = 0;      // a reader or writer is at work (a read from its start to its commit)
     std::string CDFileName;   // file name held by the main window's file dialog; "" = not read
 
     // O-scope state that the main window's per-window menus and status texts read.

@@ -1,8 +1,11 @@
 #include "import/DataSetState.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "core/CommonSettings.h"
+#include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/Settings.h"
 #include "core/TraceGeometry.h"
@@ -12,7 +15,6 @@
 #include "import/OwnFile.h"
 #include "import/ReaderToolkit.h"
 #include "import/Readers.h"
-#include "import/WorkFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 
@@ -20,39 +22,53 @@ namespace tq::import {
 
 namespace {
 
-// A refused file: no data set, and the work files the reader made go. Those that are still the
-// files of the data set loaded before stay, so that the command can put it back.
-LoadResult dropRefused(const WorkFileIds& before) {
-    cs().ds.TempFile.clear();
-    const WorkFileIds now = WorkFileIdsNow();
-    static const char* const kNames[3] = {"temp.sp", "temp_l.sp", "temp_r.sp"};
-    for (int i = 0; i < 3; ++i)
-        if (now.ids[i].exists && !(now.ids[i] == before.ids[i])) KillTempFile(platform::inProgramFolder(kNames[i]));
-    return LoadResult::Refused;
+const char* const kWorkFileNames[3] = {"temp.sp", "temp_l.sp", "temp_r.sp"};
+constexpr int32_t kLongestTrace = 65536;
+
+// Whether the description of a read is one a data set can have: every check of the new data
+// set, before anything on show changes. A header whose sampling rate or full scale no file can
+// have is damaged, whichever reader took it: no axis or readout is made from it.
+bool WholeAndValid(const Reading& r) {
+    const DataSet& d = r.ds;
+    if (!PossibleSampleRate(d.SampleRate) || !PossibleFullScale(d.FullScale)) return false;
+    if (d.Sp_Samples < 1 || d.Sp_Samples > kLongestTrace || d.NoTraces < 1) return false;
+    // The work file the views read (of a stereo WAVE: each) holds every trace counted.
+    const bool stereo = r.hasWorkFile(WorkChannel::Left);
+    if (stereo ? !r.hasWorkFile(WorkChannel::Right) : !r.hasWorkFile(WorkChannel::Mono)) return false;
+    return static_cast<int64_t>(d.NoTraces) * d.Sp_Samples * 4 <= int64_t{d.TempFileLen};
 }
 
-// How a reader's run ended: Stop pressed, or the reader's failure (its result, or no TempFile
-// left), or a data set.
-LoadResult afterReader(LoadResult read, const WorkFileIds& before) {
-    auto& d = cs().ds;
-    if (d.ImportCancel == kTrue) return LoadResult::Stopped;
-    // A header whose sampling rate or full scale no file can have is damaged, whichever reader
-    // took it: no axis or readout is made from it.
-    if (read == LoadResult::Loaded && !d.TempFile.empty() &&
-        (!PossibleSampleRate(d.SampleRate) || !(d.FullScale > 0.0f) || !std::isfinite(d.FullScale)))
-        read = ReaderFail();
-    if (read != LoadResult::Loaded || d.TempFile.empty()) {
-        if (LastWorkFileFailure().error != 0) return LoadResult::WriteFailed;
-        return dropRefused(before);
-    }
-    TellWhatTheReadChanged();
-    return LoadResult::Loaded;
+// The message of a refusal, and the notice that a read was refused.
+void giveRefusal(const Reading& r) {
+    if (const auto& m = r.refusal()) platform::MsgBox(m->text, kMsgTitle, m->icon);
+    notices().DataSetRefused();
 }
 
-// A fresh count of what the next read changes of its file.
-void forgetReadChanges() {
-    cs().ds.NonFiniteSamples = 0;
-    cs().ds.CsvRowsCut = 0;
+NewDataSet refused(std::unique_ptr<Reading> r, LoadResult result) {
+    r->discardWorkFiles();
+    if (result != LoadResult::Stopped) giveRefusal(*r);
+    NewDataSet n;
+    n.result = result;
+    return n;
+}
+
+// Whether a read is possible at all: a file that is gone, that is no file of data (a fifo, a
+// device, a socket) or that cannot be opened for reading is refused with a message that says so,
+// before any reader opens it, so a fifo never blocks the read. A folder goes on to its reader,
+// which refuses it in its own words.
+std::optional<std::string> unreadable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "The file cannot be found:\n" + path;
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) return "This is not a file that can be read:\n" + path;
+    SourceFile probe;
+    if (!probe.open(path)) return "The file cannot be read (no permission):\n" + path;
+    return std::nullopt;
+}
+
+void setKind(DataSet& d, const FileKindRow* row) {
+    for (const FileKindRow& k : fileKinds()) d.*(k.flag) = kFalse;
+    if (row) d.*(row->flag) = kTrue;
 }
 
 } // namespace
@@ -75,25 +91,6 @@ void TellWhatTheReadChanged() {
         platform::MsgBox(text, kMsgTitle, platform::MsgIcon::Information);
 }
 
-LoadedSet LoadedSetNow() {
-    const auto& c = cs();
-    return {c.ds, c.st.NewDS, c.st.ShowVertical, c.st.Reference, WorkFileIdsNow()};
-}
-
-LoadResult PutBack(const LoadedSet& before) {
-    if (before.ds.TempFile.empty() || !(WorkFileIdsNow() == before.files)) {
-        DropDataSet();
-        return LoadResult::Refused;
-    }
-    auto& c = cs();
-    c.ds = before.ds;
-    c.st.NewDS = before.NewDS;
-    c.st.ShowVertical = before.ShowVertical;
-    c.st.Reference = before.Reference;
-    WorkFileChanged();
-    return LoadResult::Loaded;
-}
-
 void DropDataSet() {
     cs().ds.TempFile.clear();
     KillWorkFiles();
@@ -105,89 +102,182 @@ std::string ChannelText() {
     return c.st.WavChannel == 2 ? "Stereo/right ch." : "Stereo/left ch.";
 }
 
-LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle, int filterIndex) {
-    auto& c = cs();
-    auto& d = c.ds;
-    d.SourcePath = path;
-    d.ImportPath = path;
-
-    const WorkFileIds before = WorkFileIdsNow();
-    ForgetWorkFileFailure();
-    forgetReadChanges();
-    SetWorkFilePaths();
-
-    d.FileName = path;
-    d.FileTitle = fileTitle;
-    const FileKind kind = KindOfChosenFile(fileTitle, filterIndex, ImportFilterFor(c.st.Fil));
-    const FileKindRow* row = fileKind(kind);
-    if (!row) {
-        // No reader runs for a name of no kind, and nothing of the kinds' steps.
-        ReaderRefuse(kFileTypeNotSupported);
-        return dropRefused(before);
-    }
-    SetKindFlags(kind);
-    LoadResult result = row->read(ReadRoad::Import);
-    if (result != LoadResult::Ended) {
-        if (kind != FileKind::Wav) {
-            // Samples in volts are shown in volts; other kinds start in bits.
-            c.st.ShowVertical = SamplesInVolts(d) ? VerticalUnit::Volt : VerticalUnit::Bits;
-            d.CurTempFile = d.TempFile;
-        }
-        result = afterReader(result, before);
-    }
-    // The work files of the data set loaded before go once another one is read (or the read was
-    // stopped); after a refusal they are all that is left of it.
-    if (result == LoadResult::Loaded || result == LoadResult::Stopped) KillWorkFilesLeftFrom(before);
-    return result;
+ReadOptions ReadOptionsNow() {
+    const auto& c = cs();
+    ReadOptions o;
+    o.NewDS = c.st.NewDS;
+    o.DS_Mode = c.ds.DS_Mode;
+    o.PadZero = c.ds.PadZero != 0;
+    o.TraceLength = c.ds.Sp_Samples;
+    return o;
 }
 
-LoadResult ReImportDataFile() {
-    auto& c = cs();
-    auto& d = c.ds;
-    const FileKindRow* row = d.IsOwnFile ? nullptr : LoadedKind();
-    const bool reRead = row && row->reImports;
-    const int32_t keptSamples = d.Sp_Samples;
-    if (SettingsSaved()) ReadINI();
-    if (!reRead) {
-        // Its samples are not down-sampled, so the engine must not divide its rate.
-        d.Sp_Samples = keptSamples;
-        c.st.NewDS = 1;
-        SetWorkFilePaths();
-        return LoadResult::Kept;
+void ProgramWorkFiles(ReadInput& in) {
+    for (int i = 0; i < 3; ++i) in.workFiles[i] = platform::inProgramFolder(kWorkFileNames[i]);
+}
+
+NewDataSet Read(LoadResult (*reader)(Reading&), ReadInput in) {
+    auto r = std::make_unique<Reading>(std::move(in));
+    cs().ds.ImportCancel = kFalse;
+    if (const auto why = unreadable(r->in().path)) {
+        r->setRefusal({*why, platform::MsgIcon::Critical});
+        return refused(std::move(r), LoadResult::Refused);
     }
-    d.SourcePath = d.ImportPath;
-    ForgetWorkFileFailure();
-    forgetReadChanges();
-    KillWorkFiles();
-    SetWorkFilePaths();
-    const LoadResult read = row->read(ReadRoad::ReImport);
-    if (read == LoadResult::Ended) return LoadResult::Ended;
-    if (row->kind != FileKind::Wav) d.CurTempFile = d.TempFile;
-    return afterReader(read, WorkFileIds{});
+    LoadResult got = reader(*r);
+    if (cs().ds.ImportCancel == kTrue) return refused(std::move(r), LoadResult::Stopped);
+    if (got == LoadResult::Loaded && !WholeAndValid(*r)) got = r->fail();
+    if (got != LoadResult::Loaded) return refused(std::move(r), got);
+    r->ds.NonFiniteSamples = r->nonFiniteSamples();
+    NewDataSet n;
+    n.result = LoadResult::Loaded;
+    n.reading = std::move(r);
+    return n;
+}
+
+NewDataSet ReadDataFile(const std::string& path, const std::string& fileTitle, int filterIndex) {
+    const FileKind kind = KindOfChosenFile(fileTitle, filterIndex, ImportFilterFor(cs().st.Fil));
+    const FileKindRow* row = fileKind(kind);
+    if (!row) {
+        // No reader runs for a name of no kind.
+        platform::MsgBox(kFileTypeNotSupported, kMsgTitle, platform::MsgIcon::Information);
+        notices().DataSetRefused();
+        return {};
+    }
+    ReadInput in;
+    in.path = in.fileName = in.importPath = path;
+    in.fileTitle = fileTitle;
+    in.road = ReadRoad::Import;
+    in.options = ReadOptionsNow();
+    // Every import reads without down-sampling.
+    in.options.NewDS = 1;
+    in.options.EraSeg2 = kind == FileKind::EraSg2;
+    ProgramWorkFiles(in);
+    NewDataSet n = Read(row->read, std::move(in));
+    if (n.result != LoadResult::Loaded) return n;
+    DataSet& d = n.reading->ds;
+    setKind(d, row);
+    d.IsOwnFile = kFalse;
+    // Samples in volts are shown in volts; other kinds start in bits. A WAVE keeps the unit.
+    if (kind != FileKind::Wav) n.vertical = SamplesInVolts(d) ? VerticalUnit::Volt : VerticalUnit::Bits;
+    return n;
+}
+
+NewDataSet ReadDataFileAgain() {
+    auto& c = cs();
+    const FileKindRow* row = c.ds.IsOwnFile ? nullptr : LoadedKind();
+    const int32_t shownLength = c.ds.Sp_Samples;
+    if (SettingsSaved()) ReadINI();
+    NewDataSet n;
+    if (!row || !row->reImports) {
+        // Its samples are not down-sampled, so the engine must not divide its rate.
+        c.ds.Sp_Samples = shownLength;
+        c.st.NewDS = 1;
+        c.ds.ReadDS = 1;
+        n.result = LoadResult::Kept;
+        return n;
+    }
+    ReadInput in;
+    in.path = in.importPath = c.ds.ImportPath;
+    in.fileName = c.ds.FileName;
+    in.fileTitle = c.ds.FileTitle;
+    in.road = ReadRoad::ReImport;
+    in.options = ReadOptionsNow();
+    // GSSI data are always read without down-sampling.
+    if (row->kind == FileKind::Dzt) in.options.NewDS = 1;
+    in.options.EraSeg2 = c.ds.IsEraSeg2 != 0;
+    ProgramWorkFiles(in);
+    // Until a new data set is committed, the one on show keeps its trace length and the step
+    // its samples were read with (the Options put the new one in force when it was picked).
+    c.ds.Sp_Samples = shownLength;
+    c.st.NewDS = c.ds.ReadDS;
+    n = Read(row->read, std::move(in));
+    if (n.result == LoadResult::Loaded) {
+        setKind(n.reading->ds, row);
+        n.reading->ds.FileName = in.fileName;
+    }
+    return n;
+}
+
+NewDataSet ReadOwnDataFile(const std::string& path, const std::string& fileTitle) {
+    ReadInput in;
+    in.path = in.fileName = path;
+    in.importPath = cs().ds.ImportPath;
+    in.fileTitle = fileTitle;
+    in.options = ReadOptionsNow();
+    in.options.NewDS = 1;
+    ProgramWorkFiles(in);
+    NewDataSet n = Read(ReadOwnFile, std::move(in));
+    if (n.result != LoadResult::Loaded) return n;
+    DataSet& d = n.reading->ds;
+    setKind(d, nullptr);
+    d.IsOwnFile = kTrue;
+    d.SourcePath = cs().ds.SourcePath;
+    return n;
+}
+
+LoadResult CommitDataSet(NewDataSet& set) {
+    if (set.result != LoadResult::Loaded || !set.reading) return set.result;
+    Reading& r = *set.reading;
+    auto& c = cs();
+    if (!r.commitWorkFiles()) {
+        const WorkFileFailure& f = LastWorkFileFailure();
+        platform::MsgBox(platform::CannotWriteText(f.path.empty() ? r.in().workFiles[0] : f.path, f.error), kMsgTitle,
+                         platform::MsgIcon::Critical);
+        r.discardWorkFiles();
+        // A stereo data set whose left file took its name but not its right one: the file on
+        // show may be that left file, so nothing of it is kept.
+        if (r.hasWorkFile(WorkChannel::Left) && !r.hasWorkFile(WorkChannel::Right) && c.ds.NoChannels > 1)
+            DropDataSet();
+        set.result = LoadResult::WriteFailed;
+        return set.result;
+    }
+    // Work files of the data set before that the new one does not replace go, and so do the
+    // files made from it.
+    for (int i = 0; i < 3; ++i)
+        if (!r.hasWorkFile(static_cast<WorkChannel>(i))) KillTempFile(r.in().workFiles[i]);
+    for (const char* name : {"test.bmp", "span.sp"}) KillTempFile(platform::inProgramFolder(name));
+
+    DataSet d = std::move(r.ds);
+    d.ImportCancel = kFalse;
+    d.ImportAbort = kFalse;
+    if (d.IsWav && d.NoChannels > 1) d.CurTempFile = c.st.WavChannel == 2 ? d.TempFileR : d.TempFileL;
+    else d.CurTempFile = d.TempFile;
+    d.ReadDS = r.opt().NewDS;
+    c.ds = std::move(d);
+    c.st.NewDS = r.opt().NewDS;
+    if (set.vertical) c.st.ShowVertical = *set.vertical;
+    if (r.Reference) c.st.Reference = *r.Reference;
+    c.ct.TracePos = 1;
+    c.ct.TraceBase = 1;
+    c.ct.CurTrace = 0;
+    c.sp.SpanMode = kFalse;
+    // Nothing of the previous data set's spectrum stays in force: its peak, its held maxima.
+    c.sp.PeakBin = 0;
+    c.sp.PeakFreq = 0.0;
+    c.sp.PeakdB = 0.0;
+    c.sp.PeakHold.clear();
+    c.sp.HoldBins = 0;
+    WorkFileChanged();
+    set.reading.reset();
+    return LoadResult::Loaded;
+}
+
+namespace {
+LoadResult commitAndTell(NewDataSet n) {
+    const LoadResult got = CommitDataSet(n);
+    if (got == LoadResult::Loaded) TellWhatTheReadChanged();
+    return got;
+}
+} // namespace
+
+LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle, int filterIndex) {
+    return commitAndTell(ReadDataFile(path, fileTitle, filterIndex));
 }
 
 LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle) {
-    auto& d = cs().ds;
-    const WorkFileIds before = WorkFileIdsNow();
-    d.TempFile = platform::inProgramFolder("temp.sp");
-    d.FileName = path;
-    d.FileTitle = fileTitle;
-    d.CurTempFile = d.TempFile;
-    ForgetWorkFileFailure();
-    forgetReadChanges();
-    switch (LoadOwnFile(path)) {
-    case OwnFileLoad::Loaded: TellWhatTheReadChanged(); return LoadResult::Loaded;
-    case OwnFileLoad::Damaged: platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical); break;
-    case OwnFileLoad::WriteFailed: {
-        const WorkFileFailure& f = LastWorkFileFailure();
-        platform::MsgBox(platform::CannotWriteText(f.path.empty() ? d.TempFile : f.path, f.error), kMsgTitle,
-                         platform::MsgIcon::Critical);
-        d.TempFile.clear();
-        return LoadResult::WriteFailed;
-    }
-    case OwnFileLoad::Failed: break;
-    }
-    return dropRefused(before);
+    return commitAndTell(ReadOwnDataFile(path, fileTitle));
 }
+
+LoadResult ReImportDataFile() { return commitAndTell(ReadDataFileAgain()); }
 
 } // namespace tq::import

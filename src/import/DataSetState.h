@@ -3,54 +3,75 @@
 // kind, the own data file opened, the current source read again after the down-sampling
 // changed. These are the data part of File > Import, File > Open Tolmarquesta File and the
 // re-import; the main window runs them and then decides its own look from what they return.
-// A reader that refuses its file has already shown its message and sent
-// notices().DataSetRefused.
+//
+// A load has two steps. The read builds the new data set beside the one on show (its
+// description and its work files, the files without a name) and checks it whole; a refusal, a
+// failure or Stop ends there and changes nothing on show: the refusal's message is given, the
+// new work files are gone. The commit then puts a whole, valid data set on show at once: its
+// work files take their names, its description and the settings it brings become the ones in
+// use, the trace position goes back to the first trace.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/CommonSettings.h"
 #include "import/LoadResult.h"
-#include "import/WorkFiles.h"
+#include "import/Reading.h"
 
 namespace tq::import {
 
-// The data set loaded now, as File > Import and File > Open Tolmarquesta File find it before
-// they close it: its description, the settings a read changes, and which files its work files
-// are.
-struct LoadedSet {
-    DataSet ds;
-    int16_t NewDS = 1;
-    VerticalUnit ShowVertical = VerticalUnit::Volt;
-    float Reference = 0.0f;
-    WorkFileIds files;
+// A data set read and checked, not yet on show.
+struct NewDataSet {
+    // Loaded: whole and valid, ready to commit. Kept (re-import only): nothing is read again,
+    // the data set on show stays. Refused, WriteFailed (message given), Stopped (Stop pressed)
+    // or Ended (not a waveform sheet, message given): nothing on show changed.
+    LoadResult result = LoadResult::Refused;
+    std::unique_ptr<Reading> reading;   // the description and the new work files (Loaded)
+    // The vertical unit the O-scope starts in, when the kind sets one.
+    std::optional<VerticalUnit> vertical;
 };
-LoadedSet LoadedSetNow();
 
-// After a refusal or WriteFailed: the data set loaded before the command is loaded again (Loaded) when
-// there was one and its work files are still the files it was made from. Otherwise no data
-// set (Refused: TempFile "", work files deleted).
-LoadResult PutBack(const LoadedSet& before);
+// The reader parameters in force: down-sampling step and method, padding, trace length.
+ReadOptions ReadOptionsNow();
 
-// The data part of File > Import for the file chosen in the dialog (its full path, its name
-// without folder, and the filter entry selected when the dialog closed): the kind taken from
-// the name (SEG-Y and SEG-2 variants from the filter entry of the settings' Fil), that kind's
-// reader run. The reader replaces the work files only with whole new ones; those of the data
-// set loaded before go when another one is read (or the read is stopped), and stay when the
-// file is refused or the reader could not write its own (Refused, Ended, WriteFailed), so that
-// the command can put that data set back (PutBack). A name of no kind is refused with "File type not supported by Tolmarquesta!".
+// The work files' names in the program folder (temp.sp, temp_l.sp, temp_r.sp).
+void ProgramWorkFiles(ReadInput& in);
+
+// Runs a reader on its input and checks what it gives whole: a sampling rate and a full scale
+// that a file can have (PossibleSampleRate, PossibleFullScale), a trace length of 1 .. 65536,
+// at least one trace, and a work file that holds the traces counted. A refusal's message is
+// given here, the DataSetRefused notice sent, and the new work files dropped.
+NewDataSet Read(LoadResult (*reader)(Reading&), ReadInput in);
+
+// The read of File > Import for the file chosen in the dialog (its full path, its name without
+// folder, and the filter entry selected when the dialog closed): the kind taken from the name
+// (SEG-Y and SEG-2 variants from the filter entry of the settings' Fil), that kind's reader
+// run. A name of no kind is refused with "File type not supported by Tolmarquesta!". Every
+// import reads without down-sampling.
+NewDataSet ReadDataFile(const std::string& path, const std::string& fileTitle, int filterIndex);
+
+// The read of the re-import: SP.ini read again (unless the settings could not be saved: then
+// those in use stay), then the source file of the data set on show read again with the saved
+// settings when its kind is one the re-import reads; any other data set (the own data file
+// among them) is Kept. When the read does not give a data set, the trace length of the data
+// set on show and the step its samples were read with (ReadDS) are in force again.
+NewDataSet ReadDataFileAgain();
+
+// The read of File > Open Tolmarquesta File for the chosen file.
+NewDataSet ReadOwnDataFile(const std::string& path, const std::string& fileTitle);
+
+// Puts a Loaded data set on show (what the read changed of its file is told by the caller,
+// TellWhatTheReadChanged, once the look is set): Loaded, or WriteFailed when its work files could not take
+// their names (the message is given; nothing on show changed, except that a stereo data set
+// whose second file failed is dropped). Anything but Loaded is returned as it is.
+LoadResult CommitDataSet(NewDataSet& set);
+
+// A read and its commit at once, telling what the read changed, for loads without windows
+// (the fuzz targets, tests).
 LoadResult ImportDataFile(const std::string& path, const std::string& fileTitle, int filterIndex);
-
-// The data part of the re-import: SP.ini read again (unless the settings could not be saved:
-// then those in use stay), then the current source file read again with the saved settings
-// when its kind is one the re-import reads; any other data set (the own data file among them)
-// keeps its work file and trace length, and is not down-sampled.
-LoadResult ReImportDataFile();
-
-// The data part of File > Open Tolmarquesta File for the chosen file: its traces copied into
-// the work file and the description filled. A damaged file says "File corrupted!"; a work
-// file that cannot be written says so (WriteFailed); either leaves the work files of the data
-// set loaded before as they were.
 LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle);
+LoadResult ReImportDataFile();
 
 // No data set: TempFile "" and the work files deleted.
 void DropDataSet();

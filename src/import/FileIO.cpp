@@ -107,13 +107,16 @@ void ForgetWorkFileFailure() { g_workFileFailure = {}; }
 // A writer that was never closed did not finish: its target stays as it was.
 WorkFileWriter::~WorkFileWriter() { discard(); }
 
-bool WorkFileWriter::begin(const std::string& path, bool workFile) {
+bool WorkFileWriter::begin(const std::string& path, bool workFile, bool held) {
     discard();
     workFile_ = workFile;
+    held_ = held;
+    completed_ = false;
+    nonFinite_ = 0;
     path_ = path;
     written_ = 0;
     buf_.clear();   // grows up to one block as it fills: a small file costs no 1 MiB buffer
-    if (workFile_) {
+    if (workFile_ && !held_) {
         WorkFileChanged();
         // The shared reader lets go of the file it holds now, so that a file this one replaces
         // is freed as it is replaced, not at the next read of the new one.
@@ -124,6 +127,8 @@ bool WorkFileWriter::begin(const std::string& path, bool workFile) {
 }
 
 bool WorkFileWriter::create(const std::string& path) { return begin(path, true); }
+
+bool WorkFileWriter::createHeld(const std::string& path) { return begin(path, true, true); }
 
 bool WorkFileWriter::createReplacing(const std::string& path) { return begin(path, false); }
 
@@ -167,7 +172,7 @@ bool WorkFileWriter::writeFloats(const float* v, size_t n) {
             std::vector<float> clean(v, v + n);
             for (float& x : clean)
                 if (!UsableSample(x)) x = 0.0f;
-            cs().ds.NonFiniteSamples += static_cast<int64_t>(bad);
+            nonFinite_ += static_cast<int64_t>(bad);
             return writeBytes(clean.data(), n * sizeof(float));
         }
     }
@@ -181,6 +186,23 @@ bool WorkFileWriter::close() {
         discard();
         return false;
     }
+    if (held_) {
+        completed_ = true;
+        return true;
+    }
+    return name();
+}
+
+bool WorkFileWriter::commit() {
+    if (!held_ || !completed_ || !file_.isOpen()) return false;
+    // The shared reader lets go of the file it holds now, so that the file this one replaces is
+    // freed as it is replaced.
+    WorkFileChanged();
+    tq::workFile().close();
+    return name();
+}
+
+bool WorkFileWriter::name() {
     if (!file_.commit(workFile_ ? platform::Flush::WorkFile : platform::Flush::ToDisk)) failed();
     if (workFile_) WorkFileChanged();
     return ok_;
@@ -188,11 +210,12 @@ bool WorkFileWriter::close() {
 
 void WorkFileWriter::discard() {
     buf_.clear();
+    completed_ = false;
     const bool wasOpen = file_.isOpen();
     file_.discard();
     if (wasOpen) {
         ok_ = false;
-        if (workFile_) WorkFileChanged();
+        if (workFile_ && !held_) WorkFileChanged();
     }
 }
 

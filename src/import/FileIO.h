@@ -67,11 +67,19 @@ public:
     // A work file of the program folder (temp.sp and its kin): not flushed to the disk, since
     // every run makes it anew; a failure is noted for LastWorkFileFailure.
     bool create(const std::string& path);
+    // A work file of a read beside the data set on show: close() completes it but leaves it
+    // without a name, so the file of that name (the one on show) stays as it is; commit() then
+    // gives it the name. Destroyed uncommitted, it leaves nothing behind.
+    bool createHeld(const std::string& path);
+    // Names a held work file that close() completed; false when it cannot take the name (the
+    // file of that name is then as it was).
+    bool commit();
+    bool completed() const { return completed_; }
     // A file the user keeps (an export): flushed to the disk before it takes its name.
     // False when path cannot be replaced (read-only, no folder).
     bool createReplacing(const std::string& path);
     // Into a work file a sample that is NaN, infinite or beyond kMaxSample goes as 0, counted in
-    // NonFiniteSamples.
+    // nonFinite().
     bool writeFloats(const float* v, size_t n);
     bool writeBytes(const void* p, size_t n);
     // Puts the file in place; false when any write or a step of that failed (the target is
@@ -84,15 +92,21 @@ public:
     const std::string& path() const { return path_; }
     // The system's error number of the first failure (0 while none).
     int error() const { return file_.error(); }
+    // Samples written as 0 for being NaN, infinite or beyond kMaxSample (work files only).
+    int64_t nonFinite() const { return nonFinite_; }
 
 private:
-    bool begin(const std::string& path, bool workFile);
+    bool begin(const std::string& path, bool workFile, bool held = false);
     bool flush();
     bool failed();
+    bool name();
     platform::AtomicFile file_;
     std::string path_;
     std::vector<unsigned char> buf_;
     bool workFile_ = false;
+    bool held_ = false;
+    bool completed_ = false;
+    int64_t nonFinite_ = 0;
     bool ok_ = true;
     int64_t written_ = 0;
 };

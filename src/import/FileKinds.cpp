@@ -3,56 +3,21 @@
 #include "core/NumText.h"
 #include "import/ReaderToolkit.h"
 #include "import/Readers.h"
-#include "import/WorkFiles.h"
-#include "platform/Ui.h"
 
 namespace tq::import {
 
 namespace {
 
-// The readers as the table enters them. The WAVE reader checks the RIFF mark first; a file
-// without it is only warned about, in the words of the road that reads it. Its three steps
-// give the result of the first that failed.
-LoadResult readWav(ReadRoad road) {
-    auto& d = cs().ds;
-    d.WavRiffOK = kFalse;
-    d.Stereo = 1;
-    const LoadResult riff = WavCheckRIFF();
-    if (d.WavRiffOK == kFalse)
-        platform::MsgBox(road == ReadRoad::Import ? "File corrupted!" : "Corrupted file!", kMsgTitle,
-                         platform::MsgIcon::Critical);
-    const LoadResult header = WavHeader();
-    const LoadResult read = ReadWAV();
-    d.CurTempFile = ChannelWorkFile();
-    for (LoadResult r : {riff, header, read})
-        if (r != LoadResult::Loaded) return r;
-    return LoadResult::Loaded;
+// The readers as the table enters them: the kinds with one channel say so (a WAVE reader
+// finds its own channels).
+LoadResult readSht(Reading& r) {
+    r.ds.Stereo = 0;
+    return ReadSHT(r);
 }
-LoadResult readSht(ReadRoad) {
-    cs().ds.Stereo = 0;
-    return ReadSHT();
+LoadResult readDzt(Reading& r) {
+    r.ds.Stereo = 0;
+    return ReadDZT(r);
 }
-// GSSI data is always read without down-sampling.
-LoadResult readDzt(ReadRoad) {
-    cs().st.NewDS = 1;
-    cs().ds.Stereo = 0;
-    return ReadDZT();
-}
-LoadResult readRd3(ReadRoad) { return ReadRD3(); }
-LoadResult readSgy(ReadRoad) { return ReadSEGY(); }
-LoadResult readRadsys(ReadRoad) { return ReadRadsys(); }
-LoadResult readSg2(ReadRoad) {
-    cs().ds.IsEraSeg2 = kFalse;
-    return ReadSEG2();
-}
-LoadResult readEraSg2(ReadRoad) {
-    cs().ds.IsEraSeg2 = kTrue;
-    return ReadSEG2();
-}
-LoadResult readDt1(ReadRoad) { return ReadDT1(); }
-LoadResult readDt(ReadRoad) { return ReadZond(); }
-LoadResult readCsv(ReadRoad) { return ReadCSV(); }
-LoadResult readDat(ReadRoad) { return ReadDAT(); }
 
 using K = FileKind;
 using P = InfoPage;
@@ -60,26 +25,26 @@ constexpr std::array<K, 8> kGssiOrder = {K::Dzt, K::Rd3, K::Sgy, K::Radsys, K::S
 constexpr std::array<K, 8> kUnlisted = {};
 
 constexpr FileKindRow kKinds[] = {
-    {K::Wav, "WAVE Files(*.wav)|*.wav|", false, "WAV", &DataSet::IsWav, readWav, true, P::Wav, kUnlisted},
+    {K::Wav, "WAVE Files(*.wav)|*.wav|", false, "WAV", &DataSet::IsWav, ReadWAV, true, P::Wav, kUnlisted},
     {K::Sht, "Wavestar\u00ae Files(*.SHT)|*.SHT|", false, "SHT", &DataSet::IsSht, readSht, true, P::Sht,
      kUnlisted},
     {K::Dzt, "GSSI Files(*.dzt)|*.dzt|", true, "DZT", &DataSet::IsDzt, readDzt, true, P::Dzt, kGssiOrder},
-    {K::Rd3, "Mal\u00e5 files(*.rd3)|*.rd3|", true, "RD3", &DataSet::IsRd3, readRd3, false, P::Rd3,
+    {K::Rd3, "Mal\u00e5 files(*.rd3)|*.rd3|", true, "RD3", &DataSet::IsRd3, ReadRD3, false, P::Rd3,
      {K::Rd3, K::Dzt, K::Sgy, K::Radsys, K::Sg2, K::EraSg2, K::Dt1, K::Dt}},
-    {K::Sgy, "Seismic files(*.sgy)|*.sgy|", true, "SGY", &DataSet::IsSgy, readSgy, false, P::Seismic,
+    {K::Sgy, "Seismic files(*.sgy)|*.sgy|", true, "SGY", &DataSet::IsSgy, ReadSEGY, false, P::Seismic,
      {K::Sgy, K::Dzt, K::Rd3, K::Radsys, K::Sg2, K::EraSg2, K::Dt1, K::Dt}},
-    {K::Radsys, "Radsys files(*.sgy)|*.sgy|", true, "", &DataSet::IsSgy, readRadsys, false, P::Seismic,
+    {K::Radsys, "Radsys files(*.sgy)|*.sgy|", true, "", &DataSet::IsSgy, ReadRadsys, false, P::Seismic,
      {K::Radsys, K::Rd3, K::Sgy, K::Dzt, K::Sg2, K::EraSg2, K::Dt1, K::Dt}},
-    {K::Sg2, "Seismic files SEG-2(*sg2)|*.sg2|", true, "SG2", &DataSet::IsSg2, readSg2, false, P::Seismic,
+    {K::Sg2, "Seismic files SEG-2(*sg2)|*.sg2|", true, "SG2", &DataSet::IsSg2, ReadSEG2, false, P::Seismic,
      {K::Sg2, K::EraSg2, K::Rd3, K::Sgy, K::Dzt, K::Radsys, K::Dt1, K::Dt}},
-    {K::Dt1, "SensorsSoftware DT1(*dt1)|*.dt1|", true, "DT1", &DataSet::IsDt1, readDt1, false, P::Dt1,
+    {K::Dt1, "SensorsSoftware DT1(*dt1)|*.dt1|", true, "DT1", &DataSet::IsDt1, ReadDT1, false, P::Dt1,
      {K::Dt1, K::Rd3, K::Sgy, K::Dzt, K::Radsys, K::Sg2, K::EraSg2, K::Dt}},
-    {K::Dt, "Zon Files(*.dt)|*.dt|", true, "DT", &DataSet::IsDt, readDt, false, P::Zond,
+    {K::Dt, "Zon Files(*.dt)|*.dt|", true, "DT", &DataSet::IsDt, ReadZond, false, P::Zond,
      {K::Dt, K::Rd3, K::Sgy, K::Dzt, K::Radsys, K::Sg2, K::EraSg2, K::Dt1}},
-    {K::Csv, "Comma Separated Value (*.CSV)|*.CSV|", false, "CSV", &DataSet::IsCsv, readCsv, true, P::None,
+    {K::Csv, "Comma Separated Value (*.CSV)|*.CSV|", false, "CSV", &DataSet::IsCsv, ReadCSV, true, P::None,
      kUnlisted},
-    {K::Dat, "Dat Files (*.dat)|*.dat|", false, "DAT", &DataSet::IsDat, readDat, true, P::None, kUnlisted},
-    {K::EraSg2, "SPRScan ERA SEG-2(*sg2)|*.sg2|", true, "", &DataSet::IsSg2, readEraSg2, false, P::Seismic,
+    {K::Dat, "Dat Files (*.dat)|*.dat|", false, "DAT", &DataSet::IsDat, ReadDAT, true, P::None, kUnlisted},
+    {K::EraSg2, "SPRScan ERA SEG-2(*sg2)|*.sg2|", true, "", &DataSet::IsSg2, ReadSEG2, false, P::Seismic,
      {K::EraSg2, K::Sg2, K::Rd3, K::Sgy, K::Dzt, K::Radsys, K::Dt1, K::Dt}},
 };
 

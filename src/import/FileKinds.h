@@ -12,11 +12,9 @@
 #include "core/Codes.h"
 #include "core/CommonSettings.h"
 #include "import/LoadResult.h"
+#include "import/Reading.h"
 
 namespace tq::import {
-
-// Who runs a reader: File > Import, or the re-import after the down-sampling changed.
-enum class ReadRoad { Import, ReImport };
 
 // The page of the File Info window a kind fills.
 enum class InfoPage { None, Dzt, Wav, Sht, Dt1, Rd3, Seismic, Zond };
@@ -28,7 +26,7 @@ struct FileKindRow {
     const char* ending;            // the end of a file name that selects it, upper case ("" for
                                    // the second variant of a kind, chosen by its filter entry)
     Flag DataSet::*flag;           // its kind flag (both variants of a kind share one)
-    LoadResult (*read)(ReadRoad road);   // its reader, entered with the work-file paths set
+    LoadResult (*read)(Reading& r);   // its reader
     bool reImports;                // the re-import reads it again
     InfoPage info;
     // The eight listed entries in the order the filter shows them when this kind is the

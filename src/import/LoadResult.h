@@ -4,14 +4,14 @@
 namespace tq::import {
 
 enum class LoadResult {
-    Loaded,    // the data set is in the work file and the description
+    Loaded,    // the new data set is whole: its description and work files
     Kept,      // re-import only: the data set is not read again and keeps its work file
-    Refused,   // the file could not be read: no data set (TempFile "", the work files it made
-               // deleted; those of the data set loaded before are as they were)
-    Stopped,   // Stop was pressed in the progress window (ImportCancel set)
+    Refused,   // the file could not be read (the message said why): nothing of it is kept, the
+               // data set on show is as it was
+    Stopped,   // Stop was pressed in the progress window (ImportCancel set): the read is cancelled
     Ended,     // the reader ended the command itself (a file that is not a waveform sheet)
     WriteFailed,   // a work file could not be written, and the message said so (the file and
-                   // the cause); the work files of the data set loaded before are as they were
+                   // the cause); the data set on show is as it was
 };
 
 } // namespace tq::import

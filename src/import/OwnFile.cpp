@@ -48,7 +48,7 @@ bool ParseOwnFileHeader(const unsigned char* b, int64_t fileLength, OwnFileHeade
     h.fullScale = getLEf(b + 49);
     if (h.N < 1 || h.N > kMaxSamples || h.T < 1) return false;
     if (!PossibleSampleRate(h.sampleRate)) return false;
-    if (!(h.fullScale >= 0.0f) || !std::isfinite(h.fullScale)) return false;
+    if (h.fullScale != 0.0f && !PossibleFullScale(h.fullScale)) return false;
     h.fullScale = UsableFullScale(h.fullScale);
     const int64_t traceBytes = 4 * static_cast<int64_t>(h.N);
     const int64_t data = fileLength - kOwnHeaderBytes;
@@ -82,20 +82,19 @@ bool WriteDataFile(const std::string& path) {
     return FinishWriter(out, ok);
 }
 
-OwnFileLoad LoadOwnFile(const std::string& path) {
-    auto& ds = cs().ds;
+LoadResult ReadOwnFile(Reading& r) {
+    auto& ds = r.ds;
     SourceFile src;
-    if (!src.open(path)) return OwnFileLoad::Failed;
+    if (!src.open(ds.SourcePath)) return r.failQuiet();
     unsigned char head[kOwnHeaderBytes] = {};
     OwnFileHeader h;
     if (src.size() < kOwnHeaderBytes || !src.readAt(0, head, sizeof head) ||
         !ParseOwnFileHeader(head, src.size(), h))
-        return OwnFileLoad::Damaged;
+        return r.fail();
 
-    const std::string workPath = ds.TempFile;
     const int64_t traceBytes = 4 * static_cast<int64_t>(h.N);
-    WorkFileWriter out;
-    bool ok = out.create(workPath), readOk = true;
+    WorkFileWriter& out = r.workFile(WorkChannel::Mono);
+    bool ok = out.ok(), readOk = true;
     {
         ImportProgress progress(h.T, "Read tmq file");
         platform::DoEvents();
@@ -112,7 +111,7 @@ OwnFileLoad LoadOwnFile(const std::string& path) {
     // The work file takes the new traces only when all of them are written.
     if (!ok) out.discard();
     else ok = out.close();
-    if (!ok) return readOk ? OwnFileLoad::WriteFailed : OwnFileLoad::Failed;
+    if (!ok) return readOk ? r.failWrite() : r.failQuiet();
 
     ds.Sp_Samples = h.N;
     ds.NoTraces = h.T;
@@ -124,7 +123,7 @@ OwnFileLoad LoadOwnFile(const std::string& path) {
     ds.DataFileLen = LengthField(src.size());
     ds.TempFileLen = LengthField(out.bytesWritten());
     ds.FFTSize = h.N;
-    return OwnFileLoad::Loaded;
+    return LoadResult::Loaded;
 }
 
 } // namespace tq::import

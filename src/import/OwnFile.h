@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "import/LoadResult.h"
+#include "import/Reading.h"
+
 namespace tq::import {
 
 constexpr int64_t kOwnHeaderBytes = 59;
@@ -20,8 +23,10 @@ struct OwnFileHeader {
 std::string OwnFileHeaderBytes(const OwnFileHeader& h);
 
 // Reads the header of a file of fileLength bytes. False for a damaged header: N outside
-// 1..65536 (the lengths the readers give, one-sample traces included), T below 1, no whole sample after the header, a rate no file can have (PossibleSampleRate), or a
-// full scale that is negative or not finite. A count above the traces present is lowered to
+// 1..65536 (the lengths the readers give, one-sample traces included), T below 1, no whole
+// sample after the header, a rate no file can have (PossibleSampleRate), or a full scale other
+// than 0 that no file can have (PossibleFullScale: negative, not finite, below the smallest
+// normal single, beyond the largest sample). A count above the traces present is lowered to
 // them (a partial last trace counts); a stored full scale of 0 reads as 1.
 bool ParseOwnFileHeader(const unsigned char* bytes, int64_t fileLength, OwnFileHeader& h);
 
@@ -30,12 +35,9 @@ bool ParseOwnFileHeader(const unsigned char* bytes, int64_t fileLength, OwnFileH
 // file already at path is then as it was.
 bool WriteDataFile(const std::string& path);
 
-enum class OwnFileLoad { Loaded, Damaged, Failed, WriteFailed };
-
-// Copies the traces of the file at path into TempFile and fills the data-set description.
-// Damaged: the header is not that of a readable file; Failed: the file could not be read;
-// WriteFailed: the work file could not be written (LastWorkFileFailure says why). Nothing of the
-// description changes unless the load succeeds, and the work file changes only then.
-OwnFileLoad LoadOwnFile(const std::string& path);
+// The own data file's reader: copies the traces of the Reading's file into its new work file and
+// fills its description. A damaged header is refused with "File corrupted!"; a file that cannot
+// be read is refused quietly; a work file that cannot be written says so (WriteFailed).
+LoadResult ReadOwnFile(Reading& r);
 
 } // namespace tq::import

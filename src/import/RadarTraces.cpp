@@ -51,7 +51,7 @@ int32_t LengthField(int64_t n) {
     return static_cast<int32_t>(std::clamp<int64_t>(n, 0, std::numeric_limits<int32_t>::max()));
 }
 
-CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& l, const std::string& workPath,
+CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& l, WorkFileWriter& out,
                            int64_t& written, FullScaleTracker* tracker) {
     TracePlan plan;
     plan.T = l.T;
@@ -62,24 +62,23 @@ CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& l, const std::str
     plan.decode = [](const unsigned char* raw, float* out, size_t n) {
         for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(getLE16(raw + 2 * i));
     };
-    return CopyTraces(src, plan, workPath, written, tracker);
+    return CopyTraces(src, plan, out, written, tracker);
 }
 
-LoadResult RadarFail(const std::string&) { return ReaderFail(); }
+LoadResult RadarFail(Reading& r) { return r.fail(); }
 
-LoadResult ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
-                       const DataSet& before, FullScaleTracker* tracker) {
-    auto& ds = cs().ds;
+LoadResult ImportInt16Traces(SourceFile& src, const Int16Traces& layout, Reading& r, FullScaleTracker* tracker) {
+    auto& ds = r.ds;
     ds.NoTraces = layout.T;
     ds.FileTraces = layout.T;
     ds.FileSamples = layout.S;
     ds.Sp_Samples = layout.N;
+    ds.SamplesRead = layout.S < layout.N ? layout.S : 0;
     int64_t written = 0;
-    const CopyResult r = CopyInt16Traces(src, layout, workPath, written, tracker);
+    const CopyResult got = CopyInt16Traces(src, layout, r.workFile(WorkChannel::Mono), written, tracker);
     ds.TempFileLen = LengthField(written);
-    if (r != CopyResult::Failed) return LoadResult::Loaded;
-    ds = before;   // no trace length or count of a file that was not read is kept
-    return RadarFail(workPath);
+    if (got != CopyResult::Failed) return LoadResult::Loaded;
+    return RadarFail(r);
 }
 
 } // namespace tq::import

@@ -8,6 +8,7 @@
 
 #include "core/CommonSettings.h"
 #include "import/FileIO.h"
+#include "import/Reading.h"
 #include "import/ReaderToolkit.h"
 #include "import/TraceCopy.h"
 
@@ -43,21 +44,19 @@ int32_t TracesPresent(const Int16Traces& layout, int64_t sourceLength);
 // Copies the traces under an import progress window (Stop ends the loop before the next
 // trace). Bytes beyond the end of the source read as 0. `written` receives the work file's
 // length; tracker (optional) sees every copied sample.
-CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
+CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& layout, WorkFileWriter& out,
                            int64_t& written, FullScaleTracker* tracker = nullptr);
 
 // A radar reader that refuses its file: "File corrupted!" on the reader's failure road. The
-// copy never leaves a part of a work file at workPath; the import removes the work files (or,
-// when the work file could not be written, keeps those of the data set loaded before). The
-// reader's result.
-LoadResult RadarFail(const std::string& workPath);
+// copy never leaves a part of a work file. The reader's result.
+LoadResult RadarFail(Reading& r);
 
-// The end of a radar reader: sets NoTraces, FileTraces, FileSamples and Sp_Samples from the
-// layout, copies the traces into the work file and records TempFileLen. A copy that fails puts
-// the description back to `before` (as the reader found it) and takes RadarFail. Stop ends the
-// copy normally. The reader's result.
-LoadResult ImportInt16Traces(SourceFile& src, const Int16Traces& layout, const std::string& workPath,
-                       const DataSet& before, FullScaleTracker* tracker = nullptr);
+// The end of a radar reader: sets NoTraces, FileTraces, FileSamples, Sp_Samples and SamplesRead
+// (S when the traces are padded up to N) from the layout, copies the traces into the new work
+// file and records TempFileLen. A copy that fails takes RadarFail. Stop ends the copy normally.
+// The reader's result.
+LoadResult ImportInt16Traces(SourceFile& src, const Int16Traces& layout, Reading& r,
+                             FullScaleTracker* tracker = nullptr);
 
 // Clamps a 64-bit byte count into the 32-bit description fields.
 int32_t LengthField(int64_t n);

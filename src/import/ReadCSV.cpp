@@ -45,13 +45,13 @@ std::vector<std::string> CsvSplitRow(std::string_view line, size_t maxFields) {
     return row;
 }
 
-LoadResult ReadCSV() {
-    auto& ds = cs().ds;
+LoadResult ReadCSV(Reading& r) {
+    auto& ds = r.ds;
     bool ok = false;
     const int32_t M = ReadMaximumLinesToRead(ok);
-    if (!ok) return ReaderFailQuiet();
+    if (!ok) return r.failQuiet();
     TextLineReader in;
-    if (!in.open(ds.SourcePath)) return ReaderFailQuiet();
+    if (!in.open(ds.SourcePath)) return r.failQuiet();
 
     // Rows: the odd fields to the time list, the even ones to the value list; each list holds
     // at most M + 1 entries. Only time entries 4 and 5 are needed; the value entries are kept
@@ -70,15 +70,15 @@ LoadResult ReadCSV() {
             if (k % 2 == 0) {
                 if (times == 4) t4 = row[k];
                 if (times == 5) t5 = row[k];
-                if (++times > int64_t{M} + 1) return ReaderFail();
+                if (++times > int64_t{M} + 1) return r.fail();
             } else {
-                if (static_cast<int64_t>(values.size()) >= int64_t{M} + 1) return ReaderFail();
+                if (static_cast<int64_t>(values.size()) >= int64_t{M} + 1) return r.fail();
                 values.push_back(StrictNumber(row[k]));
             }
         }
         ++rows;
     }
-    if (in.tooLong() || in.failed()) return ReaderFail();
+    if (in.tooLong() || in.failed()) return r.fail();
     // A table with rows left after the limit is cut there: the read says so. What follows the
     // rows read is only looked at, never refused.
     bool cut = false;
@@ -87,49 +87,48 @@ LoadResult ReadCSV() {
 
     // Value entries 1 to L = R - 2 are the samples.
     const int64_t L = rows - 2;
-    if (L < 1 || static_cast<int64_t>(values.size()) < L + 1) return ReaderFail();
+    if (L < 1 || static_cast<int64_t>(values.size()) < L + 1) return r.fail();
     std::vector<double> v(static_cast<size_t>(L));
     for (int64_t i = 0; i < L; ++i) {
-        if (!values[static_cast<size_t>(i + 1)]) return ReaderFail();
+        if (!values[static_cast<size_t>(i + 1)]) return r.fail();
         v[static_cast<size_t>(i)] = *values[static_cast<size_t>(i + 1)];
     }
     values.clear();
 
-    const int D = std::max<int>(1, cs().st.NewDS);
+    const int D = std::max<int>(1, r.opt().NewDS);
     const std::vector<double> samples = D == 1 ? std::move(v) : DownSample(v.data(), v.size(), D, ds.DS_Mode);
     const bool pad = ds.PadZero != 0;
     const int32_t N = Pow2Fit(static_cast<double>(L) / D, pad).value_or(ds.Sp_Samples);
 
     auto tA = StrictNumber(t4), tB = StrictNumber(t5);
-    if (times < 6 || !tA || !tB) return ReaderFail();
+    if (times < 6 || !tA || !tB) return r.fail();
     // The difference is held in single precision: beyond that range it gives no rate, and
     // neither do times that do not increase.
     const auto diff = ToSingle(*tB - *tA);
-    if (!diff || !(*diff > 0.0f) || N < 1) return ReaderFail();
+    if (!diff || !(*diff > 0.0f) || N < 1) return r.fail();
     const float d = *diff;
 
     // With padding every sample, with truncation the first N; the trace holds N + 1 floats.
     const size_t count = pad ? samples.size() : static_cast<size_t>(N);
-    if (count > static_cast<size_t>(N) + 1 || count > samples.size()) return ReaderFail();
+    if (count > static_cast<size_t>(N) + 1 || count > samples.size()) return r.fail();
     std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
     float largest = -10.0f, smallest = -10.0f;
     for (size_t i = 0; i < count; ++i) {
         const auto single = ToSingle(samples[i]);   // the trace holds single-precision values
-        if (!single) return ReaderFail();
+        if (!single) return r.fail();
         const float s = *single;
         trace[i] = s;
         if (!UsableSample(s)) continue;   // the work file holds it as 0
         if (s > largest) largest = s;
         if (s < smallest) smallest = s;
     }
-    WorkFileWriter out;
-    if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close()) {
-        return ReaderFailWrite();
-    }
+    WorkFileWriter& out = r.workFile(WorkChannel::Mono);
+    if (!out.ok() || !out.writeFloats(trace.data(), trace.size()) || !out.close()) return r.failWrite();
 
     ds.SampleRate = 1.0 / static_cast<double>(d);
     ds.Sp_Samples = N;
     ds.NoTraces = 1;
+    ds.SamplesRead = count < static_cast<size_t>(N) ? static_cast<int32_t>(count) : 0;
     ds.DataFileLen = LengthField(in.size());
     ds.TempFileLen = LengthField(out.bytesWritten());
     ds.FullScale = UsableFullScale(-smallest > largest ? -smallest : largest);

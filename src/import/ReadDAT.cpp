@@ -17,9 +17,9 @@ namespace tq::import {
 namespace {
 
 // Every failure of the header or the list ends here.
-LoadResult datFail() {
+LoadResult datFail(Reading& r) {
     platform::MsgBox("Header Not Found!", kMsgTitle, platform::MsgIcon::None, platform::MsgButtons::OkCancel);
-    return ReaderFailQuiet();
+    return r.failQuiet();
 }
 
 } // namespace
@@ -47,8 +47,8 @@ std::optional<DatPlan> DatTracePlan(double S, int D, DownSampling mode, bool pad
     return p;
 }
 
-LoadResult ReadDAT() {
-    auto& ds = cs().ds;
+LoadResult ReadDAT(Reading& r) {
+    auto& ds = r.ds;
     float largest = -10.0f, smallest = 0.0f;
     ds.DataBits = 16;
 
@@ -56,22 +56,22 @@ LoadResult ReadDAT() {
     // number).
     TextLineReader hdr(1 << 16);
     std::string line1, line2;
-    if (!hdr.open(DatHeaderPath(ds.FileName)) || !hdr.next(line1) || !hdr.next(line2)) return datFail();
+    if (!hdr.open(DatHeaderPath(ds.FileName)) || !hdr.next(line1) || !hdr.next(line2)) return datFail(r);
     auto S = StrictNumber(line1);
     const double interval = Val(line2);
     // An interval of 0 or below gives no rate, and one so small that its rate overflows neither.
     if (!S || !std::isfinite(*S) || *S < 1.0 || !(interval > 0.0) || !std::isfinite(1.0 / interval)) {
-        return datFail();
+        return datFail(r);
     }
 
-    const int D = std::max<int>(1, cs().st.NewDS);
+    const int D = std::max<int>(1, r.opt().NewDS);
     const bool pad = ds.PadZero != 0;
     const int32_t N = Pow2Fit(*S / D, pad).value_or(ds.Sp_Samples);
     TextLineReader list;
-    if (N < 1 || !list.open(ds.SourcePath)) return datFail();
+    if (N < 1 || !list.open(ds.SourcePath)) return datFail(r);
     auto plan = DatTracePlan(*S, D, ds.DS_Mode, pad, N);
     // Every line takes at least one byte: a list that cannot hold the lines fails at once.
-    if (!plan || plan->lines > list.size() + 1) return datFail();
+    if (!plan || plan->lines > list.size() + 1) return datFail(r);
 
     std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
     auto store = [&](int64_t i, std::string_view text) {
@@ -80,6 +80,9 @@ LoadResult ReadDAT() {
         if (!single) return false;
         const float f = *single;
         trace[static_cast<size_t>(i)] = f;
+        // A value beyond any measured one is read as 0 (the work file holds it so) and plays
+        // no part in the full scale.
+        if (!UsableSample(f)) return true;
         if (f > largest) largest = f;
         if (f < smallest) smallest = f;
         return true;
@@ -87,36 +90,35 @@ LoadResult ReadDAT() {
     std::string line;
     double sum = 0.0;
     for (int64_t j = 0; j < plan->lines; ++j) {
-        if (!list.next(line)) return datFail();
+        if (!list.next(line)) return datFail(r);
         const int64_t g = j / D;
         if (D == 1) {
-            if (!store(j, line)) return datFail();
+            if (!store(j, line)) return datFail(r);
         } else if (ds.DS_Mode == DownSampling::Mean) {
             sum += Val(line);
             if (j % D == D - 1) {
                 // The mean goes through its decimal text, as the list holds text.
-                if (g < plan->values && !store(g, NumText(sum / D))) return datFail();
+                if (g < plan->values && !store(g, NumText(sum / D))) return datFail(r);
                 sum = 0.0;
             }
         } else if (j % D == 0 && g < plan->values && !store(g, line)) {
-            return datFail();
+            return datFail(r);
         }
     }
 
-    WorkFileWriter out;
-    if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close()) {
-        return ReaderFailWrite();
-    }
+    WorkFileWriter& out = r.workFile(WorkChannel::Mono);
+    if (!out.ok() || !out.writeFloats(trace.data(), trace.size()) || !out.close()) return r.failWrite();
     const float m = -smallest;
     const float fullScale = UsableFullScale(m > largest ? m : largest);
 
     ds.SampleRate = 1.0 / interval;
     ds.Sp_Samples = N;
     ds.NoTraces = 1;
+    ds.SamplesRead = plan->values < N ? static_cast<int32_t>(plan->values) : 0;
     ds.TempFileLen = LengthField(out.bytesWritten());
     ds.DataFileLen = LengthField(list.size());
     ds.FullScale = fullScale;
-    cs().st.Reference = fullScale;
+    r.Reference = fullScale;
     return LoadResult::Loaded;
 }
 

@@ -74,42 +74,40 @@ bool ParseHdHeader(std::string_view text, HdHeader& h) {
     return true;
 }
 
-LoadResult ReadDT1() {
-    auto& ds = cs().ds;
-    const DataSet before = ds;
-    const std::string workPath = ds.TempFile;
+LoadResult ReadDT1(Reading& r) {
+    auto& ds = r.ds;
     ds.DataBits = 16;
 
     SourceFile src;
-    if (!src.open(ds.SourcePath)) return RadarFail(workPath);
+    if (!src.open(ds.SourcePath)) return RadarFail(r);
     ds.DataFileLen = LengthField(src.size());
 
     std::string text;
     readSmallFile(CompanionPath(ds.SourcePath, "HD"), text, 1 << 20);   // a missing header reads empty
     HdHeader h;
-    if (!ParseHdHeader(text, h) || h.samples <= 0 || h.traces <= 0) return RadarFail(workPath);
+    if (!ParseHdHeader(text, h) || h.samples <= 0 || h.traces <= 0) return RadarFail(r);
     // The time window is held in single precision, and so is the sample interval the rate
     // comes from; a window beyond single precision is a damaged header.
     const auto window = ToSingle(h.timeWindow);
-    if (!window) return RadarFail(workPath);
+    if (!window) return RadarFail(r);
     const float W = *window;
     const float interval = static_cast<float>(static_cast<double>(W) * 1e-9 / h.samples);
-    if (!(interval > 0.0f)) return RadarFail(workPath);
+    if (!(interval > 0.0f)) return RadarFail(r);
     auto N = Pow2Fit(h.samples, ds.PadZero != 0);
-    if (!N) return RadarFail(workPath);   // no trace length holds the samples
+    if (!N) return RadarFail(r);   // no trace length holds the samples
 
     Int16Traces layout{.first = kTraceHeaderBytes,
                        .stride = 2 * static_cast<int64_t>(h.samples) + kTraceHeaderBytes, .S = h.samples, .N = *N};
     // The count comes from the header; traces the data file does not hold are not made up.
     layout.T = std::min(h.traces, TracesPresent(layout, src.size()));
-    if (layout.T <= 0) return RadarFail(workPath);
+    if (layout.T <= 0) return RadarFail(r);
 
     ds.TotalTimeWindow = W;
     ds.SampleRate = 1.0 / static_cast<double>(interval);
     FullScaleTracker extremes;
-    const LoadResult r = ImportInt16Traces(src, layout, workPath, before, &extremes);
-    if (r == LoadResult::Loaded) ds.FullScale = extremes.fullScale();
-    return r;
+    const LoadResult got = ImportInt16Traces(src, layout, r, &extremes);
+    if (got == LoadResult::Loaded) ds.FullScale = extremes.fullScale();
+    return got;
 }
 
 } // namespace tq::import

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "import/LoadResult.h"
+#include "import/Reading.h"
 
 namespace tq::import {
 
@@ -23,6 +24,6 @@ struct HdHeader {
 bool ParseHdHeader(std::string_view text, HdHeader& h);
 
 // The import of SourcePath into TempFile (see Readers.h for the reader contract).
-LoadResult ReadDT1();
+LoadResult ReadDT1(Reading& r);
 
 } // namespace tq::import

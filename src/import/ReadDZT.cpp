@@ -71,9 +71,8 @@ namespace {
 
 // Streams every scan into the work file; ends early after Stop. False when a read or write
 // fails. The progress window is closed when this returns, whatever the road.
-bool writeTraces(SourceFile& src, const DztLayout& l, const std::string& workFile, int64_t& written) {
-    WorkFileWriter out;
-    if (!out.create(workFile)) return false;
+bool writeTraces(SourceFile& src, const DztLayout& l, WorkFileWriter& out, int64_t& written) {
+    if (!out.ok()) return false;
     const size_t block = static_cast<size_t>(l.samples) * l.bytesPerSample;
     std::vector<uint8_t> raw(block);
     std::vector<float> trace(static_cast<size_t>(l.samples));
@@ -101,11 +100,10 @@ int32_t clampToInt32(int64_t v) {
 
 } // namespace
 
-LoadResult ReadDZT() {
-    auto& d = cs().ds;
-    const DataSet before = d;
+LoadResult ReadDZT(Reading& r) {
+    auto& d = r.ds;
     SourceFile src;
-    if (!src.open(d.SourcePath)) return ReaderFailQuiet();
+    if (!src.open(d.SourcePath)) return r.failQuiet();
     const int64_t len = src.size();
     uint8_t head[kDztHeaderBytes];
     std::optional<DztHeader> h;
@@ -115,11 +113,11 @@ LoadResult ReadDZT() {
     const DztCheck check = h ? CheckDztHeader(*h, len, l) : DztCheck::Corrupted;
     if (check == DztCheck::Unsupported) {
         src.close();
-        return ReaderRefuse("Data format not supported by Tolmarquesta!");
+        return r.refuse("Data format not supported by Tolmarquesta!");
     }
     if (check != DztCheck::Ok) {
         src.close();
-        return ReaderFail();
+        return r.fail();
     }
 
     d.DataFileLen = clampToInt32(len);
@@ -135,14 +133,10 @@ LoadResult ReadDZT() {
     d.FullScale = l.fullScale;
 
     int64_t written = 0;
-    const bool ok = writeTraces(src, l, d.TempFile, written);
+    const bool ok = writeTraces(src, l, r.workFile(WorkChannel::Mono), written);
     src.close();
-    if (!ok) {
-        // A read failing part-way leaves neither a half-written work file (the writer keeps the
-        // old one) nor this file's description behind.
-        d = before;
-        return ReaderFail();
-    }
+    // A read failing part-way leaves no part of a work file.
+    if (!ok) return r.fail();
     d.TempFileLen = clampToInt32(written);
     return LoadResult::Loaded;
 }

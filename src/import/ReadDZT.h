@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "import/LoadResult.h"
+#include "import/Reading.h"
 
 namespace tq::import {
 
@@ -46,6 +47,6 @@ DztCheck CheckDztHeader(const DztHeader& h, int64_t fileLen, DztLayout& out);
 void ConvertDztBlock(const uint8_t* raw, int bytesPerSample, int32_t n, float* trace);
 
 // The reader (see Readers.h for the contract).
-LoadResult ReadDZT();
+LoadResult ReadDZT(Reading& r);
 
 } // namespace tq::import

@@ -25,37 +25,35 @@ bool ParseRadHeader(std::string_view text, RadHeader& h) {
     return true;
 }
 
-LoadResult ReadRD3() {
-    auto& ds = cs().ds;
-    const DataSet before = ds;
-    const std::string workPath = ds.TempFile;
+LoadResult ReadRD3(Reading& r) {
+    auto& ds = r.ds;
     ds.DataBits = 16;
 
     std::string text;
     readSmallFile(CompanionPath(ds.SourcePath, "rad"), text);   // a missing header reads empty
     RadHeader h;
-    if (!ParseRadHeader(text, h) || h.samples <= 0 || !(h.timeWindow > 0.0)) return RadarFail(workPath);
+    if (!ParseRadHeader(text, h) || h.samples <= 0 || !(h.timeWindow > 0.0)) return RadarFail(r);
     // The window is a single-precision field and the rate must be a number: a window beyond
     // single precision, or so small that the rate overflows, is a damaged header.
     const auto W = ToSingle(h.timeWindow);
     const double rate = h.samples / (h.timeWindow * 1e-9);
-    if (!W || !std::isfinite(rate)) return RadarFail(workPath);
+    if (!W || !std::isfinite(rate)) return RadarFail(r);
     auto N = Pow2Fit(h.samples, ds.PadZero != 0);
-    if (!N) return RadarFail(workPath);   // no trace length holds the samples
+    if (!N) return RadarFail(r);   // no trace length holds the samples
 
     SourceFile src;
-    if (!src.open(ds.SourcePath)) return RadarFail(workPath);
+    if (!src.open(ds.SourcePath)) return RadarFail(r);
     Int16Traces layout{.first = 0,
                        .stride = 2 * static_cast<int64_t>(h.samples), .S = h.samples, .N = *N};
     auto T = ToInt32(RoundHalfEven(static_cast<double>(src.size()) / static_cast<double>(layout.stride)));
-    if (!T || *T <= 0) return RadarFail(workPath);
+    if (!T || *T <= 0) return RadarFail(r);
     layout.T = *T;
 
     ds.TotalTimeWindow = *W;
     ds.SampleRate = rate;
     ds.FullScale = 32767.0f;
     ds.DataFileLen = LengthField(src.size());
-    return ImportInt16Traces(src, layout, workPath, before);
+    return ImportInt16Traces(src, layout, r);
 }
 
 } // namespace tq::import

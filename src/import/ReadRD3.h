@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "import/LoadResult.h"
+#include "import/Reading.h"
 
 namespace tq::import {
 
@@ -18,6 +19,6 @@ struct RadHeader {
 bool ParseRadHeader(std::string_view text, RadHeader& h);
 
 // The import of SourcePath into TempFile (see Readers.h for the reader contract).
-LoadResult ReadRD3();
+LoadResult ReadRD3(Reading& r);
 
 } // namespace tq::import

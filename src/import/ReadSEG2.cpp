@@ -170,14 +170,13 @@ Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out) {
     return Seg2Parse::Ok;
 }
 
-LoadResult ReadSEG2() {
-    auto& ds = cs().ds;
-    const DataSet before = ds;
+LoadResult ReadSEG2(Reading& r) {
+    auto& ds = r.ds;
     SourceFile src;
     Seg2Header h;
-    if (!src.open(ds.SourcePath)) return SeismicRefuse(false);
+    if (!src.open(ds.SourcePath)) return SeismicRefuse(r, false);
     const Seg2Parse parsed = ParseSeg2Header(src, ds.IsEraSeg2 != 0, h);
-    if (parsed != Seg2Parse::Ok) return SeismicRefuse(parsed == Seg2Parse::Unsupported);
+    if (parsed != Seg2Parse::Ok) return SeismicRefuse(r, parsed == Seg2Parse::Unsupported);
 
     TracePlan plan;
     plan.T = static_cast<int32_t>(h.dataStart.size());
@@ -186,16 +185,16 @@ LoadResult ReadSEG2() {
     // sample under truncation fits nothing either, but keeping the old length there would
     // blow every one-sample trace up to a full trace of zeros (a small file could fill the
     // disk), so such a file is refused as the other readers refuse it.
-    if (ds.PadZero == 0 && h.samples < 2) return SeismicRefuse(false);
+    if (ds.PadZero == 0 && h.samples < 2) return SeismicRefuse(r, false);
     plan.N = Pow2Fit(h.samples, ds.PadZero != 0).value_or(ds.Sp_Samples);
-    if (plan.N < 1) return SeismicRefuse(false);
+    if (plan.N < 1) return SeismicRefuse(r, false);
     plan.w = h.bytesPerSample;
     plan.start = [&h](int32_t k) { return h.dataStart[static_cast<size_t>(k)]; };
     plan.decode = [&h](const unsigned char* raw, float* out, size_t n) {
         for (size_t k = 0; k < n; ++k)
             out[k] = decodeSample(raw + k * static_cast<size_t>(h.bytesPerSample), h.formatCode, h.littleEndian);
     };
-    return ImportSeismicTraces(src, plan, h.sampleRate, before);
+    return ImportSeismicTraces(src, plan, h.sampleRate, r);
 }
 
 } // namespace tq::import

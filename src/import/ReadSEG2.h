@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "import/LoadResult.h"
+#include "import/Reading.h"
 
 namespace tq::import {
 
 class SourceFile;
 
-// Reads cs().ds.SourcePath (ERA when cs().ds.IsEraSeg2) and fills the data-set description
-// and the work file. A damaged file takes the reader failure road ("File corrupted!"), an
+// Reads the Reading's file (ERA when its options say so) into the new description and work
+// file. A damaged file takes the reader failure road ("File corrupted!"), an
 // unsupported data format the refusal road; neither leaves a data set.
-LoadResult ReadSEG2();
+LoadResult ReadSEG2(Reading& r);
 
 enum class Seg2Parse { Ok, Corrupted, Unsupported };
 

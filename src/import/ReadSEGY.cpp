@@ -97,14 +97,13 @@ Decoder decoderFor(SegySample kind, bool le) {
     return decodeInt16<true>;
 }
 
-LoadResult readSegy(SegyVariant variant) {
-    auto& ds = cs().ds;
-    const DataSet before = ds;
+LoadResult readSegy(Reading& r, SegyVariant variant) {
+    auto& ds = r.ds;
     SourceFile src;
     SegyHeader h;
-    if (!src.open(ds.SourcePath)) return SeismicRefuse(false);
+    if (!src.open(ds.SourcePath)) return SeismicRefuse(r, false);
     const SegyParse parsed = ParseSegyHeader(src, variant, h);
-    if (parsed != SegyParse::Ok) return SeismicRefuse(parsed == SegyParse::Unsupported);
+    if (parsed != SegyParse::Ok) return SeismicRefuse(r, parsed == SegyParse::Unsupported);
 
     TracePlan plan;
     plan.T = h.traces;
@@ -115,7 +114,7 @@ LoadResult readSegy(SegyVariant variant) {
     const int64_t stride = kSegyTraceHeader + int64_t{h.bytesPerSample} * h.samples;
     plan.start = [stride](int32_t k) { return kSegyFirstTrace + kSegyTraceHeader + k * stride; };
     plan.decode = decoderFor(h.sample, h.littleEndian);
-    return ImportSeismicTraces(src, plan, h.sampleRate, before);
+    return ImportSeismicTraces(src, plan, h.sampleRate, r);
 }
 
 } // namespace
@@ -179,7 +178,7 @@ SegyParse ParseSegyHeader(SourceFile& f, SegyVariant variant, SegyHeader& out) {
     return SegyParse::Ok;
 }
 
-LoadResult ReadSEGY() { return readSegy(SegyVariant::Seismic); }
-LoadResult ReadRadsys() { return readSegy(SegyVariant::Radsys); }
+LoadResult ReadSEGY(Reading& r) { return readSegy(r, SegyVariant::Seismic); }
+LoadResult ReadRadsys(Reading& r) { return readSegy(r, SegyVariant::Radsys); }
 
 } // namespace tq::import

@@ -10,18 +10,18 @@
 #include <cstdint>
 
 #include "import/LoadResult.h"
+#include "import/Reading.h"
 
 namespace tq::import {
 
 class SourceFile;
 
-// Reads cs().ds.SourcePath as seismic SEG-Y and fills the data-set description and the work
-// file cs().ds.TempFile. A damaged file takes the reader failure road ("File corrupted!"), an
+// Reads the Reading's file as seismic SEG-Y into the new description and work file. A damaged file takes the reader failure road ("File corrupted!"), an
 // unsupported data format the refusal road; neither leaves a data set.
-LoadResult ReadSEGY();
+LoadResult ReadSEGY(Reading& r);
 // The same for a Radsys radar file: 16-bit samples, S and the interval (picoseconds) from
 // the first trace header.
-LoadResult ReadRadsys();
+LoadResult ReadRadsys(Reading& r);
 
 enum class SegyVariant { Seismic, Radsys };
 enum class SegySample { Int16, Ieee, Ibm };

@@ -21,10 +21,10 @@ constexpr int32_t kMaxTraceLength = 65000;
 enum class Store { Done, ReadFailed, WriteFailed };
 
 // The one trace of the sheet into the work file: N + 1 floats, the last one 0.
-Store StoreSingleTrace(SourceFile& f, const ShtHeader& h, int32_t N) {
-    auto& ds = cs().ds;
+Store StoreSingleTrace(Reading& r, SourceFile& f, const ShtHeader& h, int32_t N) {
+    auto& ds = r.ds;
     const int32_t P = h.points;
-    const int D = std::max<int>(1, cs().st.NewDS);
+    const int D = std::max<int>(1, r.opt().NewDS);
 
     std::vector<float> raw(static_cast<size_t>(P), 0.0f);
     std::vector<unsigned char> bytes(static_cast<size_t>(P) * 4, 0);
@@ -45,9 +45,9 @@ Store StoreSingleTrace(SourceFile& f, const ShtHeader& h, int32_t N) {
     count = std::clamp<int64_t>(count, 0, std::min<int64_t>(P, N));
     std::copy_n(samples.begin(), count, trace.begin());
 
-    WorkFileWriter out;
-    if (!out.create(ds.TempFile) || !out.writeFloats(trace.data(), trace.size()) || !out.close())
-        return Store::WriteFailed;
+    WorkFileWriter& out = r.workFile(WorkChannel::Mono);
+    if (!out.ok() || !out.writeFloats(trace.data(), trace.size()) || !out.close()) return Store::WriteFailed;
+    ds.SamplesRead = count < N ? static_cast<int32_t>(count) : 0;
     ds.TempFileLen = static_cast<int32_t>(out.bytesWritten());
     ds.NoTraces = 1;
     ds.FileTraces = 1;
@@ -118,48 +118,47 @@ ShtParse ParseShtHeader(SourceFile& f, ShtHeader& h) {
     return ShtParse::Ok;
 }
 
-LoadResult ReadSHT() {
-    auto& ds = cs().ds;
+LoadResult ReadSHT(Reading& r) {
+    auto& ds = r.ds;
     SourceFile f;
     ShtHeader h;
-    ShtParse r = ShtParse::Corrupted;
-    if (f.open(ds.SourcePath)) r = ParseShtHeader(f, h);
-    if (r == ShtParse::NotSheet) {
+    ShtParse parsed = ShtParse::Corrupted;
+    if (f.open(ds.SourcePath)) parsed = ParseShtHeader(f, h);
+    if (parsed == ShtParse::NotSheet) {
         platform::MsgBox("This is not a Waveform Tabular Document!", kMsgTitle, platform::MsgIcon::Critical);
-        ds.IsSht = kFalse;
         ds.ImportAbort = kTrue;
-        ReaderFailQuiet();
+        r.failQuiet();
         return LoadResult::Ended;
     }
     auto fileLen = ToInt32(static_cast<double>(f.size()));
     // The sample interval, held in single precision; an interval of 0 or below, or one beyond
     // single precision, cannot give a rate.
-    const float dt = r == ShtParse::Ok ? ToSingle(10.0 * h.timeBase / h.points).value_or(0.0f) : 0.0f;
-    if (r != ShtParse::Ok || !fileLen || !(dt > 0.0f) || !std::isfinite(1.0 / dt)) {
-        return ReaderFail();
+    const float dt = parsed == ShtParse::Ok ? ToSingle(10.0 * h.timeBase / h.points).value_or(0.0f) : 0.0f;
+    if (parsed != ShtParse::Ok || !fileLen || !(dt > 0.0f) || !std::isfinite(1.0 / dt)) {
+        return r.fail();
     }
     const double rate = 1.0 / dt;
     const int32_t N = Pow2Fit(h.points, ds.PadZero != 0).value_or(h.points);
     if (N > kMaxTraceLength) {
         // Nothing of this sheet is kept, not even its trace length.
         platform::MsgBox("Too many samples/trace!", kMsgTitle, platform::MsgIcon::Critical);
-        return ReaderFailQuiet();
+        return r.failQuiet();
     }
 
     ds.DataFileLen = *fileLen;
     ds.TekChannel = h.channel;
     ds.TekVoltPerDiv = h.voltPerDiv;
-    cs().st.Reference = 8.0f * h.voltPerDiv;
+    r.Reference = 8.0f * h.voltPerDiv;
     ds.Sp_Samples = N;
     ds.FullScale = 20.0f;
     ds.ImportAbort = kFalse;
     ds.SampleRate = rate;
     ds.BitsPerWord = 8;
     ds.ScansPerSec = 0;
-    switch (StoreSingleTrace(f, h, ds.Sp_Samples)) {
+    switch (StoreSingleTrace(r, f, h, ds.Sp_Samples)) {
     case Store::Done: break;
-    case Store::ReadFailed: return ReaderFailQuiet();
-    case Store::WriteFailed: return ReaderFailWrite();
+    case Store::ReadFailed: return r.failQuiet();
+    case Store::WriteFailed: return r.failWrite();
     }
     return LoadResult::Loaded;
 }

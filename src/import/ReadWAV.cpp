@@ -9,6 +9,7 @@
 #include "core/NumText.h"
 #include "import/ReaderToolkit.h"
 #include "platform/ProgressWindow.h"
+#include "platform/Ui.h"
 
 namespace tq::import {
 
@@ -25,7 +26,6 @@ struct WavState {
     int64_t R = 0;                // raw samples per channel and trace
     int32_t T = 0;                // traces
 };
-WavState g;
 
 // One trace's raw block, read in batches of frames so that only channels 0 and 1 are kept whatever the
 // channel count. Samples beyond the data chunk read as silence: 0 for 16-bit data, and for 8-bit
@@ -77,10 +77,9 @@ private:
 };
 
 // The trace of one channel: N samples, down-sampled by D when D >= 2.
-void channelTrace(const std::vector<float>& raw, const WavState& s, std::vector<float>& out) {
+void channelTrace(const std::vector<float>& raw, const WavState& s, DownSampling mode, std::vector<float>& out) {
     out.assign(static_cast<size_t>(s.N), 0.0f);
     if (s.D >= 2) {
-        const DownSampling mode = cs().ds.DS_Mode;
         if (mode != DownSampling::Mean && mode != DownSampling::Pick) return;
         std::vector<float> d = DownSample(raw.data(), raw.size(), s.D, mode, true);
         std::copy_n(d.begin(), std::min(d.size(), out.size()), out.begin());
@@ -130,7 +129,7 @@ WavGeometry WavTraceGeometry(int64_t dataLength, int B, int C, int32_t N, int D)
     geo.traces = static_cast<int64_t>(RoundHalfEven(avail / (static_cast<double>(geo.rawPerTrace) * unit)));
     if (geo.traces < 0) geo.traces = 0;
     if (geo.traces == 0) {
-        for (int k = 16; k >= 1; --k) {
+        for (int k = 16; (int32_t{1} << k) >= kShortestWavTrace; --k) {
             double L = RoundHalfEven(std::ldexp(1.0, k) * D);
             if (avail / (L * unit) >= 1.0) {
                 geo.traces = 1;
@@ -140,34 +139,43 @@ WavGeometry WavTraceGeometry(int64_t dataLength, int B, int C, int32_t N, int D)
             }
         }
     }
+    if (geo.traces == 0) {
+        // Shorter than the shortest trace the Options offer: one padded trace of it, when the
+        // data hold at least half of it.
+        const double L = static_cast<double>(kShortestWavTrace) * D;
+        if (RoundHalfEven(avail / (L * unit)) >= 1.0) {
+            geo.traces = 1;
+            geo.samples = kShortestWavTrace;
+            geo.rawPerTrace = static_cast<int64_t>(L);
+        }
+    }
     return geo;
 }
 
-LoadResult WavCheckRIFF() {
-    auto& ds = cs().ds;
-    g = WavState{};
+LoadResult ReadWAV(Reading& r) {
+    auto& ds = r.ds;
+    WavState g;
+    // The RIFF mark: a file without it is only warned about here, in the words of the road that
+    // reads it; it is then refused without another message.
     SourceFile f;
-    if (!f.open(ds.SourcePath)) return ReaderFailQuiet();
+    if (!f.open(ds.SourcePath)) return r.failQuiet();
     auto len = ToInt32(static_cast<double>(f.size()));
-    if (!len) return ReaderFailQuiet();
+    if (!len) return r.failQuiet();
     ds.DataFileLen = *len;
     g.layout = WavWalkChunks(f);
-    if (g.layout.riffWave) ds.WavRiffOK = kTrue;
-    g.ok = true;
-    return LoadResult::Loaded;
-}
-
-LoadResult WavHeader() {
-    auto& ds = cs().ds;
-    if (!g.ok) return LoadResult::Refused;
-    g.ok = false;
-    if (ds.WavRiffOK != kTrue || !g.layout.riffWave) {
-        // Not a RIFF/WAVE file: the caller has warned; nothing is read.
-        return ReaderFailQuiet();
+    f.close();
+    ds.WavRiffOK = g.layout.riffWave ? kTrue : kFalse;
+    ds.Stereo = 1;
+    if (!g.layout.riffWave) {
+        platform::MsgBox(r.in().road == ReadRoad::Import ? "File corrupted!" : "Corrupted file!", kMsgTitle,
+                         platform::MsgIcon::Critical);
+        return r.failQuiet();
     }
+
+    // The header.
     const WavLayout& w = g.layout;
-    if (!w.hasFmt || !w.hasData || w.channels < 1 || w.sampleRate <= 0) return ReaderFail();
-    if (w.bits != 8 && w.bits != 16) return ReaderRefuse("Data format not supported by Tolmarquesta!");
+    if (!w.hasFmt || !w.hasData || w.channels < 1 || w.sampleRate <= 0) return r.fail();
+    if (w.bits != 8 && w.bits != 16) return r.refuse("Data format not supported by Tolmarquesta!");
     ds.BitsPerWord = w.bits;
     ds.NoChannels = w.channels;
     ds.Stereo = w.channels > 1 ? 1 : 0;
@@ -175,14 +183,14 @@ LoadResult WavHeader() {
 
     g.B = w.bits / 8;
     g.C = w.channels;
-    g.D = std::max<int>(1, cs().st.NewDS);
+    g.D = std::max<int>(1, r.opt().NewDS);
     const int32_t N = ds.Sp_Samples;
-    if (N < 1) return ReaderFailQuiet();
+    if (N < 1) return r.failQuiet();
     WavGeometry geo = WavTraceGeometry(w.dataLength, g.B, g.C, N, g.D);
-    // Too short for two samples per channel, or more traces than the data set can count.
-    if (geo.traces < 1) return ReaderFail();
+    // Too short for half the shortest trace, or more traces than the data set can count.
+    if (geo.traces < 1) return w.dataLength > 0 ? r.refuse(kWavTooShort) : r.fail();
     auto T = ToInt32(static_cast<double>(geo.traces));
-    if (!T) return ReaderFailQuiet();
+    if (!T) return r.failQuiet();
 
     g.T = *T;
     g.N = geo.samples;
@@ -191,26 +199,26 @@ LoadResult WavHeader() {
     ds.NoTraces = g.T;
     ds.FileTraces = g.T;
     ds.FullScale = g.B == 2 ? 32767.0f : 128.0f;
-    g.ok = true;
-    return LoadResult::Loaded;
-}
-
-LoadResult ReadWAV() {
-    auto& ds = cs().ds;
-    if (!g.ok) return LoadResult::Refused;
-    g.ok = false;
+    // One trace that the data fill only in part: the samples read, after down-sampling.
+    const int64_t frames = w.dataLength / (int64_t{g.B} * g.C);
+    ds.SamplesRead = g.T == 1 && frames / g.D < g.N ? static_cast<int32_t>(frames / g.D) : 0;
     ds.ScansPerSec = 0;
 
+    // The traces.
     const bool stereo = g.C > 1;
-    const std::string& first = stereo ? ds.TempFileL : ds.TempFile;
     // Reading fails quietly; a work file that cannot be written says so. The writers leave no
     // part of a work file.
-    auto fail = [&](bool writing = false) { return writing ? ReaderFailWrite() : ReaderFailQuiet(); };
+    auto fail = [&](bool writing = false) { return writing ? r.failWrite() : r.failQuiet(); };
 
     SourceFile src;
-    WorkFileWriter out, outR;
-    if (first.empty() || !src.open(ds.SourcePath)) return fail();
-    if (!out.create(first) || (stereo && (ds.TempFileR.empty() || !outR.create(ds.TempFileR)))) return fail(true);
+    if (!src.open(ds.SourcePath)) return fail();
+    WorkFileWriter& out = r.workFile(stereo ? WorkChannel::Left : WorkChannel::Mono);
+    if (!out.ok()) return fail(true);
+    WorkFileWriter* outR = nullptr;
+    if (stereo) {
+        outR = &r.workFile(WorkChannel::Right);
+        if (!outR->ok()) return fail(true);
+    }
 
     BlockReader block(src, g);
     std::vector<float> trace, traceR;
@@ -224,19 +232,21 @@ LoadResult ReadWAV() {
                 break;
             }
             if (!block.read(i)) return fail();
-            channelTrace(block.left(), g, trace);
+            channelTrace(block.left(), g, ds.DS_Mode, trace);
             if (!out.writeFloats(trace.data(), trace.size())) return fail(true);
             if (stereo) {
-                channelTrace(block.right(), g, traceR);
-                if (!outR.writeFloats(traceR.data(), traceR.size())) return fail(true);
+                channelTrace(block.right(), g, ds.DS_Mode, traceR);
+                if (!outR->writeFloats(traceR.data(), traceR.size())) return fail(true);
             }
         }
     }
-    const int64_t written = stereo ? outR.bytesWritten() : out.bytesWritten();
-    if (!out.close() || (stereo && !outR.close())) return fail(true);
-    auto len = ToInt32(static_cast<double>(written));
-    if (!len) return fail();
-    ds.TempFileLen = *len;
+    const int64_t written = stereo ? outR->bytesWritten() : out.bytesWritten();
+    if (!out.close() || (stereo && !outR->close())) return fail(true);
+    auto workLen = ToInt32(static_cast<double>(written));
+    if (!workLen) return fail();
+    ds.TempFileLen = *workLen;
+    // The views read the left channel of a stereo file.
+    ds.CurTempFile = stereo ? ds.TempFileL : ds.TempFile;
     return LoadResult::Loaded;
 }
 

@@ -3,14 +3,12 @@
 // trace length after down-sampling. Mono goes to TempFile; with two or more channels the
 // left channel (channel 0) goes to TempFileL and the right one (channel 1) to TempFileR.
 //
-// The caller sets WavRiffOK 0 and Stereo 1 and calls the three entries in order:
-//   WavCheckRIFF  DataFileLen; WavRiffOK -1 for a RIFF/WAVE file.
-//   WavHeader     A file that is not RIFF/WAVE ends here on the quiet failure road (the
-//                 caller has already said "File corrupted!" for it). Otherwise the chunks
-//                 are walked for "fmt " and "data"; a damaged layout takes the failure road
-//                 with "File corrupted!", widths other than 8 and 16 bits are refused.
-//   ReadWAV       Writes the traces; does nothing when an earlier step failed.
+// The reader checks the RIFF mark (a file without it is warned about, in the words of the road
+// that reads it, and then refused quietly), walks the chunks for "fmt " and "data" (a damaged
+// layout is refused with "File corrupted!", widths other than 8 and 16 bits as not supported)
+// and writes the traces.
 #include <cstdint>
+#include <string>
 
 #include "import/FileIO.h"
 #include "import/Readers.h"
@@ -35,7 +33,13 @@ WavLayout WavWalkChunks(SourceFile& f);
 // Traces and trace length for dataLength bytes of samples of B bytes and C channels, with
 // trace length N and down-sampling D: T = (dataLength - 1) / (N·D·B·C) rounded halves to
 // even; when that is 0, one trace of the largest power of two 2^k the data hold
-// ((dataLength - 1) / (2^k·D·B·C) >= 1). traces 0: nothing to import.
+// ((dataLength - 1) / (2^k·D·B·C) >= 1), down to the shortest FFT length the Options offer
+// (kShortestWavTrace); data too short for that make one trace of it, zero padded, when they
+// hold at least half of it (the same rounding). traces 0: nothing to import, the file is too
+// short.
+inline constexpr int32_t kShortestWavTrace = 128;
+inline const std::string kWavTooShort = "File too short for the shortest FFT length (128 samples)!";
+
 struct WavGeometry {
     int64_t traces = 0;
     int32_t samples = 0;          // N

@@ -66,33 +66,31 @@ bool ParseZondHeader(std::string_view b, ZondHeader& h) {
     return true;
 }
 
-LoadResult ReadZond() {
-    auto& ds = cs().ds;
-    const DataSet before = ds;
-    const std::string workPath = ds.TempFile;
+LoadResult ReadZond(Reading& r) {
+    auto& ds = r.ds;
     ds.DataBits = 16;
 
     SourceFile src;
-    if (!src.open(ds.SourcePath)) return RadarFail(workPath);
+    if (!src.open(ds.SourcePath)) return RadarFail(r);
     ds.DataFileLen = LengthField(src.size());
     std::string head(static_cast<size_t>(std::min<int64_t>(src.size(), kHeaderSearchBytes)), '\0');
-    if (!head.empty() && !src.readAt(0, head.data(), head.size())) return RadarFail(workPath);
+    if (!head.empty() && !src.readAt(0, head.data(), head.size())) return RadarFail(r);
     ZondHeader h;
-    if (!ParseZondHeader(head, h)) return RadarFail(workPath);
+    if (!ParseZondHeader(head, h)) return RadarFail(r);
     auto N = Pow2Fit(h.samples, ds.PadZero != 0);
-    if (!N) return RadarFail(workPath);   // no trace length holds the samples
+    if (!N) return RadarFail(r);   // no trace length holds the samples
 
     Int16Traces layout{.first = h.dataStart,
                        .stride = 2 * static_cast<int64_t>(h.samples) + 4, .S = h.samples, .N = *N};
     auto T = ToInt32(RoundHalfEven(static_cast<double>(src.size() - h.dataStart) / static_cast<double>(layout.stride)));
-    if (!T || *T <= 0) return RadarFail(workPath);
+    if (!T || *T <= 0) return RadarFail(r);
     layout.T = *T;
 
     ds.TotalTimeWindow = h.timeWindow;
     ds.SampleRate = h.samples / static_cast<double>(h.timeWindow);
-    const LoadResult r = ImportInt16Traces(src, layout, workPath, before);
-    if (r == LoadResult::Loaded) ds.FullScale = 32767.0f;
-    return r;
+    const LoadResult got = ImportInt16Traces(src, layout, r);
+    if (got == LoadResult::Loaded) ds.FullScale = 32767.0f;
+    return got;
 }
 
 } // namespace tq::import

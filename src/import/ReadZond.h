@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "import/LoadResult.h"
+#include "import/Reading.h"
 
 namespace tq::import {
 
@@ -20,6 +21,6 @@ struct ZondHeader {
 bool ParseZondHeader(std::string_view bytes, ZondHeader& h);
 
 // The import of SourcePath into TempFile (see Readers.h for the reader contract).
-LoadResult ReadZond();
+LoadResult ReadZond(Reading& r);
 
 } // namespace tq::import

@@ -125,49 +125,13 @@ float FullScaleRule(float maximum, float minimum) {
     return fs;
 }
 
-namespace {
-LoadResult failureRoad() {
-    notices().DataSetRefused();
-    cs().ds.TempFile.clear();
-    return LoadResult::Refused;
-}
-
-// A work file that could not be written is the reason of any failure that follows it: the
-// message names that file and the cause, not the source.
-bool failedWriting() {
-    const WorkFileFailure& f = LastWorkFileFailure();
-    if (f.error == 0) return false;
-    platform::MsgBox(platform::CannotWriteText(f.path, f.error), kMsgTitle, platform::MsgIcon::Critical);
-    failureRoad();
-    return true;
-}
-} // namespace
-
-LoadResult ReaderFail() {
-    if (failedWriting()) return LoadResult::WriteFailed;
-    platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical);
-    return failureRoad();
-}
-
-LoadResult ReaderRefuse(const std::string& message) {
-    platform::MsgBox(message, kMsgTitle, platform::MsgIcon::Information);
-    return failureRoad();
-}
-
-LoadResult ReaderFailQuiet() { return failedWriting() ? LoadResult::WriteFailed : failureRoad(); }
-
-LoadResult ReaderFailWrite() {
-    if (failedWriting()) return LoadResult::WriteFailed;
-    platform::MsgBox(platform::CannotWriteText(cs().ds.TempFile, 0), kMsgTitle, platform::MsgIcon::Critical);
-    return failureRoad();
-}
-
 bool ImportProgress::yieldEveryTrace = false;
 
 ImportProgress::ImportProgress(int noTraces, const std::string& caption) {
     auto& w = platform::progressWindow();
     w.onStop = [] { cs().ds.ImportCancel = kTrue; };
     if (!w.isLoaded()) w.load(caption, noTraces);
+    wasBusy_ = cs().ws.ReaderBusy;
     cs().ws.ReaderBusy = kTrue;
 }
 
@@ -175,7 +139,7 @@ ImportProgress::~ImportProgress() {
     auto& w = platform::progressWindow();
     w.unload();
     w.onStop = nullptr;
-    cs().ws.ReaderBusy = kFalse;
+    cs().ws.ReaderBusy = wasBusy_;
 }
 
 namespace {

@@ -59,6 +59,14 @@ inline constexpr double kMinSampleRate = 1e-6;
 inline constexpr double kMaxSampleRate = 1e14;
 inline bool PossibleSampleRate(double hz) { return hz >= kMinSampleRate && hz <= kMaxSampleRate; }
 
+// A full scale that a file can have: every level is a sample over it in dB, so one that is not
+// a normal single-precision number (below about 1.2e-38 a value keeps no precision: a full scale
+// of 1e-42 put every sample some 800 dB above 0 dBFS), or that lies beyond the largest sample a
+// work file holds, makes every level absurd. A header giving one is damaged ("File corrupted!").
+inline bool PossibleFullScale(float fs) {
+    return std::isfinite(fs) && fs >= std::numeric_limits<float>::min() && fs <= kMaxSample;
+}
+
 // A value stored into a single-precision field; empty when it does not fit (beyond the
 // largest single, or not finite): the reader then refuses its file as for an overflow.
 std::optional<float> ToSingle(double x);
@@ -86,22 +94,11 @@ struct FullScaleTracker {
     float fullScale() const { return UsableFullScale(FullScaleRule(max, min)); }
 };
 
-// Failure roads of a reader. Each shows its message (title "Tolmarquesta® VELD"), sends
-// notices().DataSetRefused, empties TempFile and gives the reader's result: Refused. The
-// import then removes the work files. After a work file could not be written
-// (LastWorkFileFailure) every road shows that instead: "Cannot write file!", the work file and
-// the cause, critical icon; the result is then WriteFailed.
-LoadResult ReaderFail();                               // "File corrupted!", critical icon
-LoadResult ReaderRefuse(const std::string& message);   // information icon
-LoadResult ReaderFailQuiet();                          // no message
-// The work file could not be written (a full disk, a folder that cannot take it). For the
-// readers whose failures are otherwise quiet.
-LoadResult ReaderFailWrite();
-
 using platform::kMsgTitle;                          // "Tolmarquesta® VELD"
 
 // The import progress window for one reader run: loads the window (bar 0..noTraces, Stop sets
-// ImportCancel) and unloads it when destroyed, so it is closed on every road.
+// ImportCancel) and unloads it when destroyed, so it is closed on every road. While it lives a
+// reader is at work (ReaderBusy); the import road keeps that set for the whole read.
 class ImportProgress {
 public:
     explicit ImportProgress(int noTraces, const std::string& caption = "Import file");
@@ -121,6 +118,7 @@ public:
 private:
     std::chrono::nanoseconds lastYield_{};
     bool first_ = true;
+    int16_t wasBusy_ = 0;
 };
 
 } // namespace tq::import

@@ -1,17 +1,13 @@
 #include "import/SeismicTraces.h"
 
-#include <filesystem>
-
 #include "import/FileIO.h"
 #include "import/RadarTraces.h"
 #include "import/ReaderToolkit.h"
 
 namespace tq::import {
 
-LoadResult ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sampleRate,
-                         const DataSet& before) {
-    auto& ds = cs().ds;
-    const std::string work = ds.TempFile;
+LoadResult ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sampleRate, Reading& r) {
+    auto& ds = r.ds;
     ds.DataFileLen = LengthField(src.size());
     ds.DataBits = 16;
     ds.FileSamples = plan.S;
@@ -19,22 +15,18 @@ LoadResult ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sa
     ds.SampleRate = sampleRate;
     ds.NoTraces = plan.T;
     ds.FileTraces = plan.T;
+    ds.SamplesRead = plan.S < plan.N ? plan.S : 0;
 
     FullScaleTracker range;
     int64_t written = 0;
-    if (CopyTraces(src, plan, work, written, &range) == CopyResult::Failed) {
-        ds = before;
-        std::error_code ec;
-        std::filesystem::remove(work, ec);
-        return ReaderFail();
-    }
+    if (CopyTraces(src, plan, r.workFile(WorkChannel::Mono), written, &range) == CopyResult::Failed) return r.fail();
     ds.TempFileLen = LengthField(written);
     ds.FullScale = range.fullScale();
     return LoadResult::Loaded;
 }
 
-LoadResult SeismicRefuse(bool unsupportedFormat) {
-    return unsupportedFormat ? ReaderRefuse("Data format not supported by Tolmarquesta!") : ReaderFail();
+LoadResult SeismicRefuse(Reading& r, bool unsupportedFormat) {
+    return unsupportedFormat ? r.refuse("Data format not supported by Tolmarquesta!") : r.fail();
 }
 
 } // namespace tq::import

@@ -9,11 +9,10 @@
 
 namespace tq::import {
 
-CopyResult CopyTraces(SourceFile& src, const TracePlan& plan, const std::string& workPath,
+CopyResult CopyTraces(SourceFile& src, const TracePlan& plan, WorkFileWriter& out,
                       int64_t& written, FullScaleTracker* tracker) {
     written = 0;
-    WorkFileWriter out;
-    if (!out.create(workPath)) return CopyResult::Failed;
+    if (!out.ok()) return CopyResult::Failed;
     const int64_t L = src.size();
     const size_t copied = static_cast<size_t>(std::max(0, std::min(plan.S, plan.N)));
     std::vector<unsigned char> raw(copied * static_cast<size_t>(plan.w));

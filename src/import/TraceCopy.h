@@ -8,6 +8,7 @@
 namespace tq::import {
 
 class SourceFile;
+class WorkFileWriter;
 struct FullScaleTracker;
 
 struct TracePlan {
@@ -25,9 +26,10 @@ enum class CopyResult { Done, Stopped, Failed };
 
 // Copies the traces under the import progress window (Stop ends the loop before the next
 // trace): samples 0 to min(S, N) - 1 of each trace, the rest 0, bytes the source lacks read as
-// 0, one zero float after the last trace. `written` receives the work file's length; tracker
-// (optional) sees every copied sample.
-CopyResult CopyTraces(SourceFile& src, const TracePlan& plan, const std::string& workPath,
+// 0, one zero float after the last trace, into the new work file `out` (completed with close()
+// unless the copy failed). `written` receives the work file's length; tracker (optional) sees
+// every copied sample.
+CopyResult CopyTraces(SourceFile& src, const TracePlan& plan, WorkFileWriter& out,
                       int64_t& written, FullScaleTracker* tracker = nullptr);
 
 } // namespace tq::import

@@ -73,12 +73,27 @@ std::optional<platform::FileDialogResult> askForDataFile(const std::string& titl
     return res;
 }
 
-// What a reader gave: the file dialog's name stays for a file that was read (or whose read was
+// The one guard of a read: while it lives a reader is at work (ReaderBusy), and nothing of the
+// windows on show acts on the data set they show: they take no input, no command runs
+// (MainWindow::runCommand), no trace step computes, the program does not close. The windows
+// keep their look meanwhile, so the read costs them no repaint.
+class ReadUnderWay {
+public:
+    ReadUnderWay() : was_(cs().ws.ReaderBusy) { cs().ws.ReaderBusy = kTrue; }
+    ~ReadUnderWay() { cs().ws.ReaderBusy = was_; }
+    ReadUnderWay(const ReadUnderWay&) = delete;
+    ReadUnderWay& operator=(const ReadUnderWay&) = delete;
+
+private:
+    const InputHold hold_;
+    int16_t was_;
+};
+
+// What a read gave: the file dialog's name stays for a file that was read (or whose read was
 // stopped), and is cleared for one that was refused, could not be written, or was no sheet.
-import::LoadResult fileRead(import::LoadResult read) {
+void noteInDialog(import::LoadResult read) {
     using R = import::LoadResult;
     if (read == R::Refused || read == R::WriteFailed || read == R::Ended) cs().ws.CDFileName.clear();
-    return read;
 }
 
 // The Spectrum window's scroll range after a load (its HSMaxCh; without the window only the
@@ -94,52 +109,29 @@ void maximize(View v) {
 
 } // namespace
 
-bool MainWindow::dataSetRead(import::LoadResult read) {
-    switch (read) {
-    case import::LoadResult::Loaded:
-    case import::LoadResult::Kept: return true;
-    case import::LoadResult::Ended: break;
-    case import::LoadResult::Stopped: CloseDataSet(); break;
-    case import::LoadResult::Refused:
-    case import::LoadResult::WriteFailed: ImportFailureRoad(); break;
-    }
-    return false;
-}
-
-bool MainWindow::readBesideShown(const import::LoadedSet& loaded, const std::function<import::LoadResult()>& read,
-                                 import::LoadResult& result) {
+bool MainWindow::takeNewDataSet(import::NewDataSet& read, bool shown) {
     using R = import::LoadResult;
-    const CommonSettings shown = cs();
-    {
-        // Nothing of the windows on show acts on the data set while the read changes it: they
-        // take no input, no command runs, and the refusal notice leaves the main window's look
-        // alone. They keep their look meanwhile, so the read costs them no repaint.
-        const InputHold hold;
-        holdingShown_ = true;
-        struct Release {
-            MainWindow& m;
-            ~Release() { m.holdingShown_ = false; }
-        } release{*this};
-        result = read();
-    }
-    if ((result == R::Refused || result == R::WriteFailed || result == R::Ended) &&
-        import::PutBack(loaded) == R::Loaded) {
-        // The data set on show, as it was; the file dialog keeps what the read left it.
-        const std::string dialogName = cs().ws.CDFileName;
-        const int32_t dialogEntry = cs().ws.CDFilterIndex;
-        cs() = shown;
-        cs().ws.CDFileName = dialogName;
-        cs().ws.CDFilterIndex = dialogEntry;
-        WorkFileChanged();
+    noteInDialog(read.result);
+    if (read.result == R::Loaded && import::CommitDataSet(read) == R::Loaded) {
+        import::TellWhatTheReadChanged();
+        if (shown) {
+            // The windows of the data set before close; the new one stays as it was committed.
+            const DataSet got = cs().ds;
+            const CurrentTrace at = cs().ct;
+            CloseDataSet();
+            cs().ds = got;
+            cs().ct = at;
+        }
         return true;
     }
-    // Another data set (or none): the windows of the one before close, and what the read gave
-    // stays as it gave it.
-    const DataSet got = cs().ds;
-    const CurrentTrace at = cs().ct;
-    CloseDataSet();
-    cs().ds = got;
-    cs().ct = at;
+    // Nothing on show changed: with a data set on show it stays, windows, position and all.
+    if (shown) return false;
+    switch (read.result) {
+    case R::Stopped: CloseDataSet(); break;
+    case R::Refused:
+    case R::WriteFailed: ImportFailureRoad(); break;
+    default: break;
+    }
     return false;
 }
 
@@ -186,43 +178,26 @@ void MainWindow::mnuOpen_Click() {
     auto& c = cs();
     if (c.ws.ReaderBusy == kTrue) return;
     auto& d = c.ds;
-    const import::LoadedSet loaded = import::LoadedSetNow();   // back when no work file can be written
 
     // The file first: Cancel leaves the data set on show as it is.
     const import::ImportFilter filter = import::ImportFilterFor(c.st.Fil);
     const auto chosen = askForDataFile("Import data files", filter.filter, c.ws.CDFilterIndex);
     if (!chosen) return;
 
-    d.IsOwnFile = kFalse;
-    d.ImportAbort = kFalse;
-    d.ImportCancel = kFalse;
-    c.sp.SpanMode = kFalse;
-    c.ct.TracePos = 1;
-    c.ct.TraceBase = 1;
-    c.st.NewDS = 1;
-
-    // A file refused leaves the data set on show as it is.
-    const auto readChosen = [&chosen] {
-        return fileRead(import::ImportDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex));
-    };
-    import::LoadResult read{};
+    // The file is read beside the data set on show; only a whole, valid data set replaces it.
     // The bars take their state once when the command ends: the menu entries and buttons of
     // the windows closed and of the windows opened are mostly the same. With nothing on show
-    // the read yields with the bars as the close left them; beside a data set on show they
-    // take no input during the read and change only after it.
-    std::optional<BarsBatch> bars;
-    if (loaded.ds.TempFile.empty()) {
-        CloseDataSet();
-        read = readChosen();
-        bars.emplace(*this);
-    } else {
-        bars.emplace(*this);
-        if (readBesideShown(loaded, readChosen, read)) return;
+    // the read yields with the bars as the close left them.
+    const bool shown = !d.TempFile.empty();
+    if (!shown) CloseDataSet();
+    import::NewDataSet read;
+    {
+        const ReadUnderWay reading;
+        read = import::ReadDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex);
     }
-    if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
-    if (import::KindOfFileTitle(chosen->fileTitle) == FileKind::Wav)
-        setStatusPanel(StatusPanel::Waveform, qs(import::ChannelText()));
-    if (!dataSetRead(read)) return;
+    const BarsBatch bars(*this);
+    if (!takeNewDataSet(read, shown)) return;
+    if (d.IsWav) setStatusPanel(StatusPanel::Waveform, qs(import::ChannelText()));
 
     // The loaded data set.
     c.ct.TraceBase = 1;
@@ -253,39 +228,27 @@ void MainWindow::mnuOimp_Click() {
     auto& c = cs();
     if (c.ws.ReaderBusy == kTrue) return;
     auto& d = c.ds;
-    const import::LoadedSet loaded = import::LoadedSetNow();   // back when no work file can be written
 
     // The file first: Cancel leaves the data set on show as it is.
     const auto chosen = askForDataFile("Open Tolmarquesta File", "Tolmarquesta File(*.tmq)|*.tmq|", 1);
     if (!chosen) return;
 
-    d.IsOwnFile = kTrue;
-    import::ClearKindFlags();
-    c.ct.TraceBase = 1;
-    c.ct.TracePos = 1;
-    d.ImportAbort = kFalse;
-    d.ImportCancel = kFalse;
-    c.sp.SpanMode = kFalse;
-    c.st.NewDS = 1;
-    // A file refused leaves the data set on show as it is.
-    const auto readChosen = [&chosen] { return fileRead(import::OpenOwnDataFile(chosen->path, chosen->fileTitle)); };
-    import::LoadResult read{};
-    std::optional<BarsBatch> bars;   // as in an import
-    if (loaded.ds.TempFile.empty()) {
+    // Read beside the data set on show, as in an import.
+    const bool shown = !d.TempFile.empty();
+    if (!shown) {
         if (!c.ws.SpOpen && !c.ws.PhOpen && !c.ws.OsOpen && !c.ws.BscanOpen) {
-            d.TempFile.clear();
             setMenuEnabled(Menu::mnuPrint, false);
             setMenuEnabled(Menu::mnuSw, false);
         }
         CloseDataSet();
-        read = readChosen();
-        bars.emplace(*this);
-    } else {
-        bars.emplace(*this);
-        if (readBesideShown(loaded, readChosen, read)) return;
     }
-    if (read == import::LoadResult::WriteFailed) read = import::PutBack(loaded);
-    if (!dataSetRead(read)) return;
+    import::NewDataSet read;
+    {
+        const ReadUnderWay reading;
+        read = import::ReadOwnDataFile(chosen->path, chosen->fileTitle);
+    }
+    const BarsBatch bars(*this);
+    if (!takeNewDataSet(read, shown)) return;
 
     const int32_t N = d.Sp_Samples;
     StatusBarInit();
@@ -316,17 +279,43 @@ void MainWindow::mnuOimp_Click() {
 void MainWindow::ChNewDS() {
     auto& c = cs();
     auto& d = c.ds;
-    c.ct.TracePos = c.ct.TraceBase;
-    c.sp.SpanMode = kFalse;
-    d.ImportAbort = kFalse;
-    d.ImportCancel = kFalse;
+    if (c.ws.ReaderBusy == kTrue) return;
 
-    closeViewWindows();
+    // The source is read again beside the data set on show: a source gone or damaged, a folder
+    // that takes no work file, or Stop leave that data set, its windows and its step as they
+    // are.
+    const int16_t stepPicked = c.st.NewDS;
+    import::NewDataSet read;
+    {
+        const ReadUnderWay reading;
+        read = import::ReadDataFileAgain();
+    }
+    noteInDialog(read.result);
+    if (read.result == import::LoadResult::Kept) {
+        c.ct.TracePos = c.ct.TraceBase;
+        c.sp.SpanMode = kFalse;
+    } else if (read.result != import::LoadResult::Loaded || import::CommitDataSet(read) != import::LoadResult::Loaded) {
+        // The step the data set on show was read with is in force again: the position on show
+        // is computed anew with it.
+        if (c.st.NewDS != stepPicked && !d.TempFile.empty()) {
+            SetFFTRes();
+            if (Reload(c.ct.CurTrace)) reloadRest();
+        }
+        return;
+    } else {
+        import::TellWhatTheReadChanged();
+    }
+    {
+        // The windows close; the data set stays as it was committed (or kept).
+        const DataSet got = d;
+        const CurrentTrace at = c.ct;
+        closeViewWindows();
+        d = got;
+        c.ct = at;
+    }
     c.ct.CurTrace = 0;
-
-    const import::LoadResult read = fileRead(import::ReImportDataFile());
-    if (read != import::LoadResult::Kept && d.IsWav) setStatusPanel(StatusPanel::Waveform, qs(import::ChannelText()));
-    if (!dataSetRead(read)) return;
+    if (read.result != import::LoadResult::Kept && d.IsWav)
+        setStatusPanel(StatusPanel::Waveform, qs(import::ChannelText()));
 
     setWindowTitle(qs(LoadedCaption(d.FileTitle)));
     setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(d.Sp_Samples)));

@@ -158,7 +158,7 @@ void MainWindow::answerNotices() {
     auto& n = notices();
     // A reader refused its file: the no-data look, with the Open button.
     answers_.push_back(n.DataSetRefused.answer([this] {
-        if (holdingShown_) return;   // the data set on show stays, with its look
+        if (!cs().ds.TempFile.empty()) return;   // the data set on show stays, with its look
         CleanSet();
         setTbVisible(Button::Open, true);
     }));
@@ -342,16 +342,10 @@ bool MainWindow::hasCommand(CommandId id) const {
 bool MainWindow::runCommand(CommandId id) {
     auto it = commands_.find(id);
     if (it == commands_.end() || !it->second) return false;
-    // While a file is read beside the data set on show, its windows run no command (a screen
-    // reader's action on a button or a menu entry reaches the command without any input).
-    if (holdingShown_) return true;
-    // While a reader or writer yields to the message loop, the commands that would start
-    // another read or write, change the settings under it or end the program are refused.
-    static const CommandId kRefusedWhileBusy[] = {Menu::mnuOpen, Button::Import, Menu::mnuOimp,   Button::Open,
-                                                  Menu::mnuOp,   Button::Options, Dialog::dlgSettings,
-                                                  Menu::mnuExport, Button::Export, Menu::mnuExit};
-    if (cs().ws.ReaderBusy == kTrue && std::ranges::find(kRefusedWhileBusy, id) != std::end(kRefusedWhileBusy))
-        return true;
+    // While a reader or writer is at work (a file read beside the data set on show, an
+    // export), no command runs: a screen reader's action on a button or a menu entry reaches
+    // the command without any input the windows could hold.
+    if (cs().ws.ReaderBusy == kTrue) return true;
     // A new data set or the end of the program waits until a running play loop has stopped.
     static const CommandId kStopPlayerFirst[] = {Menu::mnuOpen, Button::Import, Menu::mnuOimp, Button::Open,
                                                  Menu::mnuExit};

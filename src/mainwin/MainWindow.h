@@ -137,9 +137,10 @@ public:
     void StatusBarInit();
 
     // ---- Data-set commands (DataSetCommands.cpp, ExportCommand.cpp) ------------------------
-    // File > Import (Menu::mnuOpen, Ctrl+I, button Import): closes the data set, asks for a
-    // file, reads it (import::ImportDataFile) and finishes the load: caption, status bar,
-    // menus and buttons, trace stepping, first spectrum, the start-up windows.
+    // File > Import (Menu::mnuOpen, Ctrl+I, button Import): asks for a file, reads it beside
+    // the data set on show (import::ReadDataFile), and when it gives a data set commits it,
+    // closes the windows of the one before and finishes the load: caption, status bar, menus
+    // and buttons, trace stepping, first spectrum, the start-up windows.
     void mnuOpen_Click();
     // File > Open Tolmarquesta File (Menu::mnuOimp, Ctrl+O, button Open): the same for the
     // own data file.
@@ -191,15 +192,11 @@ private:
     void tileSubWindows(bool horizontal);
     void cascadeSubWindows();
     void ImportFailureRoad();
-    // The roads after a read: Stop closes the data set, a refused file takes the failure
-    // road. True when the data set was read.
-    bool dataSetRead(import::LoadResult read);
-    // A file read while a data set is on show: its windows stay, held still meanwhile. A file
-    // refused (or whose work file could not be written) leaves that data set, its windows,
-    // markers and references as they were: true, and the command ends. Otherwise the windows
-    // of the data set before close, and the command goes on with what the read gave.
-    bool readBesideShown(const import::LoadedSet& loaded, const std::function<import::LoadResult()>& read,
-                         import::LoadResult& result);
+    // What a read beside the data set on show (shown: there is one) comes to. A whole, valid
+    // data set is committed and the windows of the one before close: true. Anything else
+    // changes nothing on show; with nothing on show, Stop closes the data set again and a
+    // refusal takes the failure road.
+    bool takeNewDataSet(import::NewDataSet& read, bool shown);
     void OpenStartupWindows();
     void closeViewWindows();
     // The first spectrum of a data set just read: false (after the failure road) when it
@@ -222,7 +219,6 @@ private:
     std::vector<QLabel*> panels_;                 // index 0 unused
     std::map<CommandId, Command> commands_;
     std::vector<Answer> answers_;                 // the notices the main window answers
-    bool holdingShown_ = false;                   // a file is read beside the data set on show
     QImage picture_;
     QImage background_;
     bool backgroundStale_ = false;

@@ -27,6 +27,12 @@ using namespace tq::test;
 
 namespace {
 
+// The own data file at path opened as File > Open Tolmarquesta File reads it, without windows.
+LoadResult openOwn(const std::string& path) {
+    cs().ds.SourcePath = path;
+    return test::runReader(ReadOwnFile);
+}
+
 // A loaded data set of T traces of N floats in the program folder's work file.
 struct LoadedSet {
     TempFolder tf;
@@ -90,7 +96,7 @@ TEST(OwnFile, OpenCopiesTheTracesAndCapsALyingCount) {
     auto& ds = cs().ds;
     ds.TempFile = set.tf.file("temp.sp");
     std::filesystem::remove(ds.TempFile);
-    ASSERT_EQ(LoadOwnFile(path), OwnFileLoad::Loaded);
+    ASSERT_EQ(openOwn(path), LoadResult::Loaded);
     EXPECT_EQ(ds.Sp_Samples, 1024);
     EXPECT_EQ(ds.FFTSize, 1024);
     EXPECT_EQ(ds.NoTraces, 3);
@@ -107,7 +113,7 @@ TEST(OwnFile, OpenCopiesTheTracesAndCapsALyingCount) {
     std::string lying = written.substr(0, 59 + 4096 * 2 + 2048);
     lying[29] = 10;
     writeBytes(path, lying);
-    ASSERT_EQ(LoadOwnFile(path), OwnFileLoad::Loaded);
+    ASSERT_EQ(openOwn(path), LoadResult::Loaded);
     EXPECT_EQ(ds.NoTraces, 3);
     EXPECT_EQ(readBytes(ds.TempFile), lying.substr(59) + std::string(2048, '\0'));
 
@@ -115,7 +121,7 @@ TEST(OwnFile, OpenCopiesTheTracesAndCapsALyingCount) {
     std::string zeroScale = written;
     zeroScale.replace(49, 4, std::string(4, '\0'));
     writeBytes(path, zeroScale);
-    ASSERT_EQ(LoadOwnFile(path), OwnFileLoad::Loaded);
+    ASSERT_EQ(openOwn(path), LoadResult::Loaded);
     EXPECT_EQ(ds.FullScale, 1.0f);
 }
 
@@ -126,7 +132,7 @@ TEST(OwnFile, EveryImportedTraceLengthOpensAgain) {
     struct Case {
         const char* what;
         std::function<Bytes()> make;
-        LoadResult (*reader)();
+        LoadResult (*reader)(Reading&);
         bool pad;
         int32_t N, T;
     };
@@ -159,7 +165,7 @@ TEST(OwnFile, EveryImportedTraceLengthOpensAgain) {
         ds.CurTempFile = ds.TempFile;   // as the import command leaves it
 
         ASSERT_TRUE(WriteDataFile(r.folder.file("set.tmq")));
-        ASSERT_EQ(LoadOwnFile(r.folder.file("set.tmq")), OwnFileLoad::Loaded);
+        ASSERT_EQ(openOwn(r.folder.file("set.tmq")), LoadResult::Loaded);
         EXPECT_EQ(readBytes(r.work), work);
         EXPECT_EQ(ds.Sp_Samples, was.Sp_Samples);
         EXPECT_EQ(ds.NoTraces, was.NoTraces);
@@ -197,10 +203,10 @@ TEST(OwnFile, DamagedHeadersLeaveTheDataSetAlone) {
         cs().ds.TempFile = tf.file("temp.sp");
         cs().ds.NoTraces = 77;
         writeBytes(tf.file("bad.tmq"), f);
-        EXPECT_EQ(LoadOwnFile(tf.file("bad.tmq")), OwnFileLoad::Damaged);
+        EXPECT_EQ(openOwn(tf.file("bad.tmq")), LoadResult::Refused);
         EXPECT_EQ(cs().ds.NoTraces, 77);
     }
-    EXPECT_EQ(LoadOwnFile(tf.file("missing.tmq")), OwnFileLoad::Failed);
+    EXPECT_EQ(openOwn(tf.file("missing.tmq")), LoadResult::Refused);
 }
 
 TEST(DztExport, SampleWords) {
@@ -294,7 +300,7 @@ TEST(RoundTrip, MalaDataSetThroughBothExports) {
     ds.SourcePath = none.tf.file("line1.rd3");
     ds.TempFile = ds.CurTempFile = none.tf.file("temp.sp");
     ds.PadZero = kTrue;
-    ASSERT_EQ(ReadRD3(), LoadResult::Loaded);
+    ASSERT_EQ(test::runReader(ReadRD3), LoadResult::Loaded);
     ASSERT_FALSE(ds.TempFile.empty());
     const std::string imported = readBytes(ds.TempFile);
 
@@ -303,7 +309,7 @@ TEST(RoundTrip, MalaDataSetThroughBothExports) {
     const double rate = ds.SampleRate;
     resetCommonSettings();
     cs().ds.TempFile = none.tf.file("temp.sp");
-    ASSERT_EQ(LoadOwnFile(none.tf.file("r.tmq")), OwnFileLoad::Loaded);
+    ASSERT_EQ(openOwn(none.tf.file("r.tmq")), LoadResult::Loaded);
     EXPECT_EQ(readBytes(cs().ds.TempFile), imported.substr(0, imported.size() - 4));
     EXPECT_EQ(cs().ds.SampleRate, rate);
     EXPECT_EQ(cs().ds.NoTraces, 6);

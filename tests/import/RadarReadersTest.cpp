@@ -103,7 +103,7 @@ TEST(ReadRD3, TraceCountFitAndPartialTrace) {
         std::string data = int16Traces(static_cast<int>(c.bytes / (2 * c.S)) + 1, c.S).substr(0, c.bytes);
         writeBytes(run.tf.file("line1.rd3"), data);
         writeBytes(run.tf.file("line1.rad"), radText("\r\n", std::to_string(c.S)));
-        lastRead() = ReadRD3();
+        lastRead() = test::runReader(ReadRD3);
         ASSERT_TRUE(run.loaded());
         const auto& ds = cs().ds;
         EXPECT_EQ(ds.Sp_Samples, c.N);
@@ -136,32 +136,34 @@ TEST(ReadRD3, DamagedHeadersAreRefused) {
         ReaderRun run("line1.rd3");
         writeBytes(run.tf.file("line1.rd3"), int16Traces(4, 512));
         writeBytes(run.tf.file("line1.rad"), header);
-        lastRead() = ReadRD3();
+        lastRead() = test::runReader(ReadRD3);
         EXPECT_TRUE(run.failedCorrupted()) << header;
     }
     ReaderRun missing("line1.rd3");
     writeBytes(missing.tf.file("line1.rd3"), int16Traces(4, 512));
-    lastRead() = ReadRD3();
+    lastRead() = test::runReader(ReadRD3);
     EXPECT_TRUE(missing.failedCorrupted());
     ReaderRun empty("line1.rd3");
     writeBytes(empty.tf.file("line1.rd3"), "\x01\x02");
     writeBytes(empty.tf.file("line1.rad"), radText("\r\n"));
-    lastRead() = ReadRD3();
+    lastRead() = test::runReader(ReadRD3);
     EXPECT_TRUE(empty.failedCorrupted());
 }
 
-TEST(ReadRD3, StopKeepsTheTracesWritten) {
+// Stop cancels the read: nothing of the file is kept, no work file.
+TEST(ReadRD3, StopCancelsTheRead) {
     ReaderRun run("line1.rd3");
     writeBytes(run.tf.file("line1.rd3"), int16Traces(10, 512));
     writeBytes(run.tf.file("line1.rad"), radText("\r\n"));
     ImportProgress::yieldEveryTrace = true;
     run.ui.ui->onDoEvents = [](int n) { if (n == 4) cs().ds.ImportCancel = kTrue; };
-    lastRead() = ReadRD3();
+    lastRead() = test::runReader(ReadRD3);
     ImportProgress::yieldEveryTrace = false;
     EXPECT_TRUE(run.ui.ui->messages.empty());
     EXPECT_FALSE(platform::progressWindow().isLoaded());
-    EXPECT_EQ(cs().ds.TempFileLen, 4 * 512 * 3 + 4);
-    expectWorkFile(cs().ds.TempFile, 3, 512, [](int k, int i) { return static_cast<float>(sampleValue(k, i)); });
+    EXPECT_EQ(lastRead(), import::LoadResult::Stopped);
+    EXPECT_EQ(cs().ds.TempFileLen, 0);
+    EXPECT_FALSE(std::filesystem::exists(run.tf.file("temp.sp")));
 }
 
 namespace {
@@ -210,7 +212,7 @@ TEST(ReadDT1, ReadsTracesBehindTheirHeadersAndCapsTheCount) {
         ReaderRun run("line2.dt1", c.pad);
         writeBytes(run.tf.file("line2.dt1"), int16Traces(c.headerTraces < 10 ? c.headerTraces : 10, S, 128).substr(0, c.traceBytes));
         writeBytes(run.tf.file("LINE2.HD"), hdText("\r\n", "NUMBER OF TRACES   = " + std::to_string(c.headerTraces)));
-        lastRead() = ReadDT1();
+        lastRead() = test::runReader(ReadDT1);
         ASSERT_TRUE(run.loaded());
         const auto& ds = cs().ds;
         EXPECT_EQ(ds.Sp_Samples, c.N);
@@ -242,7 +244,7 @@ TEST(ReadDT1, RateFromTheSingleTimeWindowAndInterval) {
         writeBytes(run.tf.file("w.hd"), hdText("\r\n", "NUMBER OF TRACES   = 1",
                                               "NUMBER OF PTS/TRC  = " + std::to_string(c.S),
                                               std::string("TOTAL TIME WINDOW  = ") + c.window));
-        lastRead() = ReadDT1();
+        lastRead() = test::runReader(ReadDT1);
         ASSERT_TRUE(run.loaded()) << c.window;
         EXPECT_NEAR(cs().ds.SampleRate, c.rate, 1e-3) << c.window;
     }
@@ -252,7 +254,7 @@ TEST(ReadDT1, AllZeroDataHasFullScaleOneAndDamagedHeadersAreRefused) {
     ReaderRun zero("a.dt1");
     writeBytes(zero.tf.file("a.dt1"), std::string(2 * (128 + 2 * 8), '\0'));
     writeBytes(zero.tf.file("a.HD"), hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 8"));
-    lastRead() = ReadDT1();
+    lastRead() = test::runReader(ReadDT1);
     ASSERT_TRUE(zero.loaded());
     EXPECT_EQ(cs().ds.FullScale, 1.0f);   // not 0, which would make every level infinite
 
@@ -266,13 +268,13 @@ TEST(ReadDT1, AllZeroDataHasFullScaleOneAndDamagedHeadersAreRefused) {
         ReaderRun run("a.dt1");
         writeBytes(run.tf.file("a.dt1"), std::string(2 * (128 + 2 * 8), '\0'));
         if (!header.empty()) writeBytes(run.tf.file("a.hd"), header);
-        lastRead() = ReadDT1();
+        lastRead() = test::runReader(ReadDT1);
         EXPECT_TRUE(run.failedCorrupted()) << header;
     }
     ReaderRun noData("a.dt1");
     writeBytes(noData.tf.file("a.dt1"), std::string(100, '\0'));   // not even one trace's samples
     writeBytes(noData.tf.file("a.hd"), hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 8"));
-    lastRead() = ReadDT1();
+    lastRead() = test::runReader(ReadDT1);
     EXPECT_TRUE(noData.failedCorrupted());
 }
 
@@ -304,7 +306,7 @@ TEST(ZondHeader, FindsItsItems) {
 TEST(ReadZond, ReadsTracesAfterTheMarker) {
     ReaderRun run("line1.dt");
     writeBytes(run.tf.file("line1.dt"), zondFile(512, 100));
-    lastRead() = ReadZond();
+    lastRead() = test::runReader(ReadZond);
     ASSERT_TRUE(run.loaded());
     const auto& ds = cs().ds;
     EXPECT_EQ(ds.NoTraces, 100);
@@ -317,7 +319,7 @@ TEST(ReadZond, ReadsTracesAfterTheMarker) {
 
     ReaderRun damaged("line2.dt");
     writeBytes(damaged.tf.file("line2.dt"), zondFile(512, 100).substr(0, 150));
-    lastRead() = ReadZond();
+    lastRead() = test::runReader(ReadZond);
     EXPECT_TRUE(damaged.failedCorrupted());
 }
 
@@ -325,7 +327,7 @@ TEST(ReadZond, ReadsTracesAfterTheMarker) {
 // yields) is refused and leaves the description as it was: the next import finds the trace
 // length and count of before.
 TEST(RadarReaders, ReadFailureInsideTheLoopLeavesTheDescriptionAsItWas) {
-    struct Case { const char* file; std::string data; const char* header; std::string headerText; import::LoadResult (*reader)(); };
+    struct Case { const char* file; std::string data; const char* header; std::string headerText; import::LoadResult (*reader)(import::Reading&); };
     const Case cases[] = {
         {"big.rd3", int16Traces(1200, 512), "big.rad", radText("\r\n"), ReadRD3},
         {"big.dt1", int16Traces(2000, 250, 128), "big.hd", hdText("\r\n", "NUMBER OF TRACES   = 2000"), ReadDT1},
@@ -340,7 +342,7 @@ TEST(RadarReaders, ReadFailureInsideTheLoopLeavesTheDescriptionAsItWas) {
         cs().ds.NoTraces = 9;
         ImportProgress::yieldEveryTrace = true;
         run.ui.ui->onDoEvents = [&](int n) { if (n == 3) std::filesystem::resize_file(run.tf.file(c.file), 4096); };
-        lastRead() = c.reader();
+        lastRead() = test::runReader(c.reader);
         ImportProgress::yieldEveryTrace = false;
         EXPECT_TRUE(run.failedCorrupted());
         EXPECT_EQ(cs().ds.Sp_Samples, 777);

@@ -32,7 +32,7 @@ struct CsvTest : ::testing::Test {
     void import(const std::string& text) {
         test::writeText(path, text);
         test::prepareImport(tf, path);
-        test::lastRead() = ReadCSV();
+        test::lastRead() = test::runReader(ReadCSV);
     }
 };
 

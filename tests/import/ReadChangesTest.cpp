@@ -114,7 +114,9 @@ TEST_F(ReadChanges, OwnFileWithNonFiniteSamplesOrAnImpossibleRate) {
         test::writeBytes(tf.file("bad.tmq"), own(rate, samples));
         EXPECT_EQ(OpenOwnDataFile(tf.file("bad.tmq"), "bad.tmq"), LoadResult::Refused) << rate;
         EXPECT_EQ(messages(), std::vector<std::string>{"File corrupted!"}) << rate;
-        EXPECT_TRUE(cs().ds.TempFile.empty());
+        // The data set on show stays, its work file as it was.
+        EXPECT_EQ(cs().ds.FileTitle, "good.tmq") << rate;
+        EXPECT_EQ(test::readFloats(cs().ds.TempFile), (std::vector<float>{1, 2, 0, 4, 5, 0, 7, 8})) << rate;
     }
 }
 

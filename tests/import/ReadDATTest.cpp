@@ -29,7 +29,7 @@ struct DatTest : ::testing::Test {
         test::writeText(tf.file(headerName), header);
         test::writeText(path, data);
         test::prepareImport(tf, path);
-        test::lastRead() = ReadDAT();
+        test::lastRead() = test::runReader(ReadDAT);
     }
 };
 
@@ -111,7 +111,7 @@ TEST_F(DatTest, HeaderIsFoundBesideTheListWhateverTheCaseOfItsExtension) {
     test::writeText((dir / "Run1.hdr").string(), "16\n0.25\n");
     test::writeText(path, list(16, wave));
     test::prepareImport(tf, path);
-    test::lastRead() = ReadDAT();
+    test::lastRead() = test::runReader(ReadDAT);
     EXPECT_TRUE(test::loaded());
     EXPECT_DOUBLE_EQ(cs().ds.SampleRate, 4.0);
 }

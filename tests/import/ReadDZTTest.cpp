@@ -6,6 +6,7 @@
 #include "core/CommonSettings.h"
 #include "import/ExportDzt.h"
 #include "import/ReadDZT.h"
+#include "import/LastRead.h"
 #include "import/ReaderToolkit.h"
 #include "platform/ProgressWindow.h"
 #include "support/DztFixture.h"
@@ -29,7 +30,7 @@ struct DztRun {
         auto& d = cs().ds;
         d.SourcePath = src;
         d.TempFile = folder.file("temp.sp");
-        result = ReadDZT();
+        result = test::runReader(ReadDZT);
     }
     bool failed() const { return result != LoadResult::Loaded && cs().ds.TempFile.empty(); }
     LoadResult result = LoadResult::Refused;   // what the reader returned
@@ -196,6 +197,7 @@ TEST(ReadDZT, BadHeadersAreRefused) {
     }
 }
 
+// Stop ends the loop before the next trace and cancels the read: no work file, nothing kept.
 TEST(ReadDZT, StopEndsTheLoopBeforeTheNextTrace) {
     DztRun r;
     ImportProgress::yieldEveryTrace = true;
@@ -211,21 +213,22 @@ TEST(ReadDZT, StopEndsTheLoopBeforeTheNextTrace) {
     ImportProgress::yieldEveryTrace = false;
     EXPECT_EQ(loadedMax, 100);
     EXPECT_EQ(cs().ds.ImportCancel, kTrue);
-    EXPECT_FALSE(r.failed());                      // Stop is not a failure: the import closes the set
-    EXPECT_EQ(r.work().size(), 3u * 512u);
-    EXPECT_EQ(cs().ds.TempFileLen, 3 * 512 * 4);
+    EXPECT_EQ(r.result, LoadResult::Stopped);
+    EXPECT_TRUE(r.work().empty());
+    EXPECT_EQ(cs().ds.TempFileLen, 0);
     EXPECT_FALSE(win->loaded);
     EXPECT_EQ(cs().ws.ReaderBusy, 0);
     platform::setProgressWindow(std::move(prev));
 }
 
-TEST(ReadDZT, MissingFileTakesTheQuietRoad) {
+TEST(ReadDZT, MissingFileIsRefusedWithAMessage) {
     DztRun r;
     cs().ds.SourcePath = r.folder.file("none.dzt");
     cs().ds.TempFile = r.folder.file("temp.sp");
-    r.result = ReadDZT();
+    r.result = test::runReader(ReadDZT);
     EXPECT_TRUE(r.failed());
-    EXPECT_TRUE(r.ui.ui->messages.empty());
+    ASSERT_EQ(r.ui.ui->messages.size(), 1u);
+    EXPECT_EQ(r.ui.ui->messages[0].text, "The file cannot be found:\n" + r.folder.file("none.dzt"));
 }
 
 // The GSSI-compatible export writes the layout this reader reads, so an imported file comes
@@ -245,7 +248,7 @@ TEST(ReadDZT, ExportedFileReadsBackUnchanged) {
 
     cs().ds.SourcePath = exported;
     cs().ds.TempFile = r.folder.file("temp.sp");
-    r.result = ReadDZT();
+    r.result = test::runReader(ReadDZT);
     ASSERT_FALSE(r.failed());
     EXPECT_EQ(cs().ds.Sp_Samples, 510);
     EXPECT_EQ(cs().ds.NoTraces, 12);

@@ -230,7 +230,8 @@ TEST(ReadSEG2, OneSampleTracesUnderTruncationAreRefused) {
     EXPECT_EQ(cs().ds.Sp_Samples, 16);
 }
 
-TEST(ReadSEG2, StopEndsBeforeTheNextTrace) {
+// Stop cancels the read before the next trace: nothing of the file is kept, no work file.
+TEST(ReadSEG2, StopCancelsTheReadBeforeTheNextTrace) {
     ReaderRun r;
     ImportProgress::yieldEveryTrace = true;
     auto& pw = static_cast<platform::SilentProgressWindow&>(platform::progressWindow());
@@ -241,6 +242,7 @@ TEST(ReadSEG2, StopEndsBeforeTheNextTrace) {
     ImportProgress::yieldEveryTrace = false;
     EXPECT_EQ(cs().ds.ImportCancel, kTrue);
     EXPECT_FALSE(pw.isLoaded());
-    EXPECT_EQ(r.workFloats().size(), 1u * 8 + 1);
+    EXPECT_EQ(test::lastRead(), import::LoadResult::Stopped);
+    EXPECT_FALSE(std::filesystem::exists(r.work));
     EXPECT_TRUE(r.ui.ui->messages.empty());
 }

@@ -289,7 +289,8 @@ TEST(ReadSEGY, FullScaleOverTheWrittenSamples) {
     }
 }
 
-TEST(ReadSEGY, StopEndsBeforeTheNextTrace) {
+// Stop cancels the read before the next trace: nothing of the file is kept, no work file.
+TEST(ReadSEGY, StopCancelsTheReadBeforeTheNextTrace) {
     ReaderRun r;
     ImportProgress::yieldEveryTrace = true;
     auto& pw = static_cast<platform::SilentProgressWindow&>(platform::progressWindow());
@@ -300,9 +301,9 @@ TEST(ReadSEGY, StopEndsBeforeTheNextTrace) {
     ImportProgress::yieldEveryTrace = false;
     EXPECT_EQ(cs().ds.ImportCancel, kTrue);
     EXPECT_FALSE(pw.isLoaded());
-    EXPECT_EQ(r.workFloats().size(), 2u * 4 + 1);
-    EXPECT_EQ(cs().ds.TempFileLen, 36);
-    EXPECT_EQ(cs().ds.FullScale, 1.0f);
+    EXPECT_EQ(test::lastRead(), import::LoadResult::Stopped);
+    EXPECT_FALSE(std::filesystem::exists(r.work));
+    EXPECT_EQ(cs().ds.TempFileLen, 0);
     EXPECT_TRUE(r.ui.ui->messages.empty());
 }
 
@@ -333,7 +334,7 @@ TEST(ReadSEGY, FilesWrittenByAnIndependentTool) {
             SCOPED_TRACE(name);
             ReaderRun r;
             std::filesystem::copy_file(folder.file(name + ".sgy"), r.source);
-            test::lastRead() = ReadSEGY();
+            test::lastRead() = test::runReader(ReadSEGY);
             ASSERT_TRUE(r.loaded()) << r.message();
             auto expect = test::readFloats(folder.file(name + ".expect"));
             const int S = 300, T = 7;

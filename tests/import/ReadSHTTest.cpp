@@ -26,7 +26,7 @@ struct ShtTest : ::testing::Test {
         test::prepareImport(tf, path);
         cs().ds.IsSht = kTrue;
         cs().ds.Stereo = 0;
-        test::lastRead() = ReadSHT();
+        test::lastRead() = test::runReader(ReadSHT);
     }
 };
 
@@ -105,8 +105,7 @@ TEST_F(ShtTest, NotASheetStopsTheImport) {
     import(sheetBytes(s));
     EXPECT_FALSE(test::loaded());
     EXPECT_EQ(test::lastRead(), LoadResult::Ended);   // the reader ended the command itself
-    EXPECT_EQ(cs().ds.ImportAbort, kTrue);
-    EXPECT_EQ(cs().ds.IsSht, kFalse);
+    EXPECT_FALSE(std::filesystem::exists(tf.file("temp.sp")));
     ASSERT_EQ(ui.ui->messages.size(), 1u);
     EXPECT_EQ(ui.ui->messages[0].text, "This is not a Waveform Tabular Document!");
     EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
@@ -151,7 +150,7 @@ TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
     ui.ui->messages.clear();
     std::filesystem::create_directory(tf.file("folder.SHT"));
     test::prepareImport(tf, tf.file("folder.SHT"));
-    test::lastRead() = ReadSHT();
+    test::lastRead() = test::runReader(ReadSHT);
     EXPECT_FALSE(test::loaded());
     ASSERT_EQ(ui.ui->messages.size(), 1u);
     EXPECT_EQ(ui.ui->messages[0].text, "File corrupted!");

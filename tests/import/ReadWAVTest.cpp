@@ -31,14 +31,7 @@ float rampValue(int i, int scale = 7) { return static_cast<float>(static_cast<in
 // Runs the WAVE steps as the import does, including its warning for a file that is not RIFF.
 void importWav(test::TempFolder& tf, const std::string& path, test::ScriptedUi* ui) {
     test::prepareImport(tf, path);
-    cs().ds.WavRiffOK = kFalse;
-    cs().ds.Stereo = 1;
-    const LoadResult riff = WavCheckRIFF();
-    if (cs().ds.WavRiffOK == kFalse)
-        platform::MsgBox("File corrupted!", kMsgTitle, platform::MsgIcon::Critical);
-    const LoadResult header = WavHeader();
-    const LoadResult read = ReadWAV();
-    test::lastRead() = riff != LoadResult::Loaded ? riff : header != LoadResult::Loaded ? header : read;
+    test::lastRead() = test::runReader(ReadWAV);
 }
 
 struct WavTest : ::testing::Test {
@@ -65,7 +58,13 @@ TEST(WavGeometry, TracesAndShortFileRule) {
                    Case{1000, 2, 1, 1024, 1, 1, 256, 256},     // short file: largest power held
                    Case{1600, 2, 1, 1024, 1, 1, 1024, 1024},   // more than half a trace: rounds up
                    Case{1000, 2, 1, 1024, 2, 1, 128, 256},
-                   Case{5, 2, 1, 1024, 1, 1, 2, 2},
+                   // Never shorter than the shortest FFT length the Options offer: data of
+                   // fewer than 128 samples make one padded trace of 128 when they hold at least
+                   // half of it, and nothing otherwise.
+                   Case{200, 2, 1, 1024, 1, 1, 128, 128},
+                   Case{200, 2, 1, 1024, 2, 0, 1024, 1024},
+                   Case{100, 2, 1, 1024, 1, 0, 1024, 1024},
+                   Case{5, 2, 1, 1024, 1, 0, 1024, 1024},
                    Case{4, 2, 1, 1024, 1, 0, 1024, 1024},     // the rule counts one byte less
                    Case{0, 1, 1, 1024, 1, 0, 1024, 1024}}) {
         auto g = WavTraceGeometry(c.dataLen, c.B, c.C, c.N, c.D);
@@ -264,7 +263,8 @@ TEST_F(WavTest, DamagedFilesLeaveNoDataSet) {
         {"empty file", {}, "File corrupted!", platform::MsgIcon::Critical},
         {"no channels", withFmt(0, 16, 44100), "File corrupted!", platform::MsgIcon::Critical},
         {"rate 0", withFmt(1, 16, 0), "File corrupted!", platform::MsgIcon::Critical},
-        {"one sample", wavBytes(tiny), "File corrupted!", platform::MsgIcon::Critical},
+        {"one sample", wavBytes(tiny), "File too short for the shortest FFT length (128 samples)!",
+         platform::MsgIcon::Information},
         {"24-bit", withFmt(1, 24, 44100), "Data format not supported by Tolmarquesta!", platform::MsgIcon::Information},
         {"32-bit", withFmt(2, 32, 44100), "Data format not supported by Tolmarquesta!", platform::MsgIcon::Information},
     };
@@ -293,8 +293,10 @@ TEST_F(WavTest, StopEndsTheMonoLoopBeforeTheNextTrace) {
     EXPECT_EQ(cs().ds.ImportCancel, kTrue);
     EXPECT_FALSE(w->isLoaded());
     platform::setProgressWindow(std::move(prev));
-    EXPECT_EQ(test::readFloats(cs().ds.TempFile).size(), 3u * 1024);
-    EXPECT_EQ(cs().ds.TempFileLen, 3 * 1024 * 4);
+    // Stop cancels the read: no work file, nothing of the file kept.
+    EXPECT_EQ(test::lastRead(), LoadResult::Stopped);
+    EXPECT_FALSE(std::filesystem::exists(tf.file("temp.sp")));
+    EXPECT_EQ(cs().ds.TempFileLen, 0);
 }
 
 // A file written by an independent tool (sox, else Python's wave module) reads back sample by

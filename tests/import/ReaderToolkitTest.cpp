@@ -6,6 +6,8 @@
 
 #include "import/FileIO.h"
 #include "import/ReaderToolkit.h"
+#include "import/LastRead.h"
+#include "import/ReaderFixtures.h"
 #include "platform/ProgressWindow.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedUi.h"
@@ -75,32 +77,39 @@ TEST(ReaderToolkit, FullScaleRule) {
     EXPECT_EQ(UsableFullScale(0.0f), 1.0f);
 }
 
-TEST(ReaderToolkit, FailureRoadsClearTheDataSet) {
+TEST(ReaderToolkit, FailureRoadsGiveTheirMessageAndLeaveNoDataSet) {
     test::TempFolder tf;
     test::UiScope ui;
     int cleaned = 0;   // the refusals the main window was told of (it resets and shows Open)
     Answer refused = notices().DataSetRefused.answer([&] { ++cleaned; });
+    cs().ds.SourcePath = tf.file("data.in");
+    test::writeBytes(cs().ds.SourcePath, {1, 2, 3, 4});
     cs().ds.TempFile = tf.file("temp.sp");
-    EXPECT_EQ(ReaderFail(), LoadResult::Refused);
+    EXPECT_EQ(test::runReader([](Reading& r) { return r.fail(); }), LoadResult::Refused);
     ASSERT_EQ(ui.ui->messages.size(), 1u);
     EXPECT_EQ(ui.ui->messages[0].text, "File corrupted!");
     EXPECT_EQ(ui.ui->messages[0].title, "Tolmarquesta\u00ae VELD");
     EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
     EXPECT_TRUE(cs().ds.TempFile.empty());
     EXPECT_EQ(cleaned, 1);
-    EXPECT_EQ(ReaderRefuse("Data format not supported by Tolmarquesta!"), LoadResult::Refused);
+    cs().ds.TempFile = tf.file("temp.sp");
+    EXPECT_EQ(test::runReader([](Reading& r) { return r.refuse("Data format not supported by Tolmarquesta!"); }),
+              LoadResult::Refused);
     EXPECT_EQ(ui.ui->messages[1].icon, platform::MsgIcon::Information);
-    EXPECT_EQ(ReaderFailQuiet(), LoadResult::Refused);
+    EXPECT_EQ(test::runReader([](Reading& r) { return r.failQuiet(); }), LoadResult::Refused);
     EXPECT_EQ(ui.ui->messages.size(), 2u);
     EXPECT_EQ(cleaned, 3);
 
     // After a work file could not be written, the roads say that and give WriteFailed.
-    ForgetWorkFileFailure();
-    WorkFileWriter w;
-    ASSERT_FALSE(w.create(tf.file("no/such/temp.sp")));
-    for (LoadResult (*road)() : {ReaderFail, ReaderFailQuiet, ReaderFailWrite}) {
+    LoadResult (*roads[])(Reading&) = {
+        [](Reading& r) { r.workFile(WorkChannel::Mono); return r.fail(); },
+        [](Reading& r) { r.workFile(WorkChannel::Mono); return r.failQuiet(); },
+        [](Reading& r) { r.workFile(WorkChannel::Mono); return r.failWrite(); },
+    };
+    for (auto road : roads) {
         ui.ui->messages.clear();
-        EXPECT_EQ(road(), LoadResult::WriteFailed);
+        cs().ds.TempFile = tf.file("no/such/temp.sp");
+        EXPECT_EQ(test::runReader(road), LoadResult::WriteFailed);
         ASSERT_EQ(ui.ui->messages.size(), 1u);
         EXPECT_EQ(ui.ui->messages[0].text.rfind("Cannot write file!\n" + tf.file("no/such/temp.sp"), 0), 0u);
     }

@@ -131,9 +131,9 @@ struct ReaderRun {
         ds.ImportCancel = kFalse;
         lastRead() = import::LoadResult::Refused;
     }
-    void run(const Bytes& file, const std::function<import::LoadResult()>& reader) {
+    void run(const Bytes& file, import::LoadResult (*reader)(import::Reading&)) {
         file.save(source);
-        lastRead() = reader();
+        lastRead() = runReader(reader);
     }
     bool loaded() const { return !cs().ds.TempFile.empty() && lastRead() == import::LoadResult::Loaded; }
     std::string message() const { return ui.ui->messages.empty() ? "" : ui.ui->messages.back().text; }

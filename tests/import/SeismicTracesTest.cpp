@@ -14,7 +14,7 @@ using namespace tq::import;
 // A source that fails to read part-way through the trace loop (here it shrinks while the loop
 // yields) ends on the failure road: no data set, the description as it was, no work file.
 TEST(SeismicTraces, ReadFailureInsideTheLoopLeavesNoDataSet) {
-    struct Case { const char* what; std::function<test::Bytes()> make; LoadResult (*reader)(); };
+    struct Case { const char* what; std::function<test::Bytes()> make; LoadResult (*reader)(Reading&); };
     const std::vector<Case> cases = {
         {"SEG-Y", [] { return test::segy(true, 5, 1000, 250, 400, 4); }, ReadSEGY},
         {"SEG-2", [] { test::Seg2 g; g.T = 6; g.S = 60000; g.code = 4; g.w = 4; return g.make(); }, ReadSEG2},

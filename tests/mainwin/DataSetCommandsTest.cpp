@@ -17,6 +17,7 @@
 #include "mainwin/ImportRoad.h"
 #include "platform/ProgressWindow.h"
 #include "support/MainWindowSession.h"
+#include "support/ReadFloats.h"
 #include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/FrequencyWaterfallWindow.h"
 
@@ -417,14 +418,19 @@ TEST(ChNewDS, GssiIsReadAgainWithoutDownSampling) {
     EXPECT_NE(spectrum::spectrumWindow(), nullptr);
 }
 
-TEST(ChNewDS, ReaderFailureTakesTheImportFailureRoad) {
+// A source damaged since it was read: the message, and the data set on show stays whole, its
+// window open, nothing computed.
+TEST(ChNewDS, ReaderFailureLeavesTheDataSetOnShow) {
     Loaded l;
+    const std::string work = test::readFile(l.folder.file("temp.sp"));
     test::DztSpec bad;
     bad.samples = 0;
     test::writeFile(cs().ds.ImportPath, test::makeDzt(bad));
     test::MainWindowSession::markSpectrum();
     l.w->ChNewDS();
-    EXPECT_FALSE(l.loaded());
+    EXPECT_TRUE(l.loaded());
+    EXPECT_EQ(test::readFile(l.folder.file("temp.sp")), work);
+    EXPECT_NE(spectrum::spectrumWindow(), nullptr);
     EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
     EXPECT_EQ(l.messages(), std::vector<std::string>{"File corrupted!"});
 }
@@ -461,16 +467,20 @@ TEST(ChNewDS, OwnFormatDataSetKeepsItsWorkFile) {
     EXPECT_EQ(s.caption().rfind("Tolmarquesta\u00ae VELD   own.tmq", 0), 0u) << s.caption();
 }
 
-TEST(ChNewDS, StopDuringTheReImportLeavesNoDataSet) {
+// Stop cancels the re-import: the data set on show stays, its window open.
+TEST(ChNewDS, StopDuringTheReImportKeepsTheDataSetOnShow) {
     Loaded l;
     ASSERT_TRUE(l.loaded());
+    const std::string work = test::readFile(l.folder.file("temp.sp"));
     test::MainWindowSession::markSpectrum();
     l.ui.ui->onDoEvents = [](int n) {
         if (n == 3) platform::progressWindow().onStop();
     };
     l.ui.ui->doEventsCount = 0;
     l.w->ChNewDS();
-    EXPECT_FALSE(l.loaded());
+    EXPECT_TRUE(l.loaded());
+    EXPECT_EQ(test::readFile(l.folder.file("temp.sp")), work);
+    EXPECT_NE(spectrum::spectrumWindow(), nullptr);
     EXPECT_TRUE(test::MainWindowSession::spectrumMarked());   // no spectrum computed after the Stop
     EXPECT_FALSE(platform::progressWindow().isLoaded());
     EXPECT_TRUE(l.ui.ui->messages.empty());

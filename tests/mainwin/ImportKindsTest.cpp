@@ -17,6 +17,7 @@
 #include "import/SeismicFixture.h"
 #include "platform/ProgramFolder.h"
 #include "support/MainWindowSession.h"
+#include "support/ReadFloats.h"
 #include "support/OptionsDialogScript.h"
 #include "views/spectrum/SpectrumReadoutPanel.h"
 #include "views/spectrum/SpectrumWindow.h"
@@ -197,18 +198,24 @@ TEST(AudioTextImport, DamagedFilesOfEachKindLeaveNoDataSet) {
 
 // The re-import of a WAVE data set whose file is no longer RIFF warns in its own words (the
 // import says "File corrupted!") and ends with no data set.
-TEST(AudioTextImport, WaveReimportOfAFileNoLongerRiffLeavesNoDataSet) {
+TEST(AudioTextImport, WaveReimportOfAFileNoLongerRiffKeepsTheDataSetOnShow) {
     test::MainWindowSession r(false);
     const std::string path = r.folder.file("tone.wav");
     test::writeBytes(path, monoWav(1));
     r.import(path);
     ASSERT_FALSE(cs().ds.TempFile.empty());
     test::MainWindowSession::markSpectrum();
+    const DataSet shown = cs().ds;
+    const std::string work = test::readFile(shown.TempFile);
 
     test::writeText(path, std::string(4096, 'x'));
     test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
     r.w->ChNewDS();
-    EXPECT_TRUE(cs().ds.TempFile.empty());
+    // The data set on show stays whole, at its own step and trace length.
+    EXPECT_EQ(cs().ds.TempFile, shown.TempFile);
+    EXPECT_EQ(test::readFile(shown.TempFile), work);
+    EXPECT_EQ(cs().st.NewDS, 1);
+    EXPECT_EQ(cs().ds.Sp_Samples, shown.Sp_Samples);
     EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
     ASSERT_EQ(r.ui.ui->messages.size(), 1u);
     EXPECT_EQ(r.ui.ui->messages[0].text, "Corrupted file!");

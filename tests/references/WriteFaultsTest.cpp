@@ -69,20 +69,10 @@ struct Session {
         ds.TempFile = ds.CurTempFile = put("temp.sp", work);
     }
     // The reading part of File > Import and File > Open Tolmarquesta File for a file of the
-    // program folder, with the data set loaded before put back when the work file cannot be
-    // written. True when the file was loaded.
-    bool import(const std::string& name) {
-        const LoadedSet before = LoadedSetNow();
-        return loaded(ImportDataFile(folder.file(name), name, 1), before);
-    }
-    bool openOwn(const std::string& name) {
-        const LoadedSet before = LoadedSetNow();
-        return loaded(OpenOwnDataFile(folder.file(name), name), before);
-    }
-    static bool loaded(LoadResult r, const LoadedSet& before) {
-        if (r == LoadResult::WriteFailed) PutBack(before);
-        return r == LoadResult::Loaded;
-    }
+    // program folder: a work file that cannot be written leaves the data set on show as it was.
+    // True when the file was loaded.
+    bool import(const std::string& name) { return ImportDataFile(folder.file(name), name, 1) == LoadResult::Loaded; }
+    bool openOwn(const std::string& name) { return OpenOwnDataFile(folder.file(name), name) == LoadResult::Loaded; }
     // Every file below the program folder with its contents.
     std::map<std::string, std::string> disk() const {
         std::map<std::string, std::string> m;

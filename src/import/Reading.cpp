@@ -1,0 +1,75 @@
+#include "import/Reading.h"
+
+#include "import/ReaderToolkit.h"
+
+namespace tq::import {
+
+Reading::Reading(ReadInput input) : in_(std::move(input)) {
+    ds.SourcePath = in_.path;
+    ds.ImportPath = in_.importPath;
+    ds.FileName = in_.fileName;
+    ds.FileTitle = in_.fileTitle;
+    ds.TempFile = in_.workFiles[0];
+    ds.TempFileL = in_.workFiles[1];
+    ds.TempFileR = in_.workFiles[2];
+    ds.CurTempFile = ds.TempFile;
+    ds.DS_Mode = in_.options.DS_Mode;
+    ds.PadZero = in_.options.PadZero ? kTrue : kFalse;
+    ds.IsEraSeg2 = in_.options.EraSeg2 ? kTrue : kFalse;
+    ds.Sp_Samples = in_.options.TraceLength;
+    ForgetWorkFileFailure();
+}
+
+WorkFileWriter& Reading::workFile(WorkChannel c) {
+    const int i = int(c);
+    if (!begun_[i]) {
+        begun_[i] = true;
+        files_[i].createHeld(in_.workFiles[i]);
+    }
+    return files_[i];
+}
+
+bool Reading::commitWorkFiles() {
+    for (int i = 0; i < 3; ++i)
+        if (begun_[i] && files_[i].completed() && !files_[i].commit()) return false;
+    return true;
+}
+
+void Reading::discardWorkFiles() {
+    for (int i = 0; i < 3; ++i)
+        if (begun_[i]) files_[i].discard();
+}
+
+int64_t Reading::nonFiniteSamples() const {
+    int64_t n = 0;
+    for (int i = 0; i < 3; ++i) n += files_[i].nonFinite();
+    return n;
+}
+
+bool Reading::failedWriting() {
+    const WorkFileFailure& f = LastWorkFileFailure();
+    if (f.error == 0) return false;
+    refusal_ = ReadMessage{platform::CannotWriteText(f.path, f.error), platform::MsgIcon::Critical};
+    return true;
+}
+
+LoadResult Reading::fail() {
+    if (failedWriting()) return LoadResult::WriteFailed;
+    refusal_ = ReadMessage{"File corrupted!", platform::MsgIcon::Critical};
+    return LoadResult::Refused;
+}
+
+LoadResult Reading::refuse(const std::string& message) {
+    refusal_ = ReadMessage{message, platform::MsgIcon::Information};
+    return LoadResult::Refused;
+}
+
+LoadResult Reading::failQuiet() { return failedWriting() ? LoadResult::WriteFailed : LoadResult::Refused; }
+
+LoadResult Reading::failWrite() {
+    if (failedWriting()) return LoadResult::WriteFailed;
+    refusal_ = ReadMessage{platform::CannotWriteText(in_.workFiles[0], 0), platform::MsgIcon::Critical};
+    return LoadResult::Refused;
+}
+
+} // namespace tq::import

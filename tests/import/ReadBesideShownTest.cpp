@@ -1,0 +1,332 @@
+// A read builds its data set beside the one on show and only a whole, valid one replaces it,
+// through the data part of File > Import, File > Open Tolmarquesta File and the re-import: files
+// that are no data (a fifo, a device), unreadable or gone are refused with a message; a re-import
+// whose source is gone, or that cannot write its work file, or that is killed, leaves the data set
+// on show whole. And what a read tells of its data set: the samples of each trace read from the
+// file ahead of the zero padding, a full scale that no value read as 0 enters, a full scale that
+// no file can have.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/NumText.h"
+#include "core/Settings.h"
+#include "import/DataSetState.h"
+#include "import/OwnFile.h"
+#include "import/ReadWAV.h"
+#include "import/ReaderToolkit.h"
+#include "platform/AtomicFile.h"
+#include "platform/Registry.h"
+#include "support/ChildProcess.h"
+#include "support/DztFixture.h"
+#include "support/ReadFloats.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+#include "RadarFixtures.h"
+#include "ReaderFixtures.h"
+#include "SeismicFixture.h"
+
+using namespace tq;
+using namespace tq::import;
+
+namespace {
+
+struct ReadBesideShown : ::testing::Test {
+    test::TempFolder tf;
+    test::UiScope ui;
+    ReadBesideShown() { platform::setRegistryFile(tf.file("registry.ini")); }
+    ~ReadBesideShown() override {
+        platform::setRegistryFile("");
+        ImportProgress::yieldEveryTrace = false;
+    }
+
+    LoadResult importFile(const std::string& name) { return ImportDataFile(tf.file(name), name, 1); }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> m;
+        for (const auto& s : ui.ui->messages) m.push_back(s.text);
+        return m;
+    }
+    // A GSSI line of 10 scans on show: its work file's bytes.
+    std::string gssiOnShow() {
+        test::DztSpec spec;
+        spec.scans = 10;
+        test::writeFile(tf.file("line.dzt"), test::makeDzt(spec));
+        EXPECT_EQ(importFile("line.dzt"), LoadResult::Loaded);
+        return test::readFile(tf.file("temp.sp"));
+    }
+};
+
+std::string csvOf(int samples) {
+    std::string s = "Time,Volt\n";
+    for (int i = 0; i < samples + 1; ++i) s += NumText(i / 1000.0) + "," + NumText(std::sin(i * 0.1)) + "\n";
+    return s;
+}
+
+std::string datList(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += NumText((i % 50) * 0.25 - 6.0) + "\r\n";
+    return s;
+}
+
+std::vector<unsigned char> wavOf(int frames) {
+    test::WavSpec w;
+    for (int i = 0; i < frames; ++i) test::appendLE16(w.data, static_cast<uint16_t>(i * 100));
+    return test::wavBytes(w);
+}
+
+} // namespace
+
+// Every reader whose traces can end in zero padding says how many samples of each trace came
+// from the file; a trace read whole, or one cut to its length, says 0.
+TEST_F(ReadBesideShown, SamplesReadCountsWhatCameFromTheFileAheadOfThePadding) {
+    struct Case {
+        const char* what;
+        std::function<void()> write;   // the files, in the program folder
+        const char* name;              // the data file chosen
+        bool pad;
+        int16_t step;                  // the down-sampling step in force (re-import only)
+        int32_t N, read;
+    };
+    const Case cases[] = {
+        {"sheet padded", [&] { test::writeBytes(tf.file("s.SHT"), test::sheetBytes({})); }, "s.SHT", true, 1, 4096, 2500},
+        {"sheet cut", [&] { test::writeBytes(tf.file("s.SHT"), test::sheetBytes({})); }, "s.SHT", false, 1, 2048, 0},
+        {"CSV padded", [&] { test::writeText(tf.file("t.csv"), csvOf(300)); }, "t.csv", true, 1, 512, 300},
+        {"CSV cut", [&] { test::writeText(tf.file("t.csv"), csvOf(300)); }, "t.csv", false, 1, 256, 0},
+        {"DAT padded", [&] { test::writeText(tf.file("r.hdr"), "700\r\n0.001\r\n"); test::writeText(tf.file("r.dat"), datList(700)); },
+         "r.dat", true, 1, 1024, 700},
+        {"DAT padded, step 3", [&] { test::writeText(tf.file("r.hdr"), "700\r\n0.001\r\n"); test::writeText(tf.file("r.dat"), datList(700)); },
+         "r.dat", true, 3, 256, 233},
+        {"DAT cut", [&] { test::writeText(tf.file("r.hdr"), "700\r\n0.001\r\n"); test::writeText(tf.file("r.dat"), datList(700)); },
+         "r.dat", false, 1, 512, 0},
+        {"MALA padded", [&] { test::writeBytes(tf.file("m.rd3"), test::int16Traces(4, 300)); test::writeBytes(tf.file("m.rad"), "SAMPLES:300\r\nTIMEWINDOW:60\r\n"); },
+         "m.rd3", true, 1, 512, 300},
+        {"MALA cut", [&] { test::writeBytes(tf.file("m.rd3"), test::int16Traces(4, 300)); test::writeBytes(tf.file("m.rad"), "SAMPLES:300\r\nTIMEWINDOW:60\r\n"); },
+         "m.rd3", false, 1, 256, 0},
+        {"SEG-Y padded", [&] { test::segy(true, 5, 6, 250, 3, 4).save(tf.file("g.sgy")); }, "g.sgy", true, 1, 8, 6},
+        {"WAVE of one short trace", [&] { test::writeBytes(tf.file("w.wav"), wavOf(100)); }, "w.wav", true, 1, 128, 100},
+        {"WAVE of whole traces", [&] { test::writeBytes(tf.file("w.wav"), wavOf(4096)); }, "w.wav", true, 1, 1024, 0},
+        {"GSSI", [&] { test::writeFile(tf.file("l.dzt"), test::makeDzt({})); }, "l.dzt", true, 1, 512, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.ui->messages.clear();
+        c.write();
+        cs().ds.PadZero = c.pad ? kTrue : kFalse;
+        cs().ds.Sp_Samples = 1024;
+        if (c.step == 1) {
+            ASSERT_EQ(importFile(c.name), LoadResult::Loaded) << (messages().empty() ? "" : messages()[0]);
+        } else {
+            // A step other than 1 is read by the re-import, with the settings saved.
+            ASSERT_EQ(importFile(c.name), LoadResult::Loaded);
+            cs().st.NewDS = c.step;
+            cs().ws.SettingsUnsaved = true;   // the re-import keeps the settings in use
+            ASSERT_EQ(ReImportDataFile(), LoadResult::Loaded);
+            cs().ws.SettingsUnsaved = false;
+        }
+        EXPECT_EQ(cs().ds.Sp_Samples, c.N);
+        EXPECT_EQ(cs().ds.SamplesRead, c.read);
+        EXPECT_EQ(ReadSamplesOf(cs().ds, c.N), c.read == 0 ? c.N : c.read);
+    }
+
+    // The own data file has no such count: its traces are read whole.
+    cs().ds.PadZero = kTrue;
+    test::writeText(tf.file("t.csv"), csvOf(300));
+    ASSERT_EQ(importFile("t.csv"), LoadResult::Loaded);
+    cs().ds.CurTempFile = cs().ds.TempFile;
+    ASSERT_TRUE(WriteDataFile(tf.file("t.tmq")));
+    ASSERT_EQ(OpenOwnDataFile(tf.file("t.tmq"), "t.tmq"), LoadResult::Loaded);
+    EXPECT_EQ(cs().ds.SamplesRead, 0);
+}
+
+// A sample list's value beyond any measured one is read as 0 and plays no part in the full
+// scale; the full scale is that of the values read.
+TEST_F(ReadBesideShown, AValueReadAsZeroPlaysNoPartInTheFullScale) {
+    test::writeText(tf.file("r.hdr"), "4\r\n0.001\r\n");
+    test::writeText(tf.file("r.dat"), "1\r\n2.5\r\n1E+31\r\n-3\r\n");
+    cs().ds.PadZero = kTrue;
+    ASSERT_EQ(importFile("r.dat"), LoadResult::Loaded);
+    EXPECT_EQ(test::readFloats(tf.file("temp.sp")), (std::vector<float>{1, 2.5f, 0, -3, 0}));
+    EXPECT_EQ(cs().ds.FullScale, 3.0f);
+    EXPECT_EQ(cs().st.Reference, 3.0f);
+    EXPECT_EQ(cs().ds.NonFiniteSamples, 1);
+}
+
+// A full scale that makes every level absurd is a damaged header; the smallest normal single
+// and a stored 0 (read as 1) are not.
+TEST_F(ReadBesideShown, AFullScaleNoFileCanHaveIsADamagedHeader) {
+    auto own = [&](float fullScale) {
+        OwnFileHeader h;
+        h.N = 8;
+        h.T = 1;
+        h.bitsPerWord = 16;
+        h.sampleRate = 1000.0;
+        h.fullScale = fullScale;
+        std::string b = OwnFileHeaderBytes(h);
+        for (int i = 0; i < 8; ++i) b.append(4, '\0');
+        test::writeText(tf.file("o.tmq"), b);
+        return OpenOwnDataFile(tf.file("o.tmq"), "o.tmq");
+    };
+    for (float bad : {1e-42f, 1e-39f, -1.0f, 1e31f, INFINITY, NAN}) {
+        ui.ui->messages.clear();
+        EXPECT_EQ(own(bad), LoadResult::Refused) << bad;
+        EXPECT_EQ(messages(), std::vector<std::string>{"File corrupted!"}) << bad;
+    }
+    for (float good : {1.2e-38f, 1e-6f, 0.0f, 32767.0f, 1e30f}) {
+        ui.ui->messages.clear();
+        EXPECT_EQ(own(good), LoadResult::Loaded) << good;
+        EXPECT_EQ(cs().ds.FullScale, good == 0.0f ? 1.0f : good);
+    }
+    EXPECT_FALSE(PossibleFullScale(std::numeric_limits<float>::denorm_min()));
+    EXPECT_TRUE(PossibleFullScale(std::numeric_limits<float>::min()));
+}
+
+// A WAVE shorter than the shortest FFT length the Options offer: one padded trace of 128 when it
+// holds at least half of it, refused with a message that says so otherwise; no read leaves a
+// shorter trace length, and the data set on show stays.
+TEST_F(ReadBesideShown, AWaveTooShortForTheShortestFftLengthIsRefusedAndSaysSo) {
+    const std::string work = gssiOnShow();
+    test::writeBytes(tf.file("tiny.wav"), wavOf(5));
+    EXPECT_EQ(importFile("tiny.wav"), LoadResult::Refused);
+    EXPECT_EQ(messages(), std::vector<std::string>{kWavTooShort});
+    EXPECT_EQ(cs().ds.Sp_Samples, 512);
+    EXPECT_EQ(cs().ds.IsDzt, kTrue);
+    EXPECT_EQ(test::readFile(tf.file("temp.sp")), work);
+
+    test::writeBytes(tf.file("short.wav"), wavOf(65));
+    ASSERT_EQ(importFile("short.wav"), LoadResult::Loaded);
+    EXPECT_EQ(cs().ds.Sp_Samples, 128);
+    EXPECT_EQ(cs().ds.SamplesRead, 65);
+    EXPECT_EQ(cs().ds.NoTraces, 1);
+}
+
+// Files that are no data, or that cannot be read, are refused with a message that names them,
+// before any reader opens them (a fifo would block the read); the data set on show stays.
+TEST_F(ReadBesideShown, FilesThatAreNoDataOrUnreadableAreRefusedWithAMessage) {
+    const std::string work = gssiOnShow();
+    const std::string fifo = tf.file("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", tf.file("zero.csv"));
+    struct Case { const char* name; std::string message; };
+    const std::vector<Case> cases = {
+        {"pipe.csv", "This is not a file that can be read:\n" + fifo},
+        {"zero.csv", "This is not a file that can be read:\n" + tf.file("zero.csv")},
+        {"gone.dzt", "The file cannot be found:\n" + tf.file("gone.dzt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ui->messages.clear();
+        EXPECT_EQ(importFile(c.name), LoadResult::Refused);
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(cs().ds.FileTitle, "line.dzt");
+        EXPECT_EQ(test::readFile(tf.file("temp.sp")), work);
+    }
+
+    // A file without read permission, read where permissions bind (also under the superuser).
+    test::writeFile(tf.file("locked.dzt"), test::makeDzt({}));
+    ::chmod(tf.file("locked.dzt").c_str(), 0);
+    ui.ui->messages.clear();
+    const test::ChildEnd end = test::RunInChild([&] {
+        if (!test::PermissionsBind()) return std::string("no permissions");
+        const LoadResult got = importFile("locked.dzt");
+        return std::string(got == LoadResult::Refused ? "refused" : "read") + "|" +
+               (messages().empty() ? "" : messages()[0]) + "|" +
+               (test::readFile(tf.file("temp.sp")) == work ? "whole" : "changed");
+    });
+    ASSERT_TRUE(end.exited);
+    if (end.report == "no permissions") GTEST_SKIP() << "permissions do not bind here";
+    EXPECT_EQ(end.report, "refused|The file cannot be read (no permission):\n" + tf.file("locked.dzt") + "|whole");
+}
+
+// A re-import whose source is gone or damaged, or whose work file the program folder cannot
+// take, leaves the data set on show whole: its work file, description and step.
+TEST_F(ReadBesideShown, AReImportThatCannotReadLeavesTheDataSetOnShowWhole) {
+    struct Case {
+        const char* what;
+        std::function<bool()> spoil;   // false: the case cannot be made here
+        std::string message;
+    };
+    const Case cases[] = {
+        {"source gone", [&] { return std::filesystem::remove(tf.file("line.dzt")); },
+         "The file cannot be found:\n" + tf.file("line.dzt")},
+        {"source damaged", [&] {
+             test::DztSpec none;
+             none.samples = 0;
+             test::writeFile(tf.file("line.dzt"), test::makeDzt(none));
+             return true;
+         },
+         "File corrupted!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string work = gssiOnShow();
+        const DataSet shown = cs().ds;
+        ui.ui->messages.clear();
+        if (!c.spoil()) continue;
+        cs().st.NewDS = 3;   // the Options put a new step in force before they ask for the re-import
+        cs().ws.SettingsUnsaved = true;
+        EXPECT_NE(ReImportDataFile(), LoadResult::Loaded);
+        cs().ws.SettingsUnsaved = false;
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(test::readFile(tf.file("temp.sp")), work);
+        EXPECT_EQ(cs().ds.TempFile, shown.TempFile);
+        EXPECT_EQ(cs().ds.NoTraces, shown.NoTraces);
+        EXPECT_EQ(cs().ds.Sp_Samples, shown.Sp_Samples);
+        EXPECT_EQ(cs().st.NewDS, 1);   // the step the data set on show was read with
+        // Nothing but the work file and the sources in the folder: no part of a new work file
+        // (once the old work files that earlier imports replaced are removed).
+        platform::WaitForRemovals();
+        for (const auto& e : std::filesystem::directory_iterator(tf.path()))
+            EXPECT_FALSE(platform::IsLeftoverTemporary(e.path().filename().string())) << e.path();
+    }
+
+    // A program folder that takes no new work file, where permissions bind (also under the
+    // superuser).
+    const std::string work = gssiOnShow();
+    ::chmod(tf.path().c_str(), 0555);
+    const test::ChildEnd end = test::RunInChild([&] {
+        if (!test::PermissionsBind()) return std::string("no permissions");
+        ui.ui->messages.clear();
+        cs().ws.SettingsUnsaved = true;
+        const LoadResult got = ReImportDataFile();
+        return std::string(got == LoadResult::WriteFailed ? "not written" : "other") + "|" +
+               (messages().empty() ? "" : messages()[0]) + "|" +
+               (test::readFile(tf.file("temp.sp")) == work && cs().ds.NoTraces == 10 ? "whole" : "changed");
+    });
+    ::chmod(tf.path().c_str(), 0755);
+    ASSERT_TRUE(end.exited);
+    if (end.report == "no permissions") GTEST_SKIP() << "permissions do not bind here";
+    EXPECT_EQ(end.report, "not written|" + platform::CannotWriteText(tf.file("temp.sp"), EACCES) + "|whole");
+}
+
+// A re-import killed in the middle of its read: the work file on show is whole, byte for byte,
+// and no part of the new one is left.
+TEST_F(ReadBesideShown, AKillDuringAReImportLeavesTheOldDataSetWhole) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "files without a name" : "named temporary files");
+        const std::string work = gssiOnShow();
+        {
+            test::KillableChild child([&](const std::function<void()>& ready) {
+                platform::UseUnnamedFiles(unnamed);
+                ImportProgress::yieldEveryTrace = true;
+                ui.ui->onDoEvents = [&](int n) { if (n == 4) ready(); };
+                ReImportDataFile();
+            });
+            ASSERT_TRUE(child.atReady());
+            child.kill();
+        }
+        EXPECT_EQ(test::readFile(tf.file("temp.sp")), work);
+        // A named temporary file of the killed read is what the start-up's clean-up removes.
+        platform::RemoveLeftoverTemporaries(tf.path().string());
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(tf.path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"line.dzt", "temp.sp"}));
+    }
+}

@@ -1,0 +1,266 @@
+// A read that does not give a whole, valid data set changes nothing on show: File > Import,
+// File > Open Tolmarquesta File and the re-import of a file refused for an impossible rate or
+// full scale, a damaged header, a truncated file, a fifo, a device, an unreadable or missing
+// file, or stopped, leave the windows, the work file's bytes, the position, the step, the FFT
+// length and the kind on show as they were, and a message says why (Stop: none).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/CommonSettings.h"
+#include "core/NumText.h"
+#include "import/OwnFile.h"
+#include "import/ReadWAV.h"
+#include "platform/ProgressWindow.h"
+#include "support/MainWindowSession.h"
+#include "support/ReadFloats.h"
+#include "views/spectrum/BandFilterDialog.h"
+#include "views/spectrum/SpectrumWindow.h"
+#include "import/RadarFixtures.h"
+#include "import/ReaderFixtures.h"
+
+using namespace tq;
+
+namespace {
+
+constexpr int kScans = 8;   // positions 0 .. 7
+
+// A GSSI line whose scan s is a sine of 10 + s cycles (the peak bin names the trace computed),
+// on show with the Spectrum window at its last trace.
+void gssiAtTraceSeven(test::MainWindowSession& s) {
+    test::DztSpec spec;
+    spec.scans = kScans;
+    spec.sample = [](int scan, int i) {
+        return static_cast<uint16_t>(32768 + 12000 * std::sin(2 * M_PI * (10 + scan) * i / 512.0));
+    };
+    s.import(s.dzt("line.dzt", spec));
+    ASSERT_TRUE(s.loaded());
+    ASSERT_NE(spectrum::spectrumWindow(), nullptr);
+    for (int p = 1; p <= 7; ++p) spectrum::spectrumWindow()->HS()->setValue(p);
+    ASSERT_EQ(cs().ct.CurTrace, 7);
+}
+
+// What is on show, as far as a read could spoil it.
+struct OnShow {
+    std::string work;
+    DataSet ds;
+    CurrentTrace ct;
+    int16_t NewDS;
+    std::string caption;
+    static OnShow now(const test::MainWindowSession& s) {
+        return {test::readFile(cs().ds.TempFile), cs().ds, cs().ct, cs().st.NewDS, s.caption()};
+    }
+};
+
+void expectUnchanged(const OnShow& was, const test::MainWindowSession& s) {
+    const auto& d = cs().ds;
+    EXPECT_EQ(test::readFile(was.ds.TempFile), was.work);
+    EXPECT_EQ(d.TempFile, was.ds.TempFile);
+    EXPECT_EQ(d.CurTempFile, was.ds.CurTempFile);
+    EXPECT_EQ(d.FileTitle, was.ds.FileTitle);
+    EXPECT_EQ(d.NoTraces, was.ds.NoTraces);
+    EXPECT_EQ(d.Sp_Samples, was.ds.Sp_Samples);
+    EXPECT_EQ(d.FFTSize, was.ds.FFTSize);
+    EXPECT_EQ(d.SampleRate, was.ds.SampleRate);
+    EXPECT_EQ(d.FullScale, was.ds.FullScale);
+    EXPECT_EQ(d.IsDzt, kTrue);
+    EXPECT_EQ(d.IsWav | d.IsSht | d.IsRd3 | d.IsSgy | d.IsSg2 | d.IsDt1 | d.IsDt | d.IsCsv | d.IsDat | d.IsOwnFile, 0);
+    EXPECT_EQ(cs().ct.CurTrace, 7);
+    EXPECT_EQ(cs().ct.TracePos, was.ct.TracePos);
+    EXPECT_EQ(cs().ct.TraceBase, was.ct.TraceBase);
+    EXPECT_EQ(cs().ct.TraceStep, was.ct.TraceStep);
+    EXPECT_EQ(cs().ct.StepBytes, was.ct.StepBytes);
+    EXPECT_EQ(cs().st.NewDS, was.NewDS);
+    EXPECT_EQ(s.caption(), was.caption);
+    ASSERT_NE(spectrum::spectrumWindow(), nullptr);
+    EXPECT_EQ(spectrum::spectrumWindow()->HS()->value(), 7);
+}
+
+std::string wavTiny() {
+    test::WavSpec w;
+    for (int i = 0; i < 5; ++i) test::appendLE16(w.data, static_cast<uint16_t>(i * 1000));
+    const auto b = test::wavBytes(w);
+    return std::string(b.begin(), b.end());
+}
+
+std::string ownWithFullScale(float fullScale) {
+    import::OwnFileHeader h;
+    h.N = 256;
+    h.T = 2;
+    h.bitsPerWord = 16;
+    h.sampleRate = 44100.0;
+    h.fullScale = fullScale;
+    std::string b = import::OwnFileHeaderBytes(h);
+    for (int i = 0; i < 512; ++i) {
+        const float v = static_cast<float>(i % 17);
+        b.append(reinterpret_cast<const char*>(&v), 4);
+    }
+    return b;
+}
+
+} // namespace
+
+TEST(RefusedRead, LeavesEverythingOnShowAndSaysWhy) {
+    enum class Road { Import, Open, ReImport };
+    struct Case {
+        const char* what;
+        Road road;
+        // Makes the file (or spoils the source) in the session's folder; the path to choose.
+        std::function<std::string(test::MainWindowSession&)> make;
+        std::function<std::string(test::MainWindowSession&)> message;   // "" for none
+    };
+    const auto corrupted = [](test::MainWindowSession&) { return std::string("File corrupted!"); };
+    const auto gssi = [](float range, int scans, int16_t samples) {
+        return [=](test::MainWindowSession& s) {
+            test::DztSpec d;
+            d.range = range;
+            d.scans = scans;
+            d.samples = samples;
+            return s.dzt("other.dzt", d);
+        };
+    };
+    const Case cases[] = {
+        {"GSSI range 1e-30 ns", Road::Import, gssi(1e-30f, 4, 512), corrupted},
+        {"sheet at 1e-30 s/div", Road::Import,
+         [](test::MainWindowSession& s) {
+             test::SheetSpec sh;
+             sh.fields = "Ch2,Volts,0.2,1e-30,2500,";
+             const auto b = test::sheetBytes(sh);
+             return s.put("scope.SHT", std::string(b.begin(), b.end()));
+         },
+         corrupted},
+        {"MALA TIMEWINDOW 1e-30", Road::Import,
+         [](test::MainWindowSession& s) {
+             s.put("m.rad", "SAMPLES:300\r\nTIMEWINDOW:1E-30\r\n");
+             return s.put("m.rd3", test::int16Traces(4, 300));
+         },
+         corrupted},
+        {"Sensors & Software TOTAL TIME WINDOW 1e-30", Road::Import,
+         [](test::MainWindowSession& s) {
+             s.put("l.hd", "NUMBER OF TRACES   = 4\r\nNUMBER OF PTS/TRC  = 250\r\nTOTAL TIME WINDOW  = 1E-30\r\n");
+             return s.put("l.dt1", test::int16Traces(4, 250, 128));
+         },
+         corrupted},
+        {"CSV times 1e-30 apart", Road::Import,
+         [](test::MainWindowSession& s) {
+             std::string t = "Time,Volt\n";
+             for (int i = 0; i < 300; ++i) t += NumText(i * 1e-30) + "," + NumText(std::sin(i * 0.1)) + "\n";
+             return s.put("t.csv", t);
+         },
+         corrupted},
+        {"DAT interval 1e-30", Road::Import,
+         [](test::MainWindowSession& s) {
+             s.put("r.hdr", "4\r\n1E-30\r\n");
+             return s.put("r.dat", "1\r\n2\r\n3\r\n4\r\n");
+         },
+         corrupted},
+        {"own file of full scale 1e-42", Road::Open,
+         [](test::MainWindowSession& s) { return s.put("o.tmq", ownWithFullScale(1e-42f)); }, corrupted},
+        {"GSSI header of no samples", Road::Import, gssi(50.0f, 4, 0), corrupted},
+        {"GSSI cut after its header", Road::Import, gssi(50.0f, 0, 512), corrupted},
+        {"WAVE of 5 frames", Road::Import, [](test::MainWindowSession& s) { return s.put("tiny.wav", wavTiny()); },
+         [](test::MainWindowSession&) { return import::kWavTooShort; }},
+        {"fifo named .csv", Road::Import,
+         [](test::MainWindowSession& s) {
+             const std::string p = s.folder.file("pipe.csv");
+             ::mkfifo(p.c_str(), 0600);
+             return p;
+         },
+         [](test::MainWindowSession& s) { return "This is not a file that can be read:\n" + s.folder.file("pipe.csv"); }},
+        {"/dev/zero named .csv", Road::Import,
+         [](test::MainWindowSession& s) {
+             std::filesystem::create_symlink("/dev/zero", s.folder.file("zero.csv"));
+             return s.folder.file("zero.csv");
+         },
+         [](test::MainWindowSession& s) { return "This is not a file that can be read:\n" + s.folder.file("zero.csv"); }},
+        {"unreadable .dzt", Road::Import,
+         [](test::MainWindowSession& s) {
+             const std::string p = s.dzt("locked.dzt");
+             ::chmod(p.c_str(), 0);
+             return ::access(p.c_str(), R_OK) == 0 ? std::string() : p;   // root reads anyway
+         },
+         [](test::MainWindowSession& s) {
+             return "The file cannot be read (no permission):\n" + s.folder.file("locked.dzt");
+         }},
+        {"Stop", Road::Import,
+         [](test::MainWindowSession& s) {
+             s.ui.ui->doEventsCount = 0;
+             s.ui.ui->onDoEvents = [](int n) { if (n == 3) platform::progressWindow().onStop(); };
+             return s.dzt("good.dzt");
+         },
+         [](test::MainWindowSession&) { return std::string(); }},
+        {"re-import without its source", Road::ReImport,
+         [](test::MainWindowSession& s) {
+             std::filesystem::remove(s.folder.file("line.dzt"));
+             return std::string("-");
+         },
+         [](test::MainWindowSession& s) { return "The file cannot be found:\n" + s.folder.file("line.dzt"); }},
+        {"re-import of a damaged source", Road::ReImport,
+         [](test::MainWindowSession& s) {
+             test::DztSpec none;
+             none.samples = 0;
+             s.dzt("line.dzt", none);
+             return std::string("-");
+         },
+         corrupted},
+        {"re-import stopped", Road::ReImport,
+         [](test::MainWindowSession& s) {
+             s.ui.ui->doEventsCount = 0;
+             s.ui.ui->onDoEvents = [](int n) { if (n == 3) platform::progressWindow().onStop(); };
+             return std::string("-");
+         },
+         [](test::MainWindowSession&) { return std::string(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MainWindowSession s(false);
+        gssiAtTraceSeven(s);
+        const OnShow was = OnShow::now(s);
+        s.ui.ui->messages.clear();
+        const std::string path = c.make(s);
+        if (path.empty()) continue;
+        switch (c.road) {
+        case Road::Import: s.import(path); break;
+        case Road::Open: s.openOwn(path); break;
+        case Road::ReImport: s.w->ChNewDS(); break;
+        }
+        s.ui.ui->onDoEvents = nullptr;
+        const std::string message = c.message(s);
+        EXPECT_EQ(s.messages(), message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
+        expectUnchanged(was, s);
+        EXPECT_FALSE(platform::progressWindow().isLoaded());
+        EXPECT_EQ(cs().ws.ReaderBusy, kFalse);
+    }
+}
+
+// A GSSI line stepped to its trace 7, a refused import, then the band filter: the spectrum the
+// filter computes is trace 7's, as both bars say.
+TEST(RefusedRead, TheTraceOnShowIsTheTraceComputedAfterARefusal) {
+    test::MainWindowSession s(false);
+    gssiAtTraceSeven(s);
+    test::DztSpec bad;
+    bad.range = 1e-30f;
+    s.import(s.dzt("bad.dzt", bad));
+    ASSERT_EQ(s.messages(), std::vector<std::string>{"File corrupted!"});
+
+    spectrum::dlgBoxFilter d(nullptr, spectrum::spectrumWindow());
+    d.Combo1->setCurrentIndex(2);   // MHz
+    d.Combo2->setCurrentIndex(2);
+    d.txtHP->setText("100");
+    d.txtLP->setText("1000");
+    d.Apply();
+    ASSERT_EQ(cs().sp.BoxFilterOn, kTrue);
+    EXPECT_EQ(cs().ct.CurTrace, 7);
+    EXPECT_EQ(spectrum::spectrumWindow()->HS()->value(), 7);
+    const double bin = cs().sp.BinWidth;
+    EXPECT_NEAR(cs().sp.PeakFreq, 17 * bin, bin / 2);   // trace 7: 17 cycles a scan
+}

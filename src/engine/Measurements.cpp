@@ -618,7 +618,9 @@ MeasureValues CalcAn() {
     const CommonSettings& c = cs();
     static thread_local ToneRecord record; // its buffers kept from one measurement to the next
     if (RecordShown(record)) return MeasuresOfFit(FitTones(record), c.st.THDdB);
-    const WindowShape w = ShapeOfWindow(c.st.FFT_Window, c.ds.FFTSize);
+    // The spans of Average and Peak-hold follow the window the spectrum was weighted with: over
+    // the samples read of a padded trace.
+    const WindowShape w = ShapeOfSpectrumWindow();
     return CalcAn(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w, c.st.THDdB);
 }
 

@@ -171,6 +171,15 @@ TEST_F(PaddingTest, TheSnrOfAPaddedSineIsThatOfTheSamplesRead) {
             const MeasureValues v = CalcAn(sp.SpMag, sp.HoldBins, sp.PeakBin, shape, 1);
             ASSERT_TRUE(v[size_t(Measure::SNR)].has_value());
             EXPECT_NEAR(*v[size_t(Measure::SNR)], expected, 0.5);
+            // The readout as shown: the fit of the samples read in the single-trace modes, the
+            // spans over the padded window's shape in Average.
+            for (FftMode mode : {FftMode::SingleTrace, FftMode::Average}) {
+                cs().st.ModeFFT = mode;
+                const MeasureValues shown = CalcAn();
+                ASSERT_TRUE(shown[size_t(Measure::SNR)].has_value());
+                EXPECT_NEAR(*shown[size_t(Measure::SNR)], expected, 0.5);
+            }
+            cs().st.ModeFFT = FftMode::SingleTrace;
         }
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The data set the engine benchmarks compute: traces of a tone that moves from trace to trace,
 // plus noise, in a work file, with the shared state set as a load leaves it.
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "core/CommonSettings.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "engine/TraceStep.h"
 
 namespace tq::bench {
 
@@ -50,6 +53,18 @@ inline void loadToneDataSet(const std::string& folder, int traces, int n) {
     c.sp.TimeData.assign(size_t(n) + 1, 0.0f);
     SetFFTRes();
     SetWindowGain();
+}
+
+// A step of the player from trace to trace of such a data set, as the program takes it (no
+// window answers it here).
+inline void playerSteps(benchmark::State& state, int traces) {
+    auto& c = cs();
+    int t = 0;
+    for (auto _ : state) {
+        if (!StepTo(t, StepKind::Play)) state.SkipWithError("the step failed");
+        benchmark::DoNotOptimize(c.sp.DrawAmp.data());
+        t = (t + 1) % traces;
+    }
 }
 
 } // namespace tq::bench

@@ -39,13 +39,7 @@ BENCHMARK(BM_Measure)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 void BM_TraceStep(benchmark::State& state) {
     const int n = int(state.range(0));
     loadDataSet(n);
-    auto& c = tq::cs();
-    int t = 0;
-    for (auto _ : state) {
-        if (!tq::StepTo(t, tq::StepKind::Play)) state.SkipWithError("the step failed");
-        benchmark::DoNotOptimize(c.sp.DrawAmp.data());
-        t = (t + 1) % kTraces;
-    }
+    tq::bench::playerSteps(state, kTraces);
 }
 BENCHMARK(BM_TraceStep)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 

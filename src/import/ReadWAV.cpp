@@ -34,7 +34,8 @@ class BlockReader {
 public:
     BlockReader(SourceFile& f, const WavState& s) : f_(f), s_(s) {
         frameBytes_ = static_cast<int64_t>(s.B) * s.C;
-        batchFrames_ = std::max<int64_t>(1, (int64_t{1} << 20) / frameBytes_);
+        // A read takes one trace at most, so a batch is never larger than a trace's frames.
+        batchFrames_ = std::clamp<int64_t>((int64_t{1} << 20) / frameBytes_, 1, std::max<int64_t>(s.R, 1));
         batch_.resize(static_cast<size_t>(batchFrames_ * frameBytes_));
         left_.resize(static_cast<size_t>(s.R));
         if (s.C > 1) right_.resize(static_cast<size_t>(s.R));

@@ -7,8 +7,8 @@
 // view answers that notice on its own, in one place: it sets its scroll bar, takes new settings,
 // draws and (a waterfall) adds its row. Nobody who asks for a step draws a window.
 //
-// While a reader or writer is at work (ReaderBusy, when it yields to the message loop) no step of
-// any kind computes: each is refused (false), the position stays and no view follows.
+// While a reader or writer is at work (ReaderBusy, from the start of a read or export to its
+// end) no step of any kind computes: each is refused (false), the position stays and no view follows.
 //
 // Where a position lies in the work file and the rules of a move (Peak-hold, ScrollBack) are
 // core/TraceGeometry's.

@@ -81,6 +81,8 @@ enum DisplayChange : uint8_t {
     DisplayGrid = 4,     // the grid's colour: the grid drawn again in it, and the curve
     DisplayGridOn = 8,   // the grid switched on
     DisplayGridOff = 16, // the grid switched off: its lines drawn over in the back colour
+    DisplayFlip = 32,    // the O-scope's trace turned upside down or upright again: the trace
+                         // drawn anew and the cursors put back on it
 };
 
 // A set of views, one bit for each.

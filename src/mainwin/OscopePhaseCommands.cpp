@@ -5,6 +5,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
+#include "engine/TraceStep.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/ToolbarIcons.h"
 #include "platform/ProgramFolder.h"
@@ -82,10 +83,7 @@ void setFlipped(MainWindow& w, bool on) {
     w.setMenuChecked(Menu::mnuFlip, on);
     w.setTbPressed(Button::Flip, on);
     w.setStatusPanel(StatusPanel::Waveform, on ? QStringLiteral("Waveform flipped.") : QString());
-    if (oscope::frmTime* t = oscope::oscopeWindow()) {
-        t->Draw();
-        if (ws.CursorOn == kTrue) t->cursors().Kursor();
-    }
+    DisplayChanged(View::Oscope, DisplayFlip);
 }
 
 } // namespace

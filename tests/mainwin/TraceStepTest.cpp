@@ -471,6 +471,9 @@ TEST(TraceStep, EveryAxisColourAndGridCommandIsOneStepThatEachViewFollowsOnce) {
              spanOn();
              w.pressTb(Button::Autotune);
          }, Button::Autotune, StepKind::Settings, {1, 0, 0, 0}},
+        // Flip turns the O-scope's trace over, and the button turns it back.
+        {"Flip from the menu", View::Oscope, {}, Menu::mnuFlip, StepKind::Display, {0, 1, 0, 0}},
+        {"Flip button", View::Oscope, {}, Button::Flip, StepKind::Display, {0, 1, 0, 0}},
     };
     // Each colour of the View menu goes to the window in front, each colour button to its own.
     const std::pair<Menu, const char*> entries[] = {

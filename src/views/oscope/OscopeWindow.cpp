@@ -514,11 +514,13 @@ void frmTime::FollowStep(const StepReport& s) {
         break;
     case StepKind::Display:
         // A colour or the grid: the plot cleared with its grid (the curve alone for a line
-        // colour), the trace drawn, and the cursors in the inverse of a new colour.
+        // colour), the trace drawn, and the cursors in the inverse of a new colour. A flip: the
+        // trace drawn the other way up, and the cursors put back on it.
         if (!s.concerns(View::Oscope)) break;
-        if (s.display != DisplayLine) GridLines();
+        if (s.displayChanged(DisplayBack | DisplayGrid | DisplayGridOn | DisplayGridOff)) GridLines();
         Draw();
         if (c.ws.CursorOn == kTrue && s.displayChanged(DisplayLine | DisplayBack | DisplayGrid)) Invert();
+        if (c.ws.CursorOn == kTrue && s.displayChanged(DisplayFlip)) cursors().Kursor();
         break;
     case StepKind::Span:
     case StepKind::None: break;

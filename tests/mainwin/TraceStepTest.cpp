@@ -521,6 +521,62 @@ TEST(TraceStep, EveryAxisColourAndGridCommandIsOneStepThatEachViewFollowsOnce) {
     setColorPicker(nullptr);
 }
 
+// The span dialog's Apply and its Cancel are each one span step, which the Spectrum window draws
+// once and the other views leave alone; its close box after an Apply keeps the band, and takes
+// no step.
+TEST(TraceStep, TheSpanDialogSetsAndEndsTheSpanInOneStepEach) {
+    test::MainWindowSession s;
+    importWithEveryView(s, WaterfallKind::Frequency);
+    MainWindow& w = *s.w;
+    std::vector<StepKind> kinds;
+    Answer counting = notices().SpectrumComputed.answer([&](const StepReport& r) { kinds.push_back(r.kind); });
+    const auto open = [&w] {
+        cs().ws.ActiveView = View::Spectrum;
+        w.TBButtons_View();
+        w.raiseTb(Button::Span);
+        w.clickTb(Button::Span);
+        spectrum::ZenterFr* d = spectrum::spanDialog();
+        EXPECT_NE(d, nullptr);
+        return d;
+    };
+    const auto apply = [](spectrum::ZenterFr* d) {
+        d->Combo1->setCurrentText("Hz");
+        d->Combo2->setCurrentText("Hz");
+        const double quarter = cs().sp.MaxFreq / 4.0;
+        d->txtCenter->setText(QString::number(quarter, 'f', 0));
+        d->txtSp->setText(QString::number(quarter, 'f', 0));
+        d->Apply();
+    };
+    const auto none = [](spectrum::ZenterFr*) {};
+    struct Case {
+        const char* what;
+        std::function<void(spectrum::ZenterFr*)> prep, act;   // the drawings of prep not counted
+        int16_t spanAfter;
+        bool step;
+    } cases[] = {
+        {"Apply", none, apply, kTrue, true},
+        {"Cancel after an Apply", apply, [](spectrum::ZenterFr* d) { d->Cancel(); }, kFalse, true},
+        {"close box after an Apply", apply, [](spectrum::ZenterFr* d) { d->close(); }, kTrue, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        spectrum::ZenterFr* d = open();
+        ASSERT_NE(d, nullptr);
+        k.prep(d);
+        const Draws before = drawsNow();
+        kinds.clear();
+        k.act(d);
+        EXPECT_EQ(kinds, k.step ? std::vector<StepKind>{StepKind::Span} : std::vector<StepKind>{});
+        EXPECT_EQ(drawsNow() - before, (Draws{k.step ? 1 : 0, 0, 0, 0}));
+        EXPECT_EQ(cs().sp.SpanMode, k.spanAfter);
+        spectrum::CloseSpanDialog();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The next case opens the dialog on no span.
+        if (cs().sp.SpanMode == kTrue) w.runCommand(Menu::mnuSpan);
+        ASSERT_EQ(cs().sp.SpanMode, kFalse);
+    }
+}
+
 // The open waterfall takes what an Options Apply gives it in that Apply's one step: the palette
 // of the slot in use or of the slot chosen in the collection, once, whatever page is in front,
 // and no row of its own.

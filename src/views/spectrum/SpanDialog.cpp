@@ -12,6 +12,7 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "engine/Engine.h"
+#include "engine/TraceStep.h"
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "views/common/ToolDialog.h"
@@ -28,6 +29,10 @@ QPointer<ZenterFr>& instance() {
     return w;
 }
 constexpr int kTwips = views::kTwipsPerPixel;
+
+// The span just set or ended is a step of its own kind: the frequency axis follows it, and the
+// Spectrum window draws its grid and curve (its reference curves fitted to the span) once.
+void spanChanged() { Recompute(StepKind::Span); }
 } // namespace
 
 ZenterFr::ZenterFr(QWidget* owner, frmFFT_A* view)
@@ -89,15 +94,6 @@ ZenterFr::~ZenterFr() {
     if (instance() == this) instance() = nullptr;
 }
 
-void RedrawForSpan(frmFFT_A* view) {
-    SamToWidth();
-    if (cs().sp.RefOn == kTrue) SamToWidth_Ref();
-    if (view) {
-        view->DrawGrid();
-        view->Draw_s();
-    }
-}
-
 void ZenterFr::Apply() {
     auto& sp = cs().sp;
     try {
@@ -128,7 +124,7 @@ void ZenterFr::Apply() {
         sp.SpanBinEnd = s.SpanBinEnd;
         cs().st.DrSet = FreqAxis::Linear;
         sp.SpanMode = kTrue;
-        RedrawForSpan(view_);
+        spanChanged();
         notices().SpanSwitched(true);
         SpanApplied_ = true;
         appliedHere_ = true;
@@ -144,7 +140,7 @@ void ZenterFr::OK() {
 
 void ZenterFr::Cancel() {
     cs().sp.SpanMode = kFalse;
-    RedrawForSpan(view_);
+    spanChanged();
     close();
 }
 
@@ -162,7 +158,7 @@ void ZenterFr::closeEvent(QCloseEvent* e) {
     // on by autotune goes with it); an applied band stays on.
     if (!appliedHere_ && cs().sp.SpanMode == kTrue) {
         cs().sp.SpanMode = kFalse;
-        RedrawForSpan(view_);
+        spanChanged();
     }
     guard_.run([this] { Form_Unload(); });
     e->accept();

@@ -56,8 +56,4 @@ void ShowSpanDialog(frmFFT_A* view);
 // Closes the dialog when it is open.
 void CloseSpanDialog();
 
-// The Spectrum window `view` redrawn for the span just set (or ended): the draw lists rebuilt,
-// grid and curve drawn.
-void RedrawForSpan(frmFFT_A* view);
-
 } // namespace tq::spectrum

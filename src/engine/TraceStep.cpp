@@ -50,20 +50,23 @@ bool Recompute(StepKind kind, uint8_t views, bool newScale, bool restart) {
     return compute(r);
 }
 
-bool ReferencesChanged(View view, uint8_t change) {
-    if (!viewOpen(view)) return false;   // nobody to draw them
+namespace {
+// A step on the trace on show that one view answers: what changed is in the report's `field`.
+bool oneViewStep(View view, StepKind kind, uint8_t StepReport::*field, uint8_t change) {
+    if (!viewOpen(view)) return false;   // nobody to draw it
     const int32_t now = cs().ct.CurTrace;
-    StepReport r{StepKind::References, now, now, false, ViewBit(view)};
-    r.refs = change;
+    StepReport r{kind, now, now, false, ViewBit(view)};
+    r.*field = change;
     return compute(r);
+}
+} // namespace
+
+bool ReferencesChanged(View view, uint8_t change) {
+    return oneViewStep(view, StepKind::References, &StepReport::refs, change);
 }
 
 bool DisplayChanged(View view, uint8_t change) {
-    if (!viewOpen(view)) return false;   // nobody to draw it
-    const int32_t now = cs().ct.CurTrace;
-    StepReport r{StepKind::Display, now, now, false, ViewBit(view)};
-    r.display = change;
-    return compute(r);
+    return oneViewStep(view, StepKind::Display, &StepReport::display, change);
 }
 
 bool Reload(int32_t to, uint8_t views, bool newScale, bool restart) {

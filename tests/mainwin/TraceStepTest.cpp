@@ -93,6 +93,16 @@ void importWithEveryView(test::MainWindowSession& s, WaterfallKind kind) {
     s.import(s.dzt("line.dzt", spec));
 }
 
+// A span a quarter of the frequency range wide, centred a quarter up, applied in the span dialog.
+void applyQuarterSpan(spectrum::ZenterFr* d) {
+    d->Combo1->setCurrentText("Hz");
+    d->Combo2->setCurrentText("Hz");
+    const double quarter = cs().sp.MaxFreq / 4.0;
+    d->txtCenter->setText(QString::number(quarter, 'f', 0));
+    d->txtSp->setText(QString::number(quarter, 'f', 0));
+    d->Apply();
+}
+
 } // namespace
 
 TEST(TraceStep, EveryControlLeavesEveryViewOnTheTraceComputedDrawnOnce) {
@@ -428,12 +438,7 @@ TEST(TraceStep, EveryAxisColourAndGridCommandIsOneStepThatEachViewFollowsOnce) {
         w.clickTb(Button::Span);
         spectrum::ZenterFr* d = spectrum::spanDialog();
         ASSERT_NE(d, nullptr);
-        d->Combo1->setCurrentText("Hz");
-        d->Combo2->setCurrentText("Hz");
-        const double quarter = cs().sp.MaxFreq / 4.0;
-        d->txtCenter->setText(QString::number(quarter, 'f', 0));
-        d->txtSp->setText(QString::number(quarter, 'f', 0));
-        d->Apply();
+        applyQuarterSpan(d);
         ASSERT_EQ(cs().sp.SpanMode, kTrue);
     };
     const auto autotuneOn = [&w] {
@@ -539,14 +544,7 @@ TEST(TraceStep, TheSpanDialogSetsAndEndsTheSpanInOneStepEach) {
         EXPECT_NE(d, nullptr);
         return d;
     };
-    const auto apply = [](spectrum::ZenterFr* d) {
-        d->Combo1->setCurrentText("Hz");
-        d->Combo2->setCurrentText("Hz");
-        const double quarter = cs().sp.MaxFreq / 4.0;
-        d->txtCenter->setText(QString::number(quarter, 'f', 0));
-        d->txtSp->setText(QString::number(quarter, 'f', 0));
-        d->Apply();
-    };
+    const auto apply = applyQuarterSpan;
     const auto none = [](spectrum::ZenterFr*) {};
     struct Case {
         const char* what;

@@ -191,10 +191,7 @@ NewDataSet ReadDataFileAgain() {
     c.ds.Sp_Samples = shownLength;
     c.st.NewDS = c.ds.ReadDS;
     n = Read(row->read, std::move(in));
-    if (n.result == LoadResult::Loaded) {
-        setKind(n.reading->ds, row);
-        n.reading->ds.FileName = in.fileName;
-    }
+    if (n.result == LoadResult::Loaded) setKind(n.reading->ds, row);
     return n;
 }
 

@@ -144,6 +144,13 @@ TEST(AudioTextImport, EachKindLoadsReimportsWithDownSamplingAndShowsItsFileInfo)
         test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
         r.w->ChNewDS();
         expectDownSampled(k);
+        // A re-import keeps the file chosen, so the next one reads the same file (a sample list
+        // its header beside it) and File Info names it.
+        EXPECT_EQ(d.FileName, path);
+        r.w->ChNewDS();
+        expectDownSampled(k);
+        EXPECT_EQ(d.FileName, path);
+        EXPECT_TRUE(r.ui.ui->messages.empty());
     }
 }
 

@@ -248,11 +248,10 @@ LoadResult CommitDataSet(NewDataSet& set) {
     c.ct.TraceBase = 1;
     c.ct.CurTrace = 0;
     c.sp.SpanMode = kFalse;
-    // Nothing of the previous data set's spectrum stays in force: its peak, its held maxima.
-    c.sp.PeakBin = 0;
-    c.sp.PeakFreq = 0.0;
+    // Nothing of the previous data set's spectrum stays in force: its peak level and bin count
+    // here; its peak bin and held maxima go with the grid every load sets for the new one
+    // (SetFFTRes).
     c.sp.PeakdB = 0.0;
-    c.sp.PeakHold.clear();
     c.sp.HoldBins = 0;
     WorkFileChanged();
     set.reading.reset();

@@ -5,7 +5,6 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "engine/Measurements.h"
-#include "engine/TraceStep.h"
 #include "mainwin/MainWindow.h"
 #include "views/common/PlotCanvas.h"
 #include "views/oscope/GainDialog.h"
@@ -49,9 +48,9 @@ void markAutotune(MainWindow& w) {
 }
 
 // The Spectrum window takes the settings in force, scales, grid and curve, as it answers the
-// step (kind Settings).
+// step (kind Settings); a trace that cannot be read leaves its spectrum drawn with them.
 void spectrumSettingsStep() {
-    if (spectrum::spectrumWindow()) Recompute(StepKind::Settings, ViewBit(View::Spectrum));
+    if (spectrum::frmFFT_A* s = spectrum::spectrumWindow()) s->FromSettings();
 }
 
 // A span shown by the span command ends before autotune starts. `step`: the Spectrum window

@@ -37,9 +37,9 @@ bool waterfallOpen() {
 }
 
 // The Spectrum window takes the settings in force, scales, grid and curve, as it answers the
-// step (kind Settings).
+// step (kind Settings); a trace that cannot be read leaves its spectrum drawn with them.
 void spectrumSettingsStep() {
-    if (spectrumWin()) Recompute(StepKind::Settings, ViewBit(View::Spectrum));
+    if (frmFFT_A* s = spectrumWin()) s->FromSettings();
 }
 
 void levelOn(MainWindow& w, const char* refusal, bool button) {

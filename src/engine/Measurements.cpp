@@ -614,6 +614,37 @@ bool RecordShown(ToneRecord& r) {
     return true;
 }
 
+namespace {
+// The readouts of a fit of the record's tones.
+MeasureValues MeasuresOfFit(const ToneFit& a, int16_t thdDb) {
+    MeasureValues v;
+    if (!a.usable || !a.tone || a.unresolved) return v;
+    const double Ps = a.fundamental, Pn = a.noise;
+    if (a.noiseKnown && Pn > 0.0) v[size_t(Measure::SNR)] = dB(Ps / Pn);
+    if (!a.hidden && !a.harmonics.empty() && a.harmonicPower > 0.0 && a.harmonicSigma <= kClear * a.harmonicPower)
+        v[size_t(Measure::THD)] = ratioIn(a.harmonicPower / Ps, thdDb);
+    const double rest = a.harmonicTotal + Pn;
+    if (a.noiseKnown && !a.hidden && rest > 0.0) {
+        v[size_t(Measure::SINAD)] = dB(Ps / rest);
+        v[size_t(Measure::THDN)] = ratioIn(rest / Ps, thdDb);
+    }
+    if (v[size_t(Measure::SINAD)]) v[size_t(Measure::ENOB)] = finite((*v[size_t(Measure::SINAD)] - 1.76) / 6.02);
+    if (!a.hidden && !a.spursTogether) {
+        std::vector<const FittedTone*> tones;
+        for (const FittedTone& t : a.harmonics) tones.push_back(&t);
+        for (const FittedTone& t : a.spurs) tones.push_back(&t);
+        double largest = 0.0;
+        for (const FittedTone* t : tones)
+            if (t->clear()) largest = std::max(largest, t->power);
+        bool known = largest > 0.0;
+        for (const FittedTone* t : tones)
+            if (!t->clear() && t->power + 2.0 * t->sigma > largest) known = false;
+        if (known) v[size_t(Measure::SFDR)] = dB(Ps / largest);
+    }
+    return v;
+}
+} // namespace
+
 MeasureValues CalcAn() {
     const CommonSettings& c = cs();
     static thread_local ToneRecord record; // its buffers kept from one measurement to the next

@@ -245,6 +245,28 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
     return steps;
 }
 
+// One Gauss-Newton step of the model's frequencies: the fundamental's (nu) and those of the free
+// spurs, each step at most `most`; `largest` is the largest step taken. False when a step is
+// not a number.
+bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& largest) {
+    const std::vector<double> steps = fitStep(m, d, true);
+    largest = 0.0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (!std::isfinite(steps[k])) return false;
+        const double step = std::clamp(steps[k], -most, most);
+        largest = std::max(largest, std::abs(step));
+        if (k == 0) {
+            nu += step;
+            continue;
+        }
+        size_t seen = 0;
+        for (Slot& s : m.slots)
+            if (s.m == 0 && s.free && ++seen == k) s.x = std::clamp(s.x + step, 0.0, 0.5);
+    }
+    m.tune(nu, d.R);
+    return true;
+}
+
 // Gauss-Newton on the fundamental's frequency nu (cycles per sample) and the frequencies of the
 // tones of their own, the linear part solved at every step; then the linear part at the
 // frequencies found. Returns false when they run away.
@@ -275,21 +297,8 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     const double most = 0.5 / d.R;
     double lastStep = 1.0;
     for (int it = 0; it < kIterations; ++it) {
-        const std::vector<double> steps = fitStep(g, d, true);
         double largest = 0.0;
-        for (size_t k = 0; k < steps.size(); ++k) {
-            if (!std::isfinite(steps[k])) return false;
-            const double step = std::clamp(steps[k], -most, most);
-            largest = std::max(largest, std::abs(step));
-            if (k == 0) {
-                nu += step;
-                continue;
-            }
-            size_t seen = 0;
-            for (Slot& s : g.slots)
-                if (s.m == 0 && s.free && ++seen == k) s.x = std::clamp(s.x + step, 0.0, 0.5);
-        }
-        g.tune(nu, d.R);
+        if (!gaussNewtonStep(g, d, most, nu, largest)) return false;
         lastStep = largest;
         if (largest * d.R < 1e-7) break;
     }
@@ -309,21 +318,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     // Steps with every tone: the far harmonics still pull the frequency a little (the frequency's
     // column is not quite orthogonal to theirs); two steps take it to far below the noise.
     for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= 1e-7; ++it) {
-        const std::vector<double> steps = fitStep(m, d, true);
-        last = 0.0;
-        for (size_t k = 0; k < steps.size(); ++k) {
-            if (!std::isfinite(steps[k])) return false;
-            const double step = std::clamp(steps[k], -most, most);
-            last = std::max(last, std::abs(step));
-            if (k == 0) {
-                nu += step;
-                continue;
-            }
-            size_t seen = 0;
-            for (Slot& s : m.slots)
-                if (s.m == 0 && s.free && ++seen == k) s.x = std::clamp(s.x + step, 0.0, 0.5);
-        }
-        m.tune(nu, d.R);
+        if (!gaussNewtonStep(m, d, most, nu, last)) return false;
     }
     // The coefficients of a step that moved the frequencies by less than a ten-thousandth of a
     // bin are those at the frequencies found, to far below the noise.
@@ -564,13 +559,12 @@ ToneFit FitTones(const ToneRecord& rec) {
     d.L = weighted ? int32_t(rec.samples.size()) : R;
     d.R = R;
     d.c = (double(R) - 1.0) / 2.0;
-    double yy = 0.0, sw = 0.0, w2 = 0.0, w4 = 0.0, ws = 0.0;
+    double yy = 0.0, sw = 0.0, w2 = 0.0, w4 = 0.0;
     for (int32_t i = 0; i < d.L; ++i) {
         if (!std::isfinite(d.y[i])) return out;
         const double w = d.weight(i);
         yy += d.y[i] * d.y[i];
         sw += w * d.y[i];
-        ws += w * w;
         w2 += w * w;
         w4 += w * w * w * w;
     }
@@ -578,7 +572,7 @@ ToneFit FitTones(const ToneRecord& rec) {
     const double Reff = w2 * w2 / w4; // samples the weighted noise is worth
     const double N = double(rec.n);
     const double toRecordBins = double(R);
-    const double mean = sw / ws;
+    const double mean = sw / w2;
 
     double nu = startFrequency(d, double(rec.peakBin) / N, mean);
     if (!(nu > 0.0) || !(nu < 0.5)) return out;
@@ -679,7 +673,6 @@ ToneFit FitTones(const ToneRecord& rec) {
     }
 
     const int p = m.columns() + 1;
-    out.columns = p;
     const double dof = Reff - double(p);
     out.noiseKnown = dof >= 16.0;
     // The noise per sample, spurs and all, and without the spurs: what the tones stand on.
@@ -750,50 +743,6 @@ ToneFit FitTones(const ToneRecord& rec) {
             if (std::abs(allSpurs[i].bin - allSpurs[j].bin) / N * toRecordBins < double(std::max(rec.lobe, 1)))
                 out.spursTogether = true;
     return out;
-}
-
-namespace {
-std::optional<double> finiteValue(double v) {
-    if (!std::isfinite(v)) return std::nullopt;
-    return v;
-}
-std::optional<double> levelOf(double ratio) {
-    if (!(ratio > 0.0)) return std::nullopt;
-    return finiteValue(10.0 * std::log10(ratio));
-}
-std::optional<double> ratioOf(double powerRatio, int16_t thdDb) {
-    if (thdDb == 1) return levelOf(powerRatio);
-    if (thdDb == 0 && powerRatio >= 0.0) return finiteValue(100.0 * std::sqrt(powerRatio));
-    return std::nullopt;
-}
-} // namespace
-
-MeasureValues MeasuresOfFit(const ToneFit& a, int16_t thdDb) {
-    MeasureValues v;
-    if (!a.usable || !a.tone || a.unresolved) return v;
-    const double Ps = a.fundamental, Pn = a.noise;
-    if (a.noiseKnown && Pn > 0.0) v[size_t(Measure::SNR)] = levelOf(Ps / Pn);
-    if (!a.hidden && !a.harmonics.empty() && a.harmonicPower > 0.0 && a.harmonicSigma <= kClear * a.harmonicPower)
-        v[size_t(Measure::THD)] = ratioOf(a.harmonicPower / Ps, thdDb);
-    const double rest = a.harmonicTotal + Pn;
-    if (a.noiseKnown && !a.hidden && rest > 0.0) {
-        v[size_t(Measure::SINAD)] = levelOf(Ps / rest);
-        v[size_t(Measure::THDN)] = ratioOf(rest / Ps, thdDb);
-    }
-    if (v[size_t(Measure::SINAD)]) v[size_t(Measure::ENOB)] = finiteValue((*v[size_t(Measure::SINAD)] - 1.76) / 6.02);
-    if (!a.hidden && !a.spursTogether) {
-        std::vector<const FittedTone*> tones;
-        for (const FittedTone& t : a.harmonics) tones.push_back(&t);
-        for (const FittedTone& t : a.spurs) tones.push_back(&t);
-        double largest = 0.0;
-        for (const FittedTone* t : tones)
-            if (t->clear()) largest = std::max(largest, t->power);
-        bool known = largest > 0.0;
-        for (const FittedTone* t : tones)
-            if (!t->clear() && t->power + 2.0 * t->sigma > largest) known = false;
-        if (known) v[size_t(Measure::SFDR)] = levelOf(Ps / largest);
-    }
-    return v;
 }
 
 } // namespace tq

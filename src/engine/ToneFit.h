@@ -47,7 +47,6 @@ struct ToneFit {
     double harmonicPower = 0.0, harmonicSigma = 0.0; // the harmonics together
     double harmonicTotal = 0.0; // the same without clamping each at 0 (for SINAD)
     std::vector<FittedTone> harmonics, spurs;
-    int32_t columns = 0;     // columns of the last fit
 };
 
 ToneFit FitTones(const ToneRecord& record);
@@ -56,6 +55,5 @@ ToneFit FitTones(const ToneRecord& record);
 // with the window's weights; none in Average and Peak-hold, while a reader is at work, or
 // when the work file cannot be read (false then).
 bool RecordShown(ToneRecord& record);
-MeasureValues MeasuresOfFit(const ToneFit& fit, int16_t thdDb);
 
 } // namespace tq

@@ -12,8 +12,6 @@
 
 namespace tq {
 
-struct WindowShape;
-
 // ---- FFT set-up, window functions and coherent gain -------------------------------------
 
 // Frequency grid (BinWidth, NoBins, MaxFreq) and the sizes of SpMag, SpMag2 (only while
@@ -29,12 +27,6 @@ void WindowBScanTime();  // CursorTrace positions 0..Sp_Samples-1, in place only
 // Coherent gain WinGain of FFT_Window and its name in status panel 7. A code of no window
 // acts as Uniform (gain 1).
 void SetWindowGain();
-
-// The shape of the window a spectrum of the data set is weighted with, for the measurements
-// (engine/Measurements.h): FFT_Window over the samples read of a trace of FFTSize, its weights
-// padded with zeros to FFTSize, its main lobe and equivalent noise bandwidth in bins of
-// FFTSize. ShapeOfWindow(FFT_Window, FFTSize) itself for a trace read whole.
-WindowShape ShapeOfSpectrumWindow();
 
 // From the window table (core/WindowFunctions.h): the name ("" for a code of no window) and
 // the coherent gain (0 for a code of no window).

@@ -2,7 +2,6 @@
 // coherent gain.
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <memory>
 
@@ -12,7 +11,6 @@
 #include "core/WindowFunctions.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
-#include "engine/Measurements.h"
 
 namespace tq {
 
@@ -113,44 +111,6 @@ float WindowWeight(WindowFunction window, int32_t N, int64_t n, int position0) {
     case WeightFormula::None: break;
     }
     return static_cast<float>(w);
-}
-
-WindowShape ShapeOfSpectrumWindow() {
-    const CommonSettings& c = cs();
-    const int32_t N = c.ds.FFTSize;
-    const int32_t M = ReadSamplesOf(c.ds, N);
-    const WindowFunction window = c.st.FFT_Window;
-    if (M >= N || M < 2) return ShapeOfWindow(window, N);
-    static WindowShape last;
-    static int32_t lastM = 0;
-    if (last.weights && last.window == windowOrUniform(window).window && last.n == N && lastM == M) return last;
-    WindowShape s = ShapeOfWindow(window, M);
-    s.n = N;
-    if (!s.weights) return s;
-    // The window of M samples, then N - M zeros: the same sum and sum of squares, over bins
-    // N/M times narrower.
-    auto w = std::make_shared<std::vector<double>>(*s.weights);
-    w->resize(size_t(N), 0.0);
-    s.weights = w;
-    s.lobe = int32_t(std::ceil(double(s.lobe) * double(N) / double(M)));
-    s.enbw = s.enbw * double(N) / double(M);
-    // The noise powers of bins j apart go together as |sum w^2 e^(-2 pi i j n / N)|^2.
-    double sum2 = 0.0;
-    for (double v : *w) sum2 += v * v;
-    double spread = 1.0;
-    for (int32_t j = 1; j <= 2 * s.lobe + 2 && j < N; ++j) {
-        const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * double(j) / double(N));
-        std::complex<double> z = 1.0, t = 0.0;
-        for (int32_t n = 0; n < M; ++n) {
-            t += (*w)[size_t(n)] * (*w)[size_t(n)] * z;
-            z *= step;
-        }
-        spread += 2.0 * std::norm(t / sum2);
-    }
-    s.spread = spread;
-    last = s;
-    lastM = M;
-    return s;
 }
 
 void SetFFTRes() {

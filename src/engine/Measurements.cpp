@@ -74,6 +74,15 @@ std::complex<double> transformAt(const std::vector<double>& w, double d) {
     return sum;
 }
 
+// How the noise powers of bins j apart go together under a window whose squares are w2 (their
+// sum sum2): 1 + 2 sum over j of |sum w^2 e^(-2 pi i j n / N)|^2 / sum2^2, out to the lobe.
+double spreadOf(const std::vector<double>& w2, double sum2, int32_t lobe) {
+    const int32_t N = int32_t(w2.size());
+    double spread = 1.0;
+    for (int32_t j = 1; j <= 2 * lobe + 2 && j < N; ++j) spread += 2.0 * std::norm(transformAt(w2, j) / sum2);
+    return spread;
+}
+
 // The power of each bin, and which tone (if any) a bin belongs to.
 class Bins {
 public:
@@ -487,11 +496,40 @@ WindowShape ShapeOfWindow(WindowFunction window, int32_t N) {
     s.weights = std::move(w);
     s.sum = sum;
     s.enbw = double(N) * sum2 / (sum * sum);
-    // The noise powers of bins j apart go together as |sum w^2 e^(-2 pi i j n / N)|^2.
-    double spread = 1.0;
-    for (int32_t j = 1; j <= 2 * s.lobe + 2 && j < N; ++j) spread += 2.0 * std::norm(transformAt(w2, j) / sum2);
-    s.spread = spread;
+    s.spread = spreadOf(w2, sum2, s.lobe);
     last = s;
+    return s;
+}
+
+WindowShape ShapeOfSpectrumWindow() {
+    const CommonSettings& c = cs();
+    const int32_t N = c.ds.FFTSize;
+    const int32_t M = ReadSamplesOf(c.ds, N);
+    const WindowFunction window = c.st.FFT_Window;
+    if (M >= N || M < 2) return ShapeOfWindow(window, N);
+    static WindowShape last;
+    static int32_t lastM = 0;
+    if (last.weights && last.window == windowOrUniform(window).window && last.n == N && lastM == M) return last;
+    WindowShape s = ShapeOfWindow(window, M);
+    s.n = N;
+    if (!s.weights) return s;
+    // The window of M samples, then N - M zeros: the same sum and sum of squares, over bins
+    // N/M times narrower.
+    auto w = std::make_shared<std::vector<double>>(*s.weights);
+    w->resize(size_t(N), 0.0);
+    s.weights = w;
+    s.lobe = int32_t(std::ceil(double(s.lobe) * double(N) / double(M)));
+    s.enbw = s.enbw * double(N) / double(M);
+    // The noise powers of bins j apart go together as |sum w^2 e^(-2 pi i j n / N)|^2.
+    std::vector<double> w2(size_t(N), 0.0);
+    double sum2 = 0.0;
+    for (int32_t n = 0; n < M; ++n) {
+        w2[size_t(n)] = (*w)[size_t(n)] * (*w)[size_t(n)];
+        sum2 += w2[size_t(n)];
+    }
+    s.spread = spreadOf(w2, sum2, s.lobe);
+    last = s;
+    lastM = M;
     return s;
 }
 

@@ -46,6 +46,11 @@ struct WindowShape {
 // The shape of a window for transforms of N samples, from its weights and its row of the
 // window table (Uniform's for a code of no window).
 WindowShape ShapeOfWindow(WindowFunction window, int32_t N);
+// The shape of the window a spectrum of the data set is weighted with: FFT_Window over the
+// samples read of a trace of FFTSize, its weights padded with zeros to FFTSize, its main lobe
+// and equivalent noise bandwidth in bins of FFTSize. ShapeOfWindow(FFT_Window, FFTSize) itself
+// for a trace read whole.
+WindowShape ShapeOfSpectrumWindow();
 
 // Bins lo .. hi.
 struct Span {

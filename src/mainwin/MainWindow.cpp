@@ -104,7 +104,6 @@ private:
 
 } // namespace
 
-MainWindow& mainWindow() { return *gMainWindow; }
 MainWindow* mainWindowOrNull() { return gMainWindow; }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -141,6 +140,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     installOptionsCommands(*this);
     installOutputCommands(*this);
     answerNotices();
+    installDataSetCommands(*this);
 
     MDIForm_Load();
 }
@@ -156,12 +156,6 @@ QMdiArea* MainWindow::mdiArea() const { return mdi_; }
 // What the lower layers and the view windows report, and how the main window's look follows.
 void MainWindow::answerNotices() {
     auto& n = notices();
-    // A reader refused its file: the no-data look, with the Open button.
-    answers_.push_back(n.DataSetRefused.answer([this] {
-        if (!cs().ds.TempFile.empty()) return;   // the data set on show stays, with its look
-        CleanSet();
-        setTbVisible(Button::Open, true);
-    }));
     // A writer copies the data set: the hourglass pointer meanwhile.
     answers_.push_back(n.WriterBusy.answer([](bool busy) {
         if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -191,9 +185,8 @@ void MainWindow::answerNotices() {
     }));
     // The window in front shows its own buttons, menus and status texts.
     answers_.push_back(n.ViewActivated.answer([this](View) { TBButtons_View(); }));
-    // A closing view unchecks All open; the Spectrum and O-scope windows take their entries
-    // with them, the O-scope first its cursor button and the entries that need it; the last
-    // view window to close, whichever it is, leaves the no-data look.
+    // A closing view unchecks All open; the O-scope takes its cursor button and the entries
+    // that need it with it (the data-set commands answer for the rest of the look).
     answers_.push_back(n.ViewClosed.answer([this](View v) {
         if (v == View::Oscope) {
             raiseTb(Button::Cursor);
@@ -201,7 +194,6 @@ void MainWindow::answerNotices() {
             for (const MeasureCommand& m : kMeasureCommands) setMenuEnabled(m.menu, false);
         }
         setMenuChecked(Menu::mnuOlOp, false);
-        if (v == View::Spectrum || v == View::Oscope || !AnyViewOpen()) CleanSet();
     }));
     // The O-scope shows the whole trace again: No Zoom checked, the other zoom entries not.
     answers_.push_back(n.OscopeUnzoomed.answer([this](bool newData) {

@@ -13,10 +13,10 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/Notices.h"
-#include "import/DataSetState.h"
 #include "mainwin/CommandTables.h"
 
 class QAction;
@@ -44,6 +44,10 @@ enum class StatusPanel {
     Waveform = 9,         // the WAVE channel read, or "Waveform flipped."
     Spare = 10,           // the last panel, stretched over the rest of the bar
 };
+
+// The text of the status bar's FFT Bins panel: "FFT Bins: " followed by N/2 as shortest text
+// (250.5 for an odd N).
+std::string FFTBinsText(int32_t n);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -136,29 +140,7 @@ public:
     // Fills the status bar for a newly loaded data set.
     void StatusBarInit();
 
-    // ---- Data-set commands (DataSetCommands.cpp, ExportCommand.cpp) ------------------------
-    // File > Import (Menu::mnuOpen, Ctrl+I, button Import): asks for a file, reads it beside
-    // the data set on show (import::ReadDataFile), and when it gives a data set commits it,
-    // closes the windows of the one before and finishes the load: caption, status bar, menus
-    // and buttons, trace stepping, first spectrum, the start-up windows.
-    void mnuOpen_Click();
-    // File > Open Tolmarquesta File (Menu::mnuOimp, Ctrl+O, button Open): the same for the
-    // own data file.
-    void mnuOimp_Click();
-    // The re-import after the Options dialog saved a new down-sampling: only the Spectrum
-    // window opens again.
-    void ChNewDS();
-    // Closes every view window and switches every processing and display add-on off; leaves
-    // the kind flags, the description and the work file as they are.
-    void CloseDataSet();
-    // The no-data look: caption, toolbar, data-dependent menu entries; with no Spectrum,
-    // Phase, O-scope or frequency waterfall open also TempFile "" and the status bar.
-    void CleanSet();
-    // Recomputes the current trace and refreshes every open view. Ends quietly at a failure.
-    void ReloadForms();
-    // What a reload leaves to the main window once its step has run (this one's or the
-    // Options'): a Spectrum window not laid out yet opens and lays out; then its references' values.
-    void reloadRest();
+    // ---- Export (ExportCommand.cpp) --------------------------------------------------------
     // File > Export to .. (Menu::mnuExport, Ctrl+E, button Export): a save dialog, then the
     // own data file or the GSSI-compatible file by the chosen name's ending.
     void ExportFile();
@@ -191,17 +173,6 @@ private:
     void answerNotices();
     void tileSubWindows(bool horizontal);
     void cascadeSubWindows();
-    void ImportFailureRoad();
-    // What a read beside the data set on show (shown: there is one) comes to. A whole, valid
-    // data set is committed and the windows of the one before close: true. Anything else
-    // changes nothing on show; with nothing on show, Stop closes the data set again and a
-    // refusal takes the failure road.
-    bool takeNewDataSet(import::NewDataSet& read, bool shown);
-    void OpenStartupWindows();
-    void closeViewWindows();
-    // The first spectrum of a data set just read: false (after the failure road) when it
-    // cannot be computed.
-    bool firstSpectrum();
 
     MdiClient* mdi_ = nullptr;
     QToolBar* tb_ = nullptr;
@@ -229,8 +200,6 @@ private:
     QImage takePicture(const QString& path);
 };
 
-// The one main window (it must exist).
-MainWindow& mainWindow();
 // The main window, or nullptr while none exists.
 MainWindow* mainWindowOrNull();
 

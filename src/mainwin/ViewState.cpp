@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "core/CommonSettings.h"
+#include "core/NumText.h"
 #include "engine/Engine.h"
-#include "mainwin/DataSetCommands.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/ProcessingCommands.h"
 #include "platform/MessageTitle.h"
@@ -14,6 +14,8 @@
 #include "views/common/ViewWindow.h"
 
 namespace tq {
+
+std::string FFTBinsText(int32_t n) { return "FFT Bins: " + NumText(static_cast<double>(n) / 2.0); }
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include <future>
 #include <QString>
 #include <functional>
+#include <QRect>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,12 @@ enum class StatusPanel {
     Waveform = 9,         // the WAVE channel read, or "Waveform flipped."
     Spare = 10,           // the last panel, stretched over the rest of the bar
 };
+
+// Where a window of `size` lies inside `area` without covering any window of `taken`: the first
+// such place from the top, then from the left, among the area's corner and the places beside and
+// below the windows taken; where none holds it whole, the largest of those places narrowed or
+// lowered to the windows in the way that still holds `least`; none when there is no such place.
+std::optional<QRect> FreePlace(const QRect& area, QSize size, QSize least, const std::vector<QRect>& taken);
 
 // The text of the status bar's FFT Bins panel: "FFT Bins: " followed by N/2 as shortest text
 // (250.5 for an odd N).
@@ -135,6 +143,9 @@ public:
     // ---- Operations other modules call ----------------------------------------------------
     // Shows the toolbar buttons, menu states and status texts of the window ActiveView names.
     void TBButtons_View();
+    // Runs an entry that belongs to view v while another window is in front: brings v forward
+    // and runs the entry there, or says that the entry needs v when v is not open.
+    void runWithView(Menu m, View v);
     // Writes the scale and mode texts of the window ActiveView names into the status bar.
     void StatusBarSet();
     // Fills the status bar for a newly loaded data set.
@@ -165,7 +176,6 @@ private:
     // front (its entry disabled): it brings that view forward and runs the entry, or says that
     // the entry needs that view when it is not open.
     void installViewShortcuts();
-    void runWithView(Menu m, View v);
     void buildToolbar();
     void buildStatusBar();
     void registerOwnCommands();

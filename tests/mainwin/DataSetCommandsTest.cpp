@@ -88,6 +88,34 @@ TEST(ImportCommand, GssiFileBecomesTheDataSet) {
     EXPECT_TRUE(s.ui.ui->messages.empty());
 }
 
+// An import over a data set on show in every window: the windows of the one before close
+// through their own closing while the new data set is already the one in use, and none of them
+// touches it; the new one opens its windows at its first trace.
+TEST(ImportCommand, TheWindowsBeforeCloseWithoutTouchingTheNewDataSet) {
+    test::MainWindowSession s(false);
+    auto& st = cs().st;
+    st.StSp = st.StOs = st.StPh = st.StWat = 1;
+    test::DztSpec before;
+    before.scans = 6;
+    s.import(s.dzt("before.dzt", before));
+    ASSERT_TRUE(s.loaded());
+    std::vector<std::pair<std::string, int32_t>> seen;   // the data set each closing view saw
+    Answer closing = notices().ViewClosed.answer(
+        [&](View) { seen.emplace_back(cs().ds.FileTitle + " " + cs().ds.TempFile, cs().ds.NoTraces); });
+    test::DztSpec after;
+    after.scans = 9;
+    s.import(s.dzt("after.dzt", after));
+    const std::pair<std::string, int32_t> now{"after.dzt " + s.folder.file("temp.sp"), 9};
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& view : seen) EXPECT_EQ(view, now);
+    EXPECT_EQ(cs().ds.FileTitle, "after.dzt");
+    EXPECT_EQ(cs().ds.TempFile, s.folder.file("temp.sp"));
+    EXPECT_EQ(cs().ds.NoTraces, 9);
+    EXPECT_EQ(cs().ct.CurTrace, 0);
+    EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
+    EXPECT_EQ(s.w->mdiArea()->subWindowList().size(), 4);
+}
+
 TEST(ImportCommand, RefusedFilesLeaveTheDataSetOnShow) {
     // What the refused reader set (a GSSI reader sets the O-scope's unit to Bits even when it
     // fails) goes with it: the data set on show stays as it was, its spectrum not computed anew.

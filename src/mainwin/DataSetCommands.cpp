@@ -1,18 +1,17 @@
 // The main window's data-set commands: File > Import, File > Open Tolmarquesta File, the
 // re-import, closing, resetting and reloading a data set. The import layer reads the files
-// (import::ImportDataFile and its kin); these commands arrange the main window around them.
+// (import::ReadDataFile and its kin); these commands arrange the main window around them.
 #include "mainwin/DataSetCommands.h"
 
 #include <QMdiSubWindow>
-#include <QMdiArea>
-#include <QScrollBar>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
+#include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/TraceGeometry.h"
-#include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/TraceStep.h"
 #include "import/DataSetState.h"
@@ -24,20 +23,13 @@
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
 #include "references/RefStore.h"
-#include "views/common/PlotCanvas.h"
-#include "views/common/ViewRoutines.h"
-#include "views/oscope/OscopeWindow.h"
-#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/SpectrumWindow.h"
-#include "views/waterfall/Waterfalls.h"
 
 namespace tq {
 
 std::string LoadedCaption(const std::string& fileTitle) {
     return std::string(platform::kMsgTitle) + " " + "  " + fileTitle;
 }
-
-std::string FFTBinsText(int32_t n) { return "FFT Bins: " + NumText(static_cast<double>(n) / 2.0); }
 
 Arrangement StartupArrangement(const Settings& st) {
     const int others = (st.StOs == 1) + (st.StPh == 1) + (st.StWat == 1);
@@ -48,6 +40,11 @@ Arrangement StartupArrangement(const Settings& st) {
         return {false, st.BscanShow == WaterfallKind::Time ? View::TimeWaterfall : View::FreqWaterfall};
     }
     return {true, View::None};
+}
+
+bool AnyViewOpen() {
+    const auto& w = cs().ws;
+    return w.SpOpen || w.PhOpen || w.OsOpen || w.BscanOpen || w.BscanTimeOpen;
 }
 
 namespace {
@@ -96,6 +93,129 @@ void noteInDialog(import::LoadResult read) {
     if (read == R::Refused || read == R::WriteFailed || read == R::Ended) cs().ws.CDFileName.clear();
 }
 
+// Puts a data set read whole on show, and says what the read changed of its file. False when
+// the read gave none or its work files could not take their names: nothing on show changed.
+bool commit(import::NewDataSet& read) {
+    using R = import::LoadResult;
+    if (read.result != R::Loaded || import::CommitDataSet(read) != R::Loaded) return false;
+    import::TellWhatTheReadChanged();
+    return true;
+}
+
+// While the windows of the data set before close for the one just committed, their closing
+// leaves the data set alone: it is the new one.
+bool gReplacing = false;
+
+class Replacing {
+public:
+    Replacing() : was_(gReplacing) { gReplacing = true; }
+    ~Replacing() { gReplacing = was_; }
+    Replacing(const Replacing&) = delete;
+    Replacing& operator=(const Replacing&) = delete;
+
+private:
+    bool was_;
+};
+
+void closeViewWindows() {
+    // Each open view window closes through its own closing.
+    const auto& w = cs().ws;
+    const WaterfallKind kind = cs().st.BscanShow;
+    std::vector<View> open;
+    if (w.SpOpen) open.push_back(View::Spectrum);
+    if (w.PhOpen) open.push_back(View::Phase);
+    if (w.OsOpen) open.push_back(View::Oscope);
+    if (kind == WaterfallKind::Frequency && w.BscanOpen) open.push_back(View::FreqWaterfall);
+    if (kind == WaterfallKind::Time && w.BscanTimeOpen) open.push_back(View::TimeWaterfall);
+    for (View v : open)
+        if (QMdiSubWindow* s = viewWindow(v)) s->close();
+}
+
+// The view windows close and every processing and display add-on goes off.
+void closeWindowsAndAddOns(MainWindow& w) {
+    auto& c = cs();
+    c.ws.AllOpen = kFalse;
+    c.sp.GainOn = kFalse;
+    c.sp.GainDb = 0.0f;
+    c.ws.Ref1NewLevel = kTrue;
+    c.ws.Ref2NewLevel = kTrue;
+
+    closeViewWindows();
+
+    for (Menu m : {Menu::mnuFInf, Menu::mnuSw, Menu::mnuPrint, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
+                   Menu::mnuBscan, Menu::mnuExport, Menu::mnuTO, Menu::mnuTP, Menu::mnuTW})
+        w.setMenuEnabled(m, false);
+    w.clearStatusPanels(StatusPanel::ViewName, StatusPanel::Mode);
+
+    c.sp.Ref1On = c.sp.Ref2On = c.sp.RefOn = kFalse;
+    w.setMenuChecked(Menu::mnuRef, false);
+    c.ws.OscRefOn = c.ws.PhRefOn = c.ws.Osc1On = c.ws.Osc2On = kFalse;
+
+    c.sp.BoxFilterOn = c.sp.AutotuneOn = c.sp.WhiteOn = kFalse;
+
+    w.raiseTb(Button::Level);
+    c.ws.LevelOn = kFalse;
+    w.setMenuChecked(Menu::mnuLevel, false);
+}
+
+void failureRoad(MainWindow& w) {
+    CleanSet(w);
+    w.setTbVisible(Button::Import, Button::Options, true);
+    import::DropDataSet();
+}
+
+// What a read beside the data set on show (shown: there is one) comes to. A whole, valid data
+// set is committed and the windows of the one before close: true. Anything else changes nothing
+// on show; with nothing on show, Stop closes the data set again and a refusal takes the failure
+// road.
+bool takeNewDataSet(MainWindow& w, import::NewDataSet& read, bool shown) {
+    using R = import::LoadResult;
+    noteInDialog(read.result);
+    if (commit(read)) {
+        if (shown) {
+            const Replacing replacing;
+            closeWindowsAndAddOns(w);
+        }
+        return true;
+    }
+    // Nothing on show changed: with a data set on show it stays, windows, position and all.
+    if (shown) return false;
+    switch (read.result) {
+    case R::Stopped: CloseDataSet(w); break;
+    case R::Refused:
+    case R::WriteFailed: failureRoad(w); break;
+    default: break;
+    }
+    return false;
+}
+
+// The transform length and the position of the spectrum on show, as its computation reported
+// them.
+struct SpectrumOnShow {
+    int32_t length = -1;
+    int32_t position = 0;
+};
+SpectrumOnShow gOnShow;
+
+// A re-import that gave no data set leaves the one on show at the step it was read with, and
+// with it the spectrum, the position, the bars and the panels on show. The Options set the
+// frequency grid up for the step picked: it is set up again for the step in force, and the
+// spectrum on show computed on it, which the views already show. Only when the Options cut the
+// work file into a new length before the re-import (the trace stepping follows a new length at
+// once) does the spectrum on show belong to another length: the views then start again at the
+// first position in the new one, as after an Apply of a new length.
+void afterFailedReImport(int16_t stepPicked) {
+    const auto& c = cs();
+    if (c.ds.TempFile.empty()) return;
+    if (c.ds.FFTSize != gOnShow.length || c.ct.CurTrace != gOnShow.position) {
+        SetFFTRes();
+        if (Reload(0)) reloadRest();
+    } else if (c.st.NewDS != stepPicked) {
+        SetFFTRes();
+        Recompute(StepKind::None);
+    }
+}
+
 // The Spectrum window's scroll range after a load (its HSMaxCh; without the window only the
 // trace stepping).
 void spectrumScrollRange() {
@@ -107,77 +227,89 @@ void maximize(View v) {
     if (QMdiSubWindow* s = viewWindow(v)) s->showMaximized();
 }
 
-} // namespace
-
-bool MainWindow::takeNewDataSet(import::NewDataSet& read, bool shown) {
-    using R = import::LoadResult;
-    noteInDialog(read.result);
-    if (read.result == R::Loaded && import::CommitDataSet(read) == R::Loaded) {
-        import::TellWhatTheReadChanged();
-        if (shown) {
-            // The windows of the data set before close; the new one stays as it was committed.
-            const DataSet got = cs().ds;
-            const CurrentTrace at = cs().ct;
-            CloseDataSet();
-            cs().ds = got;
-            cs().ct = at;
-        }
-        return true;
-    }
-    // Nothing on show changed: with a data set on show it stays, windows, position and all.
-    if (shown) return false;
-    switch (read.result) {
-    case R::Stopped: CloseDataSet(); break;
-    case R::Refused:
-    case R::WriteFailed: ImportFailureRoad(); break;
-    default: break;
-    }
-    return false;
-}
-
-void MainWindow::ImportFailureRoad() {
-    CleanSet();
-    setTbVisible(Button::Import, Button::Options, true);
-    import::DropDataSet();
-}
-
-bool MainWindow::firstSpectrum() {
+// The first spectrum of a data set just read: false (after the failure road) when it cannot be
+// computed.
+bool firstSpectrum(MainWindow& w) {
     if (spectrum::ComputeSpectrum()) return true;
-    ImportFailureRoad();
+    failureRoad(w);
     return false;
 }
 
-void MainWindow::OpenStartupWindows() {
-    const auto& st = cs().st;
+// The view windows a load opens and how they are arranged: those the start-up flags name, or
+// the Spectrum window alone (`spectrumOnly`, the re-import).
+void openWindows(MainWindow& w, bool spectrumOnly) {
+    auto& c = cs();
+    const auto& st = c.st;
     // The O-scope's top edge is the new data set's opening one, whichever windows open: an
     // O-scope opened without the Spectrum window drew on the previous data set's range (or
     // on none at all).
-    cs().ds.VertRange = OpeningVertRange(cs().ds);
-    if (st.StSp == 1) {
-        runCommand(Menu::mnuFFT);
-        setTbVisible(Button::Open, lastButton(), true);
+    if (!spectrumOnly) c.ds.VertRange = OpeningVertRange(c.ds);
+    if (spectrumOnly || st.StSp == 1) {
+        w.runCommand(Menu::mnuFFT);
+        w.setTbVisible(Button::Open, MainWindow::lastButton(), true);
         spectrumScrollRange();
     }
-    if (st.StOs == 1) runCommand(Menu::mnuTime);
-    if (st.StPh == 1) runCommand(Menu::mnuPhase);
-    if (st.StWat == 1) runCommand(Menu::mnuBscan);
-
-    const Arrangement a = StartupArrangement(st);
-    if (a.tile) {
-        tileSubWindows(true);
-    } else {
-        if (a.maximize == View::Spectrum && st.StSp != 1) runCommand(Menu::mnuFFT);
-        maximize(a.maximize);
+    if (!spectrumOnly) {
+        if (st.StOs == 1) w.runCommand(Menu::mnuTime);
+        if (st.StPh == 1) w.runCommand(Menu::mnuPhase);
+        if (st.StWat == 1) w.runCommand(Menu::mnuBscan);
+        const Arrangement a = StartupArrangement(st);
+        if (a.tile) {
+            w.runCommand(Menu::mnuHor);
+        } else {
+            if (a.maximize == View::Spectrum && st.StSp != 1) w.runCommand(Menu::mnuFFT);
+            maximize(a.maximize);
+        }
     }
     // The window in front sets the toolbar last, as it does whenever it comes to the front, so
     // the load leaves that window's buttons and not every button of the bar.
-    if (cs().ws.ActiveView != View::None) TBButtons_View();
+    if (c.ws.ActiveView != View::None) w.TBButtons_View();
 }
 
-void MainWindow::mnuOpen_Click() {
+// The roads a data set comes by. Each sets it up the same way, except that the re-import keeps
+// the status bar and the display's first layout, opens only the Spectrum window, and (like the
+// own-file open) leaves the number of traces averaged as it is.
+enum class Road { Import, Open, ReImport };
+
+// The set-up of a data set just put on show (or kept by a re-import): caption, status bar,
+// menus and buttons, trace stepping, the transform length and its grid, the time buffers, the
+// first spectrum and the windows.
+void setUp(MainWindow& w, Road road) {
+    auto& c = cs();
+    auto& d = c.ds;
+    const bool fresh = road != Road::ReImport;
+
+    if (d.IsWav) w.setStatusPanel(StatusPanel::Waveform, qs(import::ChannelText()));
+    if (fresh) {
+        c.ct.TraceBase = 1;
+        w.StatusBarInit();
+    }
+    w.setWindowTitle(qs(LoadedCaption(d.FileTitle)));
+    BigFile();
+    for (Menu m : {Menu::mnuFInf, Menu::mnuPrint, Menu::mnuSw, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
+                   Menu::mnuBscan, Menu::mnuOlOp, Menu::mnuExport})
+        w.setMenuEnabled(m, true);
+    w.setTbVisible(Button::Import, Button::Options, true);
+
+    // The engine and the first spectrum.
+    d.FFTSize = d.Sp_Samples;
+    w.setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(d.FFTSize)));
+    SetFFTRes();
+    if (road == Road::Import && c.st.ModeFFT == FftMode::Average && c.st.AverVal >= d.NoTraces)
+        c.st.AverVal = static_cast<int16_t>(d.NoTraces);
+    c.sp.TimeData.assign(static_cast<size_t>(d.Sp_Samples) + 1, 0.0f);
+    c.sp.TimeData2.assign(static_cast<size_t>(d.Sp_Samples) + 1, 0.0f);
+    if (!firstSpectrum(w)) return;
+    if (fresh) c.ws.FirstResize = kTrue;
+
+    openWindows(w, !fresh);
+}
+
+} // namespace
+
+void mnuOpen_Click(MainWindow& w) {
     auto& c = cs();
     if (c.ws.ReaderBusy == kTrue) return;
-    auto& d = c.ds;
 
     // The file first: Cancel leaves the data set on show as it is.
     const import::ImportFilter filter = import::ImportFilterFor(c.st.Fil);
@@ -188,97 +320,45 @@ void MainWindow::mnuOpen_Click() {
     // The bars take their state once when the command ends: the menu entries and buttons of
     // the windows closed and of the windows opened are mostly the same. With nothing on show
     // the read yields with the bars as the close left them.
-    const bool shown = !d.TempFile.empty();
-    if (!shown) CloseDataSet();
+    const bool shown = !c.ds.TempFile.empty();
+    if (!shown) CloseDataSet(w);
     import::NewDataSet read;
     {
         const ReadUnderWay reading;
         read = import::ReadDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex);
     }
-    const BarsBatch bars(*this);
-    if (!takeNewDataSet(read, shown)) return;
-    if (d.IsWav) setStatusPanel(StatusPanel::Waveform, qs(import::ChannelText()));
-
-    // The loaded data set.
-    c.ct.TraceBase = 1;
-    StatusBarInit();
-    setWindowTitle(qs(LoadedCaption(d.FileTitle)));
-    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(d.Sp_Samples)));
-    BigFile();
-    for (Menu m : {Menu::mnuFInf, Menu::mnuPrint, Menu::mnuSw, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
-                   Menu::mnuBscan, Menu::mnuOlOp, Menu::mnuExport})
-        setMenuEnabled(m, true);
-    setTbVisible(Button::Import, Button::Options, true);
-
-    // The engine and the first spectrum.
-    d.FFTSize = d.Sp_Samples;
-    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(d.FFTSize)));
-    SetFFTRes();
-    if (c.st.ModeFFT == FftMode::Average && c.st.AverVal >= d.NoTraces)
-        c.st.AverVal = static_cast<int16_t>(d.NoTraces);
-    c.sp.TimeData.assign(static_cast<size_t>(d.Sp_Samples) + 1, 0.0f);
-    c.sp.TimeData2.assign(static_cast<size_t>(d.Sp_Samples) + 1, 0.0f);
-    if (!firstSpectrum()) return;
-    c.ws.FirstResize = kTrue;
-
-    OpenStartupWindows();
+    const MainWindow::BarsBatch bars(w);
+    if (takeNewDataSet(w, read, shown)) setUp(w, Road::Import);
 }
 
-void MainWindow::mnuOimp_Click() {
+void mnuOimp_Click(MainWindow& w) {
     auto& c = cs();
     if (c.ws.ReaderBusy == kTrue) return;
-    auto& d = c.ds;
 
     // The file first: Cancel leaves the data set on show as it is.
     const auto chosen = askForDataFile("Open Tolmarquesta File", "Tolmarquesta File(*.tmq)|*.tmq|", 1);
     if (!chosen) return;
 
     // Read beside the data set on show, as in an import.
-    const bool shown = !d.TempFile.empty();
+    const bool shown = !c.ds.TempFile.empty();
     if (!shown) {
         if (!c.ws.SpOpen && !c.ws.PhOpen && !c.ws.OsOpen && !c.ws.BscanOpen) {
-            setMenuEnabled(Menu::mnuPrint, false);
-            setMenuEnabled(Menu::mnuSw, false);
+            w.setMenuEnabled(Menu::mnuPrint, false);
+            w.setMenuEnabled(Menu::mnuSw, false);
         }
-        CloseDataSet();
+        CloseDataSet(w);
     }
     import::NewDataSet read;
     {
         const ReadUnderWay reading;
         read = import::ReadOwnDataFile(chosen->path, chosen->fileTitle);
     }
-    const BarsBatch bars(*this);
-    if (!takeNewDataSet(read, shown)) return;
-
-    const int32_t N = d.Sp_Samples;
-    StatusBarInit();
-    setWindowTitle(qs(LoadedCaption(d.FileTitle)));
-    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(N)));
-    BigFile();
-    for (Menu m : {Menu::mnuFInf, Menu::mnuPrint, Menu::mnuSw, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
-                   Menu::mnuBscan, Menu::mnuOlOp, Menu::mnuExport})
-        setMenuEnabled(m, true);
-    setTbVisible(Button::Open, true);
-
-    c.ct.TraceBase = 1;
-    d.FFTSize = N;
-    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(N)));
-    if (c.st.ModeFFT == FftMode::PeakHold)
-        c.sp.PeakHold.assign(static_cast<size_t>(RoundHalfEven(N / 2.0)) + 1, 0.0f);
-    SetFFTRes();
-    c.sp.TimeData.assign(static_cast<size_t>(N) + 1, 0.0f);
-    c.sp.TimeData2.assign(static_cast<size_t>(N) + 1, 0.0f);
-    if (!firstSpectrum()) return;
-    c.ws.FirstResize = kTrue;
-    setTbVisible(Button::Open, lastButton(), true);
-    d.VertRange = d.FullScale;
-
-    OpenStartupWindows();
+    const MainWindow::BarsBatch bars(w);
+    if (takeNewDataSet(w, read, shown)) setUp(w, Road::Open);
 }
 
-void MainWindow::ChNewDS() {
+void ChNewDS(MainWindow& w) {
     auto& c = cs();
-    auto& d = c.ds;
     if (c.ws.ReaderBusy == kTrue) return;
 
     // The source is read again beside the data set on show: a source gone or damaged, a folder
@@ -294,122 +374,54 @@ void MainWindow::ChNewDS() {
     if (read.result == import::LoadResult::Kept) {
         c.ct.TracePos = c.ct.TraceBase;
         c.sp.SpanMode = kFalse;
-    } else if (read.result != import::LoadResult::Loaded || import::CommitDataSet(read) != import::LoadResult::Loaded) {
-        // The step the data set on show was read with is in force again: the position on show
-        // is computed anew with it.
-        if (c.st.NewDS != stepPicked && !d.TempFile.empty()) {
-            SetFFTRes();
-            if (Reload(c.ct.CurTrace)) reloadRest();
-        }
+    } else if (!commit(read)) {
+        afterFailedReImport(stepPicked);
         return;
-    } else {
-        import::TellWhatTheReadChanged();
     }
     {
-        // The windows close; the data set stays as it was committed (or kept).
-        const DataSet got = d;
-        const CurrentTrace at = c.ct;
+        const Replacing replacing;
         closeViewWindows();
-        d = got;
-        c.ct = at;
     }
-    c.ct.CurTrace = 0;
-    if (read.result != import::LoadResult::Kept && d.IsWav)
-        setStatusPanel(StatusPanel::Waveform, qs(import::ChannelText()));
-
-    setWindowTitle(qs(LoadedCaption(d.FileTitle)));
-    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(d.Sp_Samples)));
-    BigFile();
-    for (Menu m : {Menu::mnuFInf, Menu::mnuPrint, Menu::mnuSw}) setMenuEnabled(m, true);
-    setTbVisible(Button::Open, Button::Options, true);
-
-    d.FFTSize = d.Sp_Samples;
-    setStatusPanel(StatusPanel::FftBins, qs(FFTBinsText(d.FFTSize)));
-    SetFFTRes();
-    if (!firstSpectrum()) return;
-    runCommand(Menu::mnuFFT);
-    setTbVisible(Button::Open, lastButton(), true);
-    spectrumScrollRange();
-    if (c.ws.ActiveView != View::None) TBButtons_View();
+    setUp(w, Road::ReImport);
 }
 
-void MainWindow::closeViewWindows() {
-    // Each open view window closes through its own closing.
-    const auto& w = cs().ws;
-    const WaterfallKind kind = cs().st.BscanShow;
-    std::vector<View> open;
-    if (w.SpOpen) open.push_back(View::Spectrum);
-    if (w.PhOpen) open.push_back(View::Phase);
-    if (w.OsOpen) open.push_back(View::Oscope);
-    if (kind == WaterfallKind::Frequency && w.BscanOpen) open.push_back(View::FreqWaterfall);
-    if (kind == WaterfallKind::Time && w.BscanTimeOpen) open.push_back(View::TimeWaterfall);
-    for (View v : open)
-        if (QMdiSubWindow* s = viewWindow(v)) s->close();
+void CloseDataSet(MainWindow& w) {
+    cs().ds.TempFile.clear();
+    closeWindowsAndAddOns(w);
 }
 
-void MainWindow::CloseDataSet() {
-    auto& c = cs();
-    c.ws.AllOpen = kFalse;
-    c.ds.TempFile.clear();
-    c.sp.GainOn = kFalse;
-    c.sp.GainDb = 0.0f;
-    c.ws.Ref1NewLevel = kTrue;
-    c.ws.Ref2NewLevel = kTrue;
-
-    closeViewWindows();
-
-    for (Menu m : {Menu::mnuFInf, Menu::mnuSw, Menu::mnuPrint, Menu::mnuFFT, Menu::mnuTime, Menu::mnuPhase,
-                   Menu::mnuBscan, Menu::mnuExport, Menu::mnuTO, Menu::mnuTP, Menu::mnuTW})
-        setMenuEnabled(m, false);
-    clearStatusPanels(StatusPanel::ViewName, StatusPanel::Mode);
-
-    c.sp.Ref1On = c.sp.Ref2On = c.sp.RefOn = kFalse;
-    setMenuChecked(Menu::mnuRef, false);
-    c.ws.OscRefOn = c.ws.PhRefOn = c.ws.Osc1On = c.ws.Osc2On = kFalse;
-
-    c.sp.BoxFilterOn = c.sp.AutotuneOn = c.sp.WhiteOn = kFalse;
-
-    raiseTb(Button::Level);
-    c.ws.LevelOn = kFalse;
-    setMenuChecked(Menu::mnuLevel, false);
-}
-
-bool AnyViewOpen() {
-    const auto& w = cs().ws;
-    return w.SpOpen || w.PhOpen || w.OsOpen || w.BscanOpen || w.BscanTimeOpen;
-}
-
-void MainWindow::CleanSet() {
+void CleanSet(MainWindow& w) {
     auto& c = cs();
     // The data set lives as long as one of its view windows is open: its caption, File Info
-    // and the work file stay until the last one closes. The entries of the window that closed
-    // go; the window that comes to the front gives its own back.
+    // and the work file stay until the last one closes (or, when the windows close for a data
+    // set just committed, with that one). The entries of the window that closed go; the window
+    // that comes to the front gives its own back.
     if (!AnyViewOpen()) {
-        setWindowTitle(qs(platform::kMsgTitle));
-        c.ds.TempFile.clear();
-        clearStatusPanels(StatusPanel::ViewName, StatusPanel::Waveform);
-        setStatusPanel(StatusPanel::Maker, "Brindlewood AB");
-        setTbVisible(Button::Info, lastButton(), false);
-        setMenuEnabled(Menu::mnuFInf, false);
-        setMenuChecked(Menu::mnuOlOp, false);
+        w.setWindowTitle(qs(platform::kMsgTitle));
+        if (!gReplacing) c.ds.TempFile.clear();
+        w.clearStatusPanels(StatusPanel::ViewName, StatusPanel::Waveform);
+        w.setStatusPanel(StatusPanel::Maker, "Brindlewood AB");
+        w.setTbVisible(Button::Info, MainWindow::lastButton(), false);
+        w.setMenuEnabled(Menu::mnuFInf, false);
+        w.setMenuChecked(Menu::mnuOlOp, false);
     }
-    setMenuChecked(Menu::mnuSpan, false);
-    setMenuChecked(Menu::mnuCur, false);
+    w.setMenuChecked(Menu::mnuSpan, false);
+    w.setMenuChecked(Menu::mnuCur, false);
     for (Menu m : {Menu::mnuPrint, Menu::mnuSw, Menu::mnuEdit, Menu::mnuGPR, Menu::mnuLevel, Menu::mnuFlip,
                    Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP, Menu::mnuView, Menu::mnuExport, Menu::mnuRefO,
                    Menu::mnuRefPh})
-        setMenuEnabled(m, false);
-    for (Button b : {Button::MaxA, Button::MinA, Button::PtP, Button::Flip}) raiseTb(b);
+        w.setMenuEnabled(m, false);
+    for (Button b : {Button::MaxA, Button::MinA, Button::PtP, Button::Flip}) w.raiseTb(b);
     for (Menu m : {Menu::mnuGPR, Menu::mnuLevel, Menu::mnuFlip, Menu::mnuMxA, Menu::mnuMa, Menu::mnuPP,
                    Menu::mnuRefO, Menu::mnuRefPh})
-        setMenuChecked(m, false);
+        w.setMenuChecked(m, false);
     for (const MeasureCommand& m : kMeasureCommands) {
-        setMenuEnabled(m.menu, false);
-        setMenuChecked(m.menu, false);
+        w.setMenuEnabled(m.menu, false);
+        w.setMenuChecked(m.menu, false);
     }
 }
 
-void MainWindow::ReloadForms() {
+void ReloadForms() {
     auto& c = cs();
     // The Spectrum window starts again from the first position; without it the position on show
     // stays, brought into the scroll range.
@@ -417,10 +429,28 @@ void MainWindow::ReloadForms() {
     if (Reload(to)) reloadRest();
 }
 
-void MainWindow::reloadRest() {
+void reloadRest() {
     const auto& c = cs();
     if (c.ws.ResizeDone == kFalse) spectrum::Resized();
     if (c.ws.SpOpen && c.sp.RefOn == kTrue) refs::ReferenseAktivate();
+}
+
+void installDataSetCommands(MainWindow& w) {
+    w.onCommand(Menu::mnuOpen, [&w] { mnuOpen_Click(w); });
+    w.onCommand(Menu::mnuOimp, [&w] { mnuOimp_Click(w); });
+    auto& n = notices();
+    // A reader refused its file: the no-data look, with the Open button.
+    w.keepAnswer(n.DataSetRefused.answer([&w] {
+        if (!cs().ds.TempFile.empty()) return;   // the data set on show stays, with its look
+        CleanSet(w);
+        w.setTbVisible(Button::Open, true);
+    }));
+    w.keepAnswer(n.SpectrumComputed.answer([](const StepReport& r) { gOnShow = {cs().ds.FFTSize, r.to}; }));
+    // The Spectrum and O-scope windows take their entries with them; the last view window to
+    // close, whichever it is, leaves the no-data look.
+    w.keepAnswer(n.ViewClosed.answer([&w](View v) {
+        if (v == View::Spectrum || v == View::Oscope || !AnyViewOpen()) CleanSet(w);
+    }));
 }
 
 } // namespace tq

@@ -1,7 +1,9 @@
 #pragma once
-// The texts and decisions of the main window's data-set commands (File > Import, File > Open
-// Tolmarquesta File, the re-import, closing and resetting a data set) that need no window.
-// The commands themselves are operations of MainWindow (DataSetCommands.cpp).
+// The main window's data-set commands: File > Import, File > Open Tolmarquesta File, the
+// re-import after a new down-sampling, closing, resetting and reloading a data set. They act on
+// the main window through its public operations (menus, toolbar, status bar, commands); the
+// main window itself knows nothing of them. The import layer reads the files
+// (import::ReadDataFile and its kin).
 #include <cstdint>
 #include <string>
 
@@ -9,11 +11,38 @@
 
 namespace tq {
 
+class MainWindow;
+
+// Registers File > Import (Menu::mnuOpen, Ctrl+I, button Import) and File > Open Tolmarquesta
+// File (Menu::mnuOimp, Ctrl+O, button Open), and the main window's answers to a refused read and
+// to a closed view window (the no-data look). Called once at start-up.
+void installDataSetCommands(MainWindow& w);
+
+// File > Import: asks for a file, reads it beside the data set on show (import::ReadDataFile),
+// and when it gives a data set commits it, closes the windows of the one before and sets up the
+// new one: caption, status bar, menus and buttons, trace stepping, first spectrum, the start-up
+// windows.
+void mnuOpen_Click(MainWindow& w);
+// File > Open Tolmarquesta File: the same for the own data file.
+void mnuOimp_Click(MainWindow& w);
+// The re-import after the Options dialog saved a new down-sampling: only the Spectrum window
+// opens again.
+void ChNewDS(MainWindow& w);
+// Closes every view window and switches every processing and display add-on off; leaves the
+// kind flags, the description and the work file as they are.
+void CloseDataSet(MainWindow& w);
+// The no-data look: caption, toolbar, data-dependent menu entries; with no Spectrum, Phase,
+// O-scope or frequency waterfall open also TempFile "" and the status bar.
+void CleanSet(MainWindow& w);
+// Recomputes the current trace and refreshes every open view. Ends quietly at a failure.
+void ReloadForms();
+// What a reload leaves once its step has run (the main window's or the Options'): a Spectrum
+// window not laid out yet opens and lays out; then its references' values.
+void reloadRest();
+
 // The caption of the main window with a data set loaded: the product text, three blanks and
 // the file name.
 std::string LoadedCaption(const std::string& fileTitle);
-// "FFT Bins: " followed by N/2 as shortest text (250.5 for an odd N).
-std::string FFTBinsText(int32_t n);
 
 // How the view windows of a load are arranged, from the start-up flags StSp, StOs, StPh and
 // StWat: one window maximised (the Spectrum window when no flag is set), or all tiled.

@@ -19,6 +19,7 @@ void ExportProgressWindow::load(const std::string& caption, int maximum) {
         pb_ = new QProgressBar(dlg_);
         pb_->setObjectName("PB");
         pb_->setTextVisible(false);
+        pb_->setAccessibleName("Traces written");
         layout->addWidget(pb_);
         dlg_->setFixedSize(320, 56);
     }

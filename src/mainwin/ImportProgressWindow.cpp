@@ -23,6 +23,7 @@ ImportProgressDialog::ImportProgressDialog(QWidget* parent)
     PB = new QProgressBar(this);
     PB->setObjectName("PB");
     PB->setTextVisible(false);
+    PB->setAccessibleName("Traces read");
     PB->setGeometry(120 / kTwips, 240 / kTwips, 3135 / kTwips, 375 / kTwips);
     Command1 = new QPushButton("Stop", this);
     Command1->setObjectName("Command1");

@@ -47,8 +47,6 @@ QMdiSubWindow* viewWindow(View view) {
 void installImportRoad(MainWindow& w) {
     installImportProgressWindow();
     installExportProgressWindow();
-    w.onCommand(Menu::mnuOpen, [&w] { w.mnuOpen_Click(); });
-    w.onCommand(Menu::mnuOimp, [&w] { w.mnuOimp_Click(); });
     w.onCommand(Menu::mnuExport, [&w] { w.mnuExport_Click(); });
     w.onCommand(Menu::mnuFInf, [] {
         if (!cs().ds.TempFile.empty()) ShowFileInfo();

@@ -1,7 +1,7 @@
 #pragma once
-// The main window's part of the import road: the commands of the data set (File > Import,
-// File > Open Tolmarquesta File, File > Export to .., Tools > File Info) and the import and
-// export progress windows. Called once at start-up.
+// The main window's part of the import road: File > Export to .., Tools > File Info and the
+// import and export progress windows (File > Import and File > Open Tolmarquesta File are the
+// data-set commands'). Called once at start-up.
 #include "core/Codes.h"
 
 class QMdiSubWindow;

@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QScrollBar>
@@ -67,10 +68,86 @@ protected:
         if (e->type() == QEvent::Paint) owner_->composeStaleBackground();
         return QMdiArea::viewportEvent(e);
     }
+    // A view window shown for the first time lands where it covers no other window, when the
+    // area has such a place (at its own size, or else in the largest free place that holds its
+    // smallest size); a window maximised, or one that already lies free, stays where it is.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        const bool done = QMdiArea::eventFilter(o, e);
+        auto* sub = qobject_cast<QMdiSubWindow*>(o);
+        if (e->type() == QEvent::Show && sub && !sub->property(kPlaced).toBool()) {
+            sub->setProperty(kPlaced, true);
+            placeFree(sub);
+            leaveCloseKeyToMainWindow(sub);
+        }
+        return done;
+    }
 
 private:
+    static constexpr const char* kPlaced = "tqPlaced";
+    // Ctrl+F4 is the main window's: it closes whichever view is in front. The same key in the
+    // window menu of every view would make it name several commands at once, and none would run.
+    static void leaveCloseKeyToMainWindow(QMdiSubWindow* sub) {
+        const QKeySequence closeKey(Qt::CTRL | Qt::Key_F4);
+        if (QMenu* menu = sub->systemMenu())
+            for (QAction* a : menu->actions())
+                if (a->shortcuts().contains(closeKey)) {
+                    a->setShortcuts({});
+                    a->setText(a->text() + "\t" + closeKey.toString(QKeySequence::NativeText));
+                }
+    }
+    void placeFree(QMdiSubWindow* sub) {
+        if (sub->isMaximized() || sub->isMinimized()) return;
+        std::vector<QRect> taken;
+        for (QMdiSubWindow* w : subWindowList())
+            if (w != sub && w->isVisible() && !w->isMinimized()) taken.push_back(w->geometry());
+        const QRect area = viewport()->rect();
+        const QRect at = sub->geometry();
+        if (area.contains(at) && std::ranges::none_of(taken, [&](const QRect& r) { return r.intersects(at); })) return;
+        if (const std::optional<QRect> free = FreePlace(area, sub->size(), sub->minimumSize(), taken))
+            sub->setGeometry(*free);
+    }
+
     MainWindow* owner_;
 };
+
+std::optional<QRect> FreePlace(const QRect& area, QSize size, QSize least, const std::vector<QRect>& taken) {
+    // The places worth trying, from the top, then from the left: the area's corner, and beside
+    // and below each window taken (at its edge and at the area's).
+    std::vector<QPoint> spots{area.topLeft()};
+    for (const QRect& r : taken) {
+        spots.push_back({r.right() + 1, r.top()});
+        spots.push_back({r.right() + 1, area.top()});
+        spots.push_back({r.left(), r.bottom() + 1});
+        spots.push_back({area.left(), r.bottom() + 1});
+    }
+    std::ranges::sort(spots, [](QPoint a, QPoint b) { return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x()); });
+    // The window at a place, inside the area, drawn back from each window it would cover (to
+    // its left edge when that lies further right, else to its top edge); none when it cannot be.
+    const auto placeAt = [&](QPoint p) -> std::optional<QRect> {
+        if (!area.contains(p)) return std::nullopt;
+        QRect at = QRect(p, size) & area;
+        for (bool cut = true; cut;) {
+            cut = false;
+            for (const QRect& r : taken) {
+                if (!r.intersects(at)) continue;
+                if (r.left() > at.left()) at.setRight(r.left() - 1);
+                else if (r.top() > at.top()) at.setBottom(r.top() - 1);
+                else return std::nullopt;
+                cut = true;
+            }
+        }
+        if (at.width() < least.width() || at.height() < least.height()) return std::nullopt;
+        return at;
+    };
+    std::optional<QRect> largest;
+    for (QPoint p : spots) {
+        const std::optional<QRect> at = placeAt(p);
+        if (!at) continue;
+        if (at->size() == size) return at;
+        if (!largest || at->width() * at->height() > largest->width() * largest->height()) largest = at;
+    }
+    return largest;
+}
 
 namespace {
 
@@ -86,25 +163,41 @@ constexpr int kPanelTwips[MainWindow::kStatusPanels] = {1500, 1500, 1500, 1600, 
                                                         3000, 2000, 2000, 2500, 1440};
 
 // A status-bar panel: its initial width, or the width of its text when that is longer. When
-// the bar has no room for all panels they narrow and cut their texts; they never overlap.
+// the bar has no room for all panels they narrow, each down to the first characters of its
+// text and an ellipsis, and never overlap; a panel kept `whole` (the peak readout) narrows no
+// further than its text. The label's text stays whole for a screen reader.
 class PanelLabel : public QLabel {
 public:
-    PanelLabel(int width, QWidget* parent) : QLabel(parent), width_(width) {}
+    PanelLabel(int width, bool whole, QWidget* parent) : QLabel(parent), width_(width), whole_(whole) {}
     QSize sizeHint() const override {
         const QSize text = QLabel::sizeHint();
         return {std::max(width_, text.width()), text.height()};
     }
     QSize minimumSizeHint() const override {
-        return {2 * frameWidth(), QLabel::minimumSizeHint().height()};
+        const QSize full = QLabel::minimumSizeHint();
+        if (whole_ || text().isEmpty()) return full;
+        const int cut = fontMetrics().horizontalAdvance(text().left(kLeastChars) + QChar(0x2026)) +
+                        (full.width() - fontMetrics().horizontalAdvance(text()));
+        return {std::min(full.width(), cut), full.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        drawFrame(&p);
+        const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(r, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
     }
 
 private:
+    static constexpr int kLeastChars = 4;   // what a narrowed panel still shows of its text
     int width_;
+    bool whole_;
 };
 
 } // namespace
 
-MainWindow& mainWindow() { return *gMainWindow; }
 MainWindow* mainWindowOrNull() { return gMainWindow; }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -141,6 +234,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     installOptionsCommands(*this);
     installOutputCommands(*this);
     answerNotices();
+    installDataSetCommands(*this);
 
     MDIForm_Load();
 }
@@ -156,12 +250,6 @@ QMdiArea* MainWindow::mdiArea() const { return mdi_; }
 // What the lower layers and the view windows report, and how the main window's look follows.
 void MainWindow::answerNotices() {
     auto& n = notices();
-    // A reader refused its file: the no-data look, with the Open button.
-    answers_.push_back(n.DataSetRefused.answer([this] {
-        if (!cs().ds.TempFile.empty()) return;   // the data set on show stays, with its look
-        CleanSet();
-        setTbVisible(Button::Open, true);
-    }));
     // A writer copies the data set: the hourglass pointer meanwhile.
     answers_.push_back(n.WriterBusy.answer([](bool busy) {
         if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -191,9 +279,8 @@ void MainWindow::answerNotices() {
     }));
     // The window in front shows its own buttons, menus and status texts.
     answers_.push_back(n.ViewActivated.answer([this](View) { TBButtons_View(); }));
-    // A closing view unchecks All open; the Spectrum and O-scope windows take their entries
-    // with them, the O-scope first its cursor button and the entries that need it; the last
-    // view window to close, whichever it is, leaves the no-data look.
+    // A closing view unchecks All open; the O-scope takes its cursor button and the entries
+    // that need it with it (the data-set commands answer for the rest of the look).
     answers_.push_back(n.ViewClosed.answer([this](View v) {
         if (v == View::Oscope) {
             raiseTb(Button::Cursor);
@@ -201,7 +288,6 @@ void MainWindow::answerNotices() {
             for (const MeasureCommand& m : kMeasureCommands) setMenuEnabled(m.menu, false);
         }
         setMenuChecked(Menu::mnuOlOp, false);
-        if (v == View::Spectrum || v == View::Oscope || !AnyViewOpen()) CleanSet();
     }));
     // The O-scope shows the whole trace again: No Zoom checked, the other zoom entries not.
     answers_.push_back(n.OscopeUnzoomed.answer([this](bool newData) {
@@ -364,6 +450,15 @@ bool MainWindow::runCommand(CommandId id) {
 
 void MainWindow::registerOwnCommands() {
     onCommand(Menu::mnuExit, [this] { close(); });
+    // Ctrl+F4 closes the view window in front, as its close box does.
+    auto* closeFront = new QAction(this);
+    closeFront->setObjectName("closeViewInFront");
+    closeFront->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    addAction(closeFront);
+    connect(closeFront, &QAction::triggered, this, [this] {
+        if (cs().ws.ReaderBusy == kTrue) return;
+        if (QMdiSubWindow* front = mdi_->activeSubWindow()) front->close();
+    });
     onCommand(Menu::mnuCasc, [this] { cascadeSubWindows(); });
     onCommand(Menu::mnuHor, [this] { tileSubWindows(true); });
     onCommand(Menu::mnuVert, [this] { tileSubWindows(false); });
@@ -686,7 +781,7 @@ void MainWindow::buildStatusBar() {
     sb->setObjectName("SB");
     panels_.assign(kStatusPanels + 1, nullptr);
     for (int i = 1; i <= kStatusPanels; ++i) {
-        auto* l = new PanelLabel(kPanelTwips[i - 1] / 15, sb);
+        auto* l = new PanelLabel(kPanelTwips[i - 1] / 15, i == static_cast<int>(StatusPanel::Peak), sb);
         l->setObjectName(QString("SBPanel%1").arg(i));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setTextFormat(Qt::PlainText);

@@ -12,11 +12,13 @@
 #include <future>
 #include <QString>
 #include <functional>
+#include <QRect>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/Notices.h"
-#include "import/DataSetState.h"
 #include "mainwin/CommandTables.h"
 
 class QAction;
@@ -44,6 +46,16 @@ enum class StatusPanel {
     Waveform = 9,         // the WAVE channel read, or "Waveform flipped."
     Spare = 10,           // the last panel, stretched over the rest of the bar
 };
+
+// Where a window of `size` lies inside `area` without covering any window of `taken`: the first
+// such place from the top, then from the left, among the area's corner and the places beside and
+// below the windows taken; where none holds it whole, the largest of those places narrowed or
+// lowered to the windows in the way that still holds `least`; none when there is no such place.
+std::optional<QRect> FreePlace(const QRect& area, QSize size, QSize least, const std::vector<QRect>& taken);
+
+// The text of the status bar's FFT Bins panel: "FFT Bins: " followed by N/2 as shortest text
+// (250.5 for an odd N).
+std::string FFTBinsText(int32_t n);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -131,34 +143,15 @@ public:
     // ---- Operations other modules call ----------------------------------------------------
     // Shows the toolbar buttons, menu states and status texts of the window ActiveView names.
     void TBButtons_View();
+    // Runs an entry that belongs to view v while another window is in front: brings v forward
+    // and runs the entry there, or says that the entry needs v when v is not open.
+    void runWithView(Menu m, View v);
     // Writes the scale and mode texts of the window ActiveView names into the status bar.
     void StatusBarSet();
     // Fills the status bar for a newly loaded data set.
     void StatusBarInit();
 
-    // ---- Data-set commands (DataSetCommands.cpp, ExportCommand.cpp) ------------------------
-    // File > Import (Menu::mnuOpen, Ctrl+I, button Import): asks for a file, reads it beside
-    // the data set on show (import::ReadDataFile), and when it gives a data set commits it,
-    // closes the windows of the one before and finishes the load: caption, status bar, menus
-    // and buttons, trace stepping, first spectrum, the start-up windows.
-    void mnuOpen_Click();
-    // File > Open Tolmarquesta File (Menu::mnuOimp, Ctrl+O, button Open): the same for the
-    // own data file.
-    void mnuOimp_Click();
-    // The re-import after the Options dialog saved a new down-sampling: only the Spectrum
-    // window opens again.
-    void ChNewDS();
-    // Closes every view window and switches every processing and display add-on off; leaves
-    // the kind flags, the description and the work file as they are.
-    void CloseDataSet();
-    // The no-data look: caption, toolbar, data-dependent menu entries; with no Spectrum,
-    // Phase, O-scope or frequency waterfall open also TempFile "" and the status bar.
-    void CleanSet();
-    // Recomputes the current trace and refreshes every open view. Ends quietly at a failure.
-    void ReloadForms();
-    // What a reload leaves to the main window once its step has run (this one's or the
-    // Options'): a Spectrum window not laid out yet opens and lays out; then its references' values.
-    void reloadRest();
+    // ---- Export (ExportCommand.cpp) --------------------------------------------------------
     // File > Export to .. (Menu::mnuExport, Ctrl+E, button Export): a save dialog, then the
     // own data file or the GSSI-compatible file by the chosen name's ending.
     void ExportFile();
@@ -183,7 +176,6 @@ private:
     // front (its entry disabled): it brings that view forward and runs the entry, or says that
     // the entry needs that view when it is not open.
     void installViewShortcuts();
-    void runWithView(Menu m, View v);
     void buildToolbar();
     void buildStatusBar();
     void registerOwnCommands();
@@ -191,17 +183,6 @@ private:
     void answerNotices();
     void tileSubWindows(bool horizontal);
     void cascadeSubWindows();
-    void ImportFailureRoad();
-    // What a read beside the data set on show (shown: there is one) comes to. A whole, valid
-    // data set is committed and the windows of the one before close: true. Anything else
-    // changes nothing on show; with nothing on show, Stop closes the data set again and a
-    // refusal takes the failure road.
-    bool takeNewDataSet(import::NewDataSet& read, bool shown);
-    void OpenStartupWindows();
-    void closeViewWindows();
-    // The first spectrum of a data set just read: false (after the failure road) when it
-    // cannot be computed.
-    bool firstSpectrum();
 
     MdiClient* mdi_ = nullptr;
     QToolBar* tb_ = nullptr;
@@ -229,8 +210,6 @@ private:
     QImage takePicture(const QString& path);
 };
 
-// The one main window (it must exist).
-MainWindow& mainWindow();
 // The main window, or nullptr while none exists.
 MainWindow* mainWindowOrNull();
 

@@ -2,6 +2,7 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
+#include "mainwin/DataSetCommands.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/ViewCommands.h"
 #include "options/ColorPicker.h"
@@ -14,7 +15,7 @@ void installOptionsCommands(MainWindow& w) {
     options::OptionCalls& c = options::optionCalls();
     c = options::OptionCalls{};
     c.StatusBarSet = [&w] { w.StatusBarSet(); };
-    c.ChNewDS = [&w] { w.ChNewDS(); };
+    c.ChNewDS = [&w] { ChNewDS(w); };
     c.CurveChecks = [&w](CurveStyle style) {
         w.setMenuChecked(Menu::mnuCurvLine, style == CurveStyle::Line);
         w.setMenuChecked(Menu::mnuCurvBar, style == CurveStyle::Bar);
@@ -22,7 +23,7 @@ void installOptionsCommands(MainWindow& w) {
     // After the Options' reload, as after the main window's own (ReloadForms): a Spectrum
     // window whose layout was not done opens and lays out, and the shown spectrum references
     // take their values.
-    w.keepAnswer(notices().OptionsReloaded.answer([&w] { w.reloadRest(); }));
+    w.keepAnswer(notices().OptionsReloaded.answer([] { reloadRest(); }));
     // A waterfall kind applied or cancelled: the open waterfall of the other kind gives way.
     w.keepAnswer(notices().WaterfallKindApplied.answer([](WaterfallKind from) { waterfall::SwapWaterfall(from); }));
     w.onCommand(Dialog::dlgSettings, [&w] { options::ShowOptions(&w); });

@@ -142,7 +142,13 @@ void installProcessingCommands(MainWindow& w) {
     });
 
     for (const MeasureCommand& m : kMeasureCommands)
-        w.onCommand(m.menu, [&w, &m] { switchMeasure(w, m, !w.menuChecked(m.menu)); });
+        w.onCommand(m.menu, [&w, &m] {
+            // With a waterfall in front the entry brings the Spectrum window forward and runs
+            // there, as the markers' Ctrl+M does.
+            const View front = cs().ws.ActiveView;
+            if (front == View::FreqWaterfall || front == View::TimeWaterfall) w.runWithView(m.menu, View::Spectrum);
+            else switchMeasure(w, m, !w.menuChecked(m.menu));
+        });
 
     w.keepAnswer(notices().ViewActivated.answer([&w](View) {
         markFilters(w);

@@ -2,6 +2,7 @@
 
 #include "core/CommonSettings.h"
 #include "engine/Engine.h"
+#include "mainwin/DataSetCommands.h"
 #include "mainwin/MainWindow.h"
 #include "references/RefStore.h"
 #include "views/spectrum/MarkerListDialog.h"
@@ -34,11 +35,11 @@ void noMarkers() {
 
 // The redraw of an axis command: the Spectrum window alone, or every open window when the
 // waterfall of the current kind is open too.
-void redrawAxes(MainWindow& w) {
+void redrawAxes() {
     const bool fall = waterfallOpen();
     if (!fall) fromSettings();
     noMarkers();
-    if (fall) w.ReloadForms();
+    if (fall) ReloadForms();
 }
 
 void curveStyle(MainWindow& w, CurveStyle style) {
@@ -61,7 +62,7 @@ void installSpectrumCommands(MainWindow& w) {
         auto& c = cs();
         c.st.DrSet = FreqAxis::Linear;
         if (c.sp.RefOn == kTrue) refs::ReferenseAktivate();
-        redrawAxes(w);
+        redrawAxes();
         w.setMenuChecked(Menu::mnuxl, true);
         w.setMenuChecked(Menu::mnuxlog, false);
         w.setStatusPanel(StatusPanel::XScale, "X-scale: linear ");
@@ -76,7 +77,7 @@ void installSpectrumCommands(MainWindow& w) {
         c.st.DrSet = FreqAxis::Log;
         c.st.WView = kWViewWhole;
         if (c.sp.RefOn == kTrue) refs::ReferenseAktivate();
-        redrawAxes(w);
+        redrawAxes();
         w.setMenuChecked(Menu::mnuxlog, true);
         w.setMenuChecked(Menu::mnuxl, false);
         w.setStatusPanel(StatusPanel::XScale, "X-scale: logarithmic");
@@ -85,7 +86,7 @@ void installSpectrumCommands(MainWindow& w) {
         auto& c = cs();
         c.st.YLinear = kTrue;
         if (c.sp.RefOn == kTrue) SamToWidth_Ref();
-        redrawAxes(w);
+        redrawAxes();
         w.setMenuChecked(Menu::mnuYlog, false);
         w.setMenuChecked(Menu::mnuylin, true);
         w.setStatusPanel(StatusPanel::YScale, "Y-scale: linear");
@@ -93,7 +94,7 @@ void installSpectrumCommands(MainWindow& w) {
     w.onCommand(Menu::mnuYlog, [&w] {
         auto& c = cs();
         c.st.YLinear = kFalse;
-        redrawAxes(w);
+        redrawAxes();
         if (c.sp.RefOn == kTrue) refs::ReferenseAktivate();
         w.setMenuChecked(Menu::mnuYlog, true);
         w.setMenuChecked(Menu::mnuylin, false);

@@ -8,6 +8,7 @@
 #include "core/NumText.h"
 #include "engine/SpectrumTools.h"
 #include "engine/TraceStep.h"
+#include "mainwin/DataSetCommands.h"
 #include "mainwin/MainWindow.h"
 #include "platform/MessageTitle.h"
 #include "platform/Ui.h"
@@ -57,7 +58,7 @@ void levelOn(MainWindow& w, const char* refusal, bool button) {
 // takes its settings too); otherwise the Spectrum window takes its settings in a step of its own.
 void spanOffByButton(MainWindow& w) {
     cs().sp.SpanMode = kFalse;
-    if (waterfallOpen()) w.ReloadForms();
+    if (waterfallOpen()) ReloadForms();
     else spectrumSettingsStep();
     spectrum::NoMarkers(spectrum::spectrumWindow());
     spectrum::CloseSpanDialog();
@@ -133,7 +134,7 @@ void installSpectrumToolCommands(MainWindow& w) {
         if (w.tbPressed(Button::Span)) {
             // The reload's step draws every window on the whole spectrum again.
             cs().sp.SpanMode = kFalse;
-            w.ReloadForms();
+            ReloadForms();
             spectrum::NoMarkers(spectrum::spectrumWindow());
             spectrum::CloseSpanDialog();
             w.raiseTb(Button::Span);

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "core/CommonSettings.h"
+#include "core/NumText.h"
 #include "engine/Engine.h"
-#include "mainwin/DataSetCommands.h"
 #include "mainwin/MainWindow.h"
 #include "mainwin/ProcessingCommands.h"
 #include "platform/MessageTitle.h"
@@ -14,6 +14,8 @@
 #include "views/common/ViewWindow.h"
 
 namespace tq {
+
+std::string FFTBinsText(int32_t n) { return "FFT Bins: " + NumText(static_cast<double>(n) / 2.0); }
 
 namespace {
 
@@ -102,7 +104,8 @@ void MainWindow::runWithView(Menu m, View v) {
     if (cs().ds.TempFile.empty()) return;   // no data set: nothing runs, as from the menu
     if (views::ViewWindow* w = views::openView(v)) {
         w->bringToFront();
-        if (menuAction(m)->isEnabled()) menuAction(m)->trigger();
+        // The entry runs once its view is in front (and not again from where it was asked).
+        if (cs().ws.ActiveView == v && menuAction(m)->isEnabled()) menuAction(m)->trigger();
         return;
     }
     const ViewEntry* owner = nullptr;
@@ -188,8 +191,9 @@ void MainWindow::TBButtons_View() {
     if (view != 0) {
         for (const MenuRule& rule : kMenuRules)
             for (Menu m : rule.entries) setMenuEnabled(m, (rule.on & view) != 0);
-        // The measurements' entries belong to the Spectrum window.
-        for (const MeasureCommand& m : kMeasureCommands) setMenuEnabled(m.menu, (kSp & view) != 0);
+        // The measurements' entries belong to the Spectrum window; with a waterfall in front
+        // they bring it forward and run there.
+        for (const MeasureCommand& m : kMeasureCommands) setMenuEnabled(m.menu, ((kSp | kWf) & view) != 0);
     }
 
     if (view == kOs) {

@@ -16,7 +16,7 @@ const std::vector<FileTypeItem>& FileTypeItems() {
                     K::Dat})
             if (const import::FileKindRow* row = import::fileKind(k)) {
                 const std::string entry = row->entry;
-                v.push_back({k, entry, entry.substr(0, entry.find('|'))});
+                v.push_back({k, entry.substr(0, entry.find('|'))});
             }
         return v;
     }();

@@ -11,12 +11,11 @@
 
 namespace tq::options {
 
-// The default file types in the order the General page lists them, each with the import
-// dialog's filter entry and the name the list shows: the entry's description without its
-// pattern ("WAVE Files(*.wav)" of "WAVE Files(*.wav)|*.wav|").
+// The default file types in the order the General page lists them, each with the name the list
+// shows: the import dialog's filter entry without its pattern ("WAVE Files(*.wav)" of
+// "WAVE Files(*.wav)|*.wav|").
 struct FileTypeItem {
     FileKind kind;
-    std::string entry;
     std::string name;
 };
 const std::vector<FileTypeItem>& FileTypeItems();

@@ -88,6 +88,34 @@ TEST(ImportCommand, GssiFileBecomesTheDataSet) {
     EXPECT_TRUE(s.ui.ui->messages.empty());
 }
 
+// An import over a data set on show in every window: the windows of the one before close
+// through their own closing while the new data set is already the one in use, and none of them
+// touches it; the new one opens its windows at its first trace.
+TEST(ImportCommand, TheWindowsBeforeCloseWithoutTouchingTheNewDataSet) {
+    test::MainWindowSession s(false);
+    auto& st = cs().st;
+    st.StSp = st.StOs = st.StPh = st.StWat = 1;
+    test::DztSpec before;
+    before.scans = 6;
+    s.import(s.dzt("before.dzt", before));
+    ASSERT_TRUE(s.loaded());
+    std::vector<std::pair<std::string, int32_t>> seen;   // the data set each closing view saw
+    Answer closing = notices().ViewClosed.answer(
+        [&](View) { seen.emplace_back(cs().ds.FileTitle + " " + cs().ds.TempFile, cs().ds.NoTraces); });
+    test::DztSpec after;
+    after.scans = 9;
+    s.import(s.dzt("after.dzt", after));
+    const std::pair<std::string, int32_t> now{"after.dzt " + s.folder.file("temp.sp"), 9};
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& view : seen) EXPECT_EQ(view, now);
+    EXPECT_EQ(cs().ds.FileTitle, "after.dzt");
+    EXPECT_EQ(cs().ds.TempFile, s.folder.file("temp.sp"));
+    EXPECT_EQ(cs().ds.NoTraces, 9);
+    EXPECT_EQ(cs().ct.CurTrace, 0);
+    EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
+    EXPECT_EQ(s.w->mdiArea()->subWindowList().size(), 4);
+}
+
 TEST(ImportCommand, RefusedFilesLeaveTheDataSetOnShow) {
     // What the refused reader set (a GSSI reader sets the O-scope's unit to Bits even when it
     // fails) goes with it: the data set on show stays as it was, its spectrum not computed anew.
@@ -191,10 +219,10 @@ TEST(ImportCommand, NoSecondImportWhileAReaderYields) {
     int nestedDialogs = -1;
     s.ui.ui->onDoEvents = [&](int n) {
         if (n != 1) return;
-        s.w->mnuOpen_Click();   // File > Import pressed while the reader yields
+        mnuOpen_Click(*s.w);   // File > Import pressed while the reader yields
         nestedDialogs = static_cast<int>(s.ui.ui->dialogRequests.size());
     };
-    s.w->mnuOpen_Click();
+    mnuOpen_Click(*s.w);
     EXPECT_EQ(nestedDialogs, 1);
     EXPECT_TRUE(s.loaded());
     EXPECT_EQ(cs().ds.NoTraces, 100);
@@ -275,7 +303,7 @@ TEST(CleanSet, EmptiesTheDataSetOnlyWhenNoViewIsOpen) {
         s.w->setWindowTitle("x");
         s.w->setMenuEnabled(Menu::mnuFInf, true);
         s.w->setMenuEnabled(Menu::mnuThd, true);
-        s.w->CleanSet();
+        CleanSet(*s.w);
         EXPECT_EQ(!cs().ds.TempFile.empty(), c.keeps) << c.open;
         EXPECT_EQ(s.panel(StatusPanel::XScale).empty(), !c.keeps) << c.open;
         EXPECT_EQ(s.caption(), c.keeps ? "x" : "Tolmarquesta\u00ae VELD") << c.open;
@@ -373,7 +401,7 @@ TEST(CloseDataSet, ClosesEveryOpenViewAndSwitchesAddOnsOff) {
     c.sp.GainOn = c.sp.WhiteOn = c.sp.BoxFilterOn = c.sp.AutotuneOn = kTrue;
     c.ws.LevelOn = c.sp.RefOn = c.sp.Ref1On = c.ws.OscRefOn = kTrue;
     s.w->pressTb(Button::Level);
-    s.w->CloseDataSet();
+    CloseDataSet(*s.w);
     EXPECT_EQ(spectrum::spectrumWindow(), nullptr);
     EXPECT_EQ(c.ws.SpOpen, kFalse);
     EXPECT_EQ(closed, (std::vector<std::string>{"frmTime", "frmBscan_Time"}));
@@ -408,7 +436,7 @@ TEST(ChNewDS, GssiIsReadAgainWithoutDownSampling) {
     cs().st.NewDS = 4;
     cs().ct.CurTrace = 5;
     test::MainWindowSession::markSpectrum();
-    l.w->ChNewDS();
+    ChNewDS(*l.w);
     EXPECT_EQ(cs().st.NewDS, 1);
     EXPECT_EQ(cs().ds.NoTraces, 10);
     EXPECT_EQ(cs().ct.CurTrace, 0);
@@ -427,7 +455,7 @@ TEST(ChNewDS, ReaderFailureLeavesTheDataSetOnShow) {
     bad.samples = 0;
     test::writeFile(cs().ds.ImportPath, test::makeDzt(bad));
     test::MainWindowSession::markSpectrum();
-    l.w->ChNewDS();
+    ChNewDS(*l.w);
     EXPECT_TRUE(l.loaded());
     EXPECT_EQ(test::readFile(l.folder.file("temp.sp")), work);
     EXPECT_NE(spectrum::spectrumWindow(), nullptr);
@@ -442,7 +470,7 @@ TEST(ChNewDS, SettingsThatCouldNotBeSavedStayInUseForTheReImport) {
     ASSERT_NE(cs().st.PlotRange, 250);
     cs().st.PlotRange = 250;
     EXPECT_FALSE(SaveOptions().ok());
-    l.w->ChNewDS();
+    ChNewDS(*l.w);
     EXPECT_TRUE(l.loaded());
     EXPECT_EQ(cs().st.PlotRange, 250);   // not read back from a file that does not hold it
 }
@@ -458,7 +486,7 @@ TEST(ChNewDS, OwnFormatDataSetKeepsItsWorkFile) {
     d.TempFile = d.CurTempFile = temp;
     d.FileTitle = "own.tmq";
     s.put("SP.ini", "[Gen]\nSp_Samples=1024\nNewDS=4\n");
-    s.w->ChNewDS();
+    ChNewDS(*s.w);
     EXPECT_EQ(std::filesystem::file_size(temp), 3u * 64u * 4u);
     EXPECT_EQ(d.Sp_Samples, 64);
     EXPECT_EQ(cs().st.NewDS, 1);
@@ -477,7 +505,7 @@ TEST(ChNewDS, StopDuringTheReImportKeepsTheDataSetOnShow) {
         if (n == 3) platform::progressWindow().onStop();
     };
     l.ui.ui->doEventsCount = 0;
-    l.w->ChNewDS();
+    ChNewDS(*l.w);
     EXPECT_TRUE(l.loaded());
     EXPECT_EQ(test::readFile(l.folder.file("temp.sp")), work);
     EXPECT_NE(spectrum::spectrumWindow(), nullptr);
@@ -518,7 +546,7 @@ TEST(ReloadForms, RefreshesTheOpenViewsWithinTheScrollRange) {
         if (!c.computes) st.ds.FFTSize = 0;   // no transform length: nothing can be computed
         st.sp.HoldBins = 32;
         st.sp.PeakHold.assign(33, 7.0f);
-        s.w->ReloadForms();
+        ReloadForms();
         EXPECT_EQ(computed, c.computed);
         EXPECT_TRUE(scrolled.empty());
         if (c.computes) {

@@ -15,6 +15,8 @@ TEST(ExportProgressWindow, ShowsTheTracesAndGoesAwayWhenUnloaded) {
     EXPECT_EQ(w.window()->parent(), nullptr);
     EXPECT_FALSE(w.window()->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(w.bar()->maximum(), 250);
+    // A screen reader names the bar by what it counts, not by its number alone.
+    EXPECT_EQ(w.bar()->accessibleName(), "Traces written");
     w.setValue(120);
     EXPECT_EQ(w.bar()->value(), 120);
     w.unload();

@@ -16,6 +16,7 @@
 #include "import/ReaderFixtures.h"
 #include "import/SeismicFixture.h"
 #include "platform/ProgramFolder.h"
+#include "mainwin/DataSetCommands.h"
 #include "support/MainWindowSession.h"
 #include "support/ReadFloats.h"
 #include "support/OptionsDialogScript.h"
@@ -142,12 +143,12 @@ TEST(AudioTextImport, EachKindLoadsReimportsWithDownSamplingAndShowsItsFileInfo)
 
         // Options saved a down-sampling step of 2 (mean of each pair).
         test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
-        r.w->ChNewDS();
+        ChNewDS(*r.w);
         expectDownSampled(k);
         // A re-import keeps the file chosen, so the next one reads the same file (a sample list
         // its header beside it) and File Info names it.
         EXPECT_EQ(d.FileName, path);
-        r.w->ChNewDS();
+        ChNewDS(*r.w);
         expectDownSampled(k);
         EXPECT_EQ(d.FileName, path);
         EXPECT_TRUE(r.ui.ui->messages.empty());
@@ -217,7 +218,7 @@ TEST(AudioTextImport, WaveReimportOfAFileNoLongerRiffKeepsTheDataSetOnShow) {
 
     test::writeText(path, std::string(4096, 'x'));
     test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
-    r.w->ChNewDS();
+    ChNewDS(*r.w);
     // The data set on show stays whole, at its own step and trace length.
     EXPECT_EQ(cs().ds.TempFile, shown.TempFile);
     EXPECT_EQ(test::readFile(shown.TempFile), work);

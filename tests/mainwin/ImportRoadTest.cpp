@@ -59,6 +59,7 @@ TEST(ImportRoad, FileImportLoadsAGssiFileThroughTheMainWindow) {
         shown = p->isVisible();
         EXPECT_EQ(p->windowTitle(), "Import file");
         EXPECT_EQ(p->PB->maximum(), 100);
+        EXPECT_EQ(p->PB->accessibleName(), "Traces read");   // not a bare number to a screen reader
         EXPECT_EQ(p->Label1->text(), "100");
         EXPECT_EQ(p->Command1->text(), "Stop");
     };

@@ -1,4 +1,6 @@
 #include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QCoreApplication>
@@ -806,6 +808,126 @@ TEST(WindowArrangement, TilesOfTheSmallestMainWindowNeverOverlap) {
         if (tiling == Menu::mnuHor) {
             EXPECT_GT(mdi->verticalScrollBar()->maximum(), 0);
         }
+    }
+}
+
+// Ctrl+F4, pressed wherever the keyboard is, closes the view window in front, one after the
+// other, and nothing once none is left.
+TEST(ViewKeys, CtrlF4ClosesTheViewInFront) {
+    test::MainWindowSession s;
+    auto& st = cs().st;
+    st.StSp = st.StOs = 1;
+    st.StPh = st.StWat = 0;
+    s.importDzt({});
+    QApplication::setActiveWindow(s.w.get());
+    QMdiArea* mdi = s.w->mdiArea();
+    ASSERT_EQ(mdi->subWindowList().size(), 2);
+    const auto ctrlF4 = [] {
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_NE(keyboard, nullptr);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::sendEvent(keyboard, &press);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    views::openView(View::Oscope)->bringToFront();
+    ASSERT_EQ(cs().ws.ActiveView, View::Oscope);
+    ctrlF4();
+    EXPECT_EQ(cs().ws.OsOpen, kFalse);
+    EXPECT_EQ(cs().ws.SpOpen, kTrue);
+    ASSERT_EQ(mdi->subWindowList().size(), 1);
+    mdi->subWindowList().front()->widget()->setFocus();
+    ctrlF4();
+    EXPECT_EQ(cs().ws.SpOpen, kFalse);
+    EXPECT_TRUE(mdi->subWindowList().isEmpty());
+    s.w->setFocus();
+    ctrlF4();   // nothing in front: nothing happens
+    EXPECT_TRUE(mdi->subWindowList().isEmpty());
+}
+
+TEST(FreePlace, TheFirstPlaceFromTheTopThenTheLeftThatCoversNoWindow) {
+    const QRect area(0, 0, 1000, 600);
+    const QSize least(200, 200);
+    struct Case {
+        const char* what;
+        QSize size;
+        std::vector<QRect> taken;
+        std::optional<QRect> want;
+    };
+    const Case cases[] = {
+        {"an empty area", {400, 300}, {}, QRect(0, 0, 400, 300)},
+        {"beside a window", {400, 300}, {QRect(0, 0, 500, 600)}, QRect(500, 0, 400, 300)},
+        {"below a window", {400, 300}, {QRect(0, 0, 1000, 250)}, QRect(0, 250, 400, 300)},
+        {"below the one beside", {400, 300}, {QRect(0, 0, 500, 600), QRect(500, 0, 500, 200)},
+         QRect(500, 200, 400, 300)},
+        {"the tile left between two", {400, 300}, {QRect(0, 0, 1000, 200), QRect(0, 450, 1000, 150)},
+         QRect(0, 200, 400, 250)},
+        {"a gap narrower than the least", {400, 300}, {QRect(0, 0, 850, 600)}, std::nullopt},
+        {"no room left", {400, 300}, {QRect(0, 0, 900, 600), QRect(900, 0, 100, 600)}, std::nullopt},
+        {"larger than the area", {1200, 300}, {}, QRect(0, 0, 1000, 300)},
+        {"a maximised window", {100, 100}, {area}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FreePlace(area, c.size, least, c.taken), c.want) << c.what;
+}
+
+// A view window closed and opened again lands where it covers no other window, when the client
+// area has such a place: beside a small window at its own size, or in the tile it left, taking
+// the tile's height where its own does not fit.
+TEST(FreePlace, AReopenedViewLandsWhereItCoversNoOtherWindow) {
+    for (bool tiled : {false, true}) {
+        SCOPED_TRACE(tiled ? "tiled" : "one small window");
+        test::MainWindowSession s;
+        s.w->resize(1600, 1000);
+        auto& st = cs().st;
+        st.StSp = st.StOs = 1;
+        st.StPh = tiled ? 1 : 0;
+        st.StWat = 0;
+        s.importDzt({});
+        QCoreApplication::processEvents();
+        QMdiArea* mdi = s.w->mdiArea();
+        auto sub = [](View v) { return qobject_cast<QMdiSubWindow*>(views::openView(v)->parentWidget()); };
+        const QRect area = mdi->viewport()->rect();
+        if (!tiled) sub(View::Spectrum)->setGeometry(0, 0, 400, 300);
+        const QRect left = sub(View::Oscope)->geometry();
+        views::openView(View::Oscope)->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        s.w->runCommand(Menu::mnuTime);
+        QCoreApplication::processEvents();
+        ASSERT_NE(views::openView(View::Oscope), nullptr);
+        const QRect oscope = sub(View::Oscope)->geometry();
+        for (QMdiSubWindow* other : mdi->subWindowList()) {
+            if (other != sub(View::Oscope)) {
+                EXPECT_FALSE(oscope.intersects(other->geometry()));
+            }
+        }
+        EXPECT_TRUE(area.contains(oscope)) << oscope.x() << "," << oscope.y() << " " << oscope.width() << "x"
+                                           << oscope.height() << " in " << area.width() << "x" << area.height();
+        EXPECT_GE(oscope.width(), views::kViewMinWidth);
+        EXPECT_GE(oscope.height(), views::kViewMinHeight);
+        if (tiled) {
+            EXPECT_TRUE(left.contains(oscope));
+        }
+    }
+}
+
+// In a small main window the status bar keeps the peak readout whole; every other panel shows
+// at least the first characters of its text (then an ellipsis), not a cut-off "Br" or "F".
+TEST(StatusBar, ASmallMainWindowKeepsThePeakWholeAndTheOthersReadable) {
+    test::MainWindowSession s;
+    s.importDzt({});
+    s.w->resize(640, 480);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(s.panel(StatusPanel::Peak).empty());
+    for (int p = 1; p < MainWindow::kStatusPanels; ++p) {
+        const auto* l = s.w->statusBar()->findChild<QLabel*>(QString("SBPanel%1").arg(p));
+        ASSERT_NE(l, nullptr);
+        SCOPED_TRACE(l->text().toStdString());
+        if (l->text().isEmpty()) continue;
+        const QFontMetrics fm = l->fontMetrics();
+        const int whole = fm.horizontalAdvance(l->text());
+        const int least = p == static_cast<int>(StatusPanel::Peak)
+                              ? whole
+                              : std::min(whole, fm.horizontalAdvance(l->text().left(4) + QChar(0x2026)));
+        EXPECT_GE(l->contentsRect().width(), least);
     }
 }
 

@@ -130,7 +130,7 @@ TEST(OptionsCommand, TheTimeAxisFollowsALengthAppliedAndCancelled) {
     const auto axis = [w] {
         std::string t = w->lblSX()->text().toStdString();
         for (int i = 0; i < w->lblXCount(); ++i)
-            if (w->lblX(i)->isVisibleTo(w)) t += "|" + w->lblX(i)->text().toStdString();
+            if (w->lblX(i)->isVisibleTo(w)) t.append("|").append(w->lblX(i)->text().toStdString());
         return t;
     };
     const std::string opened = axis();

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "core/CommonSettings.h"
+#include "mainwin/DataSetCommands.h"
 #include "support/MainWindowSession.h"
 #include "views/oscope/VerticalScaleDialog.h"
 #include "views/oscope/OscopeWindow.h"
@@ -123,7 +124,7 @@ TEST_F(OscopePhaseCommands, AmplitudeReadoutsSwitchFromMenuAndToolbar) {
 TEST_F(OscopePhaseCommands, AReloadLeavesEveryWindowOnTheSameTrace) {
     os->HS()->setValue(4);
     ASSERT_EQ(cs().ct.CurTrace, 4);
-    s.w->ReloadForms();   // the Spectrum window starts again from the first trace
+    ReloadForms();   // the Spectrum window starts again from the first trace
     auto& c = cs();
     EXPECT_EQ(c.ct.CurTrace, 0);
     EXPECT_EQ(c.ct.TracePos, 1);

@@ -11,6 +11,7 @@
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "mainwin/Player.h"
+#include "mainwin/DataSetCommands.h"
 #include "support/MainWindowSession.h"
 #include "views/oscope/OscopeWindow.h"
 #include "views/phase/PhaseWindow.h"
@@ -307,8 +308,8 @@ TEST_F(PlayerTest, ImportAndExitDuringPlayRunOnceThePlayHasStopped) {
 }
 
 TEST_F(PlayerTest, WithoutADataSetThePlayerButtonsDoNothing) {
-    s.w->CloseDataSet();
-    s.w->CleanSet();
+    CloseDataSet(*s.w);
+    CleanSet(*s.w);
     cs().ct.CurTrace = 0;
     for (Button b : {Button::First, Button::Rew, Button::Fwd, Button::End}) s.w->runCommand(b);
     EXPECT_TRUE(calls.empty());

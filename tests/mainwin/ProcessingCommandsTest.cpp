@@ -31,6 +31,8 @@
 #include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumReadoutPanel.h"
 #include "views/spectrum/SpectrumWindow.h"
+#include "views/waterfall/Waterfalls.h"
+#include "mainwin/ProcessingCommands.h"
 #include "engine/TraceStep.h"
 
 namespace tq {
@@ -301,6 +303,51 @@ TEST_F(ProcessingCommandsTest, TheFilterLeavesARangeThatFitsItsPassBand) {
     EXPECT_EQ(c.sp.BoxFilterOn, kFalse);
     EXPECT_EQ(c.st.PlotRange, range);
     captionNamesTheGrid();
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+// The six measurement entries while a waterfall is in front: each is offered, and like the
+// markers' Ctrl+M it brings the Spectrum window forward and switches its measurement there; with
+// the Spectrum window closed it says that it needs it.
+TEST(MeasurementEntries, WithAWaterfallInFrontBringTheSpectrumForwardAndRun) {
+    for (WaterfallKind kind : {WaterfallKind::Frequency, WaterfallKind::Time}) {
+        SCOPED_TRACE(kind == WaterfallKind::Time ? "time waterfall" : "frequency waterfall");
+        test::MainWindowSession s;
+        auto& st = cs().st;
+        st.StSp = st.StOs = st.StPh = st.StWat = 1;
+        st.BscanShow = kind;
+        s.importDzt({});
+        s.ui.ui->messages.clear();   // the waterfall's word on its missing palette
+        QApplication::setActiveWindow(s.w.get());
+        waterfall::WaterfallWindow* wf = waterfall::openWaterfall();
+        ASSERT_NE(wf, nullptr);
+        for (const MeasureCommand& m : kMeasureCommands) {
+            SCOPED_TRACE(s.w->menuAction(m.menu)->text().toStdString());
+            wf->bringToFront();
+            ASSERT_EQ(cs().ws.ActiveView, kind == WaterfallKind::Time ? View::TimeWaterfall : View::FreqWaterfall);
+            ASSERT_TRUE(s.w->menuEnabled(m.menu));
+            s.w->menuAction(m.menu)->trigger();
+            EXPECT_EQ(cs().ws.ActiveView, View::Spectrum);
+            EXPECT_EQ(MeasureFlag(m.measure), kTrue);
+            EXPECT_TRUE(s.w->menuChecked(m.menu));
+            EXPECT_TRUE(s.w->tbPressed(m.button));
+        }
+        EXPECT_TRUE(s.messages().empty());
+
+        spectrum::spectrumWindow()->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        wf->bringToFront();
+        ASSERT_TRUE(s.w->menuEnabled(Menu::mnuThd));
+        s.w->menuAction(Menu::mnuThd)->trigger();
+        EXPECT_EQ(s.messages(), std::vector<std::string>{"THD: this needs the Spectrum window.\n"
+                                                         "View > Spectrum (F5) opens it."});
+        EXPECT_EQ(MeasureFlag(Measure::THD), kFalse);
+    }
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // A read that does not give a whole, valid data set changes nothing on show: File > Import,
-// File > Open Tolmarquesta File and the re-import of a file refused for an impossible rate or
-// full scale, a damaged header, a truncated file, a fifo, a device, an unreadable or missing
-// file, or stopped, leave the windows, the work file's bytes, the position, the step, the FFT
-// length and the kind on show as they were, and a message says why (Stop: none).
+// File > Open Tolmarquesta File and the re-import at a newly picked down-sampling step of a file
+// refused for an impossible rate or full scale, a damaged header, a truncated file, a fifo, a
+// device, an unreadable or missing file, or stopped, leave the windows, the work file's bytes,
+// the position and every window's trace bar on it, the status bar, the step, the FFT length and
+// the kind on show as they were, and a message says why (Stop: none).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <cmath>
@@ -18,12 +20,18 @@
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
+#include "core/Settings.h"
+#include "engine/Engine.h"
 #include "import/OwnFile.h"
 #include "import/ReadWAV.h"
 #include "platform/ProgressWindow.h"
+#include "mainwin/DataSetCommands.h"
 #include "support/MainWindowSession.h"
+#include "support/OptionsDialogScript.h"
 #include "support/ReadFloats.h"
 #include "views/spectrum/BandFilterDialog.h"
+#include "views/oscope/OscopeWindow.h"
+#include "views/phase/PhaseWindow.h"
 #include "views/spectrum/SpectrumWindow.h"
 #include "import/RadarFixtures.h"
 #include "import/ReaderFixtures.h"
@@ -35,8 +43,10 @@ namespace {
 constexpr int kScans = 8;   // positions 0 .. 7
 
 // A GSSI line whose scan s is a sine of 10 + s cycles (the peak bin names the trace computed),
-// on show with the Spectrum window at its last trace.
-void gssiAtTraceSeven(test::MainWindowSession& s) {
+// on show in every view at trace `at`.
+void gssiAt(test::MainWindowSession& s, int at) {
+    auto& st = cs().st;
+    st.StSp = st.StOs = st.StPh = st.StWat = 1;
     test::DztSpec spec;
     spec.scans = kScans;
     spec.sample = [](int scan, int i) {
@@ -44,9 +54,33 @@ void gssiAtTraceSeven(test::MainWindowSession& s) {
     };
     s.import(s.dzt("line.dzt", spec));
     ASSERT_TRUE(s.loaded());
-    ASSERT_NE(spectrum::spectrumWindow(), nullptr);
-    for (int p = 1; p <= 7; ++p) spectrum::spectrumWindow()->HS()->setValue(p);
-    ASSERT_EQ(cs().ct.CurTrace, 7);
+    ASSERT_TRUE(spectrum::spectrumWindow() && oscope::oscopeWindow() && phase::phaseWindow());
+    for (int p = 1; p <= at; ++p) spectrum::spectrumWindow()->HS()->setValue(p);
+    ASSERT_EQ(cs().ct.CurTrace, at);
+    s.ui.ui->messages.clear();   // the waterfall's word on its missing palette
+}
+
+void gssiAtTraceSeven(test::MainWindowSession& s) { gssiAt(s, 7); }
+
+// The trace bar of every window with one.
+std::vector<int> barValues() {
+    return {spectrum::spectrumWindow()->HS()->value(), oscope::oscopeWindow()->HS()->value(),
+            phase::phaseWindow()->HS()->value()};
+}
+
+std::vector<std::string> statusPanels(const test::MainWindowSession& s) {
+    std::vector<std::string> p;
+    for (int i = 1; i <= MainWindow::kStatusPanels; ++i) p.push_back(s.panel(static_cast<StatusPanel>(i)));
+    return p;
+}
+
+// The re-import as the Options dialog runs it once a new down-sampling step was picked: the
+// step in force with its frequency grid, saved, then the source read again.
+void reImportAtStepTwo(test::MainWindowSession& s) {
+    cs().st.NewDS = 2;
+    SetFFTRes();
+    SaveOptions();
+    ChNewDS(*s.w);
 }
 
 // What is on show, as far as a read could spoil it.
@@ -56,8 +90,9 @@ struct OnShow {
     CurrentTrace ct;
     int16_t NewDS;
     std::string caption;
+    std::vector<std::string> panels;
     static OnShow now(const test::MainWindowSession& s) {
-        return {test::readFile(cs().ds.TempFile), cs().ds, cs().ct, cs().st.NewDS, s.caption()};
+        return {test::readFile(cs().ds.TempFile), cs().ds, cs().ct, cs().st.NewDS, s.caption(), statusPanels(s)};
     }
 };
 
@@ -81,8 +116,9 @@ void expectUnchanged(const OnShow& was, const test::MainWindowSession& s) {
     EXPECT_EQ(cs().ct.StepBytes, was.ct.StepBytes);
     EXPECT_EQ(cs().st.NewDS, was.NewDS);
     EXPECT_EQ(s.caption(), was.caption);
-    ASSERT_NE(spectrum::spectrumWindow(), nullptr);
-    EXPECT_EQ(spectrum::spectrumWindow()->HS()->value(), 7);
+    EXPECT_EQ(statusPanels(s), was.panels);
+    ASSERT_TRUE(spectrum::spectrumWindow() && oscope::oscopeWindow() && phase::phaseWindow());
+    EXPECT_EQ(barValues(), (std::vector<int>{7, 7, 7}));
 }
 
 std::string wavTiny() {
@@ -231,7 +267,7 @@ TEST(RefusedRead, LeavesEverythingOnShowAndSaysWhy) {
         switch (c.road) {
         case Road::Import: s.import(path); break;
         case Road::Open: s.openOwn(path); break;
-        case Road::ReImport: s.w->ChNewDS(); break;
+        case Road::ReImport: reImportAtStepTwo(s); break;
         }
         s.ui.ui->onDoEvents = nullptr;
         const std::string message = c.message(s);
@@ -263,4 +299,59 @@ TEST(RefusedRead, TheTraceOnShowIsTheTraceComputedAfterARefusal) {
     EXPECT_EQ(spectrum::spectrumWindow()->HS()->value(), 7);
     const double bin = cs().sp.BinWidth;
     EXPECT_NEAR(cs().sp.PeakFreq, 17 * bin, bin / 2);   // trace 7: 17 cycles a scan
+}
+
+// After a re-import at a new step that gave no data set, the next step by the keyboard goes on
+// from the trace on show, in every window, on the frequency grid of the step in force.
+TEST(RefusedRead, TheNextStepAfterAFailedReImportGoesOnFromTheTraceOnShow) {
+    test::MainWindowSession s(false);
+    gssiAt(s, 5);
+    const float bin = cs().sp.BinWidth;
+    std::filesystem::remove(s.folder.file("line.dzt"));
+    reImportAtStepTwo(s);
+    EXPECT_EQ(cs().sp.BinWidth, bin);   // the frequency grid of the step in force
+    ASSERT_EQ(s.messages(), std::vector<std::string>{"The file cannot be found:\n" + s.folder.file("line.dzt")});
+    EXPECT_EQ(barValues(), (std::vector<int>{5, 5, 5}));
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(spectrum::spectrumWindow()->HS(), &right);
+    EXPECT_EQ(cs().ct.CurTrace, 6);
+    EXPECT_EQ(cs().sp.PeakBin, 16);
+    EXPECT_EQ(barValues(), (std::vector<int>{6, 6, 6}));
+}
+
+// A new length and a new step applied together: the Options cut the work file into the new
+// length at once, then the re-import finds no source. The data set on show stays at its step,
+// in the new length, and every view starts again at its first position, as after an Apply of a
+// new length alone.
+TEST(RefusedRead, AFailedReImportAtANewLengthStartsTheViewsAgainInIt) {
+    test::MainWindowSession s(false);
+    auto& st = cs().st;
+    st.StSp = st.StOs = st.StPh = st.StWat = 1;
+    test::WavSpec wav;
+    for (int i = 0; i < 4096; ++i) test::appendLE16(wav.data, static_cast<uint16_t>((i * 37) % 2000));
+    const auto bytes = test::wavBytes(wav);
+    const std::string path = s.put("tone.wav", std::string(bytes.begin(), bytes.end()));
+    s.import(path);
+    ASSERT_EQ(cs().ds.Sp_Samples, 1024);
+    ASSERT_EQ(cs().ds.NoTraces, 4);
+    spectrum::spectrumWindow()->HS()->setValue(2);
+    ASSERT_EQ(cs().ct.CurTrace, 2);
+    s.ui.ui->messages.clear();
+
+    std::filesystem::remove(path);
+    EXPECT_TRUE(test::runOptions(*s.w, [](options::dlgSettings& d) {
+        test::pickItem(d.fmGen->cmbFFT, "512");
+        test::pickItem(d.fmGen->cmbDS_Step, "2");
+        d.Apply();
+    }));
+    EXPECT_EQ(s.messages(), std::vector<std::string>{"The file cannot be found:\n" + path});
+    const auto& d = cs().ds;
+    EXPECT_EQ(cs().st.NewDS, 1);
+    EXPECT_EQ(d.Sp_Samples, 512);
+    EXPECT_EQ(d.FFTSize, 512);
+    EXPECT_EQ(d.NoTraces, 8);
+    EXPECT_EQ(cs().ct.CurTrace, 0);
+    EXPECT_EQ(barValues(), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(spectrum::spectrumWindow()->HS()->maximum(), 7);
+    EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
 }

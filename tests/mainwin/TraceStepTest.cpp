@@ -35,6 +35,7 @@
 #include "options/SpectrumPage.h"
 #include "options/TimePage.h"
 #include "references/RefDialogs.h"
+#include "mainwin/DataSetCommands.h"
 #include "support/MainWindowSession.h"
 #include "views/oscope/OscopeGeometry.h"
 #include "views/oscope/OscopeWindow.h"
@@ -388,7 +389,7 @@ TEST(TraceStep, EveryOtherChangeIsOneStepThatEachViewFollowsOnce) {
     };
     const Case cases[] = {
         // From position 3 back to the first.
-        {"reload", [&] { s.w->ReloadForms(); }, {1, 1, 1, 1}},
+        {"reload", [&] { ReloadForms(); }, {1, 1, 1, 1}},
         {"Options Apply, Spectrum page",
          [&] { apply(View::Spectrum, [](options::dlgSettings& d) { return d.fmFFT->CH; }); }, {1, 1, 1, 0}},
         {"Options Apply, O-scope page",

@@ -64,7 +64,7 @@ TEST_F(ViewStateTest, MenusFollowTheWindowInFront) {
         {Menu::mnuRR, true, true, true, false},      {Menu::mnuRef, false, true, false, false},
         {Menu::mnuRefO, true, false, false, false},  {Menu::mnuLevel, false, true, false, false},
         {Menu::mnuTW, false, false, false, true},    {Menu::mnuCur, true, false, false, false},
-        {Menu::mnuEnob, false, true, false, false},  {Menu::mnuBCF, false, true, false, false},
+        {Menu::mnuEnob, false, true, false, true},   {Menu::mnuBCF, false, true, false, false},
         {Menu::mnuGain, true, false, false, false},   {Menu::mnuGC, true, true, true, false},
         {Menu::mnuVertZoom, true, false, false, false}, {Menu::mnuYax, false, true, false, false},
         {Menu::mnuSpan, false, true, false, false},  {Menu::mnuPalettet, false, false, false, true},

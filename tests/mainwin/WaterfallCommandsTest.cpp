@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/CommonSettings.h"
+#include "mainwin/DataSetCommands.h"
 #include "support/MainWindowSession.h"
 #include "views/spectrum/SpectrumWindow.h"
 #include "views/waterfall/FrequencyWaterfallWindow.h"
@@ -65,7 +66,7 @@ TEST(WaterfallCommands, TimeWaterfallFollowsTheSpectrumScrollBar) {
     EXPECT_TRUE(s.w->menuChecked(Menu::mnuBscan));
 
     // Closing the data set closes the waterfall.
-    s.w->CloseDataSet();
+    CloseDataSet(*s.w);
     QCoreApplication::processEvents();
     EXPECT_EQ(c.ws.BscanTimeOpen, kFalse);
     EXPECT_EQ(waterfall::timeWaterfall(), nullptr);
@@ -80,7 +81,7 @@ TEST(WaterfallCommands, FrequencyWaterfallResetsAtAReload) {
     EXPECT_EQ(cs().ws.BscanOpen, kTrue);
     for (int p = 1; p <= 3; ++p) sp->HS()->setValue(p);
     EXPECT_EQ(w->lblTopScan()->text(), "3");
-    s.w->ReloadForms();
+    ReloadForms();
     EXPECT_EQ(w->lblTopScan()->text(), "0");
     EXPECT_EQ(w->picOriginal()->image().pixel(3, 0) & 0xFFFFFF, 0xFFFFFFu);
 }

@@ -20,12 +20,11 @@ TEST(OptionTexts, FileTypesInListOrderWithTheirFilterEntries) {
     ASSERT_EQ(items.size(), 12u);
     const int codes[12] = {1, 2, 3, 4, 5, 6, 7, 12, 8, 9, 10, 11};
     for (size_t i = 0; i < 12; ++i) EXPECT_EQ(code(items[i].kind), codes[i]) << i;
-    EXPECT_EQ(items[7].entry, "SPRScan ERA SEG-2(*sg2)|*.sg2|");
-    EXPECT_EQ(items[11].entry, "Dat Files (*.dat)|*.dat|");
-    // The list shows each entry's description, not the filter string.
+    // The list shows each filter entry's description, not the filter string.
     EXPECT_EQ(items[0].name, "WAVE Files(*.wav)");
     EXPECT_EQ(items[7].name, "SPRScan ERA SEG-2(*sg2)");
-    for (const FileTypeItem& item : items) EXPECT_EQ(item.name.find('|'), std::string::npos) << item.entry;
+    EXPECT_EQ(items[11].name, "Dat Files (*.dat)");
+    for (const FileTypeItem& item : items) EXPECT_EQ(item.name.find('|'), std::string::npos) << item.name;
 }
 
 TEST(OptionTexts, WindowNamesOfTheStatusBar) {

@@ -86,10 +86,6 @@ QRgb rgbOfColorValue(int64_t value) {
     return qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF) & 0xFFFFFFu;
 }
 
-int64_t colorValueOf(QRgb rgb) {
-    return qRed(rgb) + 256 * qGreen(rgb) + 65536 * static_cast<int64_t>(qBlue(rgb));
-}
-
 QRgb rgbOfColorText(const std::string& text) {
     return rgbOfColorValue(static_cast<int64_t>(Val(text)));
 }

@@ -53,7 +53,6 @@ private:
 
 // Colours as the settings hold them: the decimal text of red + 256·green + 65536·blue.
 QRgb rgbOfColorValue(int64_t value);
-int64_t colorValueOf(QRgb rgb);
 // The setting's text read as a colour (its leading number); black when it is no number.
 QRgb rgbOfColorText(const std::string& text);
 

@@ -259,11 +259,6 @@ void frmFFT_A::verticalCaption(const std::string& text) {
     picText_->update();
 }
 
-void frmFFT_A::ShowCaption() {
-    const auto& c = cs();
-    verticalCaption(YCaption(c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue, DivValue_));
-}
-
 void frmFFT_A::Resized() {
     auto& c = cs();
     if (!layout_.usable()) return;

@@ -64,8 +64,6 @@ public:
     void InvertText();
     // The top of the dB scale the curve is drawn against: Offset_Log in dBFS, else the peak.
     float setTopdB();
-    // The amplitude-axis caption for the grid drawn last.
-    void ShowCaption();
 
     // The tools over the plot, each with its own state.
     SpectrumMarkerSet& markerSet() const { return *markers_; }

@@ -14,16 +14,19 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <cmath>
+#include <filesystem>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "engine/TraceStep.h"
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
 #include "support/ViewCanvas.h"
+#include "views/common/AxisMaths.h"
 #include "views/common/InvertLines.h"
 #include "views/common/OverlayShapes.h"
 #include "views/common/ViewRoutines.h"
@@ -214,12 +217,13 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
         EXPECT_FALSE(w->overlay()->shapeVisible(w->levelLine().lnTest()));
         EXPECT_EQ(levelDialog(), d);
     }
-    // Above the top or below the bottom: "Out of range!", nothing taken, the dialog stays.
+    // Above the top or below the bottom: "Out of range!" and the levels the plot shows, nothing
+    // taken, the dialog stays.
     for (const char* text : {"10", "-100.5"}) {
         d->Text1->setText(text);
         d->OK();
         ASSERT_NE(lastMessage(), nullptr);
-        EXPECT_EQ(lastMessage()->text, "Out of range!");
+        EXPECT_EQ(lastMessage()->text, "Out of range!\nThe level must lie on the plot: from -100 to 0 dBFS.");
         EXPECT_EQ(lastMessage()->title, "Tolmarquesta\u00ae");
         EXPECT_EQ(lastMessage()->icon, platform::MsgIcon::Critical);
         EXPECT_EQ(c.ws.LevelOn, kFalse);
@@ -611,6 +615,44 @@ TEST_F(SpectrumToolsWindowTest, SpanDialogTakesWholeBandsOnly) {
     EXPECT_EQ(c.sp.SpanMode, kFalse);
     EXPECT_EQ(spanSwitches.back(), false);
     EXPECT_EQ(w->lblSX()->text(), "50Hz/div");
+}
+
+TEST_F(SpectrumToolsWindowTest, ASpanSetOrEndedWhileTheTraceCannotBeReadIsDrawnOnTheSpectrumOnShow) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    const std::vector<float> onShow = c.sp.DrawAmp;
+    auto ink = [w] {
+        int n = 0;
+        for (int y = 0; y < w->picFFT()->innerHeight(); ++y)
+            for (int x = 0; x < w->picFFT()->innerWidth(); ++x) n += w->picFFT()->pixel(x, y) == kLine;
+        return n;
+    };
+    // The work file is gone: no trace can be read.
+    workFile().close();
+    std::filesystem::remove(folder.file("temp.sp"));
+    ASSERT_FALSE(Recompute(StepKind::None));
+    ShowSpanDialog(w);
+    ZenterFr* d = spanDialog();
+    ASSERT_NE(d, nullptr);
+    d->Combo1->setCurrentText("Hz");
+    d->Combo2->setCurrentText("Hz");
+    d->txtCenter->setText("250");
+    d->txtSp->setText("100");
+    d->Apply();
+    // The band is in force, and the window shows it: the span's axis under the spectrum on
+    // show, fitted to the band.
+    EXPECT_EQ(c.sp.SpanMode, kTrue);
+    EXPECT_EQ(w->lblX(1)->text().toStdString(), views::SpanXTexts(c.sp.SpanStart, c.sp.SpanWidth).labels[1]);
+    EXPECT_GT(c.sp.SpanDrawCount, 1);
+    EXPECT_EQ(c.sp.DrawAmp, onShow);
+    EXPECT_GT(ink(), w->layout().PlotWidth / 2);
+    // Cancel: the whole axis again, the same spectrum on it.
+    d->Cancel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(c.sp.SpanMode, kFalse);
+    EXPECT_EQ(w->lblSX()->text(), "50Hz/div");
+    EXPECT_GT(ink(), w->layout().PlotWidth / 2);
 }
 
 TEST_F(SpectrumToolsWindowTest, SpanListOfOnePointDrawsTheGridOnly) {

@@ -3,6 +3,7 @@
 // to trace and are listed and deleted, the span dialog, and the scroll bar's keys.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -116,6 +117,12 @@ protected:
     static bool crossShown(frmFFT_A* w, int i) { return w->overlay()->shapeVisible(w->markerSet().lnCL(i)); }
     static std::vector<std::string> row(int r) {
         QTreeWidgetItem* it = markerList()->List()->topLevelItem(r);
+        if (!it) return {};
+        return {it->text(0).toStdString(), it->text(1).toStdString(), it->text(2).toStdString(),
+                it->text(3).toStdString()};
+    }
+    static std::vector<std::string> row_of(dlgMarkers& l, int r) {
+        QTreeWidgetItem* it = l.List()->topLevelItem(r);
         if (!it) return {};
         return {it->text(0).toStdString(), it->text(1).toStdString(), it->text(2).toStdString(),
                 it->text(3).toStdString()};
@@ -480,6 +487,58 @@ TEST_F(SpectrumToolsWindowTest, AMarkerReadsTheCurvesLevelWhateverTheOtherMarker
     EXPECT_EQ(levels, std::vector<std::string>(5, peak));
     EXPECT_EQ(rows, std::vector<int>(5, peakRow));
     EXPECT_EQ(row(1)[2], third);
+}
+
+TEST_F(SpectrumToolsWindowTest, MarkerListTakesTheKeyboardAndEscClosesIt) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    // Esc where the keyboard is: at once, after markers were placed, and after a click into a
+    // row of the list. Each time the list goes and every marker with it.
+    for (int placed : {0, 2, 3}) {
+        SCOPED_TRACE(placed);
+        MarkersOn(w);
+        QCoreApplication::processEvents();   // the window system's activation
+        dlgMarkers* l = markerList();
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), l->List());
+        // A screen reader meets a dialog, not a filler.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(l)->role(), QAccessible::Dialog);
+        for (int i = 0; i < placed && i < 2; ++i) placeAt(w, 100 + 200 * i);
+        if (placed == 3) {
+            QWidget* viewport = l->List()->viewport();
+            const QPoint at = l->List()->visualItemRect(l->List()->topLevelItem(0)).center();
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(t, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &click);
+            }
+            EXPECT_EQ(c.ws.SelMarker, 1);
+            EXPECT_EQ(QApplication::focusWidget(), l->List());
+        }
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_NE(keyboard, nullptr);
+        ASSERT_EQ(keyboard->window(), l);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(keyboard, &esc);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(markerList(), nullptr);
+        EXPECT_EQ(c.ws.MarkersOn, kFalse);
+        EXPECT_EQ(c.ws.MarkerCount, 0);
+        EXPECT_EQ(markerSwitches.back(), false);
+    }
+}
+
+TEST_F(SpectrumToolsWindowTest, MarkerListColumnsKeepOneNumberOfDecimals) {
+    dlgMarkers l(nullptr, nullptr);
+    l.AddListItem(1, "1000", "-6", "0");
+    l.AddListItem(2, "1002.5", "-12.25", "2.5");
+    l.AddListItem(3, "999.125", "-20", "3.375");
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 3; ++r) rows.push_back(row_of(l, r));
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"1", "1000.000", "-6.00", "0.000"},
+                                                           {"2", "1002.500", "-12.25", "2.500"},
+                                                           {"3", "999.125", "-20.00", "3.375"}}));
 }
 
 TEST_F(SpectrumToolsWindowTest, MarkerListDeletesAndTheCapEndsPlacing) {

@@ -79,13 +79,14 @@ TEST(WaterfallAxes, TimeAxisUnderThePlot) {
     EXPECT_DOUBLE_EQ(ax.labels[5].top, 40 + 788 + 12);
     EXPECT_DOUBLE_EQ(ax.captionTop, 40 + 788 + 12 + 15 + 2);
 
-    // Seconds beyond a second per division; crowded numbers thinned to 3 and 7, then none.
+    // Seconds beyond a second per division; crowded numbers thinned to 3 and 7, then to the
+    // middle one, which stays however crowded the axis is.
     EXPECT_EQ(DrawTimeX(l, 65536, 1000, 15, fontWidth()).time.caption, "6.6s/div");
     const Layout narrow = LayoutOnResize(3132, 3240, false, true);
     const TimeXAxis n = DrawTimeX(narrow, 65536, 1000, 15, [](const std::string&) { return 14.0; });
     EXPECT_EQ(shownTexts(n.labels), (std::vector<std::string>{"19.7", "45.9"}));
-    const TimeXAxis none = DrawTimeX(narrow, 65536, 1000, 15, [](const std::string&) { return 60.0; });
-    EXPECT_TRUE(shownTexts(none.labels).empty());
+    const TimeXAxis middle = DrawTimeX(narrow, 65536, 1000, 15, [](const std::string&) { return 60.0; });
+    EXPECT_EQ(shownTexts(middle.labels), (std::vector<std::string>{"32.8"}));
 }
 
 TEST(WaterfallAxes, NoNumberStandsOverAnotherInTilesAndSmallWindows) {

@@ -56,7 +56,9 @@ TimePage::TimePage(DialogState& state, QWidget* parent) : QFrame(parent), state_
     txtRefTime = new QLineEdit(osc);
     txtRefTime->setGeometry(110, 182, 100, 23);
     txtRefTime->setAccessibleName("(Volt/Bits)/Div");
-    Combo1 = pickList("Combo1", "Windowed", osc, 110, 214, 140);
+    caption("Trace shown", osc, 8, 214, 100);
+    Combo1 = pickList("Combo1", "Trace shown", osc, 110, 214, 140);
+    Combo1->setToolTip("Windowed: the O-scope shows the trace through the FFT window; Not Windowed: the trace as read");
 
     chFasa = new QCheckBox("Show Grid", ph);
     chFasa->setGeometry(160, 24, 100, 22);

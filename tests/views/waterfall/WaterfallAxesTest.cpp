@@ -136,13 +136,14 @@ TEST(WaterfallAxes, TimeLegendBesideTheBar) {
         EXPECT_DOUBLE_EQ(g.labels[4].left, 1058 + 9 + 3);
         EXPECT_DOUBLE_EQ(g.unitLabel.top + 15, g.labels[0].top);
     }
-    // Short bars keep every second label, then top, centre and bottom, then none.
+    // Short bars keep every second label, then top, centre and bottom, then top and bottom,
+    // then the top alone: never none.
     struct Thin {
         double bar;
         std::vector<int> shown;
     };
     for (const Thin& t : {Thin{120, {0, 1, 2, 3, 4, 5, 6, 7, 8}}, Thin{119, {0, 2, 4, 6, 8}}, Thin{59, {0, 4, 8}},
-                          Thin{29, {}}}) {
+                          Thin{29, {0, 8}}, Thin{15, {0, 8}}, Thin{14, {0}}, Thin{0, {0}}}) {
         std::array<AxisLabel, 9> labels{};
         HideY_lab(labels, t.bar, 15);
         std::vector<int> shown;

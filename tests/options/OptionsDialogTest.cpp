@@ -565,9 +565,12 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
 TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
     struct Case { const char* reference; const char* div; const char* message; };
     // Each says what it takes; a word is refused as 0 is, not skipped quietly.
+    // Volts per division on a Reference of 5 V: at most 1E+33 (FullScale 32767).
+    const char* const kDiv = "Wrong Div value!\nThe Div is a number of volts per division other than 0, at most 1E+33 in size.";
     const Case cases[] = {{"0", "1", kReferenceRefused}, {"volts", "1", kReferenceRefused},
-                          {"5", "", kDivRefused},        {"5", "0", kDivRefused},
-                          {"5", "word", kDivRefused},    {"5", "2word", kDivRefused}};
+                          {"5", "", kDiv},               {"5", "0", kDiv},
+                          {"5", "word", kDiv},           {"5", "2word", kDiv},
+                          {"5", "1e34", kDiv}};
     for (const Case& k : cases) {
         auto& c = cs();
         c.st.ShowVertical = VerticalUnit::Volt;

@@ -129,6 +129,20 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
             cs().ws.OsOpen = kFalse;
         };
     };
+    // The Div box in bits.
+    const auto bitsDiv = [](const char* div) {
+        return [=] {
+            const VerticalUnit unit = cs().st.ShowVertical;
+            cs().ws.OsOpen = kTrue;
+            cs().st.ShowVertical = VerticalUnit::Bits;
+            options::dlgSettings d(nullptr);
+            d.fmTime->txtRefTime->setText(div);
+            d.Apply();
+            d.Cancel();
+            cs().ws.OsOpen = kFalse;
+            cs().st.ShowVertical = unit;
+        };
+    };
     const auto span = [](const char* centre, const char* width) {
         return [=] {
             spectrum::ZenterFr d(nullptr, spectrum::spectrumWindow());
@@ -190,6 +204,8 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
             cs().sp.BinWidth = bin;
         };
     };
+    const char* const kBitsDivAllowed =
+        "Wrong Div value!\nThe Div is a number of bits per division other than 0, at most 536870911 in size.";
     const char* const kBitsAllowed = "Enter value\nThe scale is a number of bits per division, above 0 and at most 536870911.";
     const char* const kVoltsAllowed = "Enter value\nThe scale is a number of volts per division, above 0 and at most 4E+37.";
     const char* const kLevelAllowed = "Out of range!\nThe level must lie on the plot: from -150 to 0 dBFS.";
@@ -213,7 +229,8 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
         {"linear offset 20000", offset("20000", true), options::kLinOffsetRefused},
         {"linear offset abc", offset("abc", true), options::kLinOffsetRefused},
         {"reference abc", oscope("abc", "1"), options::kReferenceRefused},
-        {"div 2x", oscope("8", "2x"), options::kDivRefused},
+        {"div 2x", oscope("8", "2x"), kBitsDivAllowed},
+        {"div 1e9 bits", bitsDiv("1e9"), kBitsDivAllowed},
         {"span under one bin", span("1004", "9.5"),
          "Increase Span!\nThe span must be at least one bin wide: 10 Hz."},
         {"Fo in letters", span("abc", "100"),

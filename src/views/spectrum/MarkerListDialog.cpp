@@ -90,11 +90,12 @@ void dlgMarkers::showRows() {
 }
 
 void dlgMarkers::UpdateList() {
-    List_->clear();
+    // Every row first, then the list shown once (it is rebuilt with every curve drawn).
     rows_.clear();
     for (size_t n = 0; n < table_.size(); ++n)
-        AddListItem(static_cast<int>(n + 1), ListFreqText(table_[n].hz, unit_), table_[n].levelText,
-                    ListDeltaText(table_, n, unit_, false));
+        rows_.push_back({std::to_string(n + 1), ListFreqText(table_[n].hz, unit_), table_[n].levelText,
+                         ListDeltaText(table_, n, unit_, false)});
+    showRows();
 }
 
 void dlgMarkers::AddPlaced(const MarkerEntry& e, const std::string& levelShown) {

@@ -28,9 +28,7 @@ constexpr int kListWidthTw = 3375, kListHeightTw = 2400;
 constexpr int kListMinHeightTw = 885, kListMaxHeightTw = 4875;
 } // namespace
 
-dlgMarkers::dlgMarkers(QWidget* owner, frmFFT_A* view)
-    : QDialog(owner, Qt::Tool),
-      view_(view) {
+dlgMarkers::dlgMarkers(QWidget* owner, frmFFT_A* view) : QDialog(owner, Qt::Tool), view_(view) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(QStringLiteral("Markers"));
@@ -80,13 +78,11 @@ void dlgMarkers::showRows() {
         for (const auto& r : rows_) columns[c].push_back(r[c]);
         if (c > 0) columns[c] = SameDecimals(columns[c], most[c]);
     }
-    const int selected = List_->indexOfTopLevelItem(List_->currentItem());
     List_->clear();
     for (size_t r = 0; r < rows_.size(); ++r) {
         auto* it = new QTreeWidgetItem(List_);
         for (size_t c = 0; c < 4; ++c) it->setText(static_cast<int>(c), QString::fromStdString(columns[c][r]));
     }
-    if (QTreeWidgetItem* it = List_->topLevelItem(selected)) List_->setCurrentItem(it);
 }
 
 void dlgMarkers::UpdateList() {

@@ -39,7 +39,8 @@ dlgSettings::dlgSettings(QWidget* owner)
     setFixedSize(560, 470);
     state_.owner = owner;
 
-    cmbShow = pickList("cmbShow", "Page", this, 8, 6, 150);
+    caption("Page", this, 8, 6, 40);
+    cmbShow = pickList("cmbShow", "Page", this, 50, 6, 150);
     // The buttons before the pages: Tab goes from the page selector to them, then through the
     // pages.
     Command1 = new QPushButton("Cancel", this);

@@ -55,6 +55,10 @@ QComboBox* pickList(const char* name, const QString& captionText, QWidget* paren
     c->setGeometry(x, y, w, 23);
     c->setAccessibleName(captionText);
     c->setToolTip(captionText);
+    // A screen reader names a list by the label it is the buddy of (else only by its value):
+    // the caption beside it is that label.
+    for (QLabel* l : parent->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (l->text() == captionText && !l->buddy()) l->setBuddy(c);
     return c;
 }
 

@@ -48,7 +48,8 @@ QLabel* caption(const QString& text, QWidget* parent, int x, int y, int w = 120)
 
 // A pick list: the items can only be picked, never typed; with `typing` a list that also takes
 // a typed value (Enter then presses Apply with the value as typed). Its caption is its
-// accessible name.
+// accessible name, and the caption label of that text already made beside it in `parent`
+// becomes its label (its buddy), by which a screen reader names it.
 QComboBox* pickList(const char* name, const QString& captionText, QWidget* parent, int x, int y, int w,
                     bool typing = false);
 void setItems(QComboBox* c, const QStringList& items);

@@ -16,6 +16,7 @@
 #include "engine/SpectrumTools.h"
 #include "options/OptionTexts.h"
 #include "options/OptionsDialog.h"
+#include "platform/Ui.h"
 #include "views/common/PlotCanvas.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/SpectrumWindow.h"
@@ -26,6 +27,12 @@ const char* const kRangeRefused = "Wrong Range value!\nThe Range is a number of 
 const char* const kLogOffsetRefused = "Wrong Offset value!\nThe Offset is a number of dB from -200 to 200.";
 const char* const kLinOffsetRefused =
     "Wrong Offset value!\nThe Offset of the linear scale is a number of percent from 0.1 to 10000.";
+
+const char* const kAverageTip =
+    "Average: each position shows the mean of a block of traces, averaged sample by sample. "
+    "Tones locked to the trace, a whole number of cycles in each, stay and the noise falls, as in "
+    "stacked radar or seismic traces; a tone that is not a whole number of cycles per trace, as "
+    "in audio, cancels itself out.";
 
 namespace {
 
@@ -45,7 +52,35 @@ std::optional<float> linOffset(const QString& text) {
 
 std::string& fftColour(int i) { return ButtonColour(i); }
 
+// Each stored value told about in this run: the user reads of it once.
+bool firstTelling(const std::string& text) {
+    static std::vector<std::string> told;
+    if (std::find(told.begin(), told.end(), text) != told.end()) return false;
+    told.push_back(text);
+    return true;
+}
+
 } // namespace
+
+void TakeStoredOffsets() {
+    auto& s = cs().st;
+    std::string text;
+    if (s.Offset_Log < -kLogOffsetMax || s.Offset_Log > kLogOffsetMax) {
+        const int32_t taken = std::clamp(s.Offset_Log, -kLogOffsetMax, kLogOffsetMax);
+        text += "The Offset stored in SP.ini, " + NumText(s.Offset_Log) + " dB, lies outside -200 to 200 dB: it is read as " +
+                NumText(taken) + " dB.\n";
+        s.Offset_Log = taken;
+    }
+    if (s.Offset_Lin < kLinOffsetMin || s.Offset_Lin > kLinOffsetMax) {
+        const float taken = s.Offset_Lin < kLinOffsetMin ? kLinOffsetMin : kLinOffsetMax;
+        text += "The Offset of the linear scale stored in SP.ini, " + NumText(s.Offset_Lin) +
+                " percent, lies outside 0.1 to 10000 percent: it is read as " + NumText(taken) + " percent.\n";
+        s.Offset_Lin = taken;
+    }
+    if (text.empty()) return;
+    text += "OK or Apply in the Options stores it so.";
+    if (firstTelling(text)) platform::MsgBox(text, kOptionsTitle, platform::MsgIcon::Information);
+}
 
 SpectrumCopy SpectrumCopy::Now() {
     const auto& s = cs().st;
@@ -86,6 +121,7 @@ SpectrumPage::SpectrumPage(DialogState& state, QWidget* parent) : QFrame(parent)
     cmbPlotRange = pickList("cmbPlotRange", "Range", upper, x, 126, w, true);
     caption("Aver. Block", upper, 8, 160, 90);
     cmbAvBlock = pickList("cmbAvBlock", "Aver. Block", upper, x, 160, w);
+    cmbAvBlock->setToolTip(QString("Aver. Block: the traces averaged in each position of Average mode.\n") + kAverageTip);
     caption("THD as:", upper, 8, 194, 90);
     cmbTHD = pickList("cmbTHD", "THD as:", upper, x, 194, w);
     caption("dB bandwidth", upper, 8, 228, 90);
@@ -164,6 +200,7 @@ void SpectrumPage::offsetList(bool linear) {
 
 void SpectrumPage::FillFFT() {
     auto& s = cs().st;
+    TakeStoredOffsets();
     setItems(cmbWindow, [] {
         QStringList l;
         for (const WindowRow& row : windowFunctions()) l << row.listName;
@@ -172,6 +209,7 @@ void SpectrumPage::FillFFT() {
     ShowWindowName();
 
     setItems(cmbViewMode, {"Single Trace", "Stacked", "Peak-hold", "Average"});
+    cmbViewMode->setItemData(3, QString::fromLatin1(kAverageTip), Qt::ToolTipRole);
     const int mode = code(s.ModeFFT);
     if (mode >= 1 && mode <= 4) cmbViewMode->setCurrentIndex(mode - 1);
     cmbAvBlock->setEnabled(s.ModeFFT == FftMode::Average);

@@ -14,12 +14,22 @@
 #include "engine/Engine.h"
 #include "options/OptionTexts.h"
 #include "views/common/PlotCanvas.h"
+#include "views/oscope/OscopeTools.h"
 #include "views/waterfall/PalettePage.h"
 
 namespace tq::options {
 
 const char* const kReferenceRefused = "Wrong Reference Value!\nThe Reference is a number of volts other than 0.";
-const char* const kDivRefused = "Wrong Div value!\nThe Div is a number of volts or bits per division other than 0.";
+
+double DivLimit(VerticalUnit unit, float fullScale, float reference) {
+    // Without a Reference (no data set loaded) the volts alone must fit.
+    return oscope::MaxVertScale(unit, fullScale, unit == VerticalUnit::Volt && !(reference > 0) ? 1.0f : reference);
+}
+
+std::string DivRefused(VerticalUnit unit, float fullScale, float reference) {
+    return std::string("Wrong Div value!\nThe Div is a number of ") + (unit == VerticalUnit::Bits ? "bits" : "volts") +
+           " per division other than 0, at most " + NumText(DivLimit(unit, fullScale, reference)) + " in size.";
+}
 
 namespace {
 std::string& timeColour(int i) { return ButtonColour(3 + i); }
@@ -56,7 +66,9 @@ TimePage::TimePage(DialogState& state, QWidget* parent) : QFrame(parent), state_
     txtRefTime = new QLineEdit(osc);
     txtRefTime->setGeometry(110, 182, 100, 23);
     txtRefTime->setAccessibleName("(Volt/Bits)/Div");
-    Combo1 = pickList("Combo1", "Windowed", osc, 110, 214, 140);
+    caption("Trace shown", osc, 8, 214, 100);
+    Combo1 = pickList("Combo1", "Trace shown", osc, 110, 214, 140);
+    Combo1->setToolTip("Windowed: the O-scope shows the trace through the FFT window; Not Windowed: the trace as read");
 
     chFasa = new QCheckBox("Show Grid", ph);
     chFasa->setGeometry(160, 24, 100, 22);
@@ -208,9 +220,12 @@ void TimePage::ApplyTime() {
         if (timeColour(i) != oscope_.colours[i]) TimeRedraw_ = true;
     if (s.ShowGrid != oscope_.ShowGrid) TimeRedraw_ = true;
 
+    const float fullRange = VoltsOfFullRange(c.ds, s.Reference);
+    const std::string divRefused = DivRefused(s.ShowVertical, c.ds.FullScale, fullRange);
     std::optional<double> div = StrictNumber(str(txtRefTime->text()));
-    if (!div || *div == 0 || !std::isfinite(*div) || std::fabs(*div) > 3.4e38) {
-        refuse(kDivRefused);
+    if (!div || *div == 0 || !std::isfinite(*div) ||
+        std::fabs(*div) > DivLimit(s.ShowVertical, c.ds.FullScale, fullRange)) {
+        refuse(divRefused);
         return;
     }
     if (*div < 0) {
@@ -227,10 +242,9 @@ void TimePage::ApplyTime() {
         oscopeRedraw(false);
         return;
     }
-    const std::optional<VerticalScale> v =
-        VerticalScaleOf(s.ShowVertical, *div, c.ds.FullScale, VoltsOfFullRange(c.ds, s.Reference));
+    const std::optional<VerticalScale> v = VerticalScaleOf(s.ShowVertical, *div, c.ds.FullScale, fullRange);
     if (!v) {
-        refuse(kDivRefused);
+        refuse(divRefused);
         return;
     }
     if (v->setsBits) c.ws.BitsRange = v->BitsRange;

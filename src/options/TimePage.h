@@ -30,9 +30,11 @@ class PalettePage;
 namespace tq::options {
 
 // The messages for a Reference and a per-division value the O-scope cannot take: no number, 0,
-// or beyond single precision.
+// or beyond single precision; a per-division value also beyond the largest scale the O-scope
+// holds in its unit (DivLimit), which the message names.
 extern const char* const kReferenceRefused;
-extern const char* const kDivRefused;
+double DivLimit(VerticalUnit unit, float fullScale, float reference);
+std::string DivRefused(VerticalUnit unit, float fullScale, float reference);
 
 // The O-scope group's settings as the page was filled.
 struct OscopeCopy {

@@ -3,6 +3,7 @@
 // buttons with the scripted colour picker, and SP.ini written by OK.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -313,6 +314,61 @@ TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
     }
 }
 
+TEST_F(SpectrumPageTest, AnOffsetStoredOutsideTheLimitsIsReadAsTheNearestOnceAndSaidOnce) {
+    // Offsets an older SP.ini may hold: each is read as its nearest limit when the page is
+    // filled, said once, and an Apply takes it without a refusal.
+    struct Case {
+        int32_t Offset_Log;
+        float Offset_Lin;
+        bool linear;
+        int32_t log;
+        float lin;
+        const char* told;
+    };
+    const Case cases[] = {
+        {500, 100, false, 200, 100,
+         "The Offset stored in SP.ini, 500 dB, lies outside -200 to 200 dB: it is read as 200 dB.\n"
+         "OK or Apply in the Options stores it so."},
+        {-250, 100, false, -200, 100,
+         "The Offset stored in SP.ini, -250 dB, lies outside -200 to 200 dB: it is read as -200 dB.\n"
+         "OK or Apply in the Options stores it so."},
+        {0, 20000, true, 0, 10000,
+         "The Offset of the linear scale stored in SP.ini, 20000 percent, lies outside 0.1 to 10000 percent: it "
+         "is read as 10000 percent.\nOK or Apply in the Options stores it so."},
+        {0, 0, true, 0, 0.1f,
+         "The Offset of the linear scale stored in SP.ini, 0 percent, lies outside 0.1 to 10000 percent: it is "
+         "read as 0.1 percent.\nOK or Apply in the Options stores it so."},
+        {200, 10000, false, 200, 10000, nullptr},   // the limits themselves are within them
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Offset_Log);
+        for (int opening = 0; opening < 2; ++opening) {
+            auto& s = cs().st;
+            s.Offset_Log = k.Offset_Log;   // as ReadINI leaves it, at every opening
+            s.Offset_Lin = k.Offset_Lin;
+            s.YLinear = k.linear ? kTrue : kFalse;
+            s.ShowdBFS = kTrue;
+            ui.ui->messages.clear();
+            dlgSettings d(nullptr);
+            EXPECT_EQ(s.Offset_Log, k.log);
+            EXPECT_FLOAT_EQ(s.Offset_Lin, k.lin);
+            if (k.told && opening == 0) {
+                ASSERT_EQ(messages(), std::vector<std::string>{k.told});
+                EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Information);
+            } else {
+                EXPECT_TRUE(messages().empty());
+            }
+            ui.ui->messages.clear();
+            d.Apply();
+            EXPECT_TRUE(messages().empty()) << (messages().empty() ? "" : messages()[0]);
+            EXPECT_EQ(s.Offset_Log, k.log);
+            EXPECT_FLOAT_EQ(s.Offset_Lin, k.lin);
+            d.Cancel();
+        }
+    }
+    cs().st.YLinear = kFalse;
+}
+
 TEST_F(SpectrumPageTest, DbcKeepsTheOffsetAndLinearAxisUsesItsOwnList) {
     auto& s = cs().st;
     s.ShowdBFS = kFalse;
@@ -509,9 +565,12 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
 TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
     struct Case { const char* reference; const char* div; const char* message; };
     // Each says what it takes; a word is refused as 0 is, not skipped quietly.
+    // Volts per division on a Reference of 5 V: at most 1E+33 (FullScale 32767).
+    const char* const kDiv = "Wrong Div value!\nThe Div is a number of volts per division other than 0, at most 1E+33 in size.";
     const Case cases[] = {{"0", "1", kReferenceRefused}, {"volts", "1", kReferenceRefused},
-                          {"5", "", kDivRefused},        {"5", "0", kDivRefused},
-                          {"5", "word", kDivRefused},    {"5", "2word", kDivRefused}};
+                          {"5", "", kDiv},               {"5", "0", kDiv},
+                          {"5", "word", kDiv},           {"5", "2word", kDiv},
+                          {"5", "1e34", kDiv}};
     for (const Case& k : cases) {
         auto& c = cs();
         c.st.ShowVertical = VerticalUnit::Volt;
@@ -767,6 +826,32 @@ TEST_F(OptionsDialogTest, EveryControlCarriesItsCaption) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
         }
     }
+    d.Cancel();
+}
+
+TEST_F(OptionsDialogTest, EveryListIsNamedByTheCaptionBesideIt) {
+    // A screen reader names a list by the label it is the buddy of; without one it reads only
+    // the list's value. Every list of every page has its caption as that label.
+    load(2, 256);
+    dlgSettings d(nullptr);
+    int lists = 0;
+    for (QComboBox* c : d.findChildren<QComboBox*>()) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+        ASSERT_NE(a, nullptr);
+        // Its caption, and the title of a group it stands in.
+        QStringList labels;
+        for (const auto& r : a->relations(QAccessible::Label)) labels << r.first->text(QAccessible::Name);
+        EXPECT_TRUE(labels.contains(c->accessibleName())) << labels.join(", ").toStdString();
+        EXPECT_NE(c->accessibleName(), c->currentText());
+        ++lists;
+    }
+    EXPECT_GE(lists, 18);
+    // The Average item says what the mean of the traces keeps and what it cancels.
+    QComboBox* mode = d.fmFFT->cmbViewMode;
+    const int average = mode->findText("Average");
+    ASSERT_GE(average, 0);
+    EXPECT_EQ(mode->itemData(average, Qt::ToolTipRole).toString().toStdString(), kAverageTip);
     d.Cancel();
 }
 

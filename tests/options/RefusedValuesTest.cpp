@@ -1,7 +1,8 @@
 // Typed values that make no sense are refused with a message that says what is allowed, and
 // change nothing: the FFT filter's corners, the Whitening band, the Options Range and Offset,
-// the O-scope's Reference and Div, the Span's centre and width, the Gain and a file that Load
-// Palette is given. One table, each row driven through its dialog.
+// the O-scope's Reference and Div, the Span's centre and width, the Gain, a file that Load
+// Palette is given, the O-scope's vertical scale and the level line. One table, each row driven
+// through its dialog.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
 #include "views/oscope/GainDialog.h"
+#include "views/oscope/VerticalScaleDialog.h"
+#include "views/spectrum/LevelDialog.h"
 #include "views/spectrum/BandFilterDialog.h"
 #include "views/spectrum/SpanDialog.h"
 #include "views/spectrum/SpectrumWindow.h"
@@ -41,11 +44,14 @@ protected:
         workFile().close();
         test::WritePaletteSlots(folder.path());
         ASSERT_TRUE(test::loadWorkFile(folder.file("temp.sp"), 4, 2048, 20480, test::sineAtBins(2048)));
-        ASSERT_TRUE(Recompute(StepKind::None));
+        cs().ws.ResizeDone = kFalse;
+        ASSERT_TRUE(spectrum::ComputeSpectrum());   // the Spectrum window open on it
+        ASSERT_NE(spectrum::spectrumWindow(), nullptr);
         cs().ws.SpOpen = kTrue;
         cs().ws.ActiveView = View::Spectrum;
     }
     void TearDown() override {
+        if (spectrum::frmFFT_A* w = spectrum::spectrumWindow()) w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         workFile().close();
     }
@@ -58,12 +64,17 @@ struct Kept {
     int32_t PlotRange, Offset_Log;
     float Offset_Lin, Reference, RefDel;
     std::string pal0;
+    float VertRange, VoltRange;
+    int32_t BitsRange;
+    Flag LevelOn;
+    float LevelDb;
     bool operator==(const Kept&) const = default;
     static Kept Now() {
         const auto& c = cs();
         return {c.sp.BoxFilterOn, c.sp.WhiteOn,   c.sp.SpanMode,   c.sp.GainOn,     c.sp.FilterHP,
                 c.sp.FilterLP,    c.sp.GainFactor, c.st.PlotRange, c.st.Offset_Log, c.st.Offset_Lin,
-                c.st.Reference,   c.st.RefDel,     c.st.pal[0]};
+                c.st.Reference,   c.st.RefDel,     c.st.pal[0],    c.ds.VertRange,  c.ws.VoltRange,
+                c.ws.BitsRange,   c.ws.LevelOn,    c.ws.LevelDb};
     }
 };
 
@@ -118,6 +129,20 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
             cs().ws.OsOpen = kFalse;
         };
     };
+    // The Div box in bits.
+    const auto bitsDiv = [](const char* div) {
+        return [=] {
+            const VerticalUnit unit = cs().st.ShowVertical;
+            cs().ws.OsOpen = kTrue;
+            cs().st.ShowVertical = VerticalUnit::Bits;
+            options::dlgSettings d(nullptr);
+            d.fmTime->txtRefTime->setText(div);
+            d.Apply();
+            d.Cancel();
+            cs().ws.OsOpen = kFalse;
+            cs().st.ShowVertical = unit;
+        };
+    };
     const auto span = [](const char* centre, const char* width) {
         return [=] {
             spectrum::ZenterFr d(nullptr, spectrum::spectrumWindow());
@@ -146,6 +171,44 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
             d.Apply();
         };
     };
+    // View > Vertical Zoom in bits or volts (a Reference of 5 V over the whole height).
+    const auto vertical = [](const char* text, VerticalUnit unit, float reference = 5) {
+        return [=] {
+            const float before = cs().st.Reference;
+            cs().st.ShowVertical = unit;
+            cs().st.Reference = reference;
+            oscope::dlgYscale d(nullptr);
+            d.txtRefTime()->setText(text);
+            d.Command1()->click();
+            cs().st.Reference = before;
+        };
+    };
+    // Edit > Level, OK with a level (dBFS, Offset 0, Range 150).
+    const auto level = [](const char* text) {
+        return [=] {
+            ASSERT_NE(spectrum::spectrumWindow(), nullptr);
+            auto* d = new spectrum::dlgdB(nullptr, spectrum::spectrumWindow());
+            d->Text1->setText(text);
+            d->OK();
+            d->close();
+            cs().ws.LevelOn = kFalse;
+            cs().ws.LevelDb = 0;
+        };
+    };
+    // A span on bins of 1250 Hz: the bin width reads in Hz in both messages that give it.
+    const auto wideBins = [&](const char* centre, const char* width) {
+        return [=] {
+            const float bin = cs().sp.BinWidth;
+            cs().sp.BinWidth = 1250;
+            span(centre, width)();
+            cs().sp.BinWidth = bin;
+        };
+    };
+    const char* const kBitsDivAllowed =
+        "Wrong Div value!\nThe Div is a number of bits per division other than 0, at most 536870911 in size.";
+    const char* const kBitsAllowed = "Enter value\nThe scale is a number of bits per division, above 0 and at most 536870911.";
+    const char* const kVoltsAllowed = "Enter value\nThe scale is a number of volts per division, above 0 and at most 4E+37.";
+    const char* const kLevelAllowed = "Out of range!\nThe level must lie on the plot: from -150 to 0 dBFS.";
     struct Row {
         const char* what;
         std::function<void()> act;
@@ -166,7 +229,8 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
         {"linear offset 20000", offset("20000", true), options::kLinOffsetRefused},
         {"linear offset abc", offset("abc", true), options::kLinOffsetRefused},
         {"reference abc", oscope("abc", "1"), options::kReferenceRefused},
-        {"div 2x", oscope("8", "2x"), options::kDivRefused},
+        {"div 2x", oscope("8", "2x"), kBitsDivAllowed},
+        {"div 1e9 bits", bitsDiv("1e9"), kBitsDivAllowed},
         {"span under one bin", span("1004", "9.5"),
          "Increase Span!\nThe span must be at least one bin wide: 10 Hz."},
         {"Fo in letters", span("abc", "100"),
@@ -181,6 +245,22 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
         {"gain beyond a float", gain("1e39"), oscope::kGainRefused},
         {"gain below -1000 dB", gain("-1001"), oscope::kGainRefused},
         {"gain in letters", gain("abc"), oscope::kGainMissing},
+        {"bits a division in letters", vertical("abc", VerticalUnit::Bits), kBitsAllowed},
+        {"bits a division, nothing", vertical("", VerticalUnit::Bits), kBitsAllowed},
+        {"bits a division 0", vertical("0", VerticalUnit::Bits), kBitsAllowed},
+        {"bits a division 1e9", vertical("1e9", VerticalUnit::Bits), kBitsAllowed},
+        {"volts a division in letters", vertical("abc", VerticalUnit::Volt), kVoltsAllowed},
+        {"volts a division 0", vertical("0", VerticalUnit::Volt), kVoltsAllowed},
+        {"volts a division 1e38", vertical("1e38", VerticalUnit::Volt), kVoltsAllowed},
+        {"volts a division without a Reference", vertical("1", VerticalUnit::Volt, 0),
+         "Wrong Reference Value! \nVolts per division need the Reference of the Options' Oscilloscope group, the "
+         "volts over the whole height, a number above 0; it is 0."},
+        {"level above the plot", level("10"), kLevelAllowed},
+        {"level below the plot", level("-150.5"), kLevelAllowed},
+        {"span in letters, wide bins", wideBins("5000", "wide"),
+         "Wrong Span value!\nThe span is a frequency of at least one bin: 1250 Hz."},
+        {"span under one wide bin", wideBins("5000", "1000"),
+         "Increase Span!\nThe span must be at least one bin wide: 1250 Hz."},
         // The limits themselves are taken.
         {"HP 0, LP at the top", filter("0", "10240"), nullptr},
         {"range 1000", range("1000"), nullptr},
@@ -190,6 +270,9 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
         {"linear offset 10000", offset("10000", true), nullptr},
         {"span of one bin", span("1005", "10"), nullptr},
         {"whole palette", palette("whole.pal", 1047), nullptr},
+        {"bits a division at the top", vertical("536870911", VerticalUnit::Bits), nullptr},
+        {"volts a division at the top", vertical("4e37", VerticalUnit::Volt), nullptr},
+        {"level at the bottom of the plot", level("-150"), nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

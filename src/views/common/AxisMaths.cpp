@@ -154,8 +154,11 @@ void ThinX_lab(std::vector<AxisLabel>& l) {
         for (int i = 0; i <= 10; ++i) l[i].shown = false;
         l[3].shown = l[7].shown = true;
     }
-    if (crowd(3, 7))
+    // Where even 3 and 7 crowd, the middle number alone keeps the axis read.
+    if (crowd(3, 7)) {
         for (int i = 0; i <= 10; ++i) l[i].shown = false;
+        l[5].shown = true;
+    }
 }
 
 XAxis DrawXLin(bool spanMode, float MaxFreq, int16_t WView, float SpanStart, float SpanWidth,

@@ -67,7 +67,7 @@ LinXTexts SpanXTexts(float SpanStart, float SpanWidth);
 
 // Hides crowded labels of the linear axis (labels 0..10 of the given list): all of 1..9 stay
 // while no two neighbours crowd, else 1, 3, 5, 7, 9 while none of those crowd, else 3 and 7
-// while they do not, else none.
+// while they do not, else 5 alone: however narrow the plot, one number stays on the axis.
 void ThinX_lab(std::vector<AxisLabel>& labels);
 
 XAxis DrawXLin(bool spanMode, float MaxFreq, int16_t WView, float SpanStart, float SpanWidth,

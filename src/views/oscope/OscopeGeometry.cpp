@@ -100,8 +100,9 @@ views::TextBox boxOf(const AxisLabel& a, double height) { return {a.left, a.top,
 void ThinX_lab(std::array<AxisLabel, 11>& l, double zeroRight) {
     std::vector<views::TextBox> boxes;
     for (const AxisLabel& a : l) boxes.push_back(boxOf(a, 1));
+    // A plot so narrow that the place of time 0 reaches label 8 keeps the last number alone.
     const std::vector<int> shown =
-        zeroRight >= l[8].left ? std::vector<int>{}
+        zeroRight >= l[8].left ? std::vector<int>{9}
                                : views::FirstClear(boxes, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {2, 4, 6, 8}, {4, 8}, {8}}, {},
                                                    kXLabelGap);
     for (auto& a : l) a.shown = false;

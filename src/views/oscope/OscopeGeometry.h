@@ -96,8 +96,9 @@ Grid GridLines(const Layout& l, float AmpDiv, const std::array<std::string, 9>& 
 views::TextBox CaptionText(const Layout& l, double textLength);
 
 // Thins crowded time labels: all 1..9, or 2, 4, 6, 8, or 4 and 8, or 8 alone, the first of these
-// whose labels stand kXLabelGap apart; none when the hidden label of time 0, which never moves
-// and ends at `zeroRight`, reaches label 8 (a window too narrow for a time axis).
+// whose labels stand kXLabelGap apart; 9 alone when the hidden label of time 0, which never
+// moves and ends at `zeroRight`, reaches label 8 (a window too narrow for more), so that the
+// axis keeps a number.
 void ThinX_lab(std::array<AxisLabel, 11>& labels, double zeroRight);
 // Thins crowded amplitude labels (views::ThinNine): none is drawn over another or over the
 // vertical caption's text.

@@ -241,22 +241,51 @@ std::string VertScaleText(VerticalUnit ShowVertical, float RefDel, float VertRan
     return "";
 }
 
+double MaxVertScale(VerticalUnit ShowVertical, float FullScale, float Reference) {
+    if (ShowVertical == VerticalUnit::Bits) return kMaxBitsPerDiv;
+    // Volts: the eight divisions in volts and the sample value at the top edge, FullScale x
+    // volts / Reference, must both stay numbers a single can hold. The limit is rounded down
+    // to one significant digit so that the number the message gives is itself taken.
+    const double fs = std::max(1.0, std::fabs(static_cast<double>(FullScale)));
+    const double ref = std::min(1.0, static_cast<double>(Reference));
+    const double top = 3.4e38 * ref / fs / 8;
+    if (!(top > 0) || !std::isfinite(top)) return 0;
+    const double unit = std::pow(10.0, std::floor(std::log10(top)));
+    return std::floor(top / unit) * unit;
+}
+
+std::string VertScaleAllowed(VerticalUnit ShowVertical, float FullScale, float Reference) {
+    const char* unit = ShowVertical == VerticalUnit::Bits ? "bits" : "volts";
+    const double top = MaxVertScale(ShowVertical, FullScale, Reference);
+    return std::string(kMsgEnterValue) + "\nThe scale is a number of " + unit + " per division, above 0 and at most " +
+           NumText(top) + ".";
+}
+
+std::string ReferenceRefusal(float Reference) {
+    return std::string(kMsgWrongReference) +
+           "\nVolts per division need the Reference of the Options' Oscilloscope group, the volts over the "
+           "whole height, a number above 0; it is " +
+           NumText(Reference) + ".";
+}
+
 ScaleApplied ApplyVertScale(const std::string& text, VerticalUnit ShowVertical, float FullScale,
                             float Reference, const VertScale& now) {
+    if (ShowVertical == VerticalUnit::Volt && (!(Reference > 0) || !std::isfinite(Reference)))
+        return {std::nullopt, ReferenceRefusal(Reference)};
+    const std::string refused = VertScaleAllowed(ShowVertical, FullScale, Reference);
     const std::optional<double> v = StrictNumber(text);
-    if (!v || !(*v > 0)) return {std::nullopt, kMsgEnterValue};
+    if (!v || !(*v > 0) || *v > MaxVertScale(ShowVertical, FullScale, Reference)) return {std::nullopt, refused};
     VertScale s = now;
     if (ShowVertical == VerticalUnit::Bits) {
         const float range = static_cast<float>(*v * 4);
         const std::optional<int32_t> bits = ToInt32(*v * 4);
-        if (!bits || !std::isfinite(range)) return {std::nullopt, kMsgEnterValue};
+        if (!bits || !std::isfinite(range)) return {std::nullopt, refused};
         s.BitsRange = *bits;
         s.VertRange = range;
     } else if (ShowVertical == VerticalUnit::Volt) {
-        if (!(Reference > 0) || !std::isfinite(Reference)) return {std::nullopt, kMsgWrongReference};
         const float volts = static_cast<float>(*v * 8);
         const float range = FullScale * volts / Reference;
-        if (!std::isfinite(volts) || !std::isfinite(range)) return {std::nullopt, kMsgEnterValue};
+        if (!std::isfinite(volts) || !std::isfinite(range)) return {std::nullopt, refused};
         s.VoltRange = volts;
         s.VertRange = range;
     }

@@ -169,10 +169,11 @@ struct VertScale {
 // division, truncated (Bits mode).
 std::string VertScaleText(VerticalUnit ShowVertical, float RefDel, float VertRange);
 
-// A typed value applied: the new scale, or the message that refuses it. A value that is not a
-// number, is 0 or below, or gives a scale too large to hold is refused with "Enter value"; in
+// A typed value applied: the new scale, or the message that refuses it. The value is a number
+// of volts (or bits) per division above 0 and at most MaxVertScale; anything else (letters,
+// nothing, 0, a scale too large to hold) is refused with "Enter value" and what is allowed. In
 // Volt mode a Reference of 0 or below cannot turn volts into sample values and is refused
-// with "Wrong Reference Value! ".
+// with "Wrong Reference Value! ", the Reference in force and what it must be.
 struct ScaleApplied {
     std::optional<VertScale> scale;
     std::string refusal;
@@ -180,7 +181,16 @@ struct ScaleApplied {
 ScaleApplied ApplyVertScale(const std::string& text, VerticalUnit ShowVertical, float FullScale,
                             float Reference, const VertScale& now);
 
+// The largest scale per division taken: in bits, four of them must fit a 32-bit whole number;
+// in volts, the sample value at the top edge must fit a single (rounded down to one
+// significant digit). 0 when no scale can be held.
+inline constexpr double kMaxBitsPerDiv = 536870911;
+double MaxVertScale(VerticalUnit ShowVertical, float FullScale, float Reference);
+
 inline constexpr const char* kMsgEnterValue = "Enter value";
 inline constexpr const char* kMsgWrongReference = "Wrong Reference Value! ";
+// The two refusals in full: the first line as above, the second what is allowed.
+std::string VertScaleAllowed(VerticalUnit ShowVertical, float FullScale, float Reference);
+std::string ReferenceRefusal(float Reference);
 
 } // namespace tq::oscope

@@ -8,10 +8,12 @@
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
+#include "core/NumText.h"
 #include "platform/Ui.h"
 #include "views/common/ToolDialog.h"
 #include "views/common/ViewHost.h"
 #include "views/common/ViewRoutines.h"
+#include "views/spectrum/SpectrumGeometry.h"
 #include "views/spectrum/SpectrumLevelLine.h"
 #include "views/spectrum/SpectrumWindow.h"
 
@@ -56,6 +58,13 @@ dlgdB::~dlgdB() {
     if (instance() == this) instance() = nullptr;
 }
 
+std::string LevelRefusal(bool dBFS, int32_t Offset_Log, int32_t PlotRange) {
+    const int64_t top = dBFS ? Offset_Log : 0;
+    const int64_t bottom = top - EffectivePlotRange(PlotRange);
+    return "Out of range!\nThe level must lie on the plot: from " + NumText(bottom) + " to " + NumText(top) +
+           (dBFS ? " dBFS." : " dBc.");
+}
+
 bool dlgdB::take(double level) {
     auto& ws = cs().ws;
     frmFFT_A* w = view_.data();
@@ -63,7 +72,8 @@ bool dlgdB::take(double level) {
         const auto& st = cs().st;
         const int32_t H = w->layout().PlotHeight;
         if (!LevelOnPlot(LevelRow(level, st.ShowdBFS == kTrue, st.Offset_Log, st.PlotRange, H), H)) {
-            platform::MsgBox("Out of range!", kTitle, platform::MsgIcon::Critical);
+            platform::MsgBox(LevelRefusal(st.ShowdBFS == kTrue, st.Offset_Log, st.PlotRange), kTitle,
+                             platform::MsgIcon::Critical);
             return false;
         }
     }

@@ -2,11 +2,13 @@
 // The level dialog "Level": the level of the Spectrum window's level line typed in dB.
 // Apply draws the line and keeps the dialog open, OK draws it and closes, Cancel removes the
 // line. A level that would put the line outside the plot is refused with "Out of range!" and
-// changes nothing; a box that holds no number (OK with an empty box too) is refused with a
+// the levels the plot shows, and changes nothing; a box that holds no number (OK with an empty box too) is refused with a
 // message. Closed without a level taken, the dialog releases the command's button.
 #include <QDialog>
 #include <QPointer>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "views/common/DeferredDelete.h"
 
@@ -50,6 +52,10 @@ private:
     bool LevelApplied_ = false;
     bool unloaded_ = false;
 };
+
+// The refusal of a level off the plot: "Out of range!" and the levels from the plot's bottom to
+// its top (dBFS from the Offset down, or dBc from 0 down, over the Range).
+std::string LevelRefusal(bool dBFS, int32_t Offset_Log, int32_t PlotRange);
 
 // The dialog while it is open, else null.
 dlgdB* levelDialog();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTreeWidget>
+#include <array>
 #include <exception>
 
 #include "core/CommonSettings.h"
@@ -27,8 +28,9 @@ constexpr int kListWidthTw = 3375, kListHeightTw = 2400;
 constexpr int kListMinHeightTw = 885, kListMaxHeightTw = 4875;
 } // namespace
 
-dlgMarkers::dlgMarkers(QWidget* owner, frmFFT_A* view) : QWidget(owner, Qt::Tool), view_(view) {
+dlgMarkers::dlgMarkers(QWidget* owner, frmFFT_A* view) : QDialog(owner, Qt::Tool), view_(view) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
     setWindowTitle(QStringLiteral("Markers"));
     resize(kListWidthTw / kTwips, kListHeightTw / kTwips);
     setMinimumHeight(kListMinHeightTw / kTwips);
@@ -55,6 +57,7 @@ void dlgMarkers::LoadList() {
     unit_ = ListUnit(c.ws.FrUnit);
     const ListHeaders h = MarkerListHeaders(c.ws.FrUnit, c.st.YLinear == kTrue, c.st.ShowdBFS == kTrue);
     List_->clear();
+    rows_.clear();
     List_->setHeaderLabels({QString::fromStdString(h.nr), QString::fromStdString(h.f),
                             QString::fromStdString(h.p), QString::fromStdString(h.df)});
     const double w = List_->width();
@@ -63,18 +66,32 @@ void dlgMarkers::LoadList() {
 }
 
 void dlgMarkers::AddListItem(int nr, const std::string& freq, const std::string& level, const std::string& delta) {
-    auto* it = new QTreeWidgetItem(List_);
-    it->setText(0, QString::number(nr));
-    it->setText(1, QString::fromStdString(freq));
-    it->setText(2, QString::fromStdString(level));
-    it->setText(3, QString::fromStdString(delta));
+    rows_.push_back({std::to_string(nr), freq, level, delta});
+    showRows();
+}
+
+// The rows as they stand, each column with one number of decimal places.
+void dlgMarkers::showRows() {
+    const int most[4] = {0, kListFreqDecimals, kListLevelDecimals, kListFreqDecimals};
+    std::array<std::vector<std::string>, 4> columns;
+    for (size_t c = 0; c < 4; ++c) {
+        for (const auto& r : rows_) columns[c].push_back(r[c]);
+        if (c > 0) columns[c] = SameDecimals(columns[c], most[c]);
+    }
+    List_->clear();
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        auto* it = new QTreeWidgetItem(List_);
+        for (size_t c = 0; c < 4; ++c) it->setText(static_cast<int>(c), QString::fromStdString(columns[c][r]));
+    }
 }
 
 void dlgMarkers::UpdateList() {
-    List_->clear();
+    // Every row first, then the list shown once (it is rebuilt with every curve drawn).
+    rows_.clear();
     for (size_t n = 0; n < table_.size(); ++n)
-        AddListItem(static_cast<int>(n + 1), ListFreqText(table_[n].hz, unit_), table_[n].levelText,
-                    ListDeltaText(table_, n, unit_, false));
+        rows_.push_back({std::to_string(n + 1), ListFreqText(table_[n].hz, unit_), table_[n].levelText,
+                         ListDeltaText(table_, n, unit_, false)});
+    showRows();
 }
 
 void dlgMarkers::AddPlaced(const MarkerEntry& e, const std::string& levelShown) {
@@ -105,9 +122,11 @@ void dlgMarkers::Form_Resize() {
 }
 
 void dlgMarkers::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
+    QDialog::resizeEvent(e);
     Form_Resize();
 }
+
+void dlgMarkers::reject() { close(); }
 
 bool dlgMarkers::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == List_->viewport() && ev->type() == QEvent::MouseButtonPress) {
@@ -117,7 +136,7 @@ bool dlgMarkers::eventFilter(QObject* obj, QEvent* ev) {
             notices().PopupRequested(PopupMenu::MarkerList, at.x(), at.y());
         }
     }
-    return QWidget::eventFilter(obj, ev);
+    return QDialog::eventFilter(obj, ev);
 }
 
 void dlgMarkers::closeEvent(QCloseEvent* e) {
@@ -139,7 +158,12 @@ void MarkersOn(frmFFT_A* w) {
         if (!cs().ds.TempFile.empty() && w) views::PlaceOverPlot(instance(), w->picFFT());
         else views::PlaceOverPlot(instance(), nullptr);
     }
-    instance()->show();
+    // The list takes the keyboard at once, so that Esc closes it and the arrows move in it.
+    dlgMarkers* l = instance();
+    l->show();
+    l->raise();
+    l->activateWindow();
+    l->List()->setFocus();
     ws.MarkerMode = kTrue;
     if (w) w->Invert();
     ws.MarkerPos.assign(1, 0.0);

@@ -4,9 +4,11 @@
 // lists each marker's number, frequency, level and the frequency step from the marker
 // before, in the unit of the column titles. Clicking a row selects that marker (its circle
 // shows on the plot); the right button asks for the main window's "Delete Marker" menu.
-// Closing the window removes every marker.
+// Closing the window (also by Esc) removes every marker. It is a tool window: it takes the
+// keyboard when it opens, and each column shows its numbers with one number of decimals.
+#include <QDialog>
 #include <QPointer>
-#include <QWidget>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ namespace tq::spectrum {
 class frmFFT_A;
 void NoMarkers(frmFFT_A* view);
 
-class dlgMarkers : public QWidget {
+class dlgMarkers : public QDialog {
     Q_OBJECT
 public:
     // `view`: the Spectrum window whose markers the list shows (null: none).
@@ -45,14 +47,18 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void closeEvent(QCloseEvent*) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
+    void reject() override;   // Esc closes the list
 
 private:
     void Form_Resize();
     void rowClicked(int row);
+    void showRows();
 
     QTreeWidget* List_ = nullptr;
     QPointer<frmFFT_A> view_;
     std::vector<MarkerEntry> table_;
+    std::vector<std::array<std::string, 4>> rows_;   // the rows' texts as given, before the
+                                                      // columns are brought to one form
     std::string frUnit_;    // the FrUnit text the titles were made from
     std::string unit_ = "Hz";
     bool closing_ = false;

@@ -30,10 +30,15 @@ QPointer<ZenterFr>& instance() {
 }
 constexpr int kTwips = views::kTwipsPerPixel;
 
-// The span just set or ended is a step of its own kind: the frequency axis follows it, and the
-// Spectrum window draws its grid and curve (its reference curves fitted to the span) once.
-void spanChanged() { Recompute(StepKind::Span); }
 } // namespace
+
+// The span just set or ended is a step of its own kind: the frequency axis follows it, and the
+// Spectrum window draws its grid and curve (its reference curves fitted to the span) once, also
+// when the trace cannot be read.
+void ZenterFr::spanChanged() {
+    if (frmFFT_A* w = view_.data()) w->FromSpan();
+    else Recompute(StepKind::Span);
+}
 
 ZenterFr::ZenterFr(QWidget* owner, frmFFT_A* view)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),

@@ -43,6 +43,7 @@ protected:
 
 private:
     void Form_Unload();
+    void spanChanged();
     QPointer<frmFFT_A> view_;
     bool SpanApplied_ = false;
     bool appliedHere_ = false;   // a band was applied since the dialog opened

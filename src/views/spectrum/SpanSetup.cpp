@@ -46,9 +46,10 @@ SpanResult CheckSpan(const SpanRequest& r) {
     const std::string top = freqText(r.MaxFreq);
     if (!center || !(*center >= 0))
         return refuse(std::string(kWrongCenter) + "\nFo is a frequency from 0 to below " + top + ".");
+    // The bin width is given in Hz in every message that names it.
+    const std::string bin = NumText(r.BinWidth) + " Hz";
     if (!span || !(*span >= 0))
-        return refuse(std::string(kWrongSpan) + "\nThe span is a frequency of at least one bin: " +
-                      freqText(r.BinWidth) + ".");
+        return refuse(std::string(kWrongSpan) + "\nThe span is a frequency of at least one bin: " + bin + ".");
     const double cf = UnitFactor(r.centerUnit), sf = UnitFactor(r.spanUnit);
     s.CenterFr = cf == 0 ? r.prevCenter : *center * cf;
     s.SpanFr = sf == 0 ? r.prevSpan : static_cast<float>(*span * sf);
@@ -68,7 +69,7 @@ SpanResult CheckSpan(const SpanRequest& r) {
     }
     // A band narrower than one bin has no bins of its own to show.
     const std::string increase =
-        std::string(kIncreaseSpan) + "\nThe span must be at least one bin wide: " + NumText(double(r.BinWidth)) + " Hz.";
+        std::string(kIncreaseSpan) + "\nThe span must be at least one bin wide: " + bin + ".";
     if (!(s.SpanFr >= r.BinWidth)) return refuse(increase);
     const double b0 = RoundHalfEven(static_cast<double>(s.SpanStart / r.BinWidth));
     const double b1 = RoundHalfEven(static_cast<double>(s.SpanEnd / r.BinWidth));

@@ -33,7 +33,8 @@ struct SpanResult {
 // box, letters or a negative value are refused with what the box takes. A band is accepted when
 // 0 <= centre - span/2, centre + span/2 <= MaxFreq, centre < MaxFreq, span/2 < MaxFreq, the
 // span is at least one bin wide and its two edges round to different bins, the lower first.
-// Every refusal says what is allowed, with the frequencies in Hz, kHz or MHz.
+// Every refusal says what is allowed, with the frequencies in Hz, kHz or MHz; the bin width,
+// in "Wrong Span value!" and "Increase Span!" alike, always in Hz.
 SpanResult CheckSpan(const SpanRequest& r);
 
 } // namespace tq::spectrum

@@ -1,5 +1,6 @@
 #include "views/spectrum/SpectrumMarkers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/NumText.h"
@@ -81,6 +82,35 @@ std::string ListDeltaText(const std::vector<MarkerEntry>& table, size_t i, const
     if (i == 0) return placing ? "0" : "";
     const double step = table[i].hz - table[i - 1].hz;
     return ListFreqText(placing ? std::fabs(step) : step, unit);
+}
+
+namespace {
+// The decimals a number's shortest text holds ("1.25" 2, "3" 0, "1.5E-07" 8); nothing for a text
+// that is no number.
+std::optional<int> decimalsOf(const std::string& text) {
+    if (!StrictNumber(text)) return std::nullopt;
+    const size_t e = text.find_first_of("Ee");
+    const std::string mantissa = text.substr(0, e);
+    const size_t point = mantissa.find('.');
+    int decimals = point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    if (e != std::string::npos) decimals -= static_cast<int>(Val(text.substr(e + 1)));
+    return std::max(decimals, 0);
+}
+} // namespace
+
+std::vector<std::string> SameDecimals(const std::vector<std::string>& column, int maxDecimals) {
+    int d = 0;
+    for (const std::string& t : column)
+        if (const std::optional<int> n = decimalsOf(t)) d = std::max(d, *n);
+    d = std::clamp(d, 0, maxDecimals);
+    const std::string pattern = d == 0 ? "0" : "0." + std::string(static_cast<size_t>(d), '0');
+    std::vector<std::string> out;
+    out.reserve(column.size());
+    for (const std::string& t : column) {
+        const std::optional<double> v = decimalsOf(t) ? StrictNumber(t) : std::nullopt;
+        out.push_back(v ? FormatNum(*v, pattern) : t);
+    }
+    return out;
 }
 
 ListHeaders MarkerListHeaders(const std::string& FrUnit, bool yLinear, bool dBFS) {

@@ -70,6 +70,13 @@ std::string ListFreqText(double hz, const std::string& unit);
 // step for the others.
 std::string ListDeltaText(const std::vector<MarkerEntry>& table, size_t i, const std::string& unit, bool placing);
 
+// A column of the list shown with one number of decimal places: each text that is a number
+// is written with the most decimals any of them needs (at most `maxDecimals`, rounding the
+// longer ones); empty texts and any other text stay as they are.
+std::vector<std::string> SameDecimals(const std::vector<std::string>& column, int maxDecimals);
+// The most decimals the frequency columns and the level column show.
+inline constexpr int kListFreqDecimals = 6, kListLevelDecimals = 2;
+
 // Column titles: "Nr", "F " & FrUnit, "P" & the level unit, "dF" & FrUnit.
 struct ListHeaders {
     std::string nr, f, p, df;

@@ -562,6 +562,16 @@ void frmFFT_A::FromSettings() {
     if (!Recompute(StepKind::Settings, ViewBit(View::Spectrum))) takeSettings();
 }
 
+void frmFFT_A::FromSpan() {
+    if (Recompute(StepKind::Span)) return;
+    // A trace that cannot be read leaves the spectrum on show: its span list is made for the
+    // band now in force and drawn on the new axis, so axis and curve agree.
+    SamToWidth();
+    if (cs().sp.RefOn == kTrue) SamToWidth_Ref();
+    DrawGrid();
+    Draw_s();
+}
+
 void frmFFT_A::takeSettings() {
     auto& c = cs();
     scaleValues();

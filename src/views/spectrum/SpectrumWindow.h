@@ -56,6 +56,9 @@ public:
     // The spectrum computed anew for new display settings (a Settings step), which the window
     // takes as it answers it: scales, grid, caption, level line, reference curves, curve.
     void FromSettings();
+    // A span set or ended (a Span step), which the window answers with its axis and curve; a
+    // trace that cannot be read leaves the spectrum on show, fitted to the band and drawn.
+    void FromSpan();
     // One player frame: the bar put on CurTrace (clamped into its range, which lowers CurTrace
     // above it), the peak readout and the curve of the trace computed. No step of its own.
     void DrawTimer();

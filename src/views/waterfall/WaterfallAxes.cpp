@@ -81,7 +81,10 @@ void HideY_lab(std::array<AxisLabel, 9>& labels, double barHeight, double labelH
     if (barHeight / 8 >= labelHeight) only({0, 1, 2, 3, 4, 5, 6, 7, 8});
     else if (barHeight / 4 >= labelHeight) only({0, 2, 4, 6, 8});
     else if (barHeight / 2 >= labelHeight) only({0, 4, 8});
-    else only({});
+    // However short the bar, a number stays on it: top and bottom while they stand apart,
+    // else the top alone.
+    else if (barHeight >= labelHeight) only({0, 8});
+    else only({0});
 }
 
 std::string TraceReadout(int32_t position) { return "Trace :" + NumText(position); }

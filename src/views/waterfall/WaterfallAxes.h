@@ -64,7 +64,8 @@ struct TimeLegendInput {
 };
 TimeLegend UppdateTime_w(const Layout& l, const TimeLegendInput& in, double labelHeight, const TextWidth& width);
 // Legend labels of `labelHeight` on a bar `barHeight` high: all nine when each has an eighth of
-// the bar, else every second with a quarter, else top, centre and bottom with a half, else none.
+// the bar, else every second with a quarter, else top, centre and bottom with a half, else top
+// and bottom with the whole bar, else the top alone.
 void HideY_lab(std::array<AxisLabel, 9>& labels, double barHeight, double labelHeight);
 
 // ---- readouts ----

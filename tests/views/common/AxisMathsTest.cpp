@@ -109,7 +109,26 @@ TEST(AxisMaths, ThinningOfCrowdedLabels) {
     EXPECT_EQ(thin(50), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(thin(95), (std::vector<int>{1, 3, 5, 7, 9}));
     EXPECT_EQ(thin(195), (std::vector<int>{3, 7}));
-    EXPECT_EQ(thin(395), (std::vector<int>{}));
+    // However crowded, the middle number stays.
+    EXPECT_EQ(thin(395), (std::vector<int>{5}));
+    EXPECT_EQ(thin(5000), (std::vector<int>{5}));
+}
+
+TEST(AxisMaths, NarrowTilesKeepANumberOnTheFrequencyAxis) {
+    // Plots from a full window down to the narrowest tile, on the linear axis and on a span:
+    // crowded numbers are thinned, never all dropped, and none of those shown crowds another.
+    const auto w = labelWidth();
+    for (bool span : {false, true})
+        for (int32_t width = 716; width >= 20; width -= 7) {
+            SCOPED_TRACE(std::to_string(width) + (span ? " span" : ""));
+            const XAxis ax = DrawXLin(span, 22050, 1, 1234.5f, 9876.5f, 56, 40, 300, width, 17, w);
+            std::vector<const AxisLabel*> shown;
+            for (const AxisLabel& l : ax.labels)
+                if (l.shown) shown.push_back(&l);
+            ASSERT_FALSE(shown.empty());
+            for (size_t i = 1; i < shown.size(); ++i)
+                EXPECT_LT(shown[i - 1]->left + shown[i - 1]->width, shown[i]->left);
+        }
 }
 
 TEST(AxisMaths, LogarithmicFrequencyAxis) {

@@ -180,7 +180,7 @@ TEST(OscopeGrid, NarrowerPlotsThinTheLabels) {
     // Labels 1..9 at i·d, each w wide; the hidden label of time 0 ends at zeroRight.
     struct C { double d, w, zeroRight; std::vector<int> shown; };
     for (const C& c : {C{100, 50, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, C{50, 60, 0, {2, 4, 6, 8}},
-                       C{30, 70, 0, {4, 8}}, C{20, 90, 0, {8}}, C{100, 50, 800, {}}}) {
+                       C{30, 70, 0, {4, 8}}, C{20, 90, 0, {8}}, C{100, 50, 800, {9}}}) {
         std::array<AxisLabel, 11> l;
         for (int i = 0; i <= 10; ++i) l[i] = {"", i * c.d, 0, c.w, false};
         ThinX_lab(l, c.zeroRight);
@@ -223,8 +223,10 @@ TEST(OscopeGrid, NoLabelStandsOverAnotherOrOverTheCaption) {
                 ThinY_lab(g.yLabels, h, caption);
                 const int ys = test::expectNotCrowded(g.yLabels, h, 0, {caption});
                 const int xs = test::expectNotCrowded(g.xLabels, h, kXLabelGap);
-                // Every plot keeps some amplitude label; one of the design size keeps them all.
+                // Every plot keeps some amplitude and some time label; one of the design size
+                // keeps them all.
                 EXPECT_GT(ys, 0);
+                EXPECT_GT(xs, 0);
                 if (W == 804 && H == 646) {
                     EXPECT_EQ(ys, 9);
                     EXPECT_EQ(xs, 9);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/NumText.h"
 #include "views/oscope/OscopeTools.h"
 
 using namespace tq;
@@ -253,6 +254,17 @@ TEST(OscopeVerticalScale, ValuesTakenAndRefused) {
                 C{"0.5", Volt, -5, "Wrong Reference Value! "}}) {
         r = ApplyVertScale(c.text, c.unit, 32767, c.reference, now);
         EXPECT_FALSE(r.scale) << c.text;
-        EXPECT_EQ(r.refusal, c.refusal) << c.text;
+        EXPECT_EQ(r.refusal.substr(0, r.refusal.find('\n')), c.refusal) << c.text;
+    }
+    // The largest scale a refusal names is taken, a little more is refused: bits whose quadruple
+    // fits a whole number, volts whose top edge fits a single (a small Reference lowers it).
+    struct Top { VerticalUnit unit; float reference; double top; };
+    for (Top t : {Top{Bits, 5, 536870911}, Top{Volt, 5, 1e33}, Top{Volt, 0.001f, 1e30}}) {
+        SCOPED_TRACE(t.top);
+        EXPECT_EQ(MaxVertScale(t.unit, 32767, t.reference), t.top);
+        r = ApplyVertScale(NumText(t.top), t.unit, 32767, t.reference, now);
+        ASSERT_TRUE(r.scale);
+        EXPECT_TRUE(std::isfinite(r.scale->VertRange));
+        EXPECT_FALSE(ApplyVertScale(NumText(t.top * 1.01), t.unit, 32767, t.reference, now).scale);
     }
 }

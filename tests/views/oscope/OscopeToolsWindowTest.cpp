@@ -365,7 +365,7 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
         EXPECT_EQ(d.result(), QDialog::Rejected);
         ASSERT_EQ(ui.ui->messages.size(), 6u);
         for (const auto& m : ui.ui->messages) {
-            EXPECT_EQ(m.text, "Enter value");
+            EXPECT_EQ(m.text.substr(0, m.text.find('\n')), "Enter value");
             EXPECT_EQ(m.icon, platform::MsgIcon::Critical);
             EXPECT_EQ(m.title, "Tolmarquesta® VELD");
         }
@@ -403,7 +403,7 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
         dlgYscale d(oscopeWindow());
         d.txtRefTime()->setText("1");
         d.Command1()->click();
-        EXPECT_EQ(ui.ui->messages.back().text, "Wrong Reference Value! ");
+        EXPECT_EQ(ui.ui->messages.back().text, oscope::ReferenceRefusal(0));
         EXPECT_EQ(c.ds.VertRange, 0.5f);
         c.st.Reference = 8;
     }

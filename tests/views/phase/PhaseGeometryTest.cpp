@@ -81,7 +81,7 @@ TEST(PhaseAxes, DegreeAndFrequencyLabels) {
     EXPECT_DOUBLE_EQ(a.ticks[3].y1, 40 + 400);
     EXPECT_DOUBLE_EQ(a.xLabels[3].top, 40 + 400 + 12);
 
-    // Narrower plots: every label, the odd ones, 3 and 7, none.
+    // Narrower plots: every label, the odd ones, 3 and 7, the middle one alone.
     std::vector<std::vector<int>> seen;
     for (int w = 900; w >= 113; w -= 3) {
         Axis n = DrawGrid(LayoutOnResize(w, 530), 1234567, 14, labelWidth());
@@ -90,7 +90,7 @@ TEST(PhaseAxes, DegreeAndFrequencyLabels) {
             if (n.xLabels[i].shown) s.push_back(i);
         if (seen.empty() || seen.back() != s) seen.push_back(s);
     }
-    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 3, 5, 7, 9}, {3, 7}, {}}));
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 3, 5, 7, 9}, {3, 7}, {5}}));
 }
 
 TEST(PhaseAxes, NoLabelStandsOverAnotherInTilesAndSmallWindows) {

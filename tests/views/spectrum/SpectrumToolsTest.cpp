@@ -308,3 +308,26 @@ TEST(SpectrumMarkers, ListTextsInTheColumnsUnit) {
     EXPECT_EQ(MarkerListHeaders("( Hz )", true, true).p, "P (%)");
     EXPECT_EQ(MarkerListHeaders("( Hz )", false, true).p, "P (dBFS)");
 }
+
+TEST(SpectrumMarkers, EachColumnShowsOneNumberOfDecimals) {
+    using Column = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        Column in;
+        int most;
+        Column out;
+    };
+    const Case cases[] = {
+        {"padded to the longest", {"0.9", "1.25", "2"}, 6, {"0.90", "1.25", "2.00"}},
+        {"whole numbers stay whole", {"-6", "-12", "0"}, 2, {"-6", "-12", "0"}},
+        {"signed steps and an empty first", {"", "-0.5", "1.125"}, 6, {"", "-0.500", "1.125"}},
+        {"an exponent counts its decimals", {"1.5E-05", "0.1"}, 6, {"0.000015", "0.100000"}},
+        {"longer ones rounded to the most", {"-20.123457", "-6"}, 2, {"-20.12", "-6.00"}},
+        {"a text that is no number stays", {"N/A", "3.5"}, 6, {"N/A", "3.5"}},
+        {"nothing", {}, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SameDecimals(c.in, c.most), c.out);
+    }
+}

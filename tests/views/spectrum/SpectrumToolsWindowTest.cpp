@@ -3,6 +3,7 @@
 // to trace and are listed and deleted, the span dialog, and the scroll bar's keys.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,16 +15,19 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <cmath>
+#include <filesystem>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
 #include "core/NumText.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "engine/TraceStep.h"
 #include "support/ScriptedUi.h"
 #include "support/SineWorkFile.h"
 #include "support/TempFolder.h"
 #include "support/ViewCanvas.h"
+#include "views/common/AxisMaths.h"
 #include "views/common/InvertLines.h"
 #include "views/common/OverlayShapes.h"
 #include "views/common/ViewRoutines.h"
@@ -113,6 +117,12 @@ protected:
     static bool crossShown(frmFFT_A* w, int i) { return w->overlay()->shapeVisible(w->markerSet().lnCL(i)); }
     static std::vector<std::string> row(int r) {
         QTreeWidgetItem* it = markerList()->List()->topLevelItem(r);
+        if (!it) return {};
+        return {it->text(0).toStdString(), it->text(1).toStdString(), it->text(2).toStdString(),
+                it->text(3).toStdString()};
+    }
+    static std::vector<std::string> row_of(dlgMarkers& l, int r) {
+        QTreeWidgetItem* it = l.List()->topLevelItem(r);
         if (!it) return {};
         return {it->text(0).toStdString(), it->text(1).toStdString(), it->text(2).toStdString(),
                 it->text(3).toStdString()};
@@ -214,12 +224,13 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
         EXPECT_FALSE(w->overlay()->shapeVisible(w->levelLine().lnTest()));
         EXPECT_EQ(levelDialog(), d);
     }
-    // Above the top or below the bottom: "Out of range!", nothing taken, the dialog stays.
+    // Above the top or below the bottom: "Out of range!" and the levels the plot shows, nothing
+    // taken, the dialog stays.
     for (const char* text : {"10", "-100.5"}) {
         d->Text1->setText(text);
         d->OK();
         ASSERT_NE(lastMessage(), nullptr);
-        EXPECT_EQ(lastMessage()->text, "Out of range!");
+        EXPECT_EQ(lastMessage()->text, "Out of range!\nThe level must lie on the plot: from -100 to 0 dBFS.");
         EXPECT_EQ(lastMessage()->title, "Tolmarquesta\u00ae");
         EXPECT_EQ(lastMessage()->icon, platform::MsgIcon::Critical);
         EXPECT_EQ(c.ws.LevelOn, kFalse);
@@ -478,6 +489,58 @@ TEST_F(SpectrumToolsWindowTest, AMarkerReadsTheCurvesLevelWhateverTheOtherMarker
     EXPECT_EQ(row(1)[2], third);
 }
 
+TEST_F(SpectrumToolsWindowTest, MarkerListTakesTheKeyboardAndEscClosesIt) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    // Esc where the keyboard is: at once, after markers were placed, and after a click into a
+    // row of the list. Each time the list goes and every marker with it.
+    for (int placed : {0, 2, 3}) {
+        SCOPED_TRACE(placed);
+        MarkersOn(w);
+        QCoreApplication::processEvents();   // the window system's activation
+        dlgMarkers* l = markerList();
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), l->List());
+        // A screen reader meets a dialog, not a filler.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(l)->role(), QAccessible::Dialog);
+        for (int i = 0; i < placed && i < 2; ++i) placeAt(w, 100 + 200 * i);
+        if (placed == 3) {
+            QWidget* viewport = l->List()->viewport();
+            const QPoint at = l->List()->visualItemRect(l->List()->topLevelItem(0)).center();
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(t, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &click);
+            }
+            EXPECT_EQ(c.ws.SelMarker, 1);
+            EXPECT_EQ(QApplication::focusWidget(), l->List());
+        }
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_NE(keyboard, nullptr);
+        ASSERT_EQ(keyboard->window(), l);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(keyboard, &esc);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(markerList(), nullptr);
+        EXPECT_EQ(c.ws.MarkersOn, kFalse);
+        EXPECT_EQ(c.ws.MarkerCount, 0);
+        EXPECT_EQ(markerSwitches.back(), false);
+    }
+}
+
+TEST_F(SpectrumToolsWindowTest, MarkerListColumnsKeepOneNumberOfDecimals) {
+    dlgMarkers l(nullptr, nullptr);
+    l.AddListItem(1, "1000", "-6", "0");
+    l.AddListItem(2, "1002.5", "-12.25", "2.5");
+    l.AddListItem(3, "999.125", "-20", "3.375");
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 3; ++r) rows.push_back(row_of(l, r));
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"1", "1000.000", "-6.00", "0.000"},
+                                                           {"2", "1002.500", "-12.25", "2.500"},
+                                                           {"3", "999.125", "-20.00", "3.375"}}));
+}
+
 TEST_F(SpectrumToolsWindowTest, MarkerListDeletesAndTheCapEndsPlacing) {
     frmFFT_A* w = open();
     ASSERT_NE(w, nullptr);
@@ -611,6 +674,44 @@ TEST_F(SpectrumToolsWindowTest, SpanDialogTakesWholeBandsOnly) {
     EXPECT_EQ(c.sp.SpanMode, kFalse);
     EXPECT_EQ(spanSwitches.back(), false);
     EXPECT_EQ(w->lblSX()->text(), "50Hz/div");
+}
+
+TEST_F(SpectrumToolsWindowTest, ASpanSetOrEndedWhileTheTraceCannotBeReadIsDrawnOnTheSpectrumOnShow) {
+    frmFFT_A* w = open();
+    ASSERT_NE(w, nullptr);
+    auto& c = cs();
+    const std::vector<float> onShow = c.sp.DrawAmp;
+    auto ink = [w] {
+        int n = 0;
+        for (int y = 0; y < w->picFFT()->innerHeight(); ++y)
+            for (int x = 0; x < w->picFFT()->innerWidth(); ++x) n += w->picFFT()->pixel(x, y) == kLine;
+        return n;
+    };
+    // The work file is gone: no trace can be read.
+    workFile().close();
+    std::filesystem::remove(folder.file("temp.sp"));
+    ASSERT_FALSE(Recompute(StepKind::None));
+    ShowSpanDialog(w);
+    ZenterFr* d = spanDialog();
+    ASSERT_NE(d, nullptr);
+    d->Combo1->setCurrentText("Hz");
+    d->Combo2->setCurrentText("Hz");
+    d->txtCenter->setText("250");
+    d->txtSp->setText("100");
+    d->Apply();
+    // The band is in force, and the window shows it: the span's axis under the spectrum on
+    // show, fitted to the band.
+    EXPECT_EQ(c.sp.SpanMode, kTrue);
+    EXPECT_EQ(w->lblX(1)->text().toStdString(), views::SpanXTexts(c.sp.SpanStart, c.sp.SpanWidth).labels[1]);
+    EXPECT_GT(c.sp.SpanDrawCount, 1);
+    EXPECT_EQ(c.sp.DrawAmp, onShow);
+    EXPECT_GT(ink(), w->layout().PlotWidth / 2);
+    // Cancel: the whole axis again, the same spectrum on it.
+    d->Cancel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(c.sp.SpanMode, kFalse);
+    EXPECT_EQ(w->lblSX()->text(), "50Hz/div");
+    EXPECT_GT(ink(), w->layout().PlotWidth / 2);
 }
 
 TEST_F(SpectrumToolsWindowTest, SpanListOfOnePointDrawsTheGridOnly) {

@@ -16,7 +16,10 @@ inline void WritePaletteSlots(const std::filesystem::path& folder, int present =
     std::filesystem::create_directories(folder / "pal" / "TmB");
     auto& st = cs().st;
     for (int k = 1; k <= 8; ++k) {
-        st.pal[size_t(k - 1)] = "p" + std::to_string(k) + ".pal";
+        std::string name = "p";
+        name += std::to_string(k);
+        name += ".pal";
+        st.pal[size_t(k - 1)] = name;
         if (k <= present) WriteBytes((folder / "pal" / st.pal[size_t(k - 1)]).string(), RiffPalette(SlotPalette(k)));
         WriteBytes((folder / "pal" / "TmB" / (std::to_string(k) + ".bmp")).string(),
                    waterfall::PreviewBitmap(SlotPalette(k)));

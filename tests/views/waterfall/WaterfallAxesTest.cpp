@@ -79,13 +79,14 @@ TEST(WaterfallAxes, TimeAxisUnderThePlot) {
     EXPECT_DOUBLE_EQ(ax.labels[5].top, 40 + 788 + 12);
     EXPECT_DOUBLE_EQ(ax.captionTop, 40 + 788 + 12 + 15 + 2);
 
-    // Seconds beyond a second per division; crowded numbers thinned to 3 and 7, then none.
+    // Seconds beyond a second per division; crowded numbers thinned to 3 and 7, then to the
+    // middle one, which stays however crowded the axis is.
     EXPECT_EQ(DrawTimeX(l, 65536, 1000, 15, fontWidth()).time.caption, "6.6s/div");
     const Layout narrow = LayoutOnResize(3132, 3240, false, true);
     const TimeXAxis n = DrawTimeX(narrow, 65536, 1000, 15, [](const std::string&) { return 14.0; });
     EXPECT_EQ(shownTexts(n.labels), (std::vector<std::string>{"19.7", "45.9"}));
-    const TimeXAxis none = DrawTimeX(narrow, 65536, 1000, 15, [](const std::string&) { return 60.0; });
-    EXPECT_TRUE(shownTexts(none.labels).empty());
+    const TimeXAxis middle = DrawTimeX(narrow, 65536, 1000, 15, [](const std::string&) { return 60.0; });
+    EXPECT_EQ(shownTexts(middle.labels), (std::vector<std::string>{"32.8"}));
 }
 
 TEST(WaterfallAxes, NoNumberStandsOverAnotherInTilesAndSmallWindows) {
@@ -135,13 +136,14 @@ TEST(WaterfallAxes, TimeLegendBesideTheBar) {
         EXPECT_DOUBLE_EQ(g.labels[4].left, 1058 + 9 + 3);
         EXPECT_DOUBLE_EQ(g.unitLabel.top + 15, g.labels[0].top);
     }
-    // Short bars keep every second label, then top, centre and bottom, then none.
+    // Short bars keep every second label, then top, centre and bottom, then top and bottom,
+    // then the top alone: never none.
     struct Thin {
         double bar;
         std::vector<int> shown;
     };
     for (const Thin& t : {Thin{120, {0, 1, 2, 3, 4, 5, 6, 7, 8}}, Thin{119, {0, 2, 4, 6, 8}}, Thin{59, {0, 4, 8}},
-                          Thin{29, {}}}) {
+                          Thin{29, {0, 8}}, Thin{15, {0, 8}}, Thin{14, {0}}, Thin{0, {0}}}) {
         std::array<AxisLabel, 9> labels{};
         HideY_lab(labels, t.bar, 15);
         std::vector<int> shown;

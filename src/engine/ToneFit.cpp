@@ -20,12 +20,18 @@ constexpr double kToneMargin = 10.0;
 constexpr double kSpurFactor = 25.0;
 // Distances in bins of the record (its sample rate over the samples read):
 constexpr double kMerge = 0.5; // harmonics folding closer than this to one another are one tone
+constexpr double kOneTone = 0.25; // a harmonic folding closer than this to the fundamental is it
 constexpr double kApart = 1.0; // a tone closer than this to DC or to the fundamental is not told from it
 constexpr double kBeside = 2.0; // a component left this close to a fitted tone was not told from it
 constexpr double kClose = 8.0; // a spur this close to a fitted tone is fitted together with it
+constexpr double kFormBand = 0.01; // cycles per sample
 constexpr int kMostSpurs = 16;
-constexpr int kMostExtras = 4;
 constexpr int kRounds = 3;
+// The residual's spectrum: its window's main lobe (bins) and furthest sidelobes (a power ratio).
+constexpr int32_t kResidualLobe = 4;
+constexpr double kSidelobes = 1e-8;
+// A peak this far below a fitted component beside it (90 dB) is what the fit leaves of it.
+constexpr double kLeftover = 1e-9;
 constexpr int kIterations = 10;
 
 // One sinusoid of the model at the folded frequency x (cycles per sample, 0 .. 1/2). Above a
@@ -67,7 +73,11 @@ struct Model {
                 s.dx = double(s.m) * f.sign;
             }
             if ((0.5 - s.x) * R < 0.25) s.x = 0.5;
-            s.alt = s.x > 0.25;
+            if (s.m > 1 && s.x * R < 0.25) s.x = 0.0; // on DC: DC's own column holds it
+            // The columns' form changes only well away from a quarter: the coefficients found
+            // belong to the form they were fitted in.
+            if (s.x > 0.25 + kFormBand) s.alt = true;
+            else if (s.x < 0.25 - kFormBand) s.alt = false;
         }
     }
 };
@@ -256,7 +266,10 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
         const double step = std::clamp(steps[k], -most, most);
         largest = std::max(largest, std::abs(step));
         if (k == 0) {
-            nu += step;
+            // The fundamental stays inside the band, a bin from DC and half a bin from Nyquist:
+            // beyond, a tone and its mirror are one (or its harmonics take its place), and the fit
+            // would stay there.
+            nu = std::clamp(nu + step, kApart / d.R, 0.5 - 0.5 / d.R);
             continue;
         }
         size_t seen = 0;
@@ -284,11 +297,11 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     std::vector<size_t> from;
     auto near = [&](const Slot& s) {
         for (const Slot& t : m.slots)
-            if ((t.m == 1 || t.m == 0) && std::abs(s.x - t.x) * d.R <= kClose) return true;
+            if ((t.m == 1 || (t.m == 0 && t.free)) && std::abs(s.x - t.x) * d.R <= kClose) return true;
         return false;
     };
     for (size_t k = 0; k < m.slots.size(); ++k)
-        if (m.slots[k].m <= 1 || near(m.slots[k])) {
+        if (m.slots[k].m == 1 || (m.slots[k].m == 0 && m.slots[k].free) || near(m.slots[k])) {
             g.slots.push_back(m.slots[k]);
             from.push_back(k);
         }
@@ -378,6 +391,9 @@ public:
             const double a = kTwoPi * double(i) / d;
             w_[size_t(i)] = float(0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a));
         }
+        double sum = 0.0;
+        for (float v : w_) sum += v;
+        gain_ = (sum / L) * (sum / L);
         x_.resize(size_t(L));
         re_.resize(size_t(L));
         im_.resize(size_t(L));
@@ -388,6 +404,9 @@ public:
     ResidualSpectrum(const ResidualSpectrum&) = delete;
     ResidualSpectrum& operator=(const ResidualSpectrum&) = delete;
     bool ok() const { return handle_ != 0; }
+    // A sinusoid of amplitude A reads A^2/4 times this at its peak (the forward transform
+    // divides by L and halves a sinusoid into its two sides).
+    double gain() const { return gain_; }
     int32_t length() const { return L_; }
     const std::vector<double>& of(const std::vector<double>& r) {
         for (int32_t i = 0; i < L_; ++i) x_[size_t(i)] = float(r[size_t(i)]) * w_[size_t(i)];
@@ -401,6 +420,7 @@ public:
 private:
     int32_t L_;
     int32_t handle_ = 0;
+    double gain_ = 0.0;
     std::vector<float> w_, x_, re_, im_;
     std::vector<double> p_;
 };
@@ -450,54 +470,108 @@ double powerOf(const Slot& s, double meanSquare) {
     return s.kept == 2 && s.even ? (s.a * s.a + s.b * s.b) / 2.0 : meanSquare;
 }
 
-struct Spur {
-    Slot slot;          // the sinusoid fitted: its frequency (cycles per sample) and coefficients
-    double power = 0.0; // its power, as fitted
-    double x() const { return slot.x; }
+// A peak of a residual's spectrum: its frequency (cycles per sample) between bins, from the
+// logarithms of its three bins, and its power there.
+struct Peak {
+    double x = 0.0, p = 0.0;
 };
 
-// The spurs of a residual, largest first: each peak standing kSpurFactor times above the noise
-// there is fitted as a sinusoid (its frequency by Gauss-Newton from the peak) and taken off the
-// residual before the next is looked for, so that no spur's leakage is taken for another.
-std::vector<Spur> spursOf(const std::vector<double>& residual, const Data& d, ResidualSpectrum& spectrum, double& left) {
-    Residual& clean = workspace().clean;
-    clean.r.assign(residual.begin(), residual.end());
-    std::vector<double>& r = clean.r;
-    std::vector<Spur> spurs;
-    const int32_t L = d.L;
-    std::vector<double> floor;
-    for (int n = 0; n < kMostSpurs; ++n) {
-        const std::vector<double>& p = spectrum.of(r);
-        if (floor.empty()) floor = noiseFloor(p);
-        int32_t best = -1;
-        for (int32_t k = 1; k + 1 < int32_t(p.size()); ++k) {
-            if (!(p[size_t(k)] > kSpurFactor * floor[size_t(k)])) continue;
-            if ((k > 1 && p[size_t(k)] < p[size_t(k - 1)]) || p[size_t(k)] < p[size_t(k + 1)]) continue;
-            if (best < 0 || p[size_t(k)] > p[size_t(best)]) best = k;
-        }
-        if (best < 0) break;
-        // The peak between bins from the logarithms of its three bins.
-        const double l0 = std::log(std::max(p[size_t(best - 1)], 1e-300)), l1 = std::log(p[size_t(best)]),
-                     l2 = std::log(std::max(p[size_t(best + 1)], 1e-300));
+// The peaks of a spectrum p (bins of a transform of L samples) standing kSpurFactor times above
+// the noise there, largest first. A peak within the main lobe of a larger one, or below its
+// furthest sidelobes, is that one's leakage and is left for a later look.
+std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double>& floor, int32_t L) {
+    std::vector<int32_t> at;
+    for (int32_t k = 1; k + 1 < int32_t(p.size()); ++k)
+        if (p[size_t(k)] > kSpurFactor * floor[size_t(k)] && p[size_t(k)] >= p[size_t(k - 1)] && p[size_t(k)] >= p[size_t(k + 1)])
+            at.push_back(k);
+    std::sort(at.begin(), at.end(), [&](int32_t a, int32_t b) { return p[size_t(a)] > p[size_t(b)]; });
+    std::vector<int32_t> kept;
+    std::vector<Peak> peaks;
+    for (int32_t k : at) {
+        bool leak = false;
+        for (int32_t j : kept) leak = leak || std::abs(j - k) <= kResidualLobe || p[size_t(k)] < kSidelobes * p[size_t(j)];
+        if (leak) continue;
+        kept.push_back(k);
+        const double l0 = std::log(std::max(p[size_t(k - 1)], 1e-300)), l1 = std::log(p[size_t(k)]),
+                     l2 = std::log(std::max(p[size_t(k + 1)], 1e-300));
         const double den = l0 - 2.0 * l1 + l2;
         const double delta = den < 0.0 ? std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) : 0.0;
-        double nu = (double(best) + delta) / double(L);
-        Model m;
-        m.dc = false;
-        m.slots.push_back(Slot{1});
-        Data dr = d;
-        dr.y = r.data();
-        const double start = nu;
-        if (!fitModel(m, dr, nu, true)) {
-            nu = start;
-            fitModel(m, dr, nu, false);
-        }
-        residualInto(m, dr, clean);
-        spurs.push_back({m.slots[0], powerOf(m.slots[0], clean.power[0])});
+        peaks.push_back({(double(k) + delta) / double(L), p[size_t(k)]});
     }
-    left = 0.0;
-    for (double v : r) left += v * v;
-    return spurs;
+    return peaks;
+}
+
+// Gauss-Newton on the frequencies of the free sinusoids of m together, their amplitudes solved
+// at every step; then the amplitudes at the frequencies found.
+void fitTogether(Model& m, const Data& d) {
+    double nu = 0.25, largest = 1.0;
+    for (int it = 0; it < kIterations && largest * d.R >= 1e-6; ++it)
+        if (!gaussNewtonStep(m, d, 0.5 / d.R, nu, largest)) break;
+    fitStep(m, d, false);
+}
+
+// What a look at a residual finds: the spurs found so far (fitted together, with DC, on the
+// residual of the tones), and whether a peak was left that the fit could not tell from a fitted
+// tone or from a spur.
+struct SpurSearch {
+    Model spurs;
+    bool besideFundamental = false, besideHarmonic = false, together = false;
+};
+
+// Sorts a peak: beside a tone of the model (less than kBeside from it) it is not told from that
+// tone; within a bin of a spur found before it is that spur, not told from it when a fit of the
+// spur left it; otherwise a spur of its own. True when it is a new spur.
+bool sortPeak(const Peak& pk, const Model& tones, SpurSearch& out, int32_t R, double gain) {
+    // What a fit leaves of a component, below its level by the samples' own precision, is no
+    // component of its own.
+    auto leftover = [&](const Slot& s) { return pk.p < kLeftover * gain * (s.a * s.a + s.b * s.b) / 4.0; };
+    for (const Slot& t : tones.slots)
+        if (t.m > 0 && std::abs(pk.x - t.x) * R < kBeside && !leftover(t)) {
+            (t.m == 1 ? out.besideFundamental : out.besideHarmonic) = true;
+            return false;
+        }
+    for (const Slot& s : out.spurs.slots)
+        if (std::abs(pk.x - s.x) * R < kApart && !leftover(s)) {
+            out.together = true;
+            return false;
+        }
+    return int(out.spurs.slots.size()) < kMostSpurs;
+}
+
+// Looks at the spectrum of a residual r: the peaks standing out of the noise floor (taken at
+// the first look) are sorted; new spurs join out.spurs. Returns how many joined.
+int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
+           std::vector<double>& floor, SpurSearch& out) {
+    const std::vector<double>& p = spectrum.of(r);
+    if (floor.empty()) floor = noiseFloor(p);
+    out.besideFundamental = out.besideHarmonic = out.together = false;
+    int added = 0;
+    for (const Peak& pk : peaksOf(p, floor, d.L))
+        if (sortPeak(pk, tones, out, d.R, spectrum.gain())) {
+            Slot s;
+            s.x = pk.x;
+            s.free = true;
+            out.spurs.slots.push_back(s);
+            ++added;
+        }
+    return added;
+}
+
+// The spurs of the residual of the tones: in rounds, the residual's spectrum gives the peaks
+// standing out of the noise, each new one joins the spurs, and all of them are fitted together
+// and taken off before the next look. A peak found within a bin of a spur refines that one.
+void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
+             std::vector<double>& floor, SpurSearch& out) {
+    out.spurs.dc = true;
+    Residual& clean = workspace().clean;
+    clean.r.assign(tonesLeft.r.begin(), tonesLeft.r.end());
+    Data dr = d;
+    dr.y = tonesLeft.r.data();
+    for (int round = 0; round < kRounds; ++round) {
+        if (lookAt(clean.r, d, tones, spectrum, floor, out) == 0 && round > 0) return;
+        fitTogether(out.spurs, dr);
+        residualInto(out.spurs, dr, clean);
+    }
 }
 
 // The fundamental's frequency to start from: the largest of the record's spectrum (weighted by
@@ -527,220 +601,185 @@ double startFrequency(const Data& d, double peakNu, double mean) {
         }
         return re * re + im * im;
     };
-    std::vector<double> p(2 * kGrid + 1);
-    const double stepNu = 0.5 / double(d.R);
+    // The grid stays inside the band: beyond half a bin from Nyquist (or a bin from DC) a tone and
+    // its mirror add, and their sum peaks at the band's edge, where no fit can start.
+    const double stepNu = 0.5 / double(d.R), lowest = kApart / double(d.R), highest = 0.5 - stepNu;
+    std::vector<double> grid(2 * kGrid + 1), p(2 * kGrid + 1);
     int best = kGrid;
     for (int j = 0; j <= 2 * kGrid; ++j) {
-        p[size_t(j)] = power(peakNu + (j - kGrid) * stepNu);
+        grid[size_t(j)] = std::clamp(peakNu + (j - kGrid) * stepNu, lowest, highest);
+        p[size_t(j)] = power(grid[size_t(j)]);
         if (p[size_t(j)] > p[size_t(best)]) best = j;
     }
-    double nu = peakNu + (best - kGrid) * stepNu;
-    if (best > 0 && best < 2 * kGrid && p[size_t(best)] > 0.0) {
+    double nu = grid[size_t(best)];
+    const bool inner = best > 0 && best < 2 * kGrid && grid[size_t(best - 1)] < nu && nu < grid[size_t(best + 1)];
+    if (inner && p[size_t(best)] > 0.0) {
         const double l0 = std::log(std::max(p[size_t(best - 1)], 1e-300)), l1 = std::log(p[size_t(best)]),
                      l2 = std::log(std::max(p[size_t(best + 1)], 1e-300));
         const double den = l0 - 2.0 * l1 + l2;
         if (den < 0.0) nu += std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) * stepNu;
     }
-    return nu;
+    return std::clamp(nu, lowest, highest);
 }
 
 } // namespace
 
 bool FittedTone::clear() const { return power > 0.0 && sigma <= kClear * power; }
 
-ToneFit FitTones(const ToneRecord& rec) {
-    ToneFit out;
+namespace {
+
+// The tones of the model: the fundamental at nu and harmonics 2 to 7 where they fold to. Harmonics
+// folding onto one another are one tone; one less than a bin from DC or from the fundamental is
+// fitted beside it (out of the noise) but its power is not told; one folding onto the
+// fundamental itself is the fundamental.
+struct ToneModel {
+    Model m;
+    bool hidden = false; // a harmonic less than a bin from DC or from the fundamental
+    std::vector<char> counted; // per slot: a harmonic whose power is told
+};
+ToneModel tonesAt(double nu, int32_t R) {
+    ToneModel t;
+    t.m.slots.push_back(Slot{1});
+    t.counted.push_back(0);
+    const double x1 = fold(nu).x;
+    std::vector<double> taken;
+    for (int h = 2; h <= 7; ++h) {
+        const double x = fold(double(h) * nu).x;
+        const bool beside = x * R < kApart || std::abs(x - x1) * R < kApart;
+        t.hidden = t.hidden || beside;
+        if (std::abs(x - x1) * R < kOneTone) continue;
+        bool merged = false;
+        for (double u : taken) merged = merged || std::abs(x - u) * R < kMerge;
+        if (merged) continue;
+        taken.push_back(x);
+        t.m.slots.push_back(Slot{h});
+        t.counted.push_back(beside ? 0 : 1);
+    }
+    return t;
+}
+
+// The sums a fit of the record needs: the samples to fit, the noise's worth in samples, the
+// weights' squares and the mean.
+struct Prepared {
+    Data d;
+    double Reff = 0.0, w2 = 0.0, mean = 0.0;
+};
+bool prepare(const ToneRecord& rec, Prepared& pr) {
     const int32_t R = std::min<int32_t>(rec.read > 0 ? rec.read : int32_t(rec.samples.size()), int32_t(rec.samples.size()));
     const bool weighted = !rec.weights.empty();
-    if (R < 16 || rec.n < 2 || (weighted && rec.weights.size() < rec.samples.size())) return out;
-    Data d;
+    if (R < 16 || rec.n < 2 || (weighted && rec.weights.size() < rec.samples.size())) return false;
+    Data& d = pr.d;
     d.y = rec.samples.data();
     d.w = weighted ? rec.weights.data() : nullptr;
     d.L = weighted ? int32_t(rec.samples.size()) : R;
     d.R = R;
     d.c = (double(R) - 1.0) / 2.0;
-    double yy = 0.0, sw = 0.0, w2 = 0.0, w4 = 0.0;
+    double yy = 0.0, sw = 0.0, w4 = 0.0;
     for (int32_t i = 0; i < d.L; ++i) {
-        if (!std::isfinite(d.y[i])) return out;
+        if (!std::isfinite(d.y[i])) return false;
         const double w = d.weight(i);
         yy += d.y[i] * d.y[i];
         sw += w * d.y[i];
-        w2 += w * w;
+        pr.w2 += w * w;
         w4 += w * w * w * w;
     }
-    if (!(yy > 0.0) || !(w2 > 0.0)) return out;
-    const double Reff = w2 * w2 / w4; // samples the weighted noise is worth
-    const double N = double(rec.n);
-    const double toRecordBins = double(R);
-    const double mean = sw / w2;
+    if (!(yy > 0.0) || !(pr.w2 > 0.0)) return false;
+    pr.Reff = pr.w2 * pr.w2 / w4;
+    pr.mean = sw / pr.w2;
+    return true;
+}
 
-    double nu = startFrequency(d, double(rec.peakBin) / N, mean);
-    if (!(nu > 0.0) || !(nu < 0.5)) return out;
+// The tones and the spurs fitted together: a spur within kClose of a tone keeps its frequency
+// free (it pulls the tone's), the others are fitted at the frequencies their search found.
+Model withSpurs(const Model& tones, const Model& spurs, int32_t R) {
+    Model all = tones;
+    for (Slot s : spurs.slots) {
+        s.free = true;
+        all.slots.push_back(s);
+    }
+    return all;
+}
 
+} // namespace
+
+ToneFit FitTones(const ToneRecord& rec) {
+    ToneFit out;
+    Prepared pr;
+    if (!prepare(rec, pr)) return out;
+    const Data& d = pr.d;
+    const double N = double(rec.n), R = double(d.R);
+    double nu = startFrequency(d, double(rec.peakBin) / N, pr.mean);
     ResidualSpectrum& spectrum = residualSpectrum(d.L);
     if (!spectrum.ok()) return out;
 
-    // Spurs beside the fundamental or a harmonic are fitted with them, each with a frequency of
-    // its own; the others are fitted on their own and taken off the record before the tones are
-    // fitted again, so that no spur pulls the fundamental's frequency.
-    std::vector<Slot> extras, far;
-    Data dw = d;
-    Model m;
-    Workspace& space = workspace();
-    Residual& res = space.res;
-    double quiet = 0.0; // the residual without the spurs
-    std::vector<Spur> spurs;
-    std::vector<char> onDc(8, 0), onFundamental(8, 0);
-    const int fundSlot = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        if (far.empty()) {
-            dw.y = d.y;
-        } else {
-            Model spursAlone;
-            spursAlone.dc = false;
-            spursAlone.slots = far;
-            residualInto(spursAlone, d, space.work);
-            dw.y = space.work.r.data();
-        }
-        // The fundamental and its harmonics where they fold to: one tone for harmonics folding
-        // onto one another; none for those folding onto DC or the fundamental.
-        m = Model();
-        m.slots.push_back(Slot{1});
-        std::fill(onDc.begin(), onDc.end(), 0);
-        std::fill(onFundamental.begin(), onFundamental.end(), 0);
-        const double x1 = fold(nu).x;
-        std::vector<double> taken{x1};
-        for (int h = 2; h <= 7; ++h) {
-            const double x = fold(double(h) * nu).x;
-            if (x * toRecordBins < kApart) {
-                // Fitted beside DC, so that it stays out of the noise; its power is not told.
-                onDc[size_t(h)] = 1;
-                bool merged = false;
-                for (double t : taken) merged = merged || std::abs(x - t) * toRecordBins < kMerge;
-                if (!merged) {
-                    taken.push_back(x);
-                    m.slots.push_back(Slot{h});
-                }
-                continue;
-            }
-            if (std::abs(x - x1) * toRecordBins < kApart) {
-                onFundamental[size_t(h)] = 1;
-                continue;
-            }
-            bool merged = false;
-            for (double t : taken) merged = merged || std::abs(x - t) * toRecordBins < kMerge;
-            if (merged) continue;
-            taken.push_back(x);
-            m.slots.push_back(Slot{h});
-        }
-        for (const Slot& e : extras) m.slots.push_back(e);
-        if (!fitModel(m, dw, nu, true)) return out;
-        // What the tones leave of the record itself, spurs and all.
-        residualInto(m, d, res);
-        spurs = spursOf(res.r, d, spectrum, quiet);
-        // A component below the peak search larger than the fundamental: the fundamental is not
-        // the record's largest tone, and nothing is measured.
-        for (const Spur& sp : spurs)
-            if (sp.x() * N < double(rec.searchFrom) && sp.power >= powerOf(m.slots[0], res.power[0])) return out;
-        if (spurs.empty() || round + 1 == kRounds) break;
-        // Spurs beside a tied tone join the fit; what lies closer than kBeside to a fitted tone
-        // stays where it is (the fit could not tell it from that tone); the rest is taken off.
-        far.clear();
-        for (const Spur& sp : spurs) {
-            double nearest = 1e300, nearestTied = 1e300;
-            for (const Slot& t : m.slots) {
-                const double dist = std::abs(sp.x() - t.x) * toRecordBins;
-                nearest = std::min(nearest, dist);
-                if (t.m > 0) nearestTied = std::min(nearestTied, dist);
-            }
-            for (const Slot& e : extras) nearest = std::min(nearest, std::abs(sp.x() - e.x) * toRecordBins);
-            if (nearest < kBeside) continue;
-            if (nearestTied <= kClose && int(extras.size()) < kMostExtras) {
-                Slot e = sp.slot;
-                e.m = 0;
-                e.free = true;
-                extras.push_back(e);
-                continue;
-            }
-            far.push_back(sp.slot);
-        }
-        for (size_t k = 0; k < m.slots.size(); ++k)
-            if (m.slots[k].m == 0) {
-                // The spurs fitted with the tones keep what this fit found of them.
-                for (Slot& e : extras)
-                    if (std::abs(e.x - m.slots[k].x) * toRecordBins < kApart) e = m.slots[k];
-            }
+    ToneModel tones = tonesAt(nu, d.R);
+    if (!fitModel(tones.m, d, nu, true)) return out;
+    Residual& res = workspace().res;
+    residualInto(tones.m, d, res);
+    // The spurs, then the tones and the spurs fitted together; what that fit leaves is looked at
+    // once more, for spurs left beside a tone or another spur (and for new ones, fitted as well).
+    SpurSearch search;
+    std::vector<double> floor;
+    spursOf(res, d, tones.m, spectrum, floor, search);
+    const size_t toneSlots = tones.m.slots.size();
+    Model all = tones.m;
+    for (int round = 0; round < 2 && search.spurs.slots.size() + toneSlots > all.slots.size(); ++round) {
+        all = withSpurs(tones.m, search.spurs, d.R);
+        if (!fitModel(all, d, nu, true)) return out;
+        residualInto(all, d, res);
+        for (size_t k = toneSlots; k < all.slots.size(); ++k) search.spurs.slots[k - toneSlots].x = all.slots[k].x;
+        lookAt(res.r, d, all, spectrum, floor, search);
     }
 
-    const int p = m.columns() + 1;
-    const double dof = Reff - double(p);
+    // The noise per sample without the spurs, from what the fit leaves over the samples left
+    // beyond its columns and frequencies.
+    const size_t spurCount = all.slots.size() - toneSlots;
+    const double dof = pr.Reff - double(all.columns() + 2 + int(spurCount));
     out.noiseKnown = dof >= 16.0;
-    // The noise per sample, spurs and all, and without the spurs: what the tones stand on.
-    const double sigma2 = std::max(res.rr, 0.0) / (w2 * std::max(dof, 1.0) / Reff);
-    const double dofQuiet = dof - 3.0 * double(spurs.size());
-    const double background = std::max(quiet, 0.0) / (w2 * std::max(dofQuiet, 1.0) / Reff);
-    const double nb = 2.0 * background / Reff; // the noise's power in the two columns of a tone
+    const double background = std::max(res.rr, 0.0) / (pr.w2 * std::max(dof, 1.0) / pr.Reff);
+    const double nb = 2.0 * background / pr.Reff; // the noise's power in the two columns of a tone
     auto toneOf = [&](const Slot& s, double power) {
         FittedTone t;
         t.bin = s.x * N;
-        const double noise = double(s.kept) * background / Reff;
+        const double noise = double(s.kept) * background / pr.Reff;
         t.power = powerOf(s, power) - noise;
         t.sigma = std::sqrt(2.0 * std::max(t.power, 0.0) * noise + noise * noise);
         return t;
     };
-
-    const Slot& f = m.slots[size_t(fundSlot)];
-    out.f0 = f.x * N;
-    const FittedTone fund = toneOf(f, res.power[size_t(fundSlot)]);
+    const FittedTone fund = toneOf(all.slots[0], res.power[0]);
+    out.f0 = fund.bin;
     out.fundamental = std::max(fund.power, 0.0);
-    double extraPower = 0.0, spurPower = 0.0;
-    std::vector<FittedTone> allSpurs;
-    for (size_t k = 0; k < m.slots.size(); ++k) {
-        const Slot& s = m.slots[k];
-        if (int(k) == fundSlot) continue;
-        const FittedTone t = toneOf(s, res.power[k]);
-        if (s.m == 0) {
-            extraPower += t.power;
-            allSpurs.push_back(t);
-            continue;
+    double spurPower = 0.0;
+    for (size_t k = 1; k < all.slots.size(); ++k) {
+        const FittedTone t = toneOf(all.slots[k], res.power[k]);
+        if (k >= toneSlots) {
+            out.spurs.push_back(t);
+            spurPower += t.power;
+        } else if (tones.counted[k]) {
+            out.harmonics.push_back(t);
+            out.harmonicTotal += t.power;
+            out.harmonicPower += std::max(t.power, 0.0);
+            out.harmonicSigma += t.sigma * t.sigma;
         }
-        if (onDc[size_t(s.m)]) continue;
-        out.harmonics.push_back(t);
-        out.harmonicTotal += t.power;
-        out.harmonicPower += std::max(t.power, 0.0);
-        out.harmonicSigma += t.sigma * t.sigma;
     }
     out.harmonicSigma = std::sqrt(out.harmonicSigma);
-    for (const Spur& s : spurs) {
-        FittedTone t;
-        t.bin = s.x() * N;
-        t.power = s.power - nb;
-        t.sigma = std::sqrt(2.0 * std::max(t.power, 0.0) * nb + nb * nb);
-        allSpurs.push_back(t);
-        spurPower += t.power;
-    }
-    out.spurs = allSpurs;
-    // Noise and spurs: the background over the band, and each spur as fitted.
-    out.noise = spurs.empty() ? sigma2 + extraPower : background + spurPower + extraPower;
+    out.noise = background + spurPower;
 
     // The fundamental lies in the peak search, clear of DC and of Nyquist, and nothing below the
     // search is larger.
-    const double x1 = f.x;
-    out.usable = x1 * toRecordBins >= kApart && (0.5 - x1) * toRecordBins >= 0.5 && out.f0 >= double(rec.searchFrom) - 0.5 &&
+    const double x1 = all.slots[0].x;
+    out.usable = x1 * R > kApart + 1e-6 && (0.5 - x1) * R > 0.5 + 1e-6 && out.f0 >= double(rec.searchFrom) - 0.5 &&
                  out.fundamental > 0.0;
-    for (const FittedTone& s : allSpurs)
+    for (const FittedTone& s : out.spurs)
         if (s.bin < double(rec.searchFrom) && s.power >= out.fundamental) out.usable = false;
     out.tone = out.fundamental >= kToneMargin * double(2 * std::max(rec.lobe, 1) + 1) * nb;
-    // What is left beside a fitted tone was not told from it.
-    for (const Spur& s : spurs)
-        for (const Slot& t : m.slots) {
-            if (t.m == 0) continue;
-            if (std::abs(s.x() - t.x) * toRecordBins < kBeside) (t.m == 1 ? out.unresolved : out.hidden) = true;
-        }
-    for (int h = 2; h <= 7; ++h) out.hidden = out.hidden || onDc[size_t(h)] || onFundamental[size_t(h)];
-    for (size_t i = 0; i < allSpurs.size(); ++i)
-        for (size_t j = i + 1; j < allSpurs.size(); ++j)
-            if (std::abs(allSpurs[i].bin - allSpurs[j].bin) / N * toRecordBins < double(std::max(rec.lobe, 1)))
+    out.unresolved = search.besideFundamental;
+    out.hidden = tones.hidden || search.besideHarmonic;
+    out.spursTogether = search.together;
+    for (size_t i = 0; i < out.spurs.size(); ++i)
+        for (size_t j = i + 1; j < out.spurs.size(); ++j)
+            if (std::abs(out.spurs[i].bin - out.spurs[j].bin) / N * R < kApart &&
+                std::min(out.spurs[i].power, out.spurs[j].power) >= kLeftover * std::max(out.spurs[i].power, out.spurs[j].power))
                 out.spursTogether = true;
     return out;
 }

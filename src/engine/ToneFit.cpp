@@ -12,10 +12,8 @@ namespace tq {
 namespace {
 
 constexpr double kTwoPi = 2.0 * M_PI;
-// A power is shown when its standard deviation is at most this part of it (a quarter of a dB).
-constexpr double kClear = 0.05;
-// The fundamental's power must be this many times the noise in the shown window's main lobe.
-constexpr double kToneMargin = 10.0;
+// The noise is told when at least this many samples are left beyond the columns fitted.
+constexpr double kLeastNoiseSamples = 16.0;
 // A peak of the residual's spectrum this many times (14 dB) above the noise there is a spur.
 constexpr double kSpurFactor = 25.0;
 // Distances in bins of the record (its sample rate over the samples read):
@@ -24,14 +22,17 @@ constexpr double kOneTone = 0.25; // a harmonic folding closer than this to the 
 constexpr double kApart = 1.0; // a tone closer than this to DC or to the fundamental is not told from it
 constexpr double kBeside = 2.0; // a component left this close to a fitted tone was not told from it
 constexpr double kClose = 8.0; // a spur this close to a fitted tone is fitted together with it
+constexpr double kAtNyquist = 0.25; // a tone closer than this to Nyquist is a cosine there
 constexpr double kFormBand = 0.01; // cycles per sample
 constexpr int kMostSpurs = 16;
 constexpr int kRounds = 3;
 // The residual's spectrum: its window's main lobe (bins) and furthest sidelobes (a power ratio).
 constexpr int32_t kResidualLobe = 4;
 constexpr double kSidelobes = 1e-8;
-// A peak this far below a fitted component beside it (90 dB) is what the fit leaves of it.
+// A peak this far below a fitted component beside it (90 dB) is what the fit leaves of it, and
+// one this far below the fundamental (120 dB) the rounding of single-precision samples.
 constexpr double kLeftover = 1e-9;
+constexpr double kRounding = 1e-12;
 constexpr int kIterations = 10;
 
 // One sinusoid of the model at the folded frequency x (cycles per sample, 0 .. 1/2). Above a
@@ -72,7 +73,7 @@ struct Model {
                 s.x = f.x;
                 s.dx = double(s.m) * f.sign;
             }
-            if ((0.5 - s.x) * R < 0.25) s.x = 0.5;
+            if ((0.5 - s.x) * R < kAtNyquist) s.x = 0.5;
             if (s.m > 1 && s.x * R < 0.25) s.x = 0.0; // on DC: DC's own column holds it
             // The columns' form changes only well away from a quarter: the coefficients found
             // belong to the form they were fitted in.
@@ -266,9 +267,9 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
         const double step = std::clamp(steps[k], -most, most);
         largest = std::max(largest, std::abs(step));
         if (k == 0) {
-            // The fundamental stays inside the band, a bin from DC and half a bin from Nyquist:
-            // beyond, a tone and its mirror are one (or its harmonics take its place), and the fit
-            // would stay there.
+            // The fundamental stays a bin from DC (nearer, its harmonics take its place) and
+            // short of where a tone is taken at Nyquist (there it is a cosine, and the fit would
+            // stay there). Where it ends less than half a bin from Nyquist it is not measured.
             nu = std::clamp(nu + step, kApart / d.R, 0.5 - 0.5 / d.R);
             continue;
         }
@@ -480,10 +481,12 @@ struct Peak {
 // the noise there, largest first. A peak within the main lobe of a larger one, or below its
 // furthest sidelobes, is that one's leakage and is left for a later look.
 std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double>& floor, int32_t L) {
+    // Bins 1 .. the last (Nyquist, whose neighbour above mirrors the one below).
+    const int32_t last = int32_t(p.size()) - 1;
+    auto P = [&](int32_t k) { return p[size_t(k > last ? 2 * last - k : k)]; };
     std::vector<int32_t> at;
-    for (int32_t k = 1; k + 1 < int32_t(p.size()); ++k)
-        if (p[size_t(k)] > kSpurFactor * floor[size_t(k)] && p[size_t(k)] >= p[size_t(k - 1)] && p[size_t(k)] >= p[size_t(k + 1)])
-            at.push_back(k);
+    for (int32_t k = 1; k <= last && last >= 2; ++k)
+        if (P(k) > kSpurFactor * floor[size_t(k)] && P(k) >= P(k - 1) && P(k) >= P(k + 1)) at.push_back(k);
     std::sort(at.begin(), at.end(), [&](int32_t a, int32_t b) { return p[size_t(a)] > p[size_t(b)]; });
     std::vector<int32_t> kept;
     std::vector<Peak> peaks;
@@ -492,11 +495,10 @@ std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double
         for (int32_t j : kept) leak = leak || std::abs(j - k) <= kResidualLobe || p[size_t(k)] < kSidelobes * p[size_t(j)];
         if (leak) continue;
         kept.push_back(k);
-        const double l0 = std::log(std::max(p[size_t(k - 1)], 1e-300)), l1 = std::log(p[size_t(k)]),
-                     l2 = std::log(std::max(p[size_t(k + 1)], 1e-300));
+        const double l0 = std::log(std::max(P(k - 1), 1e-300)), l1 = std::log(P(k)), l2 = std::log(std::max(P(k + 1), 1e-300));
         const double den = l0 - 2.0 * l1 + l2;
         const double delta = den < 0.0 ? std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) : 0.0;
-        peaks.push_back({(double(k) + delta) / double(L), p[size_t(k)]});
+        peaks.push_back({std::min((double(k) + delta) / double(L), 0.5), P(k)});
     }
     return peaks;
 }
@@ -516,18 +518,23 @@ void fitTogether(Model& m, const Data& d) {
 struct SpurSearch {
     Model spurs;
     bool besideFundamental = false, besideHarmonic = false, together = false;
+    bool atEdge = false; // what is left beside the fundamental lies at DC or at Nyquist: its mirror
 };
 
 // Sorts a peak: beside a tone of the model (less than kBeside from it) it is not told from that
 // tone; within a bin of a spur found before it is that spur, not told from it when a fit of the
 // spur left it; otherwise a spur of its own. True when it is a new spur.
 bool sortPeak(const Peak& pk, const Model& tones, SpurSearch& out, int32_t R, double gain) {
-    // What a fit leaves of a component, below its level by the samples' own precision, is no
-    // component of its own.
-    auto leftover = [&](const Slot& s) { return pk.p < kLeftover * gain * (s.a * s.a + s.b * s.b) / 4.0; };
+    // What a fit leaves of a component, far below its level or below the record's rounding, is
+    // no component of its own.
+    auto level = [&](const Slot& s) { return gain * (s.a * s.a + s.b * s.b) / 4.0; };
+    const double rounding = tones.slots.empty() ? 0.0 : kRounding * level(tones.slots[0]);
+    if (pk.p < rounding) return false;
+    auto leftover = [&](const Slot& s) { return pk.p < kLeftover * level(s); };
     for (const Slot& t : tones.slots)
         if (t.m > 0 && std::abs(pk.x - t.x) * R < kBeside && !leftover(t)) {
             (t.m == 1 ? out.besideFundamental : out.besideHarmonic) = true;
+            if (t.m == 1 && (pk.x * R < kApart || (0.5 - pk.x) * R < 0.5)) out.atEdge = true;
             return false;
         }
     for (const Slot& s : out.spurs.slots)
@@ -544,7 +551,7 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
            std::vector<double>& floor, SpurSearch& out) {
     const std::vector<double>& p = spectrum.of(r);
     if (floor.empty()) floor = noiseFloor(p);
-    out.besideFundamental = out.besideHarmonic = out.together = false;
+    out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
     int added = 0;
     for (const Peak& pk : peaksOf(p, floor, d.L))
         if (sortPeak(pk, tones, out, d.R, spectrum.gain())) {
@@ -574,59 +581,74 @@ void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, Resid
     }
 }
 
-// The fundamental's frequency to start from: the largest of the record's spectrum (weighted by
-// a Hann window of its own unless it carries weights) within a bin and a half of the peak bin,
-// on a grid of half a bin, between grid points from the logarithms of three.
-double startFrequency(const Data& d, double peakNu, double mean) {
-    constexpr int kGrid = 3;
-    std::vector<double>& x = workspace().x;
-    x.resize(size_t(d.L));
-    for (int32_t i = 0; i < d.L; ++i) {
-        const double h = d.w ? 1.0 : 0.5 - 0.5 * std::cos(kTwoPi * double(i) / std::max(1.0, double(d.L - 1)));
-        x[size_t(i)] = h * (d.y[i] - mean * d.weight(i));
+// The record's own spectrum, weighted by a Hann window of its own unless it carries weights, its
+// mean taken off: its power at any frequency (cycles per sample).
+class RecordSpectrum {
+public:
+    RecordSpectrum(const Data& d, double mean) : x_(workspace().x) {
+        x_.resize(size_t(d.L));
+        for (int32_t i = 0; i < d.L; ++i) {
+            const double h = d.w ? 1.0 : 0.5 - 0.5 * std::cos(kTwoPi * double(i) / std::max(1.0, double(d.L - 1)));
+            x_[size_t(i)] = h * (d.y[i] - mean * d.weight(i));
+        }
     }
-    auto power = [&](double nu) {
+    double at(double nu) const {
         const double sc = std::cos(kTwoPi * nu), ss = -std::sin(kTwoPi * nu);
         double zc = 1.0, zs = 0.0, re = 0.0, im = 0.0;
-        for (int32_t i = 0; i < d.L; ++i) {
+        for (size_t i = 0; i < x_.size(); ++i) {
             if ((i & 255) == 0) {
                 zc = std::cos(kTwoPi * nu * double(i));
                 zs = -std::sin(kTwoPi * nu * double(i));
             }
-            re += x[size_t(i)] * zc;
-            im += x[size_t(i)] * zs;
+            re += x_[i] * zc;
+            im += x_[i] * zs;
             const double c = zc * sc - zs * ss;
             zs = zs * sc + zc * ss;
             zc = c;
         }
         return re * re + im * im;
-    };
-    // The grid stays inside the band: beyond half a bin from Nyquist (or a bin from DC) a tone and
-    // its mirror add, and their sum peaks at the band's edge, where no fit can start.
+    }
+
+private:
+    std::vector<double>& x_;
+};
+
+// Where the fit starts: the largest of the record's spectrum within a bin and a half of the peak
+// bin, on a grid of half a bin, between grid points from the logarithms of three. The grid stays
+// inside the band: within half a bin of Nyquist (or a bin of DC) a tone and its mirror add, and
+// their sum peaks at the band's edge, where no fit can start. `beyond` tells that the largest lay
+// there; `largerBelow` that a component below the peak search (bins under `searchNu`) is larger.
+struct Start {
+    double nu = 0.0;
+    bool beyond = false, largerBelow = false;
+};
+Start startOf(const Data& d, double peakNu, double mean, double searchNu) {
+    constexpr int kGrid = 3;
+    const RecordSpectrum spectrum(d, mean);
     const double stepNu = 0.5 / double(d.R), lowest = kApart / double(d.R), highest = 0.5 - stepNu;
     std::vector<double> grid(2 * kGrid + 1), p(2 * kGrid + 1);
+    Start out;
     int best = kGrid;
     for (int j = 0; j <= 2 * kGrid; ++j) {
-        grid[size_t(j)] = std::clamp(peakNu + (j - kGrid) * stepNu, lowest, highest);
-        p[size_t(j)] = power(grid[size_t(j)]);
+        const double at = peakNu + (j - kGrid) * stepNu;
+        grid[size_t(j)] = std::clamp(at, lowest, highest);
+        p[size_t(j)] = spectrum.at(grid[size_t(j)]);
         if (p[size_t(j)] > p[size_t(best)]) best = j;
+        if (at != grid[size_t(j)] && spectrum.at(std::clamp(at, 0.0, 0.5)) > p[size_t(best)]) out.beyond = true;
     }
-    double nu = grid[size_t(best)];
-    const bool inner = best > 0 && best < 2 * kGrid && grid[size_t(best - 1)] < nu && nu < grid[size_t(best + 1)];
+    out.nu = grid[size_t(best)];
+    const bool inner = best > 0 && best < 2 * kGrid && grid[size_t(best - 1)] < out.nu && out.nu < grid[size_t(best + 1)];
     if (inner && p[size_t(best)] > 0.0) {
         const double l0 = std::log(std::max(p[size_t(best - 1)], 1e-300)), l1 = std::log(p[size_t(best)]),
                      l2 = std::log(std::max(p[size_t(best + 1)], 1e-300));
         const double den = l0 - 2.0 * l1 + l2;
-        if (den < 0.0) nu += std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) * stepNu;
+        if (den < 0.0) out.nu += std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) * stepNu;
     }
-    return std::clamp(nu, lowest, highest);
+    out.nu = std::clamp(out.nu, lowest, highest);
+    for (double nu = stepNu; nu < searchNu - stepNu / 2; nu += stepNu)
+        out.largerBelow = out.largerBelow || spectrum.at(nu) > p[size_t(best)];
+    return out;
 }
-
-} // namespace
-
-bool FittedTone::clear() const { return power > 0.0 && sigma <= kClear * power; }
-
-namespace {
 
 // The tones of the model: the fundamental at nu and harmonics 2 to 7 where they fold to. Harmonics
 // folding onto one another are one tone; one less than a bin from DC or from the fundamental is
@@ -689,9 +711,8 @@ bool prepare(const ToneRecord& rec, Prepared& pr) {
     return true;
 }
 
-// The tones and the spurs fitted together: a spur within kClose of a tone keeps its frequency
-// free (it pulls the tone's), the others are fitted at the frequencies their search found.
-Model withSpurs(const Model& tones, const Model& spurs, int32_t R) {
+// The tones and the spurs, to be fitted together, every frequency free.
+Model withSpurs(const Model& tones, const Model& spurs) {
     Model all = tones;
     for (Slot s : spurs.slots) {
         s.free = true;
@@ -700,87 +721,139 @@ Model withSpurs(const Model& tones, const Model& spurs, int32_t R) {
     return all;
 }
 
-} // namespace
-
-ToneFit FitTones(const ToneRecord& rec) {
-    ToneFit out;
-    Prepared pr;
-    if (!prepare(rec, pr)) return out;
-    const Data& d = pr.d;
-    const double N = double(rec.n), R = double(d.R);
-    double nu = startFrequency(d, double(rec.peakBin) / N, pr.mean);
-    ResidualSpectrum& spectrum = residualSpectrum(d.L);
-    if (!spectrum.ok()) return out;
-
-    ToneModel tones = tonesAt(nu, d.R);
-    if (!fitModel(tones.m, d, nu, true)) return out;
-    Residual& res = workspace().res;
-    residualInto(tones.m, d, res);
-    // The spurs, then the tones and the spurs fitted together; what that fit leaves is looked at
-    // once more, for spurs left beside a tone or another spur (and for new ones, fitted as well).
+// The record's tones and spurs, fitted: the model (its tones first), what it leaves, and what the
+// last look at that found.
+struct RecordFit {
+    Start start;
+    ToneModel tones;
+    Model all;
     SpurSearch search;
-    std::vector<double> floor;
-    spursOf(res, d, tones.m, spectrum, floor, search);
-    const size_t toneSlots = tones.m.slots.size();
-    Model all = tones.m;
-    for (int round = 0; round < 2 && search.spurs.slots.size() + toneSlots > all.slots.size(); ++round) {
-        all = withSpurs(tones.m, search.spurs, d.R);
-        if (!fitModel(all, d, nu, true)) return out;
-        residualInto(all, d, res);
-        for (size_t k = toneSlots; k < all.slots.size(); ++k) search.spurs.slots[k - toneSlots].x = all.slots[k].x;
-        lookAt(res.r, d, all, spectrum, floor, search);
-    }
+};
 
-    // The noise per sample without the spurs, from what the fit leaves over the samples left
-    // beyond its columns and frequencies.
-    const size_t spurCount = all.slots.size() - toneSlots;
-    const double dof = pr.Reff - double(all.columns() + 2 + int(spurCount));
-    out.noiseKnown = dof >= 16.0;
+// The passes of the fit: the fundamental's start, the tones, the spurs found in the residual of
+// the tones, then the tones and the spurs fitted together; what that fit leaves is looked at once
+// more, for spurs left beside a tone or another spur (and for new ones, fitted as well). False
+// when the fit runs away.
+bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
+    const Data& d = pr.d;
+    f.start = startOf(d, double(rec.peakBin) / double(rec.n), pr.mean, double(rec.searchFrom) / double(rec.n));
+    double nu = f.start.nu;
+    ResidualSpectrum& spectrum = residualSpectrum(d.L);
+    if (!spectrum.ok()) return false;
+    f.tones = tonesAt(nu, d.R);
+    const double start = nu;
+    if (!fitModel(f.tones.m, d, nu, true)) {
+        // The frequency ran away (a larger component the tones do not hold pulls it): the tones
+        // at the start, and the spurs' search tells what that component is.
+        nu = start;
+        f.tones = tonesAt(nu, d.R);
+        fitModel(f.tones.m, d, nu, false);
+    }
+    Residual& res = workspace().res;
+    residualInto(f.tones.m, d, res);
+    std::vector<double> floor;
+    spursOf(res, d, f.tones.m, spectrum, floor, f.search);
+    const size_t toneSlots = f.tones.m.slots.size();
+    f.all = f.tones.m;
+    for (int round = 0; round < 2 && f.search.spurs.slots.size() + toneSlots > f.all.slots.size(); ++round) {
+        f.all = withSpurs(f.tones.m, f.search.spurs);
+        const double before = nu;
+        if (!fitModel(f.all, d, nu, true)) {
+            // The frequencies ran away: the amplitudes at those the searches found.
+            nu = before;
+            f.all = withSpurs(f.tones.m, f.search.spurs);
+            for (Slot& s : f.all.slots) s.free = false;
+            fitModel(f.all, d, nu, false);
+        }
+        residualInto(f.all, d, res);
+        for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots].x = f.all.slots[k].x;
+        lookAt(res.r, d, f.all, spectrum, floor, f.search);
+    }
+    return true;
+}
+
+// The powers of the fit: each tone's A^2/2 less the noise that falls into its columns; the noise
+// per sample from what the fit leaves over the samples beyond its columns and frequencies; the
+// spurs counted in the noise as fitted.
+// `nb` takes the background's power in the two columns of a tone.
+ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, std::vector<double>& spurBins, double N, double& nb) {
+    const Residual& res = workspace().res;
+    const size_t toneSlots = f.tones.m.slots.size();
+    const size_t spurCount = f.all.slots.size() - toneSlots;
+    const double dof = pr.Reff - double(f.all.columns() + 2 + int(spurCount));
     const double background = std::max(res.rr, 0.0) / (pr.w2 * std::max(dof, 1.0) / pr.Reff);
-    const double nb = 2.0 * background / pr.Reff; // the noise's power in the two columns of a tone
-    auto toneOf = [&](const Slot& s, double power) {
-        FittedTone t;
-        t.bin = s.x * N;
+    nb = 2.0 * background / pr.Reff;
+    auto powerAt = [&](size_t k) {
+        const Slot& s = f.all.slots[k];
         const double noise = double(s.kept) * background / pr.Reff;
-        t.power = powerOf(s, power) - noise;
+        Power t;
+        t.power = powerOf(s, res.power[k]) - noise;
         t.sigma = std::sqrt(2.0 * std::max(t.power, 0.0) * noise + noise * noise);
         return t;
     };
-    const FittedTone fund = toneOf(all.slots[0], res.power[0]);
-    out.f0 = fund.bin;
-    out.fundamental = std::max(fund.power, 0.0);
-    double spurPower = 0.0;
-    for (size_t k = 1; k < all.slots.size(); ++k) {
-        const FittedTone t = toneOf(all.slots[k], res.power[k]);
+    ReadoutPowers out;
+    out.fundamental = powerAt(0);
+    out.fundamental.power = std::max(out.fundamental.power, 0.0);
+    out.noise = background;
+    for (size_t k = 1; k < f.all.slots.size(); ++k) {
+        const Power t = powerAt(k);
         if (k >= toneSlots) {
             out.spurs.push_back(t);
-            spurPower += t.power;
-        } else if (tones.counted[k]) {
+            spurBins.push_back(f.all.slots[k].x * N);
+            out.noise += t.power;
+        } else if (f.tones.counted[k]) {
             out.harmonics.push_back(t);
-            out.harmonicTotal += t.power;
-            out.harmonicPower += std::max(t.power, 0.0);
-            out.harmonicSigma += t.sigma * t.sigma;
+            out.harmonicSum += t.power;
         }
     }
-    out.harmonicSigma = std::sqrt(out.harmonicSigma);
-    out.noise = background + spurPower;
+    if (dof < kLeastNoiseSamples) out.deny(kNoise, NotTold::NoiseUntold);
+    return out;
+}
 
-    // The fundamental lies in the peak search, clear of DC and of Nyquist, and nothing below the
-    // search is larger.
-    const double x1 = all.slots[0].x;
-    out.usable = x1 * R > kApart + 1e-6 && (0.5 - x1) * R > 0.5 + 1e-6 && out.f0 >= double(rec.searchFrom) - 0.5 &&
-                 out.fundamental > 0.0;
-    for (const FittedTone& s : out.spurs)
-        if (s.bin < double(rec.searchFrom) && s.power >= out.fundamental) out.usable = false;
-    out.tone = out.fundamental >= kToneMargin * double(2 * std::max(rec.lobe, 1) + 1) * nb;
-    out.unresolved = search.besideFundamental;
-    out.hidden = tones.hidden || search.besideHarmonic;
-    out.spursTogether = search.together;
+// The rules of the fit, in the order they are told: the fundamental in the band, the largest
+// tone of the peak search, standing out of the noise, told from what lies beside it; its
+// harmonics told from DC, from it and from the spurs; the spurs told apart.
+void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const std::vector<double>& spurBins, double nb,
+               ReadoutPowers& out) {
+    const double x1 = f.all.slots[0].x, N = double(rec.n), f0 = x1 * N;
+    // The fundamental lies in the band; where the record's largest lay at its edge, a fit that
+    // leaves a component beside the tones could not tell the fundamental from its mirror.
+    const bool mirrored = f.start.beyond && (f.search.besideFundamental || f.search.besideHarmonic);
+    if (!(x1 * R > kApart + 1e-6 && (0.5 - x1) * R > 0.5 + 1e-6) || f.search.atEdge || mirrored)
+        out.denyAll(NotTold::AtEdge);
+    bool largest = f0 >= double(rec.searchFrom) - 0.5 && !f.start.largerBelow;
+    for (size_t k = 0; k < out.spurs.size(); ++k)
+        if (spurBins[k] < double(rec.searchFrom) && out.spurs[k].power >= out.fundamental.power) largest = false;
+    if (!largest) out.denyAll(NotTold::NotLargest);
+    if (!(out.fundamental.power > 0.0) ||
+        out.fundamental.power < kToneMargin * double(2 * std::max(rec.lobe, 1) + 1) * nb)
+        out.denyAll(NotTold::NoTone);
+    if (f.search.besideFundamental) out.denyAll(NotTold::Unresolved);
+    if (f.tones.hidden || f.search.besideHarmonic) out.deny(kDistortion, NotTold::HarmonicHidden);
+    bool together = f.search.together;
     for (size_t i = 0; i < out.spurs.size(); ++i)
-        for (size_t j = i + 1; j < out.spurs.size(); ++j)
-            if (std::abs(out.spurs[i].bin - out.spurs[j].bin) / N * R < kApart &&
-                std::min(out.spurs[i].power, out.spurs[j].power) >= kLeftover * std::max(out.spurs[i].power, out.spurs[j].power))
-                out.spursTogether = true;
+        for (size_t j = i + 1; j < out.spurs.size(); ++j) {
+            const double a = out.spurs[i].power, b = out.spurs[j].power;
+            if (std::abs(spurBins[i] - spurBins[j]) / N * R < kApart && std::min(a, b) >= kLeftover * std::max(a, b))
+                together = true;
+        }
+    if (together) out.deny({Measure::SFDR}, NotTold::SpursTogether);
+}
+
+} // namespace
+
+ReadoutPowers FitTones(const ToneRecord& rec) {
+    Prepared pr;
+    RecordFit f;
+    if (!prepare(rec, pr) || !fitRecord(pr, rec, f)) {
+        ReadoutPowers none;
+        none.denyAll(NotTold::NoTone);
+        return none;
+    }
+    std::vector<double> spurBins;
+    double nb = 0.0;
+    ReadoutPowers out = powersOf(f, pr, spurBins, double(rec.n), nb);
+    reasonsOf(f, rec, pr.d.R, spurBins, nb, out);
     return out;
 }
 

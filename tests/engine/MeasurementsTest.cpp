@@ -317,6 +317,20 @@ TEST_F(MeasureTest, TheEdgesOfTheBandAtEveryPhase) {
                              std::to_string(phase));
                 check(s);
             }
+    // Nearer the edges the record cannot tell the fundamental from its mirror: no value at all.
+    for (double f0 : {511.7, 511.85, 0.6})
+        for (double phase : {0.0, 0.7, 1.4, 2.1, 2.8}) {
+            Signal s{"beyond an edge", 7, 1024, f0, 70, {}, 200.3, -50, 0, {}};
+            s.phase = phase;
+            s.linear = true;
+            SCOPED_TRACE("f0 " + std::to_string(f0) + ", phase " + std::to_string(phase));
+            const Figures f = figuresOf(s);
+            load(1, s.n, [&](int, int i) { return f.trace[size_t(i)]; }, s.window, double(s.n));
+            cs().st.YLinear = kTrue;
+            ASSERT_TRUE(compute(0));
+            const MeasureValues v = CalcAn();
+            for (int i = 0; i < kMeasureCount; ++i) EXPECT_FALSE(v[size_t(i)].has_value()) << "measure " << i << " reads " << v[size_t(i)].value_or(0);
+        }
 }
 
 // FM with beta 0.5, its eight sidebands 4 bins apart: every window reads the same figures, SFDR
@@ -334,6 +348,58 @@ TEST_F(MeasureTest, FmSidebandsWithEveryWindow) {
         SCOPED_TRACE("window " + std::to_string(window));
         check(s);
     }
+}
+
+// Every rule that leaves a readout untold gives its own name, on the fit of a record and on the
+// spans of a spectrum.
+TEST_F(MeasureTest, EachRuleNamesItsReason) {
+    using M = Measure;
+    using W = NotTold;
+    const int hann = 7;
+    const struct {
+        Signal s;
+        int16_t thdDb;
+        std::vector<std::pair<std::vector<M>, W>> untold;
+    } cases[] = {
+        {{"pure noise", hann, 4096, 300, 0.001, {}, 0, 0, 0, {}, {}, -400}, 1, {{{M::SNR, M::THD, M::SFDR}, W::NoTone}}},
+        {{"a larger sine on bin 1", hann, 4096, 300.3, 70, {{2, -60}}, 0, 0, 0, {}, {{1.0, 20}}}, 1,
+         {{{M::SNR, M::SINAD, M::ENOB}, W::NotLargest}}},
+        {{"a quarter of a bin from Nyquist", hann, 1024, 511.75, 70, {}, 200.3, -50, 0, {}}, 1,
+         {{{M::SNR, M::SFDR, M::THDN}, W::AtEdge}}},
+        {{"a -30 dBc tone half a bin from the fundamental", hann, 4096, 400.3, 80, {{2, -60}}, 0, 0, 0, {}, {{400.8, -30}}},
+         1, {{{M::SNR, M::THD}, W::Unresolved}}},
+        {{"h3 folds onto DC", hann, 4096, 4096.0 / 3 + 0.2, 70, {{3, -50}}, 0, 0, 0, {}}, 1,
+         {{{M::THD, M::THDN, M::SINAD, M::ENOB, M::SFDR}, W::HarmonicHidden}}},
+        {{"h2 8 dB above the noise in its span", hann, 4096, 400.3, 60, {{2, -78}}, 0, 0, 0, {}}, 1,
+         {{{M::THD}, W::ThdUnknown}, {{M::SFDR}, W::SfdrUnknown}}},
+        {{"two spurs 0.6 bin apart", hann, 4096, 300.3, 80, {{2, -50}}, 0, 0, 0, {}, {{700.2, -60}, {700.8, -62}}}, 1,
+         {{{M::SFDR}, W::SpursTogether}}},
+        {{"THD asked for in neither dB nor percent", hann, 4096, 300.3, 70, {{2, -50}}, 0, 0, 0, {}}, 2,
+         {{{M::THD, M::THDN}, W::NoUnit}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.s.what);
+        const Figures f = figuresOf(k.s);
+        load(1, k.s.n, [&](int, int i) { return f.trace[size_t(i)]; }, k.s.window, double(k.s.n));
+        cs().st.THDdB = k.thdDb;
+        ASSERT_TRUE(compute(0));
+        const Readouts r = ReadoutsShown();
+        for (const auto& [measures, why] : k.untold)
+            for (M m : measures) {
+                EXPECT_FALSE(r[size_t(m)].value.has_value()) << "measure " << int(m);
+                EXPECT_EQ(int(r[size_t(m)].why), int(why)) << "measure " << int(m);
+            }
+    }
+    // The spans: no noise bins left (a spectrum that is the tone and its harmonic alone).
+    WindowShape hannShape;
+    hannShape.lobe = 2;
+    hannShape.enbw = 1.5;
+    std::vector<float> mag(512, 0.0f);
+    mag[100] = 1.0f;
+    mag[200] = 0.01f;
+    const Readouts r = ReadoutsOf(PowersOfSpans(AnalyseSpectrum(mag, 512, 100, hannShape), hannShape), 1);
+    for (M m : {M::SNR, M::SINAD, M::ENOB, M::THDN}) EXPECT_EQ(int(r[size_t(m)].why), int(W::NoiseUntold)) << int(m);
+    EXPECT_TRUE(r[size_t(M::THD)].value.has_value());
 }
 
 // N 512 records: the fit tells the noise of the record itself, so SNR lies within 0.2 dB of the

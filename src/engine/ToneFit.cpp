@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/SinusoidGram.h"
 #include "platform/EoFFT.h"
 
 namespace tq {
@@ -26,12 +27,13 @@ constexpr double kAtNyquist = 0.25; // a tone closer than this to Nyquist is a c
 constexpr double kFormBand = 0.01; // cycles per sample
 constexpr int kMostSpurs = 16;
 constexpr int kRounds = 3;
+constexpr int kSearchSteps = 2; // Gauss-Newton steps of the spurs between two looks
 // The residual's spectrum: its window's main lobe (bins) and furthest sidelobes (a power ratio).
 constexpr int32_t kResidualLobe = 4;
 constexpr double kSidelobes = 1e-8;
-// A peak this far below a fitted component beside it (90 dB) is what the fit leaves of it, and
+// A peak this far below a fitted component beside it (80 dB) is what the fit leaves of it, and
 // one this far below the fundamental (120 dB) the rounding of single-precision samples.
-constexpr double kLeftover = 1e-9;
+constexpr double kLeftover = 1e-8;
 constexpr double kRounding = 1e-12;
 constexpr int kIterations = 10;
 
@@ -173,21 +175,13 @@ std::vector<double> solve(int p, const std::vector<double>& G, const std::vector
     return x;
 }
 
-// One least-squares step: the model's columns at its frequencies, and with `deriv` a column for
-// each frequency fitted (the fundamental's, which its harmonics follow, and each of a tone of its
-// own) at the present coefficients. The model takes the new coefficients; the frequencies' steps
-// are returned (the fundamental's first), none without `deriv`.
-std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
-    const int base = m.columns();
-    std::vector<int> own; // slots with a frequency of their own
-    if (deriv)
-        for (size_t s = 0; s < m.slots.size(); ++s)
-            if (m.slots[s].m == 0 && m.slots[s].free) own.push_back(int(s));
-    const int p = base + (deriv ? 1 + int(own.size()) : 0);
-    if (p == 0) return {};
-    std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0), v(size_t(p), 0.0);
-    // The rows are gathered in blocks of kBlock samples, a column after another, and each block's
-    // products are summed in four running sums at a time, which the processor keeps apart.
+// The normal equations by a pass over the samples, with their weights: the rows gathered in
+// blocks of kBlock samples, a column after another, and each block's products summed in four
+// running sums at a time, which the processor keeps apart.
+void gramByBlocks(const Model& m, const Data& d, bool deriv, const std::vector<int>& own, std::vector<double>& G,
+                  std::vector<double>& r) {
+    const int p = int(r.size());
+    std::vector<double> v(size_t(p), 0.0);
     constexpr int kBlock = 64;
     std::vector<double> X(size_t(p + 1) * kBlock, 0.0);
     int filled = 0;
@@ -239,6 +233,12 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
         if (++filled == kBlock) flush();
     }
     if (filled > 0) flush();
+}
+
+// The coefficients and frequency steps of the normal equations G x = r: the model takes the
+// coefficients; the steps are returned.
+std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, const std::vector<double>& r, bool deriv,
+                              size_t ownCount) {
     std::vector<char> kept;
     const std::vector<double> x = solve(p, G, r, kept);
     int j = 0;
@@ -252,10 +252,94 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
     }
     std::vector<double> steps;
     if (deriv)
-        for (int k = 0; k <= int(own.size()); ++k) steps.push_back(x[size_t(j + k)]);
+        for (int k = 0; k <= int(ownCount); ++k) steps.push_back(x[size_t(j + k)]);
     return steps;
 }
 
+// The model's sinusoids (DC, then each slot: a slot near Nyquist turned by pi c, as Columns makes
+// it), and its columns as sums of them: DC, the cosine and sine of each slot, and with `deriv`
+// the frequencies' columns.
+std::vector<Sinusoid> sinusoidsOf(const Model& m, const Data& d) {
+    std::vector<Sinusoid> out{{0.0, 0.0}};
+    for (const Slot& s : m.slots) out.push_back({kTwoPi * s.x, s.alt ? M_PI * d.c : 0.0});
+    return out;
+}
+std::vector<SinusoidColumn> columnsOf(const Model& m, bool deriv, const std::vector<int>& own) {
+    std::vector<SinusoidColumn> cols;
+    if (m.dc) cols.push_back({SinusoidTerm{1.0, 0, false, 0}});
+    for (int s = 0; s < int(m.slots.size()); ++s) {
+        cols.push_back({SinusoidTerm{1.0, 0, false, s + 1}});
+        cols.push_back({SinusoidTerm{1.0, 0, true, s + 1}});
+    }
+    if (!deriv) return cols;
+    SinusoidColumn f;
+    for (int s = 0; s < int(m.slots.size()); ++s) {
+        const Slot& o = m.slots[size_t(s)];
+        if (o.dx == 0.0) continue;
+        f.push_back({kTwoPi * o.dx * o.b, 1, false, s + 1});
+        f.push_back({-kTwoPi * o.dx * o.a, 1, true, s + 1});
+    }
+    cols.push_back(f);
+    for (int k : own) {
+        const Slot& o = m.slots[size_t(k)];
+        cols.push_back({SinusoidTerm{kTwoPi * o.b, 1, false, k + 1}, SinusoidTerm{-kTwoPi * o.a, 1, true, k + 1}});
+    }
+    return cols;
+}
+
+// The right-hand side of the normal equations of unweighted samples: each column's sum of
+// products with the samples.
+void rightHandSide(const Model& m, const Data& d, bool deriv, const std::vector<int>& own, std::vector<double>& r) {
+    Columns cols(m, d);
+    const size_t n = m.slots.size();
+    double dc = 0.0;
+    for (int32_t i = 0; i < d.L; ++i) {
+        cols.at(i);
+        const double y = d.y[i], t = kTwoPi * (double(i) - d.c);
+        int j = m.dc ? 1 : 0;
+        dc += y;
+        double dcol = 0.0;
+        for (size_t s = 0; s < n; ++s) {
+            const double c = cols.c(s), sn = cols.s(s);
+            r[size_t(j++)] += y * c;
+            r[size_t(j++)] += y * sn;
+            if (deriv && m.slots[s].dx != 0.0) dcol += m.slots[s].dx * (m.slots[s].b * c - m.slots[s].a * sn);
+        }
+        if (!deriv) continue;
+        r[size_t(j++)] += y * t * dcol;
+        for (int s : own) {
+            const Slot& o = m.slots[size_t(s)];
+            r[size_t(j++)] += y * t * (o.b * cols.c(size_t(s)) - o.a * cols.s(size_t(s)));
+        }
+    }
+    if (m.dc) r[0] = dc;
+}
+
+// One least-squares step: the model's columns at its frequencies, and with `deriv` a column for
+// each frequency fitted (the fundamental's, which its harmonics follow, and each of a tone of its
+// own) at the present coefficients. The model takes the new coefficients; the frequencies' steps
+// are returned (the fundamental's first), none without `deriv`.
+std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
+    const int base = m.columns();
+    std::vector<int> own; // slots with a frequency of their own
+    if (deriv)
+        for (size_t s = 0; s < m.slots.size(); ++s)
+            if (m.slots[s].m == 0 && m.slots[s].free) own.push_back(int(s));
+    const int p = base + (deriv ? 1 + int(own.size()) : 0);
+    if (p == 0) return {};
+    std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0);
+    if (d.w) gramByBlocks(m, d, deriv, own, G, r);
+    else {
+        // Unweighted sinusoids: the normal equations' matrix in closed form, and one pass over
+        // the samples for the right-hand side.
+        const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
+        SinusoidGram gram(sinusoidsOf(m, d), d.R);
+        for (int a = 0; a < p; ++a)
+            for (int b = a; b < p; ++b) G[size_t(a) * p + b] = gram.sumOfProducts(cols[size_t(a)], cols[size_t(b)]);
+        rightHandSide(m, d, deriv, own, r);
+    }
+    return solveStep(m, p, G, r, deriv, own.size());
+}
 // One Gauss-Newton step of the model's frequencies: the fundamental's (nu) and those of the free
 // spurs, each step at most `most`; `largest` is the largest step taken. False when a step is
 // not a number.
@@ -503,13 +587,13 @@ std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double
     return peaks;
 }
 
-// Gauss-Newton on the frequencies of the free sinusoids of m together, their amplitudes solved
-// at every step; then the amplitudes at the frequencies found.
+// Gauss-Newton steps on the frequencies of the free sinusoids of m together, their amplitudes
+// solved at every step: enough to take the spurs off before the next look (the fit of the tones
+// and the spurs together refines them).
 void fitTogether(Model& m, const Data& d) {
     double nu = 0.25, largest = 1.0;
-    for (int it = 0; it < kIterations && largest * d.R >= 1e-6; ++it)
+    for (int it = 0; it < kSearchSteps && largest * d.R >= 1e-6; ++it)
         if (!gaussNewtonStep(m, d, 0.5 / d.R, nu, largest)) break;
-    fitStep(m, d, false);
 }
 
 // What a look at a residual finds: the spurs found so far (fitted together, with DC, on the
@@ -532,14 +616,15 @@ bool sortPeak(const Peak& pk, const Model& tones, SpurSearch& out, int32_t R, do
     if (pk.p < rounding) return false;
     auto leftover = [&](const Slot& s) { return pk.p < kLeftover * level(s); };
     for (const Slot& t : tones.slots)
-        if (t.m > 0 && std::abs(pk.x - t.x) * R < kBeside && !leftover(t)) {
+        if (t.m > 0 && std::abs(pk.x - t.x) * R < kBeside) {
+            if (leftover(t)) return false;
             (t.m == 1 ? out.besideFundamental : out.besideHarmonic) = true;
             if (t.m == 1 && (pk.x * R < kApart || (0.5 - pk.x) * R < 0.5)) out.atEdge = true;
             return false;
         }
     for (const Slot& s : out.spurs.slots)
-        if (std::abs(pk.x - s.x) * R < kApart && !leftover(s)) {
-            out.together = true;
+        if (std::abs(pk.x - s.x) * R < kApart) {
+            if (!leftover(s)) out.together = true;
             return false;
         }
     return int(out.spurs.slots.size()) < kMostSpurs;

@@ -22,12 +22,16 @@ constexpr double kMerge = 0.5; // harmonics folding closer than this to one anot
 constexpr double kOneTone = 0.25; // a harmonic folding closer than this to the fundamental is it
 constexpr double kApart = 1.0; // a tone closer than this to DC or to the fundamental is not told from it
 constexpr double kBeside = 2.0; // a component left this close to a fitted tone was not told from it
-constexpr double kClose = 8.0; // a spur this close to a fitted tone is fitted together with it
+constexpr double kClose = 8.0; // a harmonic this close to a tone whose frequency is fitted joins its first steps
 constexpr double kAtNyquist = 0.25; // a tone closer than this to Nyquist is a cosine there
 constexpr double kFormBand = 0.01; // cycles per sample
 constexpr int kMostSpurs = 16;
 constexpr int kRounds = 3;
 constexpr int kSearchSteps = 2; // Gauss-Newton steps of the spurs between two looks
+constexpr int kJointRounds = 3; // fits of the tones and the spurs together
+// A spur's frequency stays within this of where its peak was found (a small one would otherwise
+// wander towards what a large tone beside it leaves).
+constexpr double kDrift = 0.5;
 // The residual's spectrum: its window's main lobe (bins) and furthest sidelobes (a power ratio).
 constexpr int32_t kResidualLobe = 4;
 constexpr double kSidelobes = 1e-8;
@@ -47,6 +51,7 @@ struct Slot {
     double dx = 0.0;     // dx / d(fundamental frequency)
     bool alt = false;
     bool free = false;   // a frequency of its own, fitted
+    double found = 0.0;  // where a frequency of its own was found: the fit keeps it near there
     double a = 0.0, b = 0.0;
     int kept = 2;        // columns that were not dropped
     bool even = true;    // its two columns are of like size (not near DC or Nyquist)
@@ -359,7 +364,8 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
         }
         size_t seen = 0;
         for (Slot& s : m.slots)
-            if (s.m == 0 && s.free && ++seen == k) s.x = std::clamp(s.x + step, 0.0, 0.5);
+            if (s.m == 0 && s.free && ++seen == k)
+                s.x = std::clamp(s.x + step, std::max(0.0, s.found - kDrift / d.R), std::min(0.5, s.found + kDrift / d.R));
     }
     m.tune(nu, d.R);
     return true;
@@ -418,9 +424,10 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= 1e-7; ++it) {
         if (!gaussNewtonStep(m, d, most, nu, last)) return false;
     }
-    // The coefficients of a step that moved the frequencies by less than a ten-thousandth of a
-    // bin are those at the frequencies found, to far below the noise.
-    if (last * d.R < 1e-4) return true;
+    // The coefficients of a step that moved the frequencies by less than a millionth of a bin
+    // are those at the frequencies found, to far below the noise (what a step of d bins leaves of
+    // a tone is about 2 d of its amplitude: 120 dB down).
+    if (last * d.R < 1e-6) return true;
     fitStep(m, d, false);
     return true;
 }
@@ -641,7 +648,7 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
     for (const Peak& pk : peaksOf(p, floor, d.L))
         if (sortPeak(pk, tones, out, d.R, spectrum.gain())) {
             Slot s;
-            s.x = pk.x;
+            s.x = s.found = pk.x;
             s.free = true;
             out.spurs.slots.push_back(s);
             ++added;
@@ -806,6 +813,19 @@ Model withSpurs(const Model& tones, const Model& spurs) {
     return all;
 }
 
+// Two spurs that the fit took to less than a bin from each other are one: the smaller goes, and
+// the next fit refines the other. True when one went.
+bool mergeSpurs(Model& spurs, int32_t R) {
+    auto size = [](const Slot& s) { return s.a * s.a + s.b * s.b; };
+    for (size_t i = 0; i < spurs.slots.size(); ++i)
+        for (size_t j = i + 1; j < spurs.slots.size(); ++j)
+            if (std::abs(spurs.slots[i].x - spurs.slots[j].x) * R < kApart) {
+                spurs.slots.erase(spurs.slots.begin() + std::ptrdiff_t(size(spurs.slots[i]) < size(spurs.slots[j]) ? i : j));
+                return true;
+            }
+    return false;
+}
+
 // The record's tones and spurs, fitted: the model (its tones first), what it leaves, and what the
 // last look at that found.
 struct RecordFit {
@@ -840,7 +860,8 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     spursOf(res, d, f.tones.m, spectrum, floor, f.search);
     const size_t toneSlots = f.tones.m.slots.size();
     f.all = f.tones.m;
-    for (int round = 0; round < 2 && f.search.spurs.slots.size() + toneSlots > f.all.slots.size(); ++round) {
+    bool refit = !f.search.spurs.slots.empty();
+    for (int round = 0; round < kJointRounds && refit; ++round) {
         f.all = withSpurs(f.tones.m, f.search.spurs);
         const double before = nu;
         if (!fitModel(f.all, d, nu, true)) {
@@ -851,8 +872,11 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
             fitModel(f.all, d, nu, false);
         }
         residualInto(f.all, d, res);
-        for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots].x = f.all.slots[k].x;
+        for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+        const bool merged = mergeSpurs(f.search.spurs, d.R);
+        const size_t found = f.search.spurs.slots.size();
         lookAt(res.r, d, f.all, spectrum, floor, f.search);
+        refit = merged || f.search.spurs.slots.size() > found;
     }
     return true;
 }

@@ -274,6 +274,11 @@ TEST_F(MeasureTest, MeasurementsOfSyntheticSignals) {
         {"flat top, FM beta 0.02: sidebands 10 bins out", flatTop, 4096, 700.3, 90, {}, 0, 0, 0, {M::THD},
          {{690.3, -40}, {710.3, -40}, {680.3, -86}, {720.3, -86}}},
         {"Hann, two tones, the second at -1 dBc", hann, 4096, 300.3, 70, {{2, -60}}, 0, 0, 0, {}, {{700.2, -1}}},
+        // A small spur found beside a large tone stays where it was found, and is no second spur.
+        {"window 6, two tones, the second at -1 dBc", 6, 4096, 700.1, 70, {{2, -60}, {3, -70}}, 0, 0, 0, {}, {{959.347, -1}}},
+        {"Hamming, two tones, the second at -1 dBc", hamming, 4096, 700.1, 70, {{2, -60}, {3, -70}}, 0, 0, 0, {}, {{959.347, -1}}},
+        {"Triangular, N 1024, two tones, the second at -1 dBc", triangular, 1024, 83.4425, 70, {{2, -60}, {3, -70}}, 0, 0, 0, {},
+         {{114.5262, -1}}},
         // A harmonic less than a bin from the fundamental or from DC is fitted beside it: SNR stays.
         {"Hann, h2 folds 0.5 bin above the fundamental", hann, 4096, (4096 - 0.5) / 3, 70, {{2, -50}}, 0, 0, 0, distortion},
         {"Hann, h4 0.6 bin from DC, h2 0.3 bin from Nyquist", hann, 4096, 4096.6 / 4, 70, {{2, -50}, {4, -55}}, 0, 0, 0, distortion},

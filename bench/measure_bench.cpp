@@ -1,11 +1,16 @@
-// The spectrum measurements of a trace (all six readouts, from the fit of the record's tones)
-// next to the trace step that computes its spectrum, on the engine benchmark's data set; the
-// ratio of their medians is printed at the end, with the measurement's time per trace.
+// The six spectrum measurements of a trace (all six readouts, from the fit of the record's tones)
+// on four records at N 4096 and 65536: a tone and noise, with h2 and h3, with h2 and three spurs,
+// and FM with eight sidebands. Each record's cost is printed beside the clean tone's, and the
+// clean tone's beside the trace step that computes its spectrum.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "EngineDataSet.h"
@@ -21,39 +26,103 @@ constexpr int kTraces = 64;
 
 const std::string& workFolder() { return tq::bench::benchFolder("tq_measure_bench"); }
 
-void loadDataSet(int n) { tq::bench::loadToneDataSet(workFolder(), kTraces, n); }
+// FM with beta 0.5: eight sidebands 4 bins apart, their levels re the carrier.
+std::vector<std::pair<double, double>> fmSidebands() {
+    std::vector<std::pair<double, double>> s;
+    const double j0 = std::cyl_bessel_j(0.0, 0.5);
+    for (int k = 1; k <= 4; ++k) {
+        const double dbc = 20 * std::log10(std::cyl_bessel_j(double(k), 0.5) / j0);
+        s.push_back({-4.0 * k, dbc});
+        s.push_back({4.0 * k, dbc});
+    }
+    return s;
+}
 
-// The six readouts of a trace whose spectrum is computed (the trace step before the timing).
-void BM_Measure(benchmark::State& state) {
-    const int n = int(state.range(0));
-    loadDataSet(n);
-    if (!tq::StepTo(7, tq::StepKind::Play)) state.SkipWithError("the step failed");
+// The record's samples: f0 at about a tenth of the rate, between bins.
+std::vector<float> samplesOf(const std::string& kind, int n) {
+    const double f0 = std::floor(n * 0.0977) + 0.37, A = 8000.0;
+    std::vector<std::pair<double, double>> at; // absolute bins, dBc
+    if (kind == "harmonics" || kind == "spurs3") at.push_back({2 * f0, -60});
+    if (kind == "harmonics") at.push_back({3 * f0, -70});
+    if (kind == "spurs3")
+        for (auto [offset, dbc] : std::vector<std::pair<double, double>>{{3, -60}, {20, -70}, {100, -80}})
+            at.push_back({f0 + offset, dbc});
+    if (kind == "sidebands8")
+        for (auto [offset, dbc] : fmSidebands()) at.push_back({f0 + offset, dbc});
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, A * std::sqrt(0.5) * 1e-4);
+    std::vector<float> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * double(i) / n;
+        double x = A * std::sin(f0 * t + 0.3);
+        for (size_t k = 0; k < at.size(); ++k)
+            x += A * std::pow(10.0, at[k].second / 20) * std::sin(at[k].first * t + 0.9 * double(k + 1));
+        v[size_t(i)] = float(x + noise(rng));
+    }
+    return v;
+}
+
+// A data set of one trace of the record, as a load leaves it, with its spectrum computed.
+bool loadRecord(const std::string& kind, int n) {
+    tq::bench::loadToneDataSet(workFolder(), kTraces, n);
+    auto& c = tq::cs();
+    tq::workFile().close();
+    c.ds.CurTempFile = workFolder() + "/record_" + kind + "_" + std::to_string(n) + ".sp";
+    if (!std::filesystem::exists(c.ds.CurTempFile)) {
+        const std::vector<float> v = samplesOf(kind, n);
+        FILE* f = std::fopen(c.ds.CurTempFile.c_str(), "wb");
+        if (!f || std::fwrite(v.data(), sizeof(float), v.size(), f) != v.size()) return false;
+        std::fclose(f);
+    }
+    tq::WorkFileChanged();
+    c.ds.NoTraces = 1;
+    return tq::StepTo(0, tq::StepKind::Play);
+}
+
+// The six readouts of a record whose spectrum is computed (the trace step before the timing).
+void measure(benchmark::State& state, const std::string& kind, int n) {
+    if (!loadRecord(kind, n)) state.SkipWithError("the record could not be loaded");
     for (auto _ : state) {
         const tq::MeasureValues v = tq::CalcAn();
         benchmark::DoNotOptimize(v);
     }
 }
-BENCHMARK(BM_Measure)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8"};
+constexpr int kLengths[] = {4096, 65536};
 
 // A step of the player from trace to trace, as the engine benchmark takes it.
 void BM_TraceStep(benchmark::State& state) {
     const int n = int(state.range(0));
-    loadDataSet(n);
+    tq::bench::loadToneDataSet(workFolder(), kTraces, n);
     tq::bench::playerSteps(state, kTraces);
 }
-BENCHMARK(BM_TraceStep)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceStep)->Arg(4096)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
+// "BM_Measure/<kind>/<n>".
+std::string nameOf(const std::string& kind, int n) {
+    std::string name = "BM_Measure/";
+    name.append(kind).append(1, '/').append(std::to_string(n));
+    return name;
+}
+
 int main(int argc, char** argv) {
+    for (const char* kind : kKinds)
+        for (int n : kLengths) {
+            const std::string k = kind;
+            benchmark::RegisterBenchmark(nameOf(k, n).c_str(), [k, n](benchmark::State& s) { measure(s, k, n); })
+                ->Unit(benchmark::kMicrosecond);
+        }
     tq::bench::MedianReporter reporter;
     tq::bench::runInterleaved(argc, argv, reporter);
-    for (int n : {512, 4096}) {
-        const std::string a = "/" + std::to_string(n);
-        const double measure = reporter.time("BM_Measure" + a);
-        if (measure > 0) std::printf("N %d: measurements of a trace = %.1f us\n", n, measure / 1e3);
-        reporter.printRatio("N " + std::to_string(n) + ": measurements / spectrum of a trace", "BM_Measure" + a,
-                            "BM_TraceStep" + a);
+    for (int n : kLengths) {
+        const std::string clean = nameOf("clean", n), step = "BM_TraceStep/" + std::to_string(n);
+        const std::string label = "N " + std::to_string(n) + ": ";
+        if (reporter.time(clean) > 0) std::printf("%smeasurements of a clean tone = %.1f us\n", label.c_str(), reporter.time(clean) / 1e3);
+        for (const char* kind : kKinds) reporter.printRatio(label + kind + " / clean", nameOf(kind, n), clean);
+        reporter.printRatio(label + "clean / spectrum of a trace", clean, step);
     }
     tq::workFile().close();
     std::error_code ec;

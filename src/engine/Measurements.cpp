@@ -6,35 +6,14 @@
 #include <complex>
 #include <cstdlib>
 
-#include "core/NumText.h"
 #include "core/WindowFunctions.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
-#include "engine/ToneFit.h"
 #include "platform/EoFFT.h"
 
 namespace tq {
 
 namespace {
-
-// A result that is not a finite number cannot be shown.
-std::optional<double> finite(double v) {
-    if (!std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-// 10*log10 of a power ratio; a ratio of 0 has no level.
-std::optional<double> dB(double ratio) {
-    if (!(ratio > 0.0)) return std::nullopt;
-    return finite(10.0 * std::log10(ratio));
-}
-
-// THD and THD+N from a power ratio: dB, or percent of the amplitude.
-std::optional<double> ratioIn(double powerRatio, int16_t thdDb) {
-    if (thdDb == 1) return dB(powerRatio);
-    if (thdDb == 0 && powerRatio >= 0.0) return finite(100.0 * std::sqrt(powerRatio));
-    return std::nullopt;
-}
 
 // A span widens by a bin whose power stands this many times above the floor. The fundamental's
 // also widens while the mean of the next kLookAhead bins stands kSkirtFactor times above it:
@@ -43,9 +22,6 @@ std::optional<double> ratioIn(double powerRatio, int16_t thdDb) {
 constexpr double kBinFactor = 8.0;
 constexpr double kSkirtFactor = 3.0;
 constexpr int32_t kLookAhead = 4;
-// A tone's power is shown when its standard deviation is at most this part of it (about a
-// quarter of a dB).
-constexpr double kClear = 0.05;
 // The noise is not told when the fundamental's leakage makes more than this part of the power
 // of the noise bins, or when the two halves of that leakage beating together might move the
 // floor by more than kMostBeat of it.
@@ -56,11 +32,8 @@ constexpr double kMostBeat = 0.1;
 constexpr double kForeign = 4.0;
 // What is not known of a tone's leakage besides the beating of its two halves: this part of it.
 constexpr double kModelError = 0.02;
-// The fundamental's power in its span must be this many times the noise there (10 dB): below
-// that no tone is there to measure.
-constexpr double kToneMargin = 10.0;
-// Peaks of the noise this many times above the floor are looked at as spurs.
-constexpr double kSpurFactor = 4.0;
+// A peak of the noise bins this many times (6 dB) above the floor is a spur with a span of its own.
+constexpr double kSpanSpur = 4.0;
 
 // The transform of the window at d bins: sum of w(i) e^(-2 pi i d i / N).
 std::complex<double> transformAt(const std::vector<double>& w, double d) {
@@ -268,198 +241,236 @@ void giveUp(Span& s, const Span& other) {
     else if (s.hi == other.lo) --s.hi;
 }
 
-// The spans and powers for one estimate of the floor. tones[0] is the fundamental, tones[i]
-// harmonic i + 1, each with its frequency's leakage shape.
-SpectrumAnalysis analyse(const Bins& b, int32_t P, double f0, std::vector<Known> tones, const WindowShape& w,
-                         double floor) {
-    SpectrumAnalysis a;
-    const int32_t H = b.count();
-    const int32_t L = std::max(w.lobe, 1);
-    // The fundamental's main lobe lies above DC's and below the last bin.
-    if (P - L < L || P + L > H - 1) return a;
-    a.usable = true;
-    a.f0 = f0;
-    const double enbw = std::max(w.enbw, 1e-9);
-    Known& fund = tones[0];
-    fund.span = {P - L, P + L};
-    const int32_t dcLobeEnd = std::min(L, P - L - 1);
-    const Span dcLobe{0, dcLobeEnd};
+// The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
+// main lobes, the spans widened over the tones' skirts, the noise, the spurs, the background the
+// tones stand on, and the powers. tones[0] is the fundamental, tones[i] harmonic i + 1, each with
+// its frequency's leakage shape.
+class SpanPasses {
+public:
+    SpanPasses(const Bins& b, std::vector<Known> tones, const WindowShape& w, double floor)
+        : bins_(b), tones_(std::move(tones)), w_(w), floor_(floor), H_(b.count()), L_(std::max(w.lobe, 1)),
+          enbw_(std::max(w.enbw, 1e-9)) {}
 
+    SpectrumAnalysis run(int32_t P, double f0) {
+        SpectrumAnalysis a;
+        // The fundamental's main lobe lies above DC's and below the last bin.
+        if (P - L_ < L_ || P + L_ > H_ - 1) return a;
+        a.usable = true;
+        a.f0 = f0;
+        tones_[0].span = {P - L_, P + L_};
+        dcLobe_ = {0, std::min(L_, P - L_ - 1)};
+        mainLobes(a);
+        bins_.take(tones_[0].span, kFundamental);
+        for (size_t i = 1; i < tones_.size(); ++i)
+            if (tones_[i].counts()) bins_.take(tones_[i].span, tones_[i].owner);
+        fitAll(floor_);
+        widenSpans(a);
+        fitAll(floor_);
+        noiseOf(a);
+        const std::vector<Span> spurs = spursOf(a);
+        backgroundOf(a);
+        fitAll(bg_);
+        powers(a, spurs);
+        return a;
+    }
+
+private:
     // The main lobes of harmonics 2 .. 7 where they fold to, up to the band's edge. One that
     // folds onto the main lobe of the fundamental or of DC cannot be told from them; two that
     // fold onto one another are one tone.
-    for (size_t i = 1; i < tones.size(); ++i) {
-        Known& t = tones[i];
-        const double c = std::nearbyint(t.shape ? t.shape->f : 0.0);
-        t.span = {std::max(int32_t(c) - L, 0), std::min(int32_t(c) + L, H - 1)};
-        if (t.span.bins() == 0 || shared(t.span, fund.span) > 1 || shared(t.span, dcLobe) > 1) {
-            t.hidden = true;
-            a.hidden = true;
-            continue;
-        }
-        giveUp(t.span, fund.span);
-        giveUp(t.span, dcLobe);
-        for (size_t j = 1; j < i; ++j) {
-            Known& u = tones[j];
-            if (!u.counts() || shared(t.span, u.span) == 0) continue;
-            if (shared(t.span, u.span) == 1) {
-                giveUp(t.span, u.span);
+    void mainLobes(SpectrumAnalysis& a) {
+        const Known& fund = tones_[0];
+        for (size_t i = 1; i < tones_.size(); ++i) {
+            Known& t = tones_[i];
+            const double c = std::nearbyint(t.shape ? t.shape->f : 0.0);
+            t.span = {std::max(int32_t(c) - L_, 0), std::min(int32_t(c) + L_, H_ - 1)};
+            if (t.span.bins() == 0 || shared(t.span, fund.span) > 1 || shared(t.span, dcLobe_) > 1) {
+                t.hidden = true;
+                a.hidden = true;
                 continue;
             }
-            u.span = {std::min(u.span.lo, t.span.lo), std::max(u.span.hi, t.span.hi)};
-            u.merged = true;
-            t.away = true;
-            break;
+            giveUp(t.span, fund.span);
+            giveUp(t.span, dcLobe_);
+            for (size_t j = 1; j < i; ++j) {
+                Known& u = tones_[j];
+                if (!u.counts() || shared(t.span, u.span) == 0) continue;
+                if (shared(t.span, u.span) == 1) {
+                    giveUp(t.span, u.span);
+                    continue;
+                }
+                u.span = {std::min(u.span.lo, t.span.lo), std::max(u.span.hi, t.span.hi)};
+                u.merged = true;
+                t.away = true;
+                break;
+            }
         }
     }
-    auto model = [&](int64_t k, const Known* except) {
+
+    // What the known tones but `except` leave in bin k.
+    double model(int64_t k, const Known* except) const {
         double m = 0.0;
-        for (const Known& t : tones)
+        for (const Known& t : tones_)
             if (&t != except && t.counts()) m += t.a2 * t.g(k);
         return m;
-    };
+    }
+    double beat(int64_t k) const {
+        double m = 0.0;
+        for (const Known& t : tones_)
+            if (t.counts()) m += t.a2 * t.beat(k);
+        return m;
+    }
 
-    Bins bins = b;
     // A tone's amplitude from the bins it owns: their power above the floor and above the other
     // tones' leakage, over the part of its own leakage that falls in them.
-    auto fit = [&](Known& t, double fl) {
+    void fit(Known& t, double fl) {
         double s = 0.0, gs = 0.0;
         for (int64_t k = t.span.lo; k <= t.span.hi; ++k)
-            if (bins.owner(k) == t.owner) {
-                s += bins.p(k) - fl - model(k, &t);
+            if (bins_.owner(k) == t.owner) {
+                s += bins_.p(k) - fl - model(k, &t);
                 gs += t.g(k);
             }
-        t.a2 = std::max(0.0, t.modelled() && gs > 0.0 ? s / gs : s / enbw);
-    };
-    auto fitAll = [&](double fl) {
+        t.a2 = std::max(0.0, t.modelled() && gs > 0.0 ? s / gs : s / enbw_);
+    }
+    void fitAll(double fl) {
         for (int round = 0; round < 2; ++round)
-            for (Known& t : tones)
+            for (Known& t : tones_)
                 if (t.counts()) fit(t, fl);
-    };
-    bins.take(fund.span, kFundamental);
-    for (Known& t : tones)
-        if (&t != &fund && t.counts()) bins.take(t.span, t.owner);
-    fitAll(floor);
-
-    // A bin belongs to the known tones while it stands less than kForeign times above what they
-    // leave there and the noise; a bin above that is another tone's.
-    auto explained = [&](int64_t k) { return bins.p(k) <= kForeign * (model(k, nullptr) + floor); };
-    auto isFree = [&](int64_t k) { return bins.owner(k) == Bins::kFree; };
-    auto isHarmonic = [&](int64_t k) { return bins.owner(k) >= 2 && bins.owner(k) <= 7; };
-    auto any = [](int64_t) { return true; };
+    }
 
     // The fundamental's span widens over its skirt, across the harmonics standing in it, down to
     // DC's main lobe; DC's span then widens up to the fundamental's. A harmonic outside widens
-    // over its own skirt.
-    widen(fund.span, -1, dcLobeEnd + 1, H - 1, bins, floor, true, L, any, isHarmonic, explained);
-    widen(fund.span, +1, 0, H - 1, bins, floor, true, L, any, isHarmonic, explained);
-    for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k)
-        if (!isHarmonic(k)) bins.take({int32_t(k), int32_t(k)}, kFundamental);
-    a.fundamental = fund.span;
-    a.dc = dcLobe;
-    widen(a.dc, +1, 0, a.fundamental.lo - 1, bins, floor, false, 0, isFree, [](int64_t) { return false; }, any);
-    bins.take(a.dc, kDC);
-    for (Known& t : tones) {
-        if (&t == &fund || !t.counts()) continue;
-        t.inSkirt = shared(t.span, fund.span) > 0;
-        if (t.inSkirt) continue;
-        widen(t.span, -1, 0, H - 1, bins, floor, false, L, isFree, [](int64_t) { return false; }, explained);
-        widen(t.span, +1, 0, H - 1, bins, floor, false, L, isFree, [](int64_t) { return false; }, explained);
-        bins.take(t.span, t.owner);
+    // over its own skirt. A bin belongs to the known tones while it stands less than kForeign
+    // times above what they leave there and the noise; a bin above that is another tone's.
+    void widenSpans(SpectrumAnalysis& a) {
+        auto explained = [&](int64_t k) { return bins_.p(k) <= kForeign * (model(k, nullptr) + floor_); };
+        auto open = [&](int64_t k) { return isFree(k); };
+        auto isHarmonic = [&](int64_t k) { return bins_.owner(k) >= 2 && bins_.owner(k) <= 7; };
+        auto any = [](int64_t) { return true; };
+        auto none = [](int64_t) { return false; };
+        Known& fund = tones_[0];
+        widen(fund.span, -1, dcLobe_.hi + 1, H_ - 1, bins_, floor_, true, L_, any, isHarmonic, explained);
+        widen(fund.span, +1, 0, H_ - 1, bins_, floor_, true, L_, any, isHarmonic, explained);
+        for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k)
+            if (!isHarmonic(k)) bins_.take({int32_t(k), int32_t(k)}, kFundamental);
+        a.fundamental = fund.span;
+        a.dc = dcLobe_;
+        widen(a.dc, +1, 0, a.fundamental.lo - 1, bins_, floor_, false, 0, open, none, any);
+        bins_.take(a.dc, kDC);
+        for (size_t i = 1; i < tones_.size(); ++i) {
+            Known& t = tones_[i];
+            if (!t.counts()) continue;
+            t.inSkirt = shared(t.span, fund.span) > 0;
+            if (t.inSkirt) continue;
+            widen(t.span, -1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+            widen(t.span, +1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+            bins_.take(t.span, t.owner);
+        }
     }
-    fitAll(floor);
 
     // The noise: every bin above DC's span that no tone has taken, less the known tones' leakage
     // there.
-    auto power = [&](int64_t k) { return bins.p(k); };
-    auto leak = [&](int64_t k) { return model(k, nullptr); };
-    auto beat = [&](int64_t k) {
-        double m = 0.0;
-        for (const Known& t : tones)
-            if (t.counts()) m += t.a2 * t.beat(k);
-        return m;
-    };
-    const auto [noiseSum, noiseBins] = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, power);
-    const double leaked = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, leak).first;
-    const double beating = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, beat).first;
-    a.noiseBins = noiseBins;
-    a.bandBins = H - a.dc.hi;
-    a.floor = noiseBins > 0 ? std::max(0.0, noiseSum - leaked) / noiseBins : 0.0;
-    a.leakage = noiseSum > 0.0 ? std::min(leaked / noiseSum, 1.0) : 0.0;
-    a.leakageBeat = noiseSum > leaked ? beating / (noiseSum - leaked) : (beating > 0.0 ? 1.0 : 0.0);
+    void noiseOf(SpectrumAnalysis& a) const {
+        auto power = [&](int64_t k) { return bins_.p(k); };
+        const auto [noiseSum, noiseBins] = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, power);
+        const double leaked = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return model(k, nullptr); }).first;
+        const double beating = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return beat(k); }).first;
+        a.noiseBins = noiseBins;
+        a.bandBins = H_ - a.dc.hi;
+        a.floor = noiseBins > 0 ? std::max(0.0, noiseSum - leaked) / noiseBins : 0.0;
+        a.leakage = noiseSum > 0.0 ? std::min(leaked / noiseSum, 1.0) : 0.0;
+        a.leakageBeat = noiseSum > leaked ? beating / (noiseSum - leaked) : (beating > 0.0 ? 1.0 : 0.0);
+    }
 
     // Spurs: peaks of the noise standing out of it and out of the known tones' leakage. A spur's
     // span is its main lobe among the free bins, widened while its skirt falls away above the
     // noise. Spurs stay in the noise, but not in the background that the tones stand on.
-    auto rest = [&](int64_t k) { return bins.p(k) - leak(k); };
-    std::vector<Span> spurs;
-    for (int32_t k = a.dc.hi + 1; k < H; ++k) {
-        if (!isFree(k) || !(rest(k) > kSpurFactor * a.floor)) continue;
-        if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
-        Span s{k, k};
-        for (int dir : {-1, +1}) {
-            for (int32_t j = k + dir; std::abs(j - k) <= L && j > a.dc.hi && j < H && isFree(j); j += dir)
-                (dir < 0 ? s.lo : s.hi) = j;
-            for (;;) {
-                const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
-                if (next <= a.dc.hi || next >= H || !isFree(next)) break;
-                if (!(rest(next) > kBinFactor * a.floor) || rest(next) > rest(edge)) break;
-                (dir < 0 ? s.lo : s.hi) = next;
+    double rest(int64_t k) const { return bins_.p(k) - model(k, nullptr); }
+    bool isFree(int64_t k) const { return bins_.owner(k) == Bins::kFree; }
+    std::vector<Span> spursOf(const SpectrumAnalysis& a) {
+        std::vector<Span> spurs;
+        for (int32_t k = a.dc.hi + 1; k < H_; ++k) {
+            if (!isFree(k) || !(rest(k) > kSpanSpur * a.floor)) continue;
+            if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
+            Span s{k, k};
+            for (int dir : {-1, +1}) {
+                for (int32_t j = k + dir; std::abs(j - k) <= L_ && j > a.dc.hi && j < H_ && isFree(j); j += dir)
+                    (dir < 0 ? s.lo : s.hi) = j;
+                for (;;) {
+                    const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
+                    if (next <= a.dc.hi || next >= H_ || !isFree(next)) break;
+                    if (!(rest(next) > kBinFactor * a.floor) || rest(next) > rest(edge)) break;
+                    (dir < 0 ? s.lo : s.hi) = next;
+                }
             }
+            bins_.take(s, kSpur);
+            spurs.push_back(s);
+            k = s.hi;
         }
-        bins.take(s, kSpur);
-        spurs.push_back(s);
-        k = s.hi;
+        return spurs;
     }
-    // Plain names rather than a structured binding: the lambdas below take quietBins.
-    const auto quiet = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, power);
-    const double quietSum = quiet.first;
-    const auto quietBins = quiet.second;
-    const double quietLeak = bins.over(Bins::kFree, a.dc.hi + 1, H - 1, leak).first;
-    a.background = quietBins > 0 ? std::max(0.0, quietSum - quietLeak) / quietBins : a.floor;
-    const double bg = a.background;
-    fitAll(bg);
 
-    // The powers over the bins each tone owns, with their standard deviations: the noise's own
-    // spread there, the noise beating with the tone, the uncertainty of the floor, and what is
-    // not known of the tones' leakage: the beating of the two halves of each tone (at f and at
-    // -f, which meet near DC and Nyquist), and a small part of the others' leakage for the model.
-    auto toneOf = [&](int owner, const Span& s, const Known* own) {
+    // What the tones stand on: the free bins left beside the spurs, less the tones' leakage.
+    void backgroundOf(SpectrumAnalysis& a) {
+        const auto [quietSum, quietBins] = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return bins_.p(k); });
+        const double quietLeak =
+            bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return model(k, nullptr); }).first;
+        quietBins_ = quietBins;
+        a.background = quietBins > 0 ? std::max(0.0, quietSum - quietLeak) / quietBins : a.floor;
+        bg_ = a.background;
+    }
+
+    // The power over the bins a tone owns, with its standard deviation: the noise's own spread
+    // there, the noise beating with the tone, the uncertainty of the floor, and what is not known
+    // of the tones' leakage: the beating of the two halves of each tone (at f and at -f, which
+    // meet near DC and Nyquist), and a small part of the others' leakage for the model. With it,
+    // the part of the tone's leakage its bins hold.
+    std::pair<Tone, double> toneOf(int owner, const Span& s, const Known* own) const {
         Tone t;
         t.span = s;
         double sum = 0.0, gs = 0.0, var = 0.0, unknown = 0.0;
         int32_t n = 0;
         for (int64_t k = s.lo; k <= s.hi; ++k) {
-            if (bins.owner(k) != owner) continue;
-            const double p = bins.p(k), sk = model(k, own);
-            sum += p - bg - sk;
+            if (bins_.owner(k) != owner) continue;
+            const double p = bins_.p(k), sk = model(k, own);
+            sum += p - bg_ - sk;
             gs += own ? own->g(k) : 0.0;
-            var += bg * bg + 2.0 * std::max(p - bg - sk, 0.0) * bg;
-            double beating = 0.0;
-            for (const Known& u : tones)
-                if (u.counts()) beating += u.a2 * u.beat(k);
-            unknown += beating + kModelError * sk;
+            var += bg_ * bg_ + 2.0 * std::max(p - bg_ - sk, 0.0) * bg_;
+            unknown += beat(k) + kModelError * sk;
             ++n;
         }
-        var *= w.spread;
-        if (quietBins > 0) var += double(n) * bg * double(n) * bg * w.spread / quietBins;
-        const double scale = own && own->modelled() && gs > 0.0 ? enbw / gs : 1.0;
+        var *= w_.spread;
+        if (quietBins_ > 0) var += double(n) * bg_ * double(n) * bg_ * w_.spread / quietBins_;
+        const double scale = own && own->modelled() && gs > 0.0 ? enbw_ / gs : 1.0;
         t.power = std::max(0.0, sum * scale);
         t.model = unknown * scale;
         t.sigma = std::sqrt(var + unknown * unknown) * scale;
-        return std::pair<Tone, double>{t, own && own->modelled() ? gs : enbw};
-    };
-    const auto [fundamentalTone, fundamentalShare] = toneOf(kFundamental, fund.span, &fund);
-    a.fundamentalPower = fundamentalTone.power;
-    // A tone stands clearly above the noise in its span.
-    int32_t fundamentalBins = 0;
-    for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k) fundamentalBins += bins.owner(k) == kFundamental;
-    a.tone = a.fundamentalPower * fundamentalShare / enbw >= kToneMargin * bg * fundamentalBins;
-    for (const Span& s : spurs) a.spurs.push_back(toneOf(kSpur, s, nullptr).first);
-    for (const Known& t : tones)
-        if (&t != &fund && t.counts()) a.harmonics.push_back(toneOf(t.owner, t.span, &t).first);
-    return a;
-}
+        return {t, own && own->modelled() ? gs : enbw_};
+    }
+
+    // The powers of the fundamental, the spurs and the harmonics; the fundamental is a tone when
+    // it stands kToneMargin times above the noise in its span.
+    void powers(SpectrumAnalysis& a, const std::vector<Span>& spurs) const {
+        const Known& fund = tones_[0];
+        const auto [fundamentalTone, fundamentalShare] = toneOf(kFundamental, fund.span, &fund);
+        a.fundamentalPower = fundamentalTone.power;
+        int32_t fundamentalBins = 0;
+        for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k) fundamentalBins += bins_.owner(k) == kFundamental;
+        a.tone = a.fundamentalPower * fundamentalShare / enbw_ >= kToneMargin * bg_ * fundamentalBins;
+        for (const Span& s : spurs) a.spurs.push_back(toneOf(kSpur, s, nullptr).first);
+        for (size_t i = 1; i < tones_.size(); ++i)
+            if (tones_[i].counts()) a.harmonics.push_back(toneOf(tones_[i].owner, tones_[i].span, &tones_[i]).first);
+    }
+
+    Bins bins_;
+    std::vector<Known> tones_;
+    const WindowShape& w_;
+    double floor_;
+    int32_t H_, L_;
+    double enbw_;
+    Span dcLobe_;
+    int32_t quietBins_ = 0;
+    double bg_ = 0.0;
+};
 
 // Enough noise bins are left, clear enough of the fundamental's leakage, to tell the noise of
 // the whole band.
@@ -469,8 +480,6 @@ bool noiseKnown(const SpectrumAnalysis& a) {
 }
 
 } // namespace
-
-bool Tone::clear() const { return power > 0.0 && sigma <= kClear * power; }
 
 WindowShape ShapeOfWindow(WindowFunction window, int32_t N) {
     static WindowShape last;
@@ -554,64 +563,43 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     std::vector<double> p;
     for (int32_t k = 1; k < H; ++k) p.push_back(b.p(k));
     const double first = median(std::move(p)) / std::log(2.0);
-    SpectrumAnalysis a = analyse(b, peakBin, f0, tones, window, first);
-    if (a.background > 0.0) a = analyse(b, peakBin, f0, tones, window, a.background);
+    SpectrumAnalysis a = SpanPasses(b, tones, window, first).run(peakBin, f0);
+    if (a.background > 0.0) a = SpanPasses(b, tones, window, a.background).run(peakBin, f0);
     return a;
 }
 
-MeasureValues Measures(const SpectrumAnalysis& a, const WindowShape& window, int16_t thdDb) {
-    MeasureValues v;
-    // Without a tone standing clearly above the noise there is nothing to measure.
-    if (!a.usable || !a.tone || !(a.fundamentalPower > 0.0)) return v;
+ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window) {
+    ReadoutPowers p;
+    if (!a.usable) p.denyAll(NotTold::AtEdge);
+    if (!a.tone || !(a.fundamentalPower > 0.0)) p.denyAll(NotTold::NoTone);
+    // In the units of the bins' powers over the window's equivalent noise bandwidth.
     const double enbw = window.enbw > 0.0 ? window.enbw : 1.0;
-    const double Ps = a.fundamentalPower / enbw;
+    p.fundamental = {a.fundamentalPower / enbw, 0.0};
     // The noise: the background taken over the whole band, and the spurs, which are seen whole.
-    const bool noise = noiseKnown(a);
     double spurs = 0.0, unknown = 0.0;
     for (const Tone& t : a.spurs) {
+        p.spurs.push_back({t.power / enbw, t.sigma / enbw});
         spurs += t.power;
         unknown += t.model;
     }
-    const double Pn = (a.background * a.bandBins + spurs) / enbw;
-
-    double sh = 0.0, var = 0.0;
+    p.noise = (a.background * a.bandBins + spurs) / enbw;
     for (const Tone& h : a.harmonics) {
-        sh += h.power;
-        var += h.sigma * h.sigma;
+        p.harmonics.push_back({h.power / enbw, h.sigma / enbw});
+        p.harmonicSum += h.power / enbw;
         unknown += h.model;
     }
-    const double Ph = sh / enbw, sigmaPh = std::sqrt(var) / enbw;
-
-    // A harmonic folded onto the fundamental or DC leaves every figure that counts the
-    // harmonics untold. The total of harmonics, spurs and noise is known as well as the noise
-    // and the tones' leakage are, whatever each harmonic's share of it.
-    if (noise) v[size_t(Measure::SNR)] = dB(Ps / Pn);
-    if (!a.hidden && !a.harmonics.empty() && Ph > 0.0 && sigmaPh <= kClear * Ph)
-        v[size_t(Measure::THD)] = ratioIn(Ph / Ps, thdDb);
-    if (noise && !a.hidden && unknown / enbw <= kClear * (Ph + Pn)) {
-        v[size_t(Measure::SINAD)] = dB(Ps / (Ph + Pn));
-        v[size_t(Measure::THDN)] = ratioIn((Ph + Pn) / Ps, thdDb);
-    }
-    if (v[size_t(Measure::SINAD)]) v[size_t(Measure::ENOB)] = finite((*v[size_t(Measure::SINAD)] - 1.76) / 6.02);
-
-    // SFDR: over the largest harmonic or spur whose power is known, when no other might be
-    // larger still.
-    std::vector<const Tone*> tones;
-    for (const Tone& t : a.harmonics) tones.push_back(&t);
-    for (const Tone& t : a.spurs) tones.push_back(&t);
-    double largest = 0.0;
-    for (const Tone* t : tones)
-        if (t->clear()) largest = std::max(largest, t->power);
-    bool known = largest > 0.0 && !a.hidden;
-    for (const Tone* t : tones)
-        if (!t->clear() && t->power + 2.0 * t->sigma > largest) known = false;
-    if (known) v[size_t(Measure::SFDR)] = dB(a.fundamentalPower / largest);
-    return v;
+    if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
+    if (!noiseKnown(a)) p.deny(kNoise, NotTold::NoiseUntold);
+    // The total of harmonics, spurs and noise is known as well as the noise and the tones'
+    // leakage are, whatever each harmonic's share of it.
+    if (unknown / enbw > kClear * (p.harmonicSum + p.noise))
+        p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
+    return p;
 }
 
 MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin, const WindowShape& window,
                      int16_t thdDb) {
-    return Measures(AnalyseSpectrum(mag, holdBins, peakBin, window), window, thdDb);
+    return ValuesOf(ReadoutsOf(PowersOfSpans(AnalyseSpectrum(mag, holdBins, peakBin, window), window), thdDb));
 }
 
 bool RecordShown(ToneRecord& r) {
@@ -652,60 +640,17 @@ bool RecordShown(ToneRecord& r) {
     return true;
 }
 
-namespace {
-// The readouts of a fit of the record's tones.
-MeasureValues MeasuresOfFit(const ToneFit& a, int16_t thdDb) {
-    MeasureValues v;
-    if (!a.usable || !a.tone || a.unresolved) return v;
-    const double Ps = a.fundamental, Pn = a.noise;
-    if (a.noiseKnown && Pn > 0.0) v[size_t(Measure::SNR)] = dB(Ps / Pn);
-    if (!a.hidden && !a.harmonics.empty() && a.harmonicPower > 0.0 && a.harmonicSigma <= kClear * a.harmonicPower)
-        v[size_t(Measure::THD)] = ratioIn(a.harmonicPower / Ps, thdDb);
-    const double rest = a.harmonicTotal + Pn;
-    if (a.noiseKnown && !a.hidden && rest > 0.0) {
-        v[size_t(Measure::SINAD)] = dB(Ps / rest);
-        v[size_t(Measure::THDN)] = ratioIn(rest / Ps, thdDb);
-    }
-    if (v[size_t(Measure::SINAD)]) v[size_t(Measure::ENOB)] = finite((*v[size_t(Measure::SINAD)] - 1.76) / 6.02);
-    if (!a.hidden && !a.spursTogether) {
-        std::vector<const FittedTone*> tones;
-        for (const FittedTone& t : a.harmonics) tones.push_back(&t);
-        for (const FittedTone& t : a.spurs) tones.push_back(&t);
-        double largest = 0.0;
-        for (const FittedTone* t : tones)
-            if (t->clear()) largest = std::max(largest, t->power);
-        bool known = largest > 0.0;
-        for (const FittedTone* t : tones)
-            if (!t->clear() && t->power + 2.0 * t->sigma > largest) known = false;
-        if (known) v[size_t(Measure::SFDR)] = dB(Ps / largest);
-    }
-    return v;
-}
-} // namespace
-
-MeasureValues CalcAn() {
+Readouts ReadoutsShown() {
     const CommonSettings& c = cs();
     static thread_local ToneRecord record; // its buffers kept from one measurement to the next
-    if (RecordShown(record)) return MeasuresOfFit(FitTones(record), c.st.THDdB);
+    if (RecordShown(record)) return ReadoutsOf(FitTones(record), c.st.THDdB);
     // The spans of Average and Peak-hold follow the window the spectrum was weighted with: over
     // the samples read of a padded trace.
     const WindowShape w = ShapeOfSpectrumWindow();
-    return CalcAn(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w, c.st.THDdB);
+    return ReadoutsOf(PowersOfSpans(AnalyseSpectrum(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w), w), c.st.THDdB);
 }
 
-std::string MeasureCaption(Measure m, std::optional<double> value, int16_t thdDb) {
-    static const char* const kPrefix[kMeasureCount] = {"SNR: ", "THD: ", "SINAD: ", "SFDR: ", "ENOB: ", "THD+N: "};
-    const char* unit = "dB  ";
-    if (m == Measure::ENOB) unit = "Bits  ";
-    if ((m == Measure::THD || m == Measure::THDN) && thdDb != 1) unit = "%  ";
-    std::string text = kPrefix[int(m)];
-    if (!value) return text + "N/A  ";
-    // Two decimals, read back, in the shortest form: 12.50 shows as 12.5, 0.004 as 0.
-    double shown = Val(FormatNum(*value, "###0.00"));
-    if (m == Measure::SFDR) shown = -shown;
-    if (shown == 0.0) shown = 0.0; // no "-0"
-    return text + NumText(shown) + unit;
-}
+MeasureValues CalcAn() { return ValuesOf(ReadoutsShown()); }
 
 std::array<std::optional<std::string>, kMeasureCount> NewValue() {
     const MeasureValues v = CalcAn();

@@ -1,18 +1,17 @@
 #pragma once
-// The six measurements of the current spectrum (SNR, THD, SINAD, SFDR, ENOB, THD+N) and the
-// texts of their readouts. Everything here reads the spectrum the engine left (SpMag, PeakBin,
-// HoldBins, the window it was weighted with) and changes nothing of it.
+// The six measurements of the trace shown (SNR, THD, SINAD, SFDR, ENOB, THD+N): which analysis
+// fills the readout layer (engine/Readouts.h), and the analysis of the spans of a spectrum that
+// shows no single record (a mean of traces, held maxima). Everything here reads what the engine
+// left (SpMag, PeakBin, HoldBins, the window it was weighted with, the record) and changes nothing.
 //
-// The powers are those of a test engineer's textbook: the power of a tone (the fundamental, a
-// harmonic, a spur) is the sum of the bin powers over its span, less the noise expected in
-// those bins, over the window's equivalent noise bandwidth. A span starts as the window's main
-// lobe and widens while its skirt stands clearly above the noise floor, over bins that the
-// known tones' leakage (from the window's transform) explains: a bin clearly above it is
-// another tone's. Harmonics count where they fold into the band. The noise is the mean power
-// per bin of the bins outside the spans of DC, the fundamental, its harmonics and the spurs,
-// taken over the whole band above DC's span. Without a tone clearly above the noise nothing
-// is measured; a measurement that cannot be computed honestly for the spectrum at hand has no
-// value, and its readout says "N/A".
+// The span analysis takes the powers of a test engineer's textbook from the spectrum: the power
+// of a tone (the fundamental, a harmonic, a spur) is the sum of the bin powers over its span,
+// less the noise expected in those bins, over the window's equivalent noise bandwidth. A span
+// starts as the window's main lobe and widens while its skirt stands clearly above the noise
+// floor, over bins that the known tones' leakage (from the window's transform) explains: a bin
+// clearly above it is another tone's. Harmonics count where they fold into the band. The noise
+// is the mean power per bin of the bins outside the spans of DC, the fundamental, its harmonics
+// and the spurs, taken over the whole band above DC's span.
 #include <array>
 #include <memory>
 #include <cstdint>
@@ -21,15 +20,10 @@
 #include <vector>
 
 #include "core/CommonSettings.h"
+#include "engine/Readouts.h"
+#include "engine/ToneFit.h"
 
 namespace tq {
-
-// The measurements in the order of their readout labels An(0) .. An(5).
-enum class Measure { SNR = 0, THD = 1, SINAD = 2, SFDR = 3, ENOB = 4, THDN = 5 };
-constexpr int kMeasureCount = 6;
-
-// A value per measurement, indexed by Measure; empty where it cannot be computed.
-using MeasureValues = std::array<std::optional<double>, kMeasureCount>;
 
 // What the measurements need to know of the window a spectrum was weighted with.
 struct WindowShape {
@@ -67,7 +61,7 @@ struct Tone {
     double sigma = 0.0;
     double model = 0.0; // the part of sigma from what is not known of other tones' leakage
     // Its power is known well enough to be shown (to a few tenths of a dB).
-    bool clear() const;
+    bool clear() const { return power > 0.0 && sigma <= kClear * power; }
 };
 
 // The spans, the floor and the powers of one spectrum.
@@ -101,23 +95,26 @@ struct SpectrumAnalysis {
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
                                  const WindowShape& window);
 
-// All six from an analysis. thdDb 1 gives THD and THD+N in dB, 0 in percent (any other code:
-// no value).
-MeasureValues Measures(const SpectrumAnalysis& a, const WindowShape& window, int16_t thdDb);
+// The powers of an analysis of the spans, and the rules that leave readouts untold.
+ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window);
 
-// All six for a magnitude spectrum.
+// All six for a magnitude spectrum. thdDb 1 gives THD and THD+N in dB, 0 in percent (any other
+// code: no value).
 MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin, const WindowShape& window,
                      int16_t thdDb);
-// All six for the last computed trace: in the single-trace display modes from a fit of the
-// tones of the record shown (engine/ToneFit.h); in Average and Peak-hold, which show no single
-// record, from the spans of the spectrum (SpMag, PeakBin, HoldBins, FFTSize, FFT_Window and
-// THDdB of cs()).
+// The six readouts of the last computed trace, each with its value or the rule that leaves it
+// untold: in the single-trace display modes from a fit of the tones of the record shown
+// (engine/ToneFit.h); in Average and Peak-hold, which show no single record, from the spans of
+// the spectrum (SpMag, PeakBin, HoldBins, FFTSize, FFT_Window and THDdB of cs()).
+Readouts ReadoutsShown();
+// Their values.
 MeasureValues CalcAn();
 
-// The caption of a readout: its prefix, the value rounded to two decimals and written in its
-// shortest form (SFDR with its sign turned), and its unit: "SNR: 57.3dB  ", "THD: 0.1%  ",
-// "SFDR: -65dB  ", "ENOB: 8Bits  "; "SNR: N/A  " without a value.
-std::string MeasureCaption(Measure m, std::optional<double> value, int16_t thdDb);
+// The record of the last computed trace in the single-trace display modes: the samples read
+// from the work file, or after the band filter or the whitening the trace they left (TimeData)
+// with the window's weights; none in Average and Peak-hold, while a reader is at work, or
+// when the work file cannot be read (false then).
+bool RecordShown(ToneRecord& record);
 
 // Computes the measurements of the last computed trace and returns the caption of each
 // readout whose measurement is on; the others are empty (their labels keep what they show).

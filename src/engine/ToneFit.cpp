@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/SinusoidGram.h"
 #include "platform/EoFFT.h"
 
 namespace tq {
@@ -12,20 +13,32 @@ namespace tq {
 namespace {
 
 constexpr double kTwoPi = 2.0 * M_PI;
-// A power is shown when its standard deviation is at most this part of it (a quarter of a dB).
-constexpr double kClear = 0.05;
-// The fundamental's power must be this many times the noise in the shown window's main lobe.
-constexpr double kToneMargin = 10.0;
+// The noise is told when at least this many samples are left beyond the columns fitted.
+constexpr double kLeastNoiseSamples = 16.0;
 // A peak of the residual's spectrum this many times (14 dB) above the noise there is a spur.
 constexpr double kSpurFactor = 25.0;
 // Distances in bins of the record (its sample rate over the samples read):
 constexpr double kMerge = 0.5; // harmonics folding closer than this to one another are one tone
+constexpr double kOneTone = 0.25; // a harmonic folding closer than this to the fundamental is it
 constexpr double kApart = 1.0; // a tone closer than this to DC or to the fundamental is not told from it
 constexpr double kBeside = 2.0; // a component left this close to a fitted tone was not told from it
-constexpr double kClose = 8.0; // a spur this close to a fitted tone is fitted together with it
+constexpr double kClose = 8.0; // a harmonic this close to a tone whose frequency is fitted joins its first steps
+constexpr double kAtNyquist = 0.25; // a tone closer than this to Nyquist is a cosine there
+constexpr double kFormBand = 0.01; // cycles per sample
 constexpr int kMostSpurs = 16;
-constexpr int kMostExtras = 4;
 constexpr int kRounds = 3;
+constexpr int kSearchSteps = 2; // Gauss-Newton steps of the spurs between two looks
+constexpr int kJointRounds = 3; // fits of the tones and the spurs together
+// A spur's frequency stays within this of where its peak was found (a small one would otherwise
+// wander towards what a large tone beside it leaves).
+constexpr double kDrift = 0.5;
+// The residual's spectrum: its window's main lobe (bins) and furthest sidelobes (a power ratio).
+constexpr int32_t kResidualLobe = 4;
+constexpr double kSidelobes = 1e-8;
+// A peak this far below a fitted component beside it (80 dB) is what the fit leaves of it, and
+// one this far below the fundamental (120 dB) the rounding of single-precision samples.
+constexpr double kLeftover = 1e-8;
+constexpr double kRounding = 1e-12;
 constexpr int kIterations = 10;
 
 // One sinusoid of the model at the folded frequency x (cycles per sample, 0 .. 1/2). Above a
@@ -38,6 +51,7 @@ struct Slot {
     double dx = 0.0;     // dx / d(fundamental frequency)
     bool alt = false;
     bool free = false;   // a frequency of its own, fitted
+    double found = 0.0;  // where a frequency of its own was found: the fit keeps it near there
     double a = 0.0, b = 0.0;
     int kept = 2;        // columns that were not dropped
     bool even = true;    // its two columns are of like size (not near DC or Nyquist)
@@ -66,8 +80,12 @@ struct Model {
                 s.x = f.x;
                 s.dx = double(s.m) * f.sign;
             }
-            if ((0.5 - s.x) * R < 0.25) s.x = 0.5;
-            s.alt = s.x > 0.25;
+            if ((0.5 - s.x) * R < kAtNyquist) s.x = 0.5;
+            if (s.m > 1 && s.x * R < 0.25) s.x = 0.0; // on DC: DC's own column holds it
+            // The columns' form changes only well away from a quarter: the coefficients found
+            // belong to the form they were fitted in.
+            if (s.x > 0.25 + kFormBand) s.alt = true;
+            else if (s.x < 0.25 - kFormBand) s.alt = false;
         }
     }
 };
@@ -162,21 +180,13 @@ std::vector<double> solve(int p, const std::vector<double>& G, const std::vector
     return x;
 }
 
-// One least-squares step: the model's columns at its frequencies, and with `deriv` a column for
-// each frequency fitted (the fundamental's, which its harmonics follow, and each of a tone of its
-// own) at the present coefficients. The model takes the new coefficients; the frequencies' steps
-// are returned (the fundamental's first), none without `deriv`.
-std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
-    const int base = m.columns();
-    std::vector<int> own; // slots with a frequency of their own
-    if (deriv)
-        for (size_t s = 0; s < m.slots.size(); ++s)
-            if (m.slots[s].m == 0 && m.slots[s].free) own.push_back(int(s));
-    const int p = base + (deriv ? 1 + int(own.size()) : 0);
-    if (p == 0) return {};
-    std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0), v(size_t(p), 0.0);
-    // The rows are gathered in blocks of kBlock samples, a column after another, and each block's
-    // products are summed in four running sums at a time, which the processor keeps apart.
+// The normal equations by a pass over the samples, with their weights: the rows gathered in
+// blocks of kBlock samples, a column after another, and each block's products summed in four
+// running sums at a time, which the processor keeps apart.
+void gramByBlocks(const Model& m, const Data& d, bool deriv, const std::vector<int>& own, std::vector<double>& G,
+                  std::vector<double>& r) {
+    const int p = int(r.size());
+    std::vector<double> v(size_t(p), 0.0);
     constexpr int kBlock = 64;
     std::vector<double> X(size_t(p + 1) * kBlock, 0.0);
     int filled = 0;
@@ -228,6 +238,12 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
         if (++filled == kBlock) flush();
     }
     if (filled > 0) flush();
+}
+
+// The coefficients and frequency steps of the normal equations G x = r: the model takes the
+// coefficients; the steps are returned.
+std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, const std::vector<double>& r, bool deriv,
+                              size_t ownCount) {
     std::vector<char> kept;
     const std::vector<double> x = solve(p, G, r, kept);
     int j = 0;
@@ -241,10 +257,94 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
     }
     std::vector<double> steps;
     if (deriv)
-        for (int k = 0; k <= int(own.size()); ++k) steps.push_back(x[size_t(j + k)]);
+        for (int k = 0; k <= int(ownCount); ++k) steps.push_back(x[size_t(j + k)]);
     return steps;
 }
 
+// The model's sinusoids (DC, then each slot: a slot near Nyquist turned by pi c, as Columns makes
+// it), and its columns as sums of them: DC, the cosine and sine of each slot, and with `deriv`
+// the frequencies' columns.
+std::vector<Sinusoid> sinusoidsOf(const Model& m, const Data& d) {
+    std::vector<Sinusoid> out{{0.0, 0.0}};
+    for (const Slot& s : m.slots) out.push_back({kTwoPi * s.x, s.alt ? M_PI * d.c : 0.0});
+    return out;
+}
+std::vector<SinusoidColumn> columnsOf(const Model& m, bool deriv, const std::vector<int>& own) {
+    std::vector<SinusoidColumn> cols;
+    if (m.dc) cols.push_back({SinusoidTerm{1.0, 0, false, 0}});
+    for (int s = 0; s < int(m.slots.size()); ++s) {
+        cols.push_back({SinusoidTerm{1.0, 0, false, s + 1}});
+        cols.push_back({SinusoidTerm{1.0, 0, true, s + 1}});
+    }
+    if (!deriv) return cols;
+    SinusoidColumn f;
+    for (int s = 0; s < int(m.slots.size()); ++s) {
+        const Slot& o = m.slots[size_t(s)];
+        if (o.dx == 0.0) continue;
+        f.push_back({kTwoPi * o.dx * o.b, 1, false, s + 1});
+        f.push_back({-kTwoPi * o.dx * o.a, 1, true, s + 1});
+    }
+    cols.push_back(f);
+    for (int k : own) {
+        const Slot& o = m.slots[size_t(k)];
+        cols.push_back({SinusoidTerm{kTwoPi * o.b, 1, false, k + 1}, SinusoidTerm{-kTwoPi * o.a, 1, true, k + 1}});
+    }
+    return cols;
+}
+
+// The right-hand side of the normal equations of unweighted samples: each column's sum of
+// products with the samples.
+void rightHandSide(const Model& m, const Data& d, bool deriv, const std::vector<int>& own, std::vector<double>& r) {
+    Columns cols(m, d);
+    const size_t n = m.slots.size();
+    double dc = 0.0;
+    for (int32_t i = 0; i < d.L; ++i) {
+        cols.at(i);
+        const double y = d.y[i], t = kTwoPi * (double(i) - d.c);
+        int j = m.dc ? 1 : 0;
+        dc += y;
+        double dcol = 0.0;
+        for (size_t s = 0; s < n; ++s) {
+            const double c = cols.c(s), sn = cols.s(s);
+            r[size_t(j++)] += y * c;
+            r[size_t(j++)] += y * sn;
+            if (deriv && m.slots[s].dx != 0.0) dcol += m.slots[s].dx * (m.slots[s].b * c - m.slots[s].a * sn);
+        }
+        if (!deriv) continue;
+        r[size_t(j++)] += y * t * dcol;
+        for (int s : own) {
+            const Slot& o = m.slots[size_t(s)];
+            r[size_t(j++)] += y * t * (o.b * cols.c(size_t(s)) - o.a * cols.s(size_t(s)));
+        }
+    }
+    if (m.dc) r[0] = dc;
+}
+
+// One least-squares step: the model's columns at its frequencies, and with `deriv` a column for
+// each frequency fitted (the fundamental's, which its harmonics follow, and each of a tone of its
+// own) at the present coefficients. The model takes the new coefficients; the frequencies' steps
+// are returned (the fundamental's first), none without `deriv`.
+std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
+    const int base = m.columns();
+    std::vector<int> own; // slots with a frequency of their own
+    if (deriv)
+        for (size_t s = 0; s < m.slots.size(); ++s)
+            if (m.slots[s].m == 0 && m.slots[s].free) own.push_back(int(s));
+    const int p = base + (deriv ? 1 + int(own.size()) : 0);
+    if (p == 0) return {};
+    std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0);
+    if (d.w) gramByBlocks(m, d, deriv, own, G, r);
+    else {
+        // Unweighted sinusoids: the normal equations' matrix in closed form, and one pass over
+        // the samples for the right-hand side.
+        const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
+        SinusoidGram gram(sinusoidsOf(m, d), d.R);
+        for (int a = 0; a < p; ++a)
+            for (int b = a; b < p; ++b) G[size_t(a) * p + b] = gram.sumOfProducts(cols[size_t(a)], cols[size_t(b)]);
+        rightHandSide(m, d, deriv, own, r);
+    }
+    return solveStep(m, p, G, r, deriv, own.size());
+}
 // One Gauss-Newton step of the model's frequencies: the fundamental's (nu) and those of the free
 // spurs, each step at most `most`; `largest` is the largest step taken. False when a step is
 // not a number.
@@ -256,12 +356,16 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
         const double step = std::clamp(steps[k], -most, most);
         largest = std::max(largest, std::abs(step));
         if (k == 0) {
-            nu += step;
+            // The fundamental stays a bin from DC (nearer, its harmonics take its place) and
+            // short of where a tone is taken at Nyquist (there it is a cosine, and the fit would
+            // stay there). Where it ends less than half a bin from Nyquist it is not measured.
+            nu = std::clamp(nu + step, kApart / d.R, 0.5 - 0.5 / d.R);
             continue;
         }
         size_t seen = 0;
         for (Slot& s : m.slots)
-            if (s.m == 0 && s.free && ++seen == k) s.x = std::clamp(s.x + step, 0.0, 0.5);
+            if (s.m == 0 && s.free && ++seen == k)
+                s.x = std::clamp(s.x + step, std::max(0.0, s.found - kDrift / d.R), std::min(0.5, s.found + kDrift / d.R));
     }
     m.tune(nu, d.R);
     return true;
@@ -284,11 +388,11 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     std::vector<size_t> from;
     auto near = [&](const Slot& s) {
         for (const Slot& t : m.slots)
-            if ((t.m == 1 || t.m == 0) && std::abs(s.x - t.x) * d.R <= kClose) return true;
+            if ((t.m == 1 || (t.m == 0 && t.free)) && std::abs(s.x - t.x) * d.R <= kClose) return true;
         return false;
     };
     for (size_t k = 0; k < m.slots.size(); ++k)
-        if (m.slots[k].m <= 1 || near(m.slots[k])) {
+        if (m.slots[k].m == 1 || (m.slots[k].m == 0 && m.slots[k].free) || near(m.slots[k])) {
             g.slots.push_back(m.slots[k]);
             from.push_back(k);
         }
@@ -320,9 +424,10 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= 1e-7; ++it) {
         if (!gaussNewtonStep(m, d, most, nu, last)) return false;
     }
-    // The coefficients of a step that moved the frequencies by less than a ten-thousandth of a
-    // bin are those at the frequencies found, to far below the noise.
-    if (last * d.R < 1e-4) return true;
+    // The coefficients of a step that moved the frequencies by less than a millionth of a bin
+    // are those at the frequencies found, to far below the noise (what a step of d bins leaves of
+    // a tone is about 2 d of its amplitude: 120 dB down).
+    if (last * d.R < 1e-6) return true;
     fitStep(m, d, false);
     return true;
 }
@@ -378,6 +483,9 @@ public:
             const double a = kTwoPi * double(i) / d;
             w_[size_t(i)] = float(0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a));
         }
+        double sum = 0.0;
+        for (float v : w_) sum += v;
+        gain_ = (sum / L) * (sum / L);
         x_.resize(size_t(L));
         re_.resize(size_t(L));
         im_.resize(size_t(L));
@@ -388,6 +496,9 @@ public:
     ResidualSpectrum(const ResidualSpectrum&) = delete;
     ResidualSpectrum& operator=(const ResidualSpectrum&) = delete;
     bool ok() const { return handle_ != 0; }
+    // A sinusoid of amplitude A reads A^2/4 times this at its peak (the forward transform
+    // divides by L and halves a sinusoid into its two sides).
+    double gain() const { return gain_; }
     int32_t length() const { return L_; }
     const std::vector<double>& of(const std::vector<double>& r) {
         for (int32_t i = 0; i < L_; ++i) x_[size_t(i)] = float(r[size_t(i)]) * w_[size_t(i)];
@@ -401,6 +512,7 @@ public:
 private:
     int32_t L_;
     int32_t handle_ = 0;
+    double gain_ = 0.0;
     std::vector<float> w_, x_, re_, im_;
     std::vector<double> p_;
 };
@@ -450,298 +562,407 @@ double powerOf(const Slot& s, double meanSquare) {
     return s.kept == 2 && s.even ? (s.a * s.a + s.b * s.b) / 2.0 : meanSquare;
 }
 
-struct Spur {
-    Slot slot;          // the sinusoid fitted: its frequency (cycles per sample) and coefficients
-    double power = 0.0; // its power, as fitted
-    double x() const { return slot.x; }
+// A peak of a residual's spectrum: its frequency (cycles per sample) between bins, from the
+// logarithms of its three bins, and its power there.
+struct Peak {
+    double x = 0.0, p = 0.0;
 };
 
-// The spurs of a residual, largest first: each peak standing kSpurFactor times above the noise
-// there is fitted as a sinusoid (its frequency by Gauss-Newton from the peak) and taken off the
-// residual before the next is looked for, so that no spur's leakage is taken for another.
-std::vector<Spur> spursOf(const std::vector<double>& residual, const Data& d, ResidualSpectrum& spectrum, double& left) {
-    Residual& clean = workspace().clean;
-    clean.r.assign(residual.begin(), residual.end());
-    std::vector<double>& r = clean.r;
-    std::vector<Spur> spurs;
-    const int32_t L = d.L;
-    std::vector<double> floor;
-    for (int n = 0; n < kMostSpurs; ++n) {
-        const std::vector<double>& p = spectrum.of(r);
-        if (floor.empty()) floor = noiseFloor(p);
-        int32_t best = -1;
-        for (int32_t k = 1; k + 1 < int32_t(p.size()); ++k) {
-            if (!(p[size_t(k)] > kSpurFactor * floor[size_t(k)])) continue;
-            if ((k > 1 && p[size_t(k)] < p[size_t(k - 1)]) || p[size_t(k)] < p[size_t(k + 1)]) continue;
-            if (best < 0 || p[size_t(k)] > p[size_t(best)]) best = k;
-        }
-        if (best < 0) break;
-        // The peak between bins from the logarithms of its three bins.
-        const double l0 = std::log(std::max(p[size_t(best - 1)], 1e-300)), l1 = std::log(p[size_t(best)]),
-                     l2 = std::log(std::max(p[size_t(best + 1)], 1e-300));
+// The peaks of a spectrum p (bins of a transform of L samples) standing kSpurFactor times above
+// the noise there, largest first. A peak within the main lobe of a larger one, or below its
+// furthest sidelobes, is that one's leakage and is left for a later look.
+std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double>& floor, int32_t L) {
+    // Bins 1 .. the last (Nyquist, whose neighbour above mirrors the one below).
+    const int32_t last = int32_t(p.size()) - 1;
+    auto P = [&](int32_t k) { return p[size_t(k > last ? 2 * last - k : k)]; };
+    std::vector<int32_t> at;
+    for (int32_t k = 1; k <= last && last >= 2; ++k)
+        if (P(k) > kSpurFactor * floor[size_t(k)] && P(k) >= P(k - 1) && P(k) >= P(k + 1)) at.push_back(k);
+    std::sort(at.begin(), at.end(), [&](int32_t a, int32_t b) { return p[size_t(a)] > p[size_t(b)]; });
+    std::vector<int32_t> kept;
+    std::vector<Peak> peaks;
+    for (int32_t k : at) {
+        bool leak = false;
+        for (int32_t j : kept) leak = leak || std::abs(j - k) <= kResidualLobe || p[size_t(k)] < kSidelobes * p[size_t(j)];
+        if (leak) continue;
+        kept.push_back(k);
+        const double l0 = std::log(std::max(P(k - 1), 1e-300)), l1 = std::log(P(k)), l2 = std::log(std::max(P(k + 1), 1e-300));
         const double den = l0 - 2.0 * l1 + l2;
         const double delta = den < 0.0 ? std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) : 0.0;
-        double nu = (double(best) + delta) / double(L);
-        Model m;
-        m.dc = false;
-        m.slots.push_back(Slot{1});
-        Data dr = d;
-        dr.y = r.data();
-        const double start = nu;
-        if (!fitModel(m, dr, nu, true)) {
-            nu = start;
-            fitModel(m, dr, nu, false);
-        }
-        residualInto(m, dr, clean);
-        spurs.push_back({m.slots[0], powerOf(m.slots[0], clean.power[0])});
+        peaks.push_back({std::min((double(k) + delta) / double(L), 0.5), P(k)});
     }
-    left = 0.0;
-    for (double v : r) left += v * v;
-    return spurs;
+    return peaks;
 }
 
-// The fundamental's frequency to start from: the largest of the record's spectrum (weighted by
-// a Hann window of its own unless it carries weights) within a bin and a half of the peak bin,
-// on a grid of half a bin, between grid points from the logarithms of three.
-double startFrequency(const Data& d, double peakNu, double mean) {
-    constexpr int kGrid = 3;
-    std::vector<double>& x = workspace().x;
-    x.resize(size_t(d.L));
-    for (int32_t i = 0; i < d.L; ++i) {
-        const double h = d.w ? 1.0 : 0.5 - 0.5 * std::cos(kTwoPi * double(i) / std::max(1.0, double(d.L - 1)));
-        x[size_t(i)] = h * (d.y[i] - mean * d.weight(i));
+// Gauss-Newton steps on the frequencies of the free sinusoids of m together, their amplitudes
+// solved at every step: enough to take the spurs off before the next look (the fit of the tones
+// and the spurs together refines them).
+void fitTogether(Model& m, const Data& d) {
+    double nu = 0.25, largest = 1.0;
+    for (int it = 0; it < kSearchSteps && largest * d.R >= 1e-6; ++it)
+        if (!gaussNewtonStep(m, d, 0.5 / d.R, nu, largest)) break;
+}
+
+// What a look at a residual finds: the spurs found so far (fitted together, with DC, on the
+// residual of the tones), and whether a peak was left that the fit could not tell from a fitted
+// tone or from a spur.
+struct SpurSearch {
+    Model spurs;
+    bool besideFundamental = false, besideHarmonic = false, together = false;
+    bool atEdge = false; // what is left beside the fundamental lies at DC or at Nyquist: its mirror
+};
+
+// Sorts a peak: beside a tone of the model (less than kBeside from it) it is not told from that
+// tone; within a bin of a spur found before it is that spur, not told from it when a fit of the
+// spur left it; otherwise a spur of its own. True when it is a new spur.
+bool sortPeak(const Peak& pk, const Model& tones, SpurSearch& out, int32_t R, double gain) {
+    // What a fit leaves of a component, far below its level or below the record's rounding, is
+    // no component of its own.
+    auto level = [&](const Slot& s) { return gain * (s.a * s.a + s.b * s.b) / 4.0; };
+    const double rounding = tones.slots.empty() ? 0.0 : kRounding * level(tones.slots[0]);
+    if (pk.p < rounding) return false;
+    auto leftover = [&](const Slot& s) { return pk.p < kLeftover * level(s); };
+    for (const Slot& t : tones.slots)
+        if (t.m > 0 && std::abs(pk.x - t.x) * R < kBeside) {
+            if (leftover(t)) return false;
+            (t.m == 1 ? out.besideFundamental : out.besideHarmonic) = true;
+            if (t.m == 1 && (pk.x * R < kApart || (0.5 - pk.x) * R < 0.5)) out.atEdge = true;
+            return false;
+        }
+    for (const Slot& s : out.spurs.slots)
+        if (std::abs(pk.x - s.x) * R < kApart) {
+            if (!leftover(s)) out.together = true;
+            return false;
+        }
+    return int(out.spurs.slots.size()) < kMostSpurs;
+}
+
+// Looks at the spectrum of a residual r: the peaks standing out of the noise floor (taken at
+// the first look) are sorted; new spurs join out.spurs. Returns how many joined.
+int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
+           std::vector<double>& floor, SpurSearch& out) {
+    const std::vector<double>& p = spectrum.of(r);
+    if (floor.empty()) floor = noiseFloor(p);
+    out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
+    int added = 0;
+    for (const Peak& pk : peaksOf(p, floor, d.L))
+        if (sortPeak(pk, tones, out, d.R, spectrum.gain())) {
+            Slot s;
+            s.x = s.found = pk.x;
+            s.free = true;
+            out.spurs.slots.push_back(s);
+            ++added;
+        }
+    return added;
+}
+
+// The spurs of the residual of the tones: in rounds, the residual's spectrum gives the peaks
+// standing out of the noise, each new one joins the spurs, and all of them are fitted together
+// and taken off before the next look. A peak found within a bin of a spur refines that one.
+void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
+             std::vector<double>& floor, SpurSearch& out) {
+    out.spurs.dc = true;
+    Residual& clean = workspace().clean;
+    clean.r.assign(tonesLeft.r.begin(), tonesLeft.r.end());
+    Data dr = d;
+    dr.y = tonesLeft.r.data();
+    for (int round = 0; round < kRounds; ++round) {
+        if (lookAt(clean.r, d, tones, spectrum, floor, out) == 0 && round > 0) return;
+        fitTogether(out.spurs, dr);
+        residualInto(out.spurs, dr, clean);
     }
-    auto power = [&](double nu) {
+}
+
+// The record's own spectrum, weighted by a Hann window of its own unless it carries weights, its
+// mean taken off: its power at any frequency (cycles per sample).
+class RecordSpectrum {
+public:
+    RecordSpectrum(const Data& d, double mean) : x_(workspace().x) {
+        x_.resize(size_t(d.L));
+        for (int32_t i = 0; i < d.L; ++i) {
+            const double h = d.w ? 1.0 : 0.5 - 0.5 * std::cos(kTwoPi * double(i) / std::max(1.0, double(d.L - 1)));
+            x_[size_t(i)] = h * (d.y[i] - mean * d.weight(i));
+        }
+    }
+    double at(double nu) const {
         const double sc = std::cos(kTwoPi * nu), ss = -std::sin(kTwoPi * nu);
         double zc = 1.0, zs = 0.0, re = 0.0, im = 0.0;
-        for (int32_t i = 0; i < d.L; ++i) {
+        for (size_t i = 0; i < x_.size(); ++i) {
             if ((i & 255) == 0) {
                 zc = std::cos(kTwoPi * nu * double(i));
                 zs = -std::sin(kTwoPi * nu * double(i));
             }
-            re += x[size_t(i)] * zc;
-            im += x[size_t(i)] * zs;
+            re += x_[i] * zc;
+            im += x_[i] * zs;
             const double c = zc * sc - zs * ss;
             zs = zs * sc + zc * ss;
             zc = c;
         }
         return re * re + im * im;
-    };
-    std::vector<double> p(2 * kGrid + 1);
-    const double stepNu = 0.5 / double(d.R);
+    }
+
+private:
+    std::vector<double>& x_;
+};
+
+// Where the fit starts: the largest of the record's spectrum within a bin and a half of the peak
+// bin, on a grid of half a bin, between grid points from the logarithms of three. The grid stays
+// inside the band: within half a bin of Nyquist (or a bin of DC) a tone and its mirror add, and
+// their sum peaks at the band's edge, where no fit can start. `beyond` tells that the largest lay
+// there; `largerBelow` that a component below the peak search (bins under `searchNu`) is larger.
+struct Start {
+    double nu = 0.0;
+    bool beyond = false, largerBelow = false;
+};
+Start startOf(const Data& d, double peakNu, double mean, double searchNu) {
+    constexpr int kGrid = 3;
+    const RecordSpectrum spectrum(d, mean);
+    const double stepNu = 0.5 / double(d.R), lowest = kApart / double(d.R), highest = 0.5 - stepNu;
+    std::vector<double> grid(2 * kGrid + 1), p(2 * kGrid + 1);
+    Start out;
     int best = kGrid;
     for (int j = 0; j <= 2 * kGrid; ++j) {
-        p[size_t(j)] = power(peakNu + (j - kGrid) * stepNu);
+        const double at = peakNu + (j - kGrid) * stepNu;
+        grid[size_t(j)] = std::clamp(at, lowest, highest);
+        p[size_t(j)] = spectrum.at(grid[size_t(j)]);
         if (p[size_t(j)] > p[size_t(best)]) best = j;
+        if (at != grid[size_t(j)] && spectrum.at(std::clamp(at, 0.0, 0.5)) > p[size_t(best)]) out.beyond = true;
     }
-    double nu = peakNu + (best - kGrid) * stepNu;
-    if (best > 0 && best < 2 * kGrid && p[size_t(best)] > 0.0) {
+    out.nu = grid[size_t(best)];
+    const bool inner = best > 0 && best < 2 * kGrid && grid[size_t(best - 1)] < out.nu && out.nu < grid[size_t(best + 1)];
+    if (inner && p[size_t(best)] > 0.0) {
         const double l0 = std::log(std::max(p[size_t(best - 1)], 1e-300)), l1 = std::log(p[size_t(best)]),
                      l2 = std::log(std::max(p[size_t(best + 1)], 1e-300));
         const double den = l0 - 2.0 * l1 + l2;
-        if (den < 0.0) nu += std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) * stepNu;
+        if (den < 0.0) out.nu += std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) * stepNu;
     }
-    return nu;
+    out.nu = std::clamp(out.nu, lowest, highest);
+    for (double nu = stepNu; nu < searchNu - stepNu / 2; nu += stepNu)
+        out.largerBelow = out.largerBelow || spectrum.at(nu) > p[size_t(best)];
+    return out;
 }
 
-} // namespace
+// The tones of the model: the fundamental at nu and harmonics 2 to 7 where they fold to. Harmonics
+// folding onto one another are one tone; one less than a bin from DC or from the fundamental is
+// fitted beside it (out of the noise) but its power is not told; one folding onto the
+// fundamental itself is the fundamental.
+struct ToneModel {
+    Model m;
+    bool hidden = false; // a harmonic less than a bin from DC or from the fundamental
+    std::vector<char> counted; // per slot: a harmonic whose power is told
+};
+ToneModel tonesAt(double nu, int32_t R) {
+    ToneModel t;
+    t.m.slots.push_back(Slot{1});
+    t.counted.push_back(0);
+    const double x1 = fold(nu).x;
+    std::vector<double> taken;
+    for (int h = 2; h <= 7; ++h) {
+        const double x = fold(double(h) * nu).x;
+        const bool beside = x * R < kApart || std::abs(x - x1) * R < kApart;
+        t.hidden = t.hidden || beside;
+        if (std::abs(x - x1) * R < kOneTone) continue;
+        bool merged = false;
+        for (double u : taken) merged = merged || std::abs(x - u) * R < kMerge;
+        if (merged) continue;
+        taken.push_back(x);
+        t.m.slots.push_back(Slot{h});
+        t.counted.push_back(beside ? 0 : 1);
+    }
+    return t;
+}
 
-bool FittedTone::clear() const { return power > 0.0 && sigma <= kClear * power; }
-
-ToneFit FitTones(const ToneRecord& rec) {
-    ToneFit out;
+// The sums a fit of the record needs: the samples to fit, the noise's worth in samples, the
+// weights' squares and the mean.
+struct Prepared {
+    Data d;
+    double Reff = 0.0, w2 = 0.0, mean = 0.0;
+};
+bool prepare(const ToneRecord& rec, Prepared& pr) {
     const int32_t R = std::min<int32_t>(rec.read > 0 ? rec.read : int32_t(rec.samples.size()), int32_t(rec.samples.size()));
     const bool weighted = !rec.weights.empty();
-    if (R < 16 || rec.n < 2 || (weighted && rec.weights.size() < rec.samples.size())) return out;
-    Data d;
+    if (R < 16 || rec.n < 2 || (weighted && rec.weights.size() < rec.samples.size())) return false;
+    Data& d = pr.d;
     d.y = rec.samples.data();
     d.w = weighted ? rec.weights.data() : nullptr;
     d.L = weighted ? int32_t(rec.samples.size()) : R;
     d.R = R;
     d.c = (double(R) - 1.0) / 2.0;
-    double yy = 0.0, sw = 0.0, w2 = 0.0, w4 = 0.0;
+    double yy = 0.0, sw = 0.0, w4 = 0.0;
     for (int32_t i = 0; i < d.L; ++i) {
-        if (!std::isfinite(d.y[i])) return out;
+        if (!std::isfinite(d.y[i])) return false;
         const double w = d.weight(i);
         yy += d.y[i] * d.y[i];
         sw += w * d.y[i];
-        w2 += w * w;
+        pr.w2 += w * w;
         w4 += w * w * w * w;
     }
-    if (!(yy > 0.0) || !(w2 > 0.0)) return out;
-    const double Reff = w2 * w2 / w4; // samples the weighted noise is worth
-    const double N = double(rec.n);
-    const double toRecordBins = double(R);
-    const double mean = sw / w2;
+    if (!(yy > 0.0) || !(pr.w2 > 0.0)) return false;
+    pr.Reff = pr.w2 * pr.w2 / w4;
+    pr.mean = sw / pr.w2;
+    return true;
+}
 
-    double nu = startFrequency(d, double(rec.peakBin) / N, mean);
-    if (!(nu > 0.0) || !(nu < 0.5)) return out;
-
-    ResidualSpectrum& spectrum = residualSpectrum(d.L);
-    if (!spectrum.ok()) return out;
-
-    // Spurs beside the fundamental or a harmonic are fitted with them, each with a frequency of
-    // its own; the others are fitted on their own and taken off the record before the tones are
-    // fitted again, so that no spur pulls the fundamental's frequency.
-    std::vector<Slot> extras, far;
-    Data dw = d;
-    Model m;
-    Workspace& space = workspace();
-    Residual& res = space.res;
-    double quiet = 0.0; // the residual without the spurs
-    std::vector<Spur> spurs;
-    std::vector<char> onDc(8, 0), onFundamental(8, 0);
-    const int fundSlot = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        if (far.empty()) {
-            dw.y = d.y;
-        } else {
-            Model spursAlone;
-            spursAlone.dc = false;
-            spursAlone.slots = far;
-            residualInto(spursAlone, d, space.work);
-            dw.y = space.work.r.data();
-        }
-        // The fundamental and its harmonics where they fold to: one tone for harmonics folding
-        // onto one another; none for those folding onto DC or the fundamental.
-        m = Model();
-        m.slots.push_back(Slot{1});
-        std::fill(onDc.begin(), onDc.end(), 0);
-        std::fill(onFundamental.begin(), onFundamental.end(), 0);
-        const double x1 = fold(nu).x;
-        std::vector<double> taken{x1};
-        for (int h = 2; h <= 7; ++h) {
-            const double x = fold(double(h) * nu).x;
-            if (x * toRecordBins < kApart) {
-                // Fitted beside DC, so that it stays out of the noise; its power is not told.
-                onDc[size_t(h)] = 1;
-                bool merged = false;
-                for (double t : taken) merged = merged || std::abs(x - t) * toRecordBins < kMerge;
-                if (!merged) {
-                    taken.push_back(x);
-                    m.slots.push_back(Slot{h});
-                }
-                continue;
-            }
-            if (std::abs(x - x1) * toRecordBins < kApart) {
-                onFundamental[size_t(h)] = 1;
-                continue;
-            }
-            bool merged = false;
-            for (double t : taken) merged = merged || std::abs(x - t) * toRecordBins < kMerge;
-            if (merged) continue;
-            taken.push_back(x);
-            m.slots.push_back(Slot{h});
-        }
-        for (const Slot& e : extras) m.slots.push_back(e);
-        if (!fitModel(m, dw, nu, true)) return out;
-        // What the tones leave of the record itself, spurs and all.
-        residualInto(m, d, res);
-        spurs = spursOf(res.r, d, spectrum, quiet);
-        // A component below the peak search larger than the fundamental: the fundamental is not
-        // the record's largest tone, and nothing is measured.
-        for (const Spur& sp : spurs)
-            if (sp.x() * N < double(rec.searchFrom) && sp.power >= powerOf(m.slots[0], res.power[0])) return out;
-        if (spurs.empty() || round + 1 == kRounds) break;
-        // Spurs beside a tied tone join the fit; what lies closer than kBeside to a fitted tone
-        // stays where it is (the fit could not tell it from that tone); the rest is taken off.
-        far.clear();
-        for (const Spur& sp : spurs) {
-            double nearest = 1e300, nearestTied = 1e300;
-            for (const Slot& t : m.slots) {
-                const double dist = std::abs(sp.x() - t.x) * toRecordBins;
-                nearest = std::min(nearest, dist);
-                if (t.m > 0) nearestTied = std::min(nearestTied, dist);
-            }
-            for (const Slot& e : extras) nearest = std::min(nearest, std::abs(sp.x() - e.x) * toRecordBins);
-            if (nearest < kBeside) continue;
-            if (nearestTied <= kClose && int(extras.size()) < kMostExtras) {
-                Slot e = sp.slot;
-                e.m = 0;
-                e.free = true;
-                extras.push_back(e);
-                continue;
-            }
-            far.push_back(sp.slot);
-        }
-        for (size_t k = 0; k < m.slots.size(); ++k)
-            if (m.slots[k].m == 0) {
-                // The spurs fitted with the tones keep what this fit found of them.
-                for (Slot& e : extras)
-                    if (std::abs(e.x - m.slots[k].x) * toRecordBins < kApart) e = m.slots[k];
-            }
+// The tones and the spurs, to be fitted together, every frequency free.
+Model withSpurs(const Model& tones, const Model& spurs) {
+    Model all = tones;
+    for (Slot s : spurs.slots) {
+        s.free = true;
+        all.slots.push_back(s);
     }
+    return all;
+}
 
-    const int p = m.columns() + 1;
-    const double dof = Reff - double(p);
-    out.noiseKnown = dof >= 16.0;
-    // The noise per sample, spurs and all, and without the spurs: what the tones stand on.
-    const double sigma2 = std::max(res.rr, 0.0) / (w2 * std::max(dof, 1.0) / Reff);
-    const double dofQuiet = dof - 3.0 * double(spurs.size());
-    const double background = std::max(quiet, 0.0) / (w2 * std::max(dofQuiet, 1.0) / Reff);
-    const double nb = 2.0 * background / Reff; // the noise's power in the two columns of a tone
-    auto toneOf = [&](const Slot& s, double power) {
-        FittedTone t;
-        t.bin = s.x * N;
-        const double noise = double(s.kept) * background / Reff;
-        t.power = powerOf(s, power) - noise;
+// Two spurs that the fit took to less than a bin from each other are one: the smaller goes, and
+// the next fit refines the other. True when one went.
+bool mergeSpurs(Model& spurs, int32_t R) {
+    auto size = [](const Slot& s) { return s.a * s.a + s.b * s.b; };
+    for (size_t i = 0; i < spurs.slots.size(); ++i)
+        for (size_t j = i + 1; j < spurs.slots.size(); ++j)
+            if (std::abs(spurs.slots[i].x - spurs.slots[j].x) * R < kApart) {
+                spurs.slots.erase(spurs.slots.begin() + std::ptrdiff_t(size(spurs.slots[i]) < size(spurs.slots[j]) ? i : j));
+                return true;
+            }
+    return false;
+}
+
+// The record's tones and spurs, fitted: the model (its tones first), what it leaves, and what the
+// last look at that found.
+struct RecordFit {
+    Start start;
+    ToneModel tones;
+    Model all;
+    SpurSearch search;
+};
+
+// The passes of the fit: the fundamental's start, the tones, the spurs found in the residual of
+// the tones, then the tones and the spurs fitted together; what that fit leaves is looked at once
+// more, for spurs left beside a tone or another spur (and for new ones, fitted as well). False
+// when the fit runs away.
+bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
+    const Data& d = pr.d;
+    f.start = startOf(d, double(rec.peakBin) / double(rec.n), pr.mean, double(rec.searchFrom) / double(rec.n));
+    double nu = f.start.nu;
+    ResidualSpectrum& spectrum = residualSpectrum(d.L);
+    if (!spectrum.ok()) return false;
+    f.tones = tonesAt(nu, d.R);
+    const double start = nu;
+    if (!fitModel(f.tones.m, d, nu, true)) {
+        // The frequency ran away (a larger component the tones do not hold pulls it): the tones
+        // at the start, and the spurs' search tells what that component is.
+        nu = start;
+        f.tones = tonesAt(nu, d.R);
+        fitModel(f.tones.m, d, nu, false);
+    }
+    Residual& res = workspace().res;
+    residualInto(f.tones.m, d, res);
+    std::vector<double> floor;
+    spursOf(res, d, f.tones.m, spectrum, floor, f.search);
+    const size_t toneSlots = f.tones.m.slots.size();
+    f.all = f.tones.m;
+    bool refit = !f.search.spurs.slots.empty();
+    for (int round = 0; round < kJointRounds && refit; ++round) {
+        f.all = withSpurs(f.tones.m, f.search.spurs);
+        const double before = nu;
+        if (!fitModel(f.all, d, nu, true)) {
+            // The frequencies ran away: the amplitudes at those the searches found.
+            nu = before;
+            f.all = withSpurs(f.tones.m, f.search.spurs);
+            for (Slot& s : f.all.slots) s.free = false;
+            fitModel(f.all, d, nu, false);
+        }
+        residualInto(f.all, d, res);
+        for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+        const bool merged = mergeSpurs(f.search.spurs, d.R);
+        const size_t found = f.search.spurs.slots.size();
+        lookAt(res.r, d, f.all, spectrum, floor, f.search);
+        refit = merged || f.search.spurs.slots.size() > found;
+    }
+    return true;
+}
+
+// The powers of the fit: each tone's A^2/2 less the noise that falls into its columns; the noise
+// per sample from what the fit leaves over the samples beyond its columns and frequencies; the
+// spurs counted in the noise as fitted.
+// `nb` takes the background's power in the two columns of a tone.
+ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, std::vector<double>& spurBins, double N, double& nb) {
+    const Residual& res = workspace().res;
+    const size_t toneSlots = f.tones.m.slots.size();
+    const size_t spurCount = f.all.slots.size() - toneSlots;
+    const double dof = pr.Reff - double(f.all.columns() + 2 + int(spurCount));
+    const double background = std::max(res.rr, 0.0) / (pr.w2 * std::max(dof, 1.0) / pr.Reff);
+    nb = 2.0 * background / pr.Reff;
+    auto powerAt = [&](size_t k) {
+        const Slot& s = f.all.slots[k];
+        const double noise = double(s.kept) * background / pr.Reff;
+        Power t;
+        t.power = powerOf(s, res.power[k]) - noise;
         t.sigma = std::sqrt(2.0 * std::max(t.power, 0.0) * noise + noise * noise);
         return t;
     };
-
-    const Slot& f = m.slots[size_t(fundSlot)];
-    out.f0 = f.x * N;
-    const FittedTone fund = toneOf(f, res.power[size_t(fundSlot)]);
-    out.fundamental = std::max(fund.power, 0.0);
-    double extraPower = 0.0, spurPower = 0.0;
-    std::vector<FittedTone> allSpurs;
-    for (size_t k = 0; k < m.slots.size(); ++k) {
-        const Slot& s = m.slots[k];
-        if (int(k) == fundSlot) continue;
-        const FittedTone t = toneOf(s, res.power[k]);
-        if (s.m == 0) {
-            extraPower += t.power;
-            allSpurs.push_back(t);
-            continue;
+    ReadoutPowers out;
+    out.fundamental = powerAt(0);
+    out.fundamental.power = std::max(out.fundamental.power, 0.0);
+    out.noise = background;
+    for (size_t k = 1; k < f.all.slots.size(); ++k) {
+        const Power t = powerAt(k);
+        if (k >= toneSlots) {
+            out.spurs.push_back(t);
+            spurBins.push_back(f.all.slots[k].x * N);
+            out.noise += t.power;
+        } else if (f.tones.counted[k]) {
+            out.harmonics.push_back(t);
+            out.harmonicSum += t.power;
         }
-        if (onDc[size_t(s.m)]) continue;
-        out.harmonics.push_back(t);
-        out.harmonicTotal += t.power;
-        out.harmonicPower += std::max(t.power, 0.0);
-        out.harmonicSigma += t.sigma * t.sigma;
     }
-    out.harmonicSigma = std::sqrt(out.harmonicSigma);
-    for (const Spur& s : spurs) {
-        FittedTone t;
-        t.bin = s.x() * N;
-        t.power = s.power - nb;
-        t.sigma = std::sqrt(2.0 * std::max(t.power, 0.0) * nb + nb * nb);
-        allSpurs.push_back(t);
-        spurPower += t.power;
-    }
-    out.spurs = allSpurs;
-    // Noise and spurs: the background over the band, and each spur as fitted.
-    out.noise = spurs.empty() ? sigma2 + extraPower : background + spurPower + extraPower;
+    if (dof < kLeastNoiseSamples) out.deny(kNoise, NotTold::NoiseUntold);
+    return out;
+}
 
-    // The fundamental lies in the peak search, clear of DC and of Nyquist, and nothing below the
-    // search is larger.
-    const double x1 = f.x;
-    out.usable = x1 * toRecordBins >= kApart && (0.5 - x1) * toRecordBins >= 0.5 && out.f0 >= double(rec.searchFrom) - 0.5 &&
-                 out.fundamental > 0.0;
-    for (const FittedTone& s : allSpurs)
-        if (s.bin < double(rec.searchFrom) && s.power >= out.fundamental) out.usable = false;
-    out.tone = out.fundamental >= kToneMargin * double(2 * std::max(rec.lobe, 1) + 1) * nb;
-    // What is left beside a fitted tone was not told from it.
-    for (const Spur& s : spurs)
-        for (const Slot& t : m.slots) {
-            if (t.m == 0) continue;
-            if (std::abs(s.x() - t.x) * toRecordBins < kBeside) (t.m == 1 ? out.unresolved : out.hidden) = true;
+// The rules of the fit, in the order they are told: the fundamental in the band, the largest
+// tone of the peak search, standing out of the noise, told from what lies beside it; its
+// harmonics told from DC, from it and from the spurs; the spurs told apart.
+void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const std::vector<double>& spurBins, double nb,
+               ReadoutPowers& out) {
+    const double x1 = f.all.slots[0].x, N = double(rec.n), f0 = x1 * N;
+    // The fundamental lies in the band; where the record's largest lay at its edge, a fit that
+    // leaves a component beside the tones could not tell the fundamental from its mirror.
+    const bool mirrored = f.start.beyond && (f.search.besideFundamental || f.search.besideHarmonic);
+    if (!(x1 * R > kApart + 1e-6 && (0.5 - x1) * R > 0.5 + 1e-6) || f.search.atEdge || mirrored)
+        out.denyAll(NotTold::AtEdge);
+    bool largest = f0 >= double(rec.searchFrom) - 0.5 && !f.start.largerBelow;
+    for (size_t k = 0; k < out.spurs.size(); ++k)
+        if (spurBins[k] < double(rec.searchFrom) && out.spurs[k].power >= out.fundamental.power) largest = false;
+    if (!largest) out.denyAll(NotTold::NotLargest);
+    if (!(out.fundamental.power > 0.0) ||
+        out.fundamental.power < kToneMargin * double(2 * std::max(rec.lobe, 1) + 1) * nb)
+        out.denyAll(NotTold::NoTone);
+    if (f.search.besideFundamental) out.denyAll(NotTold::Unresolved);
+    if (f.tones.hidden || f.search.besideHarmonic) out.deny(kDistortion, NotTold::HarmonicHidden);
+    bool together = f.search.together;
+    for (size_t i = 0; i < out.spurs.size(); ++i)
+        for (size_t j = i + 1; j < out.spurs.size(); ++j) {
+            const double a = out.spurs[i].power, b = out.spurs[j].power;
+            if (std::abs(spurBins[i] - spurBins[j]) / N * R < kApart && std::min(a, b) >= kLeftover * std::max(a, b))
+                together = true;
         }
-    for (int h = 2; h <= 7; ++h) out.hidden = out.hidden || onDc[size_t(h)] || onFundamental[size_t(h)];
-    for (size_t i = 0; i < allSpurs.size(); ++i)
-        for (size_t j = i + 1; j < allSpurs.size(); ++j)
-            if (std::abs(allSpurs[i].bin - allSpurs[j].bin) / N * toRecordBins < double(std::max(rec.lobe, 1)))
-                out.spursTogether = true;
+    if (together) out.deny({Measure::SFDR}, NotTold::SpursTogether);
+}
+
+} // namespace
+
+ReadoutPowers FitTones(const ToneRecord& rec) {
+    Prepared pr;
+    RecordFit f;
+    if (!prepare(rec, pr) || !fitRecord(pr, rec, f)) {
+        ReadoutPowers none;
+        none.denyAll(NotTold::NoTone);
+        return none;
+    }
+    std::vector<double> spurBins;
+    double nb = 0.0;
+    ReadoutPowers out = powersOf(f, pr, spurBins, double(rec.n), nb);
+    reasonsOf(f, rec, pr.d.R, spurBins, nb, out);
     return out;
 }
 

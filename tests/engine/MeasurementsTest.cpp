@@ -65,6 +65,8 @@ struct Signal {
     std::vector<Measure> na;                       // the measures that must read "N/A"
     std::vector<std::pair<double, double>> more = {}; // further spurs: bin, dBc
     double sineDb = 0;                             // the sine's level re amplitude A (the noise stays)
+    double phase = 0.3;                            // the fundamental's phase at sample 0
+    bool linear = false;                           // the linear axis: the peak search starts at bin 0
 };
 
 // The textbook figures of a signal from its own components: the fundamental's power A^2/2, the
@@ -111,7 +113,7 @@ Figures figuresOf(const Signal& s) {
     f.trace.resize(size_t(s.n));
     for (int i = 0; i < s.n; ++i) {
         const double t = 2 * M_PI * double(i) / s.n;
-        double x = s.dc + A * std::sin(s.f0 * t + 0.3);
+        double x = s.dc + A * std::sin(s.f0 * t + s.phase);
         for (size_t h = 0; h < amps.size(); ++h)
             x += amps[h] * std::sin(s.harmonics[h].first * s.f0 * t + 1.1 * double(h + 1));
         if (spurAmp > 0) x += spurAmp * std::sin(s.spurBin * t + 2.0);
@@ -152,9 +154,11 @@ protected:
         const Figures f = figuresOf(s);
         load(1, s.n, [&](int, int i) { return f.trace[size_t(i)]; }, s.window, double(s.n));
         cs().st.THDdB = 1;
+        cs().st.YLinear = s.linear ? kTrue : kFalse;
         ASSERT_TRUE(compute(0));
         if (s.na.size() < measures) {
-            ASSERT_NEAR(cs().sp.PeakBin, s.f0, 0.5);
+            // Beside DC a wide window's peak may lie on a neighbouring bin.
+            ASSERT_NEAR(cs().sp.PeakBin, s.f0, s.linear ? 1.5 : 0.5);
         }
         const MeasureValues v = CalcAn();
         ++rows()[s.window];
@@ -260,10 +264,24 @@ TEST_F(MeasureTest, MeasurementsOfSyntheticSignals) {
         // What the record cannot tell.
         {"Hann, a -30 dBc tone half a bin from the fundamental", hann, 4096, 400.3, 80, {{2, -60}}, 0, 0, 0, all, {{400.8, -30}}},
         {"Hann, h3 folds onto DC (f0 = N/3 + 0.2)", hann, 4096, 4096.0 / 3 + 0.2, 70, {{3, -50}}, 0, 0, 0, distortion},
-        {"Hann, two spurs within a main lobe", hann, 4096, 300.3, 80, {{2, -60}}, 0, 0, 0, {M::SFDR}, {{700.2, -60}, {701.5, -62}}},
+        {"Hann, two spurs 1.3 bins apart: the fit tells them apart", hann, 4096, 300.3, 80, {{2, -60}}, 0, 0, 0, {}, {{700.2, -60}, {701.5, -62}}},
         // A sine below the peak search, larger than the tone the search finds: nothing is shown.
         {"Uniform, a larger sine on bin 2", uniform, 4096, 300.3, 70, {{2, -60}}, 0, 0, 0, all, {{2.0, 20}}},
         {"Hann, a larger sine on bin 1", hann, 4096, 300.3, 70, {{2, -60}}, 0, 0, 0, all, {{1.0, 20}}},
+        // Clean spurs and sidebands, each well clear of the others: SFDR is told.
+        {"Hann, N 1024, a -60 dBc spur and a second 3.5 bins away", hann, 1024, 200.3, 80, {{2, -70}}, 0, 0, 0, {}, {{350.2, -60}, {353.7, -66}}},
+        {"Blackman-Harris, N 2048, AM 2 %: sidebands 20 bins out", bh, 2048, 500.3, 80, {}, 0, 0, 0, {M::THD}, {{480.3, -40}, {520.3, -40}}},
+        {"flat top, FM beta 0.02: sidebands 10 bins out", flatTop, 4096, 700.3, 90, {}, 0, 0, 0, {M::THD},
+         {{690.3, -40}, {710.3, -40}, {680.3, -86}, {720.3, -86}}},
+        {"Hann, two tones, the second at -1 dBc", hann, 4096, 300.3, 70, {{2, -60}}, 0, 0, 0, {}, {{700.2, -1}}},
+        // A small spur found beside a large tone stays where it was found, and is no second spur.
+        {"window 6, two tones, the second at -1 dBc", 6, 4096, 700.1, 70, {{2, -60}, {3, -70}}, 0, 0, 0, {}, {{959.347, -1}}},
+        {"Hamming, two tones, the second at -1 dBc", hamming, 4096, 700.1, 70, {{2, -60}, {3, -70}}, 0, 0, 0, {}, {{959.347, -1}}},
+        {"Triangular, N 1024, two tones, the second at -1 dBc", triangular, 1024, 83.4425, 70, {{2, -60}, {3, -70}}, 0, 0, 0, {},
+         {{114.5262, -1}}},
+        // A harmonic less than a bin from the fundamental or from DC is fitted beside it: SNR stays.
+        {"Hann, h2 folds 0.5 bin above the fundamental", hann, 4096, (4096 - 0.5) / 3, 70, {{2, -50}}, 0, 0, 0, distortion},
+        {"Hann, h4 0.6 bin from DC, h2 0.3 bin from Nyquist", hann, 4096, 4096.6 / 4, 70, {{2, -50}, {4, -55}}, 0, 0, 0, distortion},
     };
     for (const Signal& s : table) {
         SCOPED_TRACE(s.what);
@@ -287,6 +305,106 @@ TEST_F(MeasureTest, EveryWindowReadsTheTextbookFigures) {
             SCOPED_TRACE(std::string(s.what) + ", window " + std::to_string(window));
             check(s);
         }
+}
+
+// A fundamental more than half a bin from Nyquist or more than a bin from DC is measured at
+// every phase (DC's side on the linear axis, whose peak search starts at bin 0).
+TEST_F(MeasureTest, TheEdgesOfTheBandAtEveryPhase) {
+    using M = Measure;
+    const std::vector<M> thd = {M::THD};
+    for (int window : {7, 4})
+        for (double f0 : {511.0, 511.25, 511.4, 1.125, 1.25, 1.375, 1.6})
+            for (double phase : {0.0, 0.7, 1.4, 2.1, 2.8}) {
+                Signal s{"an edge", window, 1024, f0, 70, {}, 200.3, -50, 0, thd};
+                s.phase = phase;
+                s.linear = f0 < 3;
+                SCOPED_TRACE("window " + std::to_string(window) + ", f0 " + std::to_string(f0) + ", phase " +
+                             std::to_string(phase));
+                check(s);
+            }
+    // Nearer the edges the record cannot tell the fundamental from its mirror: no value at all.
+    for (double f0 : {511.7, 511.85, 0.6})
+        for (double phase : {0.0, 0.7, 1.4, 2.1, 2.8}) {
+            Signal s{"beyond an edge", 7, 1024, f0, 70, {}, 200.3, -50, 0, {}};
+            s.phase = phase;
+            s.linear = true;
+            SCOPED_TRACE("f0 " + std::to_string(f0) + ", phase " + std::to_string(phase));
+            const Figures f = figuresOf(s);
+            load(1, s.n, [&](int, int i) { return f.trace[size_t(i)]; }, s.window, double(s.n));
+            cs().st.YLinear = kTrue;
+            ASSERT_TRUE(compute(0));
+            const MeasureValues v = CalcAn();
+            for (int i = 0; i < kMeasureCount; ++i) EXPECT_FALSE(v[size_t(i)].has_value()) << "measure " << i << " reads " << v[size_t(i)].value_or(0);
+        }
+}
+
+// FM with beta 0.5, its eight sidebands 4 bins apart: every window reads the same figures, SFDR
+// that of the first pair (11.76 dB).
+TEST_F(MeasureTest, FmSidebandsWithEveryWindow) {
+    Signal s{"FM, beta 0.5", 0, 4096, 500.3, 90, {}, 0, 0, 0, {Measure::THD}};
+    const double j0 = std::cyl_bessel_j(0.0, 0.5);
+    for (int k = 1; k <= 4; ++k) {
+        const double dbc = 20 * std::log10(std::cyl_bessel_j(double(k), 0.5) / j0);
+        s.more.push_back({500.3 - 4 * k, dbc});
+        s.more.push_back({500.3 + 4 * k, dbc});
+    }
+    for (int window = 1; window <= 10; ++window) {
+        s.window = window;
+        SCOPED_TRACE("window " + std::to_string(window));
+        check(s);
+    }
+}
+
+// Every rule that leaves a readout untold gives its own name, on the fit of a record and on the
+// spans of a spectrum.
+TEST_F(MeasureTest, EachRuleNamesItsReason) {
+    using M = Measure;
+    using W = NotTold;
+    const int hann = 7;
+    const struct {
+        Signal s;
+        int16_t thdDb;
+        std::vector<std::pair<std::vector<M>, W>> untold;
+    } cases[] = {
+        {{"pure noise", hann, 4096, 300, 0.001, {}, 0, 0, 0, {}, {}, -400}, 1, {{{M::SNR, M::THD, M::SFDR}, W::NoTone}}},
+        {{"a larger sine on bin 1", hann, 4096, 300.3, 70, {{2, -60}}, 0, 0, 0, {}, {{1.0, 20}}}, 1,
+         {{{M::SNR, M::SINAD, M::ENOB}, W::NotLargest}}},
+        {{"a quarter of a bin from Nyquist", hann, 1024, 511.75, 70, {}, 200.3, -50, 0, {}}, 1,
+         {{{M::SNR, M::SFDR, M::THDN}, W::AtEdge}}},
+        {{"a -30 dBc tone half a bin from the fundamental", hann, 4096, 400.3, 80, {{2, -60}}, 0, 0, 0, {}, {{400.8, -30}}},
+         1, {{{M::SNR, M::THD}, W::Unresolved}}},
+        {{"h3 folds onto DC", hann, 4096, 4096.0 / 3 + 0.2, 70, {{3, -50}}, 0, 0, 0, {}}, 1,
+         {{{M::THD, M::THDN, M::SINAD, M::ENOB, M::SFDR}, W::HarmonicHidden}}},
+        {{"h2 8 dB above the noise in its span", hann, 4096, 400.3, 60, {{2, -78}}, 0, 0, 0, {}}, 1,
+         {{{M::THD}, W::ThdUnknown}, {{M::SFDR}, W::SfdrUnknown}}},
+        {{"two spurs 0.6 bin apart", hann, 4096, 300.3, 80, {{2, -50}}, 0, 0, 0, {}, {{700.2, -60}, {700.8, -62}}}, 1,
+         {{{M::SFDR}, W::SpursTogether}}},
+        {{"THD asked for in neither dB nor percent", hann, 4096, 300.3, 70, {{2, -50}}, 0, 0, 0, {}}, 2,
+         {{{M::THD, M::THDN}, W::NoUnit}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.s.what);
+        const Figures f = figuresOf(k.s);
+        load(1, k.s.n, [&](int, int i) { return f.trace[size_t(i)]; }, k.s.window, double(k.s.n));
+        cs().st.THDdB = k.thdDb;
+        ASSERT_TRUE(compute(0));
+        const Readouts r = ReadoutsShown();
+        for (const auto& [measures, why] : k.untold)
+            for (M m : measures) {
+                EXPECT_FALSE(r[size_t(m)].value.has_value()) << "measure " << int(m);
+                EXPECT_EQ(int(r[size_t(m)].why), int(why)) << "measure " << int(m);
+            }
+    }
+    // The spans: no noise bins left (a spectrum that is the tone and its harmonic alone).
+    WindowShape hannShape;
+    hannShape.lobe = 2;
+    hannShape.enbw = 1.5;
+    std::vector<float> mag(512, 0.0f);
+    mag[100] = 1.0f;
+    mag[200] = 0.01f;
+    const Readouts r = ReadoutsOf(PowersOfSpans(AnalyseSpectrum(mag, 512, 100, hannShape), hannShape), 1);
+    for (M m : {M::SNR, M::SINAD, M::ENOB, M::THDN}) EXPECT_EQ(int(r[size_t(m)].why), int(W::NoiseUntold)) << int(m);
+    EXPECT_TRUE(r[size_t(M::THD)].value.has_value());
 }
 
 // N 512 records: the fit tells the noise of the record itself, so SNR lies within 0.2 dB of the

@@ -1,0 +1,51 @@
+#pragma once
+// Sums over a record of R samples of products of sinusoids, in closed form: what the normal
+// equations of a fit of sinusoids at known frequencies need, without a pass over the samples.
+// Time is counted from the record's middle, t = i - (R - 1) / 2 for i = 0 .. R-1.
+#include <cstdint>
+#include <vector>
+
+namespace tq {
+
+// A sinusoid of the model: cos and sin of (omega t + phi).
+struct Sinusoid {
+    double omega = 0.0, phi = 0.0;
+};
+
+// coef * t^k * cos(omega t + phi) of sinusoid `of`, or its sine with `sine`; k is 0 or 1.
+struct SinusoidTerm {
+    double coef = 1.0;
+    int k = 0;
+    bool sine = false;
+    int of = 0;
+};
+// A column of a model: a sum of such terms (DC is the cosine of frequency 0).
+using SinusoidColumn = std::vector<SinusoidTerm>;
+
+// The sums of products of columns over the sinusoids given. The closed forms of each pair of
+// sinusoids are made once, when first asked for.
+class SinusoidGram {
+public:
+    SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R);
+    double sumOfProducts(const SinusoidColumn& a, const SinusoidColumn& b);
+
+private:
+    // The sums of cos(d t), t sin(d t) and t^2 cos(d t) at d = omega_i -/+ omega_j, with the
+    // sign the whole turns of d give.
+    struct Kernels {
+        double D = 0.0, E = 0.0, F = 0.0;
+    };
+    const Kernels& kernels(int i, int j, bool sum);
+    double termProduct(const SinusoidTerm& x, const SinusoidTerm& y);
+
+    std::vector<Sinusoid> s_;
+    std::vector<double> cos_, sin_;
+    int32_t R_;
+    std::vector<Kernels> cache_;
+    std::vector<char> known_;
+};
+
+// The sum over the record of t^k cos(omega t + phi) (k 0 to 2), or of the sine with `sine`.
+double SumOfSinusoid(int k, bool sine, double omega, double phi, int32_t R);
+
+} // namespace tq

@@ -72,7 +72,6 @@ bool import(Kind k) {
     d.TempFile = folder() + "/temp.sp";
     d.TempFileL = folder() + "/temp_l.sp";
     d.TempFileR = folder() + "/temp_r.sp";
-    d.ImportCancel = kFalse;
     switch (k) {
     case Gssi: return bench::readFile(import::ReadDZT) == import::LoadResult::Loaded && d.NoTraces == kTraces;
     case Segy:

@@ -41,7 +41,7 @@ void spanBins() {
 
 GeneralCopy GeneralCopy::Now() {
     const auto& c = cs();
-    return {c.ds.Sp_Samples, c.st.Padding_Int, c.st.NewDS, c.ds.DS_Mode, c.st.Fil, c.st.WavChannel};
+    return {c.ds.Sp_Samples, c.st.Padding_Int, c.st.NewDS, c.ds.DS_Mode, c.st.Fil, c.st.WavChannel, c.st.Sp_Samples};
 }
 
 GeneralPage::GeneralPage(DialogState& state, QWidget* parent) : QFrame(parent), state_(state) {
@@ -172,6 +172,7 @@ void GeneralPage::ShowSamplRate() { lblSamplRate->setText(qs(FreqLabel(cs().ds.S
 
 void GeneralPage::newLength(int32_t n) {
     auto& c = cs();
+    c.st.Sp_Samples = n;
     c.ds.Sp_Samples = n;
     c.ds.FFTSize = n;
     if (!loaded()) return;
@@ -265,6 +266,7 @@ void GeneralPage::restoreLength() {
     auto& c = cs();
     auto& d = c.ds;
     const int32_t n = opening_.Sp_Samples;
+    c.st.Sp_Samples = opening_.chosenLength;
     if (d.Sp_Samples == n) return;
     d.Sp_Samples = n;
     pickOnly(cmbFFT);

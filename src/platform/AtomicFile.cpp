@@ -148,6 +148,13 @@ void removeInBackground(const std::string& path) {
 
 } // namespace
 
+std::string MoveAside(const std::string& path, int* error) {
+    int e = 0;
+    std::string aside = moveAside(path, &e);
+    if (error) *error = e;
+    return aside;
+}
+
 void WaitForRemovals() {
     Removals& r = removals();
     std::unique_lock<std::mutex> lock(r.m);

@@ -123,6 +123,9 @@ void GeneralPage::FillGeneral() {
     setItems(cmbFile, files);
     if (shown >= 0) cmbFile->setCurrentIndex(shown);
 
+    // Without a data set the length shown is the one chosen for the reads to come (a data set
+    // closed before may have had a length of its own).
+    if (!loaded()) c.ds.Sp_Samples = c.st.Sp_Samples;
     opening_ = GeneralCopy::Now();
     setItems(cmbFFT, powersOfTwo(7, 16));
     showText(cmbFFT, qs(NumText(c.ds.Sp_Samples)));

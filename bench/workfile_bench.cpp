@@ -78,7 +78,7 @@ bool import(Kind k) {
         d.PadZero = kTrue;
         return bench::readFile(import::ReadSEGY) == import::LoadResult::Loaded && d.NoTraces == kTraces;
     case Wave:
-        d.Sp_Samples = kSamples;
+        cs().st.Sp_Samples = kSamples;   // the length chosen in the Options
         cs().st.NewDS = 1;
         d.Stereo = 1;
         return bench::readFile(import::ReadWAV) == import::LoadResult::Loaded;

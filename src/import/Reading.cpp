@@ -71,7 +71,7 @@ bool Reading::commitWorkFiles() {
         }
     }
     for (int i : todo)
-        if (!aside[i].empty()) ::unlink(aside[i].c_str());
+        if (!aside[i].empty()) platform::RemoveMovedAside(aside[i]);
     return true;
 }
 

@@ -155,6 +155,12 @@ std::string MoveAside(const std::string& path, int* error) {
     return aside;
 }
 
+void RemoveMovedAside(const std::string& aside) {
+    struct stat st {};
+    if (::lstat(aside.c_str(), &st) == 0 && st.st_size >= kRemoveHereBelow) removeInBackground(aside);
+    else ::unlink(aside.c_str());
+}
+
 void WaitForRemovals() {
     Removals& r = removals();
     std::unique_lock<std::mutex> lock(r.m);

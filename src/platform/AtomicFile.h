@@ -83,6 +83,9 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, Flush flush
 // leaves nothing that the start-up does not remove) and returns that name; "" with *error set
 // when it cannot be moved.
 std::string MoveAside(const std::string& path, int* error);
+// Removes a file that MoveAside moved aside: one of 1 MiB or more in the background, as the old
+// files that commit(Flush::WorkFile) replaces (WaitForRemovals).
+void RemoveMovedAside(const std::string& aside);
 
 // Waits until the old files that commit(Flush::WorkFile) moved aside are removed.
 void WaitForRemovals();

@@ -53,8 +53,6 @@ struct DataSet {
     Flag IsOwnFile = 0;
     Flag IsEraSeg2 = 0;
 
-    Flag ImportAbort = 0;
-
     // Reader parameters.
     DownSampling DS_Mode = DownSampling::Mean;
     Flag PadZero = -1;             // mirror of Padding_Int

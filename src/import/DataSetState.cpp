@@ -234,7 +234,6 @@ LoadResult CommitDataSet(NewDataSet& set) {
     for (const char* name : {"test.bmp", "span.sp"}) KillTempFile(platform::inProgramFolder(name));
 
     DataSet d = std::move(r.ds);
-    d.ImportAbort = kFalse;
     if (d.IsWav && d.NoChannels > 1) d.CurTempFile = c.st.WavChannel == 2 ? d.TempFileR : d.TempFileL;
     else d.CurTempFile = d.TempFile;
     d.ReadDS = r.opt().NewDS;

@@ -126,7 +126,6 @@ LoadResult ReadSHT(Reading& r) {
     if (f.open(ds.SourcePath)) parsed = ParseShtHeader(f, h);
     if (parsed == ShtParse::NotSheet) {
         r.refuse("This is not a Waveform Tabular Document!", platform::MsgIcon::Critical);
-        ds.ImportAbort = kTrue;
         return LoadResult::Ended;
     }
     // The sample interval, held in single precision; an interval of 0 or below, or one beyond
@@ -151,7 +150,6 @@ LoadResult ReadSHT(Reading& r) {
     r.Reference = 8.0f * h.voltPerDiv;
     ds.Sp_Samples = N;
     ds.FullScale = 20.0f;
-    ds.ImportAbort = kFalse;
     ds.SampleRate = rate;
     ds.BitsPerWord = 8;
     ds.ScansPerSec = 0;

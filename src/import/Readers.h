@@ -26,7 +26,7 @@ namespace tq::import {
 // WAVE: a file that does not begin with RIFF/WAVE is refused with "File corrupted!".
 LoadResult ReadWAV(Reading& r);
 
-LoadResult ReadSHT(Reading& r);      // Tektronix waveform sheet (Ended, with ImportAbort set, when not a sheet)
+LoadResult ReadSHT(Reading& r);      // Tektronix waveform sheet (Ended when not a sheet)
 LoadResult ReadDZT(Reading& r);      // GSSI radar
 LoadResult ReadRD3(Reading& r);      // MALA radar (.rd3 with .rad)
 LoadResult ReadRadsys(Reading& r);   // Radsys SEG-Y

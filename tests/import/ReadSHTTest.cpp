@@ -58,7 +58,6 @@ TEST_F(ShtTest, SheetBecomesOneTraceFittedToThePointCount) {
         EXPECT_NEAR(ds.SampleRate, 500000.0, 0.1);
         EXPECT_EQ(ds.FullScale, 20.0f);
         EXPECT_EQ(ds.BitsPerWord, 8);
-        EXPECT_EQ(ds.ImportAbort, kFalse);
         EXPECT_EQ(ds.DataFileLen, static_cast<int32_t>(std::filesystem::file_size(path)));
         auto w = test::readFloats(ds.TempFile);
         ASSERT_EQ(w.size(), static_cast<size_t>(c.N) + 1);
@@ -142,7 +141,6 @@ TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
         // A refused sheet changes neither the trace length of the next WAVE import nor a setting.
         EXPECT_EQ(cs().ds.Sp_Samples, 1024) << c.name;
         EXPECT_EQ(cs().st.Reference, 1.0f) << c.name;
-        EXPECT_EQ(cs().ds.ImportAbort, kFalse) << c.name;
         ASSERT_EQ(ui.ui->messages.size(), 1u) << c.name;
         EXPECT_EQ(ui.ui->messages[0].text, c.message) << c.name;
         EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical) << c.name;

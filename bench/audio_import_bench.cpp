@@ -64,7 +64,7 @@ void BM_WavImport(benchmark::State& state) {
     const std::string& src = wavFile();
     for (auto _ : state) {
         prepare(src);
-        cs().ds.Sp_Samples = kSamples;
+        cs().st.Sp_Samples = kSamples;   // the length chosen in the Options
         cs().st.NewDS = static_cast<int16_t>(state.range(0));
         cs().ds.Stereo = 1;
         if (bench::readFile(import::ReadWAV) != import::LoadResult::Loaded) state.SkipWithError("import failed");

@@ -162,7 +162,6 @@ void BM_Reader(benchmark::State& state) {
         state.PauseTiming();
         betweenImports();
         state.ResumeTiming();
-        tq::cs().ds.ImportCancel = tq::kFalse;
         if (tq::import::ImportDataFile(gSources[k].path, gSources[k].title, filterIndex(k)) !=
             tq::import::LoadResult::Loaded)
             state.SkipWithError("the reader failed");

@@ -53,7 +53,6 @@ void BM_ReadDZT(benchmark::State& state) {
         auto& d = cs().ds;
         d.SourcePath = src;
         d.TempFile = folder() + "/temp.sp";
-        d.ImportCancel = kFalse;
         const import::LoadResult read = bench::readFile(import::ReadDZT);
         if (d.NoTraces != kScans || read != import::LoadResult::Loaded) state.SkipWithError("import failed");
     }

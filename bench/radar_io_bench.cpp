@@ -47,7 +47,6 @@ bool import() {
     d.SourcePath = profile();
     d.TempFile = d.CurTempFile = folder() + "/temp.sp";
     d.PadZero = kTrue;
-    d.ImportCancel = kFalse;
     return bench::readFile(import::ReadRD3) == import::LoadResult::Loaded && d.NoTraces == kTraces;
 }
 

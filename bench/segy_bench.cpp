@@ -103,7 +103,6 @@ void BM_ReadSEGY(benchmark::State& state) {
         d.SourcePath = src;
         d.TempFile = folder() + "/temp.sp";
         d.PadZero = kTrue;
-        d.ImportCancel = kFalse;
         const import::LoadResult read = bench::readFile(import::ReadSEGY);
         if (d.NoTraces != kTraces || read != import::LoadResult::Loaded) state.SkipWithError("import failed");
     }

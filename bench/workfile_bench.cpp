@@ -72,14 +72,13 @@ bool import(Kind k) {
     d.TempFile = folder() + "/temp.sp";
     d.TempFileL = folder() + "/temp_l.sp";
     d.TempFileR = folder() + "/temp_r.sp";
-    d.ImportCancel = kFalse;
     switch (k) {
     case Gssi: return bench::readFile(import::ReadDZT) == import::LoadResult::Loaded && d.NoTraces == kTraces;
     case Segy:
         d.PadZero = kTrue;
         return bench::readFile(import::ReadSEGY) == import::LoadResult::Loaded && d.NoTraces == kTraces;
     case Wave:
-        d.Sp_Samples = kSamples;
+        cs().st.Sp_Samples = kSamples;   // the length chosen in the Options
         cs().st.NewDS = 1;
         d.Stereo = 1;
         return bench::readFile(import::ReadWAV) == import::LoadResult::Loaded;

@@ -232,8 +232,7 @@ void CheckLoaded(Session& s, WorkLength length) {
                     : std::vector<std::string>{s.file("temp.sp")};
     for (const auto& w : works) Check(lengthOf(w) == 4 * floats, "a work file of the wrong length");
     Check(d.CurTempFile == works.front(), "the views read another work file");
-    Check(d.TempFileLen == std::min<int64_t>(4 * floats, std::numeric_limits<int32_t>::max()),
-          "TempFileLen is not the work file's length");
+    Check(d.TempFileLen == 4 * floats, "TempFileLen is not the work file's length");
 
     // Both exports of the data set, and the own file read back.
     s.checkBounds();

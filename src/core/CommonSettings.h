@@ -40,8 +40,8 @@ struct DataSet {
     int16_t DataBits = 16;
     int16_t NoChannels = 1;
     int16_t Stereo = 0;
-    int32_t DataFileLen = 0;
-    int32_t TempFileLen = 0;
+    int64_t DataFileLen = 0;       // bytes of the source file
+    int64_t TempFileLen = 0;       // bytes of the work file
 
     std::string SourcePath;
     std::string ImportPath;
@@ -52,9 +52,6 @@ struct DataSet {
          IsCsv = 0, IsDat = 0;
     Flag IsOwnFile = 0;
     Flag IsEraSeg2 = 0;
-
-    Flag ImportCancel = 0;
-    Flag ImportAbort = 0;
 
     // Reader parameters.
     DownSampling DS_Mode = DownSampling::Mean;
@@ -127,6 +124,9 @@ struct CurrentTrace {
 // from fixed values at every start-up.
 struct Settings {
     // [Gen]
+    // The trace length chosen in the Options (the key Sp_Samples): the length a WAVE is cut
+    // into. A read never changes it; the data set on show has its own (DataSet::Sp_Samples).
+    int32_t Sp_Samples = 1024;
     FileKind Fil = FileKind::Dzt;           // the import dialog's default kind
     int16_t NewDS = 1;
     int16_t Padding_Int = 1;

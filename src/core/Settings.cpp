@@ -37,7 +37,7 @@ std::vector<Key> keysOf(CommonSettings& c) {
     Settings& s = c.st;
     const Text col = Text::Colour;
     std::vector<Key> k = {
-        {"Gen", "Sp_Samples", "Sp_Samples", &c.ds.Sp_Samples},
+        {"Gen", "Sp_Samples", "Sp_Samples", &s.Sp_Samples},
         {"Gen", "Fil", "Fil", &s.Fil},
         {"Gen", "NewDS", "NewDS", &s.NewDS},
         {"Gen", "Padding_Int", "Padding_Int", &s.Padding_Int},
@@ -189,6 +189,8 @@ void ReadINI() {
     }
     derive(s.YLinear, code(s.YScale), code(AmplitudeAxis::Linear), code(AmplitudeAxis::Decibel));
     derive(c.ds.PadZero, s.Padding_Int, 1, 0);
+    // The length chosen is the one in force until a data set brings its own.
+    c.ds.Sp_Samples = s.Sp_Samples;
     if (code(s.FFT_Window) < 1) s.FFT_Window = WindowFunction::Uniform;
     s.TimeWindowed = 0;
     notices().SettingsRead();

@@ -14,6 +14,7 @@
 #include "import/FileKinds.h"
 #include "import/OwnFile.h"
 #include "import/ReaderToolkit.h"
+#include "import/ReadSEG2.h"
 #include "import/Readers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
@@ -35,7 +36,7 @@ bool WholeAndValid(const Reading& r) {
     // The work file the views read (of a stereo WAVE: each) holds every trace counted.
     const bool stereo = r.hasWorkFile(WorkChannel::Left);
     if (stereo ? !r.hasWorkFile(WorkChannel::Right) : !r.hasWorkFile(WorkChannel::Mono)) return false;
-    return static_cast<int64_t>(d.NoTraces) * d.Sp_Samples * 4 <= int64_t{d.TempFileLen};
+    return static_cast<int64_t>(d.NoTraces) * d.Sp_Samples * 4 <= d.TempFileLen;
 }
 
 // The message of a refusal, and the notice that a read was refused.
@@ -52,14 +53,14 @@ NewDataSet refused(std::unique_ptr<Reading> r, LoadResult result) {
     return n;
 }
 
-// Whether a read is possible at all: a file that is gone, that is no file of data (a fifo, a
-// device, a socket) or that cannot be opened for reading is refused with a message that says so,
-// before any reader opens it, so a fifo never blocks the read. A folder goes on to its reader,
-// which refuses it in its own words.
+// Whether a read is possible at all: a file that is gone, a folder (a source that became one
+// before a re-import), a file that is no file of data (a fifo, a device, a socket) or one that
+// cannot be opened for reading is refused with a message that says so, before any reader opens
+// it, so a fifo never blocks the read.
 std::optional<std::string> unreadable(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return "The file cannot be found:\n" + path;
-    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) return "This is a folder, not a data file:\n" + path;
     if (!S_ISREG(st.st_mode)) return "This is not a file that can be read:\n" + path;
     SourceFile probe;
     if (!probe.open(path)) return "The file cannot be read (no permission):\n" + path;
@@ -108,7 +109,7 @@ ReadOptions ReadOptionsNow() {
     o.NewDS = c.st.NewDS;
     o.DS_Mode = c.ds.DS_Mode;
     o.PadZero = c.ds.PadZero != 0;
-    o.TraceLength = c.ds.Sp_Samples;
+    o.TraceLength = c.st.Sp_Samples;
     return o;
 }
 
@@ -118,13 +119,12 @@ void ProgramWorkFiles(ReadInput& in) {
 
 NewDataSet Read(LoadResult (*reader)(Reading&), ReadInput in) {
     auto r = std::make_unique<Reading>(std::move(in));
-    cs().ds.ImportCancel = kFalse;
     if (const auto why = unreadable(r->in().path)) {
         r->setRefusal({*why, platform::MsgIcon::Critical});
         return refused(std::move(r), LoadResult::Refused);
     }
     LoadResult got = reader(*r);
-    if (cs().ds.ImportCancel == kTrue) return refused(std::move(r), LoadResult::Stopped);
+    if (r->stopped()) return refused(std::move(r), LoadResult::Stopped);
     if (got == LoadResult::Loaded && !WholeAndValid(*r)) got = r->fail();
     if (got != LoadResult::Loaded) return refused(std::move(r), got);
     r->ds.NonFiniteSamples = r->nonFiniteSamples();
@@ -135,7 +135,8 @@ NewDataSet Read(LoadResult (*reader)(Reading&), ReadInput in) {
 }
 
 NewDataSet ReadDataFile(const std::string& path, const std::string& fileTitle, int filterIndex) {
-    const FileKind kind = KindOfChosenFile(fileTitle, filterIndex, ImportFilterFor(cs().st.Fil));
+    const bool seg2 = KindOfFileTitle(fileTitle) == FileKind::Dat && HasSeg2Signature(path);
+    const FileKind kind = KindOfChosenFile(fileTitle, filterIndex, ImportFilterFor(cs().st.Fil), seg2);
     const FileKindRow* row = fileKind(kind);
     if (!row) {
         // No reader runs for a name of no kind.
@@ -220,11 +221,9 @@ LoadResult CommitDataSet(NewDataSet& set) {
         const WorkFileFailure& f = LastWorkFileFailure();
         platform::MsgBox(platform::CannotWriteText(f.path.empty() ? r.in().workFiles[0] : f.path, f.error), kMsgTitle,
                          platform::MsgIcon::Critical);
+        // The work files take their names together or not at all: the data set on show keeps its
+        // own, the new ones go.
         r.discardWorkFiles();
-        // A stereo data set whose left file took its name but not its right one: the file on
-        // show may be that left file, so nothing of it is kept.
-        if (r.hasWorkFile(WorkChannel::Left) && !r.hasWorkFile(WorkChannel::Right) && c.ds.NoChannels > 1)
-            DropDataSet();
         set.result = LoadResult::WriteFailed;
         return set.result;
     }
@@ -235,8 +234,6 @@ LoadResult CommitDataSet(NewDataSet& set) {
     for (const char* name : {"test.bmp", "span.sp"}) KillTempFile(platform::inProgramFolder(name));
 
     DataSet d = std::move(r.ds);
-    d.ImportCancel = kFalse;
-    d.ImportAbort = kFalse;
     if (d.IsWav && d.NoChannels > 1) d.CurTempFile = c.st.WavChannel == 2 ? d.TempFileR : d.TempFileL;
     else d.CurTempFile = d.TempFile;
     d.ReadDS = r.opt().NewDS;

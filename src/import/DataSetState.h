@@ -63,8 +63,8 @@ NewDataSet ReadOwnDataFile(const std::string& path, const std::string& fileTitle
 
 // Puts a Loaded data set on show (what the read changed of its file is told by the caller,
 // TellWhatTheReadChanged, once the look is set): Loaded, or WriteFailed when its work files could not take
-// their names (the message is given; nothing on show changed, except that a stereo data set
-// whose second file failed is dropped). Anything but Loaded is returned as it is.
+// their names (the message is given; nothing on show changed: the work files of a stereo data
+// set take their names both or neither). Anything but Loaded is returned as it is.
 LoadResult CommitDataSet(NewDataSet& set);
 
 // A read and its commit at once, telling what the read changed, for loads without windows

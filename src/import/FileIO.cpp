@@ -103,6 +103,9 @@ WorkFileFailure g_workFileFailure;
 
 const WorkFileFailure& LastWorkFileFailure() { return g_workFileFailure; }
 void ForgetWorkFileFailure() { g_workFileFailure = {}; }
+void NoteWorkFileFailure(const std::string& path, int error) {
+    if (g_workFileFailure.error == 0 && error != 0) g_workFileFailure = {path, error};
+}
 
 // A writer that was never closed did not finish: its target stays as it was.
 WorkFileWriter::~WorkFileWriter() { discard(); }

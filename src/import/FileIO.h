@@ -53,6 +53,8 @@ struct WorkFileFailure {
 };
 const WorkFileFailure& LastWorkFileFailure();
 void ForgetWorkFileFailure();
+// Notes a work file that could not be written (when none is noted yet).
+void NoteWorkFileFailure(const std::string& path, int error);
 
 // Writes a file in large blocks, whole or not at all: the new contents go to a file without a
 // name beside the target (platform::AtomicFile), and close() puts them in place only when

@@ -15,6 +15,17 @@ std::string RateText(double rate) {
     return FormatNum(static_cast<float>(rate * 1e-6), "##0.00") + " MHz";
 }
 
+namespace {
+
+// The samples of a trace: the points read, and the padded length when the trace was padded.
+std::string samplesText(const DataSet& d) {
+    const int32_t read = ReadSamplesOf(d, d.Sp_Samples);
+    if (read < d.Sp_Samples) return NumText(read) + " (padded to " + NumText(d.Sp_Samples) + ")";
+    return NumText(d.Sp_Samples);
+}
+
+} // namespace
+
 FileInfoTexts ComposeFileInfo() {
     const auto& d = cs().ds;
     FileInfoTexts t;
@@ -42,7 +53,7 @@ FileInfoTexts ComposeFileInfo() {
             L.push_back("Amount of scans : " + NumText(d.FileTraces));
             break;
         case InfoPage::Wav:
-            L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
+            L.push_back("Samples/trace : " + samplesText(d));
             L.push_back("Bits per data word : " + NumText(d.BitsPerWord));
             L.push_back(rate);
             L.push_back("Amount of scans : " + NumText(d.FileTraces));
@@ -50,7 +61,7 @@ FileInfoTexts ComposeFileInfo() {
             if (d.NoChannels == 2) L.push_back("Stereo File");
             break;
         case InfoPage::Sht:
-            L.push_back("Samples/trace : " + NumText(d.Sp_Samples));
+            L.push_back("Samples/trace : " + samplesText(d));
             L.push_back("Volt/div :" + NumText(d.TekVoltPerDiv));
             L.push_back("Channel : " + NumText(d.TekChannel));   // the sheet's one channel
             L.push_back(rate);

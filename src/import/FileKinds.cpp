@@ -69,6 +69,7 @@ const FileKindRow* fileKind(FileKind k) {
 }
 
 FileKind KindOfFileTitle(std::string_view title) {
+    if (endsWith(title, "SEG2")) return FileKind::Sg2;
     for (const FileKindRow& r : kKinds)
         if (*r.ending && endsWith(title, r.ending)) return r.kind;
     return FileKind::None;
@@ -110,8 +111,10 @@ ImportFilter ImportFilterFor(FileKind Fil) {
     return f;
 }
 
-FileKind KindOfChosenFile(std::string_view fileTitle, int filterIndex, const ImportFilter& filter) {
-    const FileKind k = KindOfFileTitle(fileTitle);
+FileKind KindOfChosenFile(std::string_view fileTitle, int filterIndex, const ImportFilter& filter,
+                          bool hasSeg2Signature) {
+    FileKind k = KindOfFileTitle(fileTitle);
+    if (k == FileKind::Dat && hasSeg2Signature) k = FileKind::Sg2;
     if (k == FileKind::Sgy && filter.radsysEntry != 0 && filterIndex == filter.radsysEntry) return FileKind::Radsys;
     if (k == FileKind::Sg2 && filter.eraEntry != 0 && filterIndex == filter.eraEntry) return FileKind::EraSg2;
     return k;

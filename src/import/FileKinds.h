@@ -41,8 +41,9 @@ std::span<const FileKindRow> fileKinds();
 const FileKindRow* fileKind(FileKind k);
 
 // The kind a file name selects by its last characters, in upper case: the rows' endings are
-// tried in table order ("DT1" before "DT"). A name ending in no kind's characters gives None.
-// The second variants (Radsys, EraSg2) are never returned here.
+// tried in table order ("DT1" before "DT"); "SEG2", SEG-2's long ending, selects SEG-2 as "SG2"
+// does. A name ending in no kind's characters gives None. The second variants (Radsys, EraSg2)
+// are never returned here.
 FileKind KindOfFileTitle(std::string_view fileTitle);
 
 // Sets the flag of k and clears the other kind flags (None changes nothing).
@@ -66,7 +67,9 @@ struct ImportFilter {
 ImportFilter ImportFilterFor(FileKind Fil);
 
 // The kind a chosen file is read as: its name's kind, or the second variant of it when the
-// dialog closed on that variant's entry.
-FileKind KindOfChosenFile(std::string_view fileTitle, int filterIndex, const ImportFilter& filter);
+// dialog closed on that variant's entry. A file ending in "DAT" whose content begins as a SEG-2
+// file does (hasSeg2Signature) is read as SEG-2: sample lists, the kind of that ending, are text.
+FileKind KindOfChosenFile(std::string_view fileTitle, int filterIndex, const ImportFilter& filter,
+                          bool hasSeg2Signature = false);
 
 } // namespace tq::import

@@ -8,7 +8,7 @@ enum class LoadResult {
     Kept,      // re-import only: the data set is not read again and keeps its work file
     Refused,   // the file could not be read (the message said why): nothing of it is kept, the
                // data set on show is as it was
-    Stopped,   // Stop was pressed in the progress window (ImportCancel set): the read is cancelled
+    Stopped,   // Stop was pressed in the progress window of the read: the read is cancelled
     Ended,     // the reader ended the command itself (a file that is not a waveform sheet)
     WriteFailed,   // a work file could not be written, and the message said so (the file and
                    // the cause); the data set on show is as it was

@@ -96,7 +96,7 @@ LoadResult ReadOwnFile(Reading& r) {
     WorkFileWriter& out = r.workFile(WorkChannel::Mono);
     bool ok = out.ok(), readOk = true;
     {
-        ImportProgress progress(h.T, "Read tmq file");
+        ImportProgress progress(r.stopRequest(), h.T, "Read tmq file");
         platform::DoEvents();
         std::vector<float> trace(static_cast<size_t>(h.N));
         for (int32_t t = 0; t < h.T && ok && readOk; ++t) {

@@ -1,5 +1,7 @@
 #include "import/RadarTraces.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -11,6 +13,17 @@
 namespace tq::import {
 
 namespace fs = std::filesystem;
+
+std::optional<std::string> HeaderUnreadable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return "Header Not Found!\nThe header file must lie beside the data file, under the same name:\n" + path;
+    if (S_ISDIR(st.st_mode)) return "The header cannot be read: it is a folder:\n" + path;
+    if (!S_ISREG(st.st_mode)) return "The header cannot be read: it is not a file:\n" + path;
+    SourceFile probe;
+    if (!probe.open(path)) return "The header cannot be read (no permission):\n" + path;
+    return std::nullopt;
+}
 
 std::string CompanionPath(const std::string& dataPath, const std::string& ext) {
     std::string base = dataPath.size() >= 4 ? dataPath.substr(0, dataPath.size() - 4) : std::string();
@@ -47,11 +60,9 @@ int32_t TracesPresent(const Int16Traces& l, int64_t sourceLength) {
     return static_cast<int32_t>(std::min<int64_t>(n, std::numeric_limits<int32_t>::max()));
 }
 
-int32_t LengthField(int64_t n) {
-    return static_cast<int32_t>(std::clamp<int64_t>(n, 0, std::numeric_limits<int32_t>::max()));
-}
+int64_t LengthField(int64_t n) { return std::max<int64_t>(n, 0); }
 
-CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& l, WorkFileWriter& out,
+CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& l, WorkFileWriter& out, StopRequest& stop,
                            int64_t& written, FullScaleTracker* tracker) {
     TracePlan plan;
     plan.T = l.T;
@@ -62,7 +73,7 @@ CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& l, WorkFileWriter
     plan.decode = [](const unsigned char* raw, float* out, size_t n) {
         for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(getLE16(raw + 2 * i));
     };
-    return CopyTraces(src, plan, out, written, tracker);
+    return CopyTraces(src, plan, out, stop, written, tracker);
 }
 
 LoadResult RadarFail(Reading& r) { return r.fail(); }
@@ -75,7 +86,7 @@ LoadResult ImportInt16Traces(SourceFile& src, const Int16Traces& layout, Reading
     ds.Sp_Samples = layout.N;
     ds.SamplesRead = layout.S < layout.N ? layout.S : 0;
     int64_t written = 0;
-    const CopyResult got = CopyInt16Traces(src, layout, r.workFile(WorkChannel::Mono), written, tracker);
+    const CopyResult got = CopyInt16Traces(src, layout, r.workFile(WorkChannel::Mono), r.stopRequest(), written, tracker);
     ds.TempFileLen = LengthField(written);
     if (got != CopyResult::Failed) return LoadResult::Loaded;
     return RadarFail(r);

@@ -3,6 +3,7 @@
 // leading number of a header field, and the trace loop that copies fixed-stride records of
 // signed 16-bit samples into the work file.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ namespace tq::import {
 // name whose extension differs only in case is taken; when there is none either, the path
 // with ext as given is returned (and reading it fails).
 std::string CompanionPath(const std::string& dataPath, const std::string& ext);
+
+// Why the companion header file at path cannot be read, in words that name it and the cause
+// (missing, a folder, not a file, no permission); empty when it can be opened.
+std::optional<std::string> HeaderUnreadable(const std::string& path);
 
 // The leading number of a header field; a carriage return ends the field.
 double FieldNumber(std::string_view text);
@@ -41,10 +46,10 @@ struct Int16Traces {
 // sample byte lies in the file counts).
 int32_t TracesPresent(const Int16Traces& layout, int64_t sourceLength);
 
-// Copies the traces under an import progress window (Stop ends the loop before the next
-// trace). Bytes beyond the end of the source read as 0. `written` receives the work file's
-// length; tracker (optional) sees every copied sample.
-CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& layout, WorkFileWriter& out,
+// Copies the traces under an import progress window (Stop, which sets `stop`, ends the loop
+// before the next trace). Bytes beyond the end of the source read as 0. `written` receives the
+// work file's length; tracker (optional) sees every copied sample.
+CopyResult CopyInt16Traces(SourceFile& src, const Int16Traces& layout, WorkFileWriter& out, StopRequest& stop,
                            int64_t& written, FullScaleTracker* tracker = nullptr);
 
 // A radar reader that refuses its file: "File corrupted!" on the reader's failure road. The
@@ -58,7 +63,7 @@ LoadResult RadarFail(Reading& r);
 LoadResult ImportInt16Traces(SourceFile& src, const Int16Traces& layout, Reading& r,
                              FullScaleTracker* tracker = nullptr);
 
-// Clamps a 64-bit byte count into the 32-bit description fields.
-int32_t LengthField(int64_t n);
+// A byte count as the description's length fields hold it (never below 0).
+int64_t LengthField(int64_t n);
 
 } // namespace tq::import

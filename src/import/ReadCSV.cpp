@@ -10,6 +10,7 @@
 #include "import/RadarTraces.h"
 #include "import/ReaderToolkit.h"
 #include "import/TextLines.h"
+#include "platform/Ui.h"
 
 namespace tq::import {
 
@@ -44,6 +45,21 @@ std::vector<std::string> CsvSplitRow(std::string_view line, size_t maxFields) {
     if (!f.empty() && row.size() <= maxFields) row.push_back(std::move(f));
     return row;
 }
+
+namespace {
+
+// A table that is not in the layout this reader takes: the message says what was found and
+// which layout is read.
+LoadResult notTheLayout(Reading& r, const std::string& found) {
+    return r.refuse("This table is not in a layout Tolmarquesta reads: " + found +
+                        ".\nA .csv table is read as one header row, then rows of a time and a value (t,v) "
+                        "or of several such pairs (t,v,t,v,...), each time and value a plain decimal number "
+                        "(a point before the decimals) and the times rising. Tables with more header rows, "
+                        "settings beside the samples or a value column first are not read.",
+                    platform::MsgIcon::Critical);
+}
+
+} // namespace
 
 LoadResult ReadCSV(Reading& r) {
     auto& ds = r.ds;
@@ -87,10 +103,11 @@ LoadResult ReadCSV(Reading& r) {
 
     // Value entries 1 to L = R - 2 are the samples.
     const int64_t L = rows - 2;
-    if (L < 1 || static_cast<int64_t>(values.size()) < L + 1) return r.fail();
+    if (L < 1) return notTheLayout(r, "fewer than three rows");
+    if (static_cast<int64_t>(values.size()) < L + 1) return notTheLayout(r, "rows without a value");
     std::vector<double> v(static_cast<size_t>(L));
     for (int64_t i = 0; i < L; ++i) {
-        if (!values[static_cast<size_t>(i + 1)]) return r.fail();
+        if (!values[static_cast<size_t>(i + 1)]) return notTheLayout(r, "a value that is not a number");
         v[static_cast<size_t>(i)] = *values[static_cast<size_t>(i + 1)];
     }
     values.clear();
@@ -98,14 +115,18 @@ LoadResult ReadCSV(Reading& r) {
     const int D = std::max<int>(1, r.opt().NewDS);
     const std::vector<double> samples = D == 1 ? std::move(v) : DownSample(v.data(), v.size(), D, ds.DS_Mode);
     const bool pad = ds.PadZero != 0;
-    const int32_t N = Pow2Fit(static_cast<double>(L) / D, pad).value_or(ds.Sp_Samples);
+    const TraceFit fit = FitTraceLength(static_cast<double>(L) / D, pad);
+    if (!fit.ok()) return r.refuse(fit.refusal);
+    const int32_t N = fit.N;
 
     auto tA = StrictNumber(t4), tB = StrictNumber(t5);
-    if (times < 6 || !tA || !tB) return r.fail();
+    if (times < 6) return notTheLayout(r, "fewer than six times");
+    if (!tA || !tB) return notTheLayout(r, "a time that is not a number");
     // The difference is held in single precision: beyond that range it gives no rate, and
     // neither do times that do not increase.
     const auto diff = ToSingle(*tB - *tA);
-    if (!diff || !(*diff > 0.0f) || N < 1) return r.fail();
+    if (!diff) return r.fail();
+    if (!(*diff > 0.0f)) return notTheLayout(r, "times that do not rise");
     const float d = *diff;
 
     // With padding every sample, with truncation the first N; the trace holds N + 1 floats.

@@ -16,10 +16,16 @@ namespace tq::import {
 
 namespace {
 
-// Every failure of the header or the list ends here.
-LoadResult datFail(Reading& r) {
-    platform::MsgBox("Header Not Found!", kMsgTitle, platform::MsgIcon::None, platform::MsgButtons::OkCancel);
-    return r.failQuiet();
+// A list that does not hold the values its header counts, or a value that is not a number.
+LoadResult datFail(Reading& r) { return r.fail(); }
+
+// A header that is there but does not give what the list needs: the message names the line.
+LoadResult headerUnusable(Reading& r, const std::string& path, int line, const std::string& text) {
+    const std::string what = line == 1 ? "the number of samples, a whole number of at least 1"
+                                       : "the time between samples in seconds, a number above 0 such as 0.001";
+    return r.refuse("Header Not Usable!\nLine " + NumText(int64_t{line}) + " of the header (\"" + text.substr(0, 40) +
+                        "\") must give " + what + ":\n" + path,
+                    platform::MsgIcon::Critical);
 }
 
 } // namespace
@@ -54,19 +60,25 @@ LoadResult ReadDAT(Reading& r) {
 
     // Header: line 1 the sample count (a number as a whole), line 2 the interval (its leading
     // number).
+    const std::string header = DatHeaderPath(ds.FileName);
+    if (auto why = HeaderUnreadable(header)) return r.refuse(*why, platform::MsgIcon::Critical);
     TextLineReader hdr(1 << 16);
     std::string line1, line2;
-    if (!hdr.open(DatHeaderPath(ds.FileName)) || !hdr.next(line1) || !hdr.next(line2)) return datFail(r);
+    if (!hdr.open(header)) return r.fail();
+    if (!hdr.next(line1)) line1.clear();
+    if (!hdr.next(line2)) line2.clear();
     auto S = StrictNumber(line1);
+    if (!S || !std::isfinite(*S) || *S < 1.0) return headerUnusable(r, header, 1, line1);
     const double interval = Val(line2);
-    // An interval of 0 or below gives no rate, and one so small that its rate overflows neither.
-    if (!S || !std::isfinite(*S) || *S < 1.0 || !(interval > 0.0) || !std::isfinite(1.0 / interval)) {
-        return datFail(r);
-    }
+    // An interval of 0 or below (or not a number) gives no rate, and one so small that its
+    // rate overflows neither.
+    if (!(interval > 0.0) || !std::isfinite(1.0 / interval)) return headerUnusable(r, header, 2, line2);
 
     const int D = std::max<int>(1, r.opt().NewDS);
     const bool pad = ds.PadZero != 0;
-    const int32_t N = Pow2Fit(*S / D, pad).value_or(ds.Sp_Samples);
+    const TraceFit fit = FitTraceLength(*S / D, pad);
+    if (!fit.ok()) return r.refuse(fit.refusal);
+    const int32_t N = fit.N;
     TextLineReader list;
     if (N < 1 || !list.open(ds.SourcePath)) return datFail(r);
     auto plan = DatTracePlan(*S, D, ds.DS_Mode, pad, N);

@@ -1,5 +1,6 @@
 #include "import/ReadDT1.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/CommonSettings.h"
@@ -82,8 +83,10 @@ LoadResult ReadDT1(Reading& r) {
     if (!src.open(ds.SourcePath)) return RadarFail(r);
     ds.DataFileLen = LengthField(src.size());
 
+    const std::string header = CompanionPath(ds.SourcePath, "HD");
+    if (auto why = HeaderUnreadable(header)) return r.refuse(*why, platform::MsgIcon::Critical);
     std::string text;
-    readSmallFile(CompanionPath(ds.SourcePath, "HD"), text, 1 << 20);   // a missing header reads empty
+    readSmallFile(header, text, 1 << 20);
     HdHeader h;
     if (!ParseHdHeader(text, h) || h.samples <= 0 || h.traces <= 0) return RadarFail(r);
     // The time window is held in single precision, and so is the sample interval the rate
@@ -93,11 +96,11 @@ LoadResult ReadDT1(Reading& r) {
     const float W = *window;
     const float interval = static_cast<float>(static_cast<double>(W) * 1e-9 / h.samples);
     if (!(interval > 0.0f)) return RadarFail(r);
-    auto N = Pow2Fit(h.samples, ds.PadZero != 0);
-    if (!N) return RadarFail(r);   // no trace length holds the samples
+    const TraceFit N = FitTraceLength(h.samples, ds.PadZero != 0);
+    if (!N.ok()) return r.refuse(N.refusal);
 
     Int16Traces layout{.first = kTraceHeaderBytes,
-                       .stride = 2 * static_cast<int64_t>(h.samples) + kTraceHeaderBytes, .S = h.samples, .N = *N};
+                       .stride = 2 * static_cast<int64_t>(h.samples) + kTraceHeaderBytes, .S = h.samples, .N = N.N};
     // The count comes from the header; traces the data file does not hold are not made up.
     layout.T = std::min(h.traces, TracesPresent(layout, src.size()));
     if (layout.T <= 0) return RadarFail(r);
@@ -106,7 +109,9 @@ LoadResult ReadDT1(Reading& r) {
     ds.SampleRate = 1.0 / static_cast<double>(interval);
     FullScaleTracker extremes;
     const LoadResult got = ImportInt16Traces(src, layout, r, &extremes);
-    if (got == LoadResult::Loaded) ds.FullScale = extremes.fullScale();
+    // The full-scale rule over the samples, never beyond the 16-bit full scale that every other
+    // 16-bit radar kind has: data reaching -32768 would give 32768 and scales of ±32768.
+    if (got == LoadResult::Loaded) ds.FullScale = std::min(extremes.fullScale(), 32767.0f);
     return got;
 }
 

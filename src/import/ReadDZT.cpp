@@ -71,13 +71,13 @@ namespace {
 
 // Streams every scan into the work file; ends early after Stop. False when a read or write
 // fails. The progress window is closed when this returns, whatever the road.
-bool writeTraces(SourceFile& src, const DztLayout& l, WorkFileWriter& out, int64_t& written) {
+bool writeTraces(SourceFile& src, const DztLayout& l, WorkFileWriter& out, StopRequest& stop, int64_t& written) {
     if (!out.ok()) return false;
     const size_t block = static_cast<size_t>(l.samples) * l.bytesPerSample;
     std::vector<uint8_t> raw(block);
     std::vector<float> trace(static_cast<size_t>(l.samples));
     {
-        ImportProgress progress(l.traces);
+        ImportProgress progress(stop, l.traces);
         for (int32_t i = 0; i < l.traces; ++i) {
             if (!progress.nextTrace(i)) break;
             const int64_t at = l.dataOffset + static_cast<int64_t>(block) * i;
@@ -92,10 +92,6 @@ bool writeTraces(SourceFile& src, const DztLayout& l, WorkFileWriter& out, int64
     if (!out.close()) return false;
     written = out.bytesWritten();
     return true;
-}
-
-int32_t clampToInt32(int64_t v) {
-    return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -120,7 +116,7 @@ LoadResult ReadDZT(Reading& r) {
         return r.fail();
     }
 
-    d.DataFileLen = clampToInt32(len);
+    d.DataFileLen = len;
     d.BitsPerWord = h->bits;
     d.DataBits = h->bits;
     d.Sp_Samples = l.samples;
@@ -133,11 +129,11 @@ LoadResult ReadDZT(Reading& r) {
     d.FullScale = l.fullScale;
 
     int64_t written = 0;
-    const bool ok = writeTraces(src, l, r.workFile(WorkChannel::Mono), written);
+    const bool ok = writeTraces(src, l, r.workFile(WorkChannel::Mono), r.stopRequest(), written);
     src.close();
     // A read failing part-way leaves no part of a work file.
     if (!ok) return r.fail();
-    d.TempFileLen = clampToInt32(written);
+    d.TempFileLen = written;
     return LoadResult::Loaded;
 }
 

@@ -29,8 +29,10 @@ LoadResult ReadRD3(Reading& r) {
     auto& ds = r.ds;
     ds.DataBits = 16;
 
+    const std::string header = CompanionPath(ds.SourcePath, "rad");
+    if (auto why = HeaderUnreadable(header)) return r.refuse(*why, platform::MsgIcon::Critical);
     std::string text;
-    readSmallFile(CompanionPath(ds.SourcePath, "rad"), text);   // a missing header reads empty
+    readSmallFile(header, text);
     RadHeader h;
     if (!ParseRadHeader(text, h) || h.samples <= 0 || !(h.timeWindow > 0.0)) return RadarFail(r);
     // The window is a single-precision field and the rate must be a number: a window beyond
@@ -38,13 +40,13 @@ LoadResult ReadRD3(Reading& r) {
     const auto W = ToSingle(h.timeWindow);
     const double rate = h.samples / (h.timeWindow * 1e-9);
     if (!W || !std::isfinite(rate)) return RadarFail(r);
-    auto N = Pow2Fit(h.samples, ds.PadZero != 0);
-    if (!N) return RadarFail(r);   // no trace length holds the samples
+    const TraceFit N = FitTraceLength(h.samples, ds.PadZero != 0);
+    if (!N.ok()) return r.refuse(N.refusal);
 
     SourceFile src;
     if (!src.open(ds.SourcePath)) return RadarFail(r);
     Int16Traces layout{.first = 0,
-                       .stride = 2 * static_cast<int64_t>(h.samples), .S = h.samples, .N = *N};
+                       .stride = 2 * static_cast<int64_t>(h.samples), .S = h.samples, .N = N.N};
     auto T = ToInt32(RoundHalfEven(static_cast<double>(src.size()) / static_cast<double>(layout.stride)));
     if (!T || *T <= 0) return RadarFail(r);
     layout.T = *T;

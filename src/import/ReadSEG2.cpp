@@ -108,6 +108,13 @@ bool FindSeg2Interval(SourceFile& f, double& interval) {
     return false;
 }
 
+bool HasSeg2Signature(const std::string& path) {
+    SourceFile f;
+    unsigned char id[2];
+    if (!f.open(path) || !f.readAt(0, id, 2)) return false;
+    return (id[0] == 0x55 && id[1] == 0x3A) || (id[0] == 0x3A && id[1] == 0x55);
+}
+
 Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out) {
     Seg2Header h;
     const int64_t L = f.size();
@@ -181,13 +188,11 @@ LoadResult ReadSEG2(Reading& r) {
     TracePlan plan;
     plan.T = static_cast<int32_t>(h.dataStart.size());
     plan.S = h.samples;
-    // The power-of-two fit; when none fits the trace length stays as it was. A trace of one
-    // sample under truncation fits nothing either, but keeping the old length there would
-    // blow every one-sample trace up to a full trace of zeros (a small file could fill the
-    // disk), so such a file is refused as the other readers refuse it.
-    if (ds.PadZero == 0 && h.samples < 2) return SeismicRefuse(r, false);
-    plan.N = Pow2Fit(h.samples, ds.PadZero != 0).value_or(ds.Sp_Samples);
-    if (plan.N < 1) return SeismicRefuse(r, false);
+    // The power-of-two fit; a trace that none fits (longer than the longest FFT length, or one
+    // sample under truncation) is refused with a message that says so.
+    const TraceFit fit = FitTraceLength(h.samples, ds.PadZero != 0);
+    if (!fit.ok()) return r.refuse(fit.refusal);
+    plan.N = fit.N;
     plan.w = h.bytesPerSample;
     plan.start = [&h](int32_t k) { return h.dataStart[static_cast<size_t>(k)]; };
     plan.decode = [&h](const unsigned char* raw, float* out, size_t n) {

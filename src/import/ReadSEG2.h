@@ -6,6 +6,7 @@
 // table; the first trace descriptor gives the samples per trace and the data format; the
 // sample interval is the value of the SAMPLE_INTERVAL keyword wherever it stands in the file.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "import/LoadResult.h"
@@ -31,6 +32,10 @@ struct Seg2Header {
     double sampleRate = 0.0;          // Hz
     std::vector<int64_t> dataStart;   // byte offset of each trace's samples; size() = traces
 };
+
+// Whether a file begins with the SEG-2 file descriptor's block ID (in either byte order): the
+// content tells a SEG-2 file kept under another ending (.dat, the sample lists' ending) apart.
+bool HasSeg2Signature(const std::string& path);
 
 // Reads and checks the descriptors of an open file; no dialog, no shared state.
 Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out);

@@ -48,7 +48,7 @@ Store StoreSingleTrace(Reading& r, SourceFile& f, const ShtHeader& h, int32_t N)
     WorkFileWriter& out = r.workFile(WorkChannel::Mono);
     if (!out.ok() || !out.writeFloats(trace.data(), trace.size()) || !out.close()) return Store::WriteFailed;
     ds.SamplesRead = count < N ? static_cast<int32_t>(count) : 0;
-    ds.TempFileLen = static_cast<int32_t>(out.bytesWritten());
+    ds.TempFileLen = out.bytesWritten();
     ds.NoTraces = 1;
     ds.FileTraces = 1;
     return Store::Done;
@@ -125,33 +125,31 @@ LoadResult ReadSHT(Reading& r) {
     ShtParse parsed = ShtParse::Corrupted;
     if (f.open(ds.SourcePath)) parsed = ParseShtHeader(f, h);
     if (parsed == ShtParse::NotSheet) {
-        platform::MsgBox("This is not a Waveform Tabular Document!", kMsgTitle, platform::MsgIcon::Critical);
-        ds.ImportAbort = kTrue;
-        r.failQuiet();
+        r.refuse("This is not a Waveform Tabular Document!", platform::MsgIcon::Critical);
         return LoadResult::Ended;
     }
-    auto fileLen = ToInt32(static_cast<double>(f.size()));
     // The sample interval, held in single precision; an interval of 0 or below, or one beyond
     // single precision, cannot give a rate.
     const float dt = parsed == ShtParse::Ok ? ToSingle(10.0 * h.timeBase / h.points).value_or(0.0f) : 0.0f;
-    if (parsed != ShtParse::Ok || !fileLen || !(dt > 0.0f) || !std::isfinite(1.0 / dt)) {
+    if (parsed != ShtParse::Ok || !(dt > 0.0f) || !std::isfinite(1.0 / dt)) {
         return r.fail();
     }
     const double rate = 1.0 / dt;
     const int32_t N = Pow2Fit(h.points, ds.PadZero != 0).value_or(h.points);
     if (N > kMaxTraceLength) {
         // Nothing of this sheet is kept, not even its trace length.
-        platform::MsgBox("Too many samples/trace!", kMsgTitle, platform::MsgIcon::Critical);
-        return r.failQuiet();
+        return r.refuse("Too many samples/trace!\nThis sheet holds " + NumText(int64_t{h.points}) +
+                            " points; its trace would be " + NumText(int64_t{N}) + " samples long, and a sheet is read up to " +
+                            NumText(int64_t{kMaxTraceLength}) + " samples a trace.",
+                        platform::MsgIcon::Critical);
     }
 
-    ds.DataFileLen = *fileLen;
+    ds.DataFileLen = f.size();
     ds.TekChannel = h.channel;
     ds.TekVoltPerDiv = h.voltPerDiv;
     r.Reference = 8.0f * h.voltPerDiv;
     ds.Sp_Samples = N;
     ds.FullScale = 20.0f;
-    ds.ImportAbort = kFalse;
     ds.SampleRate = rate;
     ds.BitsPerWord = 8;
     ds.ScansPerSec = 0;

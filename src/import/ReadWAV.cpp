@@ -142,12 +142,13 @@ WavGeometry WavTraceGeometry(int64_t dataLength, int B, int C, int32_t N, int D)
     }
     if (geo.traces == 0) {
         // Shorter than the shortest trace the Options offer: one padded trace of it, when the
-        // data hold at least half of it.
-        const double L = static_cast<double>(kShortestWavTrace) * D;
-        if (RoundHalfEven(avail / (L * unit)) >= 1.0) {
+        // data hold at least half of its frames (64 frames of 128 do).
+        const int64_t frames = dataLength / (int64_t{B} * C);
+        const int64_t L = int64_t{kShortestWavTrace} * D;
+        if (2 * frames >= L) {
             geo.traces = 1;
             geo.samples = kShortestWavTrace;
-            geo.rawPerTrace = static_cast<int64_t>(L);
+            geo.rawPerTrace = L;
         }
     }
     return geo;
@@ -156,27 +157,22 @@ WavGeometry WavTraceGeometry(int64_t dataLength, int B, int C, int32_t N, int D)
 LoadResult ReadWAV(Reading& r) {
     auto& ds = r.ds;
     WavState g;
-    // The RIFF mark: a file without it is only warned about here, in the words of the road that
-    // reads it; it is then refused without another message.
+    // The RIFF mark: a file without it is refused as damaged.
     SourceFile f;
-    if (!f.open(ds.SourcePath)) return r.failQuiet();
-    auto len = ToInt32(static_cast<double>(f.size()));
-    if (!len) return r.failQuiet();
-    ds.DataFileLen = *len;
+    if (!f.open(ds.SourcePath)) return r.fail();
+    ds.DataFileLen = f.size();
     g.layout = WavWalkChunks(f);
     f.close();
     ds.WavRiffOK = g.layout.riffWave ? kTrue : kFalse;
     ds.Stereo = 1;
-    if (!g.layout.riffWave) {
-        platform::MsgBox(r.in().road == ReadRoad::Import ? "File corrupted!" : "Corrupted file!", kMsgTitle,
-                         platform::MsgIcon::Critical);
-        return r.failQuiet();
-    }
+    if (!g.layout.riffWave) return r.fail();
 
     // The header.
     const WavLayout& w = g.layout;
     if (!w.hasFmt || !w.hasData || w.channels < 1 || w.sampleRate <= 0) return r.fail();
-    if (w.bits != 8 && w.bits != 16) return r.refuse("Data format not supported by Tolmarquesta!");
+    if (w.bits != 8 && w.bits != 16)
+        return r.refuse("Data format not supported by Tolmarquesta!\nThis WAVE file holds " + NumText(int64_t{w.bits}) +
+                        "-bit samples; WAVE files of 8-bit or 16-bit samples are read.");
     ds.BitsPerWord = w.bits;
     ds.NoChannels = w.channels;
     ds.Stereo = w.channels > 1 ? 1 : 0;
@@ -186,12 +182,14 @@ LoadResult ReadWAV(Reading& r) {
     g.C = w.channels;
     g.D = std::max<int>(1, r.opt().NewDS);
     const int32_t N = ds.Sp_Samples;
-    if (N < 1) return r.failQuiet();
+    if (N < 1 || N > kLongestTraceLength)
+        return r.refuse("The FFT length in force (" + NumText(int64_t{N}) +
+                        ") cannot cut a WAVE into traces: choose one of 128 to 65536 in the Options.");
     WavGeometry geo = WavTraceGeometry(w.dataLength, g.B, g.C, N, g.D);
     // Too short for half the shortest trace, or more traces than the data set can count.
     if (geo.traces < 1) return w.dataLength > 0 ? r.refuse(kWavTooShort) : r.fail();
     auto T = ToInt32(static_cast<double>(geo.traces));
-    if (!T) return r.failQuiet();
+    if (!T) return r.fail();
 
     g.T = *T;
     g.N = geo.samples;
@@ -207,9 +205,9 @@ LoadResult ReadWAV(Reading& r) {
 
     // The traces.
     const bool stereo = g.C > 1;
-    // Reading fails quietly; a work file that cannot be written says so. The writers leave no
-    // part of a work file.
-    auto fail = [&](bool writing = false) { return writing ? r.failWrite() : r.failQuiet(); };
+    // A read that fails is a damaged file; a work file that cannot be written says so. The
+    // writers leave no part of a work file.
+    auto fail = [&](bool writing = false) { return writing ? r.failWrite() : r.fail(); };
 
     SourceFile src;
     if (!src.open(ds.SourcePath)) return fail();
@@ -224,7 +222,7 @@ LoadResult ReadWAV(Reading& r) {
     BlockReader block(src, g);
     std::vector<float> trace, traceR;
     {
-        ImportProgress progress(g.T);
+        ImportProgress progress(r.stopRequest(), g.T);
         for (int32_t i = 0; i < g.T; ++i) {
             if (stereo) {
                 // The stereo copy runs to the end without yielding.
@@ -243,9 +241,7 @@ LoadResult ReadWAV(Reading& r) {
     }
     const int64_t written = stereo ? outR->bytesWritten() : out.bytesWritten();
     if (!out.close() || (stereo && !outR->close())) return fail(true);
-    auto workLen = ToInt32(static_cast<double>(written));
-    if (!workLen) return fail();
-    ds.TempFileLen = *workLen;
+    ds.TempFileLen = written;
     // The views read the left channel of a stereo file.
     ds.CurTempFile = stereo ? ds.TempFileL : ds.TempFile;
     return LoadResult::Loaded;

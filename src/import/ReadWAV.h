@@ -3,8 +3,8 @@
 // trace length after down-sampling. Mono goes to TempFile; with two or more channels the
 // left channel (channel 0) goes to TempFileL and the right one (channel 1) to TempFileR.
 //
-// The reader checks the RIFF mark (a file without it is warned about, in the words of the road
-// that reads it, and then refused quietly), walks the chunks for "fmt " and "data" (a damaged
+// The reader checks the RIFF mark (a file without it is refused with "File corrupted!" on every
+// road), walks the chunks for "fmt " and "data" (a damaged
 // layout is refused with "File corrupted!", widths other than 8 and 16 bits as not supported)
 // and writes the traces.
 #include <cstdint>
@@ -35,8 +35,7 @@ WavLayout WavWalkChunks(SourceFile& f);
 // even; when that is 0, one trace of the largest power of two 2^k the data hold
 // ((dataLength - 1) / (2^k·D·B·C) >= 1), down to the shortest FFT length the Options offer
 // (kShortestWavTrace); data too short for that make one trace of it, zero padded, when they
-// hold at least half of it (the same rounding). traces 0: nothing to import, the file is too
-// short.
+// hold at least half of its frames. traces 0: nothing to import, the file is too short.
 inline constexpr int32_t kShortestWavTrace = 128;
 inline const std::string kWavTooShort = "File too short for the shortest FFT length (128 samples)!";
 

@@ -77,11 +77,11 @@ LoadResult ReadZond(Reading& r) {
     if (!head.empty() && !src.readAt(0, head.data(), head.size())) return RadarFail(r);
     ZondHeader h;
     if (!ParseZondHeader(head, h)) return RadarFail(r);
-    auto N = Pow2Fit(h.samples, ds.PadZero != 0);
-    if (!N) return RadarFail(r);   // no trace length holds the samples
+    const TraceFit N = FitTraceLength(h.samples, ds.PadZero != 0);
+    if (!N.ok()) return r.refuse(N.refusal);
 
     Int16Traces layout{.first = h.dataStart,
-                       .stride = 2 * static_cast<int64_t>(h.samples) + 4, .S = h.samples, .N = *N};
+                       .stride = 2 * static_cast<int64_t>(h.samples) + 4, .S = h.samples, .N = N.N};
     auto T = ToInt32(RoundHalfEven(static_cast<double>(src.size() - h.dataStart) / static_cast<double>(layout.stride)));
     if (!T || *T <= 0) return RadarFail(r);
     layout.T = *T;

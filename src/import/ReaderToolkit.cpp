@@ -8,6 +8,7 @@
 #include "core/NumText.h"
 #include "core/Notices.h"
 #include "import/FileIO.h"
+#include "import/Reading.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Ui.h"
 
@@ -22,6 +23,25 @@ std::optional<int32_t> Pow2Fit(double x, bool padZero) {
             if (x >= std::ldexp(1.0, k)) return int32_t{1} << k;
     }
     return std::nullopt;
+}
+
+TraceFit FitTraceLength(double x, bool padZero) {
+    TraceFit f;
+    if (auto n = Pow2Fit(x, padZero)) {
+        f.N = *n;
+        return f;
+    }
+    const std::string count = NumText(std::floor(x));
+    if (x > kLongestTraceLength) {
+        f.refusal = "Too many samples/trace!\nA trace of this file holds " + count +
+                    " samples; the longest FFT length is " + NumText(int64_t{kLongestTraceLength}) +
+                    " samples. With Power of two set to Truncate (Options, General) its first " +
+                    NumText(int64_t{kLongestTraceLength}) + " samples are read.";
+    } else {
+        f.refusal = "Too few samples/trace!\nA trace of this file holds " + count +
+                    (x >= 1 && x < 2 ? " sample" : " samples") + "; a spectrum needs at least 2.";
+    }
+    return f;
 }
 
 namespace {
@@ -127,9 +147,9 @@ float FullScaleRule(float maximum, float minimum) {
 
 bool ImportProgress::yieldEveryTrace = false;
 
-ImportProgress::ImportProgress(int noTraces, const std::string& caption) {
+ImportProgress::ImportProgress(StopRequest& stop, int noTraces, const std::string& caption) : stop_(stop) {
     auto& w = platform::progressWindow();
-    w.onStop = [] { cs().ds.ImportCancel = kTrue; };
+    w.onStop = [&stop] { stop.requested = true; };
     if (!w.isLoaded()) w.load(caption, noTraces);
     wasBusy_ = cs().ws.ReaderBusy;
     cs().ws.ReaderBusy = kTrue;
@@ -163,7 +183,7 @@ bool ImportProgress::nextTrace(int index) {
         platform::DoEvents();
         lastYield_ = traceClock();
     }
-    return cs().ds.ImportCancel != kTrue;
+    return !stop_.requested;
 }
 
 } // namespace tq::import

@@ -22,6 +22,19 @@ namespace tq::import {
 // x, else the largest not above x. Empty when none qualifies (each reader has its own rule).
 std::optional<int32_t> Pow2Fit(double x, bool padZero);
 
+// The longest FFT length the Options offer, and the longest trace a data set holds.
+inline constexpr int32_t kLongestTraceLength = 65536;
+
+// The trace length for traces of x samples, as the readers with a power-of-two fit take it; when
+// no power of two fits, the refusal that says why (a trace longer than the longest FFT length
+// with padding, fewer than 2 samples with truncation). No read falls back on a length in force.
+struct TraceFit {
+    int32_t N = 0;            // 0: refused
+    std::string refusal;      // the message when refused
+    bool ok() const { return N > 0; }
+};
+TraceFit FitTraceLength(double x, bool padZero);
+
 // Down-sampling of R raw samples by D: complete groups of D only (floor(R/D) outputs).
 // Mean with sum and quotient in double precision (the result in the samples' own precision):
 std::vector<float> DownSampleMean(const float* r, size_t R, int D);
@@ -96,12 +109,14 @@ struct FullScaleTracker {
 
 using platform::kMsgTitle;                          // "Tolmarquesta® VELD"
 
+struct StopRequest;
+
 // The import progress window for one reader run: loads the window (bar 0..noTraces, Stop sets
-// ImportCancel) and unloads it when destroyed, so it is closed on every road. While it lives a
-// reader is at work (ReaderBusy); the import road keeps that set for the whole read.
+// the read's stop request) and unloads it when destroyed, so it is closed on every road. While
+// it lives a reader is at work (ReaderBusy); the import road keeps that set for the whole read.
 class ImportProgress {
 public:
-    explicit ImportProgress(int noTraces, const std::string& caption = "Import file");
+    ImportProgress(StopRequest& stop, int noTraces, const std::string& caption = "Import file");
     ~ImportProgress();
     ImportProgress(const ImportProgress&) = delete;
     ImportProgress& operator=(const ImportProgress&) = delete;
@@ -116,6 +131,7 @@ public:
     static bool yieldEveryTrace;
 
 private:
+    StopRequest& stop_;
     std::chrono::nanoseconds lastYield_{};
     bool first_ = true;
     int16_t wasBusy_ = 0;

@@ -11,7 +11,7 @@
 //   2. stream the traces into the new work file (WorkFileWriter, large blocks), under an
 //      ImportProgress so that Stop works and the progress window closes on every road;
 //   3. fill the description only from a header that passed its checks.
-// Each returns its result: Loaded (also after Stop, which the caller tells by ImportCancel), or
+// Each returns its result: Loaded (also after Stop, which the caller tells by the read's stop request), or
 // the result of one of the Reading's failure roads (fail, refuse, failQuiet, failWrite):
 // Refused, or WriteFailed when a work file could not be written.
 //
@@ -23,11 +23,10 @@
 
 namespace tq::import {
 
-// WAVE: a file that does not begin with RIFF/WAVE is warned about first ("File corrupted!" on
-// the import, "Corrupted file!" on the re-import), then refused without another message.
+// WAVE: a file that does not begin with RIFF/WAVE is refused with "File corrupted!".
 LoadResult ReadWAV(Reading& r);
 
-LoadResult ReadSHT(Reading& r);      // Tektronix waveform sheet (Ended, with ImportAbort set, when not a sheet)
+LoadResult ReadSHT(Reading& r);      // Tektronix waveform sheet (Ended when not a sheet)
 LoadResult ReadDZT(Reading& r);      // GSSI radar
 LoadResult ReadRD3(Reading& r);      // MALA radar (.rd3 with .rad)
 LoadResult ReadRadsys(Reading& r);   // Radsys SEG-Y

@@ -1,6 +1,13 @@
 #include "import/Reading.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
 #include "import/ReaderToolkit.h"
+#include "platform/AtomicFile.h"
 
 namespace tq::import {
 
@@ -30,8 +37,41 @@ WorkFileWriter& Reading::workFile(WorkChannel c) {
 }
 
 bool Reading::commitWorkFiles() {
+    std::vector<int> todo;
     for (int i = 0; i < 3; ++i)
-        if (begun_[i] && files_[i].completed() && !files_[i].commit()) return false;
+        if (begun_[i] && files_[i].completed()) todo.push_back(i);
+    if (todo.size() <= 1) {
+        for (int i : todo)
+            if (!files_[i].commit()) return false;
+        return true;
+    }
+    // Several files (a stereo WAVE) take their names together or not at all: the files of those
+    // names stay aside until every new one has its name, and come back when one cannot take it.
+    std::string aside[3];
+    auto putBack = [&](size_t named) {
+        for (size_t k = 0; k < named; ++k) ::unlink(in_.workFiles[todo[k]].c_str());
+        for (int i : todo)
+            if (!aside[i].empty()) ::rename(aside[i].c_str(), in_.workFiles[i].c_str());
+    };
+    for (int i : todo) {
+        struct stat st {};
+        if (::lstat(in_.workFiles[i].c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        int error = 0;
+        aside[i] = platform::MoveAside(in_.workFiles[i], &error);
+        if (aside[i].empty()) {
+            putBack(0);
+            NoteWorkFileFailure(in_.workFiles[i], error);
+            return false;
+        }
+    }
+    for (size_t k = 0; k < todo.size(); ++k) {
+        if (!files_[todo[k]].commit()) {
+            putBack(k);
+            return false;
+        }
+    }
+    for (int i : todo)
+        if (!aside[i].empty()) platform::RemoveMovedAside(aside[i]);
     return true;
 }
 
@@ -59,8 +99,8 @@ LoadResult Reading::fail() {
     return LoadResult::Refused;
 }
 
-LoadResult Reading::refuse(const std::string& message) {
-    refusal_ = ReadMessage{message, platform::MsgIcon::Information};
+LoadResult Reading::refuse(const std::string& message, platform::MsgIcon icon) {
+    refusal_ = ReadMessage{message, icon};
     return LoadResult::Refused;
 }
 

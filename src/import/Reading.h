@@ -27,8 +27,14 @@ struct ReadOptions {
     int16_t NewDS = 1;                          // down-sampling step
     DownSampling DS_Mode = DownSampling::Mean;  // down-sampling method
     bool PadZero = true;                        // power-of-two fit upwards (zero padding)
-    int32_t TraceLength = 1024;                 // Sp_Samples: the trace length a WAVE stream is cut into
+    int32_t TraceLength = 1024;                 // the length chosen in the Options: a WAVE is cut into it
     bool EraSeg2 = false;                       // a SEG-2 file is read as SPRScan ERA
+};
+
+// The stop request of one read: the progress window's Stop sets it, and the reader tests it
+// before every trace. Each read has its own, so a Stop never reaches another read.
+struct StopRequest {
+    bool requested = false;
 };
 
 // The work files of a data set: temp.sp, and temp_l.sp and temp_r.sp for a stereo WAVE.
@@ -44,6 +50,8 @@ struct ReadInput {
     // The names the work files take when the data set is committed (TempFile, TempFileL,
     // TempFileR).
     std::string workFiles[3];
+    // Stop pressed in the progress window of this read.
+    StopRequest stop;
 };
 
 // A message a refusal gives.
@@ -60,6 +68,9 @@ public:
 
     const ReadInput& in() const { return in_; }
     const ReadOptions& opt() const { return in_.options; }
+    // The read's own stop request (ImportProgress hands it to the progress window's Stop).
+    StopRequest& stopRequest() { return in_.stop; }
+    bool stopped() const { return in_.stop.requested; }
 
     // The new data set's description. It starts from the input: SourcePath, ImportPath,
     // FileName, FileTitle, the work files' names, DS_Mode, PadZero and IsEraSeg2, with
@@ -73,8 +84,9 @@ public:
     WorkFileWriter& workFile(WorkChannel c);
     // A work file was begun and completed (close()) for the channel.
     bool hasWorkFile(WorkChannel c) const { return begun_[int(c)] && files_[int(c)].completed(); }
-    // Gives every completed work file its name; false when one could not take it (the message
-    // is the import road's). Work files not begun are left alone.
+    // Gives every completed work file its name, all of them or none: when one cannot take its
+    // name the files of those names are as they were (false; the message is the import road's).
+    // Work files not begun are left alone.
     bool commitWorkFiles();
     // Drops every work file begun: the files of those names stay as they are.
     void discardWorkFiles();
@@ -83,7 +95,7 @@ public:
     // A work file that could not be written is the reason of any failure that follows it: the
     // refusal then names that file and the cause, and the result is WriteFailed.
     LoadResult fail();                             // "File corrupted!", critical icon
-    LoadResult refuse(const std::string& message); // information icon
+    LoadResult refuse(const std::string& message, platform::MsgIcon icon = platform::MsgIcon::Information);
     LoadResult failQuiet();                        // no message (the reader gave its own)
     LoadResult failWrite();                        // "Cannot write file!" and the work file
     const std::optional<ReadMessage>& refusal() const { return refusal_; }

@@ -19,7 +19,7 @@ LoadResult ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sa
 
     FullScaleTracker range;
     int64_t written = 0;
-    if (CopyTraces(src, plan, r.workFile(WorkChannel::Mono), written, &range) == CopyResult::Failed) return r.fail();
+    if (CopyTraces(src, plan, r.workFile(WorkChannel::Mono), r.stopRequest(), written, &range) == CopyResult::Failed) return r.fail();
     ds.TempFileLen = LengthField(written);
     ds.FullScale = range.fullScale();
     return LoadResult::Loaded;

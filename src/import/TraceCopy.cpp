@@ -9,7 +9,7 @@
 
 namespace tq::import {
 
-CopyResult CopyTraces(SourceFile& src, const TracePlan& plan, WorkFileWriter& out,
+CopyResult CopyTraces(SourceFile& src, const TracePlan& plan, WorkFileWriter& out, StopRequest& stop,
                       int64_t& written, FullScaleTracker* tracker) {
     written = 0;
     if (!out.ok()) return CopyResult::Failed;
@@ -20,7 +20,7 @@ CopyResult CopyTraces(SourceFile& src, const TracePlan& plan, WorkFileWriter& ou
     CopyResult result = CopyResult::Done;
     int32_t done = 0;
     {
-        ImportProgress progress(plan.T);
+        ImportProgress progress(stop, plan.T);
         for (int32_t k = 0; k < plan.T; ++k) {
             if (!progress.nextTrace(k)) {
                 result = CopyResult::Stopped;

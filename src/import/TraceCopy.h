@@ -10,6 +10,7 @@ namespace tq::import {
 class SourceFile;
 class WorkFileWriter;
 struct FullScaleTracker;
+struct StopRequest;
 
 struct TracePlan {
     int32_t T = 0;      // traces to copy
@@ -24,12 +25,12 @@ struct TracePlan {
 
 enum class CopyResult { Done, Stopped, Failed };
 
-// Copies the traces under the import progress window (Stop ends the loop before the next
-// trace): samples 0 to min(S, N) - 1 of each trace, the rest 0, bytes the source lacks read as
+// Copies the traces under the import progress window (Stop, which sets `stop`, ends the loop
+// before the next trace): samples 0 to min(S, N) - 1 of each trace, the rest 0, bytes the source lacks read as
 // 0, one zero float after the last trace, into the new work file `out` (completed with close()
 // unless the copy failed). `written` receives the work file's length; tracker (optional) sees
 // every copied sample.
-CopyResult CopyTraces(SourceFile& src, const TracePlan& plan, WorkFileWriter& out,
+CopyResult CopyTraces(SourceFile& src, const TracePlan& plan, WorkFileWriter& out, StopRequest& stop,
                       int64_t& written, FullScaleTracker* tracker = nullptr);
 
 } // namespace tq::import

@@ -41,7 +41,7 @@ void spanBins() {
 
 GeneralCopy GeneralCopy::Now() {
     const auto& c = cs();
-    return {c.ds.Sp_Samples, c.st.Padding_Int, c.st.NewDS, c.ds.DS_Mode, c.st.Fil, c.st.WavChannel};
+    return {c.ds.Sp_Samples, c.st.Padding_Int, c.st.NewDS, c.ds.DS_Mode, c.st.Fil, c.st.WavChannel, c.st.Sp_Samples};
 }
 
 GeneralPage::GeneralPage(DialogState& state, QWidget* parent) : QFrame(parent), state_(state) {
@@ -123,6 +123,9 @@ void GeneralPage::FillGeneral() {
     setItems(cmbFile, files);
     if (shown >= 0) cmbFile->setCurrentIndex(shown);
 
+    // Without a data set the length shown is the one chosen for the reads to come (a data set
+    // closed before may have had a length of its own).
+    if (!loaded()) c.ds.Sp_Samples = c.st.Sp_Samples;
     opening_ = GeneralCopy::Now();
     setItems(cmbFFT, powersOfTwo(7, 16));
     showText(cmbFFT, qs(NumText(c.ds.Sp_Samples)));
@@ -172,6 +175,7 @@ void GeneralPage::ShowSamplRate() { lblSamplRate->setText(qs(FreqLabel(cs().ds.S
 
 void GeneralPage::newLength(int32_t n) {
     auto& c = cs();
+    c.st.Sp_Samples = n;
     c.ds.Sp_Samples = n;
     c.ds.FFTSize = n;
     if (!loaded()) return;
@@ -265,6 +269,7 @@ void GeneralPage::restoreLength() {
     auto& c = cs();
     auto& d = c.ds;
     const int32_t n = opening_.Sp_Samples;
+    c.st.Sp_Samples = opening_.chosenLength;
     if (d.Sp_Samples == n) return;
     d.Sp_Samples = n;
     pickOnly(cmbFFT);

@@ -27,6 +27,7 @@ struct GeneralCopy {
     DownSampling DS_Mode{};
     FileKind Fil{};           // the default file type
     int16_t WavChannel = 1;   // the channel of a stereo WAVE data set shown
+    int32_t chosenLength = 0; // the length chosen for the reads to come (the settings' Sp_Samples)
     static GeneralCopy Now();
 };
 

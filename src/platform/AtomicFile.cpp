@@ -148,6 +148,19 @@ void removeInBackground(const std::string& path) {
 
 } // namespace
 
+std::string MoveAside(const std::string& path, int* error) {
+    int e = 0;
+    std::string aside = moveAside(path, &e);
+    if (error) *error = e;
+    return aside;
+}
+
+void RemoveMovedAside(const std::string& aside) {
+    struct stat st {};
+    if (::lstat(aside.c_str(), &st) == 0 && st.st_size >= kRemoveHereBelow) removeInBackground(aside);
+    else ::unlink(aside.c_str());
+}
+
 void WaitForRemovals() {
     Removals& r = removals();
     std::unique_lock<std::mutex> lock(r.m);

@@ -79,6 +79,14 @@ private:
 bool WriteFileAtomic(const std::string& path, std::string_view data, Flush flush = Flush::ToDisk,
                      int* error = nullptr);
 
+// Moves the file at path to a temporary name beside it (one of the names below, so a crash
+// leaves nothing that the start-up does not remove) and returns that name; "" with *error set
+// when it cannot be moved.
+std::string MoveAside(const std::string& path, int* error);
+// Removes a file that MoveAside moved aside: one of 1 MiB or more in the background, as the old
+// files that commit(Flush::WorkFile) replaces (WaitForRemovals).
+void RemoveMovedAside(const std::string& aside);
+
 // Waits until the old files that commit(Flush::WorkFile) moved aside are removed.
 void WaitForRemovals();
 

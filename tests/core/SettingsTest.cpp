@@ -41,7 +41,7 @@ const std::vector<std::pair<std::string, std::string>> kAllKeys = {
 
 // Every stored field with a value unlike its default (and unlike the other fields').
 #define TQ_OTHER_VALUES(X)                                                                      \
-    X(ds.Sp_Samples, 4096) X(st.Fil, 12) X(st.NewDS, 20) X(st.Padding_Int, 0)                  \
+    X(st.Sp_Samples, 4096) X(st.Fil, 12) X(st.NewDS, 20) X(st.Padding_Int, 0)                  \
     X(st.BscanShow, 1) X(st.StSp, 0) X(st.StPh, 1) X(st.StOs, 1) X(st.StWat, 1)                \
     X(st.Time_LineColor, "255") X(st.Time_BackColor, "16777215") X(st.Time_GridColor, "1")    \
     X(st.ShowGrid, 0) X(st.Reference, 0.1f) X(st.ShowVertical, VerticalUnit::Volt) X(st.RefDel, 1234.567f)     \

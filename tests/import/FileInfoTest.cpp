@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/CommonSettings.h"
+#include "core/NumText.h"
 #include "import/FileInfo.h"
 #include "support/TempFolder.h"
 
@@ -35,6 +36,16 @@ TEST(FileInfo, EachKindShowsItsPage) {
                           d.SampleRate = 500; d.FileTraces = 1; },
          {"Samples/trace : 2048", "Volt/div :0.2", "Channel : 2", "Sample Rate : 500.00 Hz",
           "Amount of scans : 1"}},
+        {"sheet padded",
+         [](DataSet& d) { d.IsSht = kTrue; d.Sp_Samples = 4096; d.SamplesRead = 2500; d.TekVoltPerDiv = 0.2f;
+                          d.TekChannel = 1; d.SampleRate = 500000; d.FileTraces = 1; },
+         {"Samples/trace : 2500 (padded to 4096)", "Volt/div :0.2", "Channel : 1", "Sample Rate : 500.00 kHz",
+          "Amount of scans : 1"}},
+        {"WAVE of one short trace",
+         [](DataSet& d) { d.IsWav = kTrue; d.Sp_Samples = 128; d.SamplesRead = 64; d.BitsPerWord = 8; d.SampleRate = 8000;
+                          d.FileTraces = 1; d.NoChannels = 1; },
+         {"Samples/trace : 64 (padded to 128)", "Bits per data word : 8", "Sample Rate : 8.00 kHz",
+          "Amount of scans : 1", "Mono File"}},
         {"MALA",
          [](DataSet& d) { d.IsRd3 = kTrue; d.FileSamples = 500; d.TotalTimeWindow = 51.2f; d.SampleRate = 1e9;
                           d.FileTraces = 7; },
@@ -70,5 +81,15 @@ TEST(FileInfo, EachKindShowsItsPage) {
         EXPECT_EQ(t.fileName, "a.x");
         EXPECT_EQ(t.path, "/data/a.x");
         EXPECT_EQ(t.size, "102400 bytes");
+    }
+}
+
+// Sizes beyond 2 GiB are counted whole.
+TEST(FileInfo, SizeIsCountedIn64Bits) {
+    for (int64_t bytes : {int64_t{2147483647}, int64_t{2147483648}, int64_t{5000000000}}) {
+        test::TempFolder f;
+        cs().ds.IsDzt = kTrue;
+        cs().ds.DataFileLen = bytes;
+        EXPECT_EQ(ComposeFileInfo().size, NumText(bytes) + " bytes");
     }
 }

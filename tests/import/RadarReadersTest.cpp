@@ -34,12 +34,14 @@ struct ReaderRun {
         cs().ds.PadZero = pad ? kTrue : kFalse;
         lastRead() = import::LoadResult::Refused;
     }
-    bool failedCorrupted() const {
-        return ui.ui->messages.size() == 1 && ui.ui->messages[0].text == "File corrupted!" &&
-               ui.ui->messages[0].icon == platform::MsgIcon::Critical && cs().ds.TempFile.empty() &&
+    // Refused with one message that begins with `text`, nothing kept.
+    bool refusedWith(const std::string& text, platform::MsgIcon icon = platform::MsgIcon::Critical) const {
+        return ui.ui->messages.size() == 1 && ui.ui->messages[0].text.rfind(text, 0) == 0 &&
+               ui.ui->messages[0].icon == icon && cs().ds.TempFile.empty() &&
                lastRead() == import::LoadResult::Refused && cleaned == 1 &&
                !std::filesystem::exists(tf.file("temp.sp"));
     }
+    bool failedCorrupted() const { return refusedWith("File corrupted!") && ui.ui->messages[0].text == "File corrupted!"; }
     bool loaded() const {
         return ui.ui->messages.empty() && !cs().ds.TempFile.empty() && lastRead() == import::LoadResult::Loaded;
     }
@@ -128,7 +130,6 @@ TEST(ReadRD3, DamagedHeadersAreRefused) {
         radText("\r\n", "512", "timewindow:51.2"),       // no time window
         radText("\r\n", "0"),                            // no samples
         radText("\r\n", "-512"),
-        radText("\r\n", "99999"),                        // no trace length holds it with padding
         radText("\r\n", "512", "TIMEWINDOW:1e-300"),     // the rate overflows
         radText("\r\n", "512", "TIMEWINDOW:1e39"),       // beyond single precision
     };
@@ -139,10 +140,17 @@ TEST(ReadRD3, DamagedHeadersAreRefused) {
         lastRead() = test::runReader(ReadRD3);
         EXPECT_TRUE(run.failedCorrupted()) << header;
     }
+    // No trace length holds 99999 samples with padding: the message says so.
+    ReaderRun tooLong("line1.rd3");
+    writeBytes(tooLong.tf.file("line1.rd3"), int16Traces(4, 512));
+    writeBytes(tooLong.tf.file("line1.rad"), radText("\r\n", "99999"));
+    lastRead() = test::runReader(ReadRD3);
+    EXPECT_TRUE(tooLong.refusedWith("Too many samples/trace!\nA trace of this file holds 99999 samples",
+                                    platform::MsgIcon::Information));
     ReaderRun missing("line1.rd3");
     writeBytes(missing.tf.file("line1.rd3"), int16Traces(4, 512));
     lastRead() = test::runReader(ReadRD3);
-    EXPECT_TRUE(missing.failedCorrupted());
+    EXPECT_TRUE(missing.refusedWith("Header Not Found!\n"));
     ReaderRun empty("line1.rd3");
     writeBytes(empty.tf.file("line1.rd3"), "\x01\x02");
     writeBytes(empty.tf.file("line1.rad"), radText("\r\n"));
@@ -156,7 +164,7 @@ TEST(ReadRD3, StopCancelsTheRead) {
     writeBytes(run.tf.file("line1.rd3"), int16Traces(10, 512));
     writeBytes(run.tf.file("line1.rad"), radText("\r\n"));
     ImportProgress::yieldEveryTrace = true;
-    run.ui.ui->onDoEvents = [](int n) { if (n == 4) cs().ds.ImportCancel = kTrue; };
+    run.ui.ui->onDoEvents = [](int n) { if (n == 4 && platform::progressWindow().onStop) platform::progressWindow().onStop(); };
     lastRead() = test::runReader(ReadRD3);
     ImportProgress::yieldEveryTrace = false;
     EXPECT_TRUE(run.ui.ui->messages.empty());
@@ -258,12 +266,25 @@ TEST(ReadDT1, AllZeroDataHasFullScaleOneAndDamagedHeadersAreRefused) {
     ASSERT_TRUE(zero.loaded());
     EXPECT_EQ(cs().ds.FullScale, 1.0f);   // not 0, which would make every level infinite
 
+    // The full scale follows the samples, up to the 16-bit full scale of every radar kind: data
+    // reaching -32768 read ±32767, not ±32768.
+    for (const auto& [low, fs] : {std::pair{int16_t{-500}, 500.0f}, std::pair{int16_t{-32768}, 32767.0f}}) {
+        ReaderRun full("f.dt1");
+        std::string bytes(2 * (128 + 2 * 8), '\0');
+        bytes[128 + 6] = static_cast<char>(low & 0xFF);
+        bytes[128 + 7] = static_cast<char>((low >> 8) & 0xFF);
+        writeBytes(full.tf.file("f.dt1"), bytes);
+        writeBytes(full.tf.file("f.HD"), hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 8"));
+        lastRead() = test::runReader(ReadDT1);
+        ASSERT_TRUE(full.loaded());
+        EXPECT_EQ(cs().ds.FullScale, fs) << low;
+    }
+
     const std::string headers[] = {hdText("\r\n", "NUMBER OF TRACES   = 0"),
                                    hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 0"),
                                    hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 8", "TOTAL TIME WINDOW  = 0"),
                                    hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 8", "TOTAL TIME WINDOW  = 1e39"),
-                                   hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 70000"),
-                                   ""};
+                                   };
     for (const auto& header : headers) {
         ReaderRun run("a.dt1");
         writeBytes(run.tf.file("a.dt1"), std::string(2 * (128 + 2 * 8), '\0'));
@@ -271,6 +292,16 @@ TEST(ReadDT1, AllZeroDataHasFullScaleOneAndDamagedHeadersAreRefused) {
         lastRead() = test::runReader(ReadDT1);
         EXPECT_TRUE(run.failedCorrupted()) << header;
     }
+    ReaderRun tooLong("a.dt1");
+    writeBytes(tooLong.tf.file("a.dt1"), std::string(2 * (128 + 2 * 8), '\0'));
+    writeBytes(tooLong.tf.file("a.hd"), hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 70000"));
+    lastRead() = test::runReader(ReadDT1);
+    EXPECT_TRUE(tooLong.refusedWith("Too many samples/trace!\nA trace of this file holds 70000 samples",
+                                    platform::MsgIcon::Information));
+    ReaderRun missing("a.dt1");
+    writeBytes(missing.tf.file("a.dt1"), std::string(2 * (128 + 2 * 8), '\0'));
+    lastRead() = test::runReader(ReadDT1);
+    EXPECT_TRUE(missing.refusedWith("Header Not Found!\n"));
     ReaderRun noData("a.dt1");
     writeBytes(noData.tf.file("a.dt1"), std::string(100, '\0'));   // not even one trace's samples
     writeBytes(noData.tf.file("a.hd"), hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 8"));

@@ -199,11 +199,18 @@ TEST_F(ReadBesideShown, AWaveTooShortForTheShortestFftLengthIsRefusedAndSaysSo) 
     EXPECT_EQ(cs().ds.IsDzt, kTrue);
     EXPECT_EQ(test::readFile(tf.file("temp.sp")), work);
 
-    test::writeBytes(tf.file("short.wav"), wavOf(65));
-    ASSERT_EQ(importFile("short.wav"), LoadResult::Loaded);
-    EXPECT_EQ(cs().ds.Sp_Samples, 128);
-    EXPECT_EQ(cs().ds.SamplesRead, 65);
-    EXPECT_EQ(cs().ds.NoTraces, 1);
+    for (int frames : {65, 64}) {   // half of 128 loads
+        test::writeBytes(tf.file("short.wav"), wavOf(frames));
+        ASSERT_EQ(importFile("short.wav"), LoadResult::Loaded) << frames;
+        EXPECT_EQ(cs().ds.Sp_Samples, 128);
+        EXPECT_EQ(cs().ds.SamplesRead, frames);
+        EXPECT_EQ(cs().ds.NoTraces, 1);
+    }
+    test::writeBytes(tf.file("short.wav"), wavOf(63));
+    ui.ui->messages.clear();
+    EXPECT_EQ(importFile("short.wav"), LoadResult::Refused);
+    EXPECT_EQ(messages(), std::vector<std::string>{kWavTooShort});
+    EXPECT_EQ(cs().ds.SamplesRead, 64);
 }
 
 // Files that are no data, or that cannot be read, are refused with a message that names them,
@@ -329,4 +336,218 @@ TEST_F(ReadBesideShown, AKillDuringAReImportLeavesTheOldDataSetWhole) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"line.dzt", "temp.sp"}));
     }
+}
+
+// A WAVE is cut into the length chosen in the Options, whatever the read before it left on show:
+// a short WAVE padded to 128, a radar file of 64 samples a trace, a SEG-2 file whose 70,000
+// samples a trace are refused (padded, longer than the longest FFT length) or cut to 65536.
+TEST_F(ReadBesideShown, AWaveIsCutIntoTheLengthChosenWhateverTheReadBeforeLeft) {
+    struct Case {
+        const char* what;
+        std::function<LoadResult()> before;
+        LoadResult got;
+        int32_t lengthOnShow;   // the trace length the read before left on show
+        std::string message;
+    };
+    auto seg2Of = [&](uint32_t samples, bool pad) {
+        cs().ds.PadZero = pad ? kTrue : kFalse;
+        test::Seg2 g;
+        g.T = 1;
+        g.S = samples;
+        g.make().save(tf.file("long.sg2"));
+        const LoadResult got = importFile("long.sg2");
+        cs().ds.PadZero = kTrue;
+        return got;
+    };
+    const Case cases[] = {
+        {"a short WAVE", [&] { test::writeBytes(tf.file("s.wav"), wavOf(100)); return importFile("s.wav"); },
+         LoadResult::Loaded, 128, ""},
+        {"a radar file of 64 samples a trace", [&] {
+             test::DztSpec spec;
+             spec.samples = 64;
+             test::writeFile(tf.file("r.dzt"), test::makeDzt(spec));
+             return importFile("r.dzt");
+         },
+         LoadResult::Loaded, 64, ""},
+        {"a SEG-2 trace of 70,000 samples, padded", [&] { return seg2Of(70000, true); }, LoadResult::Refused, 128,
+         "Too many samples/trace!\nA trace of this file holds 70000 samples; the longest FFT length is 65536 "
+         "samples. With Power of two set to Truncate (Options, General) its first 65536 samples are read."},
+        {"a SEG-2 trace of 70,000 samples, cut", [&] { return seg2Of(70000, false); }, LoadResult::Loaded, 65536, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.ui->messages.clear();
+        cs().st.Sp_Samples = 1024;
+        // Something of another length on show first, for the refused read to leave as it is.
+        test::writeBytes(tf.file("first.wav"), wavOf(100));
+        ASSERT_EQ(importFile("first.wav"), LoadResult::Loaded);
+        ui.ui->messages.clear();
+        EXPECT_EQ(c.before(), c.got);
+        EXPECT_EQ(messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(cs().ds.Sp_Samples, c.lengthOnShow);
+
+        // Two seconds of a 1 kHz tone at 8 kHz: 16 traces of the 1024 samples chosen.
+        test::WavSpec tone;
+        tone.rate = 8000;
+        for (int i = 0; i < 16000; ++i)
+            test::appendLE16(tone.data, static_cast<uint16_t>(static_cast<int16_t>(10000 * std::sin(2 * M_PI * i / 8.0))));
+        test::writeBytes(tf.file("tone.wav"), test::wavBytes(tone));
+        ASSERT_EQ(importFile("tone.wav"), LoadResult::Loaded);
+        EXPECT_EQ(cs().ds.Sp_Samples, 1024);
+        EXPECT_EQ(cs().ds.NoTraces, 16);
+        EXPECT_EQ(cs().st.Sp_Samples, 1024);   // no read changes the length chosen
+    }
+}
+
+// Each refusal names its cause and what is read: a re-import whose source became a folder, a
+// companion header that is missing or cannot be read, a sample-list header whose interval gives
+// no rate, a WAVE re-import of a damaged file, a table in a layout not read; the data set on
+// show stays. SEG-2 files are read under their long ending and under .dat when their content is
+// SEG-2.
+TEST_F(ReadBesideShown, EachRefusalNamesItsCauseAndWhatIsRead) {
+    const std::string csvLayout =
+        ".\nA .csv table is read as one header row, then rows of a time and a value (t,v) or of several such pairs "
+        "(t,v,t,v,...), each time and value a plain decimal number (a point before the decimals) and the times "
+        "rising. Tables with more header rows, settings beside the samples or a value column first are not read.";
+    auto reImportOf = [&](const char* name, std::function<void()> spoil) {
+        return [this, name, spoil] {
+            test::writeBytes(tf.file(name), wavOf(4096));
+            EXPECT_EQ(importFile(name), LoadResult::Loaded);
+            ui.ui->messages.clear();
+            spoil();
+            cs().ws.SettingsUnsaved = true;
+            const LoadResult got = ReImportDataFile();
+            cs().ws.SettingsUnsaved = false;
+            return got;
+        };
+    };
+    auto datWith = [&](const std::string& header) {
+        return [this, header] {
+            test::writeText(tf.file("r.dat"), datList(100));
+            test::writeText(tf.file("r.hdr"), header);
+            return importFile("r.dat");
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<LoadResult()> read;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"re-import of a source that became a folder", reImportOf("w.wav", [&] {
+             std::filesystem::remove(tf.file("w.wav"));
+             std::filesystem::create_directory(tf.file("w.wav"));
+         }),
+         "This is a folder, not a data file:\n" + tf.file("w.wav")},
+        {"WAVE re-import of a file without its RIFF mark", reImportOf("v.wav", [&] { test::writeText(tf.file("v.wav"), "not a wave"); }),
+         "File corrupted!"},
+        {"sample list without its header", [&] {
+             test::writeText(tf.file("n.dat"), datList(100));
+             return importFile("n.dat");
+         },
+         "Header Not Found!\nThe header file must lie beside the data file, under the same name:\n" + tf.file("n.hdr")},
+        {"sample-list header that is a folder", [&] {
+             test::writeText(tf.file("d.dat"), datList(100));
+             std::filesystem::create_directory(tf.file("d.hdr"));
+             return importFile("d.dat");
+         },
+         "The header cannot be read: it is a folder:\n" + tf.file("d.hdr")},
+        {"sample-list interval 0", datWith("100\r\n0\r\n"),
+         "Header Not Usable!\nLine 2 of the header (\"0\") must give the time between samples in seconds, a number "
+         "above 0 such as 0.001:\n" + tf.file("r.hdr")},
+        {"sample-list interval NaN", datWith("100\r\nNaN\r\n"),
+         "Header Not Usable!\nLine 2 of the header (\"NaN\") must give the time between samples in seconds, a number "
+         "above 0 such as 0.001:\n" + tf.file("r.hdr")},
+        {"sample-list count not a number", datWith("many\r\n0.001\r\n"),
+         "Header Not Usable!\nLine 1 of the header (\"many\") must give the number of samples, a whole number of at "
+         "least 1:\n" + tf.file("r.hdr")},
+        {"MALA file without its header", [&] {
+             test::writeBytes(tf.file("m.rd3"), test::int16Traces(4, 300));
+             return importFile("m.rd3");
+         },
+         "Header Not Found!\nThe header file must lie beside the data file, under the same name:\n" + tf.file("m.rad")},
+        {"scope export with settings beside the samples", [&] {
+             std::string t = "Record Length,2500,,-0.001,0.02\nSample Interval,4e-07,,-0.0009996,0.04\n"
+                             "Trigger Point,0,,-0.0009992,0.02\nSource,CH1,,-0.0009988,0.04\n";
+             for (int i = 0; i < 20; ++i) t += ",,," + NumText(-0.0009984 + i * 4e-7) + ",0.02\n";
+             test::writeText(tf.file("scope.csv"), t);
+             return importFile("scope.csv");
+         },
+         "This table is not in a layout Tolmarquesta reads: a value that is not a number" + csvLayout},
+        {"table of values without times", [&] {
+             test::writeText(tf.file("v.csv"), "Volt\n0.1\n0.2\n0.3\n0.4\n0.5\n0.6\n0.7\n");
+             return importFile("v.csv");
+         },
+         "This table is not in a layout Tolmarquesta reads: rows without a value" + csvLayout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string work = gssiOnShow();
+        ui.ui->messages.clear();
+        const bool reImport = std::string(c.what).find("re-import") != std::string::npos;
+        EXPECT_NE(c.read(), LoadResult::Loaded);
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        // The data set on show stays: the GSSI line, or the WAVE whose re-import was refused.
+        EXPECT_EQ(cs().ds.IsWav, reImport ? kTrue : kFalse);
+        if (!reImport) {
+            EXPECT_EQ(test::readFile(tf.file("temp.sp")), work);
+        }
+    }
+
+    // SEG-2 under its long ending, and under .dat when the content says so.
+    for (const char* name : {"s.seg2", "s.SEG2", "s.dat"}) {
+        SCOPED_TRACE(name);
+        ui.ui->messages.clear();
+        test::Seg2 g;
+        g.make().save(tf.file(name));
+        EXPECT_EQ(importFile(name), LoadResult::Loaded);
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(cs().ds.IsSg2, kTrue);
+        EXPECT_EQ(cs().ds.IsDat, kFalse);
+    }
+}
+
+// A stereo data set takes both work files or neither: when the right one cannot take its name
+// after the left one did, the data set on show keeps both of its files, byte for byte.
+TEST_F(ReadBesideShown, AStereoCommitThatFailsHalfWayLeavesTheDataSetOnShowWhole) {
+    std::filesystem::create_directory(tf.file("right"));
+    auto stereoRead = [&](int frames, int step) {
+        test::WavSpec w;
+        w.channels = 2;
+        for (int i = 0; i < 2 * frames; ++i) test::appendLE16(w.data, static_cast<uint16_t>(i * step));
+        test::writeBytes(tf.file("st.wav"), test::wavBytes(w));
+        ReadInput in;
+        in.path = in.fileName = in.importPath = tf.file("st.wav");
+        in.fileTitle = "st.wav";
+        in.options = ReadOptionsNow();
+        in.workFiles[0] = tf.file("temp.sp");
+        in.workFiles[1] = tf.file("temp_l.sp");
+        in.workFiles[2] = tf.file("right/temp_r.sp");
+        return Read(ReadWAV, in);
+    };
+    NewDataSet first = stereoRead(4096, 3);
+    ASSERT_EQ(first.result, LoadResult::Loaded);
+    ASSERT_EQ(CommitDataSet(first), LoadResult::Loaded);
+    const std::string left = test::readFile(tf.file("temp_l.sp"));
+    const std::string right = test::readFile(tf.file("right/temp_r.sp"));
+    const DataSet shown = cs().ds;
+    ASSERT_EQ(shown.NoTraces, 4);
+
+    NewDataSet second = stereoRead(2048, 7);
+    ASSERT_EQ(second.result, LoadResult::Loaded);
+    // The right file's folder goes away before the commit (and comes back after it).
+    std::filesystem::rename(tf.file("right"), tf.file("right-away"));
+    ui.ui->messages.clear();
+    EXPECT_EQ(CommitDataSet(second), LoadResult::WriteFailed);
+    std::filesystem::rename(tf.file("right-away"), tf.file("right"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind("Cannot write file!\n" + tf.file("right/temp_r.sp"), 0), 0u);
+    EXPECT_EQ(test::readFile(tf.file("temp_l.sp")), left);
+    EXPECT_EQ(test::readFile(tf.file("right/temp_r.sp")), right);
+    EXPECT_EQ(cs().ds.TempFile, shown.TempFile);
+    EXPECT_EQ(cs().ds.NoTraces, 4);
+    EXPECT_EQ(cs().ds.NoChannels, 2);
+    platform::WaitForRemovals();
+    for (const auto& e : std::filesystem::directory_iterator(tf.path()))
+        EXPECT_FALSE(platform::IsLeftoverTemporary(e.path().filename().string())) << e.path();
 }

@@ -130,26 +130,36 @@ TEST_F(CsvTest, DamagedFilesLeaveNoDataSet) {
     std::string equalTimes = "t,v\n0,1\n0,1\n0,1\n0.1,1\n0.1,2\n0.1,3\n";
     std::string wide = "t,v\n";
     for (int i = 0; i < 600; ++i) wide += "1,2,3,4\n";
-    struct Case { const char* name; std::string text; };
+    // A table not in the layout read says what was found and which layout is read; a damaged
+    // one is "File corrupted!".
+    const std::string layout = ".\nA .csv table is read as one header row, then rows of a time and a value (t,v) or of "
+                               "several such pairs (t,v,t,v,...), each time and value a plain decimal number (a point "
+                               "before the decimals) and the times rising. Tables with more header rows, settings "
+                               "beside the samples or a value column first are not read.";
+    auto notLayout = [&](const char* found) {
+        return "This table is not in a layout Tolmarquesta reads: " + std::string(found) + layout;
+    };
+    struct Case { const char* name; std::string text; std::string message; };
     std::vector<Case> cases = {
-        {"five lines", pairs(5, wave)},
-        {"a value that is not a number", letters},
-        {"a time that is not a number", "t,v\n0,1\n1,1\n2,1\nx,1\n5,1\n6,1\n7,1\n"},
-        {"equal times", equalTimes},
-        {"times that decrease", "t,v\n0,1\n1,1\n2,1\n5,1\n4,1\n6,1\n7,1\n"},
-        {"a value beyond single precision", huge},
-        {"times apart beyond single precision", "t,v\n0,1\n1,1\n2,1\n-3e38,1\n3e38,1\n6,1\n7,1\n"},
-        {"rows of four fields fill the lists", wide},
-        {"one field per line", "1\n2\n3\n4\n5\n6\n7\n8\n"},
-        {"empty file", ""},
-        {"a line of commas", "t,v\n" + std::string(1 << 22, ',') + "\n0,1\n1,1\n2,1\n3,1\n4,1\n5,1\n"},
+        {"five lines", pairs(5, wave), notLayout("fewer than six times")},
+        {"a value that is not a number", letters, notLayout("a value that is not a number")},
+        {"a time that is not a number", "t,v\n0,1\n1,1\n2,1\nx,1\n5,1\n6,1\n7,1\n", notLayout("a time that is not a number")},
+        {"equal times", equalTimes, notLayout("times that do not rise")},
+        {"times that decrease", "t,v\n0,1\n1,1\n2,1\n5,1\n4,1\n6,1\n7,1\n", notLayout("times that do not rise")},
+        {"a value beyond single precision", huge, "File corrupted!"},
+        {"times apart beyond single precision", "t,v\n0,1\n1,1\n2,1\n-3e38,1\n3e38,1\n6,1\n7,1\n", "File corrupted!"},
+        {"rows of four fields fill the lists", wide, "File corrupted!"},
+        {"one field per line", "1\n2\n3\n4\n5\n6\n7\n8\n", notLayout("rows without a value")},
+        {"empty file", "", notLayout("fewer than three rows")},
+        {"a line of commas", "t,v\n" + std::string(1 << 22, ',') + "\n0,1\n1,1\n2,1\n3,1\n4,1\n5,1\n", "File corrupted!"},
     };
     for (auto& c : cases) {
         ui.ui->messages.clear();
         import(c.text);
         EXPECT_FALSE(test::loaded()) << c.name;
         ASSERT_EQ(ui.ui->messages.size(), 1u) << c.name;
-        EXPECT_EQ(ui.ui->messages[0].text, "File corrupted!") << c.name;
+        EXPECT_EQ(ui.ui->messages[0].text, c.message) << c.name;
+        EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical) << c.name;
         EXPECT_TRUE(cs().ds.TempFile.empty()) << c.name;
         EXPECT_FALSE(std::filesystem::exists(tf.file("temp.sp"))) << c.name;
     }

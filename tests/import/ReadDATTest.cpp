@@ -117,24 +117,27 @@ TEST_F(DatTest, HeaderIsFoundBesideTheListWhateverTheCaseOfItsExtension) {
 }
 
 TEST_F(DatTest, DamagedHeadersAndListsLeaveNoDataSet) {
-    struct Case { const char* name; std::string header, data, headerName; };
+    // Each says what is wrong: the header missing, the header line that gives no count or no
+    // interval above 0, a list that does not hold its values, a count no trace length holds.
+    struct Case { const char* name; std::string header, data, headerName, message; platform::MsgIcon icon = platform::MsgIcon::Critical; };
+    const std::string line1 = "Header Not Usable!\nLine 1 of the header", line2 = "Header Not Usable!\nLine 2 of the header";
     std::string good = list(1000, wave);
     std::string letters = good;
     letters.replace(letters.find('\n', 500) + 1, 0, "abc\n");
     std::string huge = good;
     huge.replace(huge.find('\n', 500) + 1, 0, "1e39\n");
     std::vector<Case> cases = {
-        {"no header", "1000\n0.001\n", good, "Run2.hdr"},
-        {"one header line", "1000\n", good, "Run1.hdr"},
-        {"count not a number", "1000 samples\n0.001\n", good, "Run1.hdr"},
-        {"interval 0", "1000\nnone\n", good, "Run1.hdr"},
-        {"interval below 0", "1000\n-0.001\n", good, "Run1.hdr"},
-        {"count 0", "0\n0.001\n", good, "Run1.hdr"},
-        {"fewer lines than the count", "1000\n0.001\n", list(999, wave), "Run1.hdr"},
-        {"letters among the values", "1000\n0.001\n", letters, "Run1.hdr"},
-        {"count beyond any trace", "1e12\n0.001\n", good, "Run1.hdr"},
-        {"a value beyond single precision", "1000\n0.001\n", huge, "Run1.hdr"},
-        {"an interval whose rate overflows", "1000\n1e-320\n", good, "Run1.hdr"},
+        {"no header", "1000\n0.001\n", good, "Run2.hdr", "Header Not Found!\n"},
+        {"one header line", "1000\n", good, "Run1.hdr", line2 + " (\"\")"},
+        {"count not a number", "1000 samples\n0.001\n", good, "Run1.hdr", line1 + " (\"1000 samples\")"},
+        {"interval 0", "1000\nnone\n", good, "Run1.hdr", line2 + " (\"none\")"},
+        {"interval below 0", "1000\n-0.001\n", good, "Run1.hdr", line2 + " (\"-0.001\")"},
+        {"count 0", "0\n0.001\n", good, "Run1.hdr", line1 + " (\"0\")"},
+        {"fewer lines than the count", "1000\n0.001\n", list(999, wave), "Run1.hdr", "File corrupted!"},
+        {"letters among the values", "1000\n0.001\n", letters, "Run1.hdr", "File corrupted!"},
+        {"count beyond any trace", "1e12\n0.001\n", good, "Run1.hdr", "Too many samples/trace!\n", platform::MsgIcon::Information},
+        {"a value beyond single precision", "1000\n0.001\n", huge, "Run1.hdr", "File corrupted!"},
+        {"an interval whose rate overflows", "1000\n1e-320\n", good, "Run1.hdr", line2 + " (\"1e-320\")"},
     };
     cs().ds.PadZero = kTrue;
     for (auto& c : cases) {
@@ -143,9 +146,8 @@ TEST_F(DatTest, DamagedHeadersAndListsLeaveNoDataSet) {
         import(c.header, c.data, c.headerName);
         EXPECT_FALSE(test::loaded()) << c.name;
         ASSERT_EQ(ui.ui->messages.size(), 1u) << c.name;
-        EXPECT_EQ(ui.ui->messages[0].text, "Header Not Found!") << c.name;
-        EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::None) << c.name;
-        EXPECT_EQ(ui.ui->messages[0].buttons, platform::MsgButtons::OkCancel) << c.name;
+        EXPECT_EQ(ui.ui->messages[0].text.rfind(c.message, 0), 0u) << c.name << ": " << ui.ui->messages[0].text;
+        EXPECT_EQ(ui.ui->messages[0].icon, c.icon) << c.name;
         EXPECT_FALSE(std::filesystem::exists(tf.file("temp.sp"))) << c.name;
     }
 }

@@ -212,7 +212,6 @@ TEST(ReadDZT, StopEndsTheLoopBeforeTheNextTrace) {
     r.read(s);
     ImportProgress::yieldEveryTrace = false;
     EXPECT_EQ(loadedMax, 100);
-    EXPECT_EQ(cs().ds.ImportCancel, kTrue);
     EXPECT_EQ(r.result, LoadResult::Stopped);
     EXPECT_TRUE(r.work().empty());
     EXPECT_EQ(cs().ds.TempFileLen, 0);

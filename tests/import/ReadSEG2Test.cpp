@@ -192,42 +192,42 @@ TEST(ReadSEG2, TraceCountCappedAtTheFile) {
     EXPECT_EQ(r.trace(2), (std::vector<float>{7, 7, 7, 7, 7, 7, 0, 0}));
 }
 
-// When no power of two fits, the trace length stays what it was and the traces are cut or
-// padded to it.
-TEST(ReadSEG2, NoPowerOfTwoKeepsTheTraceLength) {
-    struct Case { uint32_t S; bool pad; std::vector<float> head; };
-    for (const auto& c : {Case{70000, true, {3, 4, 5}}}) {
+// When no power of two fits (traces longer than the longest FFT length with padding, one sample
+// with truncation) the file is refused with a message that says so: no read takes the trace
+// length in force. Truncation cuts a long trace to the longest length.
+TEST(ReadSEG2, TracesNoPowerOfTwoFitsAreRefusedAndSaySo) {
+    struct Case { uint32_t S; bool pad; std::string message; };
+    const Case cases[] = {
+        {70000, true,
+         "Too many samples/trace!\nA trace of this file holds 70000 samples; the longest FFT length is 65536 "
+         "samples. With Power of two set to Truncate (Options, General) its first 65536 samples are read."},
+        {1, false, "Too few samples/trace!\nA trace of this file holds 1 sample; a spectrum needs at least 2."},
+    };
+    for (const Case& c : cases) {
         ReaderRun r;
         cs().ds.Sp_Samples = 16;
         cs().ds.PadZero = c.pad ? kTrue : kFalse;
         Seg2 g;
         g.T = 2;
         g.S = c.S;
-        Bytes f = g.make();
-        for (uint32_t k = 0; k < std::min<uint32_t>(c.S, 20); ++k) f.u16(g.start[1] + 2 * k, 3 + k, true);
-        r.run(f, ReadSEG2);
-        ASSERT_TRUE(r.loaded()) << r.message();
-        EXPECT_EQ(cs().ds.Sp_Samples, 16);
-        EXPECT_EQ(cs().ds.FileSamples, static_cast<int32_t>(c.S));
-        auto t = r.trace(1);
-        ASSERT_EQ(t.size(), 16u);
-        EXPECT_EQ(std::vector<float>(t.begin(), t.begin() + 3), c.head);
-        EXPECT_EQ(r.workFloats().size(), 2u * 16 + 1);
+        r.run(g.make(), ReadSEG2);
+        EXPECT_FALSE(r.loaded()) << c.S;
+        EXPECT_EQ(r.message(), c.message);
     }
-}
-
-TEST(ReadSEG2, OneSampleTracesUnderTruncationAreRefused) {
-    // Kept at the old trace length, every one-sample trace would become a full trace of zeros.
     ReaderRun r;
-    cs().ds.Sp_Samples = 16;
     cs().ds.PadZero = kFalse;
     Seg2 g;
     g.T = 2;
-    g.S = 1;
-    r.run(g.make(), ReadSEG2);
-    EXPECT_FALSE(r.loaded());
-    EXPECT_EQ(r.message(), "File corrupted!");
-    EXPECT_EQ(cs().ds.Sp_Samples, 16);
+    g.S = 70000;
+    Bytes f = g.make();
+    for (uint32_t k = 0; k < 20; ++k) f.u16(g.start[1] + 2 * k, 3 + k, true);
+    r.run(f, ReadSEG2);
+    ASSERT_TRUE(r.loaded()) << r.message();
+    EXPECT_EQ(cs().ds.Sp_Samples, 65536);
+    EXPECT_EQ(cs().ds.FileSamples, 70000);
+    auto t = r.trace(1);
+    ASSERT_EQ(t.size(), 65536u);
+    EXPECT_EQ(std::vector<float>(t.begin(), t.begin() + 3), (std::vector<float>{3, 4, 5}));
 }
 
 // Stop cancels the read before the next trace: nothing of the file is kept, no work file.
@@ -240,7 +240,6 @@ TEST(ReadSEG2, StopCancelsTheReadBeforeTheNextTrace) {
     g.T = 5;
     r.run(g.make(), ReadSEG2);
     ImportProgress::yieldEveryTrace = false;
-    EXPECT_EQ(cs().ds.ImportCancel, kTrue);
     EXPECT_FALSE(pw.isLoaded());
     EXPECT_EQ(test::lastRead(), import::LoadResult::Stopped);
     EXPECT_FALSE(std::filesystem::exists(r.work));

@@ -299,7 +299,6 @@ TEST(ReadSEGY, StopCancelsTheReadBeforeTheNextTrace) {
     for (int t = 0; t < 5; ++t) f.u32(sampleAt(4, 4, t, 0), 0xC1100000, false);
     r.run(f, ReadSEGY);
     ImportProgress::yieldEveryTrace = false;
-    EXPECT_EQ(cs().ds.ImportCancel, kTrue);
     EXPECT_FALSE(pw.isLoaded());
     EXPECT_EQ(test::lastRead(), import::LoadResult::Stopped);
     EXPECT_FALSE(std::filesystem::exists(r.work));

@@ -58,7 +58,6 @@ TEST_F(ShtTest, SheetBecomesOneTraceFittedToThePointCount) {
         EXPECT_NEAR(ds.SampleRate, 500000.0, 0.1);
         EXPECT_EQ(ds.FullScale, 20.0f);
         EXPECT_EQ(ds.BitsPerWord, 8);
-        EXPECT_EQ(ds.ImportAbort, kFalse);
         EXPECT_EQ(ds.DataFileLen, static_cast<int32_t>(std::filesystem::file_size(path)));
         auto w = test::readFloats(ds.TempFile);
         ASSERT_EQ(w.size(), static_cast<size_t>(c.N) + 1);
@@ -128,7 +127,9 @@ TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
         {"interval beyond single", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,3e38,1,"; }), kTrue, "File corrupted!"},
         {"too many fields", with([](SheetSpec& s) { s.fields = "Ch1,a,0.2,0.0005,2500,5,6,7,8,9,10,11"; }), kTrue, "File corrupted!"},
         {"empty file", {}, kTrue, "File corrupted!"},
-        {"40000 points padded", with([](SheetSpec& s) { s.fields = "Ch1,V,0.2,0.0005,40000,"; }), kTrue, "Too many samples/trace!"},
+        {"40000 points padded", with([](SheetSpec& s) { s.fields = "Ch1,V,0.2,0.0005,40000,"; }), kTrue,
+         "Too many samples/trace!\nThis sheet holds 40000 points; its trace would be 65536 samples long, and a sheet "
+         "is read up to 65000 samples a trace."},
     };
     for (auto& c : cases) {
         ui.ui->messages.clear();
@@ -140,20 +141,19 @@ TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
         // A refused sheet changes neither the trace length of the next WAVE import nor a setting.
         EXPECT_EQ(cs().ds.Sp_Samples, 1024) << c.name;
         EXPECT_EQ(cs().st.Reference, 1.0f) << c.name;
-        EXPECT_EQ(cs().ds.ImportAbort, kFalse) << c.name;
         ASSERT_EQ(ui.ui->messages.size(), 1u) << c.name;
         EXPECT_EQ(ui.ui->messages[0].text, c.message) << c.name;
         EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical) << c.name;
         EXPECT_FALSE(std::filesystem::exists(tf.file("temp.sp"))) << c.name;
     }
-    // A folder named like a sheet cannot be opened as one (its reported length is no file's).
+    // A folder named like a sheet is refused as a folder (its reported length is no file's).
     ui.ui->messages.clear();
     std::filesystem::create_directory(tf.file("folder.SHT"));
     test::prepareImport(tf, tf.file("folder.SHT"));
     test::lastRead() = test::runReader(ReadSHT);
     EXPECT_FALSE(test::loaded());
     ASSERT_EQ(ui.ui->messages.size(), 1u);
-    EXPECT_EQ(ui.ui->messages[0].text, "File corrupted!");
+    EXPECT_EQ(ui.ui->messages[0].text, "This is a folder, not a data file:\n" + tf.file("folder.SHT"));
 
     // The same 40000 points truncated fit 32768.
     cs().ds.PadZero = kFalse;

@@ -62,6 +62,10 @@ TEST(WavGeometry, TracesAndShortFileRule) {
                    // fewer than 128 samples make one padded trace of 128 when they hold at least
                    // half of it, and nothing otherwise.
                    Case{200, 2, 1, 1024, 1, 1, 128, 128},
+                   Case{128, 2, 1, 1024, 1, 1, 128, 128},     // 64 frames: exactly half
+                   Case{128, 1, 2, 1024, 1, 1, 128, 128},     // 64 stereo frames of 8 bits
+                   Case{127, 2, 1, 1024, 1, 0, 1024, 1024},   // 63 frames and a byte
+                   Case{256, 2, 1, 1024, 2, 1, 128, 256},     // 128 frames down-sampled by 2
                    Case{200, 2, 1, 1024, 2, 0, 1024, 1024},
                    Case{100, 2, 1, 1024, 1, 0, 1024, 1024},
                    Case{5, 2, 1, 1024, 1, 0, 1024, 1024},
@@ -79,7 +83,7 @@ TEST(WavGeometry, TracesAndShortFileRule) {
 TEST_F(WavTest, Mono16BitCutIntoTracesOfTheCurrentLength) {
     WavSpec s;
     s.data = ramp16(51200);
-    cs().ds.Sp_Samples = 1024;
+    cs().st.Sp_Samples = 1024;
     import(s);
     ASSERT_TRUE(test::loaded());
     EXPECT_TRUE(ui.ui->messages.empty());
@@ -105,7 +109,7 @@ TEST_F(WavTest, DownSamplingTakesNTimesDSamplesPerTrace) {
     s.data = ramp16(51200);
     cs().st.NewDS = 2;
     for (int mode : {0, 1}) {
-        cs().ds.Sp_Samples = 1024;
+        cs().st.Sp_Samples = 1024;
         cs().ds.DS_Mode = static_cast<DownSampling>(mode);
         import(s);
         ASSERT_TRUE(test::loaded());
@@ -131,7 +135,7 @@ TEST_F(WavTest, ShortFilesBecomeOneTrace) {
     EXPECT_EQ(w[255], rampValue(255));
 
     s.data = ramp16(800);                    // more than half a trace: padded with zeros
-    cs().ds.Sp_Samples = 1024;
+    cs().st.Sp_Samples = 1024;
     import(s);
     ASSERT_TRUE(test::loaded());
     w = test::readFloats(cs().ds.TempFile);
@@ -152,7 +156,7 @@ TEST_F(WavTest, TraceEndingPastTheDataIsPaddedWithSilence) {
             else appendLE16(s.data, 72);
         }
         s.afterData = chunk("LIST", std::vector<unsigned char>(4000, 0x11));   // not samples either
-        cs().ds.Sp_Samples = 1024;
+        cs().st.Sp_Samples = 1024;
         import(s);                           // 800 of 1024 samples per channel: one trace
         ASSERT_TRUE(test::loaded()) << c.bits;
         ASSERT_EQ(cs().ds.NoTraces, 1);
@@ -172,7 +176,7 @@ TEST_F(WavTest, Stereo8BitSplitsIntoLeftAndRightFiles) {
     s.bits = 8;
     s.rate = 8000;
     for (int i = 0; i < 51200; ++i) s.data.push_back(static_cast<unsigned char>(i % 2 ? 255 - (i / 2) % 256 : (i / 2) % 256));
-    cs().ds.Sp_Samples = 512;
+    cs().st.Sp_Samples = 512;
     import(s);
     ASSERT_TRUE(test::loaded());
     auto& ds = cs().ds;
@@ -196,7 +200,7 @@ TEST_F(WavTest, MoreThanTwoChannelsKeepChannelsZeroAndOne) {
     s.channels = 4;
     for (int f = 0; f < 2048; ++f)
         for (int c = 0; c < 4; ++c) appendLE16(s.data, static_cast<uint16_t>(c * 1000 + f % 500));
-    cs().ds.Sp_Samples = 1024;
+    cs().st.Sp_Samples = 1024;
     import(s);
     ASSERT_TRUE(test::loaded());
     EXPECT_EQ(cs().ds.NoTraces, 2);
@@ -211,7 +215,7 @@ TEST_F(WavTest, MoreThanTwoChannelsKeepChannelsZeroAndOne) {
 TEST_F(WavTest, ChunksAroundTheDataAreNeverReadAsSamples) {
     WavSpec plain;
     plain.data = ramp16(3000, 13);
-    cs().ds.Sp_Samples = 1024;
+    cs().st.Sp_Samples = 1024;
     import(plain);
     ASSERT_TRUE(test::loaded());
     auto expected = test::readFloats(cs().ds.TempFile);
@@ -265,8 +269,12 @@ TEST_F(WavTest, DamagedFilesLeaveNoDataSet) {
         {"rate 0", withFmt(1, 16, 0), "File corrupted!", platform::MsgIcon::Critical},
         {"one sample", wavBytes(tiny), "File too short for the shortest FFT length (128 samples)!",
          platform::MsgIcon::Information},
-        {"24-bit", withFmt(1, 24, 44100), "Data format not supported by Tolmarquesta!", platform::MsgIcon::Information},
-        {"32-bit", withFmt(2, 32, 44100), "Data format not supported by Tolmarquesta!", platform::MsgIcon::Information},
+        {"24-bit", withFmt(1, 24, 44100),
+         "Data format not supported by Tolmarquesta!\nThis WAVE file holds 24-bit samples; WAVE files of 8-bit or "
+         "16-bit samples are read.", platform::MsgIcon::Information},
+        {"32-bit", withFmt(2, 32, 44100),
+         "Data format not supported by Tolmarquesta!\nThis WAVE file holds 32-bit samples; WAVE files of 8-bit or "
+         "16-bit samples are read.", platform::MsgIcon::Information},
     };
     for (auto& c : cases) {
         ui.ui->messages.clear();
@@ -287,10 +295,9 @@ TEST_F(WavTest, StopEndsTheMonoLoopBeforeTheNextTrace) {
     ui.ui->onDoEvents = [&](int n) { if (n == 4) w->pressStop(); };
     WavSpec s;
     s.data = ramp16(10 * 1024);
-    cs().ds.Sp_Samples = 1024;
+    cs().st.Sp_Samples = 1024;
     import(s);
     ImportProgress::yieldEveryTrace = false;
-    EXPECT_EQ(cs().ds.ImportCancel, kTrue);
     EXPECT_FALSE(w->isLoaded());
     platform::setProgressWindow(std::move(prev));
     // Stop cancels the read: no work file, nothing of the file kept.
@@ -315,7 +322,7 @@ TEST_F(WavTest, FilesWrittenByAnotherToolReadBackExactly) {
                                     "); w.setsampwidth(2); w.setframerate(22050); w.writeframes(open(sys.argv[1],'rb').read()); "
                                     "w.close()\" '" + raw + "' '" + wav + "'";
         ASSERT_EQ(std::system((cmd + " 2>/dev/null").c_str()), 0) << cmd;
-        cs().ds.Sp_Samples = 1024;
+        cs().st.Sp_Samples = 1024;
         importWav(tf, wav, ui.ui);
         ASSERT_TRUE(test::loaded()) << channels;
         EXPECT_EQ(cs().ds.SampleRate, 22050.0);

@@ -50,8 +50,6 @@ inline void prepareImport(const TempFolder& tf, const std::string& source) {
     ds.TempFile = tf.file("temp.sp");
     ds.TempFileL = tf.file("temp_l.sp");
     ds.TempFileR = tf.file("temp_r.sp");
-    ds.ImportCancel = kFalse;
-    ds.ImportAbort = kFalse;
     lastRead() = import::LoadResult::Refused;
 }
 

@@ -125,8 +125,9 @@ TEST(ReaderToolkit, ProgressStopsBeforeTheNextTraceAndAlwaysCloses) {
     ImportProgress::yieldEveryTrace = true;
     ui.ui->onDoEvents = [&](int n) { if (n == 3) w->pressStop(); };
     int written = 0;
+    StopRequest stop, other;
     {
-        ImportProgress p(10);
+        ImportProgress p(stop, 10);
         EXPECT_TRUE(w->isLoaded());
         EXPECT_EQ(w->max, 10);
         EXPECT_EQ(w->caption, "Import file");
@@ -137,7 +138,11 @@ TEST(ReaderToolkit, ProgressStopsBeforeTheNextTraceAndAlwaysCloses) {
         }
     }
     EXPECT_EQ(written, 2);
+    // Stop reaches the read whose window it is, and no other.
+    EXPECT_TRUE(stop.requested);
+    EXPECT_FALSE(other.requested);
     EXPECT_FALSE(w->isLoaded());
+    EXPECT_FALSE(w->onStop);
     EXPECT_EQ(cs().ws.ReaderBusy, kFalse);
     ImportProgress::yieldEveryTrace = false;
     platform::setProgressWindow(std::move(prev));

@@ -128,7 +128,6 @@ struct ReaderRun {
         ds.SourcePath = source;
         ds.TempFile = work;
         ds.PadZero = kTrue;
-        ds.ImportCancel = kFalse;
         lastRead() = import::LoadResult::Refused;
     }
     void run(const Bytes& file, import::LoadResult (*reader)(import::Reading&)) {

@@ -73,7 +73,7 @@ const std::vector<Kind>& kinds() {
          0.0f, 1.0f},
         {"waveform sheet", "scope.SHT", [](auto&, auto& p) { test::writeBytes(p, test::sheetBytes({})); }, "", "temp.sp",
          1, 4096, 1, 4096,
-         {"Samples/trace : 4096", "Volt/div :0.2", "Channel : 2", "Sample Rate : 500.00 kHz", "Amount of scans : 1"},
+         {"Samples/trace : 2500 (padded to 4096)", "Volt/div :0.2", "Channel : 2", "Sample Rate : 500.00 kHz", "Amount of scans : 1"},
          test::sampleValue(0), static_cast<float>((static_cast<double>(test::sampleValue(0)) + test::sampleValue(1)) / 2)},
         {"sample list", "Run1.dat",
          [](auto& tf, auto& p) { test::writeText(p, datList()); test::writeText(tf.file("Run1.HDR"), "500\n0.001\n"); },
@@ -185,8 +185,8 @@ TEST(AudioTextImport, DamagedFilesOfEachKindLeaveNoDataSet) {
     const Case cases[] = {
         {"cut.wav", std::string("RIFF\x10\0\0\0WAVEfmt \x10\0\0\0\x01\0", 22), "File corrupted!"},
         {"cut.sht", std::string(3000, 'x'), "File corrupted!"},
-        {"cut.dat", "1\n2\n", "Header Not Found!"},
-        {"cut.csv", "a,b\n1,2\n", "File corrupted!"},
+        {"cut.dat", "1\n2\n", "Header Not Found!\n"},
+        {"cut.csv", "a,b\n1,2\n", "This table is not in a layout Tolmarquesta reads: fewer than three rows.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -199,13 +199,13 @@ TEST(AudioTextImport, DamagedFilesOfEachKindLeaveNoDataSet) {
         EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
         ASSERT_EQ(r.ui.ui->messages.size(), c.message ? 1u : 0u);
         if (c.message) {
-            EXPECT_EQ(r.ui.ui->messages[0].text, c.message);
+            EXPECT_EQ(r.ui.ui->messages[0].text.rfind(c.message, 0), 0u) << r.ui.ui->messages[0].text;
         }
     }
 }
 
-// The re-import of a WAVE data set whose file is no longer RIFF warns in its own words (the
-// import says "File corrupted!") and ends with no data set.
+// The re-import of a WAVE data set whose file is no longer RIFF says "File corrupted!", as every
+// road does, and leaves the data set on show.
 TEST(AudioTextImport, WaveReimportOfAFileNoLongerRiffKeepsTheDataSetOnShow) {
     test::MainWindowSession r(false);
     const std::string path = r.folder.file("tone.wav");
@@ -226,18 +226,21 @@ TEST(AudioTextImport, WaveReimportOfAFileNoLongerRiffKeepsTheDataSetOnShow) {
     EXPECT_EQ(cs().ds.Sp_Samples, shown.Sp_Samples);
     EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
     ASSERT_EQ(r.ui.ui->messages.size(), 1u);
-    EXPECT_EQ(r.ui.ui->messages[0].text, "Corrupted file!");
+    EXPECT_EQ(r.ui.ui->messages[0].text, "File corrupted!");
     EXPECT_EQ(r.ui.ui->messages[0].icon, platform::MsgIcon::Critical);
 }
 
-// A WAVE tone imported after a radar file, which leaves the traces at 512 samples: a sine at bin
-// 16 with harmonics 40 and 45 dB below it. Every measurement reads its textbook value (the
+// A WAVE tone imported after a radar file of 256 samples a trace is cut into the 512 samples chosen
+// in the Options: a sine at bin 16 with harmonics 40 and 45 dB below it. Every measurement reads its textbook value (the
 // quantisation noise of 16 bits is far below them) or "N/A", in whichever window the settings
 // name; never a number far off.
 TEST(AudioTextImport, WaveToneAfterARadarFileMeasuresItsTextbookValues) {
     test::MainWindowSession s(false);
-    s.importDzt({});
-    ASSERT_EQ(cs().ds.Sp_Samples, 512);
+    cs().st.Sp_Samples = 512;
+    test::DztSpec radar;
+    radar.samples = 256;
+    s.importDzt(radar);
+    ASSERT_EQ(cs().ds.Sp_Samples, 256);
     test::WavSpec wav;
     const double A = 16000, a2 = A * 0.01, a3 = A * std::pow(10.0, -45 / 20.0);
     for (int i = 0; i < 16 * 512; ++i) {

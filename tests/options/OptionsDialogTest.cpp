@@ -138,7 +138,8 @@ TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {
     // Without a data set: Apply, the display mode and the labels disabled, padding enabled.
     auto& c = cs();
     c.st.Fil = FileKind::EraSg2;
-    c.ds.Sp_Samples = 128;
+    c.st.Sp_Samples = 128;
+    c.ds.Sp_Samples = 64;   // the length of a data set closed before: not the one chosen
     {
         dlgSettings d(nullptr);
         EXPECT_EQ(d.fmGen->cmbFile->currentText(), "SPRScan ERA SEG-2(*sg2)");
@@ -158,6 +159,7 @@ TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {
         d.Cancel();
     }
     EXPECT_EQ(c.ds.Sp_Samples, 128);
+    EXPECT_EQ(c.st.Sp_Samples, 128);         // the length chosen too
     EXPECT_EQ(c.st.Fil, FileKind::EraSg2);   // the default file type is put back too
 
     // With a data set at 1 kHz: the labels, padding fixed, down-sampling by kind.
@@ -211,10 +213,12 @@ TEST_F(OptionsDialogTest, NewLengthCutsTheWorkFileAnewEvenWithTheSpectrumWindowC
     EXPECT_EQ(c.ct.StepBytes, 2048 * 4);
     EXPECT_TRUE(called("reload"));
     EXPECT_EQ(transformLength, 2048);
+    EXPECT_EQ(c.st.Sp_Samples, 2048);   // the length the next WAVE is cut into
 
     // Cancel puts the opening length and its stepping back.
     d.Cancel();
     EXPECT_EQ(c.ds.Sp_Samples, 1024);
+    EXPECT_EQ(c.st.Sp_Samples, 1024);
     EXPECT_EQ(c.ds.NoTraces, 100);
     EXPECT_EQ(c.ct.ScrollMax, 99);
     EXPECT_EQ(c.ct.StepBytes, 1024 * 4);
@@ -228,6 +232,7 @@ TEST_F(OptionsDialogTest, LengthLongerThanTheDataSetIsRefused) {
     d.Apply();
     EXPECT_EQ(messages(), std::vector<std::string>{"FFT length longer than the data set!"});
     EXPECT_EQ(c.ds.Sp_Samples, 1024);
+    EXPECT_EQ(c.st.Sp_Samples, 1024);
     EXPECT_EQ(c.ds.NoTraces, 3);
     EXPECT_EQ(c.ct.ScrollMax, 2);
     EXPECT_EQ(d.fmGen->cmbFFT->currentText(), "1024");

@@ -292,32 +292,121 @@ std::vector<SinusoidColumn> columnsOf(const Model& m, bool deriv, const std::vec
     return cols;
 }
 
-// The right-hand side of the normal equations of unweighted samples: each column's sum of
-// products with the samples.
-void rightHandSide(const Model& m, const Data& d, bool deriv, const std::vector<int>& own, std::vector<double>& r) {
-    Columns cols(m, d);
-    const size_t n = m.slots.size();
-    double dc = 0.0;
-    for (int32_t i = 0; i < d.L; ++i) {
-        cols.at(i);
-        const double y = d.y[i], t = kTwoPi * (double(i) - d.c);
-        int j = m.dc ? 1 : 0;
-        dc += y;
-        double dcol = 0.0;
-        for (size_t s = 0; s < n; ++s) {
-            const double c = cols.c(s), sn = cols.s(s);
-            r[size_t(j++)] += y * c;
-            r[size_t(j++)] += y * sn;
-            if (deriv && m.slots[s].dx != 0.0) dcol += m.slots[s].dx * (m.slots[s].b * c - m.slots[s].a * sn);
-        }
-        if (!deriv) continue;
-        r[size_t(j++)] += y * t * dcol;
-        for (int s : own) {
-            const Slot& o = m.slots[size_t(s)];
-            r[size_t(j++)] += y * t * (o.b * cols.c(size_t(s)) - o.a * cols.s(size_t(s)));
+// The sums over the samples of y and of t y (t = 2 pi (i - c)) with the cosine and the sine
+// column of every slot: all that a right-hand side needs. The slots go up to kLanes at a time,
+// pairs of them in a register, their rotors and sums kept in registers, advanced one sample at a
+// time and set exactly every 256 samples (a slot near Nyquist turns by a further half cycle a
+// sample, which is its (-1)^i).
+typedef double Pair __attribute__((vector_size(16)));
+constexpr size_t kLanes = 4;
+constexpr int32_t kExactEvery = 256;
+struct SlotSums {
+    std::vector<double> yc, ys, tyc, tys;
+};
+struct Lanes {
+    double f[kLanes] = {}, stepC[kLanes] = {}, stepS[kLanes] = {};
+    double a[kLanes] = {}, b[kLanes] = {};
+    Lanes(const Model& m, size_t first) {
+        for (size_t l = 0; l < kLanes; ++l) {
+            stepC[l] = 1.0;
+            if (first + l >= m.slots.size()) continue;
+            const Slot& s = m.slots[first + l];
+            f[l] = s.x - (s.alt ? 0.5 : 0.0);
+            stepC[l] = std::cos(kTwoPi * f[l]);
+            stepS[l] = std::sin(kTwoPi * f[l]);
+            if (s.alt) {
+                stepC[l] = -stepC[l];
+                stepS[l] = -stepS[l];
+            }
+            a[l] = s.a;
+            b[l] = s.b;
         }
     }
-    if (m.dc) r[0] = dc;
+    static Pair pair(const double* v, int k) { return Pair{v[2 * k], v[2 * k + 1]}; }
+    // The rotors at sample i0, a multiple of 256 (an even sample: no turn of a half cycle).
+    template <int V>
+    void setAt(int32_t i0, double c, Pair* C, Pair* S) const {
+        for (int k = 0; k < V; ++k) {
+            const double a0 = kTwoPi * f[2 * k] * (double(i0) - c), a1 = kTwoPi * f[2 * k + 1] * (double(i0) - c);
+            C[k] = Pair{std::cos(a0), std::cos(a1)};
+            S[k] = Pair{std::sin(a0), std::sin(a1)};
+        }
+    }
+};
+
+// The sums of V pairs of slots from slot g on.
+template <int V>
+void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
+    const Lanes ln(m, g);
+    Pair C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
+    for (int k = 0; k < V; ++k) {
+        sc[k] = Lanes::pair(ln.stepC, k);
+        ss[k] = Lanes::pair(ln.stepS, k);
+        yc[k] = ys[k] = tyc[k] = tys[k] = Pair{0.0, 0.0};
+    }
+    for (int32_t i0 = 0; i0 < d.L; i0 += kExactEvery) {
+        ln.setAt<V>(i0, d.c, C, S);
+        const int32_t i1 = std::min(d.L, i0 + kExactEvery);
+        for (int32_t i = i0; i < i1; ++i) {
+            const double yv = d.y[i], tv = yv * (kTwoPi * (double(i) - d.c));
+            const Pair y{yv, yv}, ty{tv, tv};
+            for (int k = 0; k < V; ++k) {
+                yc[k] += y * C[k];
+                ys[k] += y * S[k];
+                tyc[k] += ty * C[k];
+                tys[k] += ty * S[k];
+                const Pair c = C[k] * sc[k] - S[k] * ss[k];
+                S[k] = S[k] * sc[k] + C[k] * ss[k];
+                C[k] = c;
+            }
+        }
+    }
+    for (int k = 0; k < V; ++k)
+        for (int l = 0; l < 2; ++l) {
+            out.yc[g + size_t(2 * k + l)] = yc[k][l];
+            out.ys[g + size_t(2 * k + l)] = ys[k][l];
+            out.tyc[g + size_t(2 * k + l)] = tyc[k][l];
+            out.tys[g + size_t(2 * k + l)] = tys[k][l];
+        }
+}
+
+void slotSums(const Model& m, const Data& d, SlotSums& out) {
+    const size_t n = m.slots.size(), padded = (n + kLanes - 1) / kLanes * kLanes;
+    out.yc.assign(padded, 0.0);
+    out.ys.assign(padded, 0.0);
+    out.tyc.assign(padded, 0.0);
+    out.tys.assign(padded, 0.0);
+    for (size_t g = 0; g < n; g += kLanes) {
+        if (n - g <= 2) slotSumsOf<1>(m, d, g, out);
+        else slotSumsOf<2>(m, d, g, out);
+    }
+}
+
+// The right-hand side of the normal equations of unweighted samples: each column's sum of
+// products with the samples, from the sums of every slot.
+void rightHandSide(const Model& m, const Data& d, bool deriv, const std::vector<int>& own, std::vector<double>& r) {
+    SlotSums q;
+    slotSums(m, d, q);
+    const size_t n = m.slots.size();
+    int j = 0;
+    if (m.dc) {
+        double dc = 0.0;
+        for (int32_t i = 0; i < d.L; ++i) dc += d.y[i];
+        r[size_t(j++)] = dc;
+    }
+    for (size_t s = 0; s < n; ++s) {
+        r[size_t(j++)] = q.yc[s];
+        r[size_t(j++)] = q.ys[s];
+    }
+    if (!deriv) return;
+    double dcol = 0.0;
+    for (size_t s = 0; s < n; ++s)
+        if (m.slots[s].dx != 0.0) dcol += m.slots[s].dx * (m.slots[s].b * q.tyc[s] - m.slots[s].a * q.tys[s]);
+    r[size_t(j++)] = dcol;
+    for (int s : own) {
+        const Slot& o = m.slots[size_t(s)];
+        r[size_t(j++)] = o.b * q.tyc[size_t(s)] - o.a * q.tys[size_t(s)];
+    }
 }
 
 // One least-squares step: the model's columns at its frequencies, and with `deriv` a column for
@@ -440,20 +529,54 @@ struct Residual {
     std::vector<double> power;
 };
 // out.r may be the data's own samples (d.y == out.r.data()): each is read before it is written.
+// The model is summed a sample at a time in the slots' order, kLanes slots a pass.
+std::vector<double>& modelBuffer();
+template <int V>
+void modelOf(const Model& m, const Data& d, size_t g, std::vector<double>& model, std::vector<double>& power) {
+    const Lanes ln(m, g);
+    Pair C[V], S[V], sc[V], ss[V], a[V], b[V], pw[V];
+    for (int k = 0; k < V; ++k) {
+        sc[k] = Lanes::pair(ln.stepC, k);
+        ss[k] = Lanes::pair(ln.stepS, k);
+        a[k] = Lanes::pair(ln.a, k);
+        b[k] = Lanes::pair(ln.b, k);
+        pw[k] = Pair{0.0, 0.0};
+    }
+    for (int32_t i0 = 0; i0 < d.L; i0 += kExactEvery) {
+        ln.setAt<V>(i0, d.c, C, S);
+        const int32_t i1 = std::min(d.L, i0 + kExactEvery);
+        for (int32_t i = i0; i < i1; ++i) {
+            Pair v[V];
+            for (int k = 0; k < V; ++k) {
+                v[k] = a[k] * C[k] + b[k] * S[k];
+                const Pair c = C[k] * sc[k] - S[k] * ss[k];
+                S[k] = S[k] * sc[k] + C[k] * ss[k];
+                C[k] = c;
+            }
+            double sum = model[size_t(i)];
+            for (int k = 0; k < V; ++k) sum = sum + v[k][0] + v[k][1];
+            model[size_t(i)] = sum;
+            if (i < d.R)
+                for (int k = 0; k < V; ++k) pw[k] += v[k] * v[k];
+        }
+    }
+    for (int k = 0; k < V; ++k)
+        for (int l = 0; l < 2; ++l) power[g + size_t(2 * k + l)] = pw[k][l];
+}
 void residualInto(const Model& m, const Data& d, Residual& out) {
+    const size_t n = m.slots.size();
+    std::vector<double>& model = modelBuffer();
+    model.assign(size_t(d.L), m.dc ? m.dcValue : 0.0);
+    out.power.assign((n + kLanes - 1) / kLanes * kLanes, 0.0);
+    for (size_t g = 0; g < n; g += kLanes) {
+        if (n - g <= 2) modelOf<1>(m, d, g, model, out.power);
+        else modelOf<2>(m, d, g, model, out.power);
+    }
+    out.power.resize(n);
     out.r.resize(size_t(d.L));
     out.rr = 0.0;
-    out.power.assign(m.slots.size(), 0.0);
-    Columns cols(m, d);
     for (int32_t i = 0; i < d.L; ++i) {
-        cols.at(i);
-        double model = m.dc ? m.dcValue : 0.0;
-        for (size_t s = 0; s < m.slots.size(); ++s) {
-            const double v = m.slots[s].a * cols.c(s) + m.slots[s].b * cols.s(s);
-            model += v;
-            if (i < d.R) out.power[s] += v * v;
-        }
-        const double r = d.y[i] - d.weight(i) * model;
+        const double r = d.y[i] - d.weight(i) * model[size_t(i)];
         out.r[size_t(i)] = r;
         out.rr += r * r;
     }
@@ -464,12 +587,13 @@ void residualInto(const Model& m, const Data& d, Residual& out) {
 // size (freeing such blocks and taking them again costs more than the fit's arithmetic).
 struct Workspace {
     Residual res, clean, work;
-    std::vector<double> x;
+    std::vector<double> x, model;
 };
 Workspace& workspace() {
     static thread_local Workspace w;
     return w;
 }
+std::vector<double>& modelBuffer() { return workspace().model; }
 
 // The spectrum of the residual through a 4-term Blackman-Harris window (sidelobes 92 dB down),
 // powers of bins 0 .. L/2.

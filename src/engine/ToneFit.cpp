@@ -40,6 +40,9 @@ constexpr double kSidelobes = 1e-8;
 constexpr double kLeftover = 1e-8;
 constexpr double kRounding = 1e-12;
 constexpr int kIterations = 10;
+// A far tone at least this many times the power of the smallest sinusoid whose frequency is
+// fitted joins the first steps of the frequencies (one at the noise's level does not).
+constexpr double kBearing = 1.0;
 
 // One sinusoid of the model at the folded frequency x (cycles per sample, 0 .. 1/2). Above a
 // quarter its columns are written (-1)^i cos and sin of 2 pi (x - 1/2) t, the same pair of
@@ -334,8 +337,8 @@ struct Lanes {
     }
 };
 
-// The sums of V pairs of slots from slot g on.
-template <int V>
+// The sums of V pairs of slots from slot g on (those with t y only for the frequencies' columns).
+template <int V, bool Deriv>
 void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
     const Lanes ln(m, g);
     Pair C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
@@ -353,8 +356,10 @@ void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
             for (int k = 0; k < V; ++k) {
                 yc[k] += y * C[k];
                 ys[k] += y * S[k];
-                tyc[k] += ty * C[k];
-                tys[k] += ty * S[k];
+                if (Deriv) {
+                    tyc[k] += ty * C[k];
+                    tys[k] += ty * S[k];
+                }
                 const Pair c = C[k] * sc[k] - S[k] * ss[k];
                 S[k] = S[k] * sc[k] + C[k] * ss[k];
                 C[k] = c;
@@ -370,15 +375,15 @@ void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
         }
 }
 
-void slotSums(const Model& m, const Data& d, SlotSums& out) {
+void slotSums(const Model& m, const Data& d, bool deriv, SlotSums& out) {
     const size_t n = m.slots.size(), padded = (n + kLanes - 1) / kLanes * kLanes;
     out.yc.assign(padded, 0.0);
     out.ys.assign(padded, 0.0);
     out.tyc.assign(padded, 0.0);
     out.tys.assign(padded, 0.0);
     for (size_t g = 0; g < n; g += kLanes) {
-        if (n - g <= 2) slotSumsOf<1>(m, d, g, out);
-        else slotSumsOf<2>(m, d, g, out);
+        if (n - g <= 2) deriv ? slotSumsOf<1, true>(m, d, g, out) : slotSumsOf<1, false>(m, d, g, out);
+        else deriv ? slotSumsOf<2, true>(m, d, g, out) : slotSumsOf<2, false>(m, d, g, out);
     }
 }
 
@@ -386,7 +391,7 @@ void slotSums(const Model& m, const Data& d, SlotSums& out) {
 // products with the samples, from the sums of every slot.
 void rightHandSide(const Model& m, const Data& d, bool deriv, const std::vector<int>& own, std::vector<double>& r) {
     SlotSums q;
-    slotSums(m, d, q);
+    slotSums(m, d, deriv, q);
     const size_t n = m.slots.size();
     int j = 0;
     if (m.dc) {
@@ -480,8 +485,14 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
             if ((t.m == 1 || (t.m == 0 && t.free)) && std::abs(s.x - t.x) * d.R <= kClose) return true;
         return false;
     };
+    // A tone far from a small sinusoid whose frequency is fitted still leaks into that one's
+    // frequency column: one as large as the smallest of them (as fitted before) bears on it too.
+    double smallest = -1.0;
+    for (const Slot& t : m.slots)
+        if (t.m == 0 && t.free && (smallest < 0.0 || t.a * t.a + t.b * t.b < smallest)) smallest = t.a * t.a + t.b * t.b;
+    auto bears = [&](const Slot& s) { return smallest >= 0.0 && s.a * s.a + s.b * s.b >= kBearing * smallest; };
     for (size_t k = 0; k < m.slots.size(); ++k)
-        if (m.slots[k].m == 1 || (m.slots[k].m == 0 && m.slots[k].free) || near(m.slots[k])) {
+        if (m.slots[k].m == 1 || (m.slots[k].m == 0 && m.slots[k].free) || near(m.slots[k]) || bears(m.slots[k])) {
             g.slots.push_back(m.slots[k]);
             from.push_back(k);
         }
@@ -489,11 +500,14 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     const double start = nu;
     const double most = 0.5 / d.R;
     double lastStep = 1.0;
+    // Where steps with every tone follow, these need take the frequencies only to a millionth
+    // of a bin: those steps go on from there.
+    const double enough = g.slots.size() < m.slots.size() ? 1e-6 : 1e-7;
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
         if (!gaussNewtonStep(g, d, most, nu, largest)) return false;
         lastStep = largest;
-        if (largest * d.R < 1e-7) break;
+        if (largest * d.R < enough) break;
     }
     if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;
     for (size_t k = 0; k < from.size(); ++k) {
@@ -509,8 +523,9 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     m.tune(nu, d.R);
     double last = g.slots.size() < m.slots.size() ? 1.0 : lastStep;
     // Steps with every tone: the far harmonics still pull the frequency a little (the frequency's
-    // column is not quite orthogonal to theirs); two steps take it to far below the noise.
-    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= 1e-7; ++it) {
+    // column is not quite orthogonal to theirs); two steps take it to far below the noise. They
+    // stop once a step moves the frequencies by less than a millionth of a bin.
+    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= 1e-6; ++it) {
         if (!gaussNewtonStep(m, d, most, nu, last)) return false;
     }
     // The coefficients of a step that moved the frequencies by less than a millionth of a bin

@@ -27,7 +27,10 @@ constexpr double kAtNyquist = 0.25; // a tone closer than this to Nyquist is a c
 constexpr double kFormBand = 0.01; // cycles per sample
 constexpr int kMostSpurs = 16;
 constexpr int kRounds = 3;
-constexpr int kSearchSteps = 2; // Gauss-Newton steps of the spurs between two looks
+// Gauss-Newton steps of the spurs between two looks: one, which solves the new spurs'
+// coefficients at the frequencies of their peaks and moves the older ones; the fit of the tones
+// and the spurs together takes every frequency from there.
+constexpr int kSearchSteps = 1;
 constexpr int kJointRounds = 3; // fits of the tones and the spurs together
 // A spur's frequency stays within this of where its peak was found (a small one would otherwise
 // wander towards what a large tone beside it leaves).

@@ -499,7 +499,12 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
             g.slots.push_back(m.slots[k]);
             from.push_back(k);
         }
-    fitStep(g, d, false);
+    // The first step takes the frequencies' columns from the coefficients: where a sinusoid whose
+    // frequency is fitted has none yet, they are solved first.
+    bool known = true;
+    for (const Slot& s : g.slots)
+        if ((s.m == 1 || (s.m == 0 && s.free)) && s.a == 0.0 && s.b == 0.0) known = false;
+    if (!known) fitStep(g, d, false);
     const double start = nu;
     const double most = 0.5 / d.R;
     double lastStep = 1.0;

@@ -508,9 +508,9 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     const double start = nu;
     const double most = 0.5 / d.R;
     double lastStep = 1.0;
-    // Where steps with every tone follow, these need take the frequencies only to a millionth
-    // of a bin: those steps go on from there.
-    const double enough = g.slots.size() < m.slots.size() ? 1e-6 : 1e-7;
+    // Where steps with every tone follow, these need take the frequencies only to a
+    // ten-thousandth of a bin: those steps go on from there.
+    const double enough = g.slots.size() < m.slots.size() ? 1e-4 : 1e-7;
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
         if (!gaussNewtonStep(g, d, most, nu, largest)) return false;

@@ -552,7 +552,7 @@ struct Residual {
     std::vector<double> power;
 };
 // out.r may be the data's own samples (d.y == out.r.data()): each is read before it is written.
-// The model is summed a sample at a time in the slots' order, kLanes slots a pass.
+// The model is summed a sample at a time, kLanes slots a pass.
 std::vector<double>& modelBuffer();
 template <int V>
 void modelOf(const Model& m, const Data& d, size_t g, std::vector<double>& model, std::vector<double>& power) {
@@ -576,9 +576,9 @@ void modelOf(const Model& m, const Data& d, size_t g, std::vector<double>& model
                 S[k] = S[k] * sc[k] + C[k] * ss[k];
                 C[k] = c;
             }
-            double sum = model[size_t(i)];
-            for (int k = 0; k < V; ++k) sum = sum + v[k][0] + v[k][1];
-            model[size_t(i)] = sum;
+            Pair sum = v[0];
+            for (int k = 1; k < V; ++k) sum += v[k];
+            model[size_t(i)] += sum[0] + sum[1];
             if (i < d.R)
                 for (int k = 0; k < V; ++k) pw[k] += v[k] * v[k];
         }

@@ -333,9 +333,15 @@ struct Lanes {
     template <int V>
     void setAt(int32_t i0, double c, Pair* C, Pair* S) const {
         for (int k = 0; k < V; ++k) {
-            const double a0 = kTwoPi * f[2 * k] * (double(i0) - c), a1 = kTwoPi * f[2 * k + 1] * (double(i0) - c);
-            C[k] = Pair{std::cos(a0), std::cos(a1)};
-            S[k] = Pair{std::sin(a0), std::sin(a1)};
+            double cs[2] = {1.0, 1.0}, sn[2] = {0.0, 0.0};
+            for (int l = 0; l < 2; ++l)
+                if (f[2 * k + l] != 0.0) { // a lane without a slot (or at DC) stays at 1
+                    const double ang = kTwoPi * f[2 * k + l] * (double(i0) - c);
+                    cs[l] = std::cos(ang);
+                    sn[l] = std::sin(ang);
+                }
+            C[k] = Pair{cs[0], cs[1]};
+            S[k] = Pair{sn[0], sn[1]};
         }
     }
 };

@@ -27,7 +27,10 @@ constexpr double kAtNyquist = 0.25; // a tone closer than this to Nyquist is a c
 constexpr double kFormBand = 0.01; // cycles per sample
 constexpr int kMostSpurs = 16;
 constexpr int kRounds = 3;
-constexpr int kSearchSteps = 2; // Gauss-Newton steps of the spurs between two looks
+// Gauss-Newton steps of the spurs between two looks: one, which solves the new spurs'
+// coefficients at the frequencies of their peaks and moves the older ones; the fit of the tones
+// and the spurs together takes every frequency from there.
+constexpr int kSearchSteps = 1;
 constexpr int kJointRounds = 3; // fits of the tones and the spurs together
 // A spur's frequency stays within this of where its peak was found (a small one would otherwise
 // wander towards what a large tone beside it leaves).
@@ -40,6 +43,9 @@ constexpr double kSidelobes = 1e-8;
 constexpr double kLeftover = 1e-8;
 constexpr double kRounding = 1e-12;
 constexpr int kIterations = 10;
+// A far tone at least this many times the power of the smallest sinusoid whose frequency is
+// fitted joins the first steps of the frequencies (one at the noise's level does not).
+constexpr double kBearing = 1.0;
 
 // One sinusoid of the model at the folded frequency x (cycles per sample, 0 .. 1/2). Above a
 // quarter its columns are written (-1)^i cos and sin of 2 pi (x - 1/2) t, the same pair of
@@ -292,32 +298,129 @@ std::vector<SinusoidColumn> columnsOf(const Model& m, bool deriv, const std::vec
     return cols;
 }
 
-// The right-hand side of the normal equations of unweighted samples: each column's sum of
-// products with the samples.
-void rightHandSide(const Model& m, const Data& d, bool deriv, const std::vector<int>& own, std::vector<double>& r) {
-    Columns cols(m, d);
-    const size_t n = m.slots.size();
-    double dc = 0.0;
-    for (int32_t i = 0; i < d.L; ++i) {
-        cols.at(i);
-        const double y = d.y[i], t = kTwoPi * (double(i) - d.c);
-        int j = m.dc ? 1 : 0;
-        dc += y;
-        double dcol = 0.0;
-        for (size_t s = 0; s < n; ++s) {
-            const double c = cols.c(s), sn = cols.s(s);
-            r[size_t(j++)] += y * c;
-            r[size_t(j++)] += y * sn;
-            if (deriv && m.slots[s].dx != 0.0) dcol += m.slots[s].dx * (m.slots[s].b * c - m.slots[s].a * sn);
-        }
-        if (!deriv) continue;
-        r[size_t(j++)] += y * t * dcol;
-        for (int s : own) {
-            const Slot& o = m.slots[size_t(s)];
-            r[size_t(j++)] += y * t * (o.b * cols.c(size_t(s)) - o.a * cols.s(size_t(s)));
+// The sums over the samples of y and of t y (t = 2 pi (i - c)) with the cosine and the sine
+// column of every slot: all that a right-hand side needs. The slots go up to kLanes at a time,
+// pairs of them in a register, their rotors and sums kept in registers, advanced one sample at a
+// time and set exactly every 256 samples (a slot near Nyquist turns by a further half cycle a
+// sample, which is its (-1)^i).
+typedef double Pair __attribute__((vector_size(16)));
+constexpr size_t kLanes = 4;
+constexpr int32_t kExactEvery = 256;
+struct SlotSums {
+    std::vector<double> yc, ys, tyc, tys;
+};
+struct Lanes {
+    double f[kLanes] = {}, stepC[kLanes] = {}, stepS[kLanes] = {};
+    double a[kLanes] = {}, b[kLanes] = {};
+    Lanes(const Model& m, size_t first) {
+        for (size_t l = 0; l < kLanes; ++l) {
+            stepC[l] = 1.0;
+            if (first + l >= m.slots.size()) continue;
+            const Slot& s = m.slots[first + l];
+            f[l] = s.x - (s.alt ? 0.5 : 0.0);
+            stepC[l] = std::cos(kTwoPi * f[l]);
+            stepS[l] = std::sin(kTwoPi * f[l]);
+            if (s.alt) {
+                stepC[l] = -stepC[l];
+                stepS[l] = -stepS[l];
+            }
+            a[l] = s.a;
+            b[l] = s.b;
         }
     }
-    if (m.dc) r[0] = dc;
+    static Pair pair(const double* v, int k) { return Pair{v[2 * k], v[2 * k + 1]}; }
+    // The rotors at sample i0, a multiple of 256 (an even sample: no turn of a half cycle).
+    template <int V>
+    void setAt(int32_t i0, double c, Pair* C, Pair* S) const {
+        for (int k = 0; k < V; ++k) {
+            double cs[2] = {1.0, 1.0}, sn[2] = {0.0, 0.0};
+            for (int l = 0; l < 2; ++l)
+                if (f[2 * k + l] != 0.0) { // a lane without a slot (or at DC) stays at 1
+                    const double ang = kTwoPi * f[2 * k + l] * (double(i0) - c);
+                    cs[l] = std::cos(ang);
+                    sn[l] = std::sin(ang);
+                }
+            C[k] = Pair{cs[0], cs[1]};
+            S[k] = Pair{sn[0], sn[1]};
+        }
+    }
+};
+
+// The sums of V pairs of slots from slot g on (those with t y only for the frequencies' columns).
+template <int V, bool Deriv>
+void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
+    const Lanes ln(m, g);
+    Pair C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
+    for (int k = 0; k < V; ++k) {
+        sc[k] = Lanes::pair(ln.stepC, k);
+        ss[k] = Lanes::pair(ln.stepS, k);
+        yc[k] = ys[k] = tyc[k] = tys[k] = Pair{0.0, 0.0};
+    }
+    for (int32_t i0 = 0; i0 < d.L; i0 += kExactEvery) {
+        ln.setAt<V>(i0, d.c, C, S);
+        const int32_t i1 = std::min(d.L, i0 + kExactEvery);
+        for (int32_t i = i0; i < i1; ++i) {
+            const double yv = d.y[i], tv = yv * (kTwoPi * (double(i) - d.c));
+            const Pair y{yv, yv}, ty{tv, tv};
+            for (int k = 0; k < V; ++k) {
+                yc[k] += y * C[k];
+                ys[k] += y * S[k];
+                if (Deriv) {
+                    tyc[k] += ty * C[k];
+                    tys[k] += ty * S[k];
+                }
+                const Pair c = C[k] * sc[k] - S[k] * ss[k];
+                S[k] = S[k] * sc[k] + C[k] * ss[k];
+                C[k] = c;
+            }
+        }
+    }
+    for (int k = 0; k < V; ++k)
+        for (int l = 0; l < 2; ++l) {
+            out.yc[g + size_t(2 * k + l)] = yc[k][l];
+            out.ys[g + size_t(2 * k + l)] = ys[k][l];
+            out.tyc[g + size_t(2 * k + l)] = tyc[k][l];
+            out.tys[g + size_t(2 * k + l)] = tys[k][l];
+        }
+}
+
+void slotSums(const Model& m, const Data& d, bool deriv, SlotSums& out) {
+    const size_t n = m.slots.size(), padded = (n + kLanes - 1) / kLanes * kLanes;
+    out.yc.assign(padded, 0.0);
+    out.ys.assign(padded, 0.0);
+    out.tyc.assign(padded, 0.0);
+    out.tys.assign(padded, 0.0);
+    for (size_t g = 0; g < n; g += kLanes) {
+        if (n - g <= 2) deriv ? slotSumsOf<1, true>(m, d, g, out) : slotSumsOf<1, false>(m, d, g, out);
+        else deriv ? slotSumsOf<2, true>(m, d, g, out) : slotSumsOf<2, false>(m, d, g, out);
+    }
+}
+
+// The right-hand side of the normal equations of unweighted samples: each column's sum of
+// products with the samples, from the sums of every slot.
+void rightHandSide(const Model& m, const Data& d, bool deriv, const std::vector<int>& own, std::vector<double>& r) {
+    SlotSums q;
+    slotSums(m, d, deriv, q);
+    const size_t n = m.slots.size();
+    int j = 0;
+    if (m.dc) {
+        double dc = 0.0;
+        for (int32_t i = 0; i < d.L; ++i) dc += d.y[i];
+        r[size_t(j++)] = dc;
+    }
+    for (size_t s = 0; s < n; ++s) {
+        r[size_t(j++)] = q.yc[s];
+        r[size_t(j++)] = q.ys[s];
+    }
+    if (!deriv) return;
+    double dcol = 0.0;
+    for (size_t s = 0; s < n; ++s)
+        if (m.slots[s].dx != 0.0) dcol += m.slots[s].dx * (m.slots[s].b * q.tyc[s] - m.slots[s].a * q.tys[s]);
+    r[size_t(j++)] = dcol;
+    for (int s : own) {
+        const Slot& o = m.slots[size_t(s)];
+        r[size_t(j++)] = o.b * q.tyc[size_t(s)] - o.a * q.tys[size_t(s)];
+    }
 }
 
 // One least-squares step: the model's columns at its frequencies, and with `deriv` a column for
@@ -391,20 +494,34 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
             if ((t.m == 1 || (t.m == 0 && t.free)) && std::abs(s.x - t.x) * d.R <= kClose) return true;
         return false;
     };
+    // A tone far from a small sinusoid whose frequency is fitted still leaks into that one's
+    // frequency column: one as large as the smallest of them (as fitted before) bears on it too.
+    double smallest = -1.0;
+    for (const Slot& t : m.slots)
+        if (t.m == 0 && t.free && (smallest < 0.0 || t.a * t.a + t.b * t.b < smallest)) smallest = t.a * t.a + t.b * t.b;
+    auto bears = [&](const Slot& s) { return smallest >= 0.0 && s.a * s.a + s.b * s.b >= kBearing * smallest; };
     for (size_t k = 0; k < m.slots.size(); ++k)
-        if (m.slots[k].m == 1 || (m.slots[k].m == 0 && m.slots[k].free) || near(m.slots[k])) {
+        if (m.slots[k].m == 1 || (m.slots[k].m == 0 && m.slots[k].free) || near(m.slots[k]) || bears(m.slots[k])) {
             g.slots.push_back(m.slots[k]);
             from.push_back(k);
         }
-    fitStep(g, d, false);
+    // The first step takes the frequencies' columns from the coefficients: where a sinusoid whose
+    // frequency is fitted has none yet, they are solved first.
+    bool known = true;
+    for (const Slot& s : g.slots)
+        if ((s.m == 1 || (s.m == 0 && s.free)) && s.a == 0.0 && s.b == 0.0) known = false;
+    if (!known) fitStep(g, d, false);
     const double start = nu;
     const double most = 0.5 / d.R;
     double lastStep = 1.0;
+    // Where steps with every tone follow, these need take the frequencies only to a
+    // ten-thousandth of a bin: those steps go on from there.
+    const double enough = g.slots.size() < m.slots.size() ? 1e-4 : 1e-7;
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
         if (!gaussNewtonStep(g, d, most, nu, largest)) return false;
         lastStep = largest;
-        if (largest * d.R < 1e-7) break;
+        if (largest * d.R < enough) break;
     }
     if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;
     for (size_t k = 0; k < from.size(); ++k) {
@@ -420,8 +537,9 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     m.tune(nu, d.R);
     double last = g.slots.size() < m.slots.size() ? 1.0 : lastStep;
     // Steps with every tone: the far harmonics still pull the frequency a little (the frequency's
-    // column is not quite orthogonal to theirs); two steps take it to far below the noise.
-    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= 1e-7; ++it) {
+    // column is not quite orthogonal to theirs); two steps take it to far below the noise. They
+    // stop once a step moves the frequencies by less than a millionth of a bin.
+    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= 1e-6; ++it) {
         if (!gaussNewtonStep(m, d, most, nu, last)) return false;
     }
     // The coefficients of a step that moved the frequencies by less than a millionth of a bin
@@ -440,20 +558,54 @@ struct Residual {
     std::vector<double> power;
 };
 // out.r may be the data's own samples (d.y == out.r.data()): each is read before it is written.
+// The model is summed a sample at a time, kLanes slots a pass.
+std::vector<double>& modelBuffer();
+template <int V>
+void modelOf(const Model& m, const Data& d, size_t g, std::vector<double>& model, std::vector<double>& power) {
+    const Lanes ln(m, g);
+    Pair C[V], S[V], sc[V], ss[V], a[V], b[V], pw[V];
+    for (int k = 0; k < V; ++k) {
+        sc[k] = Lanes::pair(ln.stepC, k);
+        ss[k] = Lanes::pair(ln.stepS, k);
+        a[k] = Lanes::pair(ln.a, k);
+        b[k] = Lanes::pair(ln.b, k);
+        pw[k] = Pair{0.0, 0.0};
+    }
+    for (int32_t i0 = 0; i0 < d.L; i0 += kExactEvery) {
+        ln.setAt<V>(i0, d.c, C, S);
+        const int32_t i1 = std::min(d.L, i0 + kExactEvery);
+        for (int32_t i = i0; i < i1; ++i) {
+            Pair v[V];
+            for (int k = 0; k < V; ++k) {
+                v[k] = a[k] * C[k] + b[k] * S[k];
+                const Pair c = C[k] * sc[k] - S[k] * ss[k];
+                S[k] = S[k] * sc[k] + C[k] * ss[k];
+                C[k] = c;
+            }
+            Pair sum = v[0];
+            for (int k = 1; k < V; ++k) sum += v[k];
+            model[size_t(i)] += sum[0] + sum[1];
+            if (i < d.R)
+                for (int k = 0; k < V; ++k) pw[k] += v[k] * v[k];
+        }
+    }
+    for (int k = 0; k < V; ++k)
+        for (int l = 0; l < 2; ++l) power[g + size_t(2 * k + l)] = pw[k][l];
+}
 void residualInto(const Model& m, const Data& d, Residual& out) {
+    const size_t n = m.slots.size();
+    std::vector<double>& model = modelBuffer();
+    model.assign(size_t(d.L), m.dc ? m.dcValue : 0.0);
+    out.power.assign((n + kLanes - 1) / kLanes * kLanes, 0.0);
+    for (size_t g = 0; g < n; g += kLanes) {
+        if (n - g <= 2) modelOf<1>(m, d, g, model, out.power);
+        else modelOf<2>(m, d, g, model, out.power);
+    }
+    out.power.resize(n);
     out.r.resize(size_t(d.L));
     out.rr = 0.0;
-    out.power.assign(m.slots.size(), 0.0);
-    Columns cols(m, d);
     for (int32_t i = 0; i < d.L; ++i) {
-        cols.at(i);
-        double model = m.dc ? m.dcValue : 0.0;
-        for (size_t s = 0; s < m.slots.size(); ++s) {
-            const double v = m.slots[s].a * cols.c(s) + m.slots[s].b * cols.s(s);
-            model += v;
-            if (i < d.R) out.power[s] += v * v;
-        }
-        const double r = d.y[i] - d.weight(i) * model;
+        const double r = d.y[i] - d.weight(i) * model[size_t(i)];
         out.r[size_t(i)] = r;
         out.rr += r * r;
     }
@@ -464,12 +616,13 @@ void residualInto(const Model& m, const Data& d, Residual& out) {
 // size (freeing such blocks and taking them again costs more than the fit's arithmetic).
 struct Workspace {
     Residual res, clean, work;
-    std::vector<double> x;
+    std::vector<double> x, model;
 };
 Workspace& workspace() {
     static thread_local Workspace w;
     return w;
 }
+std::vector<double>& modelBuffer() { return workspace().model; }
 
 // The spectrum of the residual through a 4-term Blackman-Harris window (sidelobes 92 dB down),
 // powers of bins 0 .. L/2.

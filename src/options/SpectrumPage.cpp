@@ -77,6 +77,12 @@ void TakeStoredOffsets() {
                 " percent, lies outside 0.1 to 10000 percent: it is read as " + NumText(taken) + " percent.\n";
         s.Offset_Lin = taken;
     }
+    if (s.PlotRange < 1 || s.PlotRange > kPlotRangeMax) {
+        const int32_t taken = std::clamp(s.PlotRange, int32_t{1}, kPlotRangeMax);
+        text += "The Range stored in SP.ini, " + NumText(s.PlotRange) + " dB, lies outside 1 to " +
+                NumText(kPlotRangeMax) + " dB: it is read as " + NumText(taken) + " dB.\n";
+        s.PlotRange = taken;
+    }
     if (text.empty()) return;
     text += "OK or Apply in the Options stores it so.";
     if (firstTelling(text)) platform::MsgBox(text, kOptionsTitle, platform::MsgIcon::Information);

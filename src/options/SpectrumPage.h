@@ -28,9 +28,9 @@ extern const char* const kRangeRefused;
 // kLinOffsetMin to kLinOffsetMax.
 inline constexpr int32_t kLogOffsetMax = 200;
 inline constexpr float kLinOffsetMin = 0.1f, kLinOffsetMax = 10000.0f;
-// An Offset in force outside those limits (one stored in SP.ini before they held) is taken as
-// its nearest limit, and the user is told so once per value; the page is filled with it, so an
-// Apply no longer refuses it. Run as the page is filled.
+// An Offset in force outside those limits (one stored in SP.ini before they held), or a Range
+// outside 1 to kPlotRangeMax dB, is taken as its nearest limit, and the user is told so once per
+// value; the page is filled with it, so an Apply no longer refuses it. Run as the page is filled.
 void TakeStoredOffsets();
 // What Average mode keeps and what it cancels: the tooltip of its item and of the block size.
 extern const char* const kAverageTip;

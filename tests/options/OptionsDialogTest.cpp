@@ -18,6 +18,7 @@
 #include <map>
 
 #include "core/CommonSettings.h"
+#include "core/NumText.h"
 #include "core/Notices.h"
 #include "core/Settings.h"
 #include "options/ColorPicker.h"
@@ -372,6 +373,36 @@ TEST_F(SpectrumPageTest, AnOffsetStoredOutsideTheLimitsIsReadAsTheNearestOnceAnd
         }
     }
     cs().st.YLinear = kFalse;
+}
+
+TEST_F(SpectrumPageTest, ARangeStoredOutsideTheLimitsIsReadAsTheNearestOnceAndSaidOnce) {
+    const struct {
+        int32_t stored, taken;
+    } cases[] = {{5000, 1000}, {0, 1}, {-40, 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored);
+        for (int opening = 0; opening < 2; ++opening) {
+            auto& s = cs().st;
+            s.PlotRange = k.stored;   // as ReadINI leaves it, at every opening
+            s.ShowdBFS = kTrue;
+            ui.ui->messages.clear();
+            dlgSettings d(nullptr);
+            EXPECT_EQ(s.PlotRange, k.taken);
+            if (opening == 0)
+                EXPECT_EQ(messages(), std::vector<std::string>{"The Range stored in SP.ini, " + NumText(k.stored) +
+                                                               " dB, lies outside 1 to 1000 dB: it is read as " +
+                                                               NumText(k.taken) +
+                                                               " dB.\nOK or Apply in the Options stores it so."});
+            else
+                EXPECT_TRUE(messages().empty());
+            ui.ui->messages.clear();
+            d.Apply();
+            EXPECT_TRUE(messages().empty()) << (messages().empty() ? "" : messages()[0]);
+            EXPECT_EQ(s.PlotRange, k.taken);
+            d.Cancel();
+        }
+    }
+    cs().st.PlotRange = 150;
 }
 
 TEST_F(SpectrumPageTest, DbcKeepsTheOffsetAndLinearAxisUsesItsOwnList) {

@@ -24,7 +24,6 @@ namespace tq::import {
 namespace {
 
 const char* const kWorkFileNames[3] = {"temp.sp", "temp_l.sp", "temp_r.sp"};
-constexpr int32_t kLongestTrace = 65536;
 
 // Whether the description of a read is one a data set can have: every check of the new data
 // set, before anything on show changes. A header whose sampling rate or full scale no file can
@@ -32,7 +31,7 @@ constexpr int32_t kLongestTrace = 65536;
 bool WholeAndValid(const Reading& r) {
     const DataSet& d = r.ds;
     if (!PossibleSampleRate(d.SampleRate) || !PossibleFullScale(d.FullScale)) return false;
-    if (d.Sp_Samples < 1 || d.Sp_Samples > kLongestTrace || d.NoTraces < 1) return false;
+    if (d.Sp_Samples < 1 || d.Sp_Samples > kLongestTraceLength || d.NoTraces < 1) return false;
     // The work file the views read (of a stereo WAVE: each) holds every trace counted.
     const bool stereo = r.hasWorkFile(WorkChannel::Left);
     if (stereo ? !r.hasWorkFile(WorkChannel::Right) : !r.hasWorkFile(WorkChannel::Mono)) return false;

@@ -184,7 +184,8 @@ LoadResult ReadWAV(Reading& r) {
     const int32_t N = ds.Sp_Samples;
     if (N < 1 || N > kLongestTraceLength)
         return r.refuse("The FFT length in force (" + NumText(int64_t{N}) +
-                        ") cannot cut a WAVE into traces: choose one of 128 to 65536 in the Options.");
+                        ") cannot cut a WAVE into traces: choose one of " + NumText(int64_t{kShortestWavTrace}) + " to " +
+                        NumText(int64_t{kLongestTraceLength}) + " in the Options.");
     WavGeometry geo = WavTraceGeometry(w.dataLength, g.B, g.C, N, g.D);
     // Too short for half the shortest trace, or more traces than the data set can count.
     if (geo.traces < 1) return w.dataLength > 0 ? r.refuse(kWavTooShort) : r.fail();

@@ -16,9 +16,6 @@ namespace tq::import {
 
 namespace {
 
-// A list that does not hold the values its header counts, or a value that is not a number.
-LoadResult datFail(Reading& r) { return r.fail(); }
-
 // A header that is there but does not give what the list needs: the message names the line.
 LoadResult headerUnusable(Reading& r, const std::string& path, int line, const std::string& text) {
     const std::string what = line == 1 ? "the number of samples, a whole number of at least 1"
@@ -80,10 +77,10 @@ LoadResult ReadDAT(Reading& r) {
     if (!fit.ok()) return r.refuse(fit.refusal);
     const int32_t N = fit.N;
     TextLineReader list;
-    if (N < 1 || !list.open(ds.SourcePath)) return datFail(r);
+    if (N < 1 || !list.open(ds.SourcePath)) return r.fail();
     auto plan = DatTracePlan(*S, D, ds.DS_Mode, pad, N);
     // Every line takes at least one byte: a list that cannot hold the lines fails at once.
-    if (!plan || plan->lines > list.size() + 1) return datFail(r);
+    if (!plan || plan->lines > list.size() + 1) return r.fail();
 
     std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
     auto store = [&](int64_t i, std::string_view text) {
@@ -102,19 +99,19 @@ LoadResult ReadDAT(Reading& r) {
     std::string line;
     double sum = 0.0;
     for (int64_t j = 0; j < plan->lines; ++j) {
-        if (!list.next(line)) return datFail(r);
+        if (!list.next(line)) return r.fail();
         const int64_t g = j / D;
         if (D == 1) {
-            if (!store(j, line)) return datFail(r);
+            if (!store(j, line)) return r.fail();
         } else if (ds.DS_Mode == DownSampling::Mean) {
             sum += Val(line);
             if (j % D == D - 1) {
                 // The mean goes through its decimal text, as the list holds text.
-                if (g < plan->values && !store(g, NumText(sum / D))) return datFail(r);
+                if (g < plan->values && !store(g, NumText(sum / D))) return r.fail();
                 sum = 0.0;
             }
         } else if (j % D == 0 && g < plan->values && !store(g, line)) {
-            return datFail(r);
+            return r.fail();
         }
     }
 

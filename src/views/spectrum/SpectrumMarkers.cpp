@@ -107,7 +107,7 @@ std::vector<std::string> SameDecimals(const std::vector<std::string>& column, in
     std::vector<std::string> out;
     out.reserve(column.size());
     for (const std::string& t : column) {
-        const std::optional<double> v = decimalsOf(t) ? StrictNumber(t) : std::nullopt;
+        const std::optional<double> v = StrictNumber(t);
         out.push_back(v ? FormatNum(*v, pattern) : t);
     }
     return out;

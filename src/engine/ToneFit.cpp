@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/SinusoidGram.h"
@@ -300,12 +301,20 @@ std::vector<SinusoidColumn> columnsOf(const Model& m, bool deriv, const std::vec
 
 // The sums over the samples of y and of t y (t = 2 pi (i - c)) with the cosine and the sine
 // column of every slot: all that a right-hand side needs. The slots go up to kLanes at a time,
-// pairs of them in a register, their rotors and sums kept in registers, advanced one sample at a
+// four of them in a register, their rotors and sums kept in registers, advanced one sample at a
 // time and set exactly every 256 samples (a slot near Nyquist turns by a further half cycle a
-// sample, which is its (-1)^i).
-typedef double Pair __attribute__((vector_size(16)));
-constexpr size_t kLanes = 4;
+// sample, which is its (-1)^i). A register of four is one 256-bit operation where the processor
+// has them (the passes are compiled for those too) and two 128-bit ones elsewhere; there is no
+// fused multiply-add, so every processor gives the same sums.
+typedef double Quad __attribute__((vector_size(32)));
+constexpr int kQuad = 4;
+constexpr size_t kLanes = 2 * kQuad;
 constexpr int32_t kExactEvery = 256;
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TQ_WIDE_PASS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define TQ_WIDE_PASS
+#endif
 struct SlotSums {
     std::vector<double> yc, ys, tyc, tys;
 };
@@ -328,40 +337,50 @@ struct Lanes {
             b[l] = s.b;
         }
     }
-    static Pair pair(const double* v, int k) { return Pair{v[2 * k], v[2 * k + 1]}; }
+    // Register k of the lanes' values v.
+    [[gnu::always_inline]] static inline void load(const double* v, int k, Quad& q) {
+        std::memcpy(&q, v + kQuad * k, sizeof q);
+    }
+    [[gnu::always_inline]] static inline void store(const Quad& q, double* v, int k) {
+        std::memcpy(v + kQuad * k, &q, sizeof q);
+    }
     // The rotors at sample i0, a multiple of 256 (an even sample: no turn of a half cycle).
     template <int V>
-    void setAt(int32_t i0, double c, Pair* C, Pair* S) const {
+    [[gnu::always_inline]] inline void setAt(int32_t i0, double c, Quad* C, Quad* S) const {
+        double cs[kLanes], sn[kLanes];
+        for (int l = 0; l < kQuad * V; ++l) {
+            cs[l] = 1.0; // a lane without a slot (or at DC) stays at 1
+            sn[l] = 0.0;
+            if (f[l] != 0.0) {
+                const double ang = kTwoPi * f[l] * (double(i0) - c);
+                cs[l] = std::cos(ang);
+                sn[l] = std::sin(ang);
+            }
+        }
         for (int k = 0; k < V; ++k) {
-            double cs[2] = {1.0, 1.0}, sn[2] = {0.0, 0.0};
-            for (int l = 0; l < 2; ++l)
-                if (f[2 * k + l] != 0.0) { // a lane without a slot (or at DC) stays at 1
-                    const double ang = kTwoPi * f[2 * k + l] * (double(i0) - c);
-                    cs[l] = std::cos(ang);
-                    sn[l] = std::sin(ang);
-                }
-            C[k] = Pair{cs[0], cs[1]};
-            S[k] = Pair{sn[0], sn[1]};
+            load(cs, k, C[k]);
+            load(sn, k, S[k]);
         }
     }
 };
 
-// The sums of V pairs of slots from slot g on (those with t y only for the frequencies' columns).
+// The sums of V registers of slots from slot g on (those with t y only for the frequencies'
+// columns).
 template <int V, bool Deriv>
-void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
+[[gnu::always_inline]] inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
     const Lanes ln(m, g);
-    Pair C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
+    Quad C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
     for (int k = 0; k < V; ++k) {
-        sc[k] = Lanes::pair(ln.stepC, k);
-        ss[k] = Lanes::pair(ln.stepS, k);
-        yc[k] = ys[k] = tyc[k] = tys[k] = Pair{0.0, 0.0};
+        Lanes::load(ln.stepC, k, sc[k]);
+        Lanes::load(ln.stepS, k, ss[k]);
+        yc[k] = ys[k] = tyc[k] = tys[k] = Quad{0.0, 0.0, 0.0, 0.0};
     }
     for (int32_t i0 = 0; i0 < d.L; i0 += kExactEvery) {
         ln.setAt<V>(i0, d.c, C, S);
         const int32_t i1 = std::min(d.L, i0 + kExactEvery);
         for (int32_t i = i0; i < i1; ++i) {
             const double yv = d.y[i], tv = yv * (kTwoPi * (double(i) - d.c));
-            const Pair y{yv, yv}, ty{tv, tv};
+            const Quad y{yv, yv, yv, yv}, ty{tv, tv, tv, tv};
             for (int k = 0; k < V; ++k) {
                 yc[k] += y * C[k];
                 ys[k] += y * S[k];
@@ -369,29 +388,28 @@ void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
                     tyc[k] += ty * C[k];
                     tys[k] += ty * S[k];
                 }
-                const Pair c = C[k] * sc[k] - S[k] * ss[k];
+                const Quad c = C[k] * sc[k] - S[k] * ss[k];
                 S[k] = S[k] * sc[k] + C[k] * ss[k];
                 C[k] = c;
             }
         }
     }
-    for (int k = 0; k < V; ++k)
-        for (int l = 0; l < 2; ++l) {
-            out.yc[g + size_t(2 * k + l)] = yc[k][l];
-            out.ys[g + size_t(2 * k + l)] = ys[k][l];
-            out.tyc[g + size_t(2 * k + l)] = tyc[k][l];
-            out.tys[g + size_t(2 * k + l)] = tys[k][l];
-        }
+    for (int k = 0; k < V; ++k) {
+        Lanes::store(yc[k], out.yc.data() + g, k);
+        Lanes::store(ys[k], out.ys.data() + g, k);
+        Lanes::store(tyc[k], out.tyc.data() + g, k);
+        Lanes::store(tys[k], out.tys.data() + g, k);
+    }
 }
 
-void slotSums(const Model& m, const Data& d, bool deriv, SlotSums& out) {
+TQ_WIDE_PASS void slotSums(const Model& m, const Data& d, bool deriv, SlotSums& out) {
     const size_t n = m.slots.size(), padded = (n + kLanes - 1) / kLanes * kLanes;
     out.yc.assign(padded, 0.0);
     out.ys.assign(padded, 0.0);
     out.tyc.assign(padded, 0.0);
     out.tys.assign(padded, 0.0);
     for (size_t g = 0; g < n; g += kLanes) {
-        if (n - g <= 2) deriv ? slotSumsOf<1, true>(m, d, g, out) : slotSumsOf<1, false>(m, d, g, out);
+        if (n - g <= size_t(kQuad)) deriv ? slotSumsOf<1, true>(m, d, g, out) : slotSumsOf<1, false>(m, d, g, out);
         else deriv ? slotSumsOf<2, true>(m, d, g, out) : slotSumsOf<2, false>(m, d, g, out);
     }
 }
@@ -561,46 +579,51 @@ struct Residual {
 // The model is summed a sample at a time, kLanes slots a pass.
 std::vector<double>& modelBuffer();
 template <int V>
-void modelOf(const Model& m, const Data& d, size_t g, std::vector<double>& model, std::vector<double>& power) {
+[[gnu::always_inline]] inline void modelOf(const Model& m, const Data& d, size_t g, double* model, double* power) {
     const Lanes ln(m, g);
-    Pair C[V], S[V], sc[V], ss[V], a[V], b[V], pw[V];
+    Quad C[V], S[V], sc[V], ss[V], a[V], b[V], pw[V];
     for (int k = 0; k < V; ++k) {
-        sc[k] = Lanes::pair(ln.stepC, k);
-        ss[k] = Lanes::pair(ln.stepS, k);
-        a[k] = Lanes::pair(ln.a, k);
-        b[k] = Lanes::pair(ln.b, k);
-        pw[k] = Pair{0.0, 0.0};
+        Lanes::load(ln.stepC, k, sc[k]);
+        Lanes::load(ln.stepS, k, ss[k]);
+        Lanes::load(ln.a, k, a[k]);
+        Lanes::load(ln.b, k, b[k]);
+        pw[k] = Quad{0.0, 0.0, 0.0, 0.0};
     }
     for (int32_t i0 = 0; i0 < d.L; i0 += kExactEvery) {
         ln.setAt<V>(i0, d.c, C, S);
         const int32_t i1 = std::min(d.L, i0 + kExactEvery);
         for (int32_t i = i0; i < i1; ++i) {
-            Pair v[V];
+            Quad v[V];
             for (int k = 0; k < V; ++k) {
                 v[k] = a[k] * C[k] + b[k] * S[k];
-                const Pair c = C[k] * sc[k] - S[k] * ss[k];
+                const Quad c = C[k] * sc[k] - S[k] * ss[k];
                 S[k] = S[k] * sc[k] + C[k] * ss[k];
                 C[k] = c;
             }
-            Pair sum = v[0];
+            Quad sum = v[0];
             for (int k = 1; k < V; ++k) sum += v[k];
-            model[size_t(i)] += sum[0] + sum[1];
+            model[i] += (sum[0] + sum[2]) + (sum[1] + sum[3]);
             if (i < d.R)
                 for (int k = 0; k < V; ++k) pw[k] += v[k] * v[k];
         }
     }
-    for (int k = 0; k < V; ++k)
-        for (int l = 0; l < 2; ++l) power[g + size_t(2 * k + l)] = pw[k][l];
+    for (int k = 0; k < V; ++k) Lanes::store(pw[k], power + g, k);
+}
+// The model's sinusoids summed into model[0 .. L-1], and each one's sum of squares over the
+// first R samples into power (padded to whole passes).
+TQ_WIDE_PASS void modelSums(const Model& m, const Data& d, double* model, double* power) {
+    const size_t n = m.slots.size();
+    for (size_t g = 0; g < n; g += kLanes) {
+        if (n - g <= size_t(kQuad)) modelOf<1>(m, d, g, model, power);
+        else modelOf<2>(m, d, g, model, power);
+    }
 }
 void residualInto(const Model& m, const Data& d, Residual& out) {
     const size_t n = m.slots.size();
     std::vector<double>& model = modelBuffer();
     model.assign(size_t(d.L), m.dc ? m.dcValue : 0.0);
     out.power.assign((n + kLanes - 1) / kLanes * kLanes, 0.0);
-    for (size_t g = 0; g < n; g += kLanes) {
-        if (n - g <= 2) modelOf<1>(m, d, g, model, out.power);
-        else modelOf<2>(m, d, g, model, out.power);
-    }
+    modelSums(m, d, model.data(), out.power.data());
     out.power.resize(n);
     out.r.resize(size_t(d.L));
     out.rr = 0.0;

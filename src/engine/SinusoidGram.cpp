@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace tq {
 
@@ -13,6 +14,18 @@ constexpr double kTwoPi = 2.0 * M_PI;
 struct Sums {
     double D = 0.0, E = 0.0, F = 0.0;
 };
+
+// The sums from D(u) = sin(R u) / sin(u) at u = w / 2 and its derivatives, given sin and cos
+// of u and of R u.
+Sums sumsOfHalf(double su, double cu, double sn, double cn, double n) {
+    Sums k;
+    k.D = sn / su;
+    const double dDu = (n * cn * su - sn * cu) / (su * su);       // dD/du
+    const double d2Du = (1.0 - n * n) * k.D - 2.0 * cu * dDu / su; // d2D/du2
+    k.E = -dDu / 2.0;
+    k.F = -d2Du / 4.0;
+    return k;
+}
 
 // The sums over the record of cos(w t), t sin(w t) and t^2 cos(w t) (the sums of the odd
 // products vanish: t runs symmetrically about 0). w = 2 pi m + d: the whole turns shift t by a
@@ -31,17 +44,36 @@ Sums sumsAt(double w, int32_t R) {
         k.E = d * s2 - d * d * d * s4 / 6.0;
         k.F = s2 - d * d * s4 / 2.0;
     } else {
-        const double u = d / 2.0, su = std::sin(u), cu = std::cos(u), sn = std::sin(n * u), cn = std::cos(n * u);
-        k.D = sn / su;
-        const double dDu = (n * cn * su - sn * cu) / (su * su);       // dD/du
-        const double d2Du = (1.0 - n * n) * k.D - 2.0 * cu * dDu / su; // d2D/du2
-        k.E = -dDu / 2.0;
-        k.F = -d2Du / 4.0;
+        const double u = d / 2.0;
+        k = sumsOfHalf(std::sin(u), std::cos(u), std::sin(n * u), std::cos(n * u), n);
     }
     k.D *= sign;
     k.E *= sign;
     k.F *= sign;
     return k;
+}
+
+// Two frequencies whose sum or difference lies this many bins or more from a whole turn give
+// their sums there from sines and cosines of their own halves: sin(w / 2) is then far enough
+// from 0 that the angle sums lose no more digits than w's own rounding does.
+constexpr double kFarBins = 2.0;
+
+// sin and cos of half a sinusoid's frequency, and of R times that.
+struct Half {
+    double s = 0.0, c = 1.0, sn = 0.0, cn = 1.0;
+};
+Half halfOf(double omega, int32_t R) {
+    const double h = omega / 2.0;
+    return {std::sin(h), std::cos(h), std::sin(double(R) * h), std::cos(double(R) * h)};
+}
+
+// The sums at w = omega_a + sign omega_b (sign 1 or -1).
+Sums sumsOfPair(double oa, double ob, const Half& a, const Half& b, double sign, int32_t R) {
+    const double w = oa + sign * ob, d = w - kTwoPi * std::nearbyint(w / kTwoPi);
+    if (std::abs(d) * double(R) < kFarBins * kTwoPi) return sumsAt(w, R);
+    const double su = a.s * b.c + sign * a.c * b.s, cu = a.c * b.c - sign * a.s * b.s;
+    const double sn = a.sn * b.cn + sign * a.cn * b.sn, cn = a.cn * b.cn - sign * a.sn * b.sn;
+    return sumsOfHalf(su, cu, sn, cn, double(R));
 }
 
 // The sum of t^k cos(w t + psi) (or sin) from the sums at w and cos psi, sin psi.
@@ -64,44 +96,64 @@ SinusoidGram::SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R) : s_(std:
         cos_.push_back(std::cos(s.phi));
         sin_.push_back(std::sin(s.phi));
     }
-    cache_.resize(s_.size() * s_.size() * 2);
-    known_.assign(cache_.size(), 0);
 }
 
-const SinusoidGram::Kernels& SinusoidGram::kernels(int i, int j, bool sum) {
-    const size_t at = (size_t(i) * s_.size() + size_t(j)) * 2 + (sum ? 1 : 0);
-    if (!known_[at]) {
-        const Sums q = sumsAt(sum ? s_[size_t(i)].omega + s_[size_t(j)].omega : s_[size_t(i)].omega - s_[size_t(j)].omega, R_);
-        cache_[at] = {q.D, q.E, q.F};
-        known_[at] = 1;
-    }
-    return cache_[at];
-}
+namespace {
+
+// A term's place among the basis terms: four a sinusoid, t^k cos and t^k sin for k 0 and 1.
+size_t basisOf(const SinusoidTerm& t) { return size_t(t.of) * 4 + size_t(t.k) * 2 + (t.sine ? 1 : 0); }
+
+} // namespace
 
 // cos A cos B = (cos(A - B) + cos(A + B)) / 2, sin A sin B = (cos(A - B) - cos(A + B)) / 2,
-// cos A sin B = (sin(A + B) - sin(A - B)) / 2, sin A cos B = (sin(A + B) + sin(A - B)) / 2.
-double SinusoidGram::termProduct(const SinusoidTerm& x, const SinusoidTerm& y) {
-    const int k = x.k + y.k;
-    const size_t a = size_t(x.of), b = size_t(y.of);
-    const Kernels& dk = kernels(x.of, y.of, false);
-    const Kernels& sk = kernels(x.of, y.of, true);
-    const Sums dq{dk.D, dk.E, dk.F}, sq{sk.D, sk.E, sk.F};
-    // cos and sin of the phases' difference and sum.
-    const double cd = cos_[a] * cos_[b] + sin_[a] * sin_[b], sd = sin_[a] * cos_[b] - cos_[a] * sin_[b];
-    const double cs = cos_[a] * cos_[b] - sin_[a] * sin_[b], ss = sin_[a] * cos_[b] + cos_[a] * sin_[b];
-    double v;
-    if (!x.sine && !y.sine) v = fromSums(dq, k, false, cd, sd) + fromSums(sq, k, false, cs, ss);
-    else if (x.sine && y.sine) v = fromSums(dq, k, false, cd, sd) - fromSums(sq, k, false, cs, ss);
-    else if (!x.sine) v = fromSums(sq, k, true, cs, ss) - fromSums(dq, k, true, cd, sd);
-    else v = fromSums(sq, k, true, cs, ss) + fromSums(dq, k, true, cd, sd);
-    return x.coef * y.coef * v / 2.0;
-}
-
-double SinusoidGram::sumOfProducts(const SinusoidColumn& a, const SinusoidColumn& b) {
-    double total = 0.0;
-    for (const SinusoidTerm& x : a)
-        for (const SinusoidTerm& y : b) total += termProduct(x, y);
-    return total;
+// cos A sin B = (sin(A + B) - sin(A - B)) / 2, sin A cos B = (sin(A + B) + sin(A - B)) / 2;
+// with A = omega_i t + phi_i and B = omega_j t + phi_j, A - B and A + B are sinusoids of
+// frequencies omega_i -/+ omega_j and phases phi_i -/+ phi_j.
+void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G) {
+    const size_t n = s_.size(), width = 4 * n, p = cols.size();
+    std::vector<char> used(width, 0);
+    for (const SinusoidColumn& c : cols)
+        for (const SinusoidTerm& t : c) used[basisOf(t)] = 1;
+    std::vector<Half> half;
+    for (const Sinusoid& q : s_) half.push_back(halfOf(q.omega, R_));
+    // Only the entries of terms the columns use are made and read.
+    const std::unique_ptr<double[]> basis(new double[width * width]);
+    for (size_t i = 0; i < n; ++i) {
+        if (!used[4 * i] && !used[4 * i + 1] && !used[4 * i + 2] && !used[4 * i + 3]) continue;
+        for (size_t j = i; j < n; ++j) {
+            if (!used[4 * j] && !used[4 * j + 1] && !used[4 * j + 2] && !used[4 * j + 3]) continue;
+            const Sums dq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], -1.0, R_),
+                       sq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], 1.0, R_);
+            // cos and sin of the phases' difference and sum.
+            const double cd = cos_[i] * cos_[j] + sin_[i] * sin_[j], sd = sin_[i] * cos_[j] - cos_[i] * sin_[j];
+            const double cs = cos_[i] * cos_[j] - sin_[i] * sin_[j], ss = sin_[i] * cos_[j] + cos_[i] * sin_[j];
+            for (size_t e = 0; e < 4; ++e) {
+                if (!used[4 * i + e]) continue;
+                for (size_t f = 0; f < 4; ++f) {
+                    if (!used[4 * j + f]) continue;
+                    const int k = int(e / 2 + f / 2);
+                    const bool xs = e % 2 == 1, ys = f % 2 == 1;
+                    double v;
+                    if (!xs && !ys) v = fromSums(dq, k, false, cd, sd) + fromSums(sq, k, false, cs, ss);
+                    else if (xs && ys) v = fromSums(dq, k, false, cd, sd) - fromSums(sq, k, false, cs, ss);
+                    else if (!xs) v = fromSums(sq, k, true, cs, ss) - fromSums(dq, k, true, cd, sd);
+                    else v = fromSums(sq, k, true, cs, ss) + fromSums(dq, k, true, cd, sd);
+                    basis[(4 * i + e) * width + 4 * j + f] = basis[(4 * j + f) * width + 4 * i + e] = v / 2.0;
+                }
+            }
+        }
+    }
+    for (size_t a = 0; a < p; ++a)
+        for (size_t b = a; b < p; ++b) {
+            double total = 0.0;
+            for (const SinusoidTerm& x : cols[a]) {
+                const double* row = &basis[basisOf(x) * width];
+                double sum = 0.0;
+                for (const SinusoidTerm& y : cols[b]) sum += y.coef * row[basisOf(y)];
+                total += x.coef * sum;
+            }
+            G[a * p + b] = total;
+        }
 }
 
 } // namespace tq

@@ -22,27 +22,20 @@ struct SinusoidTerm {
 // A column of a model: a sum of such terms (DC is the cosine of frequency 0).
 using SinusoidColumn = std::vector<SinusoidTerm>;
 
-// The sums of products of columns over the sinusoids given. The closed forms of each pair of
-// sinusoids are made once, when first asked for.
+// The sums of products of columns over the sinusoids given.
 class SinusoidGram {
 public:
     SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R);
-    double sumOfProducts(const SinusoidColumn& a, const SinusoidColumn& b);
+    // The sums of products of every pair of the columns: G[a * p + b] for a <= b, p columns
+    // (G holds p * p values; the entries below the diagonal are left as they are). The closed
+    // forms of each pair of sinusoids are made once, for all the terms of theirs that the columns
+    // use.
+    void productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G);
 
 private:
-    // The sums of cos(d t), t sin(d t) and t^2 cos(d t) at d = omega_i -/+ omega_j, with the
-    // sign the whole turns of d give.
-    struct Kernels {
-        double D = 0.0, E = 0.0, F = 0.0;
-    };
-    const Kernels& kernels(int i, int j, bool sum);
-    double termProduct(const SinusoidTerm& x, const SinusoidTerm& y);
-
     std::vector<Sinusoid> s_;
     std::vector<double> cos_, sin_;
     int32_t R_;
-    std::vector<Kernels> cache_;
-    std::vector<char> known_;
 };
 
 // The sum over the record of t^k cos(omega t + phi) (k 0 to 2), or of the sine with `sine`.

@@ -459,9 +459,7 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
         // Unweighted sinusoids: the normal equations' matrix in closed form, and one pass over
         // the samples for the right-hand side.
         const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
-        SinusoidGram gram(sinusoidsOf(m, d), d.R);
-        for (int a = 0; a < p; ++a)
-            for (int b = a; b < p; ++b) G[size_t(a) * p + b] = gram.sumOfProducts(cols[size_t(a)], cols[size_t(b)]);
+        SinusoidGram(sinusoidsOf(m, d), d.R).productsOf(cols, G);
         rightHandSide(m, d, deriv, own, r);
     }
     return solveStep(m, p, G, r, deriv, own.size());

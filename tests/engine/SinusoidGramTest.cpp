@@ -29,12 +29,22 @@ TEST(SinusoidGram, ClosedFormsAreTheSums) {
         for (int of = 0; of < int(sinusoids.size()); ++of)
             for (int k : {0, 1})
                 for (bool sine : {false, true}) terms.push_back({of % 3 == 2 ? 0.5 : 1.0, k, sine, of});
+        // Every term a column, then a column of two terms, and an earlier sinusoid's term again
+        // (its products with the later ones come from the other side of the diagonal).
+        std::vector<SinusoidColumn> cols;
+        for (const SinusoidTerm& t : terms) cols.push_back({t});
+        cols.push_back({terms[5], terms[9]});
+        cols.push_back({terms[3]});
+        const size_t p = cols.size(), two = p - 2, again = p - 1;
+        std::vector<double> G(p * p, 0.0);
+        SinusoidGram(sinusoids, R).productsOf(cols, G);
         auto valueOf = [&](const SinusoidTerm& x, int i) {
             const double t = double(i) - c, a = sinusoids[size_t(x.of)].omega * t + sinusoids[size_t(x.of)].phi;
             return x.coef * std::pow(t, x.k) * (x.sine ? std::sin(a) : std::cos(a));
         };
-        for (const SinusoidTerm& a : terms)
-            for (const SinusoidTerm& b : terms) {
+        for (size_t ia = 0; ia < terms.size(); ++ia)
+            for (size_t ib = ia; ib < terms.size(); ++ib) {
+                const SinusoidTerm &a = terms[ia], &b = terms[ib];
                 // Within 1e-9 of the size of the columns' envelopes (coef t^k): a column that
                 // vanishes (a cosine at Nyquist) has its sum of rounding only.
                 double direct = 0, ea = 0, eb = 0;
@@ -44,13 +54,13 @@ TEST(SinusoidGram, ClosedFormsAreTheSums) {
                     ea += std::pow(a.coef * std::pow(t, a.k), 2);
                     eb += std::pow(b.coef * std::pow(t, b.k), 2);
                 }
-                EXPECT_NEAR(gram.sumOfProducts({a}, {b}), direct, 1e-9 * std::sqrt(ea * eb))
+                EXPECT_NEAR(G[ia * p + ib], direct, 1e-9 * std::sqrt(ea * eb))
                     << "R " << R << ", sinusoids " << a.of << " and " << b.of << ", k " << a.k << " " << b.k;
             }
         // A column of two terms is the sum of its terms' products.
-        const SinusoidColumn two = {terms[5], terms[9]};
-        EXPECT_NEAR(gram.sumOfProducts(two, {terms[3]}),
-                    gram.sumOfProducts({terms[5]}, {terms[3]}) + gram.sumOfProducts({terms[9]}, {terms[3]}), 1e-6);
+        EXPECT_NEAR(G[3 * p + two], G[3 * p + 5] + G[3 * p + 9], 1e-6);
+        EXPECT_EQ(G[9 * p + again], G[3 * p + 9]);
+        EXPECT_EQ(G[two * p + again], G[3 * p + two]);
     }
 }
 

@@ -44,6 +44,13 @@ constexpr double kSidelobes = 1e-8;
 constexpr double kLeftover = 1e-8;
 constexpr double kRounding = 1e-12;
 constexpr int kIterations = 10;
+// A step in bins below which a frequency is found: what it leaves of its sinusoid is about 2e-6 of
+// the sinusoid's amplitude (114 dB down).
+constexpr double kFound = 1e-6;
+// What a spur's frequency step may leave unfitted, re the amplitude of a sinusoid whose peak
+// stands at the noise floor: what is left then stands well below the floor (no peak of its own)
+// and adds to the noise a fraction of a bin's share.
+constexpr double kHidden = 0.5;
 // A far tone at least this many times the power of the smallest sinusoid whose frequency is
 // fitted joins the first steps of the frequencies (one at the noise's level does not).
 constexpr double kBearing = 1.0;
@@ -77,6 +84,9 @@ struct Model {
     bool dc = true;
     double dcValue = 0.0;
     std::vector<Slot> slots;
+    // What the noise hides: a spur's frequency step that moves its sinusoid by less than this
+    // amplitude (a step of d bins leaves about 2 d of the amplitude) is taken as no step. 0: none.
+    double quiet = 0.0;
     int columns() const { return (dc ? 1 : 0) + 2 * int(slots.size()); }
     // The frequencies of the tied tones for the fundamental at nu; a tone less than a quarter of
     // a bin (of a record of R samples) from Nyquist is taken at Nyquist, where it is a cosine.
@@ -465,16 +475,17 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
     return solveStep(m, p, G, r, deriv, own.size());
 }
 // One Gauss-Newton step of the model's frequencies: the fundamental's (nu) and those of the free
-// spurs, each step at most `most`; `largest` is the largest step taken. False when a step is
-// not a number.
+// spurs, each step at most `most`; `largest` is the largest step taken, where a spur's step counts
+// only by what it leaves above the noise: it is scaled down to kFound where what it leaves is
+// m.quiet. False when a step is not a number.
 bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& largest) {
     const std::vector<double> steps = fitStep(m, d, true);
     largest = 0.0;
     for (size_t k = 0; k < steps.size(); ++k) {
         if (!std::isfinite(steps[k])) return false;
         const double step = std::clamp(steps[k], -most, most);
-        largest = std::max(largest, std::abs(step));
         if (k == 0) {
+            largest = std::max(largest, std::abs(step));
             // The fundamental stays a bin from DC (nearer, its harmonics take its place) and
             // short of where a tone is taken at Nyquist (there it is a cosine, and the fit would
             // stay there). Where it ends less than half a bin from Nyquist it is not measured.
@@ -483,8 +494,12 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
         }
         size_t seen = 0;
         for (Slot& s : m.slots)
-            if (s.m == 0 && s.free && ++seen == k)
+            if (s.m == 0 && s.free && ++seen == k) {
+                const double size = 2.0 * kFound * std::hypot(s.a, s.b);
+                const double counts = m.quiet > 0.0 && size < m.quiet ? size / m.quiet : 1.0;
+                largest = std::max(largest, std::abs(step) * counts);
                 s.x = std::clamp(s.x + step, std::max(0.0, s.found - kDrift / d.R), std::min(0.5, s.found + kDrift / d.R));
+            }
     }
     m.tune(nu, d.R);
     return true;
@@ -504,6 +519,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     // as good as orthogonal to them); then every tone at the frequencies found.
     Model g;
     g.dc = m.dc;
+    g.quiet = m.quiet;
     std::vector<size_t> from;
     auto near = [&](const Slot& s) {
         for (const Slot& t : m.slots)
@@ -554,14 +570,14 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     double last = g.slots.size() < m.slots.size() ? 1.0 : lastStep;
     // Steps with every tone: the far harmonics still pull the frequency a little (the frequency's
     // column is not quite orthogonal to theirs); two steps take it to far below the noise. They
-    // stop once a step moves the frequencies by less than a millionth of a bin.
-    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= 1e-6; ++it) {
+    // stop once a step moves the frequencies by less than kFound (a spur's as it counts).
+    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= kFound; ++it) {
         if (!gaussNewtonStep(m, d, most, nu, last)) return false;
     }
-    // The coefficients of a step that moved the frequencies by less than a millionth of a bin
-    // are those at the frequencies found, to far below the noise (what a step of d bins leaves of
-    // a tone is about 2 d of its amplitude: 120 dB down).
-    if (last * d.R < 1e-6) return true;
+    // The coefficients of a step that moved the frequencies by less than kFound are those at
+    // the frequencies found, to far below the noise (what a step of d bins leaves of a tone is
+    // about 2 d of its amplitude), and a spur's to below what the noise hides (Model::quiet).
+    if (last * d.R < kFound) return true;
     fitStep(m, d, false);
     return true;
 }
@@ -773,7 +789,7 @@ std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double
 // and the spurs together refines them).
 void fitTogether(Model& m, const Data& d) {
     double nu = 0.25, largest = 1.0;
-    for (int it = 0; it < kSearchSteps && largest * d.R >= 1e-6; ++it)
+    for (int it = 0; it < kSearchSteps && largest * d.R >= kFound; ++it)
         if (!gaussNewtonStep(m, d, 0.5 / d.R, nu, largest)) break;
 }
 
@@ -977,6 +993,15 @@ bool prepare(const ToneRecord& rec, Prepared& pr) {
     return true;
 }
 
+// What the noise hides of a spur's frequency step (Model::quiet): kHidden of the amplitude of a
+// sinusoid whose peak stands at the lowest noise floor of the residual's spectrum (one of
+// amplitude A reads A^2/4 times the gain there).
+double quietOf(const std::vector<double>& floor, double gain) {
+    if (floor.size() < 2 || !(gain > 0.0)) return 0.0;
+    const double lowest = *std::min_element(floor.begin() + 1, floor.end());
+    return kHidden * std::sqrt(4.0 * std::max(lowest, 0.0) / gain);
+}
+
 // The tones and the spurs, to be fitted together, every frequency free.
 Model withSpurs(const Model& tones, const Model& spurs) {
     Model all = tones;
@@ -1037,6 +1062,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     bool refit = !f.search.spurs.slots.empty();
     for (int round = 0; round < kJointRounds && refit; ++round) {
         f.all = withSpurs(f.tones.m, f.search.spurs);
+        f.all.quiet = quietOf(floor, spectrum.gain());
         const double before = nu;
         if (!fitModel(f.all, d, nu, true)) {
             // The frequencies ran away: the amplitudes at those the searches found.

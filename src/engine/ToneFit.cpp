@@ -84,8 +84,9 @@ struct Model {
     bool dc = true;
     double dcValue = 0.0;
     std::vector<Slot> slots;
-    // What the noise hides: a spur's frequency step that moves its sinusoid by less than this
-    // amplitude (a step of d bins leaves about 2 d of the amplitude) is taken as no step. 0: none.
+    // What the noise hides: a spur's frequency step that leaves less than this amplitude of its
+    // sinusoid (a step of d bins leaves about 2 d of the amplitude) counts as less than kFound.
+    // 0: none.
     double quiet = 0.0;
     int columns() const { return (dc ? 1 : 0) + 2 * int(slots.size()); }
     // The frequencies of the tied tones for the fundamental at nu; a tone less than a quarter of
@@ -1060,9 +1061,10 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     const size_t toneSlots = f.tones.m.slots.size();
     f.all = f.tones.m;
     bool refit = !f.search.spurs.slots.empty();
+    const double quiet = refit ? quietOf(floor, spectrum.gain()) : 0.0; // the floor of the first look
     for (int round = 0; round < kJointRounds && refit; ++round) {
         f.all = withSpurs(f.tones.m, f.search.spurs);
-        f.all.quiet = quietOf(floor, spectrum.gain());
+        f.all.quiet = quiet;
         const double before = nu;
         if (!fitModel(f.all, d, nu, true)) {
             // The frequencies ran away: the amplitudes at those the searches found.

@@ -111,17 +111,17 @@ size_t basisOf(const SinusoidTerm& t) { return size_t(t.of) * 4 + size_t(t.k) * 
 // frequencies omega_i -/+ omega_j and phases phi_i -/+ phi_j.
 void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G) {
     const size_t n = s_.size(), width = 4 * n, p = cols.size();
-    std::vector<char> used(width, 0);
+    std::vector<char> used(width, 0), anyUsed(n, 0);
     for (const SinusoidColumn& c : cols)
-        for (const SinusoidTerm& t : c) used[basisOf(t)] = 1;
+        for (const SinusoidTerm& t : c) used[basisOf(t)] = anyUsed[size_t(t.of)] = 1;
     std::vector<Half> half;
     for (const Sinusoid& q : s_) half.push_back(halfOf(q.omega, R_));
     // Only the entries of terms the columns use are made and read.
     const std::unique_ptr<double[]> basis(new double[width * width]);
     for (size_t i = 0; i < n; ++i) {
-        if (!used[4 * i] && !used[4 * i + 1] && !used[4 * i + 2] && !used[4 * i + 3]) continue;
+        if (!anyUsed[i]) continue;
         for (size_t j = i; j < n; ++j) {
-            if (!used[4 * j] && !used[4 * j + 1] && !used[4 * j + 2] && !used[4 * j + 3]) continue;
+            if (!anyUsed[j]) continue;
             const Sums dq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], -1.0, R_),
                        sq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], 1.0, R_);
             // cos and sin of the phases' difference and sum.

@@ -10,6 +10,7 @@
 #include "import/RadarTraces.h"
 #include "import/ReaderToolkit.h"
 #include "import/TextLines.h"
+#include "platform/Registry.h"
 #include "platform/Ui.h"
 
 namespace tq::import {
@@ -17,6 +18,18 @@ namespace tq::import {
 std::vector<std::string> CsvSplitRow(std::string_view line, size_t maxFields) {
     std::vector<std::string> row;
     std::string f;
+    // Empty fields wait until a field with content follows them: those at the end of the line
+    // are no fields.
+    size_t empties = 0;
+    auto store = [&] {
+        if (f.empty()) {
+            ++empties;
+            return;
+        }
+        for (; empties > 0 && row.size() <= maxFields; --empties) row.emplace_back();
+        if (row.size() <= maxFields) row.push_back(std::move(f));
+        f.clear();
+    };
     bool quoted = false;
     for (size_t i = 0; i < line.size() && row.size() <= maxFields;) {
         char c = line[i];
@@ -28,21 +41,19 @@ std::vector<std::string> CsvSplitRow(std::string_view line, size_t maxFields) {
                 f.push_back('"');
                 i += 2;
             } else {
-                row.push_back(std::move(f));
-                f.clear();
+                store();
                 quoted = false;
                 i += 2;                        // the closing quote and the separator after it
             }
         } else if (c == ',' && !quoted) {
-            row.push_back(std::move(f));
-            f.clear();
+            store();
             ++i;
         } else {
             f.push_back(c);
             ++i;
         }
     }
-    if (!f.empty() && row.size() <= maxFields) row.push_back(std::move(f));
+    if (row.size() <= maxFields) store();
     return row;
 }
 
@@ -59,58 +70,114 @@ LoadResult notTheLayout(Reading& r, const std::string& found) {
                     platform::MsgIcon::Critical);
 }
 
+// The per-user row limit as the messages about it name it.
+std::string rowLimitSetting() { return "MaximumLinesToRead in " + platform::registryFile(); }
+
+// What the rows read hold, entries counted from 0 (the header's first field): the value
+// entries as numbers (0 where the text is not one), and where the time and value lists first
+// stop being what the layout takes.
+struct CsvRows {
+    int64_t rows = 0;
+    int64_t times = 0;                   // time entries
+    std::vector<double> values;          // value entries
+    int64_t firstBadValue = -1;          // the first value entry from 1 on that is not a number
+    int64_t firstBadTime = -1;           // the first time entry from 1 on that is not a number
+    int64_t firstFall = -1;              // the first time entry from 2 on not above the one before
+    std::optional<double> t4, t5;        // time entries 4 and 5: the rate
+    std::optional<double> lastTime;      // the time entry before the next one, from entry 1 on
+    bool overfull = false;               // a list would have held more than M + 1 entries
+
+    void addTime(const std::string& text) {
+        const auto t = StrictNumber(text);
+        const int64_t k = times++;
+        if (k == 4) t4 = t;
+        if (k == 5) t5 = t;
+        if (k >= 1 && !t && firstBadTime < 0) firstBadTime = k;
+        if (t && lastTime && !(*t > *lastTime) && firstFall < 0) firstFall = k;
+        lastTime = k >= 1 ? t : std::nullopt;
+    }
+    void addValue(const std::string& text) {
+        const auto v = StrictNumber(text);
+        if (!v && !values.empty() && firstBadValue < 0) firstBadValue = static_cast<int64_t>(values.size());
+        values.push_back(v.value_or(0.0));
+    }
+};
+
+// Up to M rows: the odd fields to the time list, the even ones to the value list. Each list
+// holds at most M + 1 entries; the reading stops where one would hold more.
+CsvRows readRows(TextLineReader& in, int32_t M) {
+    CsvRows t;
+    const int64_t room = int64_t{M} + 1;
+    std::string line;
+    while (t.rows < M && !t.overfull && in.next(line)) {
+        // A row is cut one field beyond what both lists can still take: a long line of commas
+        // is not cut into millions of fields first.
+        const auto row = CsvSplitRow(line, static_cast<size_t>(2 * room - t.times -
+                                                               static_cast<int64_t>(t.values.size())));
+        if (row.empty()) continue;             // a line without any field (an empty line) is no row
+        for (size_t k = 0; k < row.size() && !t.overfull; ++k) {
+            const bool time = k % 2 == 0;
+            if ((time ? t.times : static_cast<int64_t>(t.values.size())) >= room) t.overfull = true;
+            else if (time) t.addTime(row[k]);
+            else t.addValue(row[k]);
+        }
+        ++t.rows;
+    }
+    return t;
+}
+
+// The layout of the rows read, judged before anything else: value entries 1 to L are the
+// samples, and time entries 1 to L (and at least to 5, the two the rate comes from) are numbers
+// that rise. A value column before the time column gives no rising times. A refusal, or none.
+std::optional<LoadResult> judgeLayout(Reading& r, const CsvRows& t, int64_t L) {
+    if (L < 1) return notTheLayout(r, "fewer than three rows");
+    if (static_cast<int64_t>(t.values.size()) < L + 1) return notTheLayout(r, "rows without a value");
+    if (t.firstBadValue >= 1 && t.firstBadValue <= L) return notTheLayout(r, "a value that is not a number");
+    if (t.times < 6) return notTheLayout(r, "fewer than six times");
+    const int64_t lastTime = std::max<int64_t>(L, 5);
+    if (t.firstBadTime >= 1 && t.firstBadTime <= lastTime) return notTheLayout(r, "a time that is not a number");
+    if (t.firstFall >= 1 && t.firstFall <= lastTime) return notTheLayout(r, "times that do not rise");
+    return std::nullopt;
+}
+
 } // namespace
 
 LoadResult ReadCSV(Reading& r) {
     auto& ds = r.ds;
     bool ok = false;
     const int32_t M = ReadMaximumLinesToRead(ok);
-    if (!ok) return r.failQuiet();
+    if (!ok)
+        return r.refuse("The CSV row limit " + rowLimitSetting() +
+                            " is not a whole number of rows.\nNo .csv table is read until it is one, such as 1000, "
+                            "or is removed (1000 rows are then read).",
+                        platform::MsgIcon::Critical);
     TextLineReader in;
     if (!in.open(ds.SourcePath)) return r.failQuiet();
 
-    // Rows: the odd fields to the time list, the even ones to the value list; each list holds
-    // at most M + 1 entries. Only time entries 4 and 5 are needed; the value entries are kept
-    // as numbers (empty where the text is not one).
-    int64_t rows = 0, times = 0;
-    std::string t4, t5;
-    std::vector<std::optional<double>> values;
-    std::string line;
-    while (rows < M && in.next(line)) {
-        // A row with more fields than both lists can still take fails below; a long line of
-        // commas is not cut into millions of fields first.
-        auto row = CsvSplitRow(line, static_cast<size_t>(2 * (int64_t{M} + 1) - times -
-                                                         static_cast<int64_t>(values.size())));
-        if (row.empty()) continue;             // a line without any field (an empty line) is no row
-        for (size_t k = 0; k < row.size(); ++k) {
-            if (k % 2 == 0) {
-                if (times == 4) t4 = row[k];
-                if (times == 5) t5 = row[k];
-                if (++times > int64_t{M} + 1) return r.fail();
-            } else {
-                if (static_cast<int64_t>(values.size()) >= int64_t{M} + 1) return r.fail();
-                values.push_back(StrictNumber(row[k]));
-            }
-        }
-        ++rows;
-    }
+    CsvRows rows = readRows(in, M);
     if (in.tooLong() || in.failed()) return r.fail();
     // A table with rows left after the limit is cut there: the read says so. What follows the
     // rows read is only looked at, never refused.
+    std::string line;
     bool cut = false;
-    while (rows == M && !cut && in.next(line)) cut = !CsvSplitRow(line, 1).empty();
-    cut = cut || (rows == M && in.tooLong());
-
-    // Value entries 1 to L = R - 2 are the samples.
-    const int64_t L = rows - 2;
-    if (L < 1) return notTheLayout(r, "fewer than three rows");
-    if (static_cast<int64_t>(values.size()) < L + 1) return notTheLayout(r, "rows without a value");
-    std::vector<double> v(static_cast<size_t>(L));
-    for (int64_t i = 0; i < L; ++i) {
-        if (!values[static_cast<size_t>(i + 1)]) return notTheLayout(r, "a value that is not a number");
-        v[static_cast<size_t>(i)] = *values[static_cast<size_t>(i + 1)];
+    if (rows.rows == M && !rows.overfull) {
+        while (!cut && in.next(line)) cut = !CsvSplitRow(line, 1).empty();
+        cut = cut || in.tooLong();
     }
-    values.clear();
+
+    // Value entries 1 to L = R - 2 are the samples. Lists that outgrew the limit are judged on
+    // the entries both hold, and a table in the layout is then refused for its size.
+    const int64_t L = rows.overfull ? std::min(rows.times, static_cast<int64_t>(rows.values.size())) - 1
+                                    : rows.rows - 2;
+    if (auto refused = judgeLayout(r, rows, L)) return *refused;
+    if (rows.overfull)
+        return r.refuse("This table holds more times or values than Tolmarquesta reads: at most " +
+                            NumText(int64_t{M} + 1) + " of each, one more than the row limit " + rowLimitSetting() +
+                            ".\nA table of several time and value pairs a row is read only within it: raise the "
+                            "limit or keep one time and value a row.",
+                        platform::MsgIcon::Critical);
+    std::vector<double> v(rows.values.begin() + 1, rows.values.begin() + 1 + L);
+    rows.values = {};
 
     const int D = std::max<int>(1, r.opt().NewDS);
     const std::vector<double> samples = D == 1 ? std::move(v) : DownSample(v.data(), v.size(), D, ds.DS_Mode);
@@ -119,14 +186,10 @@ LoadResult ReadCSV(Reading& r) {
     if (!fit.ok()) return r.refuse(fit.refusal);
     const int32_t N = fit.N;
 
-    auto tA = StrictNumber(t4), tB = StrictNumber(t5);
-    if (times < 6) return notTheLayout(r, "fewer than six times");
-    if (!tA || !tB) return notTheLayout(r, "a time that is not a number");
-    // The difference is held in single precision: beyond that range it gives no rate, and
-    // neither do times that do not increase.
-    const auto diff = ToSingle(*tB - *tA);
-    if (!diff) return r.fail();
-    if (!(*diff > 0.0f)) return notTheLayout(r, "times that do not rise");
+    // The difference is held in single precision: times that rise by less than it holds, or
+    // beyond its range, give no rate.
+    const auto diff = ToSingle(*rows.t5 - *rows.t4);
+    if (!diff || !(*diff > 0.0f)) return r.fail();
     const float d = *diff;
 
     // With padding every sample, with truncation the first N; the trace holds N + 1 floats.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -43,10 +46,14 @@ TEST(CsvSplitRow, QuotingAndSeparators) {
     struct Case { const char* line; V fields; };
     for (auto c : {Case{"1.5,\"2,5\"", V{"1.5", "2,5"}}, Case{"\"say \"\"hi\"\"\",2", V{"say \"hi\"", "2"}},
                    Case{"1,,3", V{"1", "", "3"}}, Case{"1,2,", V{"1", "2"}}, Case{"\"\",4", V{"", "4"}},
-                   Case{"a\"b,c\"d,e", V{"ab,c", "", "e"}}, Case{" 7 , 8", V{" 7 ", " 8"}}})
+                   Case{"a\"b,c\"d,e", V{"ab,c", "", "e"}}, Case{" 7 , 8", V{" 7 ", " 8"}},
+                   // Empty fields at the end of a line are no fields, quoted or not.
+                   Case{"1,2,,", V{"1", "2"}}, Case{"1,2,\"\",,", V{"1", "2"}}, Case{",,,", V{}},
+                   Case{",,3,,", V{"", "", "3"}}})
         EXPECT_EQ(CsvSplitRow(c.line), c.fields) << c.line;
     // With a field limit the row stops one field beyond it, so the reader still sees it is too wide.
-    EXPECT_EQ(CsvSplitRow(std::string(1 << 20, ','), 3).size(), 4u);
+    EXPECT_EQ(CsvSplitRow(std::string(1 << 20, ',') + "9", 3).size(), 4u);
+    EXPECT_TRUE(CsvSplitRow(std::string(1 << 20, ','), 3).empty());
     EXPECT_EQ(CsvSplitRow("1,\"2,3\",4", 3), (V{"1", "2,3", "4"}));
     EXPECT_EQ(CsvSplitRow("1,2,3,4,5", 2), (V{"1", "2", "3"}));
 }
@@ -81,7 +88,10 @@ TEST_F(CsvTest, LimitComesFromTheUserSettings) {
     test::writeText(tf.file("registry.ini"), "[Tolmarquesta\\Settings]\nMaximumLinesToRead=many\n");
     import(pairs(6000, wave));
     EXPECT_FALSE(test::loaded());
-    EXPECT_TRUE(ui.ui->messages.empty());
+    ASSERT_EQ(ui.ui->messages.size(), 1u);
+    EXPECT_EQ(ui.ui->messages[0].text, "The CSV row limit MaximumLinesToRead in " + tf.file("registry.ini") +
+                                           " is not a whole number of rows.\nNo .csv table is read until it is "
+                                           "one, such as 1000, or is removed (1000 rows are then read).");
 }
 
 TEST_F(CsvTest, DownSamplingDropsTheIncompleteGroup) {
@@ -100,6 +110,39 @@ TEST_F(CsvTest, DownSamplingDropsTheIncompleteGroup) {
     }
 }
 
+// Scope exports in the layout read: one header row, then time and value rows written in
+// E-notation, with CR LF or LF line ends, blank fields after the value and no line end after the
+// last row. Tables of 200, 1000 and 2500 rows: the longer ones are cut at the row limit.
+TEST_F(CsvTest, ScopeExportsOfTimeAndValueRowsAreRead) {
+    struct Case { int rows; const char* eol; const char* after; bool lastEol; };
+    for (auto c : {Case{200, "\r\n", ",,", false}, Case{1000, "\n", ",", true}, Case{2500, "\r\n", ",,,", false},
+                   Case{2500, "\r\n", "", true}}) {
+        SCOPED_TRACE(c.rows);
+        std::string text = std::string("TIME,CH1") + c.after + c.eol;
+        std::vector<float> want;
+        char buf[64];
+        for (int i = 0; i < c.rows; ++i) {
+            std::snprintf(buf, sizeof buf, "%.6e", -2.5e-4 + i * 4e-6);
+            text += buf;
+            std::snprintf(buf, sizeof buf, ",%.4e", 0.5 * std::sin(i * 0.07));
+            text += buf;
+            want.push_back(std::strtof(buf + 1, nullptr));
+            text += c.after;
+            if (i + 1 < c.rows || c.lastEol) text += c.eol;
+        }
+        import(text);
+        ASSERT_TRUE(test::loaded()) << (ui.ui->messages.empty() ? "" : ui.ui->messages[0].text);
+        EXPECT_EQ(cs().ds.CsvRowsCut, c.rows + 1 > 1000 ? 1000 : 0);   // the header is a row
+        EXPECT_NEAR(cs().ds.SampleRate, 250000.0, 0.5);
+        // Rows 2 to R - 1 of the R rows read: the first R - 2 samples of the table.
+        const size_t used = static_cast<size_t>(std::min(c.rows + 1, 1000)) - 2;
+        auto w = test::readFloats(cs().ds.TempFile);
+        ASSERT_GE(w.size(), used);
+        for (size_t i = 0; i < used; ++i) ASSERT_EQ(w[i], want[i]) << i;
+        EXPECT_EQ(w[used], 0.0f);
+    }
+}
+
 TEST_F(CsvTest, FullScaleIsNeverBelowTen) {
     struct Case { double from, to; float fs; };
     for (auto c : {Case{-3, 3, 10.0f}, Case{-300, 250, 300.0f}, Case{-2, 12.5, 12.5f}}) {
@@ -113,7 +156,8 @@ TEST_F(CsvTest, FullScaleIsNeverBelowTen) {
 
 TEST_F(CsvTest, EmptyLinesAreSkipped) {
     std::string text = pairs(101, wave);
-    text.insert(text.find('\n', 40) + 1, "\n\r\n\"\n");   // empty lines, and one whose lone quote holds no field
+    // Empty lines, one whose lone quote holds no field, and one of commas only.
+    text.insert(text.find('\n', 40) + 1, "\n\r\n\"\n,,,\n");
     import(text);
     ASSERT_TRUE(test::loaded());
     auto w = test::readFloats(cs().ds.TempFile);
@@ -125,8 +169,9 @@ TEST_F(CsvTest, DamagedFilesLeaveNoDataSet) {
     std::string good = pairs(100, wave);
     std::string letters = good;
     letters.replace(letters.find("\n", 300) + 1, 0, "0.5,abc\n");
-    std::string huge = good;
-    huge.replace(huge.find("\n", 300) + 1, 0, "0.5,-1e39\n");
+    std::string huge = good;                 // one row's value beyond single precision, its time in order
+    const size_t row = huge.find("\n", 300) + 1, comma = huge.find(',', row);
+    huge.replace(comma + 1, huge.find('\n', row) - comma - 1, "-1e39");
     std::string equalTimes = "t,v\n0,1\n0,1\n0,1\n0.1,1\n0.1,2\n0.1,3\n";
     std::string wide = "t,v\n";
     for (int i = 0; i < 600; ++i) wide += "1,2,3,4\n";
@@ -147,11 +192,13 @@ TEST_F(CsvTest, DamagedFilesLeaveNoDataSet) {
         {"equal times", equalTimes, notLayout("times that do not rise")},
         {"times that decrease", "t,v\n0,1\n1,1\n2,1\n5,1\n4,1\n6,1\n7,1\n", notLayout("times that do not rise")},
         {"a value beyond single precision", huge, "File corrupted!"},
-        {"times apart beyond single precision", "t,v\n0,1\n1,1\n2,1\n-3e38,1\n3e38,1\n6,1\n7,1\n", "File corrupted!"},
-        {"rows of four fields fill the lists", wide, "File corrupted!"},
+        {"times apart beyond single precision", "t,v\n-3e38,1\n-2.5e38,1\n-2e38,1\n-1e38,1\n3e38,1\n3.1e38,1\n3.2e38,1\n",
+         "File corrupted!"},
+        {"rows of four fields fill the lists", wide, notLayout("times that do not rise")},
         {"one field per line", "1\n2\n3\n4\n5\n6\n7\n8\n", notLayout("rows without a value")},
         {"empty file", "", notLayout("fewer than three rows")},
-        {"a line of commas", "t,v\n" + std::string(1 << 22, ',') + "\n0,1\n1,1\n2,1\n3,1\n4,1\n5,1\n", "File corrupted!"},
+        {"a line of commas before a value", "t,v\n" + std::string(1 << 22, ',') + "5\n0,1\n1,1\n2,1\n3,1\n4,1\n5,1\n",
+         notLayout("a value that is not a number")},
     };
     for (auto& c : cases) {
         ui.ui->messages.clear();

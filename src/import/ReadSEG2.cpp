@@ -24,6 +24,23 @@ constexpr int64_t kTrSamples = 8;         // trace descriptor: samples in the tr
 constexpr int64_t kTrFormat = 12;         // trace descriptor: data format code
 constexpr int64_t kMaxValueText = 64;     // longest interval value text looked at
 
+// The data format codes of SEG-2 samples, as the refusal of one not read names them.
+constexpr SampleFormat kSeg2Formats[] = {
+    {1, "2-byte integers"}, {2, "4-byte integers"}, {3, "20-bit packed floating point"},
+    {4, "4-byte IEEE floating point"}, {5, "8-byte IEEE floating point"},
+};
+
+// The width in bytes of the samples of a data format code that the reader reads; 0 for another code.
+int seg2SampleBytes(int code) {
+    switch (code) {
+    case 1: return 2;
+    case 2: case 4: return 4;
+    case 5: return 8;
+    }
+    return 0;
+}
+bool seg2Reads(int code) { return seg2SampleBytes(code) != 0; }
+
 uint32_t get16(const unsigned char* p, bool le) { return le ? getLE16(p) : getBE16(p); }
 uint32_t get32(const unsigned char* p, bool le) { return le ? getLE32(p) : getBE32(p); }
 
@@ -146,11 +163,8 @@ Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out) {
     if (!std::isfinite(h.sampleRate) || samples == 0) return Seg2Parse::Corrupted;
     h.samples = static_cast<int32_t>(samples);
 
-    switch (h.formatCode) {
-    case 1: h.bytesPerSample = 2; break;
-    case 2: case 4: h.bytesPerSample = 4; break;
-    case 5: h.bytesPerSample = 8; break;
-    default:
+    h.bytesPerSample = seg2SampleBytes(h.formatCode);
+    if (h.bytesPerSample == 0) {
         out = h;
         return Seg2Parse::Unsupported;
     }
@@ -181,9 +195,10 @@ LoadResult ReadSEG2(Reading& r) {
     auto& ds = r.ds;
     SourceFile src;
     Seg2Header h;
-    if (!src.open(ds.SourcePath)) return SeismicRefuse(r, false);
+    if (!src.open(ds.SourcePath)) return r.fail();
     const Seg2Parse parsed = ParseSeg2Header(src, ds.IsEraSeg2 != 0, h);
-    if (parsed != Seg2Parse::Ok) return SeismicRefuse(r, parsed == Seg2Parse::Unsupported);
+    if (parsed == Seg2Parse::Unsupported) return RefuseSampleFormat(r, "SEG-2", h.formatCode, kSeg2Formats, seg2Reads);
+    if (parsed != Seg2Parse::Ok) return r.fail();
 
     TracePlan plan;
     plan.T = static_cast<int32_t>(h.dataStart.size());

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/CommonSettings.h"
@@ -22,6 +23,30 @@ constexpr int64_t kSamples = 3220;          // samples per trace
 constexpr int64_t kFormat = 3224;           // data format code
 constexpr int64_t kTrSamples = 3714;        // first trace header: samples in this trace
 constexpr int64_t kTrInterval = 3716;       // first trace header: sample interval
+
+// The data format codes of SEG-Y samples, as the refusal of one not read names them.
+constexpr SampleFormat kSegyFormats[] = {
+    {1, "4-byte IBM floating point"}, {2, "4-byte integers"}, {3, "2-byte integers"},
+    {4, "4-byte fixed point with gain"}, {5, "4-byte IEEE floating point"}, {6, "8-byte IEEE floating point"},
+    {7, "3-byte integers"}, {8, "1-byte integers"}, {9, "8-byte integers"}, {10, "4-byte unsigned integers"},
+    {11, "2-byte unsigned integers"}, {12, "8-byte unsigned integers"}, {15, "3-byte unsigned integers"},
+    {16, "1-byte unsigned integers"},
+};
+
+// The samples of a data format code that the seismic variant reads, and their width in bytes.
+struct SegySamples {
+    SegySample kind;
+    int bytes;
+};
+std::optional<SegySamples> segySamples(uint32_t code) {
+    switch (code) {
+    case 1: return SegySamples{SegySample::Ibm, 4};
+    case 3: return SegySamples{SegySample::Int16, 2};
+    case 5: return SegySamples{SegySample::Ieee, 4};
+    }
+    return std::nullopt;
+}
+bool segyReads(int code) { return segySamples(static_cast<uint32_t>(code)).has_value(); }
 
 // An unsigned 16-bit header field; false when the file does not hold it.
 bool field16(SourceFile& f, int64_t at, bool littleEndian, uint32_t& v) {
@@ -101,9 +126,10 @@ LoadResult readSegy(Reading& r, SegyVariant variant) {
     auto& ds = r.ds;
     SourceFile src;
     SegyHeader h;
-    if (!src.open(ds.SourcePath)) return SeismicRefuse(r, false);
+    if (!src.open(ds.SourcePath)) return r.fail();
     const SegyParse parsed = ParseSegyHeader(src, variant, h);
-    if (parsed != SegyParse::Ok) return SeismicRefuse(r, parsed == SegyParse::Unsupported);
+    if (parsed == SegyParse::Unsupported) return RefuseSampleFormat(r, "SEG-Y", h.formatCode, kSegyFormats, segyReads);
+    if (parsed != SegyParse::Ok) return r.fail();
 
     TracePlan plan;
     plan.T = h.traces;
@@ -146,15 +172,14 @@ SegyParse ParseSegyHeader(SourceFile& f, SegyVariant variant, SegyHeader& out) {
         if (interval == 0 || samples == 0) return SegyParse::Corrupted;
         h.interval = interval;
         h.sampleRate = 1.0 / (h.interval * 1e-6);
-        switch (code) {
-        case 1: h.sample = SegySample::Ibm; h.bytesPerSample = 4; break;
-        case 3: h.sample = SegySample::Int16; h.bytesPerSample = 2; break;
-        case 5: h.sample = SegySample::Ieee; h.bytesPerSample = 4; break;
-        default:
+        const auto samplesRead = segySamples(code);
+        if (!samplesRead) {
             h.formatCode = static_cast<int>(code);
             out = h;
             return SegyParse::Unsupported;
         }
+        h.sample = samplesRead->kind;
+        h.bytesPerSample = samplesRead->bytes;
     } else {
         if (!field16(f, kTrSamples, h.littleEndian, samples) ||
             !field16(f, kTrInterval, h.littleEndian, interval))

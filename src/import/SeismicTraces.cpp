@@ -1,5 +1,9 @@
 #include "import/SeismicTraces.h"
 
+#include <string>
+#include <vector>
+
+#include "core/NumText.h"
 #include "import/FileIO.h"
 #include "import/RadarTraces.h"
 #include "import/ReaderToolkit.h"
@@ -25,8 +29,21 @@ LoadResult ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sa
     return LoadResult::Loaded;
 }
 
-LoadResult SeismicRefuse(Reading& r, bool unsupportedFormat) {
-    return unsupportedFormat ? r.refuse("Data format not supported by Tolmarquesta!") : r.fail();
+LoadResult RefuseSampleFormat(Reading& r, std::string_view kind, int code, std::span<const SampleFormat> formats,
+                              bool (*read)(int code)) {
+    auto named = [](const SampleFormat& f) { return NumText(int64_t{f.code}) + " (" + std::string(f.words) + ")"; };
+    std::string held = NumText(int64_t{code});
+    std::vector<std::string> readNames;
+    for (const SampleFormat& f : formats) {
+        if (f.code == code) held = named(f);
+        if (read(f.code)) readNames.push_back(named(f));
+    }
+    std::string list;
+    for (size_t i = 0; i < readNames.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == readNames.size() ? " or " : ", ") + readNames[i];
+    return r.refuse("Data format not supported by Tolmarquesta!\nThis " + std::string(kind) +
+                    " file holds samples of data format code " + held + "; " + std::string(kind) +
+                    " files of data format code " + list + " are read.");
 }
 
 } // namespace tq::import

@@ -1,7 +1,9 @@
 #pragma once
 // What the SEG-Y and SEG-2 readers share: the end of a reader that fills the description and
-// copies its traces into the work file, and the two ways such a reader refuses its file.
+// copies its traces into the work file, and the refusal of a sample format that is not read.
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "core/CommonSettings.h"
 #include "import/LoadResult.h"
@@ -19,8 +21,17 @@ class SourceFile;
 // work file and takes the failure road ("File corrupted!"). The reader's result.
 LoadResult ImportSeismicTraces(SourceFile& src, const TracePlan& plan, double sampleRate, Reading& r);
 
-// A seismic reader that refuses its file: "File corrupted!" on the failure road, or, for a
-// sample format that is not read, "Data format not supported by Tolmarquesta!".
-LoadResult SeismicRefuse(Reading& r, bool unsupportedFormat);
+// A sample format of a seismic file kind: its data format code and what its samples are, in
+// words.
+struct SampleFormat {
+    int code;
+    std::string_view words;
+};
+
+// A seismic reader that refuses its file for its sample format: "Data format not supported by
+// Tolmarquesta!", then the data format code the file holds (in words where the kind's formats
+// name it) and those of the kind's formats that the reader reads.
+LoadResult RefuseSampleFormat(Reading& r, std::string_view kind, int code, std::span<const SampleFormat> formats,
+                              bool (*read)(int code));
 
 } // namespace tq::import

@@ -170,7 +170,9 @@ TEST(ReadSEG2, DamagedAndUnsupportedFiles) {
         EXPECT_EQ(cs().ds.Sp_Samples, 777);
         EXPECT_FALSE(std::filesystem::exists(r.work));
         ASSERT_EQ(r.ui.ui->messages.size(), 1u);
-        EXPECT_EQ(r.message(), c.want == Corrupt ? "File corrupted!" : "Data format not supported by Tolmarquesta!");
+        // The first line as ever; a sample format not read is named on the next.
+        EXPECT_EQ(r.message().substr(0, r.message().find('\n')),
+                  c.want == Corrupt ? "File corrupted!" : "Data format not supported by Tolmarquesta!");
         EXPECT_EQ(r.icon(), c.want == Corrupt ? platform::MsgIcon::Critical : platform::MsgIcon::Information);
     }
 }

@@ -235,7 +235,8 @@ TEST(ReadSEGY, HeaderFieldsAndRefusals) {
             EXPECT_EQ(r.message(), "File corrupted!");
             EXPECT_EQ(r.icon(), platform::MsgIcon::Critical);
         } else {
-            EXPECT_EQ(r.message(), "Data format not supported by Tolmarquesta!");
+            // The first line as ever; the next names the code held and those read.
+            EXPECT_EQ(r.message().substr(0, r.message().find('\n')), "Data format not supported by Tolmarquesta!");
             EXPECT_EQ(r.icon(), platform::MsgIcon::Information);
         }
     }

@@ -321,7 +321,11 @@ TEST(SeismicImport, RefusedFilesLeaveNoDataSet) {
     test::Seg2 unsupported;
     unsupported.code = 3;
     for (auto& c : {Case{damaged, "a.sgy", "File corrupted!"},
-                    Case{unsupported.make(), "b.sg2", "Data format not supported by Tolmarquesta!"}}) {
+                    Case{unsupported.make(), "b.sg2",
+                         "Data format not supported by Tolmarquesta!\nThis SEG-2 file holds samples of data format "
+                         "code 3 (20-bit packed floating point); SEG-2 files of data format code 1 (2-byte integers), "
+                         "2 (4-byte integers), 4 (4-byte IEEE floating point) or 5 (8-byte IEEE floating point) "
+                         "are read."}}) {
         SCOPED_TRACE(c.name);
         test::MainWindowSession r(false);
         cs().st.Fil = FileKind::Dzt;   // filter: ..., seismic SEG-Y 3, Radsys 4, seismic SEG-2 5, ERA 6, ...

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "import/ReaderToolkit.h"
 #include "platform/AtomicFile.h"
 
 namespace tq::import {

@@ -320,88 +320,42 @@ TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
     }
 }
 
-TEST_F(SpectrumPageTest, AnOffsetStoredOutsideTheLimitsIsReadAsTheNearestOnceAndSaidOnce) {
-    // Offsets an older SP.ini may hold: each is read as its nearest limit when the page is
-    // filled, said once, and an Apply takes it without a refusal.
+TEST_F(SpectrumPageTest, TheLimitsOfOffsetAndRangeOpenAsTheyAreAndApplyTakesThem) {
+    // A stored value outside the limits is read as its nearest limit at start
+    // (core/SettingsLimits.h); the dialog opens on the values in force without a word, and an
+    // Apply takes each limit itself without a refusal.
     struct Case {
         int32_t Offset_Log;
         float Offset_Lin;
+        int32_t PlotRange;
         bool linear;
-        int32_t log;
-        float lin;
-        const char* told;
     };
     const Case cases[] = {
-        {500, 100, false, 200, 100,
-         "The Offset stored in SP.ini, 500 dB, lies outside -200 to 200 dB: it is read as 200 dB.\n"
-         "OK or Apply in the Options stores it so."},
-        {-250, 100, false, -200, 100,
-         "The Offset stored in SP.ini, -250 dB, lies outside -200 to 200 dB: it is read as -200 dB.\n"
-         "OK or Apply in the Options stores it so."},
-        {0, 20000, true, 0, 10000,
-         "The Offset of the linear scale stored in SP.ini, 20000 percent, lies outside 0.1 to 10000 percent: it "
-         "is read as 10000 percent.\nOK or Apply in the Options stores it so."},
-        {0, 0, true, 0, 0.1f,
-         "The Offset of the linear scale stored in SP.ini, 0 percent, lies outside 0.1 to 10000 percent: it is "
-         "read as 0.1 percent.\nOK or Apply in the Options stores it so."},
-        {200, 10000, false, 200, 10000, nullptr},   // the limits themselves are within them
+        {200, 100, 1000, false},
+        {-200, 100, 1, false},
+        {0, 10000, 150, true},
+        {0, 0.1f, 150, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Offset_Log);
-        for (int opening = 0; opening < 2; ++opening) {
-            auto& s = cs().st;
-            s.Offset_Log = k.Offset_Log;   // as ReadINI leaves it, at every opening
-            s.Offset_Lin = k.Offset_Lin;
-            s.YLinear = k.linear ? kTrue : kFalse;
-            s.ShowdBFS = kTrue;
-            ui.ui->messages.clear();
-            dlgSettings d(nullptr);
-            EXPECT_EQ(s.Offset_Log, k.log);
-            EXPECT_FLOAT_EQ(s.Offset_Lin, k.lin);
-            if (k.told && opening == 0) {
-                ASSERT_EQ(messages(), std::vector<std::string>{k.told});
-                EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Information);
-            } else {
-                EXPECT_TRUE(messages().empty());
-            }
-            ui.ui->messages.clear();
-            d.Apply();
-            EXPECT_TRUE(messages().empty()) << (messages().empty() ? "" : messages()[0]);
-            EXPECT_EQ(s.Offset_Log, k.log);
-            EXPECT_FLOAT_EQ(s.Offset_Lin, k.lin);
-            d.Cancel();
-        }
+        SCOPED_TRACE(k.Offset_Lin);
+        auto& s = cs().st;
+        s.Offset_Log = k.Offset_Log;
+        s.Offset_Lin = k.Offset_Lin;
+        s.PlotRange = k.PlotRange;
+        s.YLinear = k.linear ? kTrue : kFalse;
+        s.ShowdBFS = kTrue;
+        ui.ui->messages.clear();
+        dlgSettings d(nullptr);
+        EXPECT_TRUE(messages().empty());
+        d.Apply();
+        EXPECT_TRUE(messages().empty()) << (messages().empty() ? "" : messages()[0]);
+        EXPECT_EQ(s.Offset_Log, k.Offset_Log);
+        EXPECT_FLOAT_EQ(s.Offset_Lin, k.Offset_Lin);
+        EXPECT_EQ(s.PlotRange, k.PlotRange);
+        d.Cancel();
     }
     cs().st.YLinear = kFalse;
-}
-
-TEST_F(SpectrumPageTest, ARangeStoredOutsideTheLimitsIsReadAsTheNearestOnceAndSaidOnce) {
-    const struct {
-        int32_t stored, taken;
-    } cases[] = {{5000, 1000}, {0, 1}, {-40, 1}};
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.stored);
-        for (int opening = 0; opening < 2; ++opening) {
-            auto& s = cs().st;
-            s.PlotRange = k.stored;   // as ReadINI leaves it, at every opening
-            s.ShowdBFS = kTrue;
-            ui.ui->messages.clear();
-            dlgSettings d(nullptr);
-            EXPECT_EQ(s.PlotRange, k.taken);
-            if (opening == 0)
-                EXPECT_EQ(messages(), std::vector<std::string>{"The Range stored in SP.ini, " + NumText(k.stored) +
-                                                               " dB, lies outside 1 to 1000 dB: it is read as " +
-                                                               NumText(k.taken) +
-                                                               " dB.\nOK or Apply in the Options stores it so."});
-            else
-                EXPECT_TRUE(messages().empty());
-            ui.ui->messages.clear();
-            d.Apply();
-            EXPECT_TRUE(messages().empty()) << (messages().empty() ? "" : messages()[0]);
-            EXPECT_EQ(s.PlotRange, k.taken);
-            d.Cancel();
-        }
-    }
     cs().st.PlotRange = 150;
 }
 

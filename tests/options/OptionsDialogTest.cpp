@@ -538,11 +538,18 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     EXPECT_EQ(c.ws.VoltRange, 4.0f);
     EXPECT_EQ(c.ds.VertRange, 32767.0f * 4.0f / 5.0f);
 
+    // A negative Reference is refused as typed, with what is taken; its sign is not dropped.
     d.fmTime->txtReference->setText("-10");
     EXPECT_EQ(d.fmTime->txtRefTime->text(), "-1.25");
     d.fmTime->txtRefTime->setText("0.5");
     d.Apply();
-    EXPECT_EQ(d.fmTime->txtReference->text(), "10");
+    EXPECT_EQ(d.fmTime->txtReference->text(), "-10");
+    EXPECT_EQ(c.st.Reference, 5.0f);
+    EXPECT_EQ(messages(), std::vector<std::string>{kReferenceRefused});
+    ui.ui->messages.clear();
+    d.fmTime->txtReference->setText("10");
+    d.fmTime->txtRefTime->setText("0.5");
+    d.Apply();
     EXPECT_EQ(c.st.Reference, 10.0f);
     EXPECT_TRUE(messages().empty());
 
@@ -553,13 +560,17 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
 }
 
 TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
-    struct Case { const char* reference; const char* div; const char* message; };
-    // Each says what it takes; a word is refused as 0 is, not skipped quietly.
+    struct Case { const char* reference; const char* div; std::string message; };
+    // Each says what it takes; a word is refused as 0 is, not skipped quietly, and a negative
+    // value as typed.
     // Volts per division on a Reference of 5 V: at most 1E+33 (FullScale 32767).
-    const char* const kDiv = "Wrong Div value!\nThe Div is a number of volts per division other than 0, at most 1E+33 in size.";
-    const Case cases[] = {{"0", "1", kReferenceRefused}, {"volts", "1", kReferenceRefused},
-                          {"5", "", kDiv},               {"5", "0", kDiv},
-                          {"5", "word", kDiv},           {"5", "2word", kDiv},
+    const std::string kDiv = "Wrong Div value!\nThe Div is a number of volts per division above 0, at most 1E+33.";
+    EXPECT_EQ(kReferenceRefused, "Wrong Reference Value!\nThe Reference is a number of volts above 0, at most 3E+38.");
+    const Case cases[] = {{"0", "1", kReferenceRefused},    {"volts", "1", kReferenceRefused},
+                          {"-5", "1", kReferenceRefused},   {"1e40", "1", kReferenceRefused},
+                          {"", "1", kReferenceRefused},     {"5", "", kDiv},
+                          {"5", "0", kDiv},                 {"5", "-0.5", kDiv},
+                          {"5", "word", kDiv},              {"5", "2word", kDiv},
                           {"5", "1e34", kDiv}};
     for (const Case& k : cases) {
         auto& c = cs();

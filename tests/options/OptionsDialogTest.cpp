@@ -845,9 +845,20 @@ TEST_F(OptionsDialogTest, EveryListIsNamedByTheCaptionBesideIt) {
         for (const auto& r : a->relations(QAccessible::Label)) labels << r.first->text(QAccessible::Name);
         EXPECT_TRUE(labels.contains(c->accessibleName())) << labels.join(", ").toStdString();
         EXPECT_NE(c->accessibleName(), c->currentText());
+        // What a screen reader reads: the caption as the name, the text shown as the value; a
+        // list that takes typed text (Offset, Range) names its edit field by the caption too.
+        EXPECT_EQ(a->text(QAccessible::Name), c->accessibleName());
+        EXPECT_EQ(a->text(QAccessible::Value), c->currentText());
+        if (QLineEdit* edit = c->lineEdit()) {
+            QAccessibleInterface* e = QAccessible::queryAccessibleInterface(edit);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->text(QAccessible::Name), c->accessibleName());
+        }
         ++lists;
     }
     EXPECT_GE(lists, 18);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d.fmFFT->cmbOffset_Log)->text(QAccessible::Name), "Offset");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d.fmFFT->cmbPlotRange)->text(QAccessible::Name), "Range");
     // The Average item says what the mean of the traces keeps and what it cancels.
     QComboBox* mode = d.fmFFT->cmbViewMode;
     const int average = mode->findText("Average");

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <cmath>
 
 #include "core/Notices.h"
 #include "core/NumText.h"
@@ -206,8 +205,7 @@ void TimePage::ApplyTime() {
         refuse(kReferenceRefused);
         return;
     }
-    const double reference = *ref;
-    s.Reference = static_cast<float>(reference);
+    s.Reference = static_cast<float>(*ref);
     if (s.Reference != oscope_.Reference) TimeRedraw_ = true;
     s.ShowVertical = cmbShowVertical->currentText() == "Volt" ? VerticalUnit::Volt : VerticalUnit::Bits;
     if (s.ShowVertical != oscope_.ShowVertical) TimeRedraw_ = true;

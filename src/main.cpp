@@ -21,5 +21,7 @@ int main(int argc, char** argv) {
     // Maximised, with a normal size to restore to that lies wholly on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(tq::NormalGeometry(screen->availableGeometry()));
     w.showMaximized();
+    // A stored setting outside what the program takes is read otherwise, and the user told so.
+    tq::CheckStoredSettings();
     return app.exec();
 }

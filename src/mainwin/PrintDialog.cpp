@@ -16,6 +16,7 @@
 
 #include "core/CommonSettings.h"
 #include "mainwin/OutputCommands.h"
+#include "options/PageControls.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
@@ -54,9 +55,11 @@ dlgPrinter::dlgPrinter(QWidget* owner)
     setWindowTitle("Print");
     setModal(true);
 
-    cboPrinter = new QComboBox(this);
+    // A screen reader names the two lists by their captions, not by the values they show.
+    auto* printerList = new options::NamedList(this, false);
+    printerList->setCaption("Printer");
+    cboPrinter = printerList;
     cboPrinter->setObjectName("cboPrinter");
-    cboPrinter->setAccessibleName("Printer");
     lblLabels0 = caption(" Printer: ", this, cboPrinter);
 
     auto* fraOrientation = new QFrame(this);
@@ -66,10 +69,10 @@ dlgPrinter::dlgPrinter(QWidget* owner)
     auto* orientation = new QButtonGroup(this);
     orientation->addButton(optOrien[0], 1);
     orientation->addButton(optOrien[1], 2);
-    cmbCopies = new QComboBox(fraOrientation);
+    auto* copiesList = new options::NamedList(fraOrientation, true);
+    copiesList->setCaption("Copies");
+    cmbCopies = copiesList;
     cmbCopies->setObjectName("cmbCopies");
-    cmbCopies->setEditable(true);
-    cmbCopies->setAccessibleName("Copies");
     auto* frame = new QHBoxLayout(fraOrientation);
     frame->addWidget(optOrien[0]);
     frame->addWidget(optOrien[1]);

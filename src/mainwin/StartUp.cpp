@@ -5,7 +5,11 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "core/Notices.h"
+#include "core/Settings.h"
+#include "core/SettingsLimits.h"
 #include "core/TraceGeometry.h"
+#include "engine/SpectrumTools.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
@@ -70,6 +74,21 @@ bool PrepareProgramFolder() {
         fs::create_directories(folder / sub, ec);
     }
     return true;
+}
+
+void CheckStoredSettings() {
+    const std::string file = platform::inProgramFolder("SP.ini");
+    if (const std::optional<std::string> cause = SettingsFileUnreadable(file)) {
+        platform::MsgBox(SettingsUnreadableText(file, *cause), kTitle, platform::MsgIcon::Exclamation);
+        return;
+    }
+    const std::vector<SettingTaken> taken = TakeStoredSettings(kPlotRangeMax);
+    if (taken.empty()) return;
+    const SettingsWrite w = SaveOptions();
+    // The start-up flags may be among them: the main window's "All open" follows.
+    notices().SettingsRead();
+    platform::MsgBox(SettingsTakenText(taken, file) + (w.ok() ? "\nThey are stored so." : "\n\n" + SettingsNotSavedText(w)),
+                     kTitle, platform::MsgIcon::Information);
 }
 
 void TouchWorkFile() {

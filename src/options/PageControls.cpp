@@ -20,18 +20,30 @@ namespace {
 
 // A list that also takes a typed value. Enter is the dialog's: it presses Apply with the value
 // as typed.
-class TypingList : public QComboBox {
+class TypingList : public NamedList {
 public:
-    using QComboBox::QComboBox;
+    explicit TypingList(QWidget* parent) : NamedList(parent, true) {}
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) e->ignore();
-        else QComboBox::keyPressEvent(e);
+        else NamedList::keyPressEvent(e);
     }
 };
 
 } // namespace
+
+NamedList::NamedList(QWidget* parent, bool typing) : views::PickList(parent), typing_(typing) { setEditable(typing); }
+
+void NamedList::setCaption(const QString& caption) {
+    setAccessibleName(caption);
+    if (QLineEdit* edit = lineEdit()) edit->setAccessibleName(caption);
+}
+
+void NamedList::keyPressEvent(QKeyEvent* e) {
+    if (typing_) QComboBox::keyPressEvent(e);
+    else views::PickList::keyPressEvent(e);
+}
 
 bool loaded() { return !cs().ds.TempFile.empty(); }
 
@@ -49,11 +61,10 @@ QLabel* caption(const QString& text, QWidget* parent, int x, int y, int w) {
 
 QComboBox* pickList(const char* name, const QString& captionText, QWidget* parent, int x, int y, int w,
                     bool typing) {
-    QComboBox* c = typing ? static_cast<QComboBox*>(new TypingList(parent)) : new views::PickList(parent);
+    NamedList* c = typing ? new TypingList(parent) : new NamedList(parent, false);
     c->setObjectName(name);
-    c->setEditable(typing);
     c->setGeometry(x, y, w, 23);
-    c->setAccessibleName(captionText);
+    c->setCaption(captionText);
     c->setToolTip(captionText);
     // A screen reader names a list by the label it is the buddy of (else only by its value):
     // the caption beside it is that label.
@@ -84,6 +95,7 @@ void showText(QComboBox* c, const QString& text) {
         c->setEditable(true);
         c->setEditText(text);
         c->lineEdit()->setReadOnly(true);
+        c->lineEdit()->setAccessibleName(c->accessibleName());
     }
 }
 

@@ -9,12 +9,32 @@
 #include <initializer_list>
 #include <string>
 
+#include "views/common/ToolDialog.h"
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QWidget;
 
 namespace tq::options {
+
+// A list that a screen reader names by its caption (its accessible name), not by the value it
+// shows, and whose value is the text it shows: a pick list (views::PickList) that, with
+// `typing`, also takes typed text and names its edit field by the caption too. The Options'
+// lists that take a typed value and the Print dialog's lists are made of it.
+class NamedList : public views::PickList {
+public:
+    NamedList(QWidget* parent, bool typing);
+    // The caption: the accessible name of the list and of its edit field.
+    void setCaption(const QString& caption);
+
+protected:
+    // Typing: every key is the list's own, typed text too.
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool typing_;
+};
 
 // The dialog's state while it is open, shared by its pages.
 struct DialogState {

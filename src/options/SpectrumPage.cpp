@@ -16,7 +16,6 @@
 #include "engine/SpectrumTools.h"
 #include "options/OptionTexts.h"
 #include "options/OptionsDialog.h"
-#include "platform/Ui.h"
 #include "views/common/PlotCanvas.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/SpectrumWindow.h"
@@ -52,41 +51,7 @@ std::optional<float> linOffset(const QString& text) {
 
 std::string& fftColour(int i) { return ButtonColour(i); }
 
-// Each stored value told about in this run: the user reads of it once.
-bool firstTelling(const std::string& text) {
-    static std::vector<std::string> told;
-    if (std::find(told.begin(), told.end(), text) != told.end()) return false;
-    told.push_back(text);
-    return true;
-}
-
 } // namespace
-
-void TakeStoredOffsets() {
-    auto& s = cs().st;
-    std::string text;
-    if (s.Offset_Log < -kLogOffsetMax || s.Offset_Log > kLogOffsetMax) {
-        const int32_t taken = std::clamp(s.Offset_Log, -kLogOffsetMax, kLogOffsetMax);
-        text += "The Offset stored in SP.ini, " + NumText(s.Offset_Log) + " dB, lies outside -200 to 200 dB: it is read as " +
-                NumText(taken) + " dB.\n";
-        s.Offset_Log = taken;
-    }
-    if (s.Offset_Lin < kLinOffsetMin || s.Offset_Lin > kLinOffsetMax) {
-        const float taken = s.Offset_Lin < kLinOffsetMin ? kLinOffsetMin : kLinOffsetMax;
-        text += "The Offset of the linear scale stored in SP.ini, " + NumText(s.Offset_Lin) +
-                " percent, lies outside 0.1 to 10000 percent: it is read as " + NumText(taken) + " percent.\n";
-        s.Offset_Lin = taken;
-    }
-    if (s.PlotRange < 1 || s.PlotRange > kPlotRangeMax) {
-        const int32_t taken = std::clamp(s.PlotRange, int32_t{1}, kPlotRangeMax);
-        text += "The Range stored in SP.ini, " + NumText(s.PlotRange) + " dB, lies outside 1 to " +
-                NumText(kPlotRangeMax) + " dB: it is read as " + NumText(taken) + " dB.\n";
-        s.PlotRange = taken;
-    }
-    if (text.empty()) return;
-    text += "OK or Apply in the Options stores it so.";
-    if (firstTelling(text)) platform::MsgBox(text, kOptionsTitle, platform::MsgIcon::Information);
-}
 
 SpectrumCopy SpectrumCopy::Now() {
     const auto& s = cs().st;
@@ -206,7 +171,6 @@ void SpectrumPage::offsetList(bool linear) {
 
 void SpectrumPage::FillFFT() {
     auto& s = cs().st;
-    TakeStoredOffsets();
     setItems(cmbWindow, [] {
         QStringList l;
         for (const WindowRow& row : windowFunctions()) l << row.listName;

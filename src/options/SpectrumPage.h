@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/CommonSettings.h"
+#include "core/SettingsLimits.h"
 #include "options/PageControls.h"
 
 class QCheckBox;
@@ -25,17 +26,12 @@ namespace tq::options {
 extern const char* const kRangeRefused;
 // The messages for an Offset that is no top the amplitude axis takes: in dB (the dBFS scale)
 // from -kLogOffsetMax to kLogOffsetMax, in percent of full scale (the linear scale) from
-// kLinOffsetMin to kLinOffsetMax.
-inline constexpr int32_t kLogOffsetMax = 200;
-inline constexpr float kLinOffsetMin = 0.1f, kLinOffsetMax = 10000.0f;
-// An Offset in force outside those limits (one stored in SP.ini before they held), or a Range
-// outside 1 to kPlotRangeMax dB, is taken as its nearest limit, and the user is told so once per
-// value; the page is filled with it, so an Apply no longer refuses it. Run as the page is filled.
-void TakeStoredOffsets();
-// What Average mode keeps and what it cancels: the tooltip of its item and of the block size.
-extern const char* const kAverageTip;
+// kLinOffsetMin to kLinOffsetMax (core/SettingsLimits.h; a stored value outside them is read
+// as its nearest limit at start).
 extern const char* const kLogOffsetRefused;
 extern const char* const kLinOffsetRefused;
+// What Average mode keeps and what it cancels: the tooltip of its item and of the block size.
+extern const char* const kAverageTip;
 
 // The settings of the Spectrum page as it was filled.
 struct SpectrumCopy {

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <cmath>
 
 #include "core/Notices.h"
 #include "core/NumText.h"
+#include "core/SettingsLimits.h"
 #include "engine/Engine.h"
 #include "options/OptionTexts.h"
 #include "views/common/PlotCanvas.h"
@@ -19,7 +19,8 @@
 
 namespace tq::options {
 
-const char* const kReferenceRefused = "Wrong Reference Value!\nThe Reference is a number of volts other than 0.";
+const std::string kReferenceRefused = "Wrong Reference Value!\nThe Reference is a number of volts above 0, at most " +
+                                      NumText(kReferenceMax) + ".";
 
 double DivLimit(VerticalUnit unit, float fullScale, float reference) {
     // Without a Reference (no data set loaded) the volts alone must fit.
@@ -28,7 +29,7 @@ double DivLimit(VerticalUnit unit, float fullScale, float reference) {
 
 std::string DivRefused(VerticalUnit unit, float fullScale, float reference) {
     return std::string("Wrong Div value!\nThe Div is a number of ") + (unit == VerticalUnit::Bits ? "bits" : "volts") +
-           " per division other than 0, at most " + NumText(DivLimit(unit, fullScale, reference)) + " in size.";
+           " per division above 0, at most " + NumText(DivLimit(unit, fullScale, reference)) + ".";
 }
 
 namespace {
@@ -196,23 +197,15 @@ void TimePage::ApplyTime() {
     auto& s = c.st;
     s.ShowGrid = gridFlag(CH_t);
 
-    std::optional<double> ref = StrictNumber(str(txtReference->text()));
-    if (!ref || !std::isfinite(*ref) || std::fabs(*ref) > 3.4e38) {
-        refuse(kReferenceRefused);
-        return;
-    }
-    if (*ref < 0) {
-        txtReference->setText(qs(NumText(std::fabs(*ref))));
-        ref = std::fabs(*ref);
-    }
+    // The volts over the eight divisions, as typed: a negative or empty Reference, or 0 where the
+    // samples are not in volts, is refused with what is taken, never taken without its sign.
+    const std::optional<double> ref = StrictNumber(str(txtReference->text()));
     const bool volts = SamplesInVolts(c.ds);
-    if (loaded() && *ref == 0 && !volts) {
+    if (!ref || *ref < 0 || *ref > kReferenceMax || (*ref == 0 && !volts)) {
         refuse(kReferenceRefused);
         return;
     }
-    const double reference = Val(str(txtReference->text()));
-    if (!std::isfinite(reference) || std::fabs(reference) > 3.4e38) return;
-    s.Reference = static_cast<float>(reference);
+    s.Reference = static_cast<float>(*ref);
     if (s.Reference != oscope_.Reference) TimeRedraw_ = true;
     s.ShowVertical = cmbShowVertical->currentText() == "Volt" ? VerticalUnit::Volt : VerticalUnit::Bits;
     if (s.ShowVertical != oscope_.ShowVertical) TimeRedraw_ = true;
@@ -222,15 +215,10 @@ void TimePage::ApplyTime() {
 
     const float fullRange = VoltsOfFullRange(c.ds, s.Reference);
     const std::string divRefused = DivRefused(s.ShowVertical, c.ds.FullScale, fullRange);
-    std::optional<double> div = StrictNumber(str(txtRefTime->text()));
-    if (!div || *div == 0 || !std::isfinite(*div) ||
-        std::fabs(*div) > DivLimit(s.ShowVertical, c.ds.FullScale, fullRange)) {
+    const std::optional<double> div = StrictNumber(str(txtRefTime->text()));
+    if (!div || !(*div > 0) || *div > DivLimit(s.ShowVertical, c.ds.FullScale, fullRange)) {
         refuse(divRefused);
         return;
-    }
-    if (*div < 0) {
-        txtRefTime->setText(qs(NumText(std::fabs(*div))));
-        div = std::fabs(*div);
     }
     TimeRedraw_ = true;
     // The scale in force stays while unit, Reference and division are those the page showed: the

@@ -29,10 +29,11 @@ class PalettePage;
 
 namespace tq::options {
 
-// The messages for a Reference and a per-division value the O-scope cannot take: no number, 0,
-// or beyond single precision; a per-division value also beyond the largest scale the O-scope
-// holds in its unit (DivLimit), which the message names.
-extern const char* const kReferenceRefused;
+// The messages for a Reference and a per-division value the O-scope cannot take: no number, a
+// negative number, 0, or a Reference above kReferenceMax (core/SettingsLimits.h); a
+// per-division value above the largest scale the O-scope holds in its unit (DivLimit). Each
+// names what is taken.
+extern const std::string kReferenceRefused;
 double DivLimit(VerticalUnit unit, float fullScale, float reference);
 std::string DivRefused(VerticalUnit unit, float fullScale, float reference);
 

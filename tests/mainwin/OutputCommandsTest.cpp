@@ -2,6 +2,8 @@
 // file), screen text on the view in front, help and the About box.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -290,6 +292,30 @@ TEST_F(PrintOutput, DialogOffersThePrintersAndAPdfFileWithTheDefaultPreselected)
     dlgPrinter none(s.w.get());
     EXPECT_EQ(none.cboPrinter->count(), 1);
     EXPECT_EQ(none.cboPrinter->currentText(), dlgPrinter::kPdfEntry);
+}
+
+// A screen reader names the printer and copies lists by their captions and reads the text they
+// show as their values.
+TEST_F(PrintOutput, TheListsAreNamedByTheirCaptions) {
+    dlgPrinter dlg(s.w.get());
+    const struct {
+        QComboBox* list;
+        const char* name;
+        const char* value;
+    } lists[] = {{dlg.cboPrinter, "Printer", "Plotter"}, {dlg.cmbCopies, "Copies", "1"}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(l.list);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), l.name);
+        EXPECT_EQ(a->text(QAccessible::Value), l.value);
+    }
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(dlg.cmbCopies->lineEdit());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(QAccessible::Name), "Copies");
+    dlg.cmbCopies->setEditText("3");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dlg.cmbCopies)->text(QAccessible::Value), "3");
+    dlg.Command2_Click();
 }
 
 TEST_F(PrintOutput, CopiesAndAMissingSnapshotAreRefusedAndTheDialogStaysOpen) {

@@ -320,88 +320,42 @@ TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
     }
 }
 
-TEST_F(SpectrumPageTest, AnOffsetStoredOutsideTheLimitsIsReadAsTheNearestOnceAndSaidOnce) {
-    // Offsets an older SP.ini may hold: each is read as its nearest limit when the page is
-    // filled, said once, and an Apply takes it without a refusal.
+TEST_F(SpectrumPageTest, TheLimitsOfOffsetAndRangeOpenAsTheyAreAndApplyTakesThem) {
+    // A stored value outside the limits is read as its nearest limit at start
+    // (core/SettingsLimits.h); the dialog opens on the values in force without a word, and an
+    // Apply takes each limit itself without a refusal.
     struct Case {
         int32_t Offset_Log;
         float Offset_Lin;
+        int32_t PlotRange;
         bool linear;
-        int32_t log;
-        float lin;
-        const char* told;
     };
     const Case cases[] = {
-        {500, 100, false, 200, 100,
-         "The Offset stored in SP.ini, 500 dB, lies outside -200 to 200 dB: it is read as 200 dB.\n"
-         "OK or Apply in the Options stores it so."},
-        {-250, 100, false, -200, 100,
-         "The Offset stored in SP.ini, -250 dB, lies outside -200 to 200 dB: it is read as -200 dB.\n"
-         "OK or Apply in the Options stores it so."},
-        {0, 20000, true, 0, 10000,
-         "The Offset of the linear scale stored in SP.ini, 20000 percent, lies outside 0.1 to 10000 percent: it "
-         "is read as 10000 percent.\nOK or Apply in the Options stores it so."},
-        {0, 0, true, 0, 0.1f,
-         "The Offset of the linear scale stored in SP.ini, 0 percent, lies outside 0.1 to 10000 percent: it is "
-         "read as 0.1 percent.\nOK or Apply in the Options stores it so."},
-        {200, 10000, false, 200, 10000, nullptr},   // the limits themselves are within them
+        {200, 100, 1000, false},
+        {-200, 100, 1, false},
+        {0, 10000, 150, true},
+        {0, 0.1f, 150, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Offset_Log);
-        for (int opening = 0; opening < 2; ++opening) {
-            auto& s = cs().st;
-            s.Offset_Log = k.Offset_Log;   // as ReadINI leaves it, at every opening
-            s.Offset_Lin = k.Offset_Lin;
-            s.YLinear = k.linear ? kTrue : kFalse;
-            s.ShowdBFS = kTrue;
-            ui.ui->messages.clear();
-            dlgSettings d(nullptr);
-            EXPECT_EQ(s.Offset_Log, k.log);
-            EXPECT_FLOAT_EQ(s.Offset_Lin, k.lin);
-            if (k.told && opening == 0) {
-                ASSERT_EQ(messages(), std::vector<std::string>{k.told});
-                EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Information);
-            } else {
-                EXPECT_TRUE(messages().empty());
-            }
-            ui.ui->messages.clear();
-            d.Apply();
-            EXPECT_TRUE(messages().empty()) << (messages().empty() ? "" : messages()[0]);
-            EXPECT_EQ(s.Offset_Log, k.log);
-            EXPECT_FLOAT_EQ(s.Offset_Lin, k.lin);
-            d.Cancel();
-        }
+        SCOPED_TRACE(k.Offset_Lin);
+        auto& s = cs().st;
+        s.Offset_Log = k.Offset_Log;
+        s.Offset_Lin = k.Offset_Lin;
+        s.PlotRange = k.PlotRange;
+        s.YLinear = k.linear ? kTrue : kFalse;
+        s.ShowdBFS = kTrue;
+        ui.ui->messages.clear();
+        dlgSettings d(nullptr);
+        EXPECT_TRUE(messages().empty());
+        d.Apply();
+        EXPECT_TRUE(messages().empty()) << (messages().empty() ? "" : messages()[0]);
+        EXPECT_EQ(s.Offset_Log, k.Offset_Log);
+        EXPECT_FLOAT_EQ(s.Offset_Lin, k.Offset_Lin);
+        EXPECT_EQ(s.PlotRange, k.PlotRange);
+        d.Cancel();
     }
     cs().st.YLinear = kFalse;
-}
-
-TEST_F(SpectrumPageTest, ARangeStoredOutsideTheLimitsIsReadAsTheNearestOnceAndSaidOnce) {
-    const struct {
-        int32_t stored, taken;
-    } cases[] = {{5000, 1000}, {0, 1}, {-40, 1}};
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.stored);
-        for (int opening = 0; opening < 2; ++opening) {
-            auto& s = cs().st;
-            s.PlotRange = k.stored;   // as ReadINI leaves it, at every opening
-            s.ShowdBFS = kTrue;
-            ui.ui->messages.clear();
-            dlgSettings d(nullptr);
-            EXPECT_EQ(s.PlotRange, k.taken);
-            if (opening == 0)
-                EXPECT_EQ(messages(), std::vector<std::string>{"The Range stored in SP.ini, " + NumText(k.stored) +
-                                                               " dB, lies outside 1 to 1000 dB: it is read as " +
-                                                               NumText(k.taken) +
-                                                               " dB.\nOK or Apply in the Options stores it so."});
-            else
-                EXPECT_TRUE(messages().empty());
-            ui.ui->messages.clear();
-            d.Apply();
-            EXPECT_TRUE(messages().empty()) << (messages().empty() ? "" : messages()[0]);
-            EXPECT_EQ(s.PlotRange, k.taken);
-            d.Cancel();
-        }
-    }
     cs().st.PlotRange = 150;
 }
 
@@ -584,11 +538,18 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     EXPECT_EQ(c.ws.VoltRange, 4.0f);
     EXPECT_EQ(c.ds.VertRange, 32767.0f * 4.0f / 5.0f);
 
+    // A negative Reference is refused as typed, with what is taken; its sign is not dropped.
     d.fmTime->txtReference->setText("-10");
     EXPECT_EQ(d.fmTime->txtRefTime->text(), "-1.25");
     d.fmTime->txtRefTime->setText("0.5");
     d.Apply();
-    EXPECT_EQ(d.fmTime->txtReference->text(), "10");
+    EXPECT_EQ(d.fmTime->txtReference->text(), "-10");
+    EXPECT_EQ(c.st.Reference, 5.0f);
+    EXPECT_EQ(messages(), std::vector<std::string>{kReferenceRefused});
+    ui.ui->messages.clear();
+    d.fmTime->txtReference->setText("10");
+    d.fmTime->txtRefTime->setText("0.5");
+    d.Apply();
     EXPECT_EQ(c.st.Reference, 10.0f);
     EXPECT_TRUE(messages().empty());
 
@@ -599,13 +560,17 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
 }
 
 TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
-    struct Case { const char* reference; const char* div; const char* message; };
-    // Each says what it takes; a word is refused as 0 is, not skipped quietly.
+    struct Case { const char* reference; const char* div; std::string message; };
+    // Each says what it takes; a word is refused as 0 is, not skipped quietly, and a negative
+    // value as typed.
     // Volts per division on a Reference of 5 V: at most 1E+33 (FullScale 32767).
-    const char* const kDiv = "Wrong Div value!\nThe Div is a number of volts per division other than 0, at most 1E+33 in size.";
-    const Case cases[] = {{"0", "1", kReferenceRefused}, {"volts", "1", kReferenceRefused},
-                          {"5", "", kDiv},               {"5", "0", kDiv},
-                          {"5", "word", kDiv},           {"5", "2word", kDiv},
+    const std::string kDiv = "Wrong Div value!\nThe Div is a number of volts per division above 0, at most 1E+33.";
+    EXPECT_EQ(kReferenceRefused, "Wrong Reference Value!\nThe Reference is a number of volts above 0, at most 3E+38.");
+    const Case cases[] = {{"0", "1", kReferenceRefused},    {"volts", "1", kReferenceRefused},
+                          {"-5", "1", kReferenceRefused},   {"1e40", "1", kReferenceRefused},
+                          {"", "1", kReferenceRefused},     {"5", "", kDiv},
+                          {"5", "0", kDiv},                 {"5", "-0.5", kDiv},
+                          {"5", "word", kDiv},              {"5", "2word", kDiv},
                           {"5", "1e34", kDiv}};
     for (const Case& k : cases) {
         auto& c = cs();
@@ -880,9 +845,20 @@ TEST_F(OptionsDialogTest, EveryListIsNamedByTheCaptionBesideIt) {
         for (const auto& r : a->relations(QAccessible::Label)) labels << r.first->text(QAccessible::Name);
         EXPECT_TRUE(labels.contains(c->accessibleName())) << labels.join(", ").toStdString();
         EXPECT_NE(c->accessibleName(), c->currentText());
+        // What a screen reader reads: the caption as the name, the text shown as the value; a
+        // list that takes typed text (Offset, Range) names its edit field by the caption too.
+        EXPECT_EQ(a->text(QAccessible::Name), c->accessibleName());
+        EXPECT_EQ(a->text(QAccessible::Value), c->currentText());
+        if (QLineEdit* edit = c->lineEdit()) {
+            QAccessibleInterface* e = QAccessible::queryAccessibleInterface(edit);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->text(QAccessible::Name), c->accessibleName());
+        }
         ++lists;
     }
     EXPECT_GE(lists, 18);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d.fmFFT->cmbOffset_Log)->text(QAccessible::Name), "Offset");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d.fmFFT->cmbPlotRange)->text(QAccessible::Name), "Range");
     // The Average item says what the mean of the traces keeps and what it cancels.
     QComboBox* mode = d.fmFFT->cmbViewMode;
     const int average = mode->findText("Average");

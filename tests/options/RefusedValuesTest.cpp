@@ -205,14 +205,20 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
         };
     };
     const char* const kBitsDivAllowed =
-        "Wrong Div value!\nThe Div is a number of bits per division other than 0, at most 536870911 in size.";
+        "Wrong Div value!\nThe Div is a number of bits per division above 0, at most 536870911.";
     const char* const kBitsAllowed = "Enter value\nThe scale is a number of bits per division, above 0 and at most 536870911.";
     const char* const kVoltsAllowed = "Enter value\nThe scale is a number of volts per division, above 0 and at most 4E+37.";
     const char* const kLevelAllowed = "Out of range!\nThe level must lie on the plot: from -150 to 0 dBFS.";
+    const char* const kLevelMissing =
+        "Enter value for Level\nThe level is a number of dB; OK takes one on the plot: from -150 to 0 dBFS.";
+    const char* const kWhiteLowMissing = "Enter value for Lower Frequency\nThe Lower Frequency is a number of the unit "
+                                         "beside it; the band whitened lies within 0 to 10240 Hz.";
+    const char* const kWhiteHighMissing = "Enter value for Higher Frequency\nThe Higher Frequency is a number of the "
+                                          "unit beside it; the band whitened lies within 0 to 10240 Hz.";
     struct Row {
         const char* what;
         std::function<void()> act;
-        const char* message;   // nullptr: taken
+        std::string message;   // empty: taken
     };
     const Row rows[] = {
         {"HP -100", filter("-100", "1000"), "HP must be a frequency from 0 to 10240 Hz."},
@@ -228,7 +234,14 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
         {"linear offset 0", offset("0", true), options::kLinOffsetRefused},
         {"linear offset 20000", offset("20000", true), options::kLinOffsetRefused},
         {"linear offset abc", offset("abc", true), options::kLinOffsetRefused},
+        {"HP in letters", filter("abc", "1000"), "Enter value for HP\nHP must be a frequency from 0 to 10240 Hz."},
+        {"LP, nothing", filter("100", ""), "Enter value for LP\nLP must be a frequency from 0 to 10240 Hz."},
+        {"whitening lower edge in letters", whitening("abc", "1000"), kWhiteLowMissing},
+        {"whitening higher edge, nothing", whitening("100", ""), kWhiteHighMissing},
         {"reference abc", oscope("abc", "1"), options::kReferenceRefused},
+        {"reference 1e40", oscope("1e40", "1"), options::kReferenceRefused},
+        {"reference -5", oscope("-5", "1"), options::kReferenceRefused},
+        {"div -1", oscope("8", "-1"), kBitsDivAllowed},
         {"div 2x", oscope("8", "2x"), kBitsDivAllowed},
         {"div 1e9 bits", bitsDiv("1e9"), kBitsDivAllowed},
         {"span under one bin", span("1004", "9.5"),
@@ -257,29 +270,33 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
          "volts over the whole height, a number above 0; it is 0."},
         {"level above the plot", level("10"), kLevelAllowed},
         {"level below the plot", level("-150.5"), kLevelAllowed},
+        {"level in letters", level("abc"), kLevelMissing},
+        {"level, nothing", level(""), kLevelMissing},
+        {"level beyond single precision", level("1e39"), kLevelMissing},
         {"span in letters, wide bins", wideBins("5000", "wide"),
          "Wrong Span value!\nThe span is a frequency of at least one bin: 1250 Hz."},
         {"span under one wide bin", wideBins("5000", "1000"),
          "Increase Span!\nThe span must be at least one bin wide: 1250 Hz."},
         // The limits themselves are taken.
-        {"HP 0, LP at the top", filter("0", "10240"), nullptr},
-        {"range 1000", range("1000"), nullptr},
-        {"offset 200", offset("200", false), nullptr},
-        {"offset -200", offset("-200", false), nullptr},
-        {"linear offset 0.1", offset("0.1", true), nullptr},
-        {"linear offset 10000", offset("10000", true), nullptr},
-        {"span of one bin", span("1005", "10"), nullptr},
-        {"whole palette", palette("whole.pal", 1047), nullptr},
-        {"bits a division at the top", vertical("536870911", VerticalUnit::Bits), nullptr},
-        {"volts a division at the top", vertical("4e37", VerticalUnit::Volt), nullptr},
-        {"level at the bottom of the plot", level("-150"), nullptr},
+        {"HP 0, LP at the top", filter("0", "10240"), ""},
+        {"range 1000", range("1000"), ""},
+        {"offset 200", offset("200", false), ""},
+        {"offset -200", offset("-200", false), ""},
+        {"linear offset 0.1", offset("0.1", true), ""},
+        {"linear offset 10000", offset("10000", true), ""},
+        {"span of one bin", span("1005", "10"), ""},
+        {"whole palette", palette("whole.pal", 1047), ""},
+        {"bits a division at the top", vertical("536870911", VerticalUnit::Bits), ""},
+        {"volts a division at the top", vertical("4e37", VerticalUnit::Volt), ""},
+        {"level at the bottom of the plot", level("-150"), ""},
+        {"reference at its top", oscope("3e38", "1"), ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         ui.ui->messages.clear();
         const Kept before = Kept::Now();
         r.act();
-        if (!r.message) {
+        if (r.message.empty()) {
             EXPECT_TRUE(ui.ui->messages.empty()) << (ui.ui->messages.empty() ? "" : ui.ui->messages[0].text);
             continue;
         }
@@ -289,6 +306,29 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
     }
     // A taken Range is the setting; a Cancel in the row put it back.
     EXPECT_NE(cs().st.PlotRange, 1000);
+}
+
+// Apply draws the level line at any level, also one off the plot; only OK asks for one on it.
+TEST_F(RefusedValuesTest, LevelApplyDrawsAnyLevelAndOkOnlyOneOnThePlot) {
+    auto* d = new spectrum::dlgdB(nullptr, spectrum::spectrumWindow());
+    for (const float level : {10.0f, -400.0f, -50.0f}) {
+        d->Text1->setText(QString::number(level));
+        d->Apply();
+        EXPECT_TRUE(ui.ui->messages.empty()) << level;
+        EXPECT_EQ(cs().ws.LevelOn, kTrue);
+        EXPECT_EQ(cs().ws.LevelDb, level);
+    }
+    d->Text1->setText("");
+    d->Apply();   // an empty box: nothing
+    EXPECT_TRUE(ui.ui->messages.empty());
+    EXPECT_EQ(cs().ws.LevelDb, -50.0f);
+    d->Text1->setText("10");
+    d->OK();
+    ASSERT_EQ(ui.ui->messages.size(), 1u);
+    EXPECT_EQ(ui.ui->messages[0].text, "Out of range!\nThe level must lie on the plot: from -150 to 0 dBFS.");
+    d->close();
+    cs().ws.LevelOn = kFalse;
+    cs().ws.LevelDb = 0;
 }
 
 } // namespace

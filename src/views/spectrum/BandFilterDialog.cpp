@@ -11,12 +11,23 @@
 
 namespace tq::spectrum {
 
+namespace {
+bool hasSpectrum(float maxFreq) { return maxFreq > 0 && std::isfinite(maxFreq); }
+std::string cornerAllowed(const std::string& corner, float maxFreq) {
+    return corner + " must be a frequency from 0 to " + NumText(double(maxFreq)) + " Hz.";
+}
+} // namespace
+
 std::optional<std::string> BandCornerRefusal(double hpHz, double lpHz, float maxFreq) {
-    if (!(maxFreq > 0) || !std::isfinite(maxFreq)) return std::nullopt;   // no spectrum: Apply does nothing
-    const std::string allowed = " must be a frequency from 0 to " + NumText(double(maxFreq)) + " Hz.";
-    if (!(hpHz >= 0 && hpHz <= maxFreq)) return "HP" + allowed;
-    if (!(lpHz >= 0 && lpHz <= maxFreq)) return "LP" + allowed;
+    if (!hasSpectrum(maxFreq)) return std::nullopt;   // no spectrum: Apply does nothing
+    if (!(hpHz >= 0 && hpHz <= maxFreq)) return cornerAllowed("HP", maxFreq);
+    if (!(lpHz >= 0 && lpHz <= maxFreq)) return cornerAllowed("LP", maxFreq);
     return std::nullopt;
+}
+
+std::string BandCornerMissing(const std::string& corner, float maxFreq) {
+    return "Enter value for " + corner + "\n" +
+           (hasSpectrum(maxFreq) ? cornerAllowed(corner, maxFreq) : corner + " must be a frequency.");
 }
 
 dlgBoxFilter::dlgBoxFilter(QWidget* owner, frmFFT_A* view) : ToolDialog(owner, "dlgBoxFilter", "FFT filter", 3300, 2220) {
@@ -34,13 +45,14 @@ dlgBoxFilter::dlgBoxFilter(QWidget* owner, frmFFT_A* view) : ToolDialog(owner, "
 }
 
 bool dlgBoxFilter::apply() {
-    const auto band = views::ReadBand(band_, "Enter value for HP", "Enter value for LP");
+    const float maxFreq = cs().sp.MaxFreq;
+    const auto band = views::ReadBand(band_, BandCornerMissing("HP", maxFreq), BandCornerMissing("LP", maxFreq));
     if (!band) return false;
     const float hp = static_cast<float>(band->first), lp = static_cast<float>(band->second);
     const double hpFactor = views::UnitFactorOf(Combo1), lpFactor = views::UnitFactorOf(Combo2);
     // Each corner is a frequency of the spectrum: from 0 (HP 0 is one bin) to its top.
     if (const std::optional<std::string> why =
-            BandCornerRefusal(band->first * hpFactor, band->second * lpFactor, cs().sp.MaxFreq)) {
+            BandCornerRefusal(band->first * hpFactor, band->second * lpFactor, maxFreq)) {
         views::RefuseValue(*why);
         return false;
     }
@@ -56,8 +68,8 @@ bool dlgBoxFilter::apply() {
     // together. The Spectrum and O-scope windows follow the recomputed trace on their own.
     const bool refsShown = cs().sp.RefOn == kTrue;
     switch (ApplyBandFilter(hp, hpFactor, lp, lpFactor)) {
-    case ToolSetup::BadLow: views::RefuseValue("Enter value for HP"); return false;
-    case ToolSetup::BadHigh: views::RefuseValue("Enter value for LP"); return false;
+    case ToolSetup::BadLow: views::RefuseValue(BandCornerMissing("HP", maxFreq)); return false;
+    case ToolSetup::BadHigh: views::RefuseValue(BandCornerMissing("LP", maxFreq)); return false;
     case ToolSetup::NoSpectrum: return false;
     case ToolSetup::Ok:
     case ToolSetup::ReadFailed: break;   // the filter is on; the next trace read shows it

@@ -19,6 +19,9 @@ inline constexpr const char* kMsgEmptyBand = "LP must be above HP!";
 // Apply's message for a corner outside the spectrum (HP and LP in Hz, each from 0 to maxFreq);
 // empty when both lie in it.
 std::optional<std::string> BandCornerRefusal(double hpHz, double lpHz, float maxFreq);
+// Apply's message for a corner box ("HP", "LP") that holds no number: "Enter value for HP" and
+// the frequencies the corner takes.
+std::string BandCornerMissing(const std::string& corner, float maxFreq);
 
 class dlgBoxFilter : public views::ToolDialog {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <cmath>
 
 #include "core/CommonSettings.h"
 #include "core/Notices.h"
@@ -58,17 +59,28 @@ dlgdB::~dlgdB() {
     if (instance() == this) instance() = nullptr;
 }
 
-std::string LevelRefusal(bool dBFS, int32_t Offset_Log, int32_t PlotRange) {
+namespace {
+// The levels the plot shows: from its bottom to its top.
+std::string plotLevels(bool dBFS, int32_t Offset_Log, int32_t PlotRange) {
     const int64_t top = dBFS ? Offset_Log : 0;
     const int64_t bottom = top - EffectivePlotRange(PlotRange);
-    return "Out of range!\nThe level must lie on the plot: from " + NumText(bottom) + " to " + NumText(top) +
-           (dBFS ? " dBFS." : " dBc.");
+    return "from " + NumText(bottom) + " to " + NumText(top) + (dBFS ? " dBFS." : " dBc.");
+}
+} // namespace
+
+std::string LevelRefusal(bool dBFS, int32_t Offset_Log, int32_t PlotRange) {
+    return "Out of range!\nThe level must lie on the plot: " + plotLevels(dBFS, Offset_Log, PlotRange);
 }
 
-bool dlgdB::take(double level) {
+std::string LevelMissing(bool dBFS, int32_t Offset_Log, int32_t PlotRange) {
+    return "Enter value for Level\nThe level is a number of dB; OK takes one on the plot: " +
+           plotLevels(dBFS, Offset_Log, PlotRange);
+}
+
+bool dlgdB::take(double level, bool onPlot) {
     auto& ws = cs().ws;
     frmFFT_A* w = view_.data();
-    if (w) {
+    if (w && onPlot) {
         const auto& st = cs().st;
         const int32_t H = w->layout().PlotHeight;
         if (!LevelOnPlot(LevelRow(level, st.ShowdBFS == kTrue, st.Offset_Log, st.PlotRange, H), H)) {
@@ -86,19 +98,23 @@ bool dlgdB::take(double level) {
 }
 
 std::optional<double> dlgdB::typed() const {
-    const std::optional<double> level = views::TypedNumber(Text1);
-    if (!level) views::RefuseValue("Enter value for Level");
+    std::optional<double> level = views::TypedNumber(Text1);
+    // The level is held in single precision: a number beyond it is no level.
+    if (level && !std::isfinite(static_cast<float>(*level))) level.reset();
+    const auto& st = cs().st;
+    if (!level) views::RefuseValue(LevelMissing(st.ShowdBFS == kTrue, st.Offset_Log, st.PlotRange));
     return level;
 }
 
 void dlgdB::Apply() {
+    // Any level, also one off the plot: the line stands where the level lies.
     if (Text1->text().isEmpty()) return;
-    if (const std::optional<double> level = typed()) take(*level);
+    if (const std::optional<double> level = typed()) take(*level, false);
 }
 
 void dlgdB::OK() {
     const std::optional<double> level = typed();
-    if (level && take(*level)) close();
+    if (level && take(*level, true)) close();
 }
 
 void dlgdB::Cancel() {

@@ -1,9 +1,10 @@
 #pragma once
 // The level dialog "Level": the level of the Spectrum window's level line typed in dB.
-// Apply draws the line and keeps the dialog open, OK draws it and closes, Cancel removes the
-// line. A level that would put the line outside the plot is refused with "Out of range!" and
-// the levels the plot shows, and changes nothing; a box that holds no number (OK with an empty box too) is refused with a
-// message. Closed without a level taken, the dialog releases the command's button.
+// Apply draws the line at any level and keeps the dialog open (an empty box does nothing), OK
+// draws it and closes, Cancel removes the line. OK refuses a level that would put the line
+// outside the plot with "Out of range!" and the levels the plot shows, and changes nothing; a
+// box that holds no number (OK with an empty box too) is refused with "Enter value for Level"
+// and what is taken. Closed without a level taken, the dialog releases the command's button.
 #include <QDialog>
 #include <QPointer>
 #include <cstdint>
@@ -43,8 +44,9 @@ protected:
     void reject() override;             // Esc is Cancel
 
 private:
-    // Draws the line at the typed level; false (after the message) when it lies off the plot.
-    bool take(double level);
+    // Draws the line at the typed level; with onPlot, false (after the message) when it lies
+    // off the plot.
+    bool take(double level, bool onPlot);
     // The number in the box; nothing, after the refusal, when it holds none.
     std::optional<double> typed() const;
     void Form_Unload();
@@ -56,6 +58,9 @@ private:
 // The refusal of a level off the plot: "Out of range!" and the levels from the plot's bottom to
 // its top (dBFS from the Offset down, or dBc from 0 down, over the Range).
 std::string LevelRefusal(bool dBFS, int32_t Offset_Log, int32_t PlotRange);
+// The refusal of a box that holds no number: "Enter value for Level", a number of dB, and the
+// levels of the plot that OK takes.
+std::string LevelMissing(bool dBFS, int32_t Offset_Log, int32_t PlotRange);
 
 // The dialog while it is open, else null.
 dlgdB* levelDialog();

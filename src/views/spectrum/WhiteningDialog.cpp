@@ -4,14 +4,23 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <algorithm>
+#include <cmath>
 
 #include "core/CommonSettings.h"
+#include "core/NumText.h"
 #include "engine/SpectrumTools.h"
 #include "views/spectrum/ToolViews.h"
 
 namespace tq::spectrum {
 
 using views::twipsRect;
+
+std::string WhiteningEdgeMissing(const std::string& edge, float maxFreq) {
+    std::string text = "Enter value for " + edge + "\nThe " + edge + " is a number of the unit beside it";
+    if (maxFreq > 0 && std::isfinite(maxFreq))
+        text += "; the band whitened lies within 0 to " + NumText(double(maxFreq)) + " Hz";
+    return text + ".";
+}
 
 dlgWhite::dlgWhite(QWidget* owner, frmFFT_A* view) : ToolDialog(owner, "dlgWhite", "Whitening", 3300, 2580) {
     band_ = views::MakeBandBoxes(this, QStringLiteral("Lower Frequency"), QStringLiteral("Higher Frequency"),
@@ -35,7 +44,10 @@ dlgWhite::dlgWhite(QWidget* owner, frmFFT_A* view) : ToolDialog(owner, "dlgWhite
 }
 
 bool dlgWhite::apply() {
-    const auto band = views::ReadBand(band_, "Enter value for Lower Frequency", "Enter value for Higher Frequency");
+    const float maxFreq = cs().sp.MaxFreq;
+    const std::string lowMissing = WhiteningEdgeMissing("Lower Frequency", maxFreq);
+    const std::string highMissing = WhiteningEdgeMissing("Higher Frequency", maxFreq);
+    const auto band = views::ReadBand(band_, lowMissing, highMissing);
     if (!band) return false;
     // A band whose lower edge lies above its higher one holds no frequency to whiten.
     if (band->first * views::UnitFactorOf(Combo1) > band->second * views::UnitFactorOf(Combo2)) {
@@ -60,8 +72,8 @@ bool dlgWhite::apply() {
                                        });
     PB1->hide();
     switch (r) {
-    case ToolSetup::BadLow: views::RefuseValue("Enter value for Lower Frequency"); return false;
-    case ToolSetup::BadHigh: views::RefuseValue("Enter value for Higher Frequency"); return false;
+    case ToolSetup::BadLow: views::RefuseValue(lowMissing); return false;
+    case ToolSetup::BadHigh: views::RefuseValue(highMissing); return false;
     case ToolSetup::NoSpectrum: return false;
     case ToolSetup::ReadFailed:
         if (scanned < cs().ds.NoTraces) {   // the scan could not read the data: nothing changed

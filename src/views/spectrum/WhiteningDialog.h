@@ -3,6 +3,8 @@
 // with its unit. Apply scans every trace of the data set for the band's whitening value (the
 // progress bar shows the scan) and switches the whitening on for every trace computed from
 // then on; Cancel switches it off.
+#include <string>
+
 #include "views/common/ToolDialog.h"
 
 class QLineEdit;
@@ -15,6 +17,11 @@ class frmFFT_A;
 // Apply's message for a lower frequency above the higher one.
 inline constexpr const char* kMsgWhiteningOrder =
     "The Lower Frequency must not lie above the Higher Frequency.";
+
+// Apply's message for a band box ("Lower Frequency", "Higher Frequency") that holds no number:
+// "Enter value for ..." and what the box takes. A lower edge at or below 0 is the first bin, a
+// higher one above the spectrum its top.
+std::string WhiteningEdgeMissing(const std::string& edge, float maxFreq);
 
 class dlgWhite : public views::ToolDialog {
     Q_OBJECT

@@ -218,7 +218,8 @@ TEST_F(SpectrumToolsWindowTest, LevelDialogRefusesLevelsOffThePlotAndChangesNoth
         if (t.ok) d->OK();
         else d->Apply();
         ASSERT_NE(lastMessage(), nullptr);
-        EXPECT_EQ(lastMessage()->text, "Enter value for Level");
+        EXPECT_EQ(lastMessage()->text,
+                  "Enter value for Level\nThe level is a number of dB; OK takes one on the plot: from -100 to 0 dBFS.");
         EXPECT_EQ(lastMessage()->icon, platform::MsgIcon::Critical);
         EXPECT_EQ(c.ws.LevelOn, kFalse);
         EXPECT_FALSE(w->overlay()->shapeVisible(w->levelLine().lnTest()));

@@ -71,10 +71,13 @@ TEST_F(ToolDialogsTest, BandDialogsRefuseValuesThatAreNoNumbers) {
         const char *low, *high, *message;
     };
     const int32_t range = cs().st.PlotRange;
-    const Case filter[] = {{"", "2000", "Enter value for HP"},
-                           {"1e", "2000", "Enter value for HP"},
-                           {"100", "", "Enter value for LP"},
-                           {"100", "2 kHz", "Enter value for LP"},
+    // A box without a number says what it takes.
+    const char* const kHP = "Enter value for HP\nHP must be a frequency from 0 to 10240 Hz.";
+    const char* const kLP = "Enter value for LP\nLP must be a frequency from 0 to 10240 Hz.";
+    const Case filter[] = {{"", "2000", kHP},
+                           {"1e", "2000", kHP},
+                           {"100", "", kLP},
+                           {"100", "2 kHz", kLP},
                            {"2000", "2000", "LP must be above HP!"},
                            {"3000", "1000", "LP must be above HP!"},
                            {"0", "0", "LP must be above HP!"},
@@ -92,8 +95,12 @@ TEST_F(ToolDialogsTest, BandDialogsRefuseValuesThatAreNoNumbers) {
         EXPECT_EQ(sp.BoxFilterOn, 0);
         EXPECT_EQ(cs().st.PlotRange, range);
     }
-    const Case white[] = {{" ", "2000", "Enter value for Lower Frequency"},
-                          {"100", "x", "Enter value for Higher Frequency"}};
+    const Case white[] = {{" ", "2000",
+                           "Enter value for Lower Frequency\nThe Lower Frequency is a number of the unit beside it; "
+                           "the band whitened lies within 0 to 10240 Hz."},
+                          {"100", "x",
+                           "Enter value for Higher Frequency\nThe Higher Frequency is a number of the unit beside it; "
+                           "the band whitened lies within 0 to 10240 Hz."}};
     for (const Case& k : white) {
         dlgWhite d(nullptr, spectrumWindow());
         d.txtHP->setText(k.low);

@@ -72,7 +72,7 @@ Row colourKey(const char* section, const char* key, std::string Settings::*m) {
 
 // Every key the pass checks, in the file's order. File names are texts and take any text;
 // TimeWindowed is read as 0 whatever the file holds, and LogSh is never used.
-std::vector<Row> rows(int32_t widestRange) {
+std::vector<Row> rows() {
     using S = Settings;
     const double traceMin = kTraceLengthMin, traceMax = kTraceLengthMax;
     Rule window = span(1, 10);
@@ -111,7 +111,7 @@ std::vector<Row> rows(int32_t widestRange) {
         number("FFT", "AverVal", &S::AverVal, span(2, 20)),
         number("FFT", "YScale", &S::YScale, codes({1, 2})),
         number("FFT", "AS_Bar", &S::AS_Bar, flag()),
-        number("FFT", "PlotRange", &S::PlotRange, span(1, widestRange)),
+        number("FFT", "PlotRange", &S::PlotRange, span(1, kPlotRangeMax)),
         number("FFT", "Offset_Log", &S::Offset_Log, span(-kLogOffsetMax, kLogOffsetMax)),
         number("FFT", "Offset_Lin", &S::Offset_Lin, span(kLinOffsetMin, kLinOffsetMax)),
         number("FFT", "ModeFFT", &S::ModeFFT, codes({1, 2, 3, 4})),
@@ -192,14 +192,14 @@ std::optional<double> judged(const Rule& r, double v, double def) {
 
 } // namespace
 
-std::vector<SettingTaken> TakeStoredSettings(int32_t widestRange) {
+std::vector<SettingTaken> TakeStoredSettings() {
     CommonSettings& c = cs();
     Settings& s = c.st;
     const Settings defaults;
     const std::string file = platform::inProgramFolder("SP.ini");
     const platform::ProfileReader ini(file);
     std::vector<SettingTaken> taken;
-    for (const Row& row : rows(widestRange)) {
+    for (const Row& row : rows()) {
         // A line feed never stands in a value, so it marks a missing key.
         const std::string text = ini.get(row.section, row.key, "\n");
         if (text == "\n") continue;

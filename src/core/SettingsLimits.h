@@ -19,6 +19,8 @@ inline constexpr int32_t kLogOffsetMax = 200;
 inline constexpr float kLinOffsetMin = 0.1f, kLinOffsetMax = 10000.0f;
 // The O-scope's Reference, the volts over its eight divisions: above 0 and at most this.
 inline constexpr float kReferenceMax = 3e38f;
+// The widest amplitude range in dB that the Spectrum plot takes (the Options refuse a wider one).
+inline constexpr int32_t kPlotRangeMax = 1000;
 // The trace lengths the program takes: the powers of two from the first to the second.
 inline constexpr int32_t kTraceLengthMin = 128, kTraceLengthMax = 65536;
 
@@ -34,7 +36,7 @@ struct SettingTaken {
 // and puts the value read otherwise into the settings (with the flags derived from it);
 // widestRange is the widest dB range the Spectrum plot draws. A key the file does not hold
 // keeps its default unsaid. Returns what was read otherwise, in the order ReadINI reads the keys.
-std::vector<SettingTaken> TakeStoredSettings(int32_t widestRange);
+std::vector<SettingTaken> TakeStoredSettings();
 
 // The message that lists them: the file, then one line a key.
 std::string SettingsTakenText(const std::vector<SettingTaken>& taken, const std::string& file);

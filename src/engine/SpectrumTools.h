@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/SettingsLimits.h"
+
 namespace tq {
 
 // 1 for "Hz", 1e3 for "kHz", 1e6 for "MHz"; 0 for any other text.
@@ -52,9 +54,6 @@ ToolSetup BandFilterSetup(float hp, double hpFactor, float lp, double lpFactor, 
 ToolSetup ApplyBandFilter(float hp, double hpFactor, float lp, double lpFactor);
 // Cancel: the filter off (its parameters stay) and the current trace computed again.
 void BandFilterOff();
-
-// The widest amplitude range in dB that the Spectrum plot takes (the Options refuse a wider one).
-inline constexpr int32_t kPlotRangeMax = 1000;
 
 // The lowest level the range is fitted to, in dB below the top of the plot: FloordB, or while
 // the band filter is on the lowest level of its pass band (the bins it zeroed are no levels of

@@ -9,7 +9,6 @@
 #include "core/Settings.h"
 #include "core/SettingsLimits.h"
 #include "core/TraceGeometry.h"
-#include "engine/SpectrumTools.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
@@ -82,7 +81,7 @@ void CheckStoredSettings() {
         platform::MsgBox(SettingsUnreadableText(file, *cause), kTitle, platform::MsgIcon::Exclamation);
         return;
     }
-    const std::vector<SettingTaken> taken = TakeStoredSettings(kPlotRangeMax);
+    const std::vector<SettingTaken> taken = TakeStoredSettings();
     if (taken.empty()) return;
     const SettingsWrite w = SaveOptions();
     // The start-up flags may be among them: the main window's "All open" follows.

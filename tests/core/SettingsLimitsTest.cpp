@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kWidestRange = 1000;
 
 class SettingsLimitsTest : public ::testing::Test {
 protected:
@@ -26,7 +25,7 @@ protected:
         put(text);
         resetCommonSettings();
         ReadINI();
-        return TakeStoredSettings(kWidestRange);
+        return TakeStoredSettings();
     }
 };
 
@@ -151,11 +150,11 @@ TEST_F(SettingsLimitsTest, ManyKeysAreListedInTheFilesOrderAndGoodFilesSayNothin
     fs::copy_file(fs::path(TQ_SOURCE_DIR) / "resources/programfolder/SP.ini", ini);
     resetCommonSettings();
     ReadINI();
-    EXPECT_TRUE(TakeStoredSettings(kWidestRange).empty());
+    EXPECT_TRUE(TakeStoredSettings().empty());
     fs::remove(ini);
     resetCommonSettings();
     ReadINI();
-    EXPECT_TRUE(TakeStoredSettings(kWidestRange).empty());
+    EXPECT_TRUE(TakeStoredSettings().empty());
     EXPECT_FALSE(SettingsFileUnreadable(ini));
 }
 

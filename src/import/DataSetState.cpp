@@ -218,6 +218,30 @@ NewDataSet ReadOwnDataFile(const std::string& path, const std::string& fileTitle
     return n;
 }
 
+namespace {
+
+// The O-scope's unit and Reference that a data set in volts found when it came on show: it
+// shows at Volt whatever they were, and the next data set not in volts takes them back before
+// its kind sets its own, so no read shows in what the one before left.
+struct UnitBeforeVolts {
+    VerticalUnit ShowVertical = VerticalUnit::Bits;
+    float Reference = 1.0f;
+};
+UnitBeforeVolts gBeforeVolts;
+
+void takeVerticalUnit(const DataSet& next, const NewDataSet& set, const Reading& r) {
+    auto& c = cs();
+    if (SamplesInVolts(next) && !SamplesInVolts(c.ds)) gBeforeVolts = {c.st.ShowVertical, c.st.Reference};
+    if (!SamplesInVolts(next) && SamplesInVolts(c.ds)) {
+        c.st.ShowVertical = gBeforeVolts.ShowVertical;
+        c.st.Reference = gBeforeVolts.Reference;
+    }
+    if (set.vertical) c.st.ShowVertical = *set.vertical;
+    if (r.Reference) c.st.Reference = *r.Reference;
+}
+
+} // namespace
+
 LoadResult CommitDataSet(NewDataSet& set) {
     auto& c = cs();
     if (set.result == LoadResult::Kept) {
@@ -251,10 +275,9 @@ LoadResult CommitDataSet(NewDataSet& set) {
     if (d.IsWav && d.NoChannels > 1) d.CurTempFile = c.st.WavChannel == 2 ? d.TempFileR : d.TempFileL;
     else d.CurTempFile = d.TempFile;
     d.ReadDS = r.opt().NewDS;
+    takeVerticalUnit(d, set, r);
     c.ds = std::move(d);
     c.st.NewDS = r.opt().NewDS;
-    if (set.vertical) c.st.ShowVertical = *set.vertical;
-    if (r.Reference) c.st.Reference = *r.Reference;
     c.ct.TracePos = 1;
     c.ct.TraceBase = 1;
     c.ct.CurTrace = 0;

@@ -383,7 +383,7 @@ void CleanSet(MainWindow& w) {
         // Unless a read puts a data set on show: the windows of the one before close then.
         if (c.ws.ReaderBusy != kTrue) c.ds.TempFile.clear();
         w.clearStatusPanels(StatusPanel::ViewName, StatusPanel::Waveform);
-        w.setStatusPanel(StatusPanel::Maker, "Brindlewood AB");
+        w.setStatusPanel(StatusPanel::Maker, MainWindow::kMaker);
         w.setTbVisible(Button::Info, MainWindow::lastButton(), false);
         w.setMenuEnabled(Menu::mnuFInf, false);
         w.setMenuChecked(Menu::mnuOlOp, false);

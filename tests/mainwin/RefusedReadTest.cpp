@@ -1,9 +1,9 @@
 // A read that does not give a whole, valid data set changes nothing on show: File > Import,
 // File > Open Tolmarquesta File and the re-import at a newly picked down-sampling step of a file
 // refused for an impossible rate or full scale, a damaged header, a truncated file, a fifo, a
-// device, an unreadable or missing file, or stopped, leave the windows, the work file's bytes,
-// the position and every window's trace bar on it, the status bar, the step, the FFT length and
-// the kind on show as they were, and a message says why (Stop: none).
+// device, an unreadable or missing file, or stopped (a stereo WAVE too), leave the windows, the
+// work file's bytes, the position and every window's trace bar on it, the status bar, the step,
+// the FFT length and the kind on show as they were, and a message says why (Stop: none).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -133,6 +133,21 @@ std::string wavTiny() {
     return std::string(b.begin(), b.end());
 }
 
+// A stereo recording of four traces of 1024 frames: in trace t the left channel is a sine of
+// 10 + t cycles, the right one of 40 + t, so the peak bin names the channel and the trace.
+std::string stereoTones(test::MainWindowSession& s) {
+    test::WavSpec wav;
+    wav.channels = 2;
+    for (int i = 0; i < 4 * 1024; ++i) {
+        const int t = i / 1024;
+        for (int cycles : {10 + t, 40 + t})
+            test::appendLE16(wav.data, static_cast<uint16_t>(static_cast<int16_t>(
+                                           std::lround(12000 * std::sin(2 * M_PI * cycles * (i % 1024) / 1024.0)))));
+    }
+    const auto bytes = test::wavBytes(wav);
+    return s.put("duet.wav", std::string(bytes.begin(), bytes.end()));
+}
+
 std::string ownWithFullScale(float fullScale) {
     import::OwnFileHeader h;
     h.N = 256;
@@ -239,6 +254,14 @@ TEST(RefusedRead, LeavesEverythingOnShowAndSaysWhy) {
              return s.dzt("good.dzt");
          },
          [](test::MainWindowSession&) { return std::string(); }},
+        {"Stop during a stereo WAVE", Road::Import,
+         [](test::MainWindowSession& s) {
+             import::ImportProgress::yieldEveryTrace = true;
+             s.ui.ui->doEventsCount = 0;
+             s.ui.ui->onDoEvents = [](int n) { if (n == 2) platform::progressWindow().onStop(); };
+             return stereoTones(s);
+         },
+         [](test::MainWindowSession&) { return std::string(); }},
         {"re-import without its source", Road::ReImport,
          [](test::MainWindowSession& s) {
              std::filesystem::remove(s.folder.file("line.dzt"));
@@ -275,6 +298,7 @@ TEST(RefusedRead, LeavesEverythingOnShowAndSaysWhy) {
         case Road::ReImport: reImportAtStepTwo(s); break;
         }
         s.ui.ui->onDoEvents = nullptr;
+        import::ImportProgress::yieldEveryTrace = false;
         const std::string message = c.message(s);
         EXPECT_EQ(s.messages(), message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
         expectUnchanged(was, s);
@@ -360,25 +384,6 @@ TEST(RefusedRead, AFailedReImportAtANewLengthStartsTheViewsAgainInIt) {
     EXPECT_EQ(spectrum::spectrumWindow()->HS()->maximum(), 7);
     EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
 }
-
-namespace {
-
-// A stereo recording of four traces of 1024 frames: in trace t the left channel is a sine of
-// 10 + t cycles, the right one of 40 + t, so the peak bin names the channel and the trace.
-std::string stereoTones(test::MainWindowSession& s) {
-    test::WavSpec wav;
-    wav.channels = 2;
-    for (int i = 0; i < 4 * 1024; ++i) {
-        const int t = i / 1024;
-        for (int cycles : {10 + t, 40 + t})
-            test::appendLE16(wav.data, static_cast<uint16_t>(static_cast<int16_t>(
-                                           std::lround(12000 * std::sin(2 * M_PI * cycles * (i % 1024) / 1024.0)))));
-    }
-    const auto bytes = test::wavBytes(wav);
-    return s.put("duet.wav", std::string(bytes.begin(), bytes.end()));
-}
-
-} // namespace
 
 // A stereo data set on show at trace 1 of its left channel, the Spectrum and the O-scope open,
 // one of them in front. The Options pick the right channel and step 2 together and apply, and

@@ -450,6 +450,7 @@ TEST(RefusedRead, AStereoReImportThatSwitchesTheChannelAndFailsLeavesEverythingO
             EXPECT_EQ(cs().ct.CurTrace, 1);
             EXPECT_EQ(spectrum::spectrumWindow()->HS()->value(), 1);
             if (front == View::Oscope) {
+                ASSERT_NE(oscope::oscopeWindow(), nullptr);
                 EXPECT_EQ(oscope::oscopeWindow()->HS()->value(), 1);
             }
             EXPECT_EQ(cs().sp.PeakBin, 11);

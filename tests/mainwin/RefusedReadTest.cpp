@@ -464,3 +464,31 @@ TEST(RefusedRead, AStereoReImportThatSwitchesTheChannelAndFailsLeavesEverythingO
         }
     }
 }
+
+// The same Apply when the source is there: the data set read at step 2 comes on show in the
+// channel picked, and the status bar names it.
+TEST(RefusedRead, AStereoReImportThatSwitchesTheChannelShowsThePickedChannelOnceRead) {
+    test::MainWindowSession s(false);
+    cs().st.StSp = 1;
+    s.import(stereoTones(s));
+    ASSERT_EQ(cs().ds.NoTraces, 4);
+    ASSERT_EQ(cs().sp.PeakBin, 10);
+    EXPECT_TRUE(test::runOptions(*s.w, [](options::dlgSettings& d) {
+        test::pickItem(d.fmGen->cmbCh, "Right Channel");
+        test::pickItem(d.fmGen->cmbDS_Step, "2");
+        d.Apply();
+    }));
+    EXPECT_EQ(s.messages(), std::vector<std::string>{});
+    const auto& d = cs().ds;
+    EXPECT_EQ(d.CurTempFile, d.TempFileR);
+    EXPECT_EQ(d.NoTraces, 2);
+    EXPECT_EQ(d.ReadDS, 2);
+    EXPECT_EQ(cs().st.NewDS, 2);
+    EXPECT_EQ(cs().st.WavChannel, 2);
+    EXPECT_EQ(s.panel(StatusPanel::Waveform), "Stereo/right ch.");
+    // Trace 0 at step 2 holds the right channel's 40 and 41 cycles of 1024 frames each, as 80
+    // and 82 cycles in 1024 samples.
+    EXPECT_GE(cs().sp.PeakBin, 80);
+    EXPECT_LE(cs().sp.PeakBin, 82);
+    EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
+}

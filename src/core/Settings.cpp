@@ -33,8 +33,7 @@ struct Key {
 };
 
 // Every key in the order in which the file is read.
-std::vector<Key> keysOf(CommonSettings& c) {
-    Settings& s = c.st;
+std::vector<Key> keysOf(Settings& s) {
     const Text col = Text::Colour;
     std::vector<Key> k = {
         {"Gen", "Sp_Samples", "Sp_Samples", &s.Sp_Samples},
@@ -92,7 +91,7 @@ std::vector<Key> keysOf(CommonSettings& c) {
 
 // The values of the shipped settings file, in the same order.
 const std::vector<Key>& defaultKeys() {
-    static CommonSettings defaults;
+    static Settings defaults;
     static const std::vector<Key> k = keysOf(defaults);
     return k;
 }
@@ -171,13 +170,11 @@ std::string ReadIniKey(const std::string& section, const std::string& key, const
     return text.substr(0, text.find('\0'));
 }
 
-void ReadINI() {
-    const std::string file = iniFile();
-    CommonSettings& c = cs();
-    Settings& s = c.st;
-    const auto keys = keysOf(c);
+Settings ReadSettingsFile(const Settings& from) {
+    Settings s = from;
+    const auto keys = keysOf(s);
     const auto& defs = defaultKeys();
-    const platform::ProfileReader ini(file);
+    const platform::ProfileReader ini(iniFile());
     for (size_t i = 0; i < keys.size(); ++i) {
         const Key& k = keys[i];
         // A line feed never stands in a value, so it marks a missing key.
@@ -188,12 +185,28 @@ void ReadINI() {
             derive(s.ShowdBFS, s.dBFS, 1, 0);
     }
     derive(s.YLinear, code(s.YScale), code(AmplitudeAxis::Linear), code(AmplitudeAxis::Decibel));
-    derive(c.ds.PadZero, s.Padding_Int, 1, 0);
-    // The length chosen is the one in force until a data set brings its own.
-    c.ds.Sp_Samples = s.Sp_Samples;
     if (code(s.FFT_Window) < 1) s.FFT_Window = WindowFunction::Uniform;
     s.TimeWindowed = 0;
+    return s;
+}
+
+int16_t PaddingFlag(const Settings& s, int16_t was) {
+    derive(was, s.Padding_Int, 1, 0);
+    return was;
+}
+
+void TakeSettings(const Settings& s) {
+    cs().st = s;
     notices().SettingsRead();
+}
+
+void ReadINI() {
+    CommonSettings& c = cs();
+    const Settings s = ReadSettingsFile(c.st);
+    c.ds.PadZero = PaddingFlag(s, c.ds.PadZero);
+    // The length chosen is the one in force until a data set brings its own.
+    c.ds.Sp_Samples = s.Sp_Samples;
+    TakeSettings(s);
 }
 
 SettingsWrite SaveOptions() {
@@ -207,7 +220,7 @@ SettingsWrite SaveOptions() {
     // One rewrite of the file for all keys, so that it never holds half of them.
     std::vector<platform::ProfileEntry> entries;
     bool windowChecked = false;
-    for (const Key& k : keysOf(cs())) {
+    for (const Key& k : keysOf(s)) {
         if (!windowChecked && std::string(k.section) == "FFT") {
             if (code(s.FFT_Window) < 1) s.FFT_Window = WindowFunction::Uniform;
             windowChecked = true;

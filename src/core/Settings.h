@@ -10,13 +10,24 @@
 
 namespace tq {
 
+struct Settings;
+
 // The value of a key in a section of a file, or "" when it is missing (at most 254 characters).
 std::string ReadIniKey(const std::string& section, const std::string& key, const std::string& file);
 
-// Reads every key of SP.ini into the settings; derives YLinear, ShowdBFS and PadZero, takes
-// FFT_Window below 1 as 10 and always leaves TimeWindowed 0; then sends
-// notices().SettingsRead (the main window sets its "All open" check mark from the start-up
-// flags).
+// The settings SP.ini holds, read into a copy of `from` (whose keys not in the file stay as
+// they are): every key of the file; YLinear and ShowdBFS derived, FFT_Window below 1 taken as
+// 10, TimeWindowed always 0. Nothing in use changes.
+Settings ReadSettingsFile(const Settings& from);
+// The padding rule of the settings' Padding_Int (1: pad with zeros, 0: truncate); a code of
+// neither keeps `was`.
+int16_t PaddingFlag(const Settings& s, int16_t was);
+// The settings in use become `s`; then notices().SettingsRead (the main window sets its
+// "All open" check mark from the start-up flags).
+void TakeSettings(const Settings& s);
+// Reads SP.ini into the settings in use (ReadSettingsFile, TakeSettings); the padding rule
+// (PadZero) and the length in force (Sp_Samples) follow the file's until a data set brings
+// its own.
 void ReadINI();
 // How a write of SP.ini went: the file, and the system's error number when it failed (0: the
 // file holds what was written). A failed write leaves the file as it was.

@@ -162,36 +162,42 @@ NewDataSet ReadDataFile(const std::string& path, const std::string& fileTitle, i
     return n;
 }
 
-NewDataSet ReadDataFileAgain() {
+ReImportRequest TakeReImportRequest() {
     auto& c = cs();
+    auto& d = c.ds;
+    ReImportRequest q;
+    q.settings = SettingsSaved() ? ReadSettingsFile(c.st) : c.st;
+    q.options.NewDS = q.settings.NewDS;
+    q.options.DS_Mode = d.DS_Mode;
+    q.options.PadZero = PaddingFlag(q.settings, d.PadZero) != kFalse;
+    q.options.TraceLength = q.settings.Sp_Samples;
+    q.options.EraSeg2 = d.IsEraSeg2 != 0;
+    c.st.NewDS = d.ReadDS;
+    if (d.IsWav && d.NoChannels > 1) c.st.WavChannel = d.CurTempFile == d.TempFileR ? 2 : 1;
+    return q;
+}
+
+NewDataSet ReadDataFileAgain(const ReImportRequest& request) {
+    const auto& c = cs();
     const FileKindRow* row = c.ds.IsOwnFile ? nullptr : LoadedKind();
-    const int32_t shownLength = c.ds.Sp_Samples;
-    if (SettingsSaved()) ReadINI();
     NewDataSet n;
-    if (!row || !row->reImports) {
-        // Its samples are not down-sampled, so the engine must not divide its rate.
-        c.ds.Sp_Samples = shownLength;
-        c.st.NewDS = 1;
-        c.ds.ReadDS = 1;
+    if (row && row->reImports) {
+        ReadInput in;
+        in.path = in.importPath = c.ds.ImportPath;
+        in.fileName = c.ds.FileName;
+        in.fileTitle = c.ds.FileTitle;
+        in.road = ReadRoad::ReImport;
+        in.options = request.options;
+        // GSSI data are always read without down-sampling.
+        if (row->kind == FileKind::Dzt) in.options.NewDS = 1;
+        ProgramWorkFiles(in);
+        n = Read(row->read, std::move(in));
+        if (n.result != LoadResult::Loaded) return n;
+        setKind(n.reading->ds, row);
+    } else {
         n.result = LoadResult::Kept;
-        return n;
     }
-    ReadInput in;
-    in.path = in.importPath = c.ds.ImportPath;
-    in.fileName = c.ds.FileName;
-    in.fileTitle = c.ds.FileTitle;
-    in.road = ReadRoad::ReImport;
-    in.options = ReadOptionsNow();
-    // GSSI data are always read without down-sampling.
-    if (row->kind == FileKind::Dzt) in.options.NewDS = 1;
-    in.options.EraSeg2 = c.ds.IsEraSeg2 != 0;
-    ProgramWorkFiles(in);
-    // Until a new data set is committed, the one on show keeps its trace length and the step
-    // its samples were read with (the Options put the new one in force when it was picked).
-    c.ds.Sp_Samples = shownLength;
-    c.st.NewDS = c.ds.ReadDS;
-    n = Read(row->read, std::move(in));
-    if (n.result == LoadResult::Loaded) setKind(n.reading->ds, row);
+    n.settings = request.settings;
     return n;
 }
 
@@ -212,10 +218,42 @@ NewDataSet ReadOwnDataFile(const std::string& path, const std::string& fileTitle
     return n;
 }
 
+namespace {
+
+// The O-scope's unit and Reference that a data set in volts found when it came on show: it
+// shows at Volt whatever they were, and the next data set not in volts takes them back before
+// its kind sets its own, so no read shows in what the one before left.
+struct UnitBeforeVolts {
+    VerticalUnit ShowVertical = VerticalUnit::Bits;
+    float Reference = 1.0f;
+};
+UnitBeforeVolts gBeforeVolts;
+
+void takeVerticalUnit(const DataSet& next, const NewDataSet& set, const Reading& r) {
+    auto& c = cs();
+    if (SamplesInVolts(next) && !SamplesInVolts(c.ds)) gBeforeVolts = {c.st.ShowVertical, c.st.Reference};
+    if (!SamplesInVolts(next) && SamplesInVolts(c.ds)) {
+        c.st.ShowVertical = gBeforeVolts.ShowVertical;
+        c.st.Reference = gBeforeVolts.Reference;
+    }
+    if (set.vertical) c.st.ShowVertical = *set.vertical;
+    if (r.Reference) c.st.Reference = *r.Reference;
+}
+
+} // namespace
+
 LoadResult CommitDataSet(NewDataSet& set) {
+    auto& c = cs();
+    if (set.result == LoadResult::Kept) {
+        // The data set on show stays, with the settings it was read again with; its samples
+        // were read with no step.
+        if (set.settings) TakeSettings(*set.settings);
+        c.ds.ReadDS = 1;
+        c.st.NewDS = 1;
+        return set.result;
+    }
     if (set.result != LoadResult::Loaded || !set.reading) return set.result;
     Reading& r = *set.reading;
-    auto& c = cs();
     if (!r.commitWorkFiles()) {
         const WorkFileFailure& f = LastWorkFileFailure();
         platform::MsgBox(platform::CannotWriteText(f.path.empty() ? r.in().workFiles[0] : f.path, f.error), kMsgTitle,
@@ -232,14 +270,14 @@ LoadResult CommitDataSet(NewDataSet& set) {
         if (!r.hasWorkFile(static_cast<WorkChannel>(i))) KillTempFile(r.in().workFiles[i]);
     for (const char* name : {"test.bmp", "span.sp"}) KillTempFile(platform::inProgramFolder(name));
 
+    if (set.settings) TakeSettings(*set.settings);
     DataSet d = std::move(r.ds);
     if (d.IsWav && d.NoChannels > 1) d.CurTempFile = c.st.WavChannel == 2 ? d.TempFileR : d.TempFileL;
     else d.CurTempFile = d.TempFile;
     d.ReadDS = r.opt().NewDS;
+    takeVerticalUnit(d, set, r);
     c.ds = std::move(d);
     c.st.NewDS = r.opt().NewDS;
-    if (set.vertical) c.st.ShowVertical = *set.vertical;
-    if (r.Reference) c.st.Reference = *r.Reference;
     c.ct.TracePos = 1;
     c.ct.TraceBase = 1;
     c.ct.CurTrace = 0;
@@ -270,6 +308,6 @@ LoadResult OpenOwnDataFile(const std::string& path, const std::string& fileTitle
     return commitAndTell(ReadOwnDataFile(path, fileTitle));
 }
 
-LoadResult ReImportDataFile() { return commitAndTell(ReadDataFileAgain()); }
+LoadResult ReImportDataFile() { return commitAndTell(ReadDataFileAgain(TakeReImportRequest())); }
 
 } // namespace tq::import

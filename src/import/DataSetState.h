@@ -30,7 +30,24 @@ struct NewDataSet {
     std::unique_ptr<Reading> reading;   // the description and the new work files (Loaded)
     // The vertical unit the O-scope starts in, when the kind sets one.
     std::optional<VerticalUnit> vertical;
+    // The settings the data set was read with, put in use with it (the re-import's; Loaded
+    // and Kept).
+    std::optional<Settings> settings;
 };
+
+// What a re-import reads with: the settings SP.ini holds (the Options saved their choice just
+// before; when the settings could not be saved, those in use), with the channel and the
+// down-sampling method picked, which the file does not hold; and the reader parameters they
+// give.
+struct ReImportRequest {
+    Settings settings;
+    ReadOptions options;
+};
+// The request of the re-import the Options ask for. They put the step and the channel picked in
+// use at once; the request takes them out: until a data set read with them is committed, the
+// data set on show keeps the step it was read with (ReadDS) and the channel it is shown in
+// (its frequency grid is the caller's, SetFFTRes).
+ReImportRequest TakeReImportRequest();
 
 // The reader parameters in force: down-sampling step and method, padding, trace length.
 ReadOptions ReadOptionsNow();
@@ -51,20 +68,22 @@ NewDataSet Read(LoadResult (*reader)(Reading&), ReadInput in);
 // import reads without down-sampling.
 NewDataSet ReadDataFile(const std::string& path, const std::string& fileTitle, int filterIndex);
 
-// The read of the re-import: SP.ini read again (unless the settings could not be saved: then
-// those in use stay), then the source file of the data set on show read again with the saved
-// settings when its kind is one the re-import reads; any other data set (the own data file
-// among them) is Kept. When the read does not give a data set, the trace length of the data
-// set on show and the step its samples were read with (ReadDS) are in force again.
-NewDataSet ReadDataFileAgain();
+// The read of the re-import, beside the data set on show: its source file read again with
+// the request when its kind is one the re-import reads (GSSI data without down-sampling); any
+// other data set (the own data file among them) is Kept, its samples taken as they are (step
+// 1). Nothing on show changes: the request's settings are put in use by the commit, with the
+// data set read.
+NewDataSet ReadDataFileAgain(const ReImportRequest& request);
 
 // The read of File > Open Tolmarquesta File for the chosen file.
 NewDataSet ReadOwnDataFile(const std::string& path, const std::string& fileTitle);
 
-// Puts a Loaded data set on show (what the read changed of its file is told by the caller,
-// TellWhatTheReadChanged, once the look is set): Loaded, or WriteFailed when its work files could not take
-// their names (the message is given; nothing on show changed: the work files of a stereo data
-// set take their names both or neither). Anything but Loaded is returned as it is.
+// Puts a Loaded data set on show, with the settings it was read with when it brings them
+// (what the read changed of its file is told by the caller, TellWhatTheReadChanged, once the
+// look is set): Loaded, or WriteFailed when its work files could not take their names (the
+// message is given; nothing on show changed: the work files of a stereo data set take their
+// names both or neither). A Kept data set takes the settings it brings, with the step 1 its
+// samples have. Anything else is returned as it is.
 LoadResult CommitDataSet(NewDataSet& set);
 
 // A read and its commit at once, telling what the read changed, for loads without windows

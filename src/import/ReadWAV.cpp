@@ -8,8 +8,6 @@
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
 #include "import/ReaderToolkit.h"
-#include "platform/ProgressWindow.h"
-#include "platform/Ui.h"
 
 namespace tq::import {
 
@@ -225,12 +223,8 @@ LoadResult ReadWAV(Reading& r) {
     {
         ImportProgress progress(r.stopRequest(), g.T);
         for (int32_t i = 0; i < g.T; ++i) {
-            if (stereo) {
-                // The stereo copy runs to the end without yielding.
-                platform::progressWindow().setValue(i);
-            } else if (!progress.nextTrace(i)) {
-                break;
-            }
+            // Mono or stereo, the copy yields and takes Stop before every trace.
+            if (!progress.nextTrace(i)) break;
             if (!block.read(i)) return fail();
             channelTrace(block.left(), g, ds.DS_Mode, trace);
             if (!out.writeFloats(trace.data(), trace.size())) return fail(true);

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -73,7 +74,8 @@ std::optional<platform::FileDialogResult> askForDataFile(const std::string& titl
 // The one guard of a read: while it lives a reader is at work (ReaderBusy), and nothing of the
 // windows on show acts on the data set they show: they take no input, no command runs
 // (MainWindow::runCommand), no trace step computes, the program does not close. The windows
-// keep their look meanwhile, so the read costs them no repaint.
+// keep their look meanwhile, so the read costs them no repaint. It lasts until the data set
+// read is in use and the windows of the one before have closed.
 class ReadUnderWay {
 public:
     ReadUnderWay() : was_(cs().ws.ReaderBusy) { cs().ws.ReaderBusy = kTrue; }
@@ -93,29 +95,15 @@ void noteInDialog(import::LoadResult read) {
     if (read == R::Refused || read == R::WriteFailed || read == R::Ended) cs().ws.CDFileName.clear();
 }
 
-// Puts a data set read whole on show, and says what the read changed of its file. False when
-// the read gave none or its work files could not take their names: nothing on show changed.
+// Puts a data set read whole (or kept by a re-import) on show, and says what the read changed
+// of its file. False when the read gave none or its work files could not take their names:
+// nothing on show changed.
 bool commit(import::NewDataSet& read) {
     using R = import::LoadResult;
-    if (read.result != R::Loaded || import::CommitDataSet(read) != R::Loaded) return false;
-    import::TellWhatTheReadChanged();
-    return true;
+    const R got = import::CommitDataSet(read);
+    if (got == R::Loaded) import::TellWhatTheReadChanged();
+    return got == R::Loaded || got == R::Kept;
 }
-
-// While the windows of the data set before close for the one just committed, their closing
-// leaves the data set alone: it is the new one.
-bool gReplacing = false;
-
-class Replacing {
-public:
-    Replacing() : was_(gReplacing) { gReplacing = true; }
-    ~Replacing() { gReplacing = was_; }
-    Replacing(const Replacing&) = delete;
-    Replacing& operator=(const Replacing&) = delete;
-
-private:
-    bool was_;
-};
 
 void closeViewWindows() {
     // Each open view window closes through its own closing.
@@ -164,54 +152,53 @@ void failureRoad(MainWindow& w) {
     import::DropDataSet();
 }
 
-// What a read beside the data set on show (shown: there is one) comes to. A whole, valid data
-// set is committed and the windows of the one before close: true. Anything else changes nothing
-// on show; with nothing on show, Stop closes the data set again and a refusal takes the failure
-// road.
-bool takeNewDataSet(MainWindow& w, import::NewDataSet& read, bool shown) {
-    using R = import::LoadResult;
+// A read beside the data set on show and, when it gives a data set, its commit, under the one
+// guard of a read: the windows of the data set before (`closeBefore`) close once the new one
+// is in use, while the read is still under way, so their closing leaves the data set alone.
+// The bars are batched (`bars`) from the end of the read to the end of the command. What the
+// read gave, and whether a data set was put on show.
+struct ReadEnd {
+    import::LoadResult result = import::LoadResult::Refused;
+    bool onShow = false;
+};
+ReadEnd readAndCommit(MainWindow& w, std::optional<MainWindow::BarsBatch>& bars,
+                      const std::function<import::NewDataSet()>& readIt, const std::function<void()>& closeBefore) {
+    const ReadUnderWay reading;
+    import::NewDataSet read = readIt();
+    bars.emplace(w);
     noteInDialog(read.result);
-    if (commit(read)) {
-        if (shown) {
-            const Replacing replacing;
-            closeWindowsAndAddOns(w);
-        }
-        return true;
-    }
-    // Nothing on show changed: with a data set on show it stays, windows, position and all.
-    if (shown) return false;
-    switch (read.result) {
+    if (!commit(read)) return {read.result, false};
+    closeBefore();
+    return {read.result, true};
+}
+
+// A read that gave no data set with none on show: Stop closes the data set again and a
+// refusal takes the failure road. (With a data set on show nothing changes: it stays, windows,
+// position and all.)
+void noDataSet(MainWindow& w, import::LoadResult result) {
+    using R = import::LoadResult;
+    switch (result) {
     case R::Stopped: CloseDataSet(w); break;
     case R::Refused:
     case R::WriteFailed: failureRoad(w); break;
     default: break;
     }
-    return false;
 }
 
-// The transform length and the position of the spectrum on show, as its computation reported
-// them.
-struct SpectrumOnShow {
-    int32_t length = -1;
-    int32_t position = 0;
-};
-SpectrumOnShow gOnShow;
-
-// A re-import that gave no data set leaves the one on show at the step it was read with, and
-// with it the spectrum, the position, the bars and the panels on show. The Options set the
-// frequency grid up for the step picked: it is set up again for the step in force, and the
-// spectrum on show computed on it, which the views already show. Only when the Options cut the
-// work file into a new length before the re-import (the trace stepping follows a new length at
-// once) does the spectrum on show belong to another length: the views then start again at the
-// first position in the new one, as after an Apply of a new length.
-void afterFailedReImport(int16_t stepPicked) {
-    const auto& c = cs();
-    if (c.ds.TempFile.empty()) return;
-    if (c.ds.FFTSize != gOnShow.length || c.ct.CurTrace != gOnShow.position) {
-        SetFFTRes();
+// The Options put a step picked in force at once, with its frequency grid, to show what it
+// gives, and cut the work file into a length applied with it. Once the re-import has taken the
+// step as its request (`stepPicked`: the Options had put another in force), the data set on
+// show is shown on the grid of the step it was read with, and in the length applied: the
+// position on show computed anew, or every view started again at the first position in a new
+// length, as after an Apply of a new length alone.
+void showTheStepInForce(bool stepPicked) {
+    auto& c = cs();
+    const bool newLength = c.sp.HoldBins != c.sp.NoBins;
+    if (!stepPicked && !newLength) return;
+    SetFFTRes();
+    if (newLength) {
         if (Reload(0)) reloadRest();
-    } else if (c.st.NewDS != stepPicked) {
-        SetFFTRes();
+    } else {
         Recompute(StepKind::None);
     }
 }
@@ -322,13 +309,14 @@ void mnuOpen_Click(MainWindow& w) {
     // the read yields with the bars as the close left them.
     const bool shown = !c.ds.TempFile.empty();
     if (!shown) CloseDataSet(w);
-    import::NewDataSet read;
-    {
-        const ReadUnderWay reading;
-        read = import::ReadDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex);
-    }
-    const MainWindow::BarsBatch bars(w);
-    if (takeNewDataSet(w, read, shown)) setUp(w, Road::Import);
+    std::optional<MainWindow::BarsBatch> bars;
+    const ReadEnd end = readAndCommit(
+        w, bars, [&] { return import::ReadDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex); },
+        [&w, shown] {
+            if (shown) closeWindowsAndAddOns(w);
+        });
+    if (end.onShow) setUp(w, Road::Import);
+    else if (!shown) noDataSet(w, end.result);
 }
 
 void mnuOimp_Click(MainWindow& w) {
@@ -348,39 +336,33 @@ void mnuOimp_Click(MainWindow& w) {
         }
         CloseDataSet(w);
     }
-    import::NewDataSet read;
-    {
-        const ReadUnderWay reading;
-        read = import::ReadOwnDataFile(chosen->path, chosen->fileTitle);
-    }
-    const MainWindow::BarsBatch bars(w);
-    if (takeNewDataSet(w, read, shown)) setUp(w, Road::Open);
+    std::optional<MainWindow::BarsBatch> bars;
+    const ReadEnd end = readAndCommit(
+        w, bars, [&] { return import::ReadOwnDataFile(chosen->path, chosen->fileTitle); },
+        [&w, shown] {
+            if (shown) closeWindowsAndAddOns(w);
+        });
+    if (end.onShow) setUp(w, Road::Open);
+    else if (!shown) noDataSet(w, end.result);
 }
 
 void ChNewDS(MainWindow& w) {
     auto& c = cs();
     if (c.ws.ReaderBusy == kTrue) return;
 
-    // The source is read again beside the data set on show: a source gone or damaged, a folder
-    // that takes no work file, or Stop leave that data set, its windows and its step as they
-    // are.
-    const int16_t stepPicked = c.st.NewDS;
-    import::NewDataSet read;
-    {
-        const ReadUnderWay reading;
-        read = import::ReadDataFileAgain();
-    }
-    noteInDialog(read.result);
-    if (read.result == import::LoadResult::Kept) {
+    // The source is read again beside the data set on show, with what the Options picked: a
+    // source gone or damaged, a folder that takes no work file, or Stop leave that data set,
+    // its windows, its step and its channel as they are.
+    const bool stepPicked = c.st.NewDS != c.ds.ReadDS;
+    const import::ReImportRequest request = import::TakeReImportRequest();
+    showTheStepInForce(stepPicked);
+    std::optional<MainWindow::BarsBatch> bars;
+    const ReadEnd end = readAndCommit(
+        w, bars, [&] { return import::ReadDataFileAgain(request); }, [] { closeViewWindows(); });
+    if (!end.onShow) return;
+    if (end.result == import::LoadResult::Kept) {
         c.ct.TracePos = c.ct.TraceBase;
         c.sp.SpanMode = kFalse;
-    } else if (!commit(read)) {
-        afterFailedReImport(stepPicked);
-        return;
-    }
-    {
-        const Replacing replacing;
-        closeViewWindows();
     }
     setUp(w, Road::ReImport);
 }
@@ -398,9 +380,10 @@ void CleanSet(MainWindow& w) {
     // that comes to the front gives its own back.
     if (!AnyViewOpen()) {
         w.setWindowTitle(qs(platform::kMsgTitle));
-        if (!gReplacing) c.ds.TempFile.clear();
+        // Unless a read puts a data set on show: the windows of the one before close then.
+        if (c.ws.ReaderBusy != kTrue) c.ds.TempFile.clear();
         w.clearStatusPanels(StatusPanel::ViewName, StatusPanel::Waveform);
-        w.setStatusPanel(StatusPanel::Maker, "Brindlewood AB");
+        w.setStatusPanel(StatusPanel::Maker, MainWindow::kMaker);
         w.setTbVisible(Button::Info, MainWindow::lastButton(), false);
         w.setMenuEnabled(Menu::mnuFInf, false);
         w.setMenuChecked(Menu::mnuOlOp, false);
@@ -445,7 +428,6 @@ void installDataSetCommands(MainWindow& w) {
         CleanSet(w);
         w.setTbVisible(Button::Open, true);
     }));
-    w.keepAnswer(n.SpectrumComputed.answer([](const StepReport& r) { gOnShow = {cs().ds.FFTSize, r.to}; }));
     // The Spectrum and O-scope windows take their entries with them; the last view window to
     // close, whichever it is, leaves the no-data look.
     w.keepAnswer(n.ViewClosed.answer([&w](View v) {

@@ -25,8 +25,10 @@ void installDataSetCommands(MainWindow& w);
 void mnuOpen_Click(MainWindow& w);
 // File > Open Tolmarquesta File: the same for the own data file.
 void mnuOimp_Click(MainWindow& w);
-// The re-import after the Options dialog saved a new down-sampling: only the Spectrum window
-// opens again.
+// The re-import after the Options dialog saved a new down-sampling: the source read again
+// beside the data set on show with the settings saved and the step and channel picked, which
+// are put in use with the data set read; only the Spectrum window opens again. A read that
+// gives no data set leaves everything on show as it was.
 void ChNewDS(MainWindow& w);
 // Closes every view window and switches every processing and display add-on off; leaves the
 // kind flags, the description and the work file as they are.

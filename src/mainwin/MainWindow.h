@@ -135,6 +135,8 @@ public:
 
     // ---- Status bar ---------------------------------------------------------------------
     static constexpr int kStatusPanels = 10;
+    // Panel 1 (StatusPanel::Maker) with no data set, and with a data set just loaded.
+    static constexpr const char* kMaker = "Brindlewood AB";
     void setStatusPanel(StatusPanel panel, const QString& text);
     QString statusPanel(StatusPanel panel) const;
     // Empties the panels from `first` to `last`, both included.

@@ -15,7 +15,12 @@ void installOptionsCommands(MainWindow& w) {
     options::OptionCalls& c = options::optionCalls();
     c = options::OptionCalls{};
     c.StatusBarSet = [&w] { w.StatusBarSet(); };
-    c.ChNewDS = [&w] { ChNewDS(w); };
+    // The Apply that asks for a re-import ends with it; as every Apply, with the status texts
+    // of the window in front (those of a data set that stays on show among them).
+    c.ChNewDS = [&w] {
+        ChNewDS(w);
+        w.StatusBarSet();
+    };
     c.CurveChecks = [&w](CurveStyle style) {
         w.setMenuChecked(Menu::mnuCurvLine, style == CurveStyle::Line);
         w.setMenuChecked(Menu::mnuCurvBar, style == CurveStyle::Bar);

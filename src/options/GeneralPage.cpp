@@ -248,8 +248,9 @@ GeneralPage::Applied GeneralPage::ApplyGeneral() {
         state_.NeedReload = true;
     }
     if (now.DS_Mode != opening_.DS_Mode) state_.NeedReload = true;
-    showPickedChannel();
+    // A re-import puts the channel picked on show with the data set it reads.
     if (loaded() && (now.NewDS != opening_.NewDS || now.DS_Mode != opening_.DS_Mode)) return Applied::ReImport;
+    showPickedChannel();
     return Applied::Done;
 }
 

@@ -551,3 +551,50 @@ TEST_F(ReadBesideShown, AStereoCommitThatFailsHalfWayLeavesTheDataSetOnShowWhole
     for (const auto& e : std::filesystem::directory_iterator(tf.path()))
         EXPECT_FALSE(platform::IsLeftoverTemporary(e.path().filename().string())) << e.path();
 }
+
+// The re-import reads the settings SP.ini holds into a value of its own: a re-import that gives
+// no data set leaves every setting in use as it was (the O-scope still windowed, the length,
+// the padding, the window function, the start-up windows), and one that gives a data set puts
+// the file's settings in use with it.
+TEST_F(ReadBesideShown, TheReImportPutsTheSettingsItReadWithInUseOnlyWithItsDataSet) {
+    for (bool gone : {true, false}) {
+        SCOPED_TRACE(gone ? "source gone" : "source read");
+        test::writeBytes(tf.file("tone.wav"), wavOf(8192));
+        auto& c = cs();
+        c.st.Sp_Samples = 1024;
+        ASSERT_EQ(importFile("tone.wav"), LoadResult::Loaded);
+        c.st.TimeWindowed = 1;
+        const Settings before = c.st;
+        const Flag padBefore = c.ds.PadZero;
+        test::writeText(tf.file("SP.ini"), "[Gen]\nSp_Samples=512\nNewDS=2\nPadding_Int=0\nStOs=1\n"
+                                           "[TimeWindow]\nTimeWindowed=1\n[FFT]\nFFT_Window=3\n");
+        if (gone) std::filesystem::remove(tf.file("tone.wav"));
+        ui.ui->messages.clear();
+        const LoadResult got = ReImportDataFile();
+        if (gone) {
+            EXPECT_EQ(got, LoadResult::Refused);
+            EXPECT_EQ(c.st.TimeWindowed, 1);
+            EXPECT_EQ(c.st.Sp_Samples, 1024);
+            EXPECT_EQ(c.st.Padding_Int, before.Padding_Int);
+            EXPECT_EQ(c.st.FFT_Window, before.FFT_Window);
+            EXPECT_EQ(c.st.StOs, before.StOs);
+            EXPECT_EQ(c.st.NewDS, 1);
+            EXPECT_EQ(c.ds.PadZero, padBefore);
+            EXPECT_EQ(c.ds.Sp_Samples, 1024);
+            EXPECT_EQ(c.ds.NoTraces, 8);
+        } else {
+            EXPECT_EQ(got, LoadResult::Loaded);
+            EXPECT_EQ(c.st.TimeWindowed, 0);
+            EXPECT_EQ(c.st.Sp_Samples, 512);
+            EXPECT_EQ(c.st.Padding_Int, 0);
+            EXPECT_EQ(c.st.FFT_Window, WindowFunction(3));
+            EXPECT_EQ(c.st.StOs, 1);
+            EXPECT_EQ(c.st.NewDS, 2);
+            EXPECT_EQ(c.ds.ReadDS, 2);
+            EXPECT_EQ(c.ds.PadZero, kFalse);
+            EXPECT_EQ(c.ds.Sp_Samples, 512);
+            EXPECT_EQ(c.ds.NoTraces, 8);
+        }
+        std::filesystem::remove(tf.file("SP.ini"));
+    }
+}

@@ -6,6 +6,7 @@
 #include "import/ReadWAV.h"
 #include "import/ReaderToolkit.h"
 #include "platform/ProgressWindow.h"
+#include "support/ReadFloats.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 #include "ReaderFixtures.h"
@@ -288,22 +289,38 @@ TEST_F(WavTest, DamagedFilesLeaveNoDataSet) {
     }
 }
 
-TEST_F(WavTest, StopEndsTheMonoLoopBeforeTheNextTrace) {
-    auto* w = new platform::SilentProgressWindow;
-    auto prev = platform::setProgressWindow(std::unique_ptr<platform::ProgressWindow>(w));
-    ImportProgress::yieldEveryTrace = true;
-    ui.ui->onDoEvents = [&](int n) { if (n == 4) w->pressStop(); };
-    WavSpec s;
-    s.data = ramp16(10 * 1024);
-    cs().st.Sp_Samples = 1024;
-    import(s);
-    ImportProgress::yieldEveryTrace = false;
-    EXPECT_FALSE(w->isLoaded());
-    platform::setProgressWindow(std::move(prev));
-    // Stop cancels the read: no work file, nothing of the file kept.
-    EXPECT_EQ(test::lastRead(), LoadResult::Stopped);
-    EXPECT_FALSE(std::filesystem::exists(tf.file("temp.sp")));
-    EXPECT_EQ(cs().ds.TempFileLen, 0);
+// Mono and stereo alike: the copy yields before every trace (the progress window shows the
+// trace reached), Stop pressed during a yield ends it before the next trace, and the read is
+// cancelled whole: no work file of either channel stays, and the files of those names that
+// were there before are as they were.
+TEST_F(WavTest, StopEndsTheCopyBeforeTheNextTraceMonoAndStereo) {
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const std::string before = "the data set on show";
+        for (const char* name : {"temp.sp", "temp_l.sp", "temp_r.sp"}) test::writeText(tf.file(name), before);
+        auto* w = new platform::SilentProgressWindow;
+        auto prev = platform::setProgressWindow(std::unique_ptr<platform::ProgressWindow>(w));
+        ImportProgress::yieldEveryTrace = true;
+        ui.ui->doEventsCount = 0;
+        std::vector<int> shown;   // the bar's value at each yield
+        ui.ui->onDoEvents = [&](int n) {
+            shown.push_back(w->value);
+            if (n == 4) w->pressStop();
+        };
+        WavSpec s;
+        s.channels = channels;
+        s.data = ramp16(10 * 1024 * channels);
+        cs().st.Sp_Samples = 1024;
+        import(s);
+        ImportProgress::yieldEveryTrace = false;
+        ui.ui->onDoEvents = nullptr;
+        EXPECT_FALSE(w->isLoaded());
+        platform::setProgressWindow(std::move(prev));
+        EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(test::lastRead(), LoadResult::Stopped);
+        for (const char* name : {"temp.sp", "temp_l.sp", "temp_r.sp"}) EXPECT_EQ(test::readFile(tf.file(name)), before) << name;
+        EXPECT_EQ(cs().ds.TempFileLen, 0);
+    }
 }
 
 // A file written by an independent tool (sox, else Python's wave module) reads back sample by

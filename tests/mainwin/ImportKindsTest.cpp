@@ -20,6 +20,7 @@
 #include "support/MainWindowSession.h"
 #include "support/ReadFloats.h"
 #include "support/OptionsDialogScript.h"
+#include "views/oscope/OscopeWindow.h"
 #include "views/spectrum/SpectrumReadoutPanel.h"
 #include "views/spectrum/SpectrumWindow.h"
 #include "engine/Engine.h"
@@ -336,5 +337,49 @@ TEST(SeismicImport, RefusedFilesLeaveNoDataSet) {
         EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
         ASSERT_EQ(r.ui.ui->messages.size(), 1u);
         EXPECT_EQ(r.ui.ui->messages[0].text, c.message);
+    }
+}
+
+// A CSV table is shown in volts; a WAVE read after it shows what the same WAVE read first shows
+// (its unit, Reference and the O-scope's axis), in the unit the settings hold (bits, or volts
+// at a Reference of 5), and so does one read after a waveform sheet, which brings a Reference
+// of its own: no read shows in what the one before left.
+TEST(AudioTextImport, AWaveShowsTheSameWhateverWasReadBefore) {
+    struct Shown {
+        VerticalUnit unit;
+        float Reference;
+        std::string unitText;
+        std::vector<std::string> labels;
+    };
+    const auto wavAfter = [](VerticalUnit unit, const Kind* before) {
+        test::MainWindowSession r(false);
+        auto& st = cs().st;
+        st.StSp = st.StOs = 1;
+        st.ShowVertical = unit;
+        st.Reference = 5;
+        if (before) {
+            importKind(r, *before);
+            EXPECT_EQ(oscope::oscopeWindow()->lblText(), "Volt");
+        }
+        importKind(r, kinds()[0]);
+        EXPECT_TRUE(cs().ds.IsWav);
+        Shown s{cs().st.ShowVertical, cs().st.Reference, oscope::oscopeWindow()->lblText(), {}};
+        for (int i = 0; i < 9; ++i) s.labels.push_back(oscope::oscopeWindow()->lblY(i)->text().toStdString());
+        return s;
+    };
+    for (VerticalUnit unit : {VerticalUnit::Bits, VerticalUnit::Volt}) {
+        SCOPED_TRACE(unit == VerticalUnit::Bits ? "bits" : "volts");
+        const Shown alone = wavAfter(unit, nullptr);
+        EXPECT_EQ(alone.unit, unit);
+        EXPECT_EQ(alone.unitText, unit == VerticalUnit::Bits ? "Bits" : "Volt");
+        for (const Kind& k : kinds()) {
+            if (std::string(k.name) != "CSV table" && std::string(k.name) != "waveform sheet") continue;
+            SCOPED_TRACE(k.name);
+            const Shown after = wavAfter(unit, &k);
+            EXPECT_EQ(after.unit, alone.unit);
+            EXPECT_EQ(after.Reference, alone.Reference);
+            EXPECT_EQ(after.unitText, alone.unitText);
+            EXPECT_EQ(after.labels, alone.labels);
+        }
     }
 }

@@ -1,15 +1,18 @@
 // A read that does not give a whole, valid data set changes nothing on show: File > Import,
 // File > Open Tolmarquesta File and the re-import at a newly picked down-sampling step of a file
 // refused for an impossible rate or full scale, a damaged header, a truncated file, a fifo, a
-// device, an unreadable or missing file, or stopped, leave the windows, the work file's bytes,
-// the position and every window's trace bar on it, the status bar, the step, the FFT length and
-// the kind on show as they were, and a message says why (Stop: none).
+// device, an unreadable or missing file, or stopped (a stereo WAVE too), leave the windows, the
+// work file's bytes, the position and every window's trace bar on it, the status bar, the step,
+// the FFT length and the kind on show as they were, and a message says why (Stop: none).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <cmath>
@@ -24,6 +27,8 @@
 #include "engine/Engine.h"
 #include "import/OwnFile.h"
 #include "import/ReadWAV.h"
+#include "import/ReaderToolkit.h"
+#include "mainwin/ImportRoad.h"
 #include "platform/ProgressWindow.h"
 #include "mainwin/DataSetCommands.h"
 #include "support/MainWindowSession.h"
@@ -126,6 +131,21 @@ std::string wavTiny() {
     for (int i = 0; i < 5; ++i) test::appendLE16(w.data, static_cast<uint16_t>(i * 1000));
     const auto b = test::wavBytes(w);
     return std::string(b.begin(), b.end());
+}
+
+// A stereo recording of four traces of 1024 frames: in trace t the left channel is a sine of
+// 10 + t cycles, the right one of 40 + t, so the peak bin names the channel and the trace.
+std::string stereoTones(test::MainWindowSession& s) {
+    test::WavSpec wav;
+    wav.channels = 2;
+    for (int i = 0; i < 4 * 1024; ++i) {
+        const int t = i / 1024;
+        for (int cycles : {10 + t, 40 + t})
+            test::appendLE16(wav.data, static_cast<uint16_t>(static_cast<int16_t>(
+                                           std::lround(12000 * std::sin(2 * M_PI * cycles * (i % 1024) / 1024.0)))));
+    }
+    const auto bytes = test::wavBytes(wav);
+    return s.put("duet.wav", std::string(bytes.begin(), bytes.end()));
 }
 
 std::string ownWithFullScale(float fullScale) {
@@ -234,6 +254,14 @@ TEST(RefusedRead, LeavesEverythingOnShowAndSaysWhy) {
              return s.dzt("good.dzt");
          },
          [](test::MainWindowSession&) { return std::string(); }},
+        {"Stop during a stereo WAVE", Road::Import,
+         [](test::MainWindowSession& s) {
+             import::ImportProgress::yieldEveryTrace = true;
+             s.ui.ui->doEventsCount = 0;
+             s.ui.ui->onDoEvents = [](int n) { if (n == 2) platform::progressWindow().onStop(); };
+             return stereoTones(s);
+         },
+         [](test::MainWindowSession&) { return std::string(); }},
         {"re-import without its source", Road::ReImport,
          [](test::MainWindowSession& s) {
              std::filesystem::remove(s.folder.file("line.dzt"));
@@ -270,6 +298,7 @@ TEST(RefusedRead, LeavesEverythingOnShowAndSaysWhy) {
         case Road::ReImport: reImportAtStepTwo(s); break;
         }
         s.ui.ui->onDoEvents = nullptr;
+        import::ImportProgress::yieldEveryTrace = false;
         const std::string message = c.message(s);
         EXPECT_EQ(s.messages(), message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
         expectUnchanged(was, s);
@@ -353,5 +382,113 @@ TEST(RefusedRead, AFailedReImportAtANewLengthStartsTheViewsAgainInIt) {
     EXPECT_EQ(cs().ct.CurTrace, 0);
     EXPECT_EQ(barValues(), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(spectrum::spectrumWindow()->HS()->maximum(), 7);
+    EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
+}
+
+// A stereo data set on show at trace 1 of its left channel, the Spectrum and the O-scope open,
+// one of them in front. The Options pick the right channel and step 2 together and apply, and
+// the re-import gives no data set (its source gone, or Stop pressed during the stereo copy):
+// everything stays as it was shown. The left channel's spectrum under "Stereo/left ch.", the
+// step and channel in force those of the data set on show, the status panels as the window in
+// front showed them ("Not Windowed" with the O-scope in front), the position in every bar; the
+// next Right shows the left channel's trace 2.
+TEST(RefusedRead, AStereoReImportThatSwitchesTheChannelAndFailsLeavesEverythingOnShow) {
+    enum class End { SourceGone, Stopped };
+    for (End end : {End::SourceGone, End::Stopped}) {
+        for (View front : {View::Spectrum, View::Oscope}) {
+            SCOPED_TRACE(std::string(end == End::Stopped ? "stopped, " : "source gone, ") +
+                         (front == View::Oscope ? "O-scope in front" : "Spectrum in front"));
+            test::MainWindowSession s;
+            QApplication::setActiveWindow(s.w.get());
+            auto& st = cs().st;
+            st.StSp = 1;
+            st.StOs = front == View::Oscope ? 1 : 0;
+            const std::string path = stereoTones(s);
+            s.import(path);
+            ASSERT_EQ(cs().ds.NoTraces, 4);
+            spectrum::spectrumWindow()->HS()->setValue(1);
+            ASSERT_EQ(cs().sp.PeakBin, 11);
+            QMdiSubWindow* frame = viewWindow(front);
+            ASSERT_NE(frame, nullptr);
+            s.w->mdiArea()->setActiveSubWindow(frame);
+            ASSERT_EQ(cs().ws.ActiveView, front);
+            // The O-scope in front names its mode; the Spectrum alone names the channel.
+            if (front == View::Oscope) ASSERT_EQ(s.panel(StatusPanel::Mode), "Not Windowed");
+            else ASSERT_EQ(s.panel(StatusPanel::Waveform), "Stereo/left ch.");
+            const OnShow was = OnShow::now(s);
+            const std::string left = test::readFile(cs().ds.TempFileL), right = test::readFile(cs().ds.TempFileR);
+            s.ui.ui->messages.clear();
+
+            if (end == End::SourceGone) {
+                std::filesystem::remove(path);
+            } else {
+                import::ImportProgress::yieldEveryTrace = true;
+                s.ui.ui->doEventsCount = 0;
+                s.ui.ui->onDoEvents = [](int n) { if (n == 2) platform::progressWindow().onStop(); };
+            }
+            EXPECT_TRUE(test::runOptions(*s.w, [](options::dlgSettings& d) {
+                test::pickItem(d.fmGen->cmbCh, "Right Channel");
+                test::pickItem(d.fmGen->cmbDS_Step, "2");
+                d.Apply();
+            }));
+            import::ImportProgress::yieldEveryTrace = false;
+            s.ui.ui->onDoEvents = nullptr;
+
+            EXPECT_EQ(s.messages(), end == End::Stopped ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{"The file cannot be found:\n" + path});
+            const auto& d = cs().ds;
+            EXPECT_EQ(d.CurTempFile, d.TempFileL);
+            EXPECT_EQ(test::readFile(d.TempFileL), left);
+            EXPECT_EQ(test::readFile(d.TempFileR), right);
+            EXPECT_EQ(d.Sp_Samples, was.ds.Sp_Samples);
+            EXPECT_EQ(d.NoTraces, was.ds.NoTraces);
+            EXPECT_EQ(cs().st.NewDS, 1);
+            EXPECT_EQ(cs().st.WavChannel, 1);
+            EXPECT_EQ(statusPanels(s), was.panels);
+            EXPECT_EQ(s.caption(), was.caption);
+            EXPECT_EQ(cs().ws.ActiveView, front);
+            EXPECT_EQ(cs().ct.CurTrace, 1);
+            EXPECT_EQ(spectrum::spectrumWindow()->HS()->value(), 1);
+            if (front == View::Oscope) {
+                ASSERT_NE(oscope::oscopeWindow(), nullptr);
+                EXPECT_EQ(oscope::oscopeWindow()->HS()->value(), 1);
+            }
+            EXPECT_EQ(cs().sp.PeakBin, 11);
+            EXPECT_FALSE(platform::progressWindow().isLoaded());
+            EXPECT_EQ(cs().ws.ReaderBusy, kFalse);
+
+            QKeyEvent next(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QCoreApplication::sendEvent(spectrum::spectrumWindow()->HS(), &next);
+            EXPECT_EQ(cs().ct.CurTrace, 2);
+            EXPECT_EQ(cs().sp.PeakBin, 12);
+        }
+    }
+}
+
+// The same Apply when the source is there: the data set read at step 2 comes on show in the
+// channel picked, and the status bar names it.
+TEST(RefusedRead, AStereoReImportThatSwitchesTheChannelShowsThePickedChannelOnceRead) {
+    test::MainWindowSession s(false);
+    cs().st.StSp = 1;
+    s.import(stereoTones(s));
+    ASSERT_EQ(cs().ds.NoTraces, 4);
+    ASSERT_EQ(cs().sp.PeakBin, 10);
+    EXPECT_TRUE(test::runOptions(*s.w, [](options::dlgSettings& d) {
+        test::pickItem(d.fmGen->cmbCh, "Right Channel");
+        test::pickItem(d.fmGen->cmbDS_Step, "2");
+        d.Apply();
+    }));
+    EXPECT_EQ(s.messages(), std::vector<std::string>{});
+    const auto& d = cs().ds;
+    EXPECT_EQ(d.CurTempFile, d.TempFileR);
+    EXPECT_EQ(d.NoTraces, 2);
+    EXPECT_EQ(d.ReadDS, 2);
+    EXPECT_EQ(cs().st.NewDS, 2);
+    EXPECT_EQ(cs().st.WavChannel, 2);
+    EXPECT_EQ(s.panel(StatusPanel::Waveform), "Stereo/right ch.");
+    // Trace 0 at step 2 holds the right channel's 40 and 41 cycles of 1024 frames each, as 80
+    // and 82 cycles in 1024 samples.
+    EXPECT_GE(cs().sp.PeakBin, 80);
+    EXPECT_LE(cs().sp.PeakBin, 82);
     EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
 }

@@ -273,7 +273,7 @@ void MainWindow::MDIForm_Load() {
     QDir::setCurrent(QString::fromStdString(platform::programFolder()));
 
     ws.TBButtonCount = 105;
-    setStatusPanel(StatusPanel::Maker, qs(kMaker));
+    setStatusPanel(StatusPanel::Maker, QString::fromUtf8(kMaker));
 
     ws.FormTopOffset = 1200;
     ds.DS_Mode = DownSampling::Mean;

@@ -262,7 +262,7 @@ void MainWindow::StatusBarSet() {
 
 void MainWindow::StatusBarInit() {
     const auto& st = cs().st;
-    setStatusPanel(StatusPanel::Maker, "Brindlewood AB");
+    setStatusPanel(StatusPanel::Maker, QString::fromUtf8(kMaker));
     setStatusPanel(StatusPanel::FftBins, binsText());
     if (st.YLinear == -1) setStatusPanel(StatusPanel::YScale, "Y-scale: linear");
     else if (st.YLinear == 0) setStatusPanel(StatusPanel::YScale, "Y-scale: dB");

@@ -1,0 +1,601 @@
+// The span analysis of a spectrum: the powers of its tones and noise from the bins of their spans.
+#include "engine/SpanAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+
+#include "core/WindowFunctions.h"
+#include "engine/Engine.h"
+#include "platform/EoFFT.h"
+
+namespace tq {
+
+namespace {
+
+// A span widens by a bin whose power stands this many times above the floor. The fundamental's
+// also widens while the mean of the next kLookAhead bins stands kSkirtFactor times above it:
+// its skirt fades slowly when it lies between bins (what is left of it beyond the span is
+// taken off the noise, from the window's transform).
+constexpr double kBinFactor = 8.0;
+constexpr double kSkirtFactor = 3.0;
+constexpr int32_t kLookAhead = 4;
+// The noise is not told when the fundamental's leakage makes more than this part of the power
+// of the noise bins, or when the two halves of that leakage beating together might move the
+// floor by more than kMostBeat of it.
+constexpr double kMostLeakage = 0.5;
+constexpr double kMostBeat = 0.1;
+// A bin standing this many times above what the known tones leave there and the noise belongs
+// to another tone.
+constexpr double kForeign = 4.0;
+// What is not known of a tone's leakage besides the beating of its two halves: this part of it.
+constexpr double kModelError = 0.02;
+// A peak of the noise bins this many times (6 dB) above the floor is a spur with a span of its own.
+constexpr double kSpanSpur = 4.0;
+
+// The transform of the window at d bins: sum of w(i) e^(-2 pi i d i / N).
+std::complex<double> transformAt(const std::vector<double>& w, double d) {
+    const double N = double(w.size());
+    const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * d / N);
+    std::complex<double> z = 1.0, sum = 0.0;
+    for (double v : w) {
+        sum += v * z;
+        z *= step;
+    }
+    return sum;
+}
+
+// How the noise powers of bins j apart go together under a window whose squares are w2 (their
+// sum sum2): 1 + 2 sum over j of |sum w^2 e^(-2 pi i j n / N)|^2 / sum2^2, out to the lobe.
+double spreadOf(const std::vector<double>& w2, double sum2, int32_t lobe) {
+    const int32_t N = int32_t(w2.size());
+    double spread = 1.0;
+    for (int32_t j = 1; j <= 2 * lobe + 2 && j < N; ++j) spread += 2.0 * std::norm(transformAt(w2, j) / sum2);
+    return spread;
+}
+
+// The power of each bin, and which tone (if any) a bin belongs to.
+class Bins {
+public:
+    Bins(const std::vector<float>& mag, int32_t holdBins) : n_(std::max(holdBins, 0)) {
+        p_.assign(size_t(n_), 0.0);
+        const int32_t filled = int32_t(std::min<int64_t>(n_, int64_t(mag.size())));
+        for (int32_t k = 0; k < filled; ++k) p_[size_t(k)] = double(mag[size_t(k)]) * double(mag[size_t(k)]);
+        owner_.assign(size_t(n_), kFree);
+    }
+    int32_t count() const { return n_; }
+    double p(int64_t k) const { return k >= 0 && k < n_ ? p_[size_t(k)] : 0.0; }
+    static constexpr int kFree = -1;
+    int owner(int64_t k) const { return k >= 0 && k < n_ ? owner_[size_t(k)] : -2; }
+    void take(const Span& s, int who) {
+        for (int64_t k = std::max(s.lo, 0); k <= std::min(s.hi, n_ - 1); ++k) owner_[size_t(k)] = who;
+    }
+    // Sums f(k) over the bins lo .. hi that belong to `who`, and counts them.
+    template <class F>
+    std::pair<double, int32_t> over(int who, int64_t lo, int64_t hi, F&& f) const {
+        double t = 0.0;
+        int32_t c = 0;
+        for (int64_t k = std::max<int64_t>(lo, 0); k <= std::min<int64_t>(hi, n_ - 1); ++k)
+            if (owner_[size_t(k)] == who) {
+                t += f(k);
+                ++c;
+            }
+        return {t, c};
+    }
+
+private:
+    int32_t n_;
+    std::vector<double> p_;
+    std::vector<int> owner_;
+};
+
+// Widens s one bin at a time towards `dir` (-1 down, +1 up) while the next bin stands clearly
+// above the floor, or (with `ahead`) while the next few bins do on the whole, within lo .. hi
+// and over bins that `open` lets it take. A run of bins that `across` names (the main lobes of
+// other tones) is taken only when the skirt goes on beyond it. The span stops short of a bin
+// that `explained` does not account for, and of the `look` bins before it: those are another
+// tone's main lobe.
+template <class Open, class Across, class Explained>
+void widen(Span& s, int dir, int32_t lo, int32_t hi, const Bins& b, double floor, bool ahead, int32_t look,
+           Open&& open, Across&& across, Explained&& explained) {
+    auto skirtAt = [&](int64_t next) {
+        if (b.p(next) > kBinFactor * floor) return true;
+        if (!ahead) return false;
+        double t = 0.0;
+        int32_t c = 0;
+        for (int64_t k = next; c < kLookAhead && k >= lo && k <= hi && open(k) && !across(k); k += dir, ++c) t += b.p(k);
+        return c > 0 && t / c > kSkirtFactor * floor;
+    };
+    for (;;) {
+        int64_t next = dir < 0 ? int64_t(s.lo) - 1 : int64_t(s.hi) + 1;
+        while (next >= lo && next <= hi && open(next) && across(next)) next += dir;
+        if (next < lo || next > hi || !open(next) || !skirtAt(next)) return;
+        for (int64_t k = next, i = 0; i <= look && k >= lo && k <= hi; k += dir, ++i)
+            if (!explained(k)) return;
+        if (dir < 0) s.lo = int32_t(next);
+        else s.hi = int32_t(next);
+    }
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(mid), v.end());
+    return v[mid];
+}
+
+// The fundamental's frequency in bins: the peak bin P and the offset towards its larger
+// neighbour that gives the window's transform the same ratio of the neighbour's power to the
+// peak's as the spectrum has. Without the window's weights, the centre of the main lobe's power.
+double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w) {
+    const double pp = b.p(P);
+    if (!w.weights || !(pp > 0.0)) {
+        double t = 0.0, m = 0.0;
+        for (int32_t k = P - w.lobe; k <= P + w.lobe; ++k) {
+            t += b.p(k);
+            m += double(k) * b.p(k);
+        }
+        return t > 0.0 ? m / t : double(P);
+    }
+    const int side = b.p(P + 1) >= b.p(P - 1) ? 1 : -1;
+    const double ratio = std::min(b.p(P + side) / pp, 1.0);
+    auto ratioAt = [&](double t) { return std::norm(transformAt(*w.weights, 1.0 - t)) / std::norm(transformAt(*w.weights, t)); };
+    double lo = 0.0, hi = 0.5;
+    if (!(ratio > ratioAt(lo))) return double(P);
+    for (int i = 0; i < 20; ++i) {   // to a millionth of a bin
+        const double mid = (lo + hi) / 2;
+        (ratioAt(mid) < ratio ? lo : hi) = mid;
+    }
+    return double(P) + side * (lo + hi) / 2;
+}
+
+// The leakage of a tone at f0 bins: for every bin k below H the power a tone of amplitude 1
+// leaves there through the window, in the units of the bin powers, as the sum of the powers of
+// its two halves (at f0 and at -f0), and the most by which the two halves beating together can
+// move it. Empty when the window's weights are not those of the spectrum's transform length.
+struct Leakage {
+    double f = 0.0;
+    std::vector<double> power, beat;
+};
+Leakage leakageOf(const WindowShape& w, double f0, int32_t H) {
+    Leakage none;
+    none.f = f0;
+    if (!w.weights || w.n < 2 || std::abs(int64_t(w.n) - 2 * int64_t(H)) > 1 || !(w.sum != 0.0)) return none;
+    const int32_t N = w.n;
+    const int64_t P = int64_t(std::floor(f0));
+    const double delta = f0 - double(P);
+    // Bin j of the transform of w(i) e^(2 pi i delta i / N) is the window's transform at j - delta.
+    std::vector<float> re(static_cast<size_t>(N), 0.0f), im(static_cast<size_t>(N), 0.0f);
+    const std::complex<double> step = std::polar(1.0, 2.0 * M_PI * delta / N);
+    std::complex<double> z = 1.0;
+    for (int32_t i = 0; i < N; ++i) {
+        const std::complex<double> v = (*w.weights)[size_t(i)] * z;
+        re[size_t(i)] = float(v.real());
+        im[size_t(i)] = float(v.imag());
+        z *= step;
+    }
+    const int32_t h = platform::EoFFTInit(N, platform::kFFTForward);
+    if (h == 0) return none;
+    platform::EoFFT(h, re.data(), im.data());
+    platform::EoFFTClose(h);
+    // The forward transform divides by N; a sine of amplitude 1 reads (sum w)^2 at its peak.
+    const double scale = double(N) * double(N) / (w.sum * w.sum);
+    auto at = [&](int64_t j) {
+        const size_t m = size_t(((j % N) + N) % N);
+        return (double(re[m]) * re[m] + double(im[m]) * im[m]) * scale;
+    };
+    Leakage g;
+    g.f = f0;
+    g.power.resize(size_t(H));
+    g.beat.resize(size_t(H));
+    for (int64_t k = 0; k < H; ++k) {
+        const double up = at(k - P), down = at(-k - P);
+        g.power[size_t(k)] = up + down;
+        g.beat[size_t(k)] = 2.0 * std::sqrt(up * down);
+    }
+    return g;
+}
+
+// Owners of the bins: DC, the fundamental, harmonic m (m), spurs.
+constexpr int kDC = 0;
+constexpr int kFundamental = 1;
+constexpr int kSpur = 100;
+
+// A tone whose frequency is known, the fundamental or a harmonic, while its span is found.
+struct Known {
+    int owner = kFundamental;
+    const Leakage* shape = nullptr; // its leakage for amplitude 1 (empty when not known)
+    Span span;                      // its main lobe, then its span
+    double a2 = 0.0;                // its squared amplitude: its power over its shape
+    bool hidden = false;            // it folds onto the main lobe of the fundamental or of DC
+    bool merged = false;            // another harmonic folds onto its main lobe: both are one tone
+    bool away = false;              // it folds onto an earlier harmonic's main lobe (merged there)
+    bool inSkirt = false;           // it stands in the fundamental's span
+    bool modelled() const { return shape && !shape->power.empty() && !merged; }
+    double g(int64_t k) const {
+        return modelled() && k >= 0 && size_t(k) < shape->power.size() ? shape->power[size_t(k)] : 0.0;
+    }
+    double beat(int64_t k) const {
+        return modelled() && k >= 0 && size_t(k) < shape->beat.size() ? shape->beat[size_t(k)] : 0.0;
+    }
+    bool counts() const { return !hidden && !away; }
+};
+
+// Frequency f (bins) of a transform of N samples folded into the band: f modulo the sample
+// rate, mirrored about Nyquist.
+double folded(double f, int32_t N) {
+    double x = std::fmod(f, double(N));
+    if (x < 0.0) x += N;
+    return x > N / 2.0 ? double(N) - x : x;
+}
+
+// Bins lo .. hi shared by two spans.
+int32_t shared(const Span& a, const Span& b) { return std::max(0, std::min(a.hi, b.hi) - std::max(a.lo, b.lo) + 1); }
+
+// Where two main lobes share a single bin, the second gives it up.
+void giveUp(Span& s, const Span& other) {
+    if (shared(s, other) != 1) return;
+    if (s.lo == other.hi) ++s.lo;
+    else if (s.hi == other.lo) --s.hi;
+}
+
+// The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
+// main lobes, the spans widened over the tones' skirts, the noise, the spurs, the background the
+// tones stand on, and the powers. tones[0] is the fundamental, tones[i] harmonic i + 1, each with
+// its frequency's leakage shape.
+class SpanPasses {
+public:
+    SpanPasses(const Bins& b, std::vector<Known> tones, const WindowShape& w, double floor)
+        : bins_(b), tones_(std::move(tones)), w_(w), floor_(floor), H_(b.count()), L_(std::max(w.lobe, 1)),
+          enbw_(std::max(w.enbw, 1e-9)) {}
+
+    SpectrumAnalysis run(int32_t P, double f0) {
+        SpectrumAnalysis a;
+        // The fundamental's main lobe lies above DC's and below the last bin.
+        if (P - L_ < L_ || P + L_ > H_ - 1) return a;
+        a.usable = true;
+        a.f0 = f0;
+        tones_[0].span = {P - L_, P + L_};
+        dcLobe_ = {0, std::min(L_, P - L_ - 1)};
+        mainLobes(a);
+        bins_.take(tones_[0].span, kFundamental);
+        for (size_t i = 1; i < tones_.size(); ++i)
+            if (tones_[i].counts()) bins_.take(tones_[i].span, tones_[i].owner);
+        fitAll(floor_);
+        widenSpans(a);
+        fitAll(floor_);
+        noiseOf(a);
+        const std::vector<Span> spurs = spursOf(a);
+        backgroundOf(a);
+        fitAll(bg_);
+        powers(a, spurs);
+        return a;
+    }
+
+private:
+    // The main lobes of harmonics 2 .. 7 where they fold to, up to the band's edge. One that
+    // folds onto the main lobe of the fundamental or of DC cannot be told from them; two that
+    // fold onto one another are one tone.
+    void mainLobes(SpectrumAnalysis& a) {
+        const Known& fund = tones_[0];
+        for (size_t i = 1; i < tones_.size(); ++i) {
+            Known& t = tones_[i];
+            const double c = std::nearbyint(t.shape ? t.shape->f : 0.0);
+            t.span = {std::max(int32_t(c) - L_, 0), std::min(int32_t(c) + L_, H_ - 1)};
+            if (t.span.bins() == 0 || shared(t.span, fund.span) > 1 || shared(t.span, dcLobe_) > 1) {
+                t.hidden = true;
+                a.hidden = true;
+                continue;
+            }
+            giveUp(t.span, fund.span);
+            giveUp(t.span, dcLobe_);
+            for (size_t j = 1; j < i; ++j) {
+                Known& u = tones_[j];
+                if (!u.counts() || shared(t.span, u.span) == 0) continue;
+                if (shared(t.span, u.span) == 1) {
+                    giveUp(t.span, u.span);
+                    continue;
+                }
+                u.span = {std::min(u.span.lo, t.span.lo), std::max(u.span.hi, t.span.hi)};
+                u.merged = true;
+                t.away = true;
+                break;
+            }
+        }
+    }
+
+    // What the known tones but `except` leave in bin k.
+    double model(int64_t k, const Known* except) const {
+        double m = 0.0;
+        for (const Known& t : tones_)
+            if (&t != except && t.counts()) m += t.a2 * t.g(k);
+        return m;
+    }
+    double beat(int64_t k) const {
+        double m = 0.0;
+        for (const Known& t : tones_)
+            if (t.counts()) m += t.a2 * t.beat(k);
+        return m;
+    }
+
+    // A tone's amplitude from the bins it owns: their power above the floor and above the other
+    // tones' leakage, over the part of its own leakage that falls in them.
+    void fit(Known& t, double fl) {
+        double s = 0.0, gs = 0.0;
+        for (int64_t k = t.span.lo; k <= t.span.hi; ++k)
+            if (bins_.owner(k) == t.owner) {
+                s += bins_.p(k) - fl - model(k, &t);
+                gs += t.g(k);
+            }
+        t.a2 = std::max(0.0, t.modelled() && gs > 0.0 ? s / gs : s / enbw_);
+    }
+    void fitAll(double fl) {
+        for (int round = 0; round < 2; ++round)
+            for (Known& t : tones_)
+                if (t.counts()) fit(t, fl);
+    }
+
+    // The fundamental's span widens over its skirt, across the harmonics standing in it, down to
+    // DC's main lobe; DC's span then widens up to the fundamental's. A harmonic outside widens
+    // over its own skirt. A bin belongs to the known tones while it stands less than kForeign
+    // times above what they leave there and the noise; a bin above that is another tone's.
+    void widenSpans(SpectrumAnalysis& a) {
+        auto explained = [&](int64_t k) { return bins_.p(k) <= kForeign * (model(k, nullptr) + floor_); };
+        auto open = [&](int64_t k) { return isFree(k); };
+        auto isHarmonic = [&](int64_t k) { return bins_.owner(k) >= 2 && bins_.owner(k) <= 7; };
+        auto any = [](int64_t) { return true; };
+        auto none = [](int64_t) { return false; };
+        Known& fund = tones_[0];
+        widen(fund.span, -1, dcLobe_.hi + 1, H_ - 1, bins_, floor_, true, L_, any, isHarmonic, explained);
+        widen(fund.span, +1, 0, H_ - 1, bins_, floor_, true, L_, any, isHarmonic, explained);
+        for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k)
+            if (!isHarmonic(k)) bins_.take({int32_t(k), int32_t(k)}, kFundamental);
+        a.fundamental = fund.span;
+        a.dc = dcLobe_;
+        widen(a.dc, +1, 0, a.fundamental.lo - 1, bins_, floor_, false, 0, open, none, any);
+        bins_.take(a.dc, kDC);
+        for (size_t i = 1; i < tones_.size(); ++i) {
+            Known& t = tones_[i];
+            if (!t.counts()) continue;
+            t.inSkirt = shared(t.span, fund.span) > 0;
+            if (t.inSkirt) continue;
+            widen(t.span, -1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+            widen(t.span, +1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+            bins_.take(t.span, t.owner);
+        }
+    }
+
+    // The noise: every bin above DC's span that no tone has taken, less the known tones' leakage
+    // there.
+    void noiseOf(SpectrumAnalysis& a) const {
+        auto power = [&](int64_t k) { return bins_.p(k); };
+        const auto [noiseSum, noiseBins] = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, power);
+        const double leaked = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return model(k, nullptr); }).first;
+        const double beating = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return beat(k); }).first;
+        a.noiseBins = noiseBins;
+        a.bandBins = H_ - a.dc.hi;
+        a.floor = noiseBins > 0 ? std::max(0.0, noiseSum - leaked) / noiseBins : 0.0;
+        a.leakage = noiseSum > 0.0 ? std::min(leaked / noiseSum, 1.0) : 0.0;
+        a.leakageBeat = noiseSum > leaked ? beating / (noiseSum - leaked) : (beating > 0.0 ? 1.0 : 0.0);
+    }
+
+    // Spurs: peaks of the noise standing out of it and out of the known tones' leakage. A spur's
+    // span is its main lobe among the free bins, widened while its skirt falls away above the
+    // noise. Spurs stay in the noise, but not in the background that the tones stand on.
+    double rest(int64_t k) const { return bins_.p(k) - model(k, nullptr); }
+    bool isFree(int64_t k) const { return bins_.owner(k) == Bins::kFree; }
+    std::vector<Span> spursOf(const SpectrumAnalysis& a) {
+        std::vector<Span> spurs;
+        for (int32_t k = a.dc.hi + 1; k < H_; ++k) {
+            if (!isFree(k) || !(rest(k) > kSpanSpur * a.floor)) continue;
+            if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
+            Span s{k, k};
+            for (int dir : {-1, +1}) {
+                for (int32_t j = k + dir; std::abs(j - k) <= L_ && j > a.dc.hi && j < H_ && isFree(j); j += dir)
+                    (dir < 0 ? s.lo : s.hi) = j;
+                for (;;) {
+                    const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
+                    if (next <= a.dc.hi || next >= H_ || !isFree(next)) break;
+                    if (!(rest(next) > kBinFactor * a.floor) || rest(next) > rest(edge)) break;
+                    (dir < 0 ? s.lo : s.hi) = next;
+                }
+            }
+            bins_.take(s, kSpur);
+            spurs.push_back(s);
+            k = s.hi;
+        }
+        return spurs;
+    }
+
+    // What the tones stand on: the free bins left beside the spurs, less the tones' leakage.
+    void backgroundOf(SpectrumAnalysis& a) {
+        const auto [quietSum, quietBins] = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return bins_.p(k); });
+        const double quietLeak =
+            bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return model(k, nullptr); }).first;
+        quietBins_ = quietBins;
+        a.background = quietBins > 0 ? std::max(0.0, quietSum - quietLeak) / quietBins : a.floor;
+        bg_ = a.background;
+    }
+
+    // The power over the bins a tone owns, with its standard deviation: the noise's own spread
+    // there, the noise beating with the tone, the uncertainty of the floor, and what is not known
+    // of the tones' leakage: the beating of the two halves of each tone (at f and at -f, which
+    // meet near DC and Nyquist), and a small part of the others' leakage for the model. With it,
+    // the part of the tone's leakage its bins hold.
+    std::pair<Tone, double> toneOf(int owner, const Span& s, const Known* own) const {
+        Tone t;
+        t.span = s;
+        double sum = 0.0, gs = 0.0, var = 0.0, unknown = 0.0;
+        int32_t n = 0;
+        for (int64_t k = s.lo; k <= s.hi; ++k) {
+            if (bins_.owner(k) != owner) continue;
+            const double p = bins_.p(k), sk = model(k, own);
+            sum += p - bg_ - sk;
+            gs += own ? own->g(k) : 0.0;
+            var += bg_ * bg_ + 2.0 * std::max(p - bg_ - sk, 0.0) * bg_;
+            unknown += beat(k) + kModelError * sk;
+            ++n;
+        }
+        var *= w_.spread;
+        if (quietBins_ > 0) var += double(n) * bg_ * double(n) * bg_ * w_.spread / quietBins_;
+        const double scale = own && own->modelled() && gs > 0.0 ? enbw_ / gs : 1.0;
+        t.power = std::max(0.0, sum * scale);
+        t.model = unknown * scale;
+        t.sigma = std::sqrt(var + unknown * unknown) * scale;
+        return {t, own && own->modelled() ? gs : enbw_};
+    }
+
+    // The powers of the fundamental, the spurs and the harmonics; the fundamental is a tone when
+    // it stands kToneMargin times above the noise in its span.
+    void powers(SpectrumAnalysis& a, const std::vector<Span>& spurs) const {
+        const Known& fund = tones_[0];
+        const auto [fundamentalTone, fundamentalShare] = toneOf(kFundamental, fund.span, &fund);
+        a.fundamentalPower = fundamentalTone.power;
+        int32_t fundamentalBins = 0;
+        for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k) fundamentalBins += bins_.owner(k) == kFundamental;
+        a.tone = a.fundamentalPower * fundamentalShare / enbw_ >= kToneMargin * bg_ * fundamentalBins;
+        for (const Span& s : spurs) a.spurs.push_back(toneOf(kSpur, s, nullptr).first);
+        for (size_t i = 1; i < tones_.size(); ++i)
+            if (tones_[i].counts()) a.harmonics.push_back(toneOf(tones_[i].owner, tones_[i].span, &tones_[i]).first);
+    }
+
+    Bins bins_;
+    std::vector<Known> tones_;
+    const WindowShape& w_;
+    double floor_;
+    int32_t H_, L_;
+    double enbw_;
+    Span dcLobe_;
+    int32_t quietBins_ = 0;
+    double bg_ = 0.0;
+};
+
+// Enough noise bins are left, clear enough of the fundamental's leakage, to tell the noise of
+// the whole band.
+bool noiseKnown(const SpectrumAnalysis& a) {
+    return a.floor > 0.0 && a.noiseBins >= std::max(16, a.bandBins / 4) && a.leakage <= kMostLeakage &&
+           a.leakageBeat <= kMostBeat;
+}
+
+} // namespace
+
+WindowShape ShapeOfWindow(WindowFunction window, int32_t N) {
+    static WindowShape last;
+    const WindowRow& row = windowOrUniform(window);
+    if (last.weights && last.window == row.window && last.n == N) return last;
+    WindowShape s;
+    s.window = row.window;
+    s.n = N;
+    s.lobe = row.lobe;
+    if (N < 2) return s;
+    auto w = std::make_shared<std::vector<double>>(size_t(N));
+    std::vector<double> w2(static_cast<size_t>(N));
+    double sum = 0.0, sum2 = 0.0;
+    for (int32_t i = 0; i < N; ++i) {
+        // Sample i stands at position i + 1 of the buffer the window weighs.
+        const double v = double(WindowWeight(row.window, N, i + 1, 1));
+        (*w)[size_t(i)] = v;
+        w2[size_t(i)] = v * v;
+        sum += v;
+        sum2 += v * v;
+    }
+    if (!(sum != 0.0) || !(sum2 > 0.0)) return s;
+    s.weights = std::move(w);
+    s.sum = sum;
+    s.enbw = double(N) * sum2 / (sum * sum);
+    s.spread = spreadOf(w2, sum2, s.lobe);
+    last = s;
+    return s;
+}
+
+
+WindowShape ShapeOfPaddedWindow(WindowFunction window, int32_t read, int32_t N) {
+    if (read >= N || read < 2) return ShapeOfWindow(window, N);
+    static WindowShape last;
+    static int32_t lastRead = 0;
+    if (last.weights && last.window == windowOrUniform(window).window && last.n == N && lastRead == read) return last;
+    WindowShape s = ShapeOfWindow(window, read);
+    s.n = N;
+    if (!s.weights) return s;
+    // The window of `read` samples, then N - read zeros: the same sum and sum of squares, over
+    // bins N/read times narrower.
+    auto w = std::make_shared<std::vector<double>>(*s.weights);
+    w->resize(size_t(N), 0.0);
+    s.weights = w;
+    s.lobe = int32_t(std::ceil(double(s.lobe) * double(N) / double(read)));
+    s.enbw = s.enbw * double(N) / double(read);
+    // The noise powers of bins j apart go together as |sum w^2 e^(-2 pi i j n / N)|^2.
+    std::vector<double> w2(size_t(N), 0.0);
+    double sum2 = 0.0;
+    for (int32_t n = 0; n < read; ++n) {
+        w2[size_t(n)] = (*w)[size_t(n)] * (*w)[size_t(n)];
+        sum2 += w2[size_t(n)];
+    }
+    s.spread = spreadOf(w2, sum2, s.lobe);
+    last = s;
+    lastRead = read;
+    return s;
+}
+
+SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
+                                 const WindowShape& window) {
+    const Bins b(mag, holdBins);
+    const int32_t H = b.count();
+    const int32_t L = std::max(window.lobe, 1);
+    if (peakBin - L < L || peakBin + L > H - 1) return {};
+    const double f0 = fundamentalFrequency(b, peakBin, window);
+    // The fundamental and harmonics 2 .. 7 where they fold into the band, with their leakage.
+    const int32_t N = window.weights ? window.n : 2 * H;
+    std::vector<Leakage> shapes;
+    for (int m = 1; m <= 7; ++m) shapes.push_back(leakageOf(window, folded(m * f0, N), H));
+    std::vector<Known> tones(shapes.size());
+    for (size_t i = 0; i < tones.size(); ++i) {
+        tones[i].owner = int(i) + 1;
+        tones[i].shape = &shapes[i];
+    }
+    // A first floor from the median bin: noise powers spread as an exponential distribution,
+    // whose median is ln 2 times its mean. Then once more with the mean of the noise bins.
+    std::vector<double> p;
+    for (int32_t k = 1; k < H; ++k) p.push_back(b.p(k));
+    const double first = median(std::move(p)) / std::log(2.0);
+    SpectrumAnalysis a = SpanPasses(b, tones, window, first).run(peakBin, f0);
+    if (a.background > 0.0) a = SpanPasses(b, tones, window, a.background).run(peakBin, f0);
+    return a;
+}
+
+ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window) {
+    ReadoutPowers p;
+    if (!a.usable) p.denyAll(NotTold::AtEdge);
+    if (!a.tone || !(a.fundamentalPower > 0.0)) p.denyAll(NotTold::NoTone);
+    // In the units of the bins' powers over the window's equivalent noise bandwidth.
+    const double enbw = window.enbw > 0.0 ? window.enbw : 1.0;
+    p.fundamental = {a.fundamentalPower / enbw, 0.0};
+    // The noise: the background taken over the whole band, and the spurs, which are seen whole.
+    double spurs = 0.0, unknown = 0.0;
+    for (const Tone& t : a.spurs) {
+        p.spurs.push_back({t.power / enbw, t.sigma / enbw});
+        spurs += t.power;
+        unknown += t.model;
+    }
+    p.noise = (a.background * a.bandBins + spurs) / enbw;
+    for (const Tone& h : a.harmonics) {
+        p.harmonics.push_back({h.power / enbw, h.sigma / enbw});
+        p.harmonicSum += h.power / enbw;
+        unknown += h.model;
+    }
+    if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
+    if (!noiseKnown(a)) p.deny(kNoise, NotTold::NoiseUntold);
+    // The total of harmonics, spurs and noise is known as well as the noise and the tones'
+    // leakage are, whatever each harmonic's share of it.
+    if (unknown / enbw > kClear * (p.harmonicSum + p.noise))
+        p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
+    return p;
+}
+
+MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin, const WindowShape& window,
+                     int16_t thdDb) {
+    return ValuesOf(ReadoutsOf(PowersOfSpans(AnalyseSpectrum(mag, holdBins, peakBin, window), window), thdDb));
+}
+
+} // namespace tq

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <deque>
 
 #include "core/WindowFunctions.h"
 #include "engine/Engine.h"
@@ -33,6 +34,11 @@ constexpr double kForeign = 4.0;
 constexpr double kModelError = 0.02;
 // A peak of the noise bins this many times (6 dB) above the floor is a spur with a span of its own.
 constexpr double kSpanSpur = 4.0;
+// What stands in a harmonic's main lobe is the harmonic while its frequency lies within this
+// many bins of the harmonic's position; further from it, it is a spur beside the harmonic.
+constexpr double kBeside = 0.5;
+// The harmonics counted: orders 2 .. kLastHarmonic.
+constexpr int kLastHarmonic = 7;
 
 // The transform of the window at d bins: sum of w(i) e^(-2 pi i d i / N).
 std::complex<double> transformAt(const std::vector<double>& w, double d) {
@@ -150,6 +156,66 @@ double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w) {
     return double(P) + side * (lo + hi) / 2;
 }
 
+// The window's main lobe, |W(d)|^2 / |W(0)|^2 at d = j / kLobeSteps bins from 0 out to kLobeReach
+// bins past the lobe's half-width (at most kWidestLobe): kept from one analysis to the next while
+// the window's weights are the same.
+constexpr int32_t kLobeSteps = 32;
+constexpr int32_t kLobeReach = 2;
+constexpr int32_t kWidestLobe = 8;
+const std::vector<double>& lobeShape(const WindowShape& w) {
+    static std::shared_ptr<const std::vector<double>> weights;
+    static std::vector<double> shape;
+    if (w.weights == weights) return shape;
+    weights = w.weights;
+    shape.clear();
+    if (!w.weights) return shape;
+    const double top = std::norm(transformAt(*w.weights, 0.0));
+    if (!(top > 0.0)) return shape;
+    const int32_t steps = (std::min(w.lobe, kWidestLobe) + kLobeReach) * kLobeSteps;
+    for (int32_t j = 0; j <= steps; ++j) shape.push_back(std::norm(transformAt(*w.weights, double(j) / kLobeSteps)) / top);
+    return shape;
+}
+
+// The frequency in bins of the one tone that best explains power(k) over the bins within the
+// window's lobe (at most kWidestLobe bins) of bin P: the frequency within a bin of P whose lobe,
+// scaled by least squares, leaves the least. P itself without the window's weights.
+template <class Power>
+double lobeFrequency(Power&& power, int32_t P, const WindowShape& w) {
+    const std::vector<double>& g = lobeShape(w);
+    if (g.size() < 2) return double(P);
+    auto G = [&](double d) {
+        const double x = std::abs(d) * kLobeSteps;
+        const size_t j = size_t(x);
+        if (j + 1 >= g.size()) return 0.0;
+        return g[j] + (x - double(j)) * (g[j + 1] - g[j]);
+    };
+    const int32_t reach = std::min(w.lobe, kWidestLobe);
+    auto misfit = [&](double f) {
+        double rg = 0.0, gg = 0.0, rr = 0.0;
+        for (int32_t k = P - reach; k <= P + reach; ++k) {
+            const double r = power(k), gk = G(double(k) - f);
+            rg += r * gk;
+            gg += gk * gk;
+            rr += r * r;
+        }
+        return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
+    };
+    int32_t best = 0;
+    std::vector<double> err;
+    for (int32_t s = -kLobeSteps; s <= kLobeSteps; ++s) {
+        err.push_back(misfit(double(P) + double(s) / kLobeSteps));
+        if (err.back() < err[size_t(best)]) best = int32_t(err.size()) - 1;
+    }
+    double step = double(best);
+    // Between the grid's points: the vertex of the parabola through the best and its neighbours.
+    if (best > 0 && best + 1 < int32_t(err.size())) {
+        const double a = err[size_t(best) - 1], b = err[size_t(best)], c = err[size_t(best) + 1];
+        const double den = a - 2.0 * b + c;
+        if (den > 0.0) step += 0.5 * (a - c) / den;
+    }
+    return double(P) + (step - kLobeSteps) / kLobeSteps;
+}
+
 // The leakage of a tone at f0 bins: for every bin k below H the power a tone of amplitude 1
 // leaves there through the window, in the units of the bin powers, as the sum of the powers of
 // its two halves (at f0 and at -f0), and the most by which the two halves beating together can
@@ -197,12 +263,15 @@ Leakage leakageOf(const WindowShape& w, double f0, int32_t H) {
     return g;
 }
 
-// Owners of the bins: DC, the fundamental, harmonic m (m), spurs.
+// Owners of the bins: DC, the fundamental, harmonic m (m), spurs, the spur beside harmonic m
+// (kBesideSpur + m).
 constexpr int kDC = 0;
 constexpr int kFundamental = 1;
 constexpr int kSpur = 100;
+constexpr int kBesideSpur = 200;
 
-// A tone whose frequency is known, the fundamental or a harmonic, while its span is found.
+// A tone whose frequency is known, the fundamental, a harmonic or a spur beside a harmonic's
+// position, while its span is found.
 struct Known {
     int owner = kFundamental;
     const Leakage* shape = nullptr; // its leakage for amplitude 1 (empty when not known)
@@ -212,6 +281,8 @@ struct Known {
     bool merged = false;            // another harmonic folds onto its main lobe: both are one tone
     bool away = false;              // it folds onto an earlier harmonic's main lobe (merged there)
     bool inSkirt = false;           // it stands in the fundamental's span
+    bool beside = false;            // a spur beside a harmonic's position
+    double error = kModelError;     // what is not known of its leakage: this part of it
     bool modelled() const { return shape && !shape->power.empty() && !merged; }
     double g(int64_t k) const {
         return modelled() && k >= 0 && size_t(k) < shape->power.size() ? shape->power[size_t(k)] : 0.0;
@@ -243,11 +314,11 @@ void giveUp(Span& s, const Span& other) {
 // The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
 // main lobes, the spans widened over the tones' skirts, the noise, the spurs, the background the
 // tones stand on, and the powers. tones[0] is the fundamental, tones[i] harmonic i + 1, each with
-// its frequency's leakage shape.
+// its frequency's leakage shape; dc is the leakage of a tone at DC.
 class SpanPasses {
 public:
-    SpanPasses(const Bins& b, std::vector<Known> tones, const WindowShape& w, double floor)
-        : bins_(b), tones_(std::move(tones)), w_(w), floor_(floor), H_(b.count()), L_(std::max(w.lobe, 1)),
+    SpanPasses(const Bins& b, std::vector<Known> tones, const Leakage& dc, const WindowShape& w, double floor)
+        : bins_(b), tones_(std::move(tones)), dc_(dc), w_(w), floor_(floor), H_(b.count()), L_(std::max(w.lobe, 1)),
           enbw_(std::max(w.enbw, 1e-9)) {}
 
     SpectrumAnalysis run(int32_t P, double f0) {
@@ -263,12 +334,15 @@ public:
         for (size_t i = 1; i < tones_.size(); ++i)
             if (tones_[i].counts()) bins_.take(tones_[i].span, tones_[i].owner);
         fitAll(floor_);
+        spursBeside();
+        fitAll(floor_);
         widenSpans(a);
         fitAll(floor_);
         noiseOf(a);
         const std::vector<Span> spurs = spursOf(a);
         backgroundOf(a);
         fitAll(bg_);
+        besideErrors();
         powers(a, spurs);
         return a;
     }
@@ -305,6 +379,49 @@ private:
         }
     }
 
+    // A harmonic's main lobe takes only what stands at the harmonic's position. The largest tone
+    // in it (where the lobe's edge rises outwards, the peak it rises to) lies more than kBeside
+    // bins from there: it is a spur beside the harmonic. The two share the bins, each taking
+    // those nearer its own frequency, and each is fitted with its own leakage.
+    void spursBeside() {
+        const size_t harmonics = tones_.size();
+        for (size_t i = 1; i < harmonics; ++i) {
+            Known& t = tones_[i];
+            if (!t.counts() || !t.modelled() || t.span.bins() == 0) continue;
+            auto rest = [&](int64_t k) { return bins_.p(k) - floor_ - model(k, &t); };
+            int32_t peak = t.span.lo;
+            for (int32_t k = t.span.lo; k <= t.span.hi; ++k)
+                if (rest(k) > rest(peak)) peak = k;
+            for (int dir : {-1, +1}) {
+                const int32_t edge = dir < 0 ? t.span.lo : t.span.hi;
+                if (peak != edge) continue;
+                for (int32_t k = edge + dir; std::abs(k - edge) <= L_ && isFree(k) && rest(k) > rest(k - dir); k += dir)
+                    peak = k;
+            }
+            if (!(rest(peak) > kSpanSpur * floor_)) continue;
+            const double f = lobeFrequency(rest, peak, w_);
+            if (std::abs(f - t.shape->f) <= kBeside) continue;
+            Known c;
+            c.owner = kBesideSpur + int(i) + 1;
+            c.shape = &beside_.emplace_back(leakageOf(w_, f, H_));
+            c.beside = true;
+            const int32_t at = int32_t(std::nearbyint(f));
+            const Span lobe{std::max(at - L_, 0), std::min(at + L_, H_ - 1)};
+            Span mine{t.span.hi + 1, t.span.lo - 1}, its{lobe.hi + 1, lobe.lo - 1};
+            for (int32_t k = std::min(t.span.lo, lobe.lo); k <= std::max(t.span.hi, lobe.hi); ++k) {
+                if (bins_.owner(k) != t.owner && bins_.owner(k) != Bins::kFree) continue;
+                const bool nearer = std::abs(k - f) < std::abs(k - t.shape->f);
+                Span& to = nearer ? its : mine;
+                bins_.take({k, k}, nearer ? c.owner : t.owner);
+                to = {std::min(to.lo, k), std::max(to.hi, k)};
+            }
+            t.span = mine;
+            c.span = its;
+            if (its.bins() > 0) added_.push_back(c);
+        }
+        for (const Known& c : added_) tones_.push_back(c);
+    }
+
     // What the known tones but `except` leave in bin k.
     double model(int64_t k, const Known* except) const {
         double m = 0.0;
@@ -312,6 +429,31 @@ private:
             if (&t != except && t.counts()) m += t.a2 * t.g(k);
         return m;
     }
+    // What is not known of the leakage the tones leave in bin k: of the tones but `own`, and of
+    // `own` itself where its fit leaves a part of its bins unexplained.
+    double modelError(int64_t k, const Known* own) const {
+        double m = 0.0;
+        for (const Known& t : tones_)
+            if (t.counts() && (&t != own || t.beside)) m += t.error * t.a2 * t.g(k);
+        return m;
+    }
+
+    // A spur beside a harmonic stands where no frequency is known, and the two beat together
+    // where both are: what is not known of its leakage is what its fit leaves in its own bins
+    // (which a harmonic beside it would fill).
+    void besideErrors() {
+        for (Known& c : tones_) {
+            if (!c.beside) continue;
+            double left = 0.0, fitted = 0.0;
+            for (int64_t k = c.span.lo; k <= c.span.hi; ++k)
+                if (bins_.owner(k) == c.owner) {
+                    left += std::abs(bins_.p(k) - bg_ - model(k, nullptr));
+                    fitted += c.a2 * c.g(k);
+                }
+            c.error = fitted > 0.0 ? left / fitted : kModelError;
+        }
+    }
+
     double beat(int64_t k) const {
         double m = 0.0;
         for (const Known& t : tones_)
@@ -343,21 +485,34 @@ private:
     void widenSpans(SpectrumAnalysis& a) {
         auto explained = [&](int64_t k) { return bins_.p(k) <= kForeign * (model(k, nullptr) + floor_); };
         auto open = [&](int64_t k) { return isFree(k); };
-        auto isHarmonic = [&](int64_t k) { return bins_.owner(k) >= 2 && bins_.owner(k) <= 7; };
+        auto isTone = [&](int64_t k) {
+            const int o = bins_.owner(k);
+            return (o > kFundamental && o <= kLastHarmonic) || o > kBesideSpur;
+        };
         auto any = [](int64_t) { return true; };
         auto none = [](int64_t) { return false; };
         Known& fund = tones_[0];
-        widen(fund.span, -1, dcLobe_.hi + 1, H_ - 1, bins_, floor_, true, L_, any, isHarmonic, explained);
-        widen(fund.span, +1, 0, H_ - 1, bins_, floor_, true, L_, any, isHarmonic, explained);
+        widen(fund.span, -1, dcLobe_.hi + 1, H_ - 1, bins_, floor_, true, L_, any, isTone, explained);
+        widen(fund.span, +1, 0, H_ - 1, bins_, floor_, true, L_, any, isTone, explained);
         for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k)
-            if (!isHarmonic(k)) bins_.take({int32_t(k), int32_t(k)}, kFundamental);
+            if (!isTone(k)) bins_.take({int32_t(k), int32_t(k)}, kFundamental);
         a.fundamental = fund.span;
+        // DC's span widens over the bins that DC's own leakage explains, with the tones' and the
+        // noise: a tone beside DC keeps a span of its own.
+        const double dcA2 = dc_.power.empty() || !(dc_.power[0] > 0.0)
+                                ? 0.0
+                                : std::max(0.0, bins_.p(0) - floor_ - model(0, nullptr)) / dc_.power[0];
+        auto byDC = [&](int64_t k) {
+            if (dc_.power.empty()) return true;
+            const double leak = size_t(k) < dc_.power.size() ? dcA2 * dc_.power[size_t(k)] : 0.0;
+            return bins_.p(k) <= kForeign * (leak + model(k, nullptr) + floor_);
+        };
         a.dc = dcLobe_;
-        widen(a.dc, +1, 0, a.fundamental.lo - 1, bins_, floor_, false, 0, open, none, any);
+        widen(a.dc, +1, 0, a.fundamental.lo - 1, bins_, floor_, false, 0, open, none, byDC);
         bins_.take(a.dc, kDC);
         for (size_t i = 1; i < tones_.size(); ++i) {
             Known& t = tones_[i];
-            if (!t.counts()) continue;
+            if (!t.counts() || t.span.bins() == 0) continue;
             t.inSkirt = shared(t.span, fund.span) > 0;
             if (t.inSkirt) continue;
             widen(t.span, -1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
@@ -367,16 +522,23 @@ private:
     }
 
     // The noise: every bin above DC's span that no tone has taken, less the known tones' leakage
-    // there.
+    // there. The leakage that may swamp the noise is that of the fundamental and its harmonics:
+    // a spur's, as every spur's, is a part of the noise.
     void noiseOf(SpectrumAnalysis& a) const {
         auto power = [&](int64_t k) { return bins_.p(k); };
         const auto [noiseSum, noiseBins] = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, power);
         const double leaked = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return model(k, nullptr); }).first;
+        const double spurLeak = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) {
+            double m = 0.0;
+            for (const Known& t : tones_)
+                if (t.beside) m += t.a2 * t.g(k);
+            return m;
+        }).first;
         const double beating = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return beat(k); }).first;
         a.noiseBins = noiseBins;
         a.bandBins = H_ - a.dc.hi;
         a.floor = noiseBins > 0 ? std::max(0.0, noiseSum - leaked) / noiseBins : 0.0;
-        a.leakage = noiseSum > 0.0 ? std::min(leaked / noiseSum, 1.0) : 0.0;
+        a.leakage = noiseSum > 0.0 ? std::min((leaked - spurLeak) / noiseSum, 1.0) : 0.0;
         a.leakageBeat = noiseSum > leaked ? beating / (noiseSum - leaked) : (beating > 0.0 ? 1.0 : 0.0);
     }
 
@@ -434,7 +596,7 @@ private:
             sum += p - bg_ - sk;
             gs += own ? own->g(k) : 0.0;
             var += bg_ * bg_ + 2.0 * std::max(p - bg_ - sk, 0.0) * bg_;
-            unknown += beat(k) + kModelError * sk;
+            unknown += beat(k) + modelError(k, own);
             ++n;
         }
         var *= w_.spread;
@@ -456,12 +618,19 @@ private:
         for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k) fundamentalBins += bins_.owner(k) == kFundamental;
         a.tone = a.fundamentalPower * fundamentalShare / enbw_ >= kToneMargin * bg_ * fundamentalBins;
         for (const Span& s : spurs) a.spurs.push_back(toneOf(kSpur, s, nullptr).first);
-        for (size_t i = 1; i < tones_.size(); ++i)
-            if (tones_[i].counts()) a.harmonics.push_back(toneOf(tones_[i].owner, tones_[i].span, &tones_[i]).first);
+        for (size_t i = 1; i < tones_.size(); ++i) {
+            const Known& t = tones_[i];
+            if (!t.counts()) continue;
+            const Tone tone = toneOf(t.owner, t.span, &t).first;
+            (t.beside ? a.spurs : a.harmonics).push_back(tone);
+        }
     }
 
     Bins bins_;
     std::vector<Known> tones_;
+    const Leakage& dc_;
+    std::deque<Leakage> beside_;   // the leakage of the spurs beside harmonics
+    std::vector<Known> added_;
     const WindowShape& w_;
     double floor_;
     int32_t H_, L_;
@@ -548,7 +717,8 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     // The fundamental and harmonics 2 .. 7 where they fold into the band, with their leakage.
     const int32_t N = window.weights ? window.n : 2 * H;
     std::vector<Leakage> shapes;
-    for (int m = 1; m <= 7; ++m) shapes.push_back(leakageOf(window, folded(m * f0, N), H));
+    for (int m = 1; m <= kLastHarmonic; ++m) shapes.push_back(leakageOf(window, folded(m * f0, N), H));
+    const Leakage dc = leakageOf(window, 0.0, H);
     std::vector<Known> tones(shapes.size());
     for (size_t i = 0; i < tones.size(); ++i) {
         tones[i].owner = int(i) + 1;
@@ -559,8 +729,8 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     std::vector<double> p;
     for (int32_t k = 1; k < H; ++k) p.push_back(b.p(k));
     const double first = median(std::move(p)) / std::log(2.0);
-    SpectrumAnalysis a = SpanPasses(b, tones, window, first).run(peakBin, f0);
-    if (a.background > 0.0) a = SpanPasses(b, tones, window, a.background).run(peakBin, f0);
+    SpectrumAnalysis a = SpanPasses(b, tones, dc, window, first).run(peakBin, f0);
+    if (a.background > 0.0) a = SpanPasses(b, tones, dc, window, a.background).run(peakBin, f0);
     return a;
 }
 

@@ -1,0 +1,208 @@
+// The readouts of Average and Peak-hold, which show no single record: stacks of traces locked to
+// one signal (the same tones at the same phases in every trace, the noise new in each), held to
+// the textbook figures of the signal's own components.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "EngineFixture.h"
+#include "engine/Measurements.h"
+
+namespace tq::test {
+namespace {
+
+using M = Measure;
+using W = NotTold;
+
+constexpr int kTraces = 8;
+
+// A stack: a sine of amplitude 0.9 at bin f0 (fractional), harmonics and spurs in dB re the
+// fundamental, and Gaussian noise at `snr` dB below it in each trace (1 Hz a bin).
+struct Stack {
+    const char* what;
+    int window;
+    int n;
+    double f0;
+    double snr;
+    std::vector<std::pair<int, double>> harmonics;  // order, dBc
+    std::vector<std::pair<double, double>> spurs;    // bin, dBc
+    std::vector<std::pair<std::vector<M>, W>> untold = {}; // readouts that read N/A, by rule
+};
+
+// The traces of a stack and the powers of its components: the fundamental's, the harmonics',
+// the spurs' (each A^2/2), the largest harmonic or spur, and the noise: the mean square of the
+// mean of the traces' noise (what Average keeps of it) and the mean of their mean squares (what
+// one trace holds).
+struct Made {
+    std::vector<std::vector<float>> traces;
+    double fundamental = 0, harmonics = 0, spurs = 0, largest = 0, meanNoise = 0, traceNoise = 0;
+};
+
+Made make(const Stack& s) {
+    Made m;
+    const double A = 0.9, N = s.n;
+    m.fundamental = A * A / 2;
+    std::vector<std::pair<double, double>> parts; // bin, amplitude (besides the fundamental)
+    for (auto [order, dbc] : s.harmonics) {
+        const double a = A * std::pow(10.0, dbc / 20);
+        parts.push_back({order * s.f0, a});
+        m.harmonics += a * a / 2;
+        m.largest = std::max(m.largest, a * a / 2);
+    }
+    for (auto [bin, dbc] : s.spurs) {
+        const double a = A * std::pow(10.0, dbc / 20);
+        parts.push_back({bin, a});
+        m.spurs += a * a / 2;
+        m.largest = std::max(m.largest, a * a / 2);
+    }
+    std::mt19937_64 gen(uint64_t(s.n) * 7919u + uint64_t(s.f0 * 1000));
+    std::normal_distribution<double> noise(0.0, std::sqrt(m.fundamental / std::pow(10.0, s.snr / 10)));
+    std::vector<double> mean(size_t(s.n), 0.0);
+    for (int t = 0; t < kTraces; ++t) {
+        std::vector<float> trace(size_t(s.n));
+        for (int i = 0; i < s.n; ++i) {
+            const double x = 2 * M_PI * i / N;
+            double v = A * std::sin(s.f0 * x + 0.3);
+            for (size_t j = 0; j < parts.size(); ++j) v += parts[j].second * std::sin(parts[j].first * x + 1.1 * double(j + 1));
+            const double e = noise(gen);
+            mean[size_t(i)] += e / kTraces;
+            m.traceNoise += e * e / N / kTraces;
+            trace[size_t(i)] = float(v + e);
+        }
+        m.traces.push_back(std::move(trace));
+    }
+    for (double e : mean) m.meanNoise += e * e / N;
+    return m;
+}
+
+// The textbook readouts of a signal whose noise has the power `noise`.
+std::array<double, kMeasureCount> textbook(const Made& m, double noise) {
+    auto dB = [](double r) { return 10 * std::log10(r); };
+    std::array<double, kMeasureCount> v{};
+    const double rest = m.harmonics + m.spurs + noise;
+    v[size_t(M::SNR)] = dB(m.fundamental / (m.spurs + noise));
+    v[size_t(M::THD)] = dB(m.harmonics / m.fundamental);
+    v[size_t(M::SINAD)] = dB(m.fundamental / rest);
+    v[size_t(M::SFDR)] = dB(m.fundamental / m.largest);
+    v[size_t(M::ENOB)] = (v[size_t(M::SINAD)] - 1.76) / 6.02;
+    v[size_t(M::THDN)] = dB(rest / m.fundamental);
+    return v;
+}
+
+// The held maximum of k independent noise powers of one mean is this many times that mean.
+double heldPeaks(int k) {
+    double h = 0;
+    for (int i = 1; i <= k; ++i) h += 1.0 / i;
+    return h;
+}
+
+class SpanRoadTest : public EngineTest {
+protected:
+    // The readouts of the stack in `mode`: the mean of the traces (Average), or their held
+    // maxima after the last (Peak-hold).
+    Readouts readouts(const Stack& s, const Made& m, FftMode mode) {
+        load(kTraces, s.n, [&](int t, int i) { return m.traces[size_t(t)][size_t(i)]; }, s.window, double(s.n));
+        cs().st.THDdB = 1;
+        cs().st.ModeFFT = mode;
+        cs().st.AverVal = mode == FftMode::Average ? kTraces : 1;
+        if (mode == FftMode::Average) {
+            EXPECT_TRUE(compute(0));
+        } else {
+            for (int t = 0; t < kTraces; ++t) EXPECT_TRUE(compute(t));
+        }
+        return ReadoutsShown();
+    }
+
+    // Every readout within 0.5 dB of `want` (ENOB 0.1 bit), or N/A by the rule the stack names;
+    // a readout of `mayBe` may also read N/A by its rule. Those that count the noise within
+    // `noiseDb` (ENOB within a sixth of it).
+    void check(const Stack& s, const Readouts& r, const std::array<double, kMeasureCount>& want,
+               const std::pair<std::vector<M>, W>& mayBe = {}, double noiseDb = 0.5) {
+        for (int i = 0; i < kMeasureCount; ++i) {
+            const M m = M(i);
+            W rule = W::Told;
+            for (const auto& [measures, why] : s.untold)
+                if (std::find(measures.begin(), measures.end(), m) != measures.end()) rule = why;
+            if (rule != W::Told) {
+                EXPECT_FALSE(r[size_t(i)].value.has_value()) << "measure " << i << " reads " << r[size_t(i)].value.value_or(0);
+                EXPECT_EQ(int(r[size_t(i)].why), int(rule)) << "measure " << i;
+                continue;
+            }
+            const auto& [maybe, why] = mayBe;
+            if (!r[size_t(i)].value && r[size_t(i)].why == why && std::find(maybe.begin(), maybe.end(), m) != maybe.end())
+                continue;
+            if (!r[size_t(i)].value) {
+                ADD_FAILURE() << "measure " << i << " reads N/A by rule " << int(r[size_t(i)].why);
+                continue;
+            }
+            const bool noise = std::find(kNoise.begin(), kNoise.end(), m) != kNoise.end();
+            const double dB = noise ? std::max(noiseDb, 0.5) : 0.5;
+            EXPECT_NEAR(*r[size_t(i)].value, want[size_t(i)], m == M::ENOB ? dB / 5 : dB) << "measure " << i;
+        }
+    }
+};
+
+const int hann = 7, blackman = 3, bh = 4, flatTop = 5;
+
+// Average keeps the tones and the mean of the noise: every readout is the textbook figure of
+// the mean record. Peak-hold keeps the tones and the held peaks of the noise: THD and SFDR are
+// the signal's, the noise reads as the mean of its held peaks (within a dB: the held maxima of
+// neighbouring bins go together).
+constexpr double kHeldNoiseDb = 1.0;
+const Stack kStacks[] = {
+    {"Hann, h2 and h3", hann, 1024, 100.3, 70, {{2, -60}, {3, -70}}, {}},
+    // A spur beside where an absent harmonic lies is a spur, not the harmonic.
+    {"Hann, a -60 dBc spur 1 bin above the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.6, -60}}},
+    {"Hann, a -60 dBc spur 2 bins below the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{198.6, -60}}},
+    {"Hann, a -60 dBc spur 3 bins above the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{203.6, -60}}},
+    {"flat top, f0 on a bin, a -60 dBc spur 4 bins above the absent h2", flatTop, 1024, 100, 80, {{3, -65}}, {{204.3, -60}}},
+    {"flat top, f0 on a bin, a -60 dBc spur 5 bins below the absent h2", flatTop, 1024, 100, 80, {{3, -65}}, {{195.3, -60}}},
+    {"Blackman-Harris, a -60 dBc spur 2 bins above the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{202.6, -60}}},
+    {"Blackman-Harris, a -60 dBc spur 5 bins below the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{195.6, -60}}},
+    // h4 (5200.8) folds to 1104.8.
+    {"Blackman, a -33 dBc spur 1.2 bins from where h4 folds", blackman, 4096, 1300.2, 50, {{2, -45}}, {{1106.0, -33}}},
+    // A spur inside DC's span is a spur of the noise.
+    {"Hann, a -28 dBc spur 3.7 bins from DC", hann, 1024, 100.3, 70, {{2, -50}}, {{3.7, -28}}},
+};
+
+TEST_F(SpanRoadTest, AverageReadsTheMeanRecordsFigures) {
+    for (const Stack& s : kStacks) {
+        SCOPED_TRACE(s.what);
+        const Made m = make(s);
+        check(s, readouts(s, m, FftMode::Average), textbook(m, m.meanNoise));
+    }
+}
+
+TEST_F(SpanRoadTest, PeakHoldReadsTheTonesAndTheHeldNoise) {
+    for (const Stack& s : kStacks) {
+        SCOPED_TRACE(s.what);
+        const Made m = make(s);
+        check(s, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise), {}, kHeldNoiseDb);
+    }
+}
+
+// Harmonics at their positions and a spur clear of them, with every window: a harmonic's main
+// lobe holds the harmonic, and no spur is seen beside it. With a tone between bins some windows
+// leave more leakage than noise in the noise bins, and the noise is not told. (Uniform and
+// Hamming leave so much of it in the harmonics' spans that THD is not known either.)
+TEST_F(SpanRoadTest, HarmonicsAtTheirPositionsWithEveryWindow) {
+    const Stack base[] = {
+        {"h2 and h3, a spur", 0, 1024, 100.3, 70, {{2, -50}, {3, -55}}, {{331.2, -55}}},
+        {"h2 to h5 between bins, N 4096", 0, 4096, 400.37, 70, {{2, -50}, {3, -55}, {4, -60}, {5, -58}}, {}},
+        {"h2 and h3 folded", 0, 2048, 700.45, 70, {{2, -50}, {3, -52}}, {}},
+    };
+    for (int window : {1, 2, 3, 4, 5, 6, 7, 9})
+        for (Stack s : base) {
+            s.window = window;
+            SCOPED_TRACE(std::string(s.what) + ", window " + std::to_string(window));
+            const Made m = make(s);
+            check(s, readouts(s, m, FftMode::Average), textbook(m, m.meanNoise), {kNoise, W::NoiseUntold});
+            check(s, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise),
+                  {kNoise, W::NoiseUntold}, kHeldNoiseDb);
+        }
+}
+
+} // namespace
+} // namespace tq::test

@@ -6,12 +6,13 @@
 #include <complex>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 
-#include "core/WindowFunctions.h"
-#include "engine/Engine.h"
-#include "platform/EoFFT.h"
+#include "engine/SpanWindow.h"
 
 namespace tq {
+
+using namespace span_detail;
 
 namespace {
 
@@ -34,32 +35,16 @@ constexpr double kForeign = 4.0;
 constexpr double kModelError = 0.02;
 // A peak of the noise bins this many times (6 dB) above the floor is a spur with a span of its own.
 constexpr double kSpanSpur = 4.0;
-// What stands in a harmonic's main lobe is the harmonic while its frequency lies within this
-// many bins of the harmonic's position; further from it, it is a spur beside the harmonic.
+// What stands in a harmonic's main lobe is the harmonic while its frequency lies within
+// kSamePlace bins of the harmonic's position, or within kSure standard deviations of that
+// frequency; beyond those and more than kBeside bins from there it is a spur beside the
+// harmonic; between the two it cannot be told from the harmonic.
+constexpr double kSamePlace = 0.05;
+constexpr double kSure = 4.0;
 constexpr double kBeside = 0.5;
 // The harmonics counted: orders 2 .. kLastHarmonic.
 constexpr int kLastHarmonic = 7;
 
-// The transform of the window at d bins: sum of w(i) e^(-2 pi i d i / N).
-std::complex<double> transformAt(const std::vector<double>& w, double d) {
-    const double N = double(w.size());
-    const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * d / N);
-    std::complex<double> z = 1.0, sum = 0.0;
-    for (double v : w) {
-        sum += v * z;
-        z *= step;
-    }
-    return sum;
-}
-
-// How the noise powers of bins j apart go together under a window whose squares are w2 (their
-// sum sum2): 1 + 2 sum over j of |sum w^2 e^(-2 pi i j n / N)|^2 / sum2^2, out to the lobe.
-double spreadOf(const std::vector<double>& w2, double sum2, int32_t lobe) {
-    const int32_t N = int32_t(w2.size());
-    double spread = 1.0;
-    for (int32_t j = 1; j <= 2 * lobe + 2 && j < N; ++j) spread += 2.0 * std::norm(transformAt(w2, j) / sum2);
-    return spread;
-}
 
 // The power of each bin, and which tone (if any) a bin belongs to.
 class Bins {
@@ -146,7 +131,7 @@ double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w) {
     }
     const int side = b.p(P + 1) >= b.p(P - 1) ? 1 : -1;
     const double ratio = std::min(b.p(P + side) / pp, 1.0);
-    auto ratioAt = [&](double t) { return std::norm(transformAt(*w.weights, 1.0 - t)) / std::norm(transformAt(*w.weights, t)); };
+    auto ratioAt = [&](double t) { return std::norm(TransformAt(*w.weights, 1.0 - t)) / std::norm(TransformAt(*w.weights, t)); };
     double lo = 0.0, hi = 0.5;
     if (!(ratio > ratioAt(lo))) return double(P);
     for (int i = 0; i < 20; ++i) {   // to a millionth of a bin
@@ -156,112 +141,6 @@ double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w) {
     return double(P) + side * (lo + hi) / 2;
 }
 
-// The window's main lobe, |W(d)|^2 / |W(0)|^2 at d = j / kLobeSteps bins from 0 out to kLobeReach
-// bins past the lobe's half-width (at most kWidestLobe): kept from one analysis to the next while
-// the window's weights are the same.
-constexpr int32_t kLobeSteps = 32;
-constexpr int32_t kLobeReach = 2;
-constexpr int32_t kWidestLobe = 8;
-const std::vector<double>& lobeShape(const WindowShape& w) {
-    static std::shared_ptr<const std::vector<double>> weights;
-    static std::vector<double> shape;
-    if (w.weights == weights) return shape;
-    weights = w.weights;
-    shape.clear();
-    if (!w.weights) return shape;
-    const double top = std::norm(transformAt(*w.weights, 0.0));
-    if (!(top > 0.0)) return shape;
-    const int32_t steps = (std::min(w.lobe, kWidestLobe) + kLobeReach) * kLobeSteps;
-    for (int32_t j = 0; j <= steps; ++j) shape.push_back(std::norm(transformAt(*w.weights, double(j) / kLobeSteps)) / top);
-    return shape;
-}
-
-// The frequency in bins of the one tone that best explains power(k) over the bins within the
-// window's lobe (at most kWidestLobe bins) of bin P: the frequency within a bin of P whose lobe,
-// scaled by least squares, leaves the least. P itself without the window's weights.
-template <class Power>
-double lobeFrequency(Power&& power, int32_t P, const WindowShape& w) {
-    const std::vector<double>& g = lobeShape(w);
-    if (g.size() < 2) return double(P);
-    auto G = [&](double d) {
-        const double x = std::abs(d) * kLobeSteps;
-        const size_t j = size_t(x);
-        if (j + 1 >= g.size()) return 0.0;
-        return g[j] + (x - double(j)) * (g[j + 1] - g[j]);
-    };
-    const int32_t reach = std::min(w.lobe, kWidestLobe);
-    auto misfit = [&](double f) {
-        double rg = 0.0, gg = 0.0, rr = 0.0;
-        for (int32_t k = P - reach; k <= P + reach; ++k) {
-            const double r = power(k), gk = G(double(k) - f);
-            rg += r * gk;
-            gg += gk * gk;
-            rr += r * r;
-        }
-        return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
-    };
-    int32_t best = 0;
-    std::vector<double> err;
-    for (int32_t s = -kLobeSteps; s <= kLobeSteps; ++s) {
-        err.push_back(misfit(double(P) + double(s) / kLobeSteps));
-        if (err.back() < err[size_t(best)]) best = int32_t(err.size()) - 1;
-    }
-    double step = double(best);
-    // Between the grid's points: the vertex of the parabola through the best and its neighbours.
-    if (best > 0 && best + 1 < int32_t(err.size())) {
-        const double a = err[size_t(best) - 1], b = err[size_t(best)], c = err[size_t(best) + 1];
-        const double den = a - 2.0 * b + c;
-        if (den > 0.0) step += 0.5 * (a - c) / den;
-    }
-    return double(P) + (step - kLobeSteps) / kLobeSteps;
-}
-
-// The leakage of a tone at f0 bins: for every bin k below H the power a tone of amplitude 1
-// leaves there through the window, in the units of the bin powers, as the sum of the powers of
-// its two halves (at f0 and at -f0), and the most by which the two halves beating together can
-// move it. Empty when the window's weights are not those of the spectrum's transform length.
-struct Leakage {
-    double f = 0.0;
-    std::vector<double> power, beat;
-};
-Leakage leakageOf(const WindowShape& w, double f0, int32_t H) {
-    Leakage none;
-    none.f = f0;
-    if (!w.weights || w.n < 2 || std::abs(int64_t(w.n) - 2 * int64_t(H)) > 1 || !(w.sum != 0.0)) return none;
-    const int32_t N = w.n;
-    const int64_t P = int64_t(std::floor(f0));
-    const double delta = f0 - double(P);
-    // Bin j of the transform of w(i) e^(2 pi i delta i / N) is the window's transform at j - delta.
-    std::vector<float> re(static_cast<size_t>(N), 0.0f), im(static_cast<size_t>(N), 0.0f);
-    const std::complex<double> step = std::polar(1.0, 2.0 * M_PI * delta / N);
-    std::complex<double> z = 1.0;
-    for (int32_t i = 0; i < N; ++i) {
-        const std::complex<double> v = (*w.weights)[size_t(i)] * z;
-        re[size_t(i)] = float(v.real());
-        im[size_t(i)] = float(v.imag());
-        z *= step;
-    }
-    const int32_t h = platform::EoFFTInit(N, platform::kFFTForward);
-    if (h == 0) return none;
-    platform::EoFFT(h, re.data(), im.data());
-    platform::EoFFTClose(h);
-    // The forward transform divides by N; a sine of amplitude 1 reads (sum w)^2 at its peak.
-    const double scale = double(N) * double(N) / (w.sum * w.sum);
-    auto at = [&](int64_t j) {
-        const size_t m = size_t(((j % N) + N) % N);
-        return (double(re[m]) * re[m] + double(im[m]) * im[m]) * scale;
-    };
-    Leakage g;
-    g.f = f0;
-    g.power.resize(size_t(H));
-    g.beat.resize(size_t(H));
-    for (int64_t k = 0; k < H; ++k) {
-        const double up = at(k - P), down = at(-k - P);
-        g.power[size_t(k)] = up + down;
-        g.beat[size_t(k)] = 2.0 * std::sqrt(up * down);
-    }
-    return g;
-}
 
 // Owners of the bins: DC, the fundamental, harmonic m (m), spurs, the spur beside harmonic m
 // (kBesideSpur + m).
@@ -334,7 +213,7 @@ public:
         for (size_t i = 1; i < tones_.size(); ++i)
             if (tones_[i].counts()) bins_.take(tones_[i].span, tones_[i].owner);
         fitAll(floor_);
-        spursBeside();
+        spursBeside(a);
         fitAll(floor_);
         widenSpans(a);
         fitAll(floor_);
@@ -342,7 +221,7 @@ public:
         const std::vector<Span> spurs = spursOf(a);
         backgroundOf(a);
         fitAll(bg_);
-        besideErrors();
+        besideErrors(a);
         powers(a, spurs);
         return a;
     }
@@ -379,47 +258,80 @@ private:
         }
     }
 
-    // A harmonic's main lobe takes only what stands at the harmonic's position. The largest tone
-    // in it (where the lobe's edge rises outwards, the peak it rises to) lies more than kBeside
-    // bins from there: it is a spur beside the harmonic. The two share the bins, each taking
-    // those nearer its own frequency, and each is fitted with its own leakage.
-    void spursBeside() {
+    // A harmonic's main lobe takes only what stands at the harmonic's position. Where the largest
+    // tone in it lies more than kBeside bins from there, it is a spur beside the harmonic; where
+    // it is the harmonic, a tone that the harmonic's lobe leaves beside it may be. Such a spur
+    // and the harmonic share the bins, each taking those nearer its own frequency, and each is
+    // fitted with its own leakage. A tone nearer the position, but surely not at it, may be the
+    // harmonic or a spur.
+    void spursBeside(SpectrumAnalysis& a) {
+        const Lobe lobe(w_);
         const size_t harmonics = tones_.size();
         for (size_t i = 1; i < harmonics; ++i) {
             Known& t = tones_[i];
             if (!t.counts() || !t.modelled() || t.span.bins() == 0) continue;
             auto rest = [&](int64_t k) { return bins_.p(k) - floor_ - model(k, &t); };
-            int32_t peak = t.span.lo;
-            for (int32_t k = t.span.lo; k <= t.span.hi; ++k)
-                if (rest(k) > rest(peak)) peak = k;
-            for (int dir : {-1, +1}) {
-                const int32_t edge = dir < 0 ? t.span.lo : t.span.hi;
-                if (peak != edge) continue;
-                for (int32_t k = edge + dir; std::abs(k - edge) <= L_ && isFree(k) && rest(k) > rest(k - dir); k += dir)
-                    peak = k;
+            // A tone of its own stands out of the floor, and kForeign times above what the other
+            // tones leave there.
+            auto others = [&](int64_t k) { return (kForeign - 1.0) * model(k, &t); };
+            std::optional<Found> tone = largestIn(t.span, rest, others, lobe);
+            if (!tone) continue;
+            const double apart = std::abs(tone->f - t.shape->f);
+            if (apart <= kBeside) {
+                if (apart > kSamePlace && apart > kSure * tone->sigma) {
+                    a.besideHarmonic = true;
+                    continue;
+                }
+                // What the harmonic leaves: a bin standing kForeign times above the harmonic's lobe
+                // is another tone's.
+                const Found h = *tone;
+                auto harmonic = [&](int64_t k) { return h.top * lobe.at(double(k) - h.f); };
+                auto left = [&](int64_t k) { return rest(k) - harmonic(k); };
+                auto allowance = [&](int64_t k) { return (kForeign - 1.0) * harmonic(k); };
+                tone = largestIn(t.span, left, allowance, lobe);
+                if (!tone || std::abs(tone->f - t.shape->f) <= kBeside) continue;
             }
-            if (!(rest(peak) > kSpanSpur * floor_)) continue;
-            const double f = lobeFrequency(rest, peak, w_);
-            if (std::abs(f - t.shape->f) <= kBeside) continue;
-            Known c;
-            c.owner = kBesideSpur + int(i) + 1;
-            c.shape = &beside_.emplace_back(leakageOf(w_, f, H_));
-            c.beside = true;
-            const int32_t at = int32_t(std::nearbyint(f));
-            const Span lobe{std::max(at - L_, 0), std::min(at + L_, H_ - 1)};
-            Span mine{t.span.hi + 1, t.span.lo - 1}, its{lobe.hi + 1, lobe.lo - 1};
-            for (int32_t k = std::min(t.span.lo, lobe.lo); k <= std::max(t.span.hi, lobe.hi); ++k) {
-                if (bins_.owner(k) != t.owner && bins_.owner(k) != Bins::kFree) continue;
-                const bool nearer = std::abs(k - f) < std::abs(k - t.shape->f);
-                Span& to = nearer ? its : mine;
-                bins_.take({k, k}, nearer ? c.owner : t.owner);
-                to = {std::min(to.lo, k), std::max(to.hi, k)};
-            }
-            t.span = mine;
-            c.span = its;
-            if (its.bins() > 0) added_.push_back(c);
+            besideOf(t, i, tone->f);
         }
         for (const Known& c : added_) tones_.push_back(c);
+    }
+
+    // The largest tone that power(k) holds in span s (where the span's edge rises outwards, the
+    // peak it rises to) when it stands kSpanSpur times above the floor, and above allowance(k).
+    template <class Power, class Allowance>
+    std::optional<Found> largestIn(const Span& s, Power&& power, Allowance&& allowance, const Lobe& lobe) const {
+        int32_t peak = s.lo;
+        for (int32_t k = s.lo; k <= s.hi; ++k)
+            if (power(k) > power(peak)) peak = k;
+        for (int dir : {-1, +1}) {
+            const int32_t edge = dir < 0 ? s.lo : s.hi;
+            if (peak != edge) continue;
+            for (int32_t k = edge + dir; std::abs(k - edge) <= L_ && isFree(k) && power(k) > power(k - dir); k += dir)
+                peak = k;
+        }
+        if (!(power(peak) > kSpanSpur * floor_ + allowance(peak))) return std::nullopt;
+        return lobe.fit(power, peak);
+    }
+
+    // The spur at f beside harmonic t (tones_[i]).
+    void besideOf(Known& t, size_t i, double f) {
+        Known c;
+        c.owner = kBesideSpur + int(i) + 1;
+        c.shape = &beside_.emplace_back(LeakageOf(w_, f, H_));
+        c.beside = true;
+        const int32_t at = int32_t(std::nearbyint(f));
+        const Span lobe{std::max(at - L_, 0), std::min(at + L_, H_ - 1)};
+        Span mine{t.span.hi + 1, t.span.lo - 1}, its{lobe.hi + 1, lobe.lo - 1};
+        for (int32_t k = std::min(t.span.lo, lobe.lo); k <= std::max(t.span.hi, lobe.hi); ++k) {
+            if (bins_.owner(k) != t.owner && bins_.owner(k) != Bins::kFree) continue;
+            const bool nearer = std::abs(k - f) < std::abs(k - t.shape->f);
+            Span& to = nearer ? its : mine;
+            bins_.take({k, k}, nearer ? c.owner : t.owner);
+            to = {std::min(to.lo, k), std::max(to.hi, k)};
+        }
+        t.span = mine;
+        c.span = its;
+        if (its.bins() > 0) added_.push_back(c);
     }
 
     // What the known tones but `except` leave in bin k.
@@ -440,17 +352,22 @@ private:
 
     // A spur beside a harmonic stands where no frequency is known, and the two beat together
     // where both are: what is not known of its leakage is what its fit leaves in its own bins
-    // (which a harmonic beside it would fill).
-    void besideErrors() {
+    // (which a harmonic beside it would fill). Where that is more than the noise leaves there by
+    // a kClear part of the spur, the two are not told apart: the lobe holds more than the spur
+    // and the harmonic, or not where they were found.
+    void besideErrors(SpectrumAnalysis& a) {
         for (Known& c : tones_) {
             if (!c.beside) continue;
-            double left = 0.0, fitted = 0.0;
+            double left = 0.0, fitted = 0.0, noise = 0.0;
             for (int64_t k = c.span.lo; k <= c.span.hi; ++k)
                 if (bins_.owner(k) == c.owner) {
-                    left += std::abs(bins_.p(k) - bg_ - model(k, nullptr));
+                    const double p = bins_.p(k), rest = p - bg_ - model(k, nullptr);
+                    left += std::abs(rest);
                     fitted += c.a2 * c.g(k);
+                    noise += std::sqrt((bg_ * bg_ + 2.0 * std::max(p - bg_, 0.0) * bg_) * w_.spread);
                 }
             c.error = fitted > 0.0 ? left / fitted : kModelError;
+            if (fitted > 0.0 && left - noise > kClear * fitted) a.besideHarmonic = true;
         }
     }
 
@@ -649,63 +566,6 @@ bool noiseKnown(const SpectrumAnalysis& a) {
 
 } // namespace
 
-WindowShape ShapeOfWindow(WindowFunction window, int32_t N) {
-    static WindowShape last;
-    const WindowRow& row = windowOrUniform(window);
-    if (last.weights && last.window == row.window && last.n == N) return last;
-    WindowShape s;
-    s.window = row.window;
-    s.n = N;
-    s.lobe = row.lobe;
-    if (N < 2) return s;
-    auto w = std::make_shared<std::vector<double>>(size_t(N));
-    std::vector<double> w2(static_cast<size_t>(N));
-    double sum = 0.0, sum2 = 0.0;
-    for (int32_t i = 0; i < N; ++i) {
-        // Sample i stands at position i + 1 of the buffer the window weighs.
-        const double v = double(WindowWeight(row.window, N, i + 1, 1));
-        (*w)[size_t(i)] = v;
-        w2[size_t(i)] = v * v;
-        sum += v;
-        sum2 += v * v;
-    }
-    if (!(sum != 0.0) || !(sum2 > 0.0)) return s;
-    s.weights = std::move(w);
-    s.sum = sum;
-    s.enbw = double(N) * sum2 / (sum * sum);
-    s.spread = spreadOf(w2, sum2, s.lobe);
-    last = s;
-    return s;
-}
-
-
-WindowShape ShapeOfPaddedWindow(WindowFunction window, int32_t read, int32_t N) {
-    if (read >= N || read < 2) return ShapeOfWindow(window, N);
-    static WindowShape last;
-    static int32_t lastRead = 0;
-    if (last.weights && last.window == windowOrUniform(window).window && last.n == N && lastRead == read) return last;
-    WindowShape s = ShapeOfWindow(window, read);
-    s.n = N;
-    if (!s.weights) return s;
-    // The window of `read` samples, then N - read zeros: the same sum and sum of squares, over
-    // bins N/read times narrower.
-    auto w = std::make_shared<std::vector<double>>(*s.weights);
-    w->resize(size_t(N), 0.0);
-    s.weights = w;
-    s.lobe = int32_t(std::ceil(double(s.lobe) * double(N) / double(read)));
-    s.enbw = s.enbw * double(N) / double(read);
-    // The noise powers of bins j apart go together as |sum w^2 e^(-2 pi i j n / N)|^2.
-    std::vector<double> w2(size_t(N), 0.0);
-    double sum2 = 0.0;
-    for (int32_t n = 0; n < read; ++n) {
-        w2[size_t(n)] = (*w)[size_t(n)] * (*w)[size_t(n)];
-        sum2 += w2[size_t(n)];
-    }
-    s.spread = spreadOf(w2, sum2, s.lobe);
-    last = s;
-    lastRead = read;
-    return s;
-}
 
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
                                  const WindowShape& window) {
@@ -717,8 +577,8 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     // The fundamental and harmonics 2 .. 7 where they fold into the band, with their leakage.
     const int32_t N = window.weights ? window.n : 2 * H;
     std::vector<Leakage> shapes;
-    for (int m = 1; m <= kLastHarmonic; ++m) shapes.push_back(leakageOf(window, folded(m * f0, N), H));
-    const Leakage dc = leakageOf(window, 0.0, H);
+    for (int m = 1; m <= kLastHarmonic; ++m) shapes.push_back(LeakageOf(window, folded(m * f0, N), H));
+    const Leakage dc = LeakageOf(window, 0.0, H);
     std::vector<Known> tones(shapes.size());
     for (size_t i = 0; i < tones.size(); ++i) {
         tones[i].owner = int(i) + 1;
@@ -755,6 +615,7 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
         unknown += h.model;
     }
     if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
+    if (a.besideHarmonic) p.deny({Measure::SNR, Measure::THD, Measure::SFDR}, NotTold::HarmonicHidden);
     if (!noiseKnown(a)) p.deny(kNoise, NotTold::NoiseUntold);
     // The total of harmonics, spurs and noise is known as well as the noise and the tones'
     // leakage are, whatever each harmonic's share of it.

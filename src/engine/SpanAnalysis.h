@@ -67,6 +67,9 @@ struct SpectrumAnalysis {
     // A harmonic folds onto the main lobe of the fundamental or of DC: what counts the
     // harmonics cannot be told.
     bool hidden = false;
+    // A tone stands in a harmonic's main lobe too near the harmonic's position to be a spur beside
+    // it and too far to be the harmonic: whether it counts as the one or the other cannot be told.
+    bool besideHarmonic = false;
     Span dc, fundamental;
     double f0 = 0.0;                 // the fundamental's frequency in (fractional) bins
     std::vector<Tone> harmonics;     // harmonics 2 .. 7 where they fold into the band

@@ -163,6 +163,14 @@ const Stack kStacks[] = {
     {"Blackman-Harris, a -60 dBc spur 5 bins below the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{195.6, -60}}},
     // h4 (5200.8) folds to 1104.8.
     {"Blackman, a -33 dBc spur 1.2 bins from where h4 folds", blackman, 4096, 1300.2, 50, {{2, -45}}, {{1106.0, -33}}},
+    // Beside a harmonic that is there.
+    {"Hann, h2 at -60 dBc and a -66 dBc spur 3 bins above it", hann, 1024, 100.3, 80, {{2, -60}, {3, -65}}, {{203.6, -66}}},
+    // Two tones as large as each other, well inside one main lobe, are not told apart.
+    {"Blackman-Harris, h2 at -60 dBc and a -60 dBc spur 2.5 bins below it", bh, 1024, 100.3, 80, {{2, -60}, {3, -65}}, {{198.1, -60}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
+    // A tone a fraction of a bin from where the harmonic lies may be either.
+    {"Hann, a -60 dBc spur 0.3 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.9, -60}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
     // A spur inside DC's span is a spur of the noise.
     {"Hann, a -28 dBc spur 3.7 bins from DC", hann, 1024, 100.3, 70, {{2, -50}}, {{3.7, -28}}},
 };

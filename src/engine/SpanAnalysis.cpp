@@ -40,7 +40,7 @@ constexpr double kSpanSpur = 4.0;
 // frequency; beyond those and more than kBeside bins from there it is a spur beside the
 // harmonic; between the two it cannot be told from the harmonic.
 constexpr double kSamePlace = 0.05;
-constexpr double kSure = 4.0;
+constexpr double kSure = 6.0;
 constexpr double kBeside = 0.5;
 // The harmonics counted: orders 2 .. kLastHarmonic.
 constexpr int kLastHarmonic = 7;
@@ -161,6 +161,7 @@ struct Known {
     bool away = false;              // it folds onto an earlier harmonic's main lobe (merged there)
     bool inSkirt = false;           // it stands in the fundamental's span
     bool beside = false;            // a spur beside a harmonic's position
+    int harmonic = 0;               // that harmonic's owner
     double error = kModelError;     // what is not known of its leakage: this part of it
     bool modelled() const { return shape && !shape->power.empty() && !merged; }
     double g(int64_t k) const {
@@ -310,7 +311,11 @@ private:
                 peak = k;
         }
         if (!(power(peak) > kSpanSpur * floor_ + allowance(peak))) return std::nullopt;
-        return lobe.fit(power, peak);
+        // The noise of a bin's power: its own spread and its beating with what stands there.
+        auto variance = [&](int64_t k) {
+            return (floor_ * floor_ + 2.0 * std::max(bins_.p(k) - floor_, 0.0) * floor_) * w_.spread;
+        };
+        return lobe.fit(power, variance, peak);
     }
 
     // The spur at f beside harmonic t (tones_[i]).
@@ -319,6 +324,7 @@ private:
         c.owner = kBesideSpur + int(i) + 1;
         c.shape = &beside_.emplace_back(LeakageOf(w_, f, H_));
         c.beside = true;
+        c.harmonic = t.owner;
         const int32_t at = int32_t(std::nearbyint(f));
         const Span lobe{std::max(at - L_, 0), std::min(at + L_, H_ - 1)};
         Span mine{t.span.hi + 1, t.span.lo - 1}, its{lobe.hi + 1, lobe.lo - 1};
@@ -518,6 +524,17 @@ private:
         }
         var *= w_.spread;
         if (quietBins_ > 0) var += double(n) * bg_ * double(n) * bg_ * w_.spread / quietBins_;
+        // A harmonic beside a spur beats with it in its bins: by as much as the two together
+        // might, or as their fit and the noise leave there, whichever is less.
+        if (own)
+            for (const Known& c : tones_)
+                if (c.beside && c.harmonic == own->owner)
+                    for (int64_t k = s.lo; k <= s.hi; ++k) {
+                        if (bins_.owner(k) != owner) continue;
+                        const double p = bins_.p(k), left = std::abs(p - bg_ - model(k, nullptr));
+                        const double noise = std::sqrt((bg_ * bg_ + 2.0 * std::max(p - bg_, 0.0) * bg_) * w_.spread);
+                        unknown += std::min(2.0 * std::sqrt(own->a2 * own->g(k) * c.a2 * c.g(k)), left + noise);
+                    }
         const double scale = own && own->modelled() && gs > 0.0 ? enbw_ / gs : 1.0;
         t.power = std::max(0.0, sum * scale);
         t.model = unknown * scale;

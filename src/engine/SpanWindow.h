@@ -56,9 +56,10 @@ public:
     }
     // The tone within a bin of bin P whose lobe, scaled by least squares, leaves the least of
     // power(k) over the bins of the lobe around P; its frequency's deviation from what the fit
-    // leaves and how fast that grows away from it. None without the window's weights.
-    template <class Power>
-    std::optional<Found> fit(Power&& power, int32_t P) const {
+    // leaves (at least the variance(k) of the bins' noise) and how fast that grows away from it.
+    // None without the window's weights.
+    template <class Power, class Variance>
+    std::optional<Found> fit(Power&& power, Variance&& variance, int32_t P) const {
         if (!known()) return std::nullopt;
         auto misfit = [&](double f, double* top) {
             double rg = 0.0, gg = 0.0, rr = 0.0;
@@ -85,7 +86,9 @@ public:
             const double den = a - 2.0 * b + c;
             if (den > 0.0) {
                 found.f += 0.5 * (a - c) / den / kLobeSteps;
-                const double left = std::max(b, 0.0) / std::max(2 * reach_ - 1, 1);
+                double noise = 0.0;
+                for (int32_t k = P - reach_; k <= P + reach_; ++k) noise += variance(k);
+                const double left = std::max(std::max(b, 0.0) / std::max(2 * reach_ - 1, 1), noise / (2 * reach_ + 1));
                 found.sigma = std::sqrt(2.0 * left / (den * kLobeSteps * kLobeSteps));
             }
         }

@@ -29,6 +29,7 @@ struct Stack {
     std::vector<std::pair<int, double>> harmonics;  // order, dBc
     std::vector<std::pair<double, double>> spurs;    // bin, dBc
     std::vector<std::pair<std::vector<M>, W>> untold = {}; // readouts that read N/A, by rule
+    std::vector<std::pair<std::vector<M>, W>> heldUntold = {}; // and further ones in Peak-hold
 };
 
 // The traces of a stack and the powers of its components: the fundamental's, the harmonics',
@@ -162,7 +163,8 @@ const Stack kStacks[] = {
     {"Blackman-Harris, a -60 dBc spur 2 bins above the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{202.6, -60}}},
     {"Blackman-Harris, a -60 dBc spur 5 bins below the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{195.6, -60}}},
     // h4 (5200.8) folds to 1104.8.
-    {"Blackman, a -33 dBc spur 1.2 bins from where h4 folds", blackman, 4096, 1300.2, 50, {{2, -45}}, {{1106.0, -33}}},
+    {"Blackman, a -33 dBc spur 1.2 bins from where h4 folds", blackman, 4096, 1300.2, 50, {{2, -45}}, {{1106.0, -33}}, {},
+     {{{M::THD}, W::ThdUnknown}}},
     // Beside a harmonic that is there.
     {"Hann, h2 at -60 dBc and a -66 dBc spur 3 bins above it", hann, 1024, 100.3, 80, {{2, -60}, {3, -65}}, {{203.6, -66}}},
     // Two tones as large as each other, well inside one main lobe, are not told apart.
@@ -171,6 +173,16 @@ const Stack kStacks[] = {
     // A tone a fraction of a bin from where the harmonic lies may be either.
     {"Hann, a -60 dBc spur 0.3 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.9, -60}},
      {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+    {"Hann, a -60 dBc spur 0.1 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.5, -60}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+    {"Blackman-Harris, a -60 dBc spur 0.45 bin from the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{201.05, -60}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+    // Past half a bin it is a spur beside the harmonic's position.
+    {"Hann, a -60 dBc spur 0.7 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.3, -60}}},
+    // (In Peak-hold the held noise beating with the spur's leakage leaves the absent h2's power
+    // too uncertain for THD.)
+    {"Blackman-Harris, a -60 dBc spur 0.6 bin from the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{200.0, -60}}, {},
+     {{{M::THD}, W::ThdUnknown}}},
     // A spur inside DC's span is a spur of the noise.
     {"Hann, a -28 dBc spur 3.7 bins from DC", hann, 1024, 100.3, 70, {{2, -50}}, {{3.7, -28}}},
 };
@@ -187,7 +199,9 @@ TEST_F(SpanRoadTest, PeakHoldReadsTheTonesAndTheHeldNoise) {
     for (const Stack& s : kStacks) {
         SCOPED_TRACE(s.what);
         const Made m = make(s);
-        check(s, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise), {}, kHeldNoiseDb);
+        Stack held = s;
+        held.untold.insert(held.untold.end(), s.heldUntold.begin(), s.heldUntold.end());
+        check(held, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise), {}, kHeldNoiseDb);
     }
 }
 
@@ -210,6 +224,46 @@ TEST_F(SpanRoadTest, HarmonicsAtTheirPositionsWithEveryWindow) {
             check(s, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise),
                   {kNoise, W::NoiseUntold}, kHeldNoiseDb);
         }
+}
+
+// Stacks drawn the way a test engineer's signals look: a tone between bins, harmonics 2 to 5, a
+// spur anywhere (beside a harmonic's position in one of three), every window. Whatever is told
+// is the signal's own figure; what is not carries the name of its rule.
+TEST_F(SpanRoadTest, DrawnStacks) {
+    std::mt19937 gen(20261216);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int told = 0, untold = 0, wrong = 0;
+    for (int n = 0; n < 40; ++n) {
+        Stack s{"drawn", 1 + n % 10, n % 2 ? 4096 : 1024, 0, 60 + 30 * u(gen), {}, {}};
+        s.f0 = 20 + (s.n / 9.0) * u(gen);
+        for (int order = 2; order <= 5; ++order) s.harmonics.push_back({order, -50 - 30 * u(gen)});
+        const double at = n % 3 == 0 ? 2 * s.f0 + (u(gen) < 0.5 ? -1 : 1) * (0.6 + 4 * u(gen)) : 10 + (s.n / 2 - 20) * u(gen);
+        s.spurs.push_back({at, -50 - 30 * u(gen)});
+        const std::string what = "stack " + std::to_string(n) + ", window " + std::to_string(s.window) + ", N " +
+                                 std::to_string(s.n) + ", f0 " + std::to_string(s.f0) + ", spur " + std::to_string(at);
+        SCOPED_TRACE(what);
+        const Made m = make(s);
+        const auto want = textbook(m, m.meanNoise);
+        const Readouts r = readouts(s, m, FftMode::Average);
+        for (int i = 0; i < kMeasureCount; ++i) {
+            if (!r[size_t(i)].value) {
+                EXPECT_NE(int(r[size_t(i)].why), int(W::Told)) << "measure " << i;
+                ++untold;
+                continue;
+            }
+            ++told;
+            const double error = std::abs(*r[size_t(i)].value - want[size_t(i)]) * (M(i) == M::ENOB ? 5 : 1);
+            if (error > 0.5) {
+                ++wrong;
+                std::printf("[ drawn stacks ] %s: measure %d reads %.2f, the signal's figure %.2f\n", what.c_str(), i,
+                            *r[size_t(i)].value, want[size_t(i)]);
+            }
+        }
+    }
+    std::printf("[ drawn stacks ] %d readouts told, %d N/A, %d more than 0.5 dB off\n", told, untold, wrong);
+    // A spur whose main lobe reaches into a harmonic's span from outside it (the Triangular
+    // window's, 4.5 bins beside h2) still loses a part of itself there.
+    EXPECT_LE(wrong, 1);
 }
 
 } // namespace

@@ -92,6 +92,7 @@ public:
                 found.sigma = std::sqrt(2.0 * left / (den * kLobeSteps * kLobeSteps));
             }
         }
+        if (!std::isfinite(found.f) || !std::isfinite(found.sigma)) return std::nullopt;
         misfit(found.f, &found.top);
         return found;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -224,6 +225,67 @@ TEST_F(SpanRoadTest, HarmonicsAtTheirPositionsWithEveryWindow) {
             check(s, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise),
                   {kNoise, W::NoiseUntold}, kHeldNoiseDb);
         }
+}
+
+// Each rule of the spans names itself on a stack where it is true, and leaves every readout told
+// on one just beyond its border (Hann: a main lobe of 2 bins each side; Average).
+TEST_F(SpanRoadTest, RulesAtTheirBorders) {
+    const std::vector<M> all = {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    const std::vector<M> distortion = {M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    const Stack table[] = {
+        // The peak less than two half-widths above DC, or less than one below the last bin.
+        {"f0 on bin 3", hann, 1024, 3, 70, {{2, -50}}, {}, {{all, W::AtEdge}}},
+        {"f0 on bin 4", hann, 1024, 4, 70, {{2, -50}}, {}},
+        {"f0 on bin 510", hann, 1024, 510, 70, {{3, -50}}, {}, {{all, W::AtEdge}}},
+        {"f0 on bin 509", hann, 1024, 509, 70, {{3, -50}}, {}},
+        // h2 folds 3 bins from the fundamental (their main lobes share two bins), or 4 (one; f0 on a
+        // bin, whose Hann lobe leaves nothing further out).
+        {"h2 folds 3 bins above f0", hann, 1024, (1024 - 3) / 3.0, 70, {{2, -50}}, {}, {{distortion, W::HarmonicHidden}}},
+        {"h2 folds 4 bins above f0", hann, 1024, (1024 - 4) / 3.0, 70, {{2, -50}}, {}},
+        // A tone 0.45 bin from where the absent h2 lies may be it; 0.6 bin away it is a spur.
+        {"a spur 0.45 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.05, -60}},
+         {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+        {"a spur 0.6 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.0, -60}}},
+    };
+    for (const Stack& s : table) {
+        SCOPED_TRACE(s.what);
+        const Made m = make(s);
+        check(s, readouts(s, m, FftMode::Average), textbook(m, m.meanNoise));
+    }
+}
+
+// Spectra no transform of a record gives (not numbers, infinities, the largest floats, a tone
+// beside every harmonic's position) are analysed to an end: every readout has a value or a rule.
+TEST(SpanRoad, HostileSpectraEndQuietly) {
+    const WindowShape hann = ShapeOfWindow(WindowFunction::Hann, 1024);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    auto with = [](std::initializer_list<std::pair<int, float>> bins, float floor) {
+        std::vector<float> mag(512, floor);
+        for (auto [b, v] : bins) mag[size_t(b)] = v;
+        return mag;
+    };
+    const struct {
+        const char* what;
+        std::vector<float> mag;
+    } cases[] = {
+        {"a bin not a number beside a harmonic", with({{100, 1.0f}, {201, nan}}, 1e-6f)},
+        {"an infinite harmonic", with({{100, 1.0f}, {200, inf}, {201, inf}}, 1e-6f)},
+        {"an infinite fundamental", with({{100, inf}}, 1e-6f)},
+        {"the largest floats", with({{100, big}, {199, big}, {202, big}, {300, big}}, big)},
+        {"a tone beside every harmonic's position", with({{100, 1.0f}, {202, 0.01f}, {298, 0.01f}, {403, 0.01f}, {497, 0.01f}}, 1e-6f)},
+        {"every bin not a number", with({}, nan)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Readouts r = ReadoutsOf(PowersOfSpans(AnalyseSpectrum(k.mag, 512, 100, hann), hann), 1);
+        for (int i = 0; i < kMeasureCount; ++i) {
+            EXPECT_EQ(r[size_t(i)].value.has_value(), r[size_t(i)].why == W::Told) << "measure " << i;
+            if (r[size_t(i)].value) {
+                EXPECT_TRUE(std::isfinite(*r[size_t(i)].value)) << "measure " << i;
+            }
+        }
+    }
 }
 
 // Stacks drawn the way a test engineer's signals look: a tone between bins, harmonics 2 to 5, a

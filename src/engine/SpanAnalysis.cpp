@@ -194,11 +194,11 @@ void giveUp(Span& s, const Span& other) {
 // The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
 // main lobes, the spans widened over the tones' skirts, the noise, the spurs, the background the
 // tones stand on, and the powers. tones[0] is the fundamental, tones[i] harmonic i + 1, each with
-// its frequency's leakage shape; dc is the leakage of a tone at DC.
+// its frequency's leakage shape.
 class SpanPasses {
 public:
-    SpanPasses(const Bins& b, std::vector<Known> tones, const Leakage& dc, const WindowShape& w, double floor)
-        : bins_(b), tones_(std::move(tones)), dc_(dc), w_(w), floor_(floor), H_(b.count()), L_(std::max(w.lobe, 1)),
+    SpanPasses(const Bins& b, std::vector<Known> tones, const WindowShape& w, double floor)
+        : bins_(b), tones_(std::move(tones)), w_(w), floor_(floor), H_(b.count()), L_(std::max(w.lobe, 1)),
           enbw_(std::max(w.enbw, 1e-9)) {}
 
     SpectrumAnalysis run(int32_t P, double f0) {
@@ -420,15 +420,12 @@ private:
         for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k)
             if (!isTone(k)) bins_.take({int32_t(k), int32_t(k)}, kFundamental);
         a.fundamental = fund.span;
-        // DC's span widens over the bins that DC's own leakage explains, with the tones' and the
-        // noise: a tone beside DC keeps a span of its own.
-        const double dcA2 = dc_.power.empty() || !(dc_.power[0] > 0.0)
-                                ? 0.0
-                                : std::max(0.0, bins_.p(0) - floor_ - model(0, nullptr)) / dc_.power[0];
+        // DC's span widens over the bins that DC's own leakage (its main lobe, from bin 0)
+        // explains, with the tones' and the noise: a tone beside DC keeps a span of its own.
+        const Lobe lobe(w_);
+        const double dcTop = std::max(0.0, bins_.p(0) - floor_ - model(0, nullptr));
         auto byDC = [&](int64_t k) {
-            if (dc_.power.empty()) return true;
-            const double leak = size_t(k) < dc_.power.size() ? dcA2 * dc_.power[size_t(k)] : 0.0;
-            return bins_.p(k) <= kForeign * (leak + model(k, nullptr) + floor_);
+            return !lobe.known() || bins_.p(k) <= kForeign * (dcTop * lobe.at(double(k)) + model(k, nullptr) + floor_);
         };
         a.dc = dcLobe_;
         widen(a.dc, +1, 0, a.fundamental.lo - 1, bins_, floor_, false, 0, open, none, byDC);
@@ -562,7 +559,6 @@ private:
 
     Bins bins_;
     std::vector<Known> tones_;
-    const Leakage& dc_;
     std::deque<Leakage> beside_;   // the leakage of the spurs beside harmonics
     std::vector<Known> added_;
     const WindowShape& w_;
@@ -595,7 +591,6 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     const int32_t N = window.weights ? window.n : 2 * H;
     std::vector<Leakage> shapes;
     for (int m = 1; m <= kLastHarmonic; ++m) shapes.push_back(LeakageOf(window, folded(m * f0, N), H));
-    const Leakage dc = LeakageOf(window, 0.0, H);
     std::vector<Known> tones(shapes.size());
     for (size_t i = 0; i < tones.size(); ++i) {
         tones[i].owner = int(i) + 1;
@@ -606,8 +601,8 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     std::vector<double> p;
     for (int32_t k = 1; k < H; ++k) p.push_back(b.p(k));
     const double first = median(std::move(p)) / std::log(2.0);
-    SpectrumAnalysis a = SpanPasses(b, tones, dc, window, first).run(peakBin, f0);
-    if (a.background > 0.0) a = SpanPasses(b, tones, dc, window, a.background).run(peakBin, f0);
+    SpectrumAnalysis a = SpanPasses(b, tones, window, first).run(peakBin, f0);
+    if (a.background > 0.0) a = SpanPasses(b, tones, window, a.background).run(peakBin, f0);
     return a;
 }
 

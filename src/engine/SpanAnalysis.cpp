@@ -25,9 +25,12 @@ constexpr double kSkirtFactor = 3.0;
 constexpr int32_t kLookAhead = 4;
 // The noise is not told when the fundamental's leakage makes more than this part of the power
 // of the noise bins, or when the two halves of that leakage beating together might move the
-// floor by more than kMostBeat of it.
+// floor by more than kMostBeat of it, or when fewer than kFewestNoiseBins bins, or fewer than a
+// kNoiseShare part of the band's, are left to it.
 constexpr double kMostLeakage = 0.5;
 constexpr double kMostBeat = 0.1;
+constexpr int32_t kFewestNoiseBins = 16;
+constexpr int32_t kNoiseShare = 4;
 // A bin standing this many times above what the known tones leave there and the noise belongs
 // to another tone.
 constexpr double kForeign = 4.0;
@@ -573,7 +576,7 @@ private:
 // Enough noise bins are left, clear enough of the fundamental's leakage, to tell the noise of
 // the whole band.
 bool noiseKnown(const SpectrumAnalysis& a) {
-    return a.floor > 0.0 && a.noiseBins >= std::max(16, a.bandBins / 4) && a.leakage <= kMostLeakage &&
+    return a.floor > 0.0 && a.noiseBins >= std::max(kFewestNoiseBins, a.bandBins / kNoiseShare) && a.leakage <= kMostLeakage &&
            a.leakageBeat <= kMostBeat;
 }
 

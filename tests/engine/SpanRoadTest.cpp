@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 
@@ -294,7 +295,10 @@ TEST(SpanRoad, HostileSpectraEndQuietly) {
 TEST_F(SpanRoadTest, DrawnStacks) {
     std::mt19937 gen(20261216);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    int told = 0, untold = 0, wrong = 0;
+    struct Count {
+        int told = 0, untold = 0, wrong = 0;
+    };
+    std::map<FftMode, Count> count;
     for (int n = 0; n < 40; ++n) {
         Stack s{"drawn", 1 + n % 10, n % 2 ? 4096 : 1024, 0, 60 + 30 * u(gen), {}, {}};
         s.f0 = 20 + (s.n / 9.0) * u(gen);
@@ -305,27 +309,34 @@ TEST_F(SpanRoadTest, DrawnStacks) {
                                  std::to_string(s.n) + ", f0 " + std::to_string(s.f0) + ", spur " + std::to_string(at);
         SCOPED_TRACE(what);
         const Made m = make(s);
-        const auto want = textbook(m, m.meanNoise);
-        const Readouts r = readouts(s, m, FftMode::Average);
-        for (int i = 0; i < kMeasureCount; ++i) {
-            if (!r[size_t(i)].value) {
-                EXPECT_NE(int(r[size_t(i)].why), int(W::Told)) << "measure " << i;
-                ++untold;
-                continue;
-            }
-            ++told;
-            const double error = std::abs(*r[size_t(i)].value - want[size_t(i)]) * (M(i) == M::ENOB ? 5 : 1);
-            if (error > 0.5) {
-                ++wrong;
-                std::printf("[ drawn stacks ] %s: measure %d reads %.2f, the signal's figure %.2f\n", what.c_str(), i,
-                            *r[size_t(i)].value, want[size_t(i)]);
+        for (FftMode mode : {FftMode::Average, FftMode::PeakHold}) {
+            const bool held = mode == FftMode::PeakHold;
+            const auto want = textbook(m, held ? heldPeaks(kTraces) * m.traceNoise : m.meanNoise);
+            const Readouts r = readouts(s, m, mode);
+            Count& c = count[mode];
+            for (int i = 0; i < kMeasureCount; ++i) {
+                if (!r[size_t(i)].value) {
+                    EXPECT_NE(int(r[size_t(i)].why), int(W::Told)) << "measure " << i;
+                    ++c.untold;
+                    continue;
+                }
+                ++c.told;
+                const bool noise = std::find(kNoise.begin(), kNoise.end(), M(i)) != kNoise.end();
+                const double error = std::abs(*r[size_t(i)].value - want[size_t(i)]) * (M(i) == M::ENOB ? 5 : 1);
+                if (error > (held && noise ? kHeldNoiseDb : 0.5)) {
+                    ++c.wrong;
+                    std::printf("[ drawn stacks ] %s, %s: measure %d reads %.2f, the signal's figure %.2f\n", what.c_str(),
+                                held ? "Peak-hold" : "Average", i, *r[size_t(i)].value, want[size_t(i)]);
+                }
             }
         }
     }
-    std::printf("[ drawn stacks ] %d readouts told, %d N/A, %d more than 0.5 dB off\n", told, untold, wrong);
+    for (auto [mode, c] : count)
+        std::printf("[ drawn stacks ] %s: %d readouts told, %d N/A, %d off\n", mode == FftMode::Average ? "Average" : "Peak-hold",
+                    c.told, c.untold, c.wrong);
     // A spur whose main lobe reaches into a harmonic's span from outside it (the Triangular
     // window's, 4.5 bins beside h2) still loses a part of itself there.
-    EXPECT_LE(wrong, 1);
+    EXPECT_LE(count[FftMode::Average].wrong, 1);
 }
 
 } // namespace

@@ -167,6 +167,14 @@ const Stack kStacks[] = {
     // h4 (5200.8) folds to 1104.8.
     {"Blackman, a -33 dBc spur 1.2 bins from where h4 folds", blackman, 4096, 1300.2, 50, {{2, -45}}, {{1106.0, -33}}, {},
      {{{M::THD}, W::ThdUnknown}}},
+    // The same with h3 at -80 dBc: in Peak-hold the held noise leaves it too near to tell THD; a
+    // bin from the spur, what a harmonic beating with it might hide is more than 5 % of h3.
+    {"Hann, h3 at -80 dBc, a -60 dBc spur 1 bin above the absent h2", hann, 1024, 100.3, 80, {{3, -80}}, {{201.6, -60}},
+     {{{M::THD}, W::ThdUnknown}}},
+    {"Hann, h3 at -80 dBc, a -60 dBc spur 2 bins below the absent h2", hann, 1024, 100.3, 80, {{3, -80}}, {{198.6, -60}}, {},
+     {{{M::THD}, W::ThdUnknown}}},
+    {"Hann, h3 at -80 dBc, a -60 dBc spur 3 bins above the absent h2", hann, 1024, 100.3, 80, {{3, -80}}, {{203.6, -60}}, {},
+     {{{M::THD}, W::ThdUnknown}}},
     // Beside a harmonic that is there.
     {"Hann, h2 at -60 dBc and a -66 dBc spur 3 bins above it", hann, 1024, 100.3, 80, {{2, -60}, {3, -65}}, {{203.6, -66}}},
     // Two tones as large as each other, well inside one main lobe, are not told apart.

@@ -38,16 +38,14 @@ constexpr double kForeign = 4.0;
 constexpr double kModelError = 0.02;
 // A peak of the noise bins this many times (6 dB) above the floor is a spur with a span of its own.
 constexpr double kSpanSpur = 4.0;
-// What stands in a harmonic's main lobe is the harmonic while its frequency lies within
-// kSamePlace bins of the harmonic's position, or within kSure standard deviations of that
-// frequency; beyond those and more than kBeside bins from there it is a spur beside the
-// harmonic; between the two it cannot be told from the harmonic.
+// A tone in a harmonic's main lobe more than kBeside bins from the harmonic's position is a spur
+// beside the harmonic; nearer, but more than kSamePlace bins and kSure standard deviations of
+// its frequency from there, it cannot be told from the harmonic; nearer still it is the harmonic.
 constexpr double kSamePlace = 0.05;
 constexpr double kSure = 6.0;
 constexpr double kBeside = 0.5;
 // The harmonics counted: orders 2 .. kLastHarmonic.
 constexpr int kLastHarmonic = 7;
-
 
 // The power of each bin, and which tone (if any) a bin belongs to.
 class Bins {

@@ -142,7 +142,6 @@ double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w) {
     return double(P) + side * (lo + hi) / 2;
 }
 
-
 // Owners of the bins: DC, the fundamental, harmonic m (m), spurs, the spur beside harmonic m
 // (kBesideSpur + m).
 constexpr int kDC = 0;
@@ -579,7 +578,6 @@ bool noiseKnown(const SpectrumAnalysis& a) {
 }
 
 } // namespace
-
 
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
                                  const WindowShape& window) {

@@ -122,7 +122,6 @@ WindowShape ShapeOfWindow(WindowFunction window, int32_t N) {
     return s;
 }
 
-
 WindowShape ShapeOfPaddedWindow(WindowFunction window, int32_t read, int32_t N) {
     if (read >= N || read < 2) return ShapeOfWindow(window, N);
     static WindowShape last;

@@ -1,0 +1,643 @@
+// The span analysis of a spectrum: the powers of its tones and noise from the bins of their spans.
+#include "engine/SpanAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+
+#include "engine/SpanWindow.h"
+
+namespace tq {
+
+using namespace span_detail;
+
+namespace {
+
+// A span widens by a bin whose power stands this many times above the floor. The fundamental's
+// also widens while the mean of the next kLookAhead bins stands kSkirtFactor times above it:
+// its skirt fades slowly when it lies between bins (what is left of it beyond the span is
+// taken off the noise, from the window's transform).
+constexpr double kBinFactor = 8.0;
+constexpr double kSkirtFactor = 3.0;
+constexpr int32_t kLookAhead = 4;
+// The noise is not told when the fundamental's leakage makes more than this part of the power
+// of the noise bins, or when the two halves of that leakage beating together might move the
+// floor by more than kMostBeat of it, or when fewer than kFewestNoiseBins bins, or fewer than a
+// kNoiseShare part of the band's, are left to it.
+constexpr double kMostLeakage = 0.5;
+constexpr double kMostBeat = 0.1;
+constexpr int32_t kFewestNoiseBins = 16;
+constexpr int32_t kNoiseShare = 4;
+// A bin standing this many times above what the known tones leave there and the noise belongs
+// to another tone.
+constexpr double kForeign = 4.0;
+// What is not known of a tone's leakage besides the beating of its two halves: this part of it.
+constexpr double kModelError = 0.02;
+// A peak of the noise bins this many times (6 dB) above the floor is a spur with a span of its own.
+constexpr double kSpanSpur = 4.0;
+// A tone in a harmonic's main lobe more than kBeside bins from the harmonic's position is a spur
+// beside the harmonic; nearer, but more than kSamePlace bins and kSure standard deviations of
+// its frequency from there, it cannot be told from the harmonic; nearer still it is the harmonic.
+constexpr double kSamePlace = 0.05;
+constexpr double kSure = 6.0;
+constexpr double kBeside = 0.5;
+// The harmonics counted: orders 2 .. kLastHarmonic.
+constexpr int kLastHarmonic = 7;
+
+// The power of each bin, and which tone (if any) a bin belongs to.
+class Bins {
+public:
+    Bins(const std::vector<float>& mag, int32_t holdBins) : n_(std::max(holdBins, 0)) {
+        p_.assign(size_t(n_), 0.0);
+        const int32_t filled = int32_t(std::min<int64_t>(n_, int64_t(mag.size())));
+        for (int32_t k = 0; k < filled; ++k) p_[size_t(k)] = double(mag[size_t(k)]) * double(mag[size_t(k)]);
+        owner_.assign(size_t(n_), kFree);
+    }
+    int32_t count() const { return n_; }
+    double p(int64_t k) const { return k >= 0 && k < n_ ? p_[size_t(k)] : 0.0; }
+    static constexpr int kFree = -1;
+    int owner(int64_t k) const { return k >= 0 && k < n_ ? owner_[size_t(k)] : -2; }
+    void take(const Span& s, int who) {
+        for (int64_t k = std::max(s.lo, 0); k <= std::min(s.hi, n_ - 1); ++k) owner_[size_t(k)] = who;
+    }
+    // Sums f(k) over the bins lo .. hi that belong to `who`, and counts them.
+    template <class F>
+    std::pair<double, int32_t> over(int who, int64_t lo, int64_t hi, F&& f) const {
+        double t = 0.0;
+        int32_t c = 0;
+        for (int64_t k = std::max<int64_t>(lo, 0); k <= std::min<int64_t>(hi, n_ - 1); ++k)
+            if (owner_[size_t(k)] == who) {
+                t += f(k);
+                ++c;
+            }
+        return {t, c};
+    }
+
+private:
+    int32_t n_;
+    std::vector<double> p_;
+    std::vector<int> owner_;
+};
+
+// Widens s one bin at a time towards `dir` (-1 down, +1 up) while the next bin stands clearly
+// above the floor, or (with `ahead`) while the next few bins do on the whole, within lo .. hi
+// and over bins that `open` lets it take. A run of bins that `across` names (the main lobes of
+// other tones) is taken only when the skirt goes on beyond it. The span stops short of a bin
+// that `explained` does not account for, and of the `look` bins before it: those are another
+// tone's main lobe.
+template <class Open, class Across, class Explained>
+void widen(Span& s, int dir, int32_t lo, int32_t hi, const Bins& b, double floor, bool ahead, int32_t look,
+           Open&& open, Across&& across, Explained&& explained) {
+    auto skirtAt = [&](int64_t next) {
+        if (b.p(next) > kBinFactor * floor) return true;
+        if (!ahead) return false;
+        double t = 0.0;
+        int32_t c = 0;
+        for (int64_t k = next; c < kLookAhead && k >= lo && k <= hi && open(k) && !across(k); k += dir, ++c) t += b.p(k);
+        return c > 0 && t / c > kSkirtFactor * floor;
+    };
+    for (;;) {
+        int64_t next = dir < 0 ? int64_t(s.lo) - 1 : int64_t(s.hi) + 1;
+        while (next >= lo && next <= hi && open(next) && across(next)) next += dir;
+        if (next < lo || next > hi || !open(next) || !skirtAt(next)) return;
+        for (int64_t k = next, i = 0; i <= look && k >= lo && k <= hi; k += dir, ++i)
+            if (!explained(k)) return;
+        if (dir < 0) s.lo = int32_t(next);
+        else s.hi = int32_t(next);
+    }
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(mid), v.end());
+    return v[mid];
+}
+
+// The fundamental's frequency in bins: the peak bin P and the offset towards its larger
+// neighbour that gives the window's transform the same ratio of the neighbour's power to the
+// peak's as the spectrum has. Without the window's weights, the centre of the main lobe's power.
+double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w) {
+    const double pp = b.p(P);
+    if (!w.weights || !(pp > 0.0)) {
+        double t = 0.0, m = 0.0;
+        for (int32_t k = P - w.lobe; k <= P + w.lobe; ++k) {
+            t += b.p(k);
+            m += double(k) * b.p(k);
+        }
+        return t > 0.0 ? m / t : double(P);
+    }
+    const int side = b.p(P + 1) >= b.p(P - 1) ? 1 : -1;
+    const double ratio = std::min(b.p(P + side) / pp, 1.0);
+    auto ratioAt = [&](double t) { return std::norm(TransformAt(*w.weights, 1.0 - t)) / std::norm(TransformAt(*w.weights, t)); };
+    double lo = 0.0, hi = 0.5;
+    if (!(ratio > ratioAt(lo))) return double(P);
+    for (int i = 0; i < 20; ++i) {   // to a millionth of a bin
+        const double mid = (lo + hi) / 2;
+        (ratioAt(mid) < ratio ? lo : hi) = mid;
+    }
+    return double(P) + side * (lo + hi) / 2;
+}
+
+// Owners of the bins: DC, the fundamental, harmonic m (m), spurs, the spur beside harmonic m
+// (kBesideSpur + m).
+constexpr int kDC = 0;
+constexpr int kFundamental = 1;
+constexpr int kSpur = 100;
+constexpr int kBesideSpur = 200;
+
+// A tone whose frequency is known, the fundamental, a harmonic or a spur beside a harmonic's
+// position, while its span is found.
+struct Known {
+    int owner = kFundamental;
+    const Leakage* shape = nullptr; // its leakage for amplitude 1 (empty when not known)
+    Span span;                      // its main lobe, then its span
+    double a2 = 0.0;                // its squared amplitude: its power over its shape
+    bool hidden = false;            // it folds onto the main lobe of the fundamental or of DC
+    bool merged = false;            // another harmonic folds onto its main lobe: both are one tone
+    bool away = false;              // it folds onto an earlier harmonic's main lobe (merged there)
+    bool inSkirt = false;           // it stands in the fundamental's span
+    bool beside = false;            // a spur beside a harmonic's position
+    int harmonic = 0;               // that harmonic's owner
+    double error = kModelError;     // what is not known of its leakage: this part of it
+    bool modelled() const { return shape && !shape->power.empty() && !merged; }
+    double g(int64_t k) const {
+        return modelled() && k >= 0 && size_t(k) < shape->power.size() ? shape->power[size_t(k)] : 0.0;
+    }
+    double beat(int64_t k) const {
+        return modelled() && k >= 0 && size_t(k) < shape->beat.size() ? shape->beat[size_t(k)] : 0.0;
+    }
+    bool counts() const { return !hidden && !away; }
+};
+
+// Frequency f (bins) of a transform of N samples folded into the band: f modulo the sample
+// rate, mirrored about Nyquist.
+double folded(double f, int32_t N) {
+    double x = std::fmod(f, double(N));
+    if (x < 0.0) x += N;
+    return x > N / 2.0 ? double(N) - x : x;
+}
+
+// Bins lo .. hi shared by two spans.
+int32_t shared(const Span& a, const Span& b) { return std::max(0, std::min(a.hi, b.hi) - std::max(a.lo, b.lo) + 1); }
+
+// Where two main lobes share a single bin, the second gives it up.
+void giveUp(Span& s, const Span& other) {
+    if (shared(s, other) != 1) return;
+    if (s.lo == other.hi) ++s.lo;
+    else if (s.hi == other.lo) --s.hi;
+}
+
+// The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
+// main lobes, the spans widened over the tones' skirts, the noise, the spurs, the background the
+// tones stand on, and the powers. tones[0] is the fundamental, tones[i] harmonic i + 1, each with
+// its frequency's leakage shape.
+class SpanPasses {
+public:
+    SpanPasses(const Bins& b, std::vector<Known> tones, const WindowShape& w, double floor)
+        : bins_(b), tones_(std::move(tones)), w_(w), floor_(floor), H_(b.count()), L_(std::max(w.lobe, 1)),
+          enbw_(std::max(w.enbw, 1e-9)) {}
+
+    SpectrumAnalysis run(int32_t P, double f0) {
+        SpectrumAnalysis a;
+        // The fundamental's main lobe lies above DC's and below the last bin.
+        if (P - L_ < L_ || P + L_ > H_ - 1) return a;
+        a.usable = true;
+        a.f0 = f0;
+        tones_[0].span = {P - L_, P + L_};
+        dcLobe_ = {0, std::min(L_, P - L_ - 1)};
+        mainLobes(a);
+        bins_.take(tones_[0].span, kFundamental);
+        for (size_t i = 1; i < tones_.size(); ++i)
+            if (tones_[i].counts()) bins_.take(tones_[i].span, tones_[i].owner);
+        fitAll(floor_);
+        spursBeside(a);
+        fitAll(floor_);
+        widenSpans(a);
+        fitAll(floor_);
+        noiseOf(a);
+        const std::vector<Span> spurs = spursOf(a);
+        backgroundOf(a);
+        fitAll(bg_);
+        besideErrors(a);
+        powers(a, spurs);
+        return a;
+    }
+
+private:
+    // The main lobes of harmonics 2 .. 7 where they fold to, up to the band's edge. One that
+    // folds onto the main lobe of the fundamental or of DC cannot be told from them; two that
+    // fold onto one another are one tone.
+    void mainLobes(SpectrumAnalysis& a) {
+        const Known& fund = tones_[0];
+        for (size_t i = 1; i < tones_.size(); ++i) {
+            Known& t = tones_[i];
+            const double c = std::nearbyint(t.shape ? t.shape->f : 0.0);
+            t.span = {std::max(int32_t(c) - L_, 0), std::min(int32_t(c) + L_, H_ - 1)};
+            if (t.span.bins() == 0 || shared(t.span, fund.span) > 1 || shared(t.span, dcLobe_) > 1) {
+                t.hidden = true;
+                a.hidden = true;
+                continue;
+            }
+            giveUp(t.span, fund.span);
+            giveUp(t.span, dcLobe_);
+            for (size_t j = 1; j < i; ++j) {
+                Known& u = tones_[j];
+                if (!u.counts() || shared(t.span, u.span) == 0) continue;
+                if (shared(t.span, u.span) == 1) {
+                    giveUp(t.span, u.span);
+                    continue;
+                }
+                u.span = {std::min(u.span.lo, t.span.lo), std::max(u.span.hi, t.span.hi)};
+                u.merged = true;
+                t.away = true;
+                break;
+            }
+        }
+    }
+
+    // A harmonic's main lobe takes only what stands at the harmonic's position. Where the largest
+    // tone in it lies more than kBeside bins from there, it is a spur beside the harmonic; where
+    // it is the harmonic, a tone that the harmonic's lobe leaves beside it may be. Such a spur
+    // and the harmonic share the bins, each taking those nearer its own frequency, and each is
+    // fitted with its own leakage. A tone nearer the position, but surely not at it, may be the
+    // harmonic or a spur.
+    void spursBeside(SpectrumAnalysis& a) {
+        const Lobe lobe(w_);
+        const size_t harmonics = tones_.size();
+        for (size_t i = 1; i < harmonics; ++i) {
+            Known& t = tones_[i];
+            if (!t.counts() || !t.modelled() || t.span.bins() == 0) continue;
+            auto rest = [&](int64_t k) { return bins_.p(k) - floor_ - model(k, &t); };
+            // A tone of its own stands out of the floor, and kForeign times above what the other
+            // tones leave there.
+            auto others = [&](int64_t k) { return (kForeign - 1.0) * model(k, &t); };
+            std::optional<Found> tone = largestIn(t.span, rest, others, lobe);
+            if (!tone) continue;
+            const double apart = std::abs(tone->f - t.shape->f);
+            if (apart <= kBeside) {
+                if (apart > kSamePlace && apart > kSure * tone->sigma) {
+                    a.besideHarmonic = true;
+                    continue;
+                }
+                // What the harmonic leaves: a bin standing kForeign times above the harmonic's lobe
+                // is another tone's.
+                const Found h = *tone;
+                auto harmonic = [&](int64_t k) { return h.top * lobe.at(double(k) - h.f); };
+                auto left = [&](int64_t k) { return rest(k) - harmonic(k); };
+                auto allowance = [&](int64_t k) { return (kForeign - 1.0) * harmonic(k); };
+                tone = largestIn(t.span, left, allowance, lobe);
+                if (!tone || std::abs(tone->f - t.shape->f) <= kBeside) continue;
+            }
+            besideOf(t, i, tone->f);
+        }
+        for (const Known& c : added_) tones_.push_back(c);
+    }
+
+    // The largest tone that power(k) holds in span s (where the span's edge rises outwards, the
+    // peak it rises to) when it stands kSpanSpur times above the floor, and above allowance(k).
+    template <class Power, class Allowance>
+    std::optional<Found> largestIn(const Span& s, Power&& power, Allowance&& allowance, const Lobe& lobe) const {
+        int32_t peak = s.lo;
+        for (int32_t k = s.lo; k <= s.hi; ++k)
+            if (power(k) > power(peak)) peak = k;
+        for (int dir : {-1, +1}) {
+            const int32_t edge = dir < 0 ? s.lo : s.hi;
+            if (peak != edge) continue;
+            for (int32_t k = edge + dir; std::abs(k - edge) <= L_ && isFree(k) && power(k) > power(k - dir); k += dir)
+                peak = k;
+        }
+        if (!(power(peak) > kSpanSpur * floor_ + allowance(peak))) return std::nullopt;
+        // The noise of a bin's power: its own spread and its beating with what stands there.
+        auto variance = [&](int64_t k) {
+            return (floor_ * floor_ + 2.0 * std::max(bins_.p(k) - floor_, 0.0) * floor_) * w_.spread;
+        };
+        return lobe.fit(power, variance, peak);
+    }
+
+    // The spur at f beside harmonic t (tones_[i]).
+    void besideOf(Known& t, size_t i, double f) {
+        Known c;
+        c.owner = kBesideSpur + int(i) + 1;
+        c.shape = &beside_.emplace_back(LeakageOf(w_, f, H_));
+        c.beside = true;
+        c.harmonic = t.owner;
+        const int32_t at = int32_t(std::nearbyint(f));
+        const Span lobe{std::max(at - L_, 0), std::min(at + L_, H_ - 1)};
+        Span mine{t.span.hi + 1, t.span.lo - 1}, its{lobe.hi + 1, lobe.lo - 1};
+        for (int32_t k = std::min(t.span.lo, lobe.lo); k <= std::max(t.span.hi, lobe.hi); ++k) {
+            if (bins_.owner(k) != t.owner && bins_.owner(k) != Bins::kFree) continue;
+            const bool nearer = std::abs(k - f) < std::abs(k - t.shape->f);
+            Span& to = nearer ? its : mine;
+            bins_.take({k, k}, nearer ? c.owner : t.owner);
+            to = {std::min(to.lo, k), std::max(to.hi, k)};
+        }
+        t.span = mine;
+        c.span = its;
+        if (its.bins() > 0) added_.push_back(c);
+    }
+
+    // What the known tones but `except` leave in bin k.
+    double model(int64_t k, const Known* except) const {
+        double m = 0.0;
+        for (const Known& t : tones_)
+            if (&t != except && t.counts()) m += t.a2 * t.g(k);
+        return m;
+    }
+    // What is not known of the leakage the tones leave in bin k: of the tones but `own`, and of
+    // `own` itself where its fit leaves a part of its bins unexplained.
+    double modelError(int64_t k, const Known* own) const {
+        double m = 0.0;
+        for (const Known& t : tones_)
+            if (t.counts() && (&t != own || t.beside)) m += t.error * t.a2 * t.g(k);
+        return m;
+    }
+
+    // A spur beside a harmonic stands where no frequency is known, and the two beat together
+    // where both are: what is not known of its leakage is what its fit leaves in its own bins
+    // (which a harmonic beside it would fill). Where that is more than the noise leaves there by
+    // a kClear part of the spur, the two are not told apart: the lobe holds more than the spur
+    // and the harmonic, or not where they were found.
+    void besideErrors(SpectrumAnalysis& a) {
+        for (Known& c : tones_) {
+            if (!c.beside) continue;
+            double left = 0.0, fitted = 0.0, noise = 0.0;
+            for (int64_t k = c.span.lo; k <= c.span.hi; ++k)
+                if (bins_.owner(k) == c.owner) {
+                    const double p = bins_.p(k), rest = p - bg_ - model(k, nullptr);
+                    left += std::abs(rest);
+                    fitted += c.a2 * c.g(k);
+                    noise += std::sqrt((bg_ * bg_ + 2.0 * std::max(p - bg_, 0.0) * bg_) * w_.spread);
+                }
+            c.error = fitted > 0.0 ? left / fitted : kModelError;
+            if (fitted > 0.0 && left - noise > kClear * fitted) a.besideHarmonic = true;
+        }
+    }
+
+    double beat(int64_t k) const {
+        double m = 0.0;
+        for (const Known& t : tones_)
+            if (t.counts()) m += t.a2 * t.beat(k);
+        return m;
+    }
+
+    // A tone's amplitude from the bins it owns: their power above the floor and above the other
+    // tones' leakage, over the part of its own leakage that falls in them.
+    void fit(Known& t, double fl) {
+        double s = 0.0, gs = 0.0;
+        for (int64_t k = t.span.lo; k <= t.span.hi; ++k)
+            if (bins_.owner(k) == t.owner) {
+                s += bins_.p(k) - fl - model(k, &t);
+                gs += t.g(k);
+            }
+        t.a2 = std::max(0.0, t.modelled() && gs > 0.0 ? s / gs : s / enbw_);
+    }
+    void fitAll(double fl) {
+        for (int round = 0; round < 2; ++round)
+            for (Known& t : tones_)
+                if (t.counts()) fit(t, fl);
+    }
+
+    // The fundamental's span widens over its skirt, across the harmonics standing in it, down to
+    // DC's main lobe; DC's span then widens up to the fundamental's. A harmonic outside widens
+    // over its own skirt. A bin belongs to the known tones while it stands less than kForeign
+    // times above what they leave there and the noise; a bin above that is another tone's.
+    void widenSpans(SpectrumAnalysis& a) {
+        auto explained = [&](int64_t k) { return bins_.p(k) <= kForeign * (model(k, nullptr) + floor_); };
+        auto open = [&](int64_t k) { return isFree(k); };
+        auto isTone = [&](int64_t k) {
+            const int o = bins_.owner(k);
+            return (o > kFundamental && o <= kLastHarmonic) || o > kBesideSpur;
+        };
+        auto any = [](int64_t) { return true; };
+        auto none = [](int64_t) { return false; };
+        Known& fund = tones_[0];
+        widen(fund.span, -1, dcLobe_.hi + 1, H_ - 1, bins_, floor_, true, L_, any, isTone, explained);
+        widen(fund.span, +1, 0, H_ - 1, bins_, floor_, true, L_, any, isTone, explained);
+        for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k)
+            if (!isTone(k)) bins_.take({int32_t(k), int32_t(k)}, kFundamental);
+        a.fundamental = fund.span;
+        // DC's span widens over the bins that DC's own leakage (its main lobe, from bin 0)
+        // explains, with the tones' and the noise: a tone beside DC keeps a span of its own.
+        const Lobe lobe(w_);
+        const double dcTop = std::max(0.0, bins_.p(0) - floor_ - model(0, nullptr));
+        auto byDC = [&](int64_t k) {
+            return !lobe.known() || bins_.p(k) <= kForeign * (dcTop * lobe.at(double(k)) + model(k, nullptr) + floor_);
+        };
+        a.dc = dcLobe_;
+        widen(a.dc, +1, 0, a.fundamental.lo - 1, bins_, floor_, false, 0, open, none, byDC);
+        bins_.take(a.dc, kDC);
+        for (size_t i = 1; i < tones_.size(); ++i) {
+            Known& t = tones_[i];
+            if (!t.counts() || t.span.bins() == 0) continue;
+            t.inSkirt = shared(t.span, fund.span) > 0;
+            if (t.inSkirt) continue;
+            widen(t.span, -1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+            widen(t.span, +1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+            bins_.take(t.span, t.owner);
+        }
+    }
+
+    // The noise: every bin above DC's span that no tone has taken, less the known tones' leakage
+    // there. The leakage that may swamp the noise is that of the fundamental and its harmonics:
+    // a spur's, as every spur's, is a part of the noise.
+    void noiseOf(SpectrumAnalysis& a) const {
+        auto power = [&](int64_t k) { return bins_.p(k); };
+        const auto [noiseSum, noiseBins] = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, power);
+        const double leaked = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return model(k, nullptr); }).first;
+        const double spurLeak = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) {
+            double m = 0.0;
+            for (const Known& t : tones_)
+                if (t.beside) m += t.a2 * t.g(k);
+            return m;
+        }).first;
+        const double beating = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return beat(k); }).first;
+        a.noiseBins = noiseBins;
+        a.bandBins = H_ - a.dc.hi;
+        a.floor = noiseBins > 0 ? std::max(0.0, noiseSum - leaked) / noiseBins : 0.0;
+        a.leakage = noiseSum > 0.0 ? std::min((leaked - spurLeak) / noiseSum, 1.0) : 0.0;
+        a.leakageBeat = noiseSum > leaked ? beating / (noiseSum - leaked) : (beating > 0.0 ? 1.0 : 0.0);
+    }
+
+    // Spurs: peaks of the noise standing out of it and out of the known tones' leakage. A spur's
+    // span is its main lobe among the free bins, widened while its skirt falls away above the
+    // noise. Spurs stay in the noise, but not in the background that the tones stand on.
+    double rest(int64_t k) const { return bins_.p(k) - model(k, nullptr); }
+    bool isFree(int64_t k) const { return bins_.owner(k) == Bins::kFree; }
+    std::vector<Span> spursOf(const SpectrumAnalysis& a) {
+        std::vector<Span> spurs;
+        for (int32_t k = a.dc.hi + 1; k < H_; ++k) {
+            if (!isFree(k) || !(rest(k) > kSpanSpur * a.floor)) continue;
+            if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
+            Span s{k, k};
+            for (int dir : {-1, +1}) {
+                for (int32_t j = k + dir; std::abs(j - k) <= L_ && j > a.dc.hi && j < H_ && isFree(j); j += dir)
+                    (dir < 0 ? s.lo : s.hi) = j;
+                for (;;) {
+                    const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
+                    if (next <= a.dc.hi || next >= H_ || !isFree(next)) break;
+                    if (!(rest(next) > kBinFactor * a.floor) || rest(next) > rest(edge)) break;
+                    (dir < 0 ? s.lo : s.hi) = next;
+                }
+            }
+            bins_.take(s, kSpur);
+            spurs.push_back(s);
+            k = s.hi;
+        }
+        return spurs;
+    }
+
+    // What the tones stand on: the free bins left beside the spurs, less the tones' leakage.
+    void backgroundOf(SpectrumAnalysis& a) {
+        const auto [quietSum, quietBins] = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return bins_.p(k); });
+        const double quietLeak =
+            bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return model(k, nullptr); }).first;
+        quietBins_ = quietBins;
+        a.background = quietBins > 0 ? std::max(0.0, quietSum - quietLeak) / quietBins : a.floor;
+        bg_ = a.background;
+    }
+
+    // The power over the bins a tone owns, with its standard deviation: the noise's own spread
+    // there, the noise beating with the tone, the uncertainty of the floor, and what is not known
+    // of the tones' leakage: the beating of the two halves of each tone (at f and at -f, which
+    // meet near DC and Nyquist), and a small part of the others' leakage for the model. With it,
+    // the part of the tone's leakage its bins hold.
+    std::pair<Tone, double> toneOf(int owner, const Span& s, const Known* own) const {
+        Tone t;
+        t.span = s;
+        double sum = 0.0, gs = 0.0, var = 0.0, unknown = 0.0;
+        int32_t n = 0;
+        for (int64_t k = s.lo; k <= s.hi; ++k) {
+            if (bins_.owner(k) != owner) continue;
+            const double p = bins_.p(k), sk = model(k, own);
+            sum += p - bg_ - sk;
+            gs += own ? own->g(k) : 0.0;
+            var += bg_ * bg_ + 2.0 * std::max(p - bg_ - sk, 0.0) * bg_;
+            unknown += beat(k) + modelError(k, own);
+            ++n;
+        }
+        var *= w_.spread;
+        if (quietBins_ > 0) var += double(n) * bg_ * double(n) * bg_ * w_.spread / quietBins_;
+        // A harmonic beside a spur beats with it in its bins: by as much as the two together
+        // might, or as their fit and the noise leave there, whichever is less.
+        if (own)
+            for (const Known& c : tones_)
+                if (c.beside && c.harmonic == own->owner)
+                    for (int64_t k = s.lo; k <= s.hi; ++k) {
+                        if (bins_.owner(k) != owner) continue;
+                        const double p = bins_.p(k), left = std::abs(p - bg_ - model(k, nullptr));
+                        const double noise = std::sqrt((bg_ * bg_ + 2.0 * std::max(p - bg_, 0.0) * bg_) * w_.spread);
+                        unknown += std::min(2.0 * std::sqrt(own->a2 * own->g(k) * c.a2 * c.g(k)), left + noise);
+                    }
+        const double scale = own && own->modelled() && gs > 0.0 ? enbw_ / gs : 1.0;
+        t.power = std::max(0.0, sum * scale);
+        t.model = unknown * scale;
+        t.sigma = std::sqrt(var + unknown * unknown) * scale;
+        return {t, own && own->modelled() ? gs : enbw_};
+    }
+
+    // The powers of the fundamental, the spurs and the harmonics; the fundamental is a tone when
+    // it stands kToneMargin times above the noise in its span.
+    void powers(SpectrumAnalysis& a, const std::vector<Span>& spurs) const {
+        const Known& fund = tones_[0];
+        const auto [fundamentalTone, fundamentalShare] = toneOf(kFundamental, fund.span, &fund);
+        a.fundamentalPower = fundamentalTone.power;
+        int32_t fundamentalBins = 0;
+        for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k) fundamentalBins += bins_.owner(k) == kFundamental;
+        a.tone = a.fundamentalPower * fundamentalShare / enbw_ >= kToneMargin * bg_ * fundamentalBins;
+        for (const Span& s : spurs) a.spurs.push_back(toneOf(kSpur, s, nullptr).first);
+        for (size_t i = 1; i < tones_.size(); ++i) {
+            const Known& t = tones_[i];
+            if (!t.counts()) continue;
+            const Tone tone = toneOf(t.owner, t.span, &t).first;
+            (t.beside ? a.spurs : a.harmonics).push_back(tone);
+        }
+    }
+
+    Bins bins_;
+    std::vector<Known> tones_;
+    std::deque<Leakage> beside_;   // the leakage of the spurs beside harmonics
+    std::vector<Known> added_;
+    const WindowShape& w_;
+    double floor_;
+    int32_t H_, L_;
+    double enbw_;
+    Span dcLobe_;
+    int32_t quietBins_ = 0;
+    double bg_ = 0.0;
+};
+
+// Enough noise bins are left, clear enough of the fundamental's leakage, to tell the noise of
+// the whole band.
+bool noiseKnown(const SpectrumAnalysis& a) {
+    return a.floor > 0.0 && a.noiseBins >= std::max(kFewestNoiseBins, a.bandBins / kNoiseShare) && a.leakage <= kMostLeakage &&
+           a.leakageBeat <= kMostBeat;
+}
+
+} // namespace
+
+SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
+                                 const WindowShape& window) {
+    const Bins b(mag, holdBins);
+    const int32_t H = b.count();
+    const int32_t L = std::max(window.lobe, 1);
+    if (peakBin - L < L || peakBin + L > H - 1) return {};
+    const double f0 = fundamentalFrequency(b, peakBin, window);
+    // The fundamental and harmonics 2 .. 7 where they fold into the band, with their leakage.
+    const int32_t N = window.weights ? window.n : 2 * H;
+    std::vector<Leakage> shapes;
+    for (int m = 1; m <= kLastHarmonic; ++m) shapes.push_back(LeakageOf(window, folded(m * f0, N), H));
+    std::vector<Known> tones(shapes.size());
+    for (size_t i = 0; i < tones.size(); ++i) {
+        tones[i].owner = int(i) + 1;
+        tones[i].shape = &shapes[i];
+    }
+    // A first floor from the median bin: noise powers spread as an exponential distribution,
+    // whose median is ln 2 times its mean. Then once more with the mean of the noise bins.
+    std::vector<double> p;
+    for (int32_t k = 1; k < H; ++k) p.push_back(b.p(k));
+    const double first = median(std::move(p)) / std::log(2.0);
+    SpectrumAnalysis a = SpanPasses(b, tones, window, first).run(peakBin, f0);
+    if (a.background > 0.0) a = SpanPasses(b, tones, window, a.background).run(peakBin, f0);
+    return a;
+}
+
+ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window) {
+    ReadoutPowers p;
+    if (!a.usable) p.denyAll(NotTold::AtEdge);
+    if (!a.tone || !(a.fundamentalPower > 0.0)) p.denyAll(NotTold::NoTone);
+    // In the units of the bins' powers over the window's equivalent noise bandwidth.
+    const double enbw = window.enbw > 0.0 ? window.enbw : 1.0;
+    p.fundamental = {a.fundamentalPower / enbw, 0.0};
+    // The noise: the background taken over the whole band, and the spurs, which are seen whole.
+    double spurs = 0.0, unknown = 0.0;
+    for (const Tone& t : a.spurs) {
+        p.spurs.push_back({t.power / enbw, t.sigma / enbw});
+        spurs += t.power;
+        unknown += t.model;
+    }
+    p.noise = (a.background * a.bandBins + spurs) / enbw;
+    for (const Tone& h : a.harmonics) {
+        p.harmonics.push_back({h.power / enbw, h.sigma / enbw});
+        p.harmonicSum += h.power / enbw;
+        unknown += h.model;
+    }
+    if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
+    if (a.besideHarmonic) p.deny({Measure::SNR, Measure::THD, Measure::SFDR}, NotTold::HarmonicHidden);
+    if (!noiseKnown(a)) p.deny(kNoise, NotTold::NoiseUntold);
+    // The total of harmonics, spurs and noise is known as well as the noise and the tones'
+    // leakage are, whatever each harmonic's share of it.
+    if (unknown / enbw > kClear * (p.harmonicSum + p.noise))
+        p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
+    return p;
+}
+
+MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin, const WindowShape& window,
+                     int16_t thdDb) {
+    return ValuesOf(ReadoutsOf(PowersOfSpans(AnalyseSpectrum(mag, holdBins, peakBin, window), window), thdDb));
+}
+
+} // namespace tq

@@ -1,0 +1,101 @@
+#pragma once
+// The analysis of the spans of a magnitude spectrum that shows no single record (a mean of
+// traces, held maxima): the powers of a test engineer's textbook taken from the bins. It reads
+// only the spectrum and the window's shape given to it, and fills the readout layer
+// (engine/Readouts.h).
+//
+// The power of a tone (the fundamental, a harmonic, a spur) is the sum of the bin powers over
+// its span, less the noise expected in those bins, over the window's equivalent noise
+// bandwidth. A span starts as the window's main lobe and widens while its skirt stands clearly
+// above the noise floor, over bins that the known tones' leakage (from the window's transform)
+// explains: a bin clearly above it is another tone's. Harmonics count where they fold into the
+// band. The noise is the mean power per bin of the bins outside the spans of DC, the
+// fundamental, its harmonics and the spurs, taken over the whole band above DC's span.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Codes.h"
+#include "engine/Readouts.h"
+
+namespace tq {
+
+// What the measurements need to know of the window a spectrum was weighted with.
+struct WindowShape {
+    WindowFunction window = WindowFunction::Uniform;   // the window (FFT_Window)
+    int32_t n = 0;       // the transform length
+    int32_t lobe = 1;    // half-width of the main lobe in bins (to its first zero)
+    double enbw = 1.0;   // equivalent noise bandwidth in bins: N * sum w^2 / (sum w)^2
+    double spread = 1.0; // how far the noise powers of neighbouring bins go together: the
+                         // variance of a sum of noise bins is spread times that of as many
+                         // independent ones
+    std::shared_ptr<const std::vector<double>> weights; // sample i is weighted by weights[i]
+    double sum = 0.0;    // the sum of the weights
+};
+// The shape of a window for transforms of N samples, from its weights and its row of the
+// window table (Uniform's for a code of no window).
+WindowShape ShapeOfWindow(WindowFunction window, int32_t N);
+// The shape of a window over the first `read` samples of a transform of N, its weights padded
+// with zeros to N, its main lobe and equivalent noise bandwidth in bins of N.
+// ShapeOfWindow(window, N) itself for a trace read whole (read N or more).
+WindowShape ShapeOfPaddedWindow(WindowFunction window, int32_t read, int32_t N);
+
+// Bins lo .. hi.
+struct Span {
+    int32_t lo = 0, hi = -1;
+    int32_t bins() const { return hi >= lo ? hi - lo + 1 : 0; }
+    bool has(int64_t k) const { return k >= lo && k <= hi; }
+};
+
+// One tone: its span, its power (bin-power units, before the division by the window's
+// equivalent noise bandwidth; never below 0) and the standard deviation of that power.
+struct Tone {
+    Span span;
+    double power = 0.0;
+    double sigma = 0.0;
+    double model = 0.0; // the part of sigma from what is not known of other tones' leakage
+};
+
+// The spans, the floor and the powers of one spectrum.
+struct SpectrumAnalysis {
+    // The fundamental's main lobe lies clear of DC's and of the end of the spectrum: without
+    // that nothing is measured.
+    bool usable = false;
+    // The fundamental stands clearly above the noise in its span: without that nothing is
+    // measured either.
+    bool tone = false;
+    // A harmonic folds onto the main lobe of the fundamental or of DC: what counts the
+    // harmonics cannot be told.
+    bool hidden = false;
+    // A tone stands in a harmonic's main lobe too near the harmonic's position to be a spur beside
+    // it and too far to be the harmonic: whether it counts as the one or the other cannot be told.
+    bool besideHarmonic = false;
+    Span dc, fundamental;
+    double f0 = 0.0;                 // the fundamental's frequency in (fractional) bins
+    std::vector<Tone> harmonics;     // harmonics 2 .. 7 where they fold into the band
+    std::vector<Tone> spurs;         // other tones standing out of the noise
+    double floor = 0.0;              // mean noise power per bin, spurs included
+    double background = 0.0;         // the same without the spurs: what the tones stand on
+    double leakage = 0.0;            // the part of the noise bins' power that is the
+                                     // fundamental's leakage (taken off the floor)
+    double leakageBeat = 0.0;        // the most by which the two halves of that leakage beating
+                                     // together can move the floor, as a part of it
+    int32_t noiseBins = 0;           // bins the floor was taken from
+    int32_t bandBins = 0;            // bins above DC's span up to the last one
+    double fundamentalPower = 0.0;   // bin-power units, as Tone::power
+};
+
+// The analysis of the magnitudes mag of bins 0 .. holdBins-1 (a longer array is read no
+// further, a shorter one reads 0 beyond its end) with the fundamental at peakBin.
+SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
+                                 const WindowShape& window);
+
+// The powers of an analysis of the spans, and the rules that leave readouts untold.
+ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window);
+
+// All six for a magnitude spectrum. thdDb 1 gives THD and THD+N in dB, 0 in percent (any other
+// code: no value).
+MeasureValues CalcAn(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin, const WindowShape& window,
+                     int16_t thdDb);
+
+} // namespace tq

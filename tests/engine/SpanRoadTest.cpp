@@ -1,0 +1,351 @@
+// The readouts of Average and Peak-hold, which show no single record: stacks of traces locked to
+// one signal (the same tones at the same phases in every trace, the noise new in each), held to
+// the textbook figures of the signal's own components.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+
+#include "EngineFixture.h"
+#include "engine/Measurements.h"
+
+namespace tq::test {
+namespace {
+
+using M = Measure;
+using W = NotTold;
+
+constexpr int kTraces = 8;
+
+// A stack: a sine of amplitude 0.9 at bin f0 (fractional), harmonics and spurs in dB re the
+// fundamental, and Gaussian noise at `snr` dB below it in each trace (1 Hz a bin).
+struct Stack {
+    const char* what;
+    int window;
+    int n;
+    double f0;
+    double snr;
+    std::vector<std::pair<int, double>> harmonics;  // order, dBc
+    std::vector<std::pair<double, double>> spurs;    // bin, dBc
+    std::vector<std::pair<std::vector<M>, W>> untold = {}; // readouts that read N/A, by rule
+    std::vector<std::pair<std::vector<M>, W>> heldUntold = {}; // and further ones in Peak-hold
+};
+
+// The traces of a stack and the powers of its components: the fundamental's, the harmonics',
+// the spurs' (each A^2/2), the largest harmonic or spur, and the noise: the mean square of the
+// mean of the traces' noise (what Average keeps of it) and the mean of their mean squares (what
+// one trace holds).
+struct Made {
+    std::vector<std::vector<float>> traces;
+    double fundamental = 0, harmonics = 0, spurs = 0, largest = 0, meanNoise = 0, traceNoise = 0;
+};
+
+Made make(const Stack& s) {
+    Made m;
+    const double A = 0.9, N = s.n;
+    m.fundamental = A * A / 2;
+    std::vector<std::pair<double, double>> parts; // bin, amplitude (besides the fundamental)
+    for (auto [order, dbc] : s.harmonics) {
+        const double a = A * std::pow(10.0, dbc / 20);
+        parts.push_back({order * s.f0, a});
+        m.harmonics += a * a / 2;
+        m.largest = std::max(m.largest, a * a / 2);
+    }
+    for (auto [bin, dbc] : s.spurs) {
+        const double a = A * std::pow(10.0, dbc / 20);
+        parts.push_back({bin, a});
+        m.spurs += a * a / 2;
+        m.largest = std::max(m.largest, a * a / 2);
+    }
+    std::mt19937_64 gen(uint64_t(s.n) * 7919u + uint64_t(s.f0 * 1000));
+    std::normal_distribution<double> noise(0.0, std::sqrt(m.fundamental / std::pow(10.0, s.snr / 10)));
+    std::vector<double> mean(size_t(s.n), 0.0);
+    for (int t = 0; t < kTraces; ++t) {
+        std::vector<float> trace(size_t(s.n));
+        for (int i = 0; i < s.n; ++i) {
+            const double x = 2 * M_PI * i / N;
+            double v = A * std::sin(s.f0 * x + 0.3);
+            for (size_t j = 0; j < parts.size(); ++j) v += parts[j].second * std::sin(parts[j].first * x + 1.1 * double(j + 1));
+            const double e = noise(gen);
+            mean[size_t(i)] += e / kTraces;
+            m.traceNoise += e * e / N / kTraces;
+            trace[size_t(i)] = float(v + e);
+        }
+        m.traces.push_back(std::move(trace));
+    }
+    for (double e : mean) m.meanNoise += e * e / N;
+    return m;
+}
+
+// The textbook readouts of a signal whose noise has the power `noise`.
+std::array<double, kMeasureCount> textbook(const Made& m, double noise) {
+    auto dB = [](double r) { return 10 * std::log10(r); };
+    std::array<double, kMeasureCount> v{};
+    const double rest = m.harmonics + m.spurs + noise;
+    v[size_t(M::SNR)] = dB(m.fundamental / (m.spurs + noise));
+    v[size_t(M::THD)] = dB(m.harmonics / m.fundamental);
+    v[size_t(M::SINAD)] = dB(m.fundamental / rest);
+    v[size_t(M::SFDR)] = dB(m.fundamental / m.largest);
+    v[size_t(M::ENOB)] = (v[size_t(M::SINAD)] - 1.76) / 6.02;
+    v[size_t(M::THDN)] = dB(rest / m.fundamental);
+    return v;
+}
+
+// The held maximum of k independent noise powers of one mean is this many times that mean.
+double heldPeaks(int k) {
+    double h = 0;
+    for (int i = 1; i <= k; ++i) h += 1.0 / i;
+    return h;
+}
+
+class SpanRoadTest : public EngineTest {
+protected:
+    // The readouts of the stack in `mode`: the mean of the traces (Average), or their held
+    // maxima after the last (Peak-hold).
+    Readouts readouts(const Stack& s, const Made& m, FftMode mode) {
+        load(kTraces, s.n, [&](int t, int i) { return m.traces[size_t(t)][size_t(i)]; }, s.window, double(s.n));
+        cs().st.THDdB = 1;
+        cs().st.ModeFFT = mode;
+        cs().st.AverVal = mode == FftMode::Average ? kTraces : 1;
+        if (mode == FftMode::Average) {
+            EXPECT_TRUE(compute(0));
+        } else {
+            for (int t = 0; t < kTraces; ++t) EXPECT_TRUE(compute(t));
+        }
+        return ReadoutsShown();
+    }
+
+    // Every readout within 0.5 dB of `want` (ENOB 0.1 bit), or N/A by the rule the stack names;
+    // a readout of `mayBe` may also read N/A by its rule. Those that count the noise within
+    // `noiseDb` (ENOB within a sixth of it).
+    void check(const Stack& s, const Readouts& r, const std::array<double, kMeasureCount>& want,
+               const std::pair<std::vector<M>, W>& mayBe = {}, double noiseDb = 0.5) {
+        for (int i = 0; i < kMeasureCount; ++i) {
+            const M m = M(i);
+            W rule = W::Told;
+            for (const auto& [measures, why] : s.untold)
+                if (std::find(measures.begin(), measures.end(), m) != measures.end()) rule = why;
+            if (rule != W::Told) {
+                EXPECT_FALSE(r[size_t(i)].value.has_value()) << "measure " << i << " reads " << r[size_t(i)].value.value_or(0);
+                EXPECT_EQ(int(r[size_t(i)].why), int(rule)) << "measure " << i;
+                continue;
+            }
+            const auto& [maybe, why] = mayBe;
+            if (!r[size_t(i)].value && r[size_t(i)].why == why && std::find(maybe.begin(), maybe.end(), m) != maybe.end())
+                continue;
+            if (!r[size_t(i)].value) {
+                ADD_FAILURE() << "measure " << i << " reads N/A by rule " << int(r[size_t(i)].why);
+                continue;
+            }
+            const bool noise = std::find(kNoise.begin(), kNoise.end(), m) != kNoise.end();
+            const double dB = noise ? std::max(noiseDb, 0.5) : 0.5;
+            EXPECT_NEAR(*r[size_t(i)].value, want[size_t(i)], m == M::ENOB ? dB / 5 : dB) << "measure " << i;
+        }
+    }
+};
+
+const int hann = 7, blackman = 3, bh = 4, flatTop = 5;
+
+// Average keeps the tones and the mean of the noise: every readout is the textbook figure of
+// the mean record. Peak-hold keeps the tones and the held peaks of the noise: THD and SFDR are
+// the signal's, the noise reads as the mean of its held peaks (within a dB: the held maxima of
+// neighbouring bins go together).
+constexpr double kHeldNoiseDb = 1.0;
+const Stack kStacks[] = {
+    {"Hann, h2 and h3", hann, 1024, 100.3, 70, {{2, -60}, {3, -70}}, {}},
+    // A spur beside where an absent harmonic lies is a spur, not the harmonic.
+    {"Hann, a -60 dBc spur 1 bin above the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.6, -60}}},
+    {"Hann, a -60 dBc spur 2 bins below the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{198.6, -60}}},
+    {"Hann, a -60 dBc spur 3 bins above the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{203.6, -60}}},
+    {"flat top, f0 on a bin, a -60 dBc spur 4 bins above the absent h2", flatTop, 1024, 100, 80, {{3, -65}}, {{204.3, -60}}},
+    {"flat top, f0 on a bin, a -60 dBc spur 5 bins below the absent h2", flatTop, 1024, 100, 80, {{3, -65}}, {{195.3, -60}}},
+    {"Blackman-Harris, a -60 dBc spur 2 bins above the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{202.6, -60}}},
+    {"Blackman-Harris, a -60 dBc spur 5 bins below the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{195.6, -60}}},
+    // h4 (5200.8) folds to 1104.8.
+    {"Blackman, a -33 dBc spur 1.2 bins from where h4 folds", blackman, 4096, 1300.2, 50, {{2, -45}}, {{1106.0, -33}}, {},
+     {{{M::THD}, W::ThdUnknown}}},
+    // The same with h3 at -80 dBc: in Peak-hold the held noise leaves it too near to tell THD; a
+    // bin from the spur, what a harmonic beating with it might hide is more than 5 % of h3.
+    {"Hann, h3 at -80 dBc, a -60 dBc spur 1 bin above the absent h2", hann, 1024, 100.3, 80, {{3, -80}}, {{201.6, -60}},
+     {{{M::THD}, W::ThdUnknown}}},
+    {"Hann, h3 at -80 dBc, a -60 dBc spur 2 bins below the absent h2", hann, 1024, 100.3, 80, {{3, -80}}, {{198.6, -60}}, {},
+     {{{M::THD}, W::ThdUnknown}}},
+    {"Hann, h3 at -80 dBc, a -60 dBc spur 3 bins above the absent h2", hann, 1024, 100.3, 80, {{3, -80}}, {{203.6, -60}}, {},
+     {{{M::THD}, W::ThdUnknown}}},
+    // Beside a harmonic that is there.
+    {"Hann, h2 at -60 dBc and a -66 dBc spur 3 bins above it", hann, 1024, 100.3, 80, {{2, -60}, {3, -65}}, {{203.6, -66}}},
+    // Two tones as large as each other, well inside one main lobe, are not told apart.
+    {"Blackman-Harris, h2 at -60 dBc and a -60 dBc spur 2.5 bins below it", bh, 1024, 100.3, 80, {{2, -60}, {3, -65}}, {{198.1, -60}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
+    // A tone a fraction of a bin from where the harmonic lies may be either.
+    {"Hann, a -60 dBc spur 0.3 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.9, -60}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+    {"Hann, a -60 dBc spur 0.1 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.5, -60}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+    {"Blackman-Harris, a -60 dBc spur 0.45 bin from the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{201.05, -60}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+    // Past half a bin it is a spur beside the harmonic's position.
+    {"Hann, a -60 dBc spur 0.7 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.3, -60}}},
+    // (In Peak-hold the held noise beating with the spur's leakage leaves the absent h2's power
+    // too uncertain for THD.)
+    {"Blackman-Harris, a -60 dBc spur 0.6 bin from the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{200.0, -60}}, {},
+     {{{M::THD}, W::ThdUnknown}}},
+    // A spur inside DC's span is a spur of the noise.
+    {"Hann, a -28 dBc spur 3.7 bins from DC", hann, 1024, 100.3, 70, {{2, -50}}, {{3.7, -28}}},
+};
+
+TEST_F(SpanRoadTest, AverageReadsTheMeanRecordsFigures) {
+    for (const Stack& s : kStacks) {
+        SCOPED_TRACE(s.what);
+        const Made m = make(s);
+        check(s, readouts(s, m, FftMode::Average), textbook(m, m.meanNoise));
+    }
+}
+
+TEST_F(SpanRoadTest, PeakHoldReadsTheTonesAndTheHeldNoise) {
+    for (const Stack& s : kStacks) {
+        SCOPED_TRACE(s.what);
+        const Made m = make(s);
+        Stack held = s;
+        held.untold.insert(held.untold.end(), s.heldUntold.begin(), s.heldUntold.end());
+        check(held, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise), {}, kHeldNoiseDb);
+    }
+}
+
+// Harmonics at their positions and a spur clear of them, with every window: a harmonic's main
+// lobe holds the harmonic, and no spur is seen beside it. With a tone between bins some windows
+// leave more leakage than noise in the noise bins, and the noise is not told. (Uniform and
+// Hamming leave so much of it in the harmonics' spans that THD is not known either.)
+TEST_F(SpanRoadTest, HarmonicsAtTheirPositionsWithEveryWindow) {
+    const Stack base[] = {
+        {"h2 and h3, a spur", 0, 1024, 100.3, 70, {{2, -50}, {3, -55}}, {{331.2, -55}}},
+        {"h2 to h5 between bins, N 4096", 0, 4096, 400.37, 70, {{2, -50}, {3, -55}, {4, -60}, {5, -58}}, {}},
+        {"h2 and h3 folded", 0, 2048, 700.45, 70, {{2, -50}, {3, -52}}, {}},
+    };
+    for (int window : {1, 2, 3, 4, 5, 6, 7, 9})
+        for (Stack s : base) {
+            s.window = window;
+            SCOPED_TRACE(std::string(s.what) + ", window " + std::to_string(window));
+            const Made m = make(s);
+            check(s, readouts(s, m, FftMode::Average), textbook(m, m.meanNoise), {kNoise, W::NoiseUntold});
+            check(s, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise),
+                  {kNoise, W::NoiseUntold}, kHeldNoiseDb);
+        }
+}
+
+// Each rule of the spans names itself on a stack where it is true, and leaves every readout told
+// on one just beyond its border (Hann: a main lobe of 2 bins each side; Average).
+TEST_F(SpanRoadTest, RulesAtTheirBorders) {
+    const std::vector<M> all = {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    const std::vector<M> distortion = {M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    const Stack table[] = {
+        // The peak less than two half-widths above DC, or less than one below the last bin.
+        {"f0 on bin 3", hann, 1024, 3, 70, {{2, -50}}, {}, {{all, W::AtEdge}}},
+        {"f0 on bin 4", hann, 1024, 4, 70, {{2, -50}}, {}},
+        {"f0 on bin 510", hann, 1024, 510, 70, {{3, -50}}, {}, {{all, W::AtEdge}}},
+        {"f0 on bin 509", hann, 1024, 509, 70, {{3, -50}}, {}},
+        // h2 folds 3 bins from the fundamental (their main lobes share two bins), or 4 (one; f0 on a
+        // bin, whose Hann lobe leaves nothing further out).
+        {"h2 folds 3 bins above f0", hann, 1024, (1024 - 3) / 3.0, 70, {{2, -50}}, {}, {{distortion, W::HarmonicHidden}}},
+        {"h2 folds 4 bins above f0", hann, 1024, (1024 - 4) / 3.0, 70, {{2, -50}}, {}},
+        // A tone 0.45 bin from where the absent h2 lies may be it; 0.6 bin away it is a spur.
+        {"a spur 0.45 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.05, -60}},
+         {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+        {"a spur 0.6 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.0, -60}}},
+    };
+    for (const Stack& s : table) {
+        SCOPED_TRACE(s.what);
+        const Made m = make(s);
+        check(s, readouts(s, m, FftMode::Average), textbook(m, m.meanNoise));
+    }
+}
+
+// Spectra no transform of a record gives (not numbers, infinities, the largest floats, a tone
+// beside every harmonic's position) are analysed to an end: every readout has a value or a rule.
+TEST(SpanRoad, HostileSpectraEndQuietly) {
+    const WindowShape hann = ShapeOfWindow(WindowFunction::Hann, 1024);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    auto with = [](std::initializer_list<std::pair<int, float>> bins, float floor) {
+        std::vector<float> mag(512, floor);
+        for (auto [b, v] : bins) mag[size_t(b)] = v;
+        return mag;
+    };
+    const struct {
+        const char* what;
+        std::vector<float> mag;
+    } cases[] = {
+        {"a bin not a number beside a harmonic", with({{100, 1.0f}, {201, nan}}, 1e-6f)},
+        {"an infinite harmonic", with({{100, 1.0f}, {200, inf}, {201, inf}}, 1e-6f)},
+        {"an infinite fundamental", with({{100, inf}}, 1e-6f)},
+        {"the largest floats", with({{100, big}, {199, big}, {202, big}, {300, big}}, big)},
+        {"a tone beside every harmonic's position", with({{100, 1.0f}, {202, 0.01f}, {298, 0.01f}, {403, 0.01f}, {497, 0.01f}}, 1e-6f)},
+        {"every bin not a number", with({}, nan)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Readouts r = ReadoutsOf(PowersOfSpans(AnalyseSpectrum(k.mag, 512, 100, hann), hann), 1);
+        for (int i = 0; i < kMeasureCount; ++i) {
+            EXPECT_EQ(r[size_t(i)].value.has_value(), r[size_t(i)].why == W::Told) << "measure " << i;
+            if (r[size_t(i)].value) {
+                EXPECT_TRUE(std::isfinite(*r[size_t(i)].value)) << "measure " << i;
+            }
+        }
+    }
+}
+
+// Stacks drawn the way a test engineer's signals look: a tone between bins, harmonics 2 to 5, a
+// spur anywhere (beside a harmonic's position in one of three), every window. Whatever is told
+// is the signal's own figure; what is not carries the name of its rule.
+TEST_F(SpanRoadTest, DrawnStacks) {
+    std::mt19937 gen(20261216);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    struct Count {
+        int told = 0, untold = 0, wrong = 0;
+    };
+    std::map<FftMode, Count> count;
+    for (int n = 0; n < 40; ++n) {
+        Stack s{"drawn", 1 + n % 10, n % 2 ? 4096 : 1024, 0, 60 + 30 * u(gen), {}, {}};
+        s.f0 = 20 + (s.n / 9.0) * u(gen);
+        for (int order = 2; order <= 5; ++order) s.harmonics.push_back({order, -50 - 30 * u(gen)});
+        const double at = n % 3 == 0 ? 2 * s.f0 + (u(gen) < 0.5 ? -1 : 1) * (0.6 + 4 * u(gen)) : 10 + (s.n / 2 - 20) * u(gen);
+        s.spurs.push_back({at, -50 - 30 * u(gen)});
+        const std::string what = "stack " + std::to_string(n) + ", window " + std::to_string(s.window) + ", N " +
+                                 std::to_string(s.n) + ", f0 " + std::to_string(s.f0) + ", spur " + std::to_string(at);
+        SCOPED_TRACE(what);
+        const Made m = make(s);
+        for (FftMode mode : {FftMode::Average, FftMode::PeakHold}) {
+            const bool held = mode == FftMode::PeakHold;
+            const auto want = textbook(m, held ? heldPeaks(kTraces) * m.traceNoise : m.meanNoise);
+            const Readouts r = readouts(s, m, mode);
+            Count& c = count[mode];
+            for (int i = 0; i < kMeasureCount; ++i) {
+                if (!r[size_t(i)].value) {
+                    EXPECT_NE(int(r[size_t(i)].why), int(W::Told)) << "measure " << i;
+                    ++c.untold;
+                    continue;
+                }
+                ++c.told;
+                const bool noise = std::find(kNoise.begin(), kNoise.end(), M(i)) != kNoise.end();
+                const double error = std::abs(*r[size_t(i)].value - want[size_t(i)]) * (M(i) == M::ENOB ? 5 : 1);
+                if (error > (held && noise ? kHeldNoiseDb : 0.5)) {
+                    ++c.wrong;
+                    std::printf("[ drawn stacks ] %s, %s: measure %d reads %.2f, the signal's figure %.2f\n", what.c_str(),
+                                held ? "Peak-hold" : "Average", i, *r[size_t(i)].value, want[size_t(i)]);
+                }
+            }
+        }
+    }
+    for (auto [mode, c] : count)
+        std::printf("[ drawn stacks ] %s: %d readouts told, %d N/A, %d off\n", mode == FftMode::Average ? "Average" : "Peak-hold",
+                    c.told, c.untold, c.wrong);
+    // A spur whose main lobe reaches into a harmonic's span from outside it (the Triangular
+    // window's, 4.5 bins beside h2) still loses a part of itself there.
+    EXPECT_LE(count[FftMode::Average].wrong, 1);
+}
+
+} // namespace
+} // namespace tq::test

@@ -33,6 +33,7 @@ enum class NotTold : uint8_t {
     SpursTogether,  // two spurs that cannot be told apart
     NoiseUntold,    // too little is left beside the tones to tell the noise
     NoUnit,         // THD and THD+N asked for in neither dB nor percent
+    HarmonicOrSpur, // a component the fit cannot tell from a harmonic's place: that harmonic, or a spur
 };
 
 // A power is told when its standard deviation is at most this part of it (a quarter of a dB).

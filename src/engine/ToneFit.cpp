@@ -18,6 +18,9 @@ using namespace fit;
 
 // The noise is told when at least this many samples are left beyond the columns fitted.
 constexpr double kLeastNoiseSamples = 16.0;
+// A noise less than this part of the fundamental's power (140 dB down) is the rounding of the
+// record's single-precision samples or of the fit's arithmetic, not a noise the record tells.
+constexpr double kRoundingNoise = 1e-14;
 // Distances in bins of the record (its sample rate over the samples read):
 constexpr double kMerge = 0.5;          // harmonics folding closer than this to one another are one tone
 constexpr double kOneTone = 0.25;       // a harmonic folding closer than this to the fundamental is it
@@ -136,8 +139,12 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     spursOf(res, d, f.tones.m, spectrum, floor, f.search);
     const size_t toneSlots = f.tones.m.slots.size();
     f.all = f.tones.m;
-    bool refit = !f.search.spurs.slots.empty();
+    // The tones and the spurs are fitted together where a spur was found or a peak was left
+    // beside a tone (which that fit tells apart or leaves).
+    bool refit = !f.search.spurs.slots.empty() || f.search.besideFundamental || f.search.besideHarmonic;
     const double quiet = refit ? quietOf(floor, spectrum.gain()) : 0.0; // the floor of the first look
+    size_t found = 0;
+    std::vector<Beside> beside;
     for (int round = 0; round < kJointRounds && refit; ++round) {
         f.all = withSpurs(f.tones.m, f.search.spurs);
         f.all.quiet = quiet;
@@ -152,9 +159,42 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
         residualInto(f.all, d, res);
         for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
         const bool merged = mergeSpurs(f.search.spurs, d.R);
-        const size_t found = f.search.spurs.slots.size();
-        lookAt(res.r, d, f.all, spectrum, floor, f.search);
+        found = f.search.spurs.slots.size();
+        beside.clear();
+        lookAt(res.r, d, f.all, spectrum, floor, f.search, true, &beside);
         refit = merged || f.search.spurs.slots.size() > found;
+    }
+    // A spur the fit takes to less than kResolved from where a harmonic lies is not told from
+    // that harmonic, and the two columns would share it as they please: the harmonic's column
+    // takes it alone.
+    bool dropped = false;
+    for (size_t k = f.search.spurs.slots.size(); k-- > 0;)
+        for (size_t h = 1; h < toneSlots; ++h)
+            if (std::abs(f.search.spurs.slots[k].x - f.tones.m.slots[h].x) * d.R < kResolved - kBorderSlack) {
+                f.search.spurs.slots.erase(f.search.spurs.slots.begin() + std::ptrdiff_t(k));
+                dropped = true;
+                break;
+            }
+    if (dropped) {
+        // Fitted without them; where what they were is left beside the harmonic, the look names it.
+        f.all = withSpurs(f.tones.m, f.search.spurs);
+        for (Slot& s : f.all.slots) s.free = false;
+        fitModel(f.all, d, nu, false);
+        residualInto(f.all, d, res);
+        found = f.search.spurs.slots.size();
+        beside.clear();
+        lookAt(res.r, d, f.all, spectrum, floor, f.search, true, &beside);
+        refit = f.search.spurs.slots.size() > found;
+    }
+    // What the last look left beside a tone or a spur, and no fit took apart, is not told from it
+    // (and what it found, no fit took).
+    if (refit) {
+        for (Beside at : beside) {
+            if (at == Beside::Fundamental) f.search.besideFundamental = true;
+            if (at == Beside::Harmonic) f.search.besideHarmonic = true;
+            if (at == Beside::Spur) f.search.together = true;
+        }
+        f.search.spurs.slots.resize(std::min(found, f.search.spurs.slots.size()));
     }
     return true;
 }
@@ -198,7 +238,8 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, std::vector<doubl
             out.harmonicSum += t.power;
         }
     }
-    if (dof < kLeastNoiseSamples) out.deny(kNoise, NotTold::NoiseUntold);
+    if (dof < kLeastNoiseSamples || background < kRoundingNoise * out.fundamental.power)
+        out.deny(kNoise, NotTold::NoiseUntold);
     return out;
 }
 

@@ -16,9 +16,16 @@ constexpr double kEdgeSlack = 1e-6;
 void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const std::vector<double>& spurBins, double nb,
                ReadoutPowers& out) {
     const double x1 = f.all.slots[0].x, N = double(rec.n), f0 = x1 * N;
+    // A spur is judged by where the fit took it: less than kBeside from the fundamental it is not
+    // told from the fundamental. (One less than kResolved from where a harmonic lies, present or
+    // not, was given to that harmonic: whether it is that harmonic or a spur is not told, and
+    // where the harmonic is there too, neither power is.)
+    bool unresolved = f.search.besideFundamental;
+    for (size_t k = f.tones.m.slots.size(); k < f.all.slots.size(); ++k)
+        if (std::abs(f.all.slots[k].x - x1) * R < kBeside - kBorderSlack) unresolved = true;
     // The fundamental lies in the band; where the record's largest lay at its edge, a fit that
-    // leaves a component beside the tones could not tell the fundamental from its mirror.
-    const bool mirrored = f.start.beyond && (f.search.besideFundamental || f.search.besideHarmonic);
+    // leaves a component beside its tones or spurs could not tell the fundamental from its mirror.
+    const bool mirrored = f.start.beyond && (unresolved || f.search.besideHarmonic || f.search.together);
     if (!(x1 * R > kDcEdge + kEdgeSlack && (0.5 - x1) * R > kNyquistEdge + kEdgeSlack) || f.search.atEdge || mirrored)
         out.denyAll(NotTold::AtEdge);
     bool largest = f0 >= double(rec.searchFrom) - 0.5 && !f.start.largerBelow;
@@ -28,15 +35,13 @@ void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const std::
     if (!(out.fundamental.power > 0.0) ||
         out.fundamental.power < kToneMargin * double(2 * std::max(rec.lobe, 1) + 1) * nb)
         out.denyAll(NotTold::NoTone);
-    if (f.search.besideFundamental) out.denyAll(NotTold::Unresolved);
-    if (f.tones.hidden || f.search.besideHarmonic) out.deny(kDistortion, NotTold::HarmonicHidden);
+    if (unresolved) out.denyAll(NotTold::Unresolved);
+    if (f.tones.hidden) out.deny(kDistortion, NotTold::HarmonicHidden);
+    if (f.search.besideHarmonic) out.denyAll(NotTold::HarmonicOrSpur);
     bool together = f.search.together;
-    for (size_t i = 0; i < out.spurs.size(); ++i)
-        for (size_t j = i + 1; j < out.spurs.size(); ++j) {
-            const double a = out.spurs[i].power, b = out.spurs[j].power;
-            if (std::abs(spurBins[i] - spurBins[j]) / N * R < kSpursApart && std::min(a, b) >= kLeftover * std::max(a, b))
-                together = true;
-        }
+    for (size_t i = 0; i < spurBins.size(); ++i)
+        for (size_t j = i + 1; j < spurBins.size(); ++j)
+            if (std::abs(spurBins[i] - spurBins[j]) / N * R < kSpursApart) together = true;
     if (together) out.deny({Measure::SFDR}, NotTold::SpursTogether);
 }
 

@@ -15,7 +15,6 @@ namespace {
 // A peak of the residual's spectrum this many times (14 dB) above the noise there is a spur.
 constexpr double kSpurFactor = 25.0;
 // Distances in bins of the record (its sample rate over the samples read):
-constexpr double kBeside = 2.0;   // a component left this close to a fitted tone was not told from it
 constexpr double kSameSpur = 1.0; // a peak this close to a spur found before is that spur
 constexpr double kSpursOne = 1.0; // two spurs the fit takes this close to each other are one
 constexpr int kMostSpurs = 16;
@@ -27,8 +26,6 @@ constexpr int kSearchSteps = 1;
 // The residual's spectrum: its window's main lobe (bins) and furthest sidelobes (a power ratio).
 constexpr int32_t kResidualLobe = 4;
 constexpr double kSidelobes = 1e-8;
-// A peak this far below the fundamental (120 dB) is the rounding of single-precision samples.
-constexpr double kRounding = 1e-12;
 // What a spur's frequency step may leave unfitted, re the amplitude of a sinusoid whose peak
 // stands at the noise floor: what is left then stands well below the floor (no peak of its own)
 // and adds to the noise a fraction of a bin's share.
@@ -97,29 +94,15 @@ std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double
     return peaks;
 }
 
-// Sorts a peak: beside a tone of the model (less than kBeside from it) it is not told from that
-// tone; within kSameSpur of a spur found before it is that spur, not told from it when a fit of
-// the spur left it; otherwise a spur of its own. True when it is a new spur.
-bool sortPeak(const Peak& pk, const Model& tones, SpurSearch& out, int32_t R, double gain) {
-    // What a fit leaves of a component, far below its level or below the record's rounding, is
-    // no component of its own.
-    auto level = [&](const Slot& s) { return gain * s.size() / 4.0; };
-    const double rounding = tones.slots.empty() ? 0.0 : kRounding * level(tones.slots[0]);
-    if (pk.p < rounding) return false;
-    auto leftover = [&](const Slot& s) { return pk.p < kLeftover * level(s); };
-    for (const Slot& t : tones.slots)
-        if (t.m > 0 && std::abs(pk.x - t.x) * R < kBeside) {
-            if (leftover(t)) return false;
-            (t.m == 1 ? out.besideFundamental : out.besideHarmonic) = true;
-            if (t.m == 1 && (pk.x * R < kDcEdge || (0.5 - pk.x) * R < kNyquistEdge)) out.atEdge = true;
-            return false;
-        }
+// Sorts a peak: within kSameSpur of a spur found before, or beside a tone of the model (less than
+// kBeside from it), it is not told from that one at first sight (what it is beside is returned);
+// otherwise it is a spur of its own (Beside::Nothing).
+Beside sortPeak(const Peak& pk, const Model& tones, const SpurSearch& out, int32_t R) {
     for (const Slot& s : out.spurs.slots)
-        if (std::abs(pk.x - s.x) * R < kSameSpur) {
-            if (!leftover(s)) out.together = true;
-            return false;
-        }
-    return int(out.spurs.slots.size()) < kMostSpurs;
+        if (std::abs(pk.x - s.x) * R < kSameSpur) return Beside::Spur;
+    for (const Slot& t : tones.slots)
+        if (t.m > 0 && std::abs(pk.x - t.x) * R < kBeside) return t.m == 1 ? Beside::Fundamental : Beside::Harmonic;
+    return Beside::Nothing;
 }
 
 // Gauss-Newton steps on the frequencies of the free sinusoids of m together, their amplitudes
@@ -169,19 +152,33 @@ ResidualSpectrum& residualSpectrum(int32_t L) {
 }
 
 int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
-           std::vector<double>& floor, SpurSearch& out) {
+           std::vector<double>& floor, SpurSearch& out, bool joint, std::vector<Beside>* beside) {
     const std::vector<double>& p = spectrum.of(r);
     if (floor.empty()) floor = noiseFloor(p);
     out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
+    const double rounding = tones.slots.empty() ? 0.0 : kRounding * spectrum.gain() * tones.slots[0].size() / 4.0;
     int added = 0;
-    for (const Peak& pk : peaksOf(p, floor, d.L))
-        if (sortPeak(pk, tones, out, d.R, spectrum.gain())) {
+    for (const Peak& pk : peaksOf(p, floor, d.L)) {
+        if (pk.p < rounding) continue; // the rounding of the samples, no component
+        const Beside at = sortPeak(pk, tones, out, d.R);
+        // What is left beside the fundamental at DC or at Nyquist is its mirror.
+        const bool edge = at == Beside::Fundamental && (pk.x * d.R < kDcEdge || (0.5 - pk.x) * d.R < kNyquistEdge);
+        out.atEdge = out.atEdge || edge;
+        // Before the joint fit, a peak within kSameSpur of a spur is what one step left of it (the
+        // next step refines that spur), and one beside a tone may be what the tones left of a
+        // component their fit did not hold yet (the joint fit takes it off, or leaves it).
+        const bool join = int(out.spurs.slots.size()) < kMostSpurs && !edge && (at == Beside::Nothing || joint);
+        if (join) {
             Slot s;
             s.x = s.found = pk.x;
             s.free = true;
             out.spurs.slots.push_back(s);
+            if (beside) beside->push_back(at);
             ++added;
-        }
+        } else if (at == Beside::Fundamental) out.besideFundamental = true;
+        else if (at == Beside::Harmonic) out.besideHarmonic = true;
+        else if (at == Beside::Spur && joint) out.together = true;
+    }
     return added;
 }
 

@@ -9,9 +9,15 @@
 
 namespace tq::fit {
 
-// A component this far below a fitted one beside it (80 dB, a power ratio) is what the fit leaves
-// of that one, not a component of its own.
-constexpr double kLeftover = 1e-8;
+// A peak this far below the fundamental (120 dB, a power ratio) is the rounding of the record's
+// single-precision samples, not a component.
+constexpr double kRounding = 1e-12;
+// Distances in bins of the record (its sample rate over the samples read):
+constexpr double kBeside = 2.0;   // a spur this close to the fundamental is not told from it
+constexpr double kResolved = 1.0; // a spur this close to a harmonic's place is not told from that harmonic
+// A spur's distance from a tone, as fitted, is judged to this much: the fit may miss a small
+// spur's frequency by a few thousandths of a bin, so one at a border is not taken as inside it.
+constexpr double kBorderSlack = 0.01;
 
 // The spectrum of the residual, powers of bins 0 .. L/2 of a transform of L samples.
 class ResidualSpectrum {
@@ -46,11 +52,16 @@ struct SpurSearch {
     bool atEdge = false; // what is left beside the fundamental lies at DC or at Nyquist: its mirror
 };
 
+// Where a peak of a residual was found.
+enum class Beside : char { Nothing = 0, Fundamental, Harmonic, Spur };
+
 // Looks at the spectrum of a residual r: the peaks standing out of the noise floor (taken at
 // the first look) are sorted against the fitted tones and the spurs found; new spurs join
-// out.spurs. Returns how many joined.
+// out.spurs. After a fit of the tones and the spurs together (`joint`), a peak left beside a
+// tone or a spur is a component of its own too, and joins them, its place kept in `beside` (one
+// per spur added): the next fit tells it apart or the rules name it. Returns how many joined.
 int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
-           std::vector<double>& floor, SpurSearch& out);
+           std::vector<double>& floor, SpurSearch& out, bool joint = false, std::vector<Beside>* beside = nullptr);
 
 // The spurs of the residual of the tones: in rounds, the residual's spectrum gives the peaks
 // standing out of the noise, each new one joins the spurs, and all of them are fitted together

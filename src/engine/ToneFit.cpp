@@ -26,6 +26,11 @@ constexpr double kMerge = 0.5;          // harmonics folding closer than this to
 constexpr double kOneTone = 0.25;       // a harmonic folding closer than this to the fundamental is it
 constexpr double kHarmonicApart = 1.0;  // a harmonic closer than this to DC or to the fundamental is not told from it
 constexpr int kJointRounds = 3; // fits of the tones and the spurs together
+// A harmonic stands clearly out of the noise where A^2 R is this many times the noise per sample
+// (its frequency is then told to a few hundredths of a bin), and a frequency lies significantly
+// off a place this many standard deviations away.
+constexpr double kStandsOut = 1000.0;
+constexpr double kSignificant = 5.0;
 
 // Where the fit starts: the largest of the record's spectrum within a bin and a half of the peak
 // bin, on a grid of half a bin, between grid points from the logarithms of three. The grid stays
@@ -114,6 +119,37 @@ bool prepare(const ToneRecord& rec, Prepared& pr) {
     return true;
 }
 
+// Whether a component that a harmonic's column holds lies off that harmonic's place: one step
+// of the fit with every harmonic that stands clearly out of the noise (var: the noise per
+// sample) given a frequency of its own; one the step takes significantly off its place, and less
+// than kResolved from it, is not told from that harmonic (a larger step is a spur's, which the
+// look at the residual finds).
+bool offPlace(const Model& all, const Data& d, double nu, double var) {
+    Model g = all;
+    std::vector<size_t> freed;
+    for (size_t k = 1; k < g.slots.size(); ++k) {
+        Slot& s = g.slots[k];
+        if (s.m < 2 || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
+        s.m = 0;
+        s.free = true;
+        s.dx = 0.0;
+        s.found = s.x;
+        s.reach = kResolved;
+        freed.push_back(k);
+    }
+    if (freed.empty()) return false;
+    double largest = 0.0;
+    if (!gaussNewtonStep(g, d, kResolved / d.R, nu, largest)) return false;
+    for (size_t k : freed) {
+        const Slot& s = g.slots[k];
+        // The frequency's standard deviation in bins: sqrt(3 var / (pi^2 A^2 R)).
+        const double sd = std::sqrt(3.0 * var / (M_PI * M_PI * s.size() * d.R));
+        const double off = std::abs(s.x - all.slots[k].x) * d.R;
+        if (off > kSignificant * sd && off > kBorderSlack && off < kResolved - kBorderSlack) return true;
+    }
+    return false;
+}
+
 // The passes of the fit: the fundamental's start, the tones, the spurs found in the residual of
 // the tones, then the tones and the spurs fitted together; what that fit leaves is looked at once
 // more, for spurs left beside a tone or another spur (and for new ones, fitted as well). False
@@ -166,15 +202,18 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     }
     // A spur the fit takes to less than kResolved from where a harmonic lies is not told from
     // that harmonic, and the two columns would share it as they please: the harmonic's column
-    // takes it alone.
+    // takes it alone. So is one beside a harmonic that the fit held where its peak was found.
     bool dropped = false;
     for (size_t k = f.search.spurs.slots.size(); k-- > 0;)
-        for (size_t h = 1; h < toneSlots; ++h)
-            if (std::abs(f.search.spurs.slots[k].x - f.tones.m.slots[h].x) * d.R < kResolved - kBorderSlack) {
+        for (size_t h = 1; h < toneSlots; ++h) {
+            const Slot& s = f.search.spurs.slots[k];
+            const double apart = std::abs(s.x - f.tones.m.slots[h].x) * d.R;
+            if (apart < kResolved - kBorderSlack || (apart < kBeside && atDriftEdge(s, d.R))) {
                 f.search.spurs.slots.erase(f.search.spurs.slots.begin() + std::ptrdiff_t(k));
                 dropped = true;
                 break;
             }
+        }
     if (dropped) {
         // Fitted without them; where what they were is left beside the harmonic, the look names it.
         f.all = withSpurs(f.tones.m, f.search.spurs);
@@ -186,6 +225,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
         lookAt(res.r, d, f.all, spectrum, floor, f.search, true, &beside);
         refit = f.search.spurs.slots.size() > found;
     }
+    if (offPlace(f.all, d, nu, res.rr / pr.w2)) f.search.besideHarmonic = true;
     // What the last look left beside a tone or a spur, and no fit took apart, is not told from it
     // (and what it found, no fit took).
     if (refit) {

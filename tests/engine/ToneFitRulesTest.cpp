@@ -86,6 +86,11 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         {{"a -50 dBc spur 0.05 bin from where h6 folds, N 2048", hann, 2048, 300.3, 70, {}, {{6 * 300.3 - 2048 + 0.05, -50}}},
          kSix, W::HarmonicOrSpur},
         {{"a -65 dBc spur 0.3 bin from h2", hann, 4096, 300.3, 80, {{2, -60}}, {{600.9, -65}}}, kSix, W::HarmonicOrSpur},
+        // Too near where a harmonic lies to leave a peak of its own, but off its place.
+        {{"a -56 dBc spur 0.17 bin from where h3 lies, N 2048", 9, 2048, 200.58, 59, {{6, -69}}, {{601.57, -56}}}, kSix,
+         W::HarmonicOrSpur},
+        {{"a -65 dBc spur 0.04 bin from where h6 folds, N 1024", 2, 1024, 152.65, 70, {{4, -54}}, {{1024 - 6 * 152.65 - 0.04, -65}}},
+         kSix, W::HarmonicOrSpur},
         // A noiseless coherent record: what the fit leaves is rounding, and the harmonics of the
         // 8-bit steps fold onto the fundamental and onto one another.
         {{"8-bit steps, no noise, f0 = N/8", uniform, 4096, 512, 0, {}, {}, 0.3, 8}, kNoiseFour, W::NoiseUntold, false,

@@ -33,6 +33,7 @@ struct Slot {
     bool alt = false;
     bool free = false;   // a frequency of its own, fitted
     double found = 0.0;  // where a frequency of its own was found: the fit keeps it near there
+    double reach = 0.0;  // how far from there (bins) the fit may take it; 0: the fit's own rule
     double a = 0.0, b = 0.0;
     int kept = 2;        // columns that were not dropped
     bool even = true;    // its two columns are of like size (not near DC or Nyquist)

@@ -1,7 +1,8 @@
-// The fit's passes over the samples. The sinusoids go up to kLanes at a time, four of them in a
-// register, their rotors and sums kept in registers. A register of four is one 256-bit
-// operation where the processor has them (the passes are compiled for those too) and two
-// 128-bit ones elsewhere.
+// The fit's passes over the samples. The sinusoids go up to kLanes at a time, eight of them in a
+// register, their rotors and sums kept in registers. A register of eight is one 512-bit
+// operation where the processor has them (the passes are compiled for those too), two 256-bit
+// ones or four 128-bit ones elsewhere; each sinusoid's sums keep their lane, so every width
+// adds in the same order.
 #include "engine/fit/FitPasses.h"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ namespace tq::fit {
 
 namespace {
 
-typedef double Quad __attribute__((vector_size(32)));
-constexpr int kQuad = 4;
+typedef double Quad __attribute__((vector_size(64)));
+constexpr int kQuad = 8;
 constexpr size_t kLanes = 2 * kQuad;
 
 #define TQ_INLINE __attribute__((always_inline))
@@ -106,12 +107,12 @@ TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSu
     const Lanes ln(m, g);
     Quad C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
     ln.steps<V>(sc, ss);
-    for (int k = 0; k < V; ++k) yc[k] = ys[k] = tyc[k] = tys[k] = Quad{0.0, 0.0, 0.0, 0.0};
+    for (int k = 0; k < V; ++k) yc[k] = ys[k] = tyc[k] = tys[k] = Quad{};
     inExactRuns(
         d.L, [&](int32_t i0) TQ_INLINE { ln.setAt<V>(i0, d.c, C, S); },
         [&](int32_t i) TQ_INLINE {
             const double yv = d.y[i], tv = yv * (double(i) - d.c);
-            const Quad y{yv, yv, yv, yv}, ty{tv, tv, tv, tv};
+            const Quad y = yv + Quad{}, ty = tv + Quad{};
             for (int k = 0; k < V; ++k) {
                 yc[k] += y * C[k];
                 ys[k] += y * S[k];
@@ -152,7 +153,7 @@ TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* m
     for (int k = 0; k < V; ++k) {
         Lanes::load(ln.a, k, a[k]);
         Lanes::load(ln.b, k, b[k]);
-        pw[k] = Quad{0.0, 0.0, 0.0, 0.0};
+        pw[k] = Quad{};
     }
     inExactRuns(
         d.L, [&](int32_t i0) TQ_INLINE { ln.setAt<V>(i0, d.c, C, S); },
@@ -164,7 +165,7 @@ TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* m
             }
             Quad sum = v[0];
             for (int k = 1; k < V; ++k) sum += v[k];
-            model[i] += (sum[0] + sum[2]) + (sum[1] + sum[3]);
+            model[i] += ((sum[0] + sum[4]) + (sum[2] + sum[6])) + ((sum[1] + sum[5]) + (sum[3] + sum[7]));
             if (i < d.R)
                 for (int k = 0; k < V; ++k) pw[k] += v[k] * v[k];
         });

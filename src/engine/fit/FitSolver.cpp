@@ -16,9 +16,6 @@ constexpr double kClose = 8.0;
 // A far tone at least this many times the power of the smallest sinusoid whose frequency is
 // fitted joins the first steps of the frequencies (one at the noise's level does not).
 constexpr double kBearing = 1.0;
-// A spur's frequency stays within this many bins of where its peak was found (a small one would
-// otherwise wander towards what a large tone beside it leaves).
-constexpr double kDrift = 0.5;
 // A column that the ones before it give to this part of its own size is dropped.
 constexpr double kDependent = 1e-10;
 
@@ -81,6 +78,22 @@ std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, con
 
 } // namespace
 
+namespace {
+// Where the fit may take a spur's frequency.
+struct Reach {
+    double lo, hi;
+};
+Reach reachOf(const Slot& s, int32_t R) {
+    const double r = (s.reach > 0.0 ? s.reach : kDrift) / R;
+    return {std::max(0.0, s.found - r), std::min(0.5, s.found + r)};
+}
+} // namespace
+
+bool atDriftEdge(const Slot& s, int32_t R) {
+    const Reach r = reachOf(s, R);
+    return (s.x - r.lo) * R < kFound || (r.hi - s.x) * R < kFound;
+}
+
 std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
     const std::vector<int> own = deriv ? m.own() : std::vector<int>{};
     const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
@@ -118,7 +131,8 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
                 const double size = 2.0 * kFound * std::sqrt(s.size());
                 const double counts = m.quiet > 0.0 && size < m.quiet ? size / m.quiet : 1.0;
                 largest = std::max(largest, std::abs(step) * counts);
-                s.x = std::clamp(s.x + step, std::max(0.0, s.found - kDrift / d.R), std::min(0.5, s.found + kDrift / d.R));
+                const Reach r = reachOf(s, d.R);
+                s.x = std::clamp(s.x + step, r.lo, r.hi);
             }
     }
     m.tune(nu, d.R);
@@ -166,7 +180,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     double lastStep = 1.0;
     // Where steps with every tone follow, these need take the frequencies only to a
     // ten-thousandth of a bin: those steps go on from there.
-    const double enough = g.slots.size() < m.slots.size() ? 1e-4 : 1e-7;
+    const double enough = g.slots.size() < m.slots.size() ? 1e-4 : kFound;
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
         if (!gaussNewtonStep(g, d, most, nu, largest)) return false;

@@ -12,6 +12,13 @@ namespace tq::fit {
 // the sinusoid's amplitude (114 dB down).
 constexpr double kFound = 1e-6;
 
+// A spur's frequency stays within this many bins of where its peak was found (a small one would
+// otherwise wander towards what a large tone beside it leaves).
+constexpr double kDrift = 0.5;
+// The fit took the spur s as far from where its peak was found as it may go: where it would
+// have gone further, its frequency is not told.
+bool atDriftEdge(const Slot& s, int32_t R);
+
 // One least-squares step: the model's columns at its frequencies, and with `deriv` a column for
 // each frequency fitted at the present coefficients. The model takes the new coefficients; the
 // frequencies' steps are returned (the fundamental's first), none without `deriv`.

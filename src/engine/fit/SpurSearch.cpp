@@ -172,6 +172,11 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
             Slot s;
             s.x = s.found = pk.x;
             s.free = true;
+            // One beside a harmonic may lie anywhere up to that harmonic's place: the fit may
+            // take it there (and the rules then name it).
+            if (at == Beside::Harmonic)
+                for (const Slot& t : tones.slots)
+                    if (t.m > 1 && std::abs(pk.x - t.x) * d.R < kBeside) s.reach = kDrift + std::abs(pk.x - t.x) * d.R;
             out.spurs.slots.push_back(s);
             if (beside) beside->push_back(at);
             ++added;

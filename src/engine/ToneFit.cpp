@@ -278,8 +278,12 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, std::vector<doubl
             out.harmonicSum += t.power;
         }
     }
-    if (dof < kLeastNoiseSamples || background < kRoundingNoise * out.fundamental.power)
-        out.deny(kNoise, NotTold::NoiseUntold);
+    if (dof < kLeastNoiseSamples) out.deny(kNoise, NotTold::NoiseUntold);
+    // What is below the rounding is no noise to tell: SNR's, the noise and spurs; SINAD's, THD+N's
+    // and ENOB's, those and the harmonics.
+    const double rounding = kRoundingNoise * out.fundamental.power;
+    if (out.noise < rounding) out.deny({Measure::SNR}, NotTold::NoiseUntold);
+    if (out.noise + out.harmonicSum < rounding) out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::NoiseUntold);
     return out;
 }
 

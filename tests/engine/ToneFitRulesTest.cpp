@@ -93,8 +93,8 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
          kSix, W::HarmonicOrSpur},
         // A noiseless coherent record: what the fit leaves is rounding, and the harmonics of the
         // 8-bit steps fold onto the fundamental and onto one another.
-        {{"8-bit steps, no noise, f0 = N/8", uniform, 4096, 512, 0, {}, {}, 0.3, 8}, kNoiseFour, W::NoiseUntold, false,
-         {M::THD, M::SFDR}, W::HarmonicHidden},
+        {{"8-bit steps, no noise, f0 = N/8", uniform, 4096, 512, 0, {}, {}, 0.3, 8}, {M::SNR}, W::NoiseUntold, false, kFive,
+         W::HarmonicHidden},
         // FM with sidebands 17.7 bins apart.
         {{"FM, sidebands 17.7 bins apart", hann, 4096, 500.3, 80, {}, {{482.6, -35}, {517.99, -35}, {464.9, -50}, {535.7, -50}}}},
     };
@@ -132,8 +132,11 @@ TEST_F(ToneFitRules, EachRuleAtItsBorder) {
         {{"h2 folds 1.1 bins from f0", hann, 4096, (4096 - 1.1) / 3, 70, {{2, -50}}}},
         {{"f0 0.3 bin below Nyquist", hann, 1024, 511.7, 70, {{2, -50}}}, kSix, W::AtEdge, true},
         {{"f0 0.6 bin below Nyquist", hann, 1024, 511.4, 70, {}, {{200.3, -50}}}, {}, W::Told, true},
-        {{"no noise in single-precision samples", uniform, 4096, 512.37, 0, {{2, -60}}}, kNoiseFour, W::NoiseUntold},
+        {{"no noise in single-precision samples", uniform, 4096, 512.37, 0, {{2, -60}}}, {M::SNR}, W::NoiseUntold},
+        {{"no noise nor harmonics in single-precision samples", uniform, 4096, 512.37, 0}, kNoiseFour, W::NoiseUntold,
+         false, {M::SFDR}, W::SfdrUnknown},
         {{"no noise but 16-bit steps", uniform, 4096, 512.37, 0, {{2, -60}}, {}, 0.3, 16}},
+        {{"no noise but a -46 dBc spur", uniform, 4096, 512.37, 0, {{2, -60}}, {{20.0, -46}}}},
     };
     for (const Expected& e : table) check(e);
 }

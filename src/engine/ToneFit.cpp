@@ -120,16 +120,16 @@ bool prepare(const ToneRecord& rec, Prepared& pr) {
 }
 
 // Whether a component that a harmonic's column holds lies off that harmonic's place: one step
-// of the fit with every harmonic that stands clearly out of the noise (var: the noise per
-// sample) given a frequency of its own; one the step takes significantly off its place, and less
+// of the fit with every harmonic whose power is told and that stands clearly out of the noise
+// (var: the noise per sample) given a frequency of its own; one the step takes significantly off its place, and less
 // than kResolved from it, is not told from that harmonic (a larger step is a spur's, which the
 // look at the residual finds).
-bool offPlace(const Model& all, const Data& d, double nu, double var) {
+bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu, double var) {
     Model g = all;
     std::vector<size_t> freed;
-    for (size_t k = 1; k < g.slots.size(); ++k) {
+    for (size_t k = 1; k < tones.m.slots.size(); ++k) {
         Slot& s = g.slots[k];
-        if (s.m < 2 || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
+        if (!tones.counted[k] || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
         s.m = 0;
         s.free = true;
         s.dx = 0.0;
@@ -160,6 +160,12 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     double nu = f.start.nu;
     ResidualSpectrum& spectrum = residualSpectrum(d.L);
     if (!spectrum.ok()) return false;
+    // The fundamental alone first: harmonics tied to it that fold near it would otherwise take a
+    // part of it while its frequency is still off (they move several times as fast).
+    Model alone;
+    alone.slots.push_back(Slot{1});
+    double first = nu;
+    if (fitModel(alone, d, first, true)) nu = first;
     f.tones = tonesAt(nu, d.R);
     const double start = nu;
     if (!fitModel(f.tones.m, d, nu, true)) {
@@ -200,42 +206,48 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
         lookAt(res.r, d, f.all, spectrum, floor, f.search, true, &beside);
         refit = merged || f.search.spurs.slots.size() > found;
     }
-    // A spur the fit takes to less than kResolved from where a harmonic lies is not told from
-    // that harmonic, and the two columns would share it as they please: the harmonic's column
-    // takes it alone. So is one beside a harmonic that the fit held where its peak was found.
-    bool dropped = false;
-    for (size_t k = f.search.spurs.slots.size(); k-- > 0;)
-        for (size_t h = 1; h < toneSlots; ++h) {
-            const Slot& s = f.search.spurs.slots[k];
-            const double apart = std::abs(s.x - f.tones.m.slots[h].x) * d.R;
-            if (apart < kResolved - kBorderSlack || (apart < kBeside && atDriftEdge(s, d.R))) {
-                f.search.spurs.slots.erase(f.search.spurs.slots.begin() + std::ptrdiff_t(k));
-                dropped = true;
-                break;
-            }
-        }
-    if (dropped) {
-        // Fitted without them; where what they were is left beside the harmonic, the look names it.
-        f.all = withSpurs(f.tones.m, f.search.spurs);
-        for (Slot& s : f.all.slots) s.free = false;
-        fitModel(f.all, d, nu, false);
-        residualInto(f.all, d, res);
-        found = f.search.spurs.slots.size();
-        beside.clear();
-        lookAt(res.r, d, f.all, spectrum, floor, f.search, true, &beside);
-        refit = f.search.spurs.slots.size() > found;
-    }
-    if (offPlace(f.all, d, nu, res.rr / pr.w2)) f.search.besideHarmonic = true;
     // What the last look left beside a tone or a spur, and no fit took apart, is not told from it
     // (and what it found, no fit took).
-    if (refit) {
+    auto nameLeft = [&] {
         for (Beside at : beside) {
             if (at == Beside::Fundamental) f.search.besideFundamental = true;
             if (at == Beside::Harmonic) f.search.besideHarmonic = true;
             if (at == Beside::Spur) f.search.together = true;
         }
         f.search.spurs.slots.resize(std::min(found, f.search.spurs.slots.size()));
+    };
+    if (refit) nameLeft();
+    // A spur the fit takes to less than kResolved from where a harmonic lies is not told from
+    // that harmonic, and the two columns would share it as they please: the harmonic's column
+    // takes it alone. So is one beside a harmonic that the fit held where its peak was found.
+    for (size_t k = f.search.spurs.slots.size(); k-- > 0;)
+        for (size_t h = 1; h < toneSlots; ++h) {
+            const Slot& s = f.search.spurs.slots[k];
+            const double apart = std::abs(s.x - f.tones.m.slots[h].x) * d.R;
+            if (apart < kResolved - kBorderSlack || (apart < kBeside && atDriftEdge(s, d.R))) {
+                f.search.spurs.slots.erase(f.search.spurs.slots.begin() + std::ptrdiff_t(k));
+                break;
+            }
+        }
+    while (mergeSpurs(f.search.spurs, d.R)) {
     }
+    // The model told is the tones and the spurs as they now stand: where the last fit took two
+    // spurs to one, or some were given to a harmonic, it is fitted again at their frequencies.
+    bool same = f.all.slots.size() == toneSlots + f.search.spurs.slots.size();
+    for (size_t k = 0; same && k < f.search.spurs.slots.size(); ++k)
+        same = f.all.slots[toneSlots + k].x == f.search.spurs.slots[k].x;
+    if (!same) {
+        f.all = withSpurs(f.tones.m, f.search.spurs);
+        for (Slot& s : f.all.slots) s.free = false;
+        fitModel(f.all, d, nu, false);
+        residualInto(f.all, d, res);
+        // Where what went is left beside a harmonic or a spur, the look names it.
+        found = f.search.spurs.slots.size();
+        beside.clear();
+        lookAt(res.r, d, f.all, spectrum, floor, f.search, true, &beside);
+        nameLeft();
+    }
+    if (offPlace(f.tones, f.all, d, nu, res.rr / pr.w2)) f.search.besideHarmonic = true;
     return true;
 }
 

@@ -99,7 +99,7 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         {{"FM, sidebands 17.7 bins apart", hann, 4096, 500.3, 80, {}, {{482.6, -35}, {517.99, -35}, {464.9, -50}, {535.7, -50}}}},
     };
     // The edges of the band at every phase: f0 a bin below Nyquist, 1.25 to 1.375 bins above DC.
-    for (int window : {hann, bh, flatTop})
+    for (int window : {hann, bh, flatTop, uniform})
         for (double phase : {0.0, 0.6, 1.2, 1.8, 2.4, 3.0, 3.6, 4.2, 4.8, 5.4}) {
             Expected e{{"f0 a bin below Nyquist, window " + std::to_string(window), window, 2048, 1023.0, 70, {}, {{400.3, -50}}}};
             e.r.phase = phase;

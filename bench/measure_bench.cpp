@@ -1,6 +1,6 @@
 // The six spectrum measurements of a trace (all six readouts, from the fit of the record's tones)
-// on four records at N 4096 and 65536: a tone and noise, with h2 and h3, with h2 and three spurs,
-// and FM with eight sidebands. Each record's cost is printed beside the clean tone's, and the
+// on six records at N 4096 and 65536: a tone and noise, with h2 and h3, with h2 and three spurs,
+// FM with eight sidebands, a full-scale square wave and forty equal tones. Each record's cost is printed beside the clean tone's, and the
 // clean tone's beside the trace step that computes its spectrum.
 #include <benchmark/benchmark.h>
 
@@ -49,12 +49,16 @@ std::vector<float> samplesOf(const std::string& kind, int n) {
             at.push_back({f0 + offset, dbc});
     if (kind == "sidebands8")
         for (auto [offset, dbc] : fmSidebands()) at.push_back({f0 + offset, dbc});
+    // Thirty-nine more tones as large as the first, spread over the band between its harmonics.
+    if (kind == "tones40")
+        for (int k = 1; k < 40; ++k) at.push_back({f0 + std::fmod(k * n * 0.01237, n / 2.0 - f0 - 2.0) + 1.0, 0.0});
     std::mt19937 rng(7);
     std::normal_distribution<double> noise(0.0, A * std::sqrt(0.5) * 1e-4);
     std::vector<float> v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double t = 2 * M_PI * double(i) / n;
-        double x = A * std::sin(f0 * t + 0.3);
+        // The square wave is full scale: its odd harmonics fold over the band.
+        double x = kind == "square" ? (std::sin(f0 * t + 0.3) >= 0.0 ? A : -A) : A * std::sin(f0 * t + 0.3);
         for (size_t k = 0; k < at.size(); ++k)
             x += A * std::pow(10.0, at[k].second / 20) * std::sin(at[k].first * t + 0.9 * double(k + 1));
         v[size_t(i)] = float(x + noise(rng));
@@ -88,7 +92,7 @@ void measure(benchmark::State& state, const std::string& kind, int n) {
     }
 }
 
-const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8"};
+const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8", "square", "tones40"};
 constexpr int kLengths[] = {4096, 65536};
 
 // A step of the player from trace to trace, as the engine benchmark takes it.

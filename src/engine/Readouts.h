@@ -27,7 +27,8 @@ enum class NotTold : uint8_t {
     NotLargest,     // a component below the peak search is the record's largest tone
     AtEdge,         // the fundamental lies at DC or at Nyquist
     Unresolved,     // a component the fit cannot tell from the fundamental
-    HarmonicHidden, // a harmonic that cannot be told from DC, the fundamental or a spur
+    HarmonicHidden, // a harmonic that cannot be told from DC or the fundamental
+    HarmonicOrSpur, // a component that cannot be told from a harmonic's place: that harmonic, or a spur
     ThdUnknown,     // the harmonics together are not known to a quarter of a dB
     SfdrUnknown,    // no harmonic or spur is known that well, or one that is not might be larger
     SpursTogether,  // two spurs that cannot be told apart

@@ -87,10 +87,6 @@ double fromSums(const Sums& q, int k, bool sine, double cp, double sp) {
 
 } // namespace
 
-double SumOfSinusoid(int k, bool sine, double omega, double phi, int32_t R) {
-    return fromSums(sumsAt(omega, R), k, sine, std::cos(phi), std::sin(phi));
-}
-
 SinusoidGram::SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R) : s_(std::move(sinusoids)), R_(R) {
     for (const Sinusoid& s : s_) {
         cos_.push_back(std::cos(s.phi));

@@ -38,7 +38,4 @@ private:
     int32_t R_;
 };
 
-// The sum over the record of t^k cos(omega t + phi) (k 0 to 2), or of the sine with `sine`.
-double SumOfSinusoid(int k, bool sine, double omega, double phi, int32_t R);
-
 } // namespace tq

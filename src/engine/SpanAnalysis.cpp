@@ -626,7 +626,7 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
         unknown += h.model;
     }
     if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
-    if (a.besideHarmonic) p.deny({Measure::SNR, Measure::THD, Measure::SFDR}, NotTold::HarmonicHidden);
+    if (a.besideHarmonic) p.deny({Measure::SNR, Measure::THD, Measure::SFDR}, NotTold::HarmonicOrSpur);
     if (!noiseKnown(a)) p.deny(kNoise, NotTold::NoiseUntold);
     // The total of harmonics, spurs and noise is known as well as the noise and the tones'
     // leakage are, whatever each harmonic's share of it.

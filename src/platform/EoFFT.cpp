@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/WidePass.h"
+
 namespace tq::platform {
 
 namespace {
@@ -220,7 +222,7 @@ public:
     const std::string& reference() const { return reference_; }
 
     // The copies in and out are built for the widest registers the processor has.
-    __attribute__((target_clones("avx512f", "avx2", "default"))) void run(float* re, float* im) {
+    TQ_WIDE_PASS void run(float* re, float* im) {
         fftwf_complex* in = in_.get();
         for (int32_t k = 0; k < n_; ++k) {
             in[k][0] = re[k];
@@ -233,7 +235,7 @@ public:
     // The transform of real samples x (weighed by w when given; each product rounded to single),
     // bins 0 .. count-1 into re and im. The bins above the middle are the mirror of those below:
     // bin n-k is the complex conjugate of bin k, exactly.
-    __attribute__((target_clones("avx512f", "avx2", "default"))) void runReal(const float* x, const float* w,
+    TQ_WIDE_PASS void runReal(const float* x, const float* w,
                                                                               float* re, float* im, int32_t count) {
         if (halfPlan_) return runHalves(x, w, re, im, count);
         weighInto(x, w, realIn_.get());
@@ -272,7 +274,7 @@ public:
     }
 
     // The real parts of the result, scaled as run scales them.
-    __attribute__((target_clones("avx512f", "avx2", "default"))) void runToReal(const float* re, const float* im,
+    TQ_WIDE_PASS void runToReal(const float* re, const float* im,
                                                                                 float* x) {
         fftwf_complex* in = in_.get();
         for (int32_t k = 0; k < n_; ++k) {
@@ -312,7 +314,7 @@ private:
     // product and a sum, each product and sum rounded once in single precision; the twiddles
     // are the double-precision values rounded once. Where n is no power of two the bin is then
     // divided by n. Bins m+1 .. count-1 are the mirror of those below.
-    __attribute__((target_clones("avx512f", "avx2", "default"))) void runHalves(const float* x, const float* w,
+    TQ_WIDE_PASS void runHalves(const float* x, const float* w,
                                                                                 float* re, float* im, int32_t count) {
         weighInto(x, w, reinterpret_cast<float*>(halfIn_.get()));
         fftwf_execute(halfPlan_);

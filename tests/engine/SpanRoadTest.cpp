@@ -179,14 +179,14 @@ const Stack kStacks[] = {
     {"Hann, h2 at -60 dBc and a -66 dBc spur 3 bins above it", hann, 1024, 100.3, 80, {{2, -60}, {3, -65}}, {{203.6, -66}}},
     // Two tones as large as each other, well inside one main lobe, are not told apart.
     {"Blackman-Harris, h2 at -60 dBc and a -60 dBc spur 2.5 bins below it", bh, 1024, 100.3, 80, {{2, -60}, {3, -65}}, {{198.1, -60}},
-     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
     // A tone a fraction of a bin from where the harmonic lies may be either.
     {"Hann, a -60 dBc spur 0.3 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.9, -60}},
-     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}},
     {"Hann, a -60 dBc spur 0.1 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.5, -60}},
-     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}},
     {"Blackman-Harris, a -60 dBc spur 0.45 bin from the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{201.05, -60}},
-     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}},
     // Past half a bin it is a spur beside the harmonic's position.
     {"Hann, a -60 dBc spur 0.7 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.3, -60}}},
     // (In Peak-hold the held noise beating with the spur's leakage leaves the absent h2's power
@@ -253,7 +253,7 @@ TEST_F(SpanRoadTest, RulesAtTheirBorders) {
         {"h2 folds 4 bins above f0", hann, 1024, (1024 - 4) / 3.0, 70, {{2, -50}}, {}},
         // A tone 0.45 bin from where the absent h2 lies may be it; 0.6 bin away it is a spur.
         {"a spur 0.45 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.05, -60}},
-         {{{M::SNR, M::THD, M::SFDR}, W::HarmonicHidden}}},
+         {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}},
         {"a spur 0.6 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.0, -60}}},
     };
     for (const Stack& s : table) {

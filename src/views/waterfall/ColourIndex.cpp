@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/NumText.h"
+#include "platform/WidePass.h"
 
 namespace tq::waterfall {
 
@@ -91,11 +92,8 @@ const float kHalfFrom = firstFraction([](double y) { return y >= 4999.5; });
 const float kAboveHalfFrom = firstFraction([](double y) { return y > 5000.5; });
 } // namespace
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// Wider registers where the processor has them; no fused multiply-add, so every width gives
-// the same indices.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+// Wider registers where the processor has them; every width gives the same indices.
+TQ_WIDE_PASS
 void TimeRow(std::span<const float> data, float FullScale, bool flipped, std::span<uint8_t> out) {
     // TimeColourIndex, sample after sample, without its calls, branches or divisions by 10000,
     // so that the loop runs on vector registers: a rebuild colours millions. x is clamped into

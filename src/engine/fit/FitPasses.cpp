@@ -1,0 +1,323 @@
+// The fit's passes over the samples. The sinusoids go up to kLanes at a time, eight of them in a
+// register, their rotors and sums kept in registers. A register of eight is one 512-bit
+// operation where the processor has them (the passes are compiled for those too), two 256-bit
+// ones or four 128-bit ones elsewhere; each sinusoid's sums keep their lane, so every width
+// adds in the same order.
+#include "engine/fit/FitPasses.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/WidePass.h"
+
+namespace tq::fit {
+
+namespace {
+
+typedef double Quad __attribute__((vector_size(64)));
+constexpr int kQuad = 8;
+constexpr size_t kLanes = 2 * kQuad;
+
+#define TQ_INLINE __attribute__((always_inline))
+
+// One turn of a rotor by its step: (C, S) becomes (C sc - S ss, S sc + C ss).
+template <class T>
+TQ_INLINE inline void turn(T& C, T& S, const T& sc, const T& ss) {
+    const T c = C * sc - S * ss;
+    S = S * sc + C * ss;
+    C = c;
+}
+
+// The samples 0 .. L-1 in runs of kExactEvery: set(i0) sets the rotors exactly at the first
+// sample of a run, then each(i) takes sample i and turns them.
+template <class Set, class Each>
+TQ_INLINE inline void inExactRuns(int32_t L, Set&& set, Each&& each) {
+    for (int32_t i0 = 0; i0 < L; i0 += kExactEvery) {
+        set(i0);
+        const int32_t i1 = std::min(L, i0 + kExactEvery);
+        for (int32_t i = i0; i < i1; ++i) each(i);
+    }
+}
+
+// The rotors of kLanes slots from slot `first` on: each one's frequency and its step per sample
+// (a slot above a quarter turns by a further half cycle a sample, its (-1)^i), with its
+// coefficients. A lane without a slot stays at 1.
+struct Lanes {
+    double f[kLanes] = {}, stepC[kLanes] = {}, stepS[kLanes] = {};
+    double a[kLanes] = {}, b[kLanes] = {};
+    Lanes(const Model& m, size_t first) {
+        for (size_t l = 0; l < kLanes; ++l) {
+            stepC[l] = 1.0;
+            if (first + l >= m.slots.size()) continue;
+            const Slot& s = m.slots[first + l];
+            f[l] = s.rotorFrequency();
+            stepC[l] = std::cos(kTwoPi * f[l]);
+            stepS[l] = std::sin(kTwoPi * f[l]);
+            if (s.alt) {
+                stepC[l] = -stepC[l];
+                stepS[l] = -stepS[l];
+            }
+            a[l] = s.a;
+            b[l] = s.b;
+        }
+    }
+    // The rotors of the first `count` lanes at sample i0, a multiple of kExactEvery (an even
+    // sample: no turn of a half cycle), time counted from c.
+    TQ_INLINE inline void exactAt(int count, int32_t i0, double c, double* cs, double* sn) const {
+        for (int l = 0; l < count; ++l) {
+            cs[l] = 1.0;
+            sn[l] = 0.0;
+            if (f[l] != 0.0) {
+                const double ang = kTwoPi * f[l] * (double(i0) - c);
+                cs[l] = std::cos(ang);
+                sn[l] = std::sin(ang);
+            }
+        }
+    }
+    // Register k of the lanes' values v.
+    TQ_INLINE static inline void load(const double* v, int k, Quad& q) { std::memcpy(&q, v + kQuad * k, sizeof q); }
+    TQ_INLINE static inline void store(const Quad& q, double* v, int k) { std::memcpy(v + kQuad * k, &q, sizeof q); }
+    // The rotors of V registers at sample i0.
+    template <int V>
+    TQ_INLINE inline void setAt(int32_t i0, double c, Quad* C, Quad* S) const {
+        double cs[kLanes], sn[kLanes];
+        exactAt(kQuad * V, i0, c, cs, sn);
+        for (int k = 0; k < V; ++k) {
+            load(cs, k, C[k]);
+            load(sn, k, S[k]);
+        }
+    }
+    template <int V>
+    TQ_INLINE inline void steps(Quad* sc, Quad* ss) const {
+        for (int k = 0; k < V; ++k) {
+            load(stepC, k, sc[k]);
+            load(stepS, k, ss[k]);
+        }
+    }
+};
+
+// Per slot, the sums over the samples of y and of t y (t = i - c) with its cosine and its sine.
+struct SlotSums {
+    std::vector<double> yc, ys, tyc, tys;
+};
+
+// The sums of V registers of slots from slot g on (those with t y only with `Time`).
+template <int V, bool Time>
+TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
+    const Lanes ln(m, g);
+    Quad C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
+    ln.steps<V>(sc, ss);
+    for (int k = 0; k < V; ++k) yc[k] = ys[k] = tyc[k] = tys[k] = Quad{};
+    inExactRuns(
+        d.L, [&](int32_t i0) TQ_INLINE { ln.setAt<V>(i0, d.c, C, S); },
+        [&](int32_t i) TQ_INLINE {
+            const double yv = d.y[i], tv = yv * (double(i) - d.c);
+            const Quad y = yv + Quad{}, ty = tv + Quad{};
+            for (int k = 0; k < V; ++k) {
+                yc[k] += y * C[k];
+                ys[k] += y * S[k];
+                if (Time) {
+                    tyc[k] += ty * C[k];
+                    tys[k] += ty * S[k];
+                }
+                turn(C[k], S[k], sc[k], ss[k]);
+            }
+        });
+    for (int k = 0; k < V; ++k) {
+        Lanes::store(yc[k], out.yc.data() + g, k);
+        Lanes::store(ys[k], out.ys.data() + g, k);
+        Lanes::store(tyc[k], out.tyc.data() + g, k);
+        Lanes::store(tys[k], out.tys.data() + g, k);
+    }
+}
+
+TQ_WIDE_PASS void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
+    const size_t n = m.slots.size(), padded = (n + kLanes - 1) / kLanes * kLanes;
+    out.yc.assign(padded, 0.0);
+    out.ys.assign(padded, 0.0);
+    out.tyc.assign(padded, 0.0);
+    out.tys.assign(padded, 0.0);
+    for (size_t g = 0; g < n; g += kLanes) {
+        if (n - g <= size_t(kQuad)) time ? slotSumsOf<1, true>(m, d, g, out) : slotSumsOf<1, false>(m, d, g, out);
+        else time ? slotSumsOf<2, true>(m, d, g, out) : slotSumsOf<2, false>(m, d, g, out);
+    }
+}
+
+// The model's sinusoids of V registers from slot g on summed into model[0 .. L-1], and each
+// one's sum of squares over the first R samples into power.
+template <int V>
+TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* model, double* power) {
+    const Lanes ln(m, g);
+    Quad C[V], S[V], sc[V], ss[V], a[V], b[V], pw[V];
+    ln.steps<V>(sc, ss);
+    for (int k = 0; k < V; ++k) {
+        Lanes::load(ln.a, k, a[k]);
+        Lanes::load(ln.b, k, b[k]);
+        pw[k] = Quad{};
+    }
+    inExactRuns(
+        d.L, [&](int32_t i0) TQ_INLINE { ln.setAt<V>(i0, d.c, C, S); },
+        [&](int32_t i) TQ_INLINE {
+            Quad v[V];
+            for (int k = 0; k < V; ++k) {
+                v[k] = a[k] * C[k] + b[k] * S[k];
+                turn(C[k], S[k], sc[k], ss[k]);
+            }
+            Quad sum = v[0];
+            for (int k = 1; k < V; ++k) sum += v[k];
+            model[i] += ((sum[0] + sum[4]) + (sum[2] + sum[6])) + ((sum[1] + sum[5]) + (sum[3] + sum[7]));
+            if (i < d.R)
+                for (int k = 0; k < V; ++k) pw[k] += v[k] * v[k];
+        });
+    for (int k = 0; k < V; ++k) Lanes::store(pw[k], power + g, k);
+}
+
+// The model's sinusoids summed into model[0 .. L-1], and each one's sum of squares over the
+// first R samples into power (padded to whole passes).
+TQ_WIDE_PASS void modelSums(const Model& m, const Data& d, double* model, double* power) {
+    const size_t n = m.slots.size();
+    for (size_t g = 0; g < n; g += kLanes) {
+        if (n - g <= size_t(kQuad)) modelOf<1>(m, d, g, model, power);
+        else modelOf<2>(m, d, g, model, power);
+    }
+}
+
+// The sum of a column's terms from each sinusoid's values: trig[2 s] and trig[2 s + 1] its
+// cosine and sine (or their sums with the samples), time[2 s] and time[2 s + 1] the same with t.
+double columnOf(const SinusoidColumn& col, const double* trig, const double* time) {
+    double v = 0.0;
+    for (const SinusoidTerm& x : col) v += x.coef * (x.k ? time : trig)[2 * x.of + (x.sine ? 1 : 0)];
+    return v;
+}
+
+} // namespace
+
+void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, bool deriv,
+                   std::vector<double>& r) {
+    SlotSums q;
+    slotSums(m, d, deriv, q);
+    const size_t n = m.slots.size();
+    // Sinusoid 0 is DC: its cosine is 1, its sine 0.
+    std::vector<double> trig(2 * (n + 1), 0.0), time(2 * (n + 1), 0.0);
+    if (m.dc)
+        for (int32_t i = 0; i < d.L; ++i) trig[0] += d.y[i];
+    for (size_t s = 0; s < n; ++s) {
+        trig[2 * s + 2] = q.yc[s];
+        trig[2 * s + 3] = q.ys[s];
+        time[2 * s + 2] = q.tyc[s];
+        time[2 * s + 3] = q.tys[s];
+    }
+    for (size_t a = 0; a < cols.size(); ++a) r[a] = columnOf(cols[a], trig.data(), time.data());
+}
+
+// The rows gathered in blocks of kBlock samples, a column after another, and each block's
+// products summed in four running sums at a time, which the processor keeps apart.
+void gramByBlocks(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& G,
+                  std::vector<double>& r) {
+    const int p = int(r.size());
+    constexpr int kBlock = 64;
+    std::vector<double> X(size_t(p + 1) * kBlock, 0.0);
+    int filled = 0;
+    auto flush = [&] {
+        for (int i = filled; i < kBlock; ++i)
+            for (int a = 0; a <= p; ++a) X[size_t(a) * kBlock + i] = 0.0;
+        for (int a = 0; a < p; ++a) {
+            const double* xa = &X[size_t(a) * kBlock];
+            for (int b = a; b <= p; ++b) {
+                const double* xb = &X[size_t(b) * kBlock];
+                double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+                for (int i = 0; i < kBlock; i += 4) {
+                    s0 += xa[i] * xb[i];
+                    s1 += xa[i + 1] * xb[i + 1];
+                    s2 += xa[i + 2] * xb[i + 2];
+                    s3 += xa[i + 3] * xb[i + 3];
+                }
+                const double sum = (s0 + s1) + (s2 + s3);
+                if (b < p) G[size_t(a) * p + b] += sum;
+                else r[size_t(a)] += sum;
+            }
+        }
+        filled = 0;
+    };
+    // Every slot's rotor, a group of kLanes at a time; sinusoid 0 is DC.
+    const size_t n = m.slots.size();
+    std::vector<Lanes> groups;
+    for (size_t g = 0; g < n; g += kLanes) groups.emplace_back(m, g);
+    const size_t padded = groups.size() * kLanes;
+    std::vector<double> C(padded, 1.0), S(padded, 0.0), trig(2 * (n + 1), 0.0), time(2 * (n + 1), 0.0);
+    inExactRuns(
+        d.L,
+        [&](int32_t i0) {
+            for (size_t g = 0; g < groups.size(); ++g)
+                groups[g].exactAt(int(kLanes), i0, d.c, &C[g * kLanes], &S[g * kLanes]);
+        },
+        [&](int32_t i) {
+            const double w = d.weight(i);
+            if (w != 0.0) {
+                const double t = double(i) - d.c;
+                trig[0] = w;
+                for (size_t s = 0; s < n; ++s) {
+                    trig[2 * s + 2] = w * C[s];
+                    trig[2 * s + 3] = w * S[s];
+                    time[2 * s + 2] = t * trig[2 * s + 2];
+                    time[2 * s + 3] = t * trig[2 * s + 3];
+                }
+                for (int a = 0; a < p; ++a) X[size_t(a) * kBlock + filled] = columnOf(cols[size_t(a)], trig.data(), time.data());
+                X[size_t(p) * kBlock + filled] = d.y[i];
+                if (++filled == kBlock) flush();
+            }
+            for (size_t g = 0; g < groups.size(); ++g)
+                for (size_t l = 0; l < kLanes; ++l)
+                    turn(C[g * kLanes + l], S[g * kLanes + l], groups[g].stepC[l], groups[g].stepS[l]);
+        });
+    if (filled > 0) flush();
+}
+
+void residualInto(const Model& m, const Data& d, Residual& out) {
+    const size_t n = m.slots.size();
+    std::vector<double>& model = workspace().model;
+    model.assign(size_t(d.L), m.dc ? m.dcValue : 0.0);
+    out.power.assign((n + kLanes - 1) / kLanes * kLanes, 0.0);
+    modelSums(m, d, model.data(), out.power.data());
+    out.power.resize(n);
+    out.r.resize(size_t(d.L));
+    out.rr = 0.0;
+    for (int32_t i = 0; i < d.L; ++i) {
+        const double r = d.y[i] - d.weight(i) * model[size_t(i)];
+        out.r[size_t(i)] = r;
+        out.rr += r * r;
+    }
+    for (double& p : out.power) p /= double(d.R);
+}
+
+RecordSpectrum::RecordSpectrum(const Data& d, double mean) : x_(workspace().x) {
+    x_.resize(size_t(d.L));
+    for (int32_t i = 0; i < d.L; ++i) {
+        const double h = d.w ? 1.0 : 0.5 - 0.5 * std::cos(kTwoPi * double(i) / std::max(1.0, double(d.L - 1)));
+        x_[size_t(i)] = h * (d.y[i] - mean * d.weight(i));
+    }
+}
+
+double RecordSpectrum::at(double nu) const {
+    const double sc = std::cos(kTwoPi * nu), ss = -std::sin(kTwoPi * nu);
+    double zc = 1.0, zs = 0.0, re = 0.0, im = 0.0;
+    inExactRuns(
+        int32_t(x_.size()),
+        [&](int32_t i0) {
+            zc = std::cos(kTwoPi * nu * double(i0));
+            zs = -std::sin(kTwoPi * nu * double(i0));
+        },
+        [&](int32_t i) {
+            re += x_[size_t(i)] * zc;
+            im += x_[size_t(i)] * zs;
+            turn(zc, zs, sc, ss);
+        });
+    return re * re + im * im;
+}
+
+Workspace& workspace() {
+    static thread_local Workspace w;
+    return w;
+}
+
+} // namespace tq::fit

@@ -1,0 +1,54 @@
+#pragma once
+// The passes of the fit over a record's samples: the sums a right-hand side of the normal
+// equations needs, the normal equations of weighted samples, the model summed and taken off the
+// samples, and the record's own spectrum at any frequency. Each sinusoid's values come from a
+// rotor turned one sample at a time and set exactly every kExactEvery samples, so that no
+// rounding builds up.
+#include <cstdint>
+#include <vector>
+
+#include "engine/fit/FitModel.h"
+
+namespace tq::fit {
+
+constexpr int32_t kExactEvery = 256;
+
+// The right-hand side of the normal equations of unweighted samples: each column's sum of
+// products with the samples (one pass over them, the slots as the inner dimension).
+void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, bool deriv,
+                   std::vector<double>& r);
+
+// The normal equations of weighted samples, G (its upper triangle) and r, by a pass over them.
+void gramByBlocks(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& G,
+                  std::vector<double>& r);
+
+// The residual of the model over the data, and the power of each slot's samples over the record
+// (their mean square over the first R samples, without weights).
+struct Residual {
+    std::vector<double> r;
+    double rr = 0.0;
+    std::vector<double> power;
+};
+// out.r may be the data's own samples (d.y == out.r.data()): each is read before it is written.
+void residualInto(const Model& m, const Data& d, Residual& out);
+
+// The record's own spectrum, weighted by a Hann window of its own unless it carries weights, its
+// mean taken off: its power at any frequency (cycles per sample).
+class RecordSpectrum {
+public:
+    RecordSpectrum(const Data& d, double mean);
+    double at(double nu) const;
+
+private:
+    std::vector<double>& x_;
+};
+
+// Buffers kept between measurements, so that a measurement allocates nothing of the record's
+// size (freeing such blocks and taking them again costs more than the fit's arithmetic).
+struct Workspace {
+    Residual res, clean;
+    std::vector<double> x, model;
+};
+Workspace& workspace();
+
+} // namespace tq::fit

@@ -1,0 +1,217 @@
+// The fit's solver: Cholesky and Gauss-Newton.
+#include "engine/fit/FitSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/fit/FitPasses.h"
+
+namespace tq::fit {
+
+namespace {
+
+constexpr int kIterations = 10;
+// A harmonic this close (bins) to a tone whose frequency is fitted joins its first steps.
+constexpr double kClose = 8.0;
+// A far tone at least this many times the power of the smallest sinusoid whose frequency is
+// fitted joins the first steps of the frequencies (one at the noise's level does not).
+constexpr double kBearing = 1.0;
+// A column that the ones before it give to this part of its own size is dropped.
+constexpr double kDependent = 1e-10;
+
+// Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
+// that the ones before it already give.
+std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept) {
+    std::vector<double> L(size_t(p) * size_t(p), 0.0), z(size_t(p), 0.0), x(size_t(p), 0.0);
+    kept.assign(size_t(p), 1);
+    auto g = [&](int i, int j) { return i <= j ? G[size_t(i) * p + j] : G[size_t(j) * p + i]; };
+    for (int j = 0; j < p; ++j) {
+        double d = g(j, j);
+        for (int k = 0; k < j; ++k) d -= L[size_t(j) * p + k] * L[size_t(j) * p + k];
+        if (!(g(j, j) > 0.0) || !(d > kDependent * g(j, j))) {
+            kept[size_t(j)] = 0;
+            continue;
+        }
+        const double ljj = std::sqrt(d);
+        L[size_t(j) * p + j] = ljj;
+        for (int i = j + 1; i < p; ++i) {
+            double v = g(j, i);
+            for (int k = 0; k < j; ++k) v -= L[size_t(i) * p + k] * L[size_t(j) * p + k];
+            L[size_t(i) * p + j] = v / ljj;
+        }
+    }
+    for (int j = 0; j < p; ++j) {
+        if (!kept[size_t(j)]) continue;
+        double v = r[size_t(j)];
+        for (int k = 0; k < j; ++k) v -= L[size_t(j) * p + k] * z[size_t(k)];
+        z[size_t(j)] = v / L[size_t(j) * p + j];
+    }
+    for (int j = p - 1; j >= 0; --j) {
+        if (!kept[size_t(j)]) continue;
+        double v = z[size_t(j)];
+        for (int k = j + 1; k < p; ++k) v -= L[size_t(k) * p + j] * x[size_t(k)];
+        x[size_t(j)] = v / L[size_t(j) * p + j];
+    }
+    return x;
+}
+
+// The coefficients and frequency steps of the normal equations G x = r: the model takes the
+// coefficients; the steps are returned.
+std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, const std::vector<double>& r, bool deriv,
+                              size_t ownCount) {
+    std::vector<char> kept;
+    const std::vector<double> x = solve(p, G, r, kept);
+    int j = 0;
+    if (m.dc) m.dcValue = x[size_t(j++)];
+    for (Slot& s : m.slots) {
+        const double gc = G[size_t(j) * p + j], gs = G[size_t(j + 1) * p + j + 1];
+        s.kept = kept[size_t(j)] + kept[size_t(j + 1)];
+        s.even = std::min(gc, gs) >= 0.25 * std::max(gc, gs);
+        s.a = x[size_t(j++)];
+        s.b = x[size_t(j++)];
+    }
+    std::vector<double> steps;
+    if (deriv)
+        for (int k = 0; k <= int(ownCount); ++k) steps.push_back(x[size_t(j + k)]);
+    return steps;
+}
+
+} // namespace
+
+namespace {
+// Where the fit may take a spur's frequency.
+struct Reach {
+    double lo, hi;
+};
+Reach reachOf(const Slot& s, int32_t R) {
+    const double r = (s.reach > 0.0 ? s.reach : kDrift) / R;
+    return {std::max(0.0, s.found - r), std::min(0.5, s.found + r)};
+}
+} // namespace
+
+bool atDriftEdge(const Slot& s, int32_t R) {
+    const Reach r = reachOf(s, R);
+    return (s.x - r.lo) * R < kFound || (r.hi - s.x) * R < kFound;
+}
+
+std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
+    const std::vector<int> own = deriv ? m.own() : std::vector<int>{};
+    const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
+    const int p = int(cols.size());
+    if (p == 0) return {};
+    std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0);
+    if (d.w) gramByBlocks(m, d, cols, G, r);
+    else {
+        // Unweighted sinusoids: the normal equations' matrix in closed form, and one pass over
+        // the samples for the right-hand side.
+        SinusoidGram(sinusoidsOf(m, d), d.R).productsOf(cols, G);
+        rightHandSide(m, d, cols, deriv, r);
+    }
+    return solveStep(m, p, G, r, deriv, own.size());
+}
+
+bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& largest) {
+    const std::vector<double> steps = fitStep(m, d, true);
+    largest = 0.0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (!std::isfinite(steps[k])) return false;
+        const double step = std::clamp(steps[k], -most, most);
+        if (k == 0) {
+            largest = std::max(largest, std::abs(step));
+            // The fundamental stays within the band's edges (nearer DC its harmonics take its
+            // place; nearer Nyquist it would be taken there, as a cosine, and the fit would stay
+            // there). Where it ends at an edge it is not measured.
+            nu = std::clamp(nu + step, kDcEdge / d.R, 0.5 - kNyquistEdge / d.R);
+            continue;
+        }
+        size_t seen = 0;
+        for (Slot& s : m.slots)
+            if (s.m == 0 && s.free && ++seen == k) {
+                // A step of d bins leaves about 2 d of the amplitude unfitted.
+                const double size = 2.0 * kFound * std::sqrt(s.size());
+                const double counts = m.quiet > 0.0 && size < m.quiet ? size / m.quiet : 1.0;
+                largest = std::max(largest, std::abs(step) * counts);
+                const Reach r = reachOf(s, d.R);
+                s.x = std::clamp(s.x + step, r.lo, r.hi);
+            }
+    }
+    m.tune(nu, d.R);
+    return true;
+}
+
+bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
+    m.tune(nu, d.R);
+    if (!freeNu) {
+        fitStep(m, d, false);
+        return true;
+    }
+    // The frequencies are fitted on the tones that bear on them: DC, the fundamental, the tones
+    // of their own and the harmonics within kClose bins of one of them (those further away are
+    // as good as orthogonal to them); then every tone at the frequencies found.
+    Model g;
+    g.dc = m.dc;
+    g.quiet = m.quiet;
+    std::vector<size_t> from;
+    auto fitted = [](const Slot& s) { return s.m == 1 || (s.m == 0 && s.free); };
+    auto near = [&](const Slot& s) {
+        for (const Slot& t : m.slots)
+            if (fitted(t) && std::abs(s.x - t.x) * d.R <= kClose) return true;
+        return false;
+    };
+    // A tone far from a small sinusoid whose frequency is fitted still leaks into that one's
+    // frequency column: one as large as the smallest of them (as fitted before) bears on it too.
+    double smallest = -1.0;
+    for (const Slot& t : m.slots)
+        if (t.m == 0 && t.free && (smallest < 0.0 || t.size() < smallest)) smallest = t.size();
+    auto bears = [&](const Slot& s) { return smallest >= 0.0 && s.size() >= kBearing * smallest; };
+    for (size_t k = 0; k < m.slots.size(); ++k)
+        if (fitted(m.slots[k]) || near(m.slots[k]) || bears(m.slots[k])) {
+            g.slots.push_back(m.slots[k]);
+            from.push_back(k);
+        }
+    // The first step takes the frequencies' columns from the coefficients: where a sinusoid whose
+    // frequency is fitted has none yet, they are solved first.
+    bool known = true;
+    for (const Slot& s : g.slots)
+        if (fitted(s) && s.a == 0.0 && s.b == 0.0) known = false;
+    if (!known) fitStep(g, d, false);
+    const double start = nu;
+    const double most = 0.5 / d.R;
+    double lastStep = 1.0;
+    // Where steps with every tone follow, these need take the frequencies only to a
+    // ten-thousandth of a bin: those steps go on from there.
+    const double enough = g.slots.size() < m.slots.size() ? 1e-4 : kFound;
+    for (int it = 0; it < kIterations; ++it) {
+        double largest = 0.0;
+        if (!gaussNewtonStep(g, d, most, nu, largest)) return false;
+        lastStep = largest;
+        if (largest * d.R < enough) break;
+    }
+    if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;
+    for (size_t k = 0; k < from.size(); ++k) {
+        const Slot& t = g.slots[k];
+        Slot& s = m.slots[from[k]];
+        if (t.m == 0) s.x = t.x;
+        s.a = t.a;
+        s.b = t.b;
+        s.kept = t.kept;
+        s.even = t.even;
+    }
+    m.dcValue = g.dcValue;
+    m.tune(nu, d.R);
+    double last = g.slots.size() < m.slots.size() ? 1.0 : lastStep;
+    // Steps with every tone: the far harmonics still pull the frequency a little (the frequency's
+    // column is not quite orthogonal to theirs); two steps take it to far below the noise. They
+    // stop once a step moves the frequencies by less than kFound (a spur's as it counts).
+    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= kFound; ++it) {
+        if (!gaussNewtonStep(m, d, most, nu, last)) return false;
+    }
+    // The coefficients of a step that moved the frequencies by less than kFound are those at
+    // the frequencies found, to far below the noise (what a step of d bins leaves of a tone is
+    // about 2 d of its amplitude), and a spur's to below what the noise hides (Model::quiet).
+    if (last * d.R < kFound) return true;
+    fitStep(m, d, false);
+    return true;
+}
+
+} // namespace tq::fit

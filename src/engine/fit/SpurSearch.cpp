@@ -1,0 +1,231 @@
+// The search for spurs in what the fitted tones leave.
+#include "engine/fit/SpurSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/fit/FitSolver.h"
+#include "platform/EoFFT.h"
+
+namespace tq::fit {
+
+namespace {
+
+// A peak of the residual's spectrum this many times (14 dB) above the noise there is a spur.
+constexpr double kSpurFactor = 25.0;
+// Distances in bins of the record (its sample rate over the samples read):
+constexpr double kSameSpur = 1.0; // a peak this close to a spur found before is that spur
+constexpr double kSpursOne = 1.0; // two spurs the fit takes this close to each other are one
+constexpr int kMostSpurs = 16;
+constexpr int kRounds = 3;
+// Gauss-Newton steps of the spurs between two looks: one, which solves the new spurs'
+// coefficients at the frequencies of their peaks and moves the older ones; the fit of the tones
+// and the spurs together takes every frequency from there.
+constexpr int kSearchSteps = 1;
+// The residual's spectrum: its window's main lobe (bins) and furthest sidelobes (a power ratio).
+constexpr int32_t kResidualLobe = 4;
+constexpr double kSidelobes = 1e-8;
+// What a spur's frequency step may leave unfitted, re the amplitude of a sinusoid whose peak
+// stands at the noise floor: what is left then stands well below the floor (no peak of its own)
+// and adds to the noise a fraction of a bin's share.
+constexpr double kHidden = 0.5;
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(mid), v.end());
+    return v[mid];
+}
+
+// The noise per bin of a spectrum at every bin: medians over blocks of 32 bins, each bin taking
+// the median of its block's and its two neighbours' (a noise power's median is ln 2 of its mean).
+std::vector<double> noiseFloor(const std::vector<double>& p) {
+    constexpr size_t kBlock = 32;
+    const size_t n = p.size();
+    std::vector<double> out(n, 0.0);
+    if (n < 2) return out;
+    const size_t blocks = std::max<size_t>(1, (n - 1) / kBlock);
+    std::vector<double> med(blocks);
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t lo = 1 + b * kBlock, hi = b + 1 == blocks ? n : std::min(n, lo + kBlock);
+        med[b] = medianOf(std::vector<double>(p.begin() + std::ptrdiff_t(lo), p.begin() + std::ptrdiff_t(hi)));
+    }
+    std::vector<double> level(blocks);
+    for (size_t b = 0; b < blocks; ++b) {
+        std::vector<double> around{med[b]};
+        if (b > 0) around.push_back(med[b - 1]);
+        if (b + 1 < blocks) around.push_back(med[b + 1]);
+        level[b] = medianOf(around) / std::log(2.0);
+    }
+    for (size_t k = 0; k < n; ++k) out[k] = level[std::min(blocks - 1, k == 0 ? 0 : (k - 1) / kBlock)];
+    return out;
+}
+
+// A peak of a residual's spectrum: its frequency (cycles per sample) between bins, from the
+// logarithms of its three bins, and its power there.
+struct Peak {
+    double x = 0.0, p = 0.0;
+};
+
+// The peaks of a spectrum p (bins of a transform of L samples) standing kSpurFactor times above
+// the noise there, largest first. A peak within the main lobe of a larger one, or below its
+// furthest sidelobes, is that one's leakage and is left for a later look.
+std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double>& floor, int32_t L) {
+    // Bins 1 .. the last (Nyquist, whose neighbour above mirrors the one below).
+    const int32_t last = int32_t(p.size()) - 1;
+    auto P = [&](int32_t k) { return p[size_t(k > last ? 2 * last - k : k)]; };
+    std::vector<int32_t> at;
+    for (int32_t k = 1; k <= last && last >= 2; ++k)
+        if (P(k) > kSpurFactor * floor[size_t(k)] && P(k) >= P(k - 1) && P(k) >= P(k + 1)) at.push_back(k);
+    std::sort(at.begin(), at.end(), [&](int32_t a, int32_t b) { return p[size_t(a)] > p[size_t(b)]; });
+    std::vector<int32_t> kept;
+    std::vector<Peak> peaks;
+    for (int32_t k : at) {
+        bool leak = false;
+        for (int32_t j : kept) leak = leak || std::abs(j - k) <= kResidualLobe || p[size_t(k)] < kSidelobes * p[size_t(j)];
+        if (leak) continue;
+        kept.push_back(k);
+        const double l0 = std::log(std::max(P(k - 1), 1e-300)), l1 = std::log(P(k)), l2 = std::log(std::max(P(k + 1), 1e-300));
+        const double den = l0 - 2.0 * l1 + l2;
+        const double delta = den < 0.0 ? std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) : 0.0;
+        peaks.push_back({std::min((double(k) + delta) / double(L), 0.5), P(k)});
+    }
+    return peaks;
+}
+
+// Sorts a peak: within kSameSpur of a spur found before, or beside a tone of the model (less than
+// kBeside from it), it is not told from that one at first sight (what it is beside is returned);
+// otherwise it is a spur of its own (Beside::Nothing).
+Beside sortPeak(const Peak& pk, const Model& tones, const SpurSearch& out, int32_t R) {
+    for (const Slot& s : out.spurs.slots)
+        if (std::abs(pk.x - s.x) * R < kSameSpur) return Beside::Spur;
+    for (const Slot& t : tones.slots)
+        if (t.m > 0 && std::abs(pk.x - t.x) * R < kBeside) return t.m == 1 ? Beside::Fundamental : Beside::Harmonic;
+    return Beside::Nothing;
+}
+
+// Gauss-Newton steps on the frequencies of the free sinusoids of m together, their amplitudes
+// solved at every step: enough to take the spurs off before the next look (the fit of the tones
+// and the spurs together refines them).
+void fitTogether(Model& m, const Data& d) {
+    double nu = 0.25, largest = 1.0;
+    for (int it = 0; it < kSearchSteps && largest * d.R >= kFound; ++it)
+        if (!gaussNewtonStep(m, d, 0.5 / d.R, nu, largest)) break;
+}
+
+} // namespace
+
+ResidualSpectrum::ResidualSpectrum(int32_t L) : L_(L) {
+    handle_ = platform::EoFFTInit(L, platform::kFFTForward);
+    w_.resize(size_t(L));
+    const double d = std::max(1.0, double(L - 1));
+    for (int32_t i = 0; i < L; ++i) {
+        const double a = kTwoPi * double(i) / d;
+        w_[size_t(i)] = float(0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a));
+    }
+    double sum = 0.0;
+    for (float v : w_) sum += v;
+    gain_ = (sum / L) * (sum / L);
+    x_.resize(size_t(L));
+    re_.resize(size_t(L));
+    im_.resize(size_t(L));
+}
+
+ResidualSpectrum::~ResidualSpectrum() {
+    if (handle_) platform::EoFFTClose(handle_);
+}
+
+const std::vector<double>& ResidualSpectrum::of(const std::vector<double>& r) {
+    for (int32_t i = 0; i < L_; ++i) x_[size_t(i)] = float(r[size_t(i)]) * w_[size_t(i)];
+    platform::EoFFTReal(handle_, x_.data(), re_.data(), im_.data());
+    p_.resize(size_t(L_ / 2 + 1));
+    for (int32_t k = 0; k <= L_ / 2; ++k)
+        p_[size_t(k)] = double(re_[size_t(k)]) * re_[size_t(k)] + double(im_[size_t(k)]) * im_[size_t(k)];
+    return p_;
+}
+
+ResidualSpectrum& residualSpectrum(int32_t L) {
+    static thread_local std::unique_ptr<ResidualSpectrum> kept;
+    if (!kept || kept->length() != L) kept = std::make_unique<ResidualSpectrum>(L);
+    return *kept;
+}
+
+int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
+           std::vector<double>& floor, SpurSearch& out, bool joint, std::vector<Beside>* beside) {
+    const std::vector<double>& p = spectrum.of(r);
+    if (floor.empty()) floor = noiseFloor(p);
+    out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
+    const double rounding = tones.slots.empty() ? 0.0 : kRounding * spectrum.gain() * tones.slots[0].size() / 4.0;
+    int added = 0;
+    for (const Peak& pk : peaksOf(p, floor, d.L)) {
+        if (pk.p < rounding) continue; // the rounding of the samples, no component
+        const Beside at = sortPeak(pk, tones, out, d.R);
+        // What is left beside the fundamental at DC or at Nyquist is its mirror.
+        const bool edge = at == Beside::Fundamental && (pk.x * d.R < kDcEdge || (0.5 - pk.x) * d.R < kNyquistEdge);
+        out.atEdge = out.atEdge || edge;
+        // Before the joint fit, a peak within kSameSpur of a spur is what one step left of it (the
+        // next step refines that spur), and one beside a tone may be what the tones left of a
+        // component their fit did not hold yet (the joint fit takes it off, or leaves it).
+        const bool join = int(out.spurs.slots.size()) < kMostSpurs && !edge && (at == Beside::Nothing || joint);
+        if (join) {
+            Slot s;
+            s.x = s.found = pk.x;
+            s.free = true;
+            // One beside a harmonic may lie anywhere up to that harmonic's place: the fit may
+            // take it there (and the rules then name it).
+            if (at == Beside::Harmonic)
+                for (const Slot& t : tones.slots)
+                    if (t.m > 1 && std::abs(pk.x - t.x) * d.R < kBeside) s.reach = kDrift + std::abs(pk.x - t.x) * d.R;
+            out.spurs.slots.push_back(s);
+            if (beside) beside->push_back(at);
+            ++added;
+        } else if (at == Beside::Fundamental) out.besideFundamental = true;
+        else if (at == Beside::Harmonic) out.besideHarmonic = true;
+        else if (at == Beside::Spur && joint) out.together = true;
+    }
+    return added;
+}
+
+void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
+             std::vector<double>& floor, SpurSearch& out) {
+    out.spurs.dc = true;
+    Residual& clean = workspace().clean;
+    clean.r.assign(tonesLeft.r.begin(), tonesLeft.r.end());
+    Data dr = d;
+    dr.y = tonesLeft.r.data();
+    for (int round = 0; round < kRounds; ++round) {
+        if (lookAt(clean.r, d, tones, spectrum, floor, out) == 0 && round > 0) return;
+        fitTogether(out.spurs, dr);
+        residualInto(out.spurs, dr, clean);
+    }
+}
+
+bool mergeSpurs(Model& spurs, int32_t R) {
+    for (size_t i = 0; i < spurs.slots.size(); ++i)
+        for (size_t j = i + 1; j < spurs.slots.size(); ++j)
+            if (std::abs(spurs.slots[i].x - spurs.slots[j].x) * R < kSpursOne) {
+                spurs.slots.erase(spurs.slots.begin() + std::ptrdiff_t(spurs.slots[i].size() < spurs.slots[j].size() ? i : j));
+                return true;
+            }
+    return false;
+}
+
+// kHidden of the amplitude of a sinusoid whose peak stands at the lowest noise floor of the
+// residual's spectrum (one of amplitude A reads A^2/4 times the gain there).
+double quietOf(const std::vector<double>& floor, double gain) {
+    if (floor.size() < 2 || !(gain > 0.0)) return 0.0;
+    const double lowest = *std::min_element(floor.begin() + 1, floor.end());
+    return kHidden * std::sqrt(4.0 * std::max(lowest, 0.0) / gain);
+}
+
+Model withSpurs(const Model& tones, const Model& spurs) {
+    Model all = tones;
+    for (Slot s : spurs.slots) {
+        s.free = true;
+        all.slots.push_back(s);
+    }
+    return all;
+}
+
+} // namespace tq::fit

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "ToneRecords.h"
+#include "engine/Measurements.h"
+
+namespace tq::test {
+namespace {
+
+using M = Measure;
+using W = NotTold;
+
+const std::vector<M> kSix = {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+const std::vector<M> kFive = {M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+const std::vector<M> kNoiseFour = {M::SNR, M::SINAD, M::ENOB, M::THDN};
+
+// A record and what its readouts must be: the measures `untold` read N/A by the rule `why`, those
+// of `others` by `otherWhy` (and THD alone by ThdUnknown when the record holds no harmonic);
+// every other one lies within 0.5 dB of its textbook figure (ENOB 0.1 bit).
+struct Expected {
+    ToneRecipe r;
+    std::vector<M> untold = {};
+    W why = W::Told;
+    bool linear = false; // the linear axis: the peak search starts at bin 0
+    std::vector<M> others = {};
+    W otherWhy = W::Told;
+};
+
+class ToneFitRules : public EngineTest {
+protected:
+    void check(const Expected& e) {
+        SCOPED_TRACE(e.r.what + ", phase " + std::to_string(e.r.phase));
+        const ToneFigures f = tonesOf(e.r);
+        load(1, e.r.n, [&](int, int i) { return f.trace[size_t(i)]; }, e.r.window, double(e.r.n));
+        cs().st.THDdB = 1;
+        cs().st.YLinear = e.linear ? kTrue : kFalse;
+        ASSERT_TRUE(compute(0));
+        const Readouts o = ReadoutsShown();
+        for (M m : kSix) {
+            const Readout& x = o[size_t(m)];
+            W why = std::count(e.untold.begin(), e.untold.end(), m) ? e.why : W::Told;
+            if (std::count(e.others.begin(), e.others.end(), m)) why = e.otherWhy;
+            if (why == W::Told && m == M::THD && e.r.harmonics.empty()) why = W::ThdUnknown;
+            if (why != W::Told) {
+                EXPECT_EQ(int(x.why), int(why)) << "measure " << int(m) << " reads " << x.value.value_or(0);
+                EXPECT_FALSE(x.value.has_value()) << "measure " << int(m);
+                continue;
+            }
+            ASSERT_TRUE(x.value.has_value()) << "measure " << int(m) << " reads N/A by rule " << int(x.why);
+            EXPECT_NEAR(*x.value, f.values[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
+        }
+    }
+};
+
+// The records of a component beside the fundamental, beside where a harmonic lies (present or
+// not, folded or not), at the borders of the rules and at the edges of the band: each readout
+// is right, or N/A by the rule that is true of the record.
+TEST_F(ToneFitRules, ComponentsBesideTheTones) {
+    const int hann = 7, bh = 4, flatTop = 5, bartlett = 1, uniform = 10;
+    std::vector<Expected> table = {
+        // A spur at the 2-bin border is told from the fundamental, on either side, with any window.
+        {{"a -60 dBc spur exactly 2 bins above f0", hann, 4096, 400.3, 80, {{2, -60}}, {{402.3, -60}}}},
+        {{"a -60 dBc spur exactly 2 bins below f0", hann, 4096, 400.3, 80, {{2, -60}}, {{398.3, -60}}}},
+        {{"Blackman-Harris, f0 on a bin, a spur 2 bins above", bh, 4096, 400, 80, {{2, -60}}, {{402, -60}}}},
+        {{"flat top, N 1024, a -40 dBc spur 2 bins above", flatTop, 1024, 200.5, 70, {{2, -60}}, {{202.5, -40}}}},
+        // Spurs a little more than a bin apart are told apart.
+        {{"two spurs 1.2 bins apart, N 2048", hann, 2048, 300.3, 80, {{2, -50}}, {{700.2, -60}, {701.4, -62}}}},
+        // A spur 1 to 2 bins from where an absent harmonic would lie is a spur.
+        {{"a spur 1.2 bins from where h2 would lie", hann, 4096, 300.3, 80, {{3, -60}}, {{601.8, -60}}}},
+        {{"a spur 1.5 bins from where h2 would lie", hann, 4096, 300.3, 80, {{3, -60}}, {{602.1, -72}}}},
+        {{"a spur 1.98 bins from where h5 would lie", hann, 4096, 300.3, 80, {{3, -60}}, {{1503.48, -72}}}},
+        // A spur closer to the fundamental than the fit resolves.
+        {{"a -70 dBc spur 0.1 bin from f0", hann, 4096, 400.3, 90, {{2, -60}}, {{400.4, -70}}}, kSix, W::Unresolved},
+        {{"a -70 dBc spur 0.3 bin from f0", bh, 4096, 400.3, 90, {{2, -60}}, {{400.6, -70}}}, kSix, W::Unresolved},
+        {{"a -70 dBc spur 0.5 bin from f0", hann, 4096, 400.3, 90, {{2, -60}}, {{400.8, -70}}}, kSix, W::Unresolved},
+        {{"Bartlett, N 2048, a -69 dBc spur 0.29 bin from f0", bartlett, 2048, 300.3, 80, {}, {{300.59, -69}}}, kSix,
+         W::Unresolved},
+        // A harmonic folding a twentieth of a bin from the fundamental.
+        {{"h6 folds 0.05 bin from f0, N 8192", hann, 8192, (8192 + 0.05) / 7.0, 80, {{6, -50}}}, kSix, W::Unresolved},
+        // A spur closer to where a harmonic lies than the fit resolves: that harmonic, or a spur.
+        {{"a -50 dBc spur 0.05 bin from where h6 folds, N 2048", hann, 2048, 300.3, 70, {}, {{6 * 300.3 - 2048 + 0.05, -50}}},
+         kSix, W::HarmonicOrSpur},
+        {{"a -65 dBc spur 0.3 bin from h2", hann, 4096, 300.3, 80, {{2, -60}}, {{600.9, -65}}}, kSix, W::HarmonicOrSpur},
+        // Too near where a harmonic lies to leave a peak of its own, but off its place.
+        {{"a -56 dBc spur 0.17 bin from where h3 lies, N 2048", 9, 2048, 200.58, 59, {{6, -69}}, {{601.57, -56}}}, kSix,
+         W::HarmonicOrSpur},
+        {{"a -65 dBc spur 0.04 bin from where h6 folds, N 1024", 2, 1024, 152.65, 70, {{4, -54}}, {{1024 - 6 * 152.65 - 0.04, -65}}},
+         kSix, W::HarmonicOrSpur},
+        // A noiseless coherent record: what the fit leaves is rounding, and the harmonics of the
+        // 8-bit steps fold onto the fundamental and onto one another.
+        {{"8-bit steps, no noise, f0 = N/8", uniform, 4096, 512, 0, {}, {}, 0.3, 8}, {M::SNR}, W::NoiseUntold, false, kFive,
+         W::HarmonicHidden},
+        // FM with sidebands 17.7 bins apart.
+        {{"FM, sidebands 17.7 bins apart", hann, 4096, 500.3, 80, {}, {{482.6, -35}, {517.99, -35}, {464.9, -50}, {535.7, -50}}}},
+    };
+    // The edges of the band at every phase: f0 a bin below Nyquist, 1.25 to 1.375 bins above DC.
+    for (int window : {hann, bh, flatTop, uniform})
+        for (double phase : {0.0, 0.6, 1.2, 1.8, 2.4, 3.0, 3.6, 4.2, 4.8, 5.4}) {
+            Expected e{{"f0 a bin below Nyquist, window " + std::to_string(window), window, 2048, 1023.0, 70, {}, {{400.3, -50}}}};
+            e.r.phase = phase;
+            table.push_back(e);
+        }
+    for (double f0 : {1.25, 1.3, 1.375})
+        for (double phase : {0.0, 1.2, 2.4, 3.6, 4.8}) {
+            Expected e{{"f0 " + std::to_string(f0) + " bins above DC", hann, 1024, f0, 70, {}, {{200.3, -50}}}};
+            e.r.phase = phase;
+            e.linear = true;
+            table.push_back(e);
+        }
+    for (const Expected& e : table) check(e);
+}
+
+// Each rule of the fit names itself on a record where it is true, and leaves every readout told
+// on one just beyond its border.
+TEST_F(ToneFitRules, EachRuleAtItsBorder) {
+    const int hann = 7, uniform = 10;
+    const Expected table[] = {
+        {{"a spur 1.9 bins from f0", hann, 4096, 300.3, 80, {{3, -60}}, {{302.2, -65}}}, kSix, W::Unresolved},
+        {{"a spur 2.0 bins from f0", hann, 4096, 300.3, 80, {{3, -60}}, {{302.3, -65}}}},
+        {{"a spur 0.9 bin from where h2 would lie", hann, 4096, 300.3, 80, {{3, -60}}, {{601.5, -65}}}, kSix,
+         W::HarmonicOrSpur},
+        {{"a spur 1.1 bins from where h2 would lie", hann, 4096, 300.3, 80, {{3, -60}}, {{601.7, -65}}}},
+        {{"two spurs 0.9 bin apart", hann, 4096, 300.3, 80, {{2, -50}}, {{700.2, -60}, {701.1, -62}}}, {M::SFDR},
+         W::SpursTogether},
+        {{"two spurs 1.1 bins apart", hann, 4096, 300.3, 80, {{2, -50}}, {{700.2, -60}, {701.3, -62}}}},
+        {{"h2 folds 0.9 bin from f0", hann, 4096, (4096 - 0.9) / 3, 70, {{2, -50}}}, kFive, W::HarmonicHidden},
+        {{"h2 folds 1.1 bins from f0", hann, 4096, (4096 - 1.1) / 3, 70, {{2, -50}}}},
+        {{"f0 0.3 bin below Nyquist", hann, 1024, 511.7, 70, {{2, -50}}}, kSix, W::AtEdge, true},
+        {{"f0 0.6 bin below Nyquist", hann, 1024, 511.4, 70, {}, {{200.3, -50}}}, {}, W::Told, true},
+        {{"no noise in single-precision samples", uniform, 4096, 512.37, 0, {{2, -60}}}, {M::SNR}, W::NoiseUntold},
+        {{"no noise nor harmonics in single-precision samples", uniform, 4096, 512.37, 0}, kNoiseFour, W::NoiseUntold,
+         false, {M::SFDR}, W::SfdrUnknown},
+        {{"no noise but 16-bit steps", uniform, 4096, 512.37, 0, {{2, -60}}, {}, 0.3, 16}},
+        {{"no noise but a -46 dBc spur", uniform, 4096, 512.37, 0, {{2, -60}}, {{20.0, -46}}}},
+    };
+    for (const Expected& e : table) check(e);
+}
+
+} // namespace
+} // namespace tq::test

@@ -161,7 +161,13 @@ Seeds csv() {
 Seeds dat() {
     std::string list;
     for (int i = 0; i < 100; ++i) list += std::to_string((i % 50) * 0.25 - 6.0) + "\r\n";
-    return {{"100", withHeader("100\r\n0.001\r\n", list)}, {"long_header", withHeader("64\n1e-6 seconds\n", list)}};
+    Seeds s = {{"100", withHeader("100\r\n0.001\r\n", list)}, {"long_header", withHeader("64\n1e-6 seconds\n", list)}};
+    // SEG-2 files named .dat, which are read as SEG-2: alone and beside a sample list's header.
+    const Seeds seismic = seg2(false);
+    s["seg2_le"] = seismic.at("le_code1");
+    s["seg2_be"] = seismic.at("be_code4");
+    s["seg2_with_header"] = withHeader("100\r\n0.001\r\n", seismic.at("le_code2"));
+    return s;
 }
 
 Seeds tmq() {

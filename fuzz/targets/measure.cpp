@@ -5,7 +5,6 @@
 // finite value or N/A, on the fit's road with the rule that says so; a record holding a sample
 // that is infinite or not a number tells nothing from its fit.
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <map>
 #include <memory>
@@ -30,15 +29,8 @@ std::vector<double> samplesOf(const MeasureSpec& s, int32_t count) {
     for (const fuzz::MeasureTone& t : s.tones)
         for (int k = 1; k <= t.harmonics + 1; ++k) {
             const double a = scale * std::pow(10.0, (t.level - (k - 1) * t.step) / 20.0);
-            // The sinusoid by a rotor, taken exactly every 256 samples.
             const double w = fuzz::kTwoPi * k * t.bin / double(s.n);
-            const std::complex<double> turn = std::polar(1.0, w);
-            std::complex<double> z;
-            for (int32_t i = 0; i < count; ++i) {
-                if (i % 256 == 0) z = std::polar(a, w * i + k * t.phase);
-                x[size_t(i)] += z.imag();
-                z *= turn;
-            }
+            for (int32_t i = 0; i < count; ++i) x[size_t(i)] += a * std::sin(w * i + k * t.phase);
         }
     if (!s.tile.empty()) {
         const double a = scale * std::pow(10.0, s.tileLevel / 20.0) / 32768.0;

@@ -20,7 +20,8 @@ test::DztSpec tone(double level) {
     d.samples = 1024;
     d.scans = 4;
     d.sample = [level](int, int i) {
-        return static_cast<uint16_t>(32768 + std::lround(32767.0 * level * std::sin(6.283185307179586 * 100.25 * i / 1024)));
+        const double x = level * std::sin(6.283185307179586 * 100.25 * i / 1024);
+        return static_cast<uint16_t>(32768 + std::lround(32767.0 * x));
     };
     return d;
 }
@@ -61,10 +62,10 @@ TEST(PeakReadout, StaysWholeInA500PixelMainWindow) {
                 EXPECT_EQ(l->text(), p == static_cast<int>(StatusPanel::Peak) ? text : texts[p]) << "panel " << p;
                 // Given room again, they show their first four characters again.
                 const QFontMetrics fm = l->fontMetrics();
+                const int four = std::min(fm.horizontalAdvance(l->text()),
+                                          fm.horizontalAdvance(l->text().left(4) + QChar(0x2026)));
                 if (width >= 640) {
-                    EXPECT_GE(l->contentsRect().width(),
-                              std::min(fm.horizontalAdvance(l->text()), fm.horizontalAdvance(l->text().left(4) + QChar(0x2026))))
-                        << "panel " << p;
+                    EXPECT_GE(l->contentsRect().width(), four) << "panel " << p;
                 }
             }
         }

@@ -264,11 +264,13 @@ Seeds measure() {
         spec(1024, kFlatTop, {{349, 0, 0, 0, 0}, {326, -20, 1, 0, 0}, {372, -20, 2, 0, 0}, {303, -40, 0, 0, 0},
                               {395, -40, 3, 0, 0}}));
     // h6 of a tone at bin 200.25 of 2048 lies at bin 1201.5, folded to 846.5.
-    s["spur_by_absent_h6"] = tq::fuzz::MeasureInputBytes(spec(2048, kHann, {{200.25, 0, 0, 0, 0}, {846.55, -50, 0, 0, 0}}));
+    s["spur_by_absent_h6"] =
+        tq::fuzz::MeasureInputBytes(spec(2048, kHann, {{200.25, 0, 0, 0, 0}, {846.55, -50, 0, 0, 0}}));
     MeasureSpec coherent = spec(4096, kUniform, {});
     coherent.tileLevel = 0;
     coherent.tile.clear();
-    for (int i = 0; i < 8; ++i) coherent.tile.push_back(int16_t(256 * std::lround(127 * std::sin(tq::fuzz::kTwoPi * i / 8))));
+    for (int i = 0; i < 8; ++i)
+        coherent.tile.push_back(int16_t(256 * std::lround(127 * std::sin(tq::fuzz::kTwoPi * i / 8))));
     s["coherent_8bit"] = tq::fuzz::MeasureInputBytes(coherent);
     MeasureSpec longest = spec(65536, kBlackmanHarris, {{1234.5, 0, 0, 2, 30}, {20000.1, -70, 1, 0, 0}});
     longest.read = 50000;

@@ -82,7 +82,8 @@ inline MeasureSpec ParseMeasureInput(std::string_view b) {
     s.tileLevel = -int(le(b, 8, 1));
     s.special = Special(le(b, 9, 1) % uint32_t(Special::Count));
     s.specialAt = int32_t(le(b, 10, 2));
-    const size_t tones = std::min<size_t>(le(b, 12, 1) % (kMaxTones + 1), (b.size() - std::min(b.size(), kHeaderBytes)) / kToneBytes);
+    const size_t room = (b.size() - std::min(b.size(), kHeaderBytes)) / kToneBytes;
+    const size_t tones = std::min<size_t>(le(b, 12, 1) % (kMaxTones + 1), room);
     for (size_t t = 0; t < tones; ++t) {
         const size_t at = kHeaderBytes + t * kToneBytes;
         MeasureTone x;
@@ -93,7 +94,8 @@ inline MeasureSpec ParseMeasureInput(std::string_view b) {
         x.step = int(le(b, at + 7, 1));
         s.tones.push_back(x);
     }
-    for (size_t at = kHeaderBytes + tones * kToneBytes; at + 1 < b.size(); at += 2) s.tile.push_back(int16_t(le(b, at, 2)));
+    for (size_t at = kHeaderBytes + tones * kToneBytes; at + 1 < b.size(); at += 2)
+        s.tile.push_back(int16_t(le(b, at, 2)));
     return s;
 }
 

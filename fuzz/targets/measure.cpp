@@ -132,11 +132,13 @@ void fitRoad(const MeasureSpec& s, const WindowShape& full) {
 
     const Readouts out = ReadoutsOf(FitTones(r), s.thdDb);
     for (const Readout& o : out)
-        fuzz::Check(o.value.has_value() == (o.why == NotTold::Told), "a readout with both a value and a rule, or neither");
+        fuzz::Check(o.value.has_value() == (o.why == NotTold::Told),
+                    "a readout with both a value and a rule, or neither");
     const MeasureValues v = ValuesOf(out);
     checkValues(v, s.thdDb);
     if (!finiteRecord(r.samples))
-        for (const auto& value : v) fuzz::Check(!value, "a value told of a record holding a sample that is not a number");
+        for (const auto& value : v)
+            fuzz::Check(!value, "a value told of a record holding a sample that is not a number");
 }
 
 // Average and Peak-hold: the spans of the spectrum of the whole record, weighted by the window.

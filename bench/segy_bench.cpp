@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     reporter.printRatio("IBM / IEEE import, big-endian", "BM_ReadSEGY/0", "BM_ReadSEGY/1");
     reporter.printRatio("IBM / IEEE import, little-endian", "BM_ReadSEGY/2", "BM_ReadSEGY/3");
     for (int k = 0; k < 4; ++k) {
-        const std::string arg = "/" + std::to_string(k);
+        const std::string arg = std::string("/") + std::to_string(k);
         reporter.printRatio(std::string(kKinds[k].name) + ": import / segyio read", "BM_ReadSEGY" + arg,
                             "BM_Segyio" + arg);
     }

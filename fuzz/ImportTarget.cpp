@@ -1,8 +1,10 @@
 // One import kind through File > Import, chosen by TQ_FUZZ_KIND when the target is built (one
 // target per kind, fuzz/CMakeLists.txt). The input is the data file; for the kinds with a
-// companion text header it is the header, kSplit, then the data file.
+// companion text header it is the header, kSplit, then the data file. A `.dat` file that
+// begins with a SEG-2 file descriptor's id is read as the seismic file its content says it is.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "FuzzHarness.h"
 #include "core/CommonSettings.h"
@@ -37,6 +39,12 @@ constexpr Kind kKinds[] = {
     {"dat", "run.dat", "run.hdr", Entry::First, WorkLength::OneTraceAndZero},
 };
 
+// The first two bytes of a SEG-2 file, in either byte order.
+bool seg2Content(std::string_view bytes) {
+    const std::string_view id = bytes.substr(0, 2);
+    return id == "\x55\x3a" || id == "\x3a\x55";
+}
+
 const Kind& kind() {
     for (const Kind& k : kKinds)
         if (std::strcmp(k.name, TQ_FUZZ_KIND) == 0) return k;
@@ -64,6 +72,12 @@ TQ_FUZZ_TARGET(data, size) {
     const int entry = k.entry == Entry::Radsys ? filter.radsysEntry : k.entry == Entry::Era ? filter.eraEntry : 1;
     fuzz::RunImport(s, path, entry);
 
-    if (fuzz::Loaded()) fuzz::CheckLoaded(s, k.work);
-    else fuzz::CheckRefused(s);
+    const bool asSeg2 = std::strcmp(k.name, "dat") == 0 && seg2Content(bytes);
+    if (!fuzz::Loaded()) {
+        fuzz::CheckRefused(s);
+        return;
+    }
+    if (asSeg2)
+        fuzz::Check(cs().ds.IsSg2 == kTrue && cs().ds.IsDat != kTrue, "a SEG-2 file named .dat not read as SEG-2");
+    fuzz::CheckLoaded(s, asSeg2 ? WorkLength::TracesAndZero : k.work);
 }

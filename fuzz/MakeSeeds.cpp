@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target into <folder>/<target>/, from the generators the
 // tests make their fixtures with: small files of every kind and variant the readers take.
 // Usage: tq_fuzz_seeds <folder>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MeasureInput.h"
 #include "import/FileIO.h"
 #include "import/OwnFile.h"
 #include "import/RadarFixtures.h"
@@ -161,7 +163,13 @@ Seeds csv() {
 Seeds dat() {
     std::string list;
     for (int i = 0; i < 100; ++i) list += std::to_string((i % 50) * 0.25 - 6.0) + "\r\n";
-    return {{"100", withHeader("100\r\n0.001\r\n", list)}, {"long_header", withHeader("64\n1e-6 seconds\n", list)}};
+    Seeds s = {{"100", withHeader("100\r\n0.001\r\n", list)}, {"long_header", withHeader("64\n1e-6 seconds\n", list)}};
+    // SEG-2 files named .dat, which are read as SEG-2: alone and beside a sample list's header.
+    const Seeds seismic = seg2(false);
+    s["seg2_le"] = seismic.at("le_code1");
+    s["seg2_be"] = seismic.at("be_code4");
+    s["seg2_with_header"] = withHeader("100\r\n0.001\r\n", seismic.at("le_code2"));
+    return s;
 }
 
 Seeds tmq() {
@@ -229,6 +237,68 @@ Seeds refs(tq::import::RefKind kind) {
     return {{"64", whole}, {"cut", whole.substr(0, whole.size() - 9)}};
 }
 
+// Records to measure: a tone with harmonics over noise, the hard cases of the fit (FM whose
+// sidebands fall on folded harmonics, a spur beside a harmonic's place, a noiseless coherent
+// record of 8-bit steps), the longest and shortest records, both roads of the samples, and
+// samples that are not numbers, tiny or huge.
+Seeds measure() {
+    using tq::fuzz::MeasureSpec;
+    using tq::fuzz::MeasureTone;
+    using tq::fuzz::Special;
+    std::vector<int16_t> noise(997);
+    uint32_t r = 12345;
+    for (int16_t& v : noise) v = int16_t((r = r * 1103515245u + 12345u) >> 16);
+    auto spec = [&](int32_t n, int16_t window, std::vector<MeasureTone> tones) {
+        MeasureSpec m;
+        m.n = m.read = n;
+        m.window = window;
+        m.tones = std::move(tones);
+        m.tile = noise;
+        m.tileLevel = -100;
+        return m;
+    };
+    constexpr int16_t kHann = 7, kFlatTop = 5, kBlackmanHarris = 4, kUniform = 10;
+    Seeds s;
+    s["tone_harmonics"] = tq::fuzz::MeasureInputBytes(spec(4096, kHann, {{100.3, 0, 0.5, 4, 20}}));
+    s["fm_on_folded_harmonics"] = tq::fuzz::MeasureInputBytes(
+        spec(1024, kFlatTop, {{349, 0, 0, 0, 0}, {326, -20, 1, 0, 0}, {372, -20, 2, 0, 0}, {303, -40, 0, 0, 0},
+                              {395, -40, 3, 0, 0}}));
+    // h6 of a tone at bin 200.25 of 2048 lies at bin 1201.5, folded to 846.5.
+    s["spur_by_absent_h6"] =
+        tq::fuzz::MeasureInputBytes(spec(2048, kHann, {{200.25, 0, 0, 0, 0}, {846.55, -50, 0, 0, 0}}));
+    MeasureSpec coherent = spec(4096, kUniform, {});
+    coherent.tileLevel = 0;
+    coherent.tile.clear();
+    for (int i = 0; i < 8; ++i)
+        coherent.tile.push_back(int16_t(256 * std::lround(127 * std::sin(tq::fuzz::kTwoPi * i / 8))));
+    s["coherent_8bit"] = tq::fuzz::MeasureInputBytes(coherent);
+    MeasureSpec longest = spec(65536, kBlackmanHarris, {{1234.5, 0, 0, 2, 30}, {20000.1, -70, 1, 0, 0}});
+    longest.read = 50000;
+    longest.weighted = true;
+    s["longest_weighted_padded"] = tq::fuzz::MeasureInputBytes(longest);
+    MeasureSpec shortest = spec(128, kHann, {{10.5, 0, 0, 1, 40}});
+    shortest.thdDb = 0;
+    shortest.searchFrom = 3;
+    s["shortest_percent"] = tq::fuzz::MeasureInputBytes(shortest);
+    const std::pair<const char*, Special> specials[] = {{"nan", Special::NaN}, {"inf", Special::PlusInf},
+                                                        {"max", Special::Max}, {"denormal", Special::Denormal},
+                                                        {"silence", Special::Silence}, {"constant", Special::Constant}};
+    for (const auto& [name, special] : specials) {
+        MeasureSpec m = spec(1024, kHann, {{50.5, 0, 0, 1, 40}});
+        m.special = special;
+        m.specialAt = 300;
+        s[std::string("special_") + name] = tq::fuzz::MeasureInputBytes(m);
+    }
+    for (int scale : {-1024, 1016}) {
+        MeasureSpec m = spec(1024, kHann, {{50.5, 0, 0, 1, 40}});
+        m.scale = scale;
+        m.thdDb = 2;
+        m.peakBin = 400;
+        s["scale_" + std::to_string(scale)] = tq::fuzz::MeasureInputBytes(m);
+    }
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -256,6 +326,7 @@ int main(int argc, char** argv) {
         {"pns", [] { return refs(tq::import::RefKind::Spectrum); }},
         {"pno", [] { return refs(tq::import::RefKind::Oscope); }},
         {"pnp", [] { return refs(tq::import::RefKind::Phase); }},
+        {"measure", measure},
     };
     for (const auto& [target, make] : targets) {
         const fs::path dir = fs::path(argv[1]) / target;

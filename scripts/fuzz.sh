@@ -47,10 +47,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 
+# Seconds one input may take before it counts as a hang: measuring a record of 65536 samples
+# and tens of components takes some seconds under the sanitizers and the coverage counters.
+timeout_of() { case "$1" in measure) echo 60 ;; *) echo 10 ;; esac; }
+
 run() {
     local t="$1" corpus="build-fuzz/corpus/$1" log="build-fuzz/logs/$1.log"
     mkdir -p "$corpus" "$tmp/$t" build-fuzz/logs
-    if TMPDIR="$tmp/$t" "build-fuzz/fuzz/fuzz_$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+    if TMPDIR="$tmp/$t" "build-fuzz/fuzz/fuzz_$t" -max_total_time="$secs" -timeout="$(timeout_of "$t")" -rss_limit_mb=2048 \
         -max_len=65536 -dict="fuzz/dict/$t.dict" -artifact_prefix="fuzz/findings/$t-" -print_final_stats=1 \
         "$corpus" "$seeds/$t" > "$log" 2>&1; then
         echo "fuzz_$t: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs," \

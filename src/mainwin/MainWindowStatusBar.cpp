@@ -1,4 +1,5 @@
 // The main window's status bar: its ten panels, each a label a screen reader reads whole.
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStatusBar>
@@ -15,22 +16,21 @@ constexpr int kPanelTwips[MainWindow::kStatusPanels] = {1500, 1500, 1500, 1600, 
                                                         3000, 2000, 2000, 2500, 1440};
 
 // A status-bar panel: its initial width, or the width of its text when that is longer. When
-// the bar has no room for all panels they narrow, each down to the first characters of its
-// text and an ellipsis, and never overlap; a panel kept `whole` (the peak readout) narrows no
+// the bar has no room for all panels they narrow, each down to the first kLeastChars characters
+// of its text and an ellipsis, and where even that leaves the bar too little room, down to the
+// first kFewestChars; they never overlap. A panel kept `whole` (the peak readout) narrows no
 // further than its text. The label's text stays whole for a screen reader.
 class PanelLabel : public QLabel {
 public:
-    PanelLabel(int width, bool whole, QWidget* parent) : QLabel(parent), width_(width), whole_(whole) {}
+    PanelLabel(int width, bool whole, QWidget* parent) : QLabel(parent), width_(width), whole_(whole) {
+        parent->installEventFilter(this);
+    }
     QSize sizeHint() const override {
         const QSize text = QLabel::sizeHint();
         return {std::max(width_, text.width()), text.height()};
     }
     QSize minimumSizeHint() const override {
-        const QSize full = QLabel::minimumSizeHint();
-        if (whole_ || text().isEmpty()) return full;
-        const int cut = fontMetrics().horizontalAdvance(text().left(kLeastChars) + QChar(0x2026)) +
-                        (full.width() - fontMetrics().horizontalAdvance(text()));
-        return {std::min(full.width(), cut), full.height()};
+        return {leastWidth(narrow_ ? kFewestChars : kLeastChars), QLabel::minimumSizeHint().height()};
     }
 
 protected:
@@ -41,11 +41,35 @@ protected:
         p.setPen(palette().color(foregroundRole()));
         p.drawText(r, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
     }
+    // Once the bar has laid its panels out: they are narrow while together they have less room
+    // than their first kLeastChars characters need (that room is the bar's, whatever they show).
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Resize && e->type() != QEvent::LayoutRequest) return false;
+        int room = 0, needed = 0;
+        for (const PanelLabel* l : parentWidget()->findChildren<PanelLabel*>(Qt::FindDirectChildrenOnly)) {
+            room += l->width();
+            needed += l->leastWidth(kLeastChars);
+        }
+        if ((room < needed) != narrow_) {
+            narrow_ = !narrow_;
+            updateGeometry();
+        }
+        return false;
+    }
 
 private:
-    static constexpr int kLeastChars = 4;   // what a narrowed panel still shows of its text
+    // The width that shows the first `chars` characters of the text and an ellipsis.
+    int leastWidth(int chars) const {
+        const int full = QLabel::minimumSizeHint().width();
+        if (whole_ || text().isEmpty()) return full;
+        const int cut = fontMetrics().horizontalAdvance(text().left(chars) + QChar(0x2026)) +
+                        (full - fontMetrics().horizontalAdvance(text()));
+        return std::min(full, cut);
+    }
+    static constexpr int kLeastChars = 4, kFewestChars = 1;   // what a narrowed panel still shows
     int width_;
     bool whole_;
+    bool narrow_ = false;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 //   Tools > FFT filter (Ctrl+B, button "FFT Filter"), Tools > Whitening (button "Whitening"),
 //   Tools > Gain (button "Gain", from the O-scope), Tools > GPR Filter (button "GPR Filter"),
 //   View > Autotune and the Autotune button, and the measurement toggles Tools > THD, THD+N,
-//   SDR (SFDR), SND (SINAD), SNR and ENOB with their buttons;
+//   SFDR, SINAD, SNR and ENOB with their buttons;
 // the check marks and pressed buttons that follow the tools' on-flags, and NoAnalys, which
 // switches every measurement off when the Spectrum window closes. Called once at start-up.
 #include <iterator>

@@ -353,7 +353,7 @@ private:
     // at a time (Z[k .. k+7] and, reversed, Z[m-k-7 .. m-k], each taken apart into real and
     // imaginary parts), then one at a time; both do the same operations in the same order.
     using F8 = float __attribute__((vector_size(32)));
-    using F8u = float __attribute__((vector_size(32), aligned(4), may_alias));   // at any address
+    typedef F8 F8u __attribute__((aligned(4), may_alias));   // at any address, for every compiler
     [[gnu::always_inline]] static inline void splitBins(const float* __restrict z, const float* __restrict tr,
                                                         const float* __restrict ti, float h, int32_t m, int32_t end,
                                                         float* __restrict re, float* __restrict im) {

@@ -330,7 +330,7 @@ TEST(ReadSEGY, FilesWrittenByAnIndependentTool) {
     int files = 0;
     for (int fmt : {1, 3, 5})
         for (std::string order : {"big", "little"}) {
-            const std::string name = "f" + std::to_string(fmt) + order;
+            const std::string name = std::string("f") + std::to_string(fmt) + order;
             SCOPED_TRACE(name);
             ReaderRun r;
             std::filesystem::copy_file(folder.file(name + ".sgy"), r.source);

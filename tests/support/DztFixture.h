@@ -45,7 +45,7 @@ inline std::vector<uint8_t> makeDzt(const DztSpec& s) {
             if (bytes == 2) f.push_back(static_cast<uint8_t>(v >> 8));
         }
     if (s.extraBytes > 0) f.insert(f.end(), static_cast<size_t>(s.extraBytes), uint8_t{0x11});
-    if (s.extraBytes < 0) f.resize(f.size() - static_cast<size_t>(-s.extraBytes));
+    if (s.extraBytes < 0) f.erase(f.end() - static_cast<std::ptrdiff_t>(-s.extraBytes), f.end());
     return f;
 }
 

@@ -1,0 +1,161 @@
+// The six measurements of arbitrary records (fuzz/MeasureInput.h): any samples, numbers and not,
+// huge and tiny, 128 to 65536 of them, through both roads the Spectrum window takes: the fit of
+// the record's tones (Single Trace) and the spans of its spectrum (Average, Peak-hold). Each
+// road returns (within the time scripts/fuzz.sh gives an input), and every readout is either a
+// finite value or N/A, on the fit's road with the rule that says so; a record holding a sample
+// that is infinite or not a number tells nothing from its fit.
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "FuzzHarness.h"
+#include "MeasureInput.h"
+#include "engine/Measurements.h"
+#include "engine/ToneFit.h"
+#include "platform/EoFFT.h"
+
+namespace {
+
+using namespace tq;
+using fuzz::MeasureSpec;
+using fuzz::Special;
+
+// The record's samples 0 .. count-1 before any window.
+std::vector<double> samplesOf(const MeasureSpec& s, int32_t count) {
+    std::vector<double> x(size_t(count), 0.0);
+    const double scale = std::ldexp(1.0, s.scale);
+    for (const fuzz::MeasureTone& t : s.tones)
+        for (int k = 1; k <= t.harmonics + 1; ++k) {
+            const double a = scale * std::pow(10.0, (t.level - (k - 1) * t.step) / 20.0);
+            const double w = fuzz::kTwoPi * k * t.bin / double(s.n);
+            for (int32_t i = 0; i < count; ++i) x[size_t(i)] += a * std::sin(w * i + k * t.phase);
+        }
+    if (!s.tile.empty()) {
+        const double a = scale * std::pow(10.0, s.tileLevel / 20.0) / 32768.0;
+        for (int32_t i = 0; i < count; ++i) x[size_t(i)] += a * s.tile[size_t(i) % s.tile.size()];
+    }
+    switch (s.special) {
+    case Special::Silence: std::fill(x.begin(), x.end(), 0.0); break;
+    case Special::Constant: std::fill(x.begin(), x.end(), scale); break;
+    default: break;
+    }
+    return x;
+}
+
+// The special sample of the input in place of sample at (modulo the record's length).
+void putSpecial(const MeasureSpec& s, std::vector<double>& x) {
+    using L = std::numeric_limits<double>;
+    double v = 0.0;
+    switch (s.special) {
+    case Special::NaN: v = L::quiet_NaN(); break;
+    case Special::PlusInf: v = L::infinity(); break;
+    case Special::MinusInf: v = -L::infinity(); break;
+    case Special::Max: v = L::max(); break;
+    case Special::MinusMax: v = -L::max(); break;
+    case Special::Denormal: v = L::denorm_min(); break;
+    case Special::Huge: v = 1e300; break;
+    default: return;
+    }
+    if (!x.empty()) x[size_t(s.specialAt) % x.size()] = v;
+}
+
+// The magnitudes of bins 0 .. n/2 of the samples (padded with zeros to n), weighted by w
+// where w is given.
+std::vector<float> magnitudes(int32_t n, const std::vector<double>& x, const std::vector<double>* w) {
+    static std::map<int32_t, std::unique_ptr<platform::FFTPair>> transforms;
+    auto& t = transforms[n];
+    if (!t) t = std::make_unique<platform::FFTPair>(n);
+    std::vector<float> re(size_t(n), 0.0f), im(size_t(n), 0.0f);
+    for (size_t i = 0; i < x.size() && i < re.size(); ++i) re[i] = float(w ? x[i] * (*w)[i] : x[i]);
+    t->forwardReal(re.data(), re.data(), im.data());
+    std::vector<float> mag(size_t(n / 2 + 1));
+    for (size_t k = 0; k < mag.size(); ++k) mag[k] = std::hypot(re[k], im[k]);
+    return mag;
+}
+
+// The largest bin from `from` on, as the display step searches it (`from` when no bin is a
+// number above 0).
+int32_t peakOf(const std::vector<float>& mag, int32_t from, int32_t bins) {
+    int32_t at = from;
+    float peak = 0.0f;
+    for (int32_t k = from; k < bins; ++k)
+        if (mag[size_t(k)] > peak) peak = mag[size_t(k)], at = k;
+    return at;
+}
+
+bool finiteRecord(const std::vector<double>& x) {
+    for (double v : x)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// Every value told is a finite number; a readout's caption shows it, or N/A.
+void checkValues(const MeasureValues& v, int16_t thdDb) {
+    for (int i = 0; i < kMeasureCount; ++i) {
+        const std::optional<double>& x = v[size_t(i)];
+        fuzz::Check(!x || std::isfinite(*x), "a readout that is not a finite number");
+        const std::string caption = MeasureCaption(Measure(i), x, thdDb);
+        fuzz::Check((caption.find("N/A") != std::string::npos) == !x, "a caption that does not show its value");
+    }
+    if (thdDb != 0 && thdDb != 1)
+        fuzz::Check(!v[size_t(Measure::THD)] && !v[size_t(Measure::THDN)], "THD told in neither dB nor percent");
+}
+
+// Single Trace: the fit of the record as the Spectrum window's trace gives it.
+void fitRoad(const MeasureSpec& s, const WindowShape& full) {
+    const WindowShape shape = ShapeOfWindow(WindowFunction(s.window), s.read);
+    ToneRecord r;
+    r.n = s.n;
+    r.read = s.read;
+    r.searchFrom = s.searchFrom;
+    r.lobe = full.lobe;
+    std::vector<double> x = samplesOf(s, s.read);
+    std::vector<double> w(size_t(s.read), 1.0);
+    if (shape.weights) w = *shape.weights;
+    if (s.weighted) {
+        // The filtered or whitened trace: the samples read with the window's weights, then padding.
+        r.samples.assign(size_t(s.n), 0.0);
+        r.weights.assign(size_t(s.n), 0.0);
+        for (int32_t i = 0; i < s.read; ++i) {
+            r.samples[size_t(i)] = x[size_t(i)] * w[size_t(i)];
+            r.weights[size_t(i)] = w[size_t(i)];
+        }
+        putSpecial(s, r.samples);
+    } else {
+        putSpecial(s, x);
+        r.samples = x;
+    }
+    r.peakBin = s.peakBin >= 0 ? s.peakBin
+                               : peakOf(magnitudes(s.n, r.samples, s.weighted ? nullptr : &w), s.searchFrom, s.n / 2);
+
+    const Readouts out = ReadoutsOf(FitTones(r), s.thdDb);
+    for (const Readout& o : out)
+        fuzz::Check(o.value.has_value() == (o.why == NotTold::Told),
+                    "a readout with both a value and a rule, or neither");
+    const MeasureValues v = ValuesOf(out);
+    checkValues(v, s.thdDb);
+    if (!finiteRecord(r.samples))
+        for (const auto& value : v)
+            fuzz::Check(!value, "a value told of a record holding a sample that is not a number");
+}
+
+// Average and Peak-hold: the spans of the spectrum of the whole record, weighted by the window.
+void spanRoad(const MeasureSpec& s, const WindowShape& full) {
+    std::vector<double> x = samplesOf(s, s.n);
+    putSpecial(s, x);
+    const std::vector<double> ones(size_t(s.n), 1.0);
+    const std::vector<float> mag = magnitudes(s.n, x, full.weights ? full.weights.get() : &ones);
+    const int32_t bins = s.n / 2;
+    checkValues(CalcAn(mag, bins, peakOf(mag, s.searchFrom, bins), full, s.thdDb), s.thdDb);
+}
+
+} // namespace
+
+TQ_FUZZ_TARGET(data, size) {
+    const MeasureSpec s = fuzz::ParseMeasureInput(std::string_view(reinterpret_cast<const char*>(data), size));
+    const WindowShape full = ShapeOfWindow(WindowFunction(s.window), s.n);
+    fitRoad(s, full);
+    spanRoad(s, full);
+}

@@ -107,7 +107,7 @@ TEST_F(SettingsLimitsTest, EachStoredValueOutsideWhatTheProgramTakesIsReadOtherw
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.key) + "=" + k.stored);
-        const auto taken = start("[" + std::string(k.section) + "]\n" + k.key + "=" + k.stored + "\n");
+        const auto taken = start(std::string("[") + k.section + "]\n" + k.key + "=" + k.stored + "\n");
         if (k.allowed) {
             ASSERT_EQ(taken.size(), 1u);
             EXPECT_EQ(taken[0].stored, k.stored);

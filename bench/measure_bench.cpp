@@ -1,6 +1,6 @@
 // The six spectrum measurements of a trace (all six readouts, from the fit of the record's tones)
-// on four records at N 4096 and 65536: a tone and noise, with h2 and h3, with h2 and three spurs,
-// and FM with eight sidebands. Each record's cost is printed beside the clean tone's, and the
+// on six records at N 4096 and 65536: a tone and noise, with h2 and h3, with h2 and three spurs,
+// FM with eight sidebands, a full-scale square wave and forty equal tones. Each record's cost is printed beside the clean tone's, and the
 // clean tone's beside the trace step that computes its spectrum.
 #include <benchmark/benchmark.h>
 
@@ -38,9 +38,18 @@ std::vector<std::pair<double, double>> fmSidebands() {
     return s;
 }
 
+// Forty tones of one level spread between f0 and four fifths of Nyquist, none on a harmonic of f0.
+std::vector<std::pair<double, double>> fortyTones(double f0, int n) {
+    std::vector<std::pair<double, double>> s;
+    const double step = (0.4 * n - f0) / 40;
+    for (int k = 1; k < 40; ++k) s.push_back({f0 + step * (k + 0.31), 0.0});
+    return s;
+}
+
 // The record's samples: f0 at about a tenth of the rate, between bins.
 std::vector<float> samplesOf(const std::string& kind, int n) {
-    const double f0 = std::floor(n * 0.0977) + 0.37, A = 8000.0;
+    const double f0 = std::floor(n * 0.0977) + 0.37, fullScale = 32767.0;
+    const double A = kind == "tones40" ? fullScale / 40 : 8000.0;
     std::vector<std::pair<double, double>> at; // absolute bins, dBc
     if (kind == "harmonics" || kind == "spurs3") at.push_back({2 * f0, -60});
     if (kind == "harmonics") at.push_back({3 * f0, -70});
@@ -49,12 +58,14 @@ std::vector<float> samplesOf(const std::string& kind, int n) {
             at.push_back({f0 + offset, dbc});
     if (kind == "sidebands8")
         for (auto [offset, dbc] : fmSidebands()) at.push_back({f0 + offset, dbc});
+    if (kind == "tones40") at = fortyTones(f0, n);
     std::mt19937 rng(7);
     std::normal_distribution<double> noise(0.0, A * std::sqrt(0.5) * 1e-4);
     std::vector<float> v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double t = 2 * M_PI * double(i) / n;
         double x = A * std::sin(f0 * t + 0.3);
+        if (kind == "square") x = x < 0 ? -fullScale : fullScale;
         for (size_t k = 0; k < at.size(); ++k)
             x += A * std::pow(10.0, at[k].second / 20) * std::sin(at[k].first * t + 0.9 * double(k + 1));
         v[size_t(i)] = float(x + noise(rng));
@@ -88,7 +99,7 @@ void measure(benchmark::State& state, const std::string& kind, int n) {
     }
 }
 
-const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8"};
+const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8", "square", "tones40"};
 constexpr int kLengths[] = {4096, 65536};
 
 // A step of the player from trace to trace, as the engine benchmark takes it.

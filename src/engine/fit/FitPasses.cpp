@@ -191,10 +191,12 @@ double columnOf(const SinusoidColumn& col, const double* trig, const double* tim
 
 } // namespace
 
-void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, bool deriv,
-                   std::vector<double>& r) {
+void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {
+    bool withTime = false;
+    for (const SinusoidColumn& c : cols)
+        for (const SinusoidTerm& t : c) withTime = withTime || t.k == 1;
     SlotSums q;
-    slotSums(m, d, deriv, q);
+    slotSums(m, d, withTime, q);
     const size_t n = m.slots.size();
     // Sinusoid 0 is DC: its cosine is 1, its sine 0.
     std::vector<double> trig(2 * (n + 1), 0.0), time(2 * (n + 1), 0.0);

@@ -14,9 +14,9 @@ namespace tq::fit {
 constexpr int32_t kExactEvery = 256;
 
 // The right-hand side of the normal equations of unweighted samples: each column's sum of
-// products with the samples (one pass over them, the slots as the inner dimension).
-void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, bool deriv,
-                   std::vector<double>& r);
+// products with the samples (one pass over them, the slots as the inner dimension; the sums with
+// time only where a column has a term in t).
+void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& r);
 
 // The normal equations of weighted samples, G (its upper triangle) and r, by a pass over them.
 void gramByBlocks(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& G,

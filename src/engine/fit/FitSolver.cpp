@@ -19,35 +19,46 @@ constexpr double kBearing = 1.0;
 // A spur's frequency stays within this many bins of where its peak was found (a small one would
 // otherwise wander towards what a large tone beside it leaves).
 constexpr double kDrift = 0.5;
+// The first steps take the tones that bear on the frequencies alone only where those are at
+// most this part of the model's sinusoids.
+constexpr double kPartAtMost = 2.0 / 3.0;
 // A column that the ones before it give to this part of its own size is dropped.
 constexpr double kDependent = 1e-10;
+
+// The sum of a[k] b[k] for k < n, in four running sums that the processor keeps apart.
+double dot(const double* a, const double* b, int n) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        s0 += a[k] * b[k];
+        s1 += a[k + 1] * b[k + 1];
+        s2 += a[k + 2] * b[k + 2];
+        s3 += a[k + 3] * b[k + 3];
+    }
+    for (; k < n; ++k) s0 += a[k] * b[k];
+    return (s0 + s1) + (s2 + s3);
+}
 
 // Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
 // that the ones before it already give.
 std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept) {
     std::vector<double> L(size_t(p) * size_t(p), 0.0), z(size_t(p), 0.0), x(size_t(p), 0.0);
     kept.assign(size_t(p), 1);
-    auto g = [&](int i, int j) { return i <= j ? G[size_t(i) * p + j] : G[size_t(j) * p + i]; };
     for (int j = 0; j < p; ++j) {
-        double d = g(j, j);
-        for (int k = 0; k < j; ++k) d -= L[size_t(j) * p + k] * L[size_t(j) * p + k];
-        if (!(g(j, j) > 0.0) || !(d > kDependent * g(j, j))) {
+        const double* lj = &L[size_t(j) * p];
+        const double gjj = G[size_t(j) * p + j], d = gjj - dot(lj, lj, j);
+        if (!(gjj > 0.0) || !(d > kDependent * gjj)) {
             kept[size_t(j)] = 0;
             continue;
         }
         const double ljj = std::sqrt(d);
         L[size_t(j) * p + j] = ljj;
-        for (int i = j + 1; i < p; ++i) {
-            double v = g(j, i);
-            for (int k = 0; k < j; ++k) v -= L[size_t(i) * p + k] * L[size_t(j) * p + k];
-            L[size_t(i) * p + j] = v / ljj;
-        }
+        for (int i = j + 1; i < p; ++i)
+            L[size_t(i) * p + j] = (G[size_t(j) * p + i] - dot(&L[size_t(i) * p], lj, j)) / ljj;
     }
     for (int j = 0; j < p; ++j) {
         if (!kept[size_t(j)]) continue;
-        double v = r[size_t(j)];
-        for (int k = 0; k < j; ++k) v -= L[size_t(j) * p + k] * z[size_t(k)];
-        z[size_t(j)] = v / L[size_t(j) * p + j];
+        z[size_t(j)] = (r[size_t(j)] - dot(&L[size_t(j) * p], z.data(), j)) / L[size_t(j) * p + j];
     }
     for (int j = p - 1; j >= 0; --j) {
         if (!kept[size_t(j)]) continue;
@@ -79,10 +90,8 @@ std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, con
     return steps;
 }
 
-} // namespace
-
-std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
-    const std::vector<int> own = deriv ? m.own() : std::vector<int>{};
+// fitStep with the slots whose frequencies are fitted given.
+std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own) {
     const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
     const int p = int(cols.size());
     if (p == 0) return {};
@@ -92,13 +101,20 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
         // Unweighted sinusoids: the normal equations' matrix in closed form, and one pass over
         // the samples for the right-hand side.
         SinusoidGram(sinusoidsOf(m, d), d.R).productsOf(cols, G);
-        rightHandSide(m, d, cols, deriv, r);
+        rightHandSide(m, d, cols, r);
     }
     return solveStep(m, p, G, r, deriv, own.size());
 }
 
+} // namespace
+
+std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
+    return stepWith(m, d, deriv, deriv ? m.own() : std::vector<int>{});
+}
+
 bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& largest) {
-    const std::vector<double> steps = fitStep(m, d, true);
+    const std::vector<int> own = m.own();
+    const std::vector<double> steps = stepWith(m, d, true, own);
     largest = 0.0;
     for (size_t k = 0; k < steps.size(); ++k) {
         if (!std::isfinite(steps[k])) return false;
@@ -111,15 +127,12 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
             nu = std::clamp(nu + step, kDcEdge / d.R, 0.5 - kNyquistEdge / d.R);
             continue;
         }
-        size_t seen = 0;
-        for (Slot& s : m.slots)
-            if (s.m == 0 && s.free && ++seen == k) {
-                // A step of d bins leaves about 2 d of the amplitude unfitted.
-                const double size = 2.0 * kFound * std::sqrt(s.size());
-                const double counts = m.quiet > 0.0 && size < m.quiet ? size / m.quiet : 1.0;
-                largest = std::max(largest, std::abs(step) * counts);
-                s.x = std::clamp(s.x + step, std::max(0.0, s.found - kDrift / d.R), std::min(0.5, s.found + kDrift / d.R));
-            }
+        Slot& s = m.slots[size_t(own[k - 1])];
+        // A step of d bins leaves about 2 d of the amplitude unfitted.
+        const double size = 2.0 * kFound * std::sqrt(s.size());
+        const double counts = m.quiet > 0.0 && size < m.quiet ? size / m.quiet : 1.0;
+        largest = std::max(largest, std::abs(step) * counts);
+        s.x = std::clamp(s.x + step, std::max(0.0, s.found - kDrift / d.R), std::min(0.5, s.found + kDrift / d.R));
     }
     m.tune(nu, d.R);
     return true;
@@ -155,6 +168,13 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
             g.slots.push_back(m.slots[k]);
             from.push_back(k);
         }
+    // A part that holds most of the sinusoids costs a step about as much as all of them and
+    // leaves steps with every tone to follow: then every tone takes the steps from the start.
+    if (double(g.slots.size()) > kPartAtMost * double(m.slots.size())) {
+        g.slots = m.slots;
+        from.resize(m.slots.size());
+        for (size_t k = 0; k < from.size(); ++k) from[k] = k;
+    }
     // The first step takes the frequencies' columns from the coefficients: where a sinusoid whose
     // frequency is fitted has none yet, they are solved first.
     bool known = true;
@@ -165,8 +185,9 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     const double most = 0.5 / d.R;
     double lastStep = 1.0;
     // Where steps with every tone follow, these need take the frequencies only to a
-    // ten-thousandth of a bin: those steps go on from there.
-    const double enough = g.slots.size() < m.slots.size() ? 1e-4 : 1e-7;
+    // ten-thousandth of a bin: those steps go on from there. Steps with every tone stop once the
+    // frequencies are found.
+    const double enough = g.slots.size() < m.slots.size() ? 1e-4 : kFound;
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
         if (!gaussNewtonStep(g, d, most, nu, largest)) return false;

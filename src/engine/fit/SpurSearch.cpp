@@ -192,6 +192,8 @@ void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, Resid
     for (int round = 0; round < kRounds; ++round) {
         if (lookAt(clean.r, d, tones, spectrum, floor, out) == 0 && round > 0) return;
         fitTogether(out.spurs, dr);
+        // No look follows the last round, nor one that could add no spur.
+        if (round + 1 == kRounds || out.spurs.slots.size() >= size_t(kMostSpurs)) return;
         residualInto(out.spurs, dr, clean);
     }
 }

@@ -123,6 +123,15 @@ void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vect
             // cos and sin of the phases' difference and sum.
             const double cd = cos_[i] * cos_[j] + sin_[i] * sin_[j], sd = sin_[i] * cos_[j] - cos_[i] * sin_[j];
             const double cs = cos_[i] * cos_[j] - sin_[i] * sin_[j], ss = sin_[i] * cos_[j] + cos_[i] * sin_[j];
+            // The sums of t^k times the cosine and the sine of the difference and of the sum,
+            // for k 0 to 2, made once for the sixteen products.
+            double dc[3], ds[3], sc[3], sn[3];
+            for (int k = 0; k < 3; ++k) {
+                dc[k] = fromSums(dq, k, false, cd, sd);
+                ds[k] = fromSums(dq, k, true, cd, sd);
+                sc[k] = fromSums(sq, k, false, cs, ss);
+                sn[k] = fromSums(sq, k, true, cs, ss);
+            }
             for (size_t e = 0; e < 4; ++e) {
                 if (!used[4 * i + e]) continue;
                 for (size_t f = 0; f < 4; ++f) {
@@ -130,10 +139,10 @@ void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vect
                     const int k = int(e / 2 + f / 2);
                     const bool xs = e % 2 == 1, ys = f % 2 == 1;
                     double v;
-                    if (!xs && !ys) v = fromSums(dq, k, false, cd, sd) + fromSums(sq, k, false, cs, ss);
-                    else if (xs && ys) v = fromSums(dq, k, false, cd, sd) - fromSums(sq, k, false, cs, ss);
-                    else if (!xs) v = fromSums(sq, k, true, cs, ss) - fromSums(dq, k, true, cd, sd);
-                    else v = fromSums(sq, k, true, cs, ss) + fromSums(dq, k, true, cd, sd);
+                    if (!xs && !ys) v = dc[k] + sc[k];
+                    else if (xs && ys) v = dc[k] - sc[k];
+                    else if (!xs) v = sn[k] - ds[k];
+                    else v = sn[k] + ds[k];
                     basis[(4 * i + e) * width + 4 * j + f] = basis[(4 * j + f) * width + 4 * i + e] = v / 2.0;
                 }
             }

@@ -28,14 +28,20 @@ TQ_INLINE inline void turn(T& C, T& S, const T& sc, const T& ss) {
 }
 
 // The samples 0 .. L-1 in runs of kExactEvery: set(i0) sets the rotors exactly at the first
-// sample of a run, then each(i) takes sample i and turns them.
-template <class Set, class Each>
-TQ_INLINE inline void inExactRuns(int32_t L, Set&& set, Each&& each) {
+// sample of a run, then each(i) takes sample i and turns them, and end(i1) closes the run
+// before sample i1.
+template <class Set, class Each, class End>
+TQ_INLINE inline void inExactRuns(int32_t L, Set&& set, Each&& each, End&& end) {
     for (int32_t i0 = 0; i0 < L; i0 += kExactEvery) {
         set(i0);
         const int32_t i1 = std::min(L, i0 + kExactEvery);
         for (int32_t i = i0; i < i1; ++i) each(i);
+        end(i1);
     }
+}
+template <class Set, class Each>
+TQ_INLINE inline void inExactRuns(int32_t L, Set&& set, Each&& each) {
+    inExactRuns(L, set, each, [](int32_t) TQ_INLINE {});
 }
 
 // The rotors of kLanes slots from slot `first` on: each one's frequency and its step per sample
@@ -100,26 +106,46 @@ struct SlotSums {
     std::vector<double> yc, ys, tyc, tys;
 };
 
-// The sums of V registers of slots from slot g on (those with t y only with `Time`).
+// The sums of V registers of slots from slot g on (those with t y only with `Time`). A run's
+// sums with t come from its running sums: over its samples j = 0 .. n-1 (t = t0 + j), with U the
+// run's sum of y cos and W the sum of its running sums, the sum of t y cos is (t0 + n) U - W,
+// which takes an addition a sample where t y cos took a multiplication as well.
 template <int V, bool Time>
 TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
     const Lanes ln(m, g);
-    Quad C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
+    Quad C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V], uc[V], us[V], wc[V], ws[V];
     ln.steps<V>(sc, ss);
-    for (int k = 0; k < V; ++k) yc[k] = ys[k] = tyc[k] = tys[k] = Quad{0.0, 0.0, 0.0, 0.0};
+    const Quad zero{0.0, 0.0, 0.0, 0.0};
+    for (int k = 0; k < V; ++k) yc[k] = ys[k] = tyc[k] = tys[k] = zero;
     inExactRuns(
-        d.L, [&](int32_t i0) TQ_INLINE { ln.setAt<V>(i0, d.c, C, S); },
+        d.L,
+        [&](int32_t i0) TQ_INLINE {
+            ln.setAt<V>(i0, d.c, C, S);
+            for (int k = 0; k < V; ++k) uc[k] = us[k] = wc[k] = ws[k] = zero;
+        },
         [&](int32_t i) TQ_INLINE {
-            const double yv = d.y[i], tv = yv * (double(i) - d.c);
-            const Quad y{yv, yv, yv, yv}, ty{tv, tv, tv, tv};
+            const double yv = d.y[i];
+            const Quad y{yv, yv, yv, yv};
             for (int k = 0; k < V; ++k) {
-                yc[k] += y * C[k];
-                ys[k] += y * S[k];
+                uc[k] += y * C[k];
+                us[k] += y * S[k];
                 if (Time) {
-                    tyc[k] += ty * C[k];
-                    tys[k] += ty * S[k];
+                    wc[k] += uc[k];
+                    ws[k] += us[k];
                 }
                 turn(C[k], S[k], sc[k], ss[k]);
+            }
+        },
+        [&](int32_t i1) TQ_INLINE {
+            const double tv = double(i1) - d.c;
+            const Quad t{tv, tv, tv, tv};
+            for (int k = 0; k < V; ++k) {
+                yc[k] += uc[k];
+                ys[k] += us[k];
+                if (Time) {
+                    tyc[k] += t * uc[k] - wc[k];
+                    tys[k] += t * us[k] - ws[k];
+                }
             }
         });
     for (int k = 0; k < V; ++k) {

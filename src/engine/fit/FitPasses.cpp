@@ -50,9 +50,11 @@ TQ_INLINE inline void inExactRuns(int32_t L, Set&& set, Each&& each) {
 struct Lanes {
     double f[kLanes] = {}, stepC[kLanes] = {}, stepS[kLanes] = {};
     double a[kLanes] = {}, b[kLanes] = {};
+    // The rotors at the last run's first sample, and their turn by a run.
+    double runC[kLanes] = {}, runS[kLanes] = {}, runStepC[kLanes] = {}, runStepS[kLanes] = {};
     Lanes(const Model& m, size_t first) {
         for (size_t l = 0; l < kLanes; ++l) {
-            stepC[l] = 1.0;
+            stepC[l] = runStepC[l] = 1.0;
             if (first + l >= m.slots.size()) continue;
             const Slot& s = m.slots[first + l];
             f[l] = s.rotorFrequency();
@@ -62,21 +64,29 @@ struct Lanes {
                 stepC[l] = -stepC[l];
                 stepS[l] = -stepS[l];
             }
+            runStepC[l] = std::cos(kTwoPi * f[l] * double(kExactEvery));
+            runStepS[l] = std::sin(kTwoPi * f[l] * double(kExactEvery));
             a[l] = s.a;
             b[l] = s.b;
         }
     }
     // The rotors of the first `count` lanes at sample i0, a multiple of kExactEvery (an even
-    // sample: no turn of a half cycle), time counted from c.
-    TQ_INLINE inline void exactAt(int count, int32_t i0, double c, double* cs, double* sn) const {
+    // sample: no turn of a half cycle), time counted from c: exact every kExactRuns runs, and
+    // between those of the run before turned by a run. The runs come in order.
+    TQ_INLINE inline void exactAt(int count, int32_t i0, double c, double* cs, double* sn) {
+        const bool exact = i0 % (kExactRuns * kExactEvery) == 0;
         for (int l = 0; l < count; ++l) {
-            cs[l] = 1.0;
-            sn[l] = 0.0;
-            if (f[l] != 0.0) {
-                const double ang = kTwoPi * f[l] * (double(i0) - c);
-                cs[l] = std::cos(ang);
-                sn[l] = std::sin(ang);
-            }
+            if (exact) {
+                runC[l] = 1.0;
+                runS[l] = 0.0;
+                if (f[l] != 0.0) {
+                    const double ang = kTwoPi * f[l] * (double(i0) - c);
+                    runC[l] = std::cos(ang);
+                    runS[l] = std::sin(ang);
+                }
+            } else turn(runC[l], runS[l], runStepC[l], runStepS[l]);
+            cs[l] = runC[l];
+            sn[l] = runS[l];
         }
     }
     // Register k of the lanes' values v.
@@ -84,7 +94,7 @@ struct Lanes {
     TQ_INLINE static inline void store(const Quad& q, double* v, int k) { std::memcpy(v + kQuad * k, &q, sizeof q); }
     // The rotors of V registers at sample i0.
     template <int V>
-    TQ_INLINE inline void setAt(int32_t i0, double c, Quad* C, Quad* S) const {
+    TQ_INLINE inline void setAt(int32_t i0, double c, Quad* C, Quad* S) {
         double cs[kLanes], sn[kLanes];
         exactAt(kQuad * V, i0, c, cs, sn);
         for (int k = 0; k < V; ++k) {
@@ -112,7 +122,7 @@ struct SlotSums {
 // which takes an addition a sample where t y cos took a multiplication as well.
 template <int V, bool Time>
 TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
-    const Lanes ln(m, g);
+    Lanes ln(m, g);
     Quad C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V], uc[V], us[V], wc[V], ws[V];
     ln.steps<V>(sc, ss);
     const Quad zero{0.0, 0.0, 0.0, 0.0};
@@ -172,7 +182,7 @@ TQ_WIDE_PASS void slotSums(const Model& m, const Data& d, bool time, SlotSums& o
 // one's sum of squares over the first R samples into power.
 template <int V>
 TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* model, double* power) {
-    const Lanes ln(m, g);
+    Lanes ln(m, g);
     Quad C[V], S[V], sc[V], ss[V], a[V], b[V], pw[V];
     ln.steps<V>(sc, ss);
     for (int k = 0; k < V; ++k) {
@@ -216,6 +226,18 @@ double columnOf(const SinusoidColumn& col, const double* trig, const double* tim
 }
 
 } // namespace
+
+TQ_WIDE_PASS double sumOfProducts(const double* a, const double* b, int n) {
+    Quad q{0.0, 0.0, 0.0, 0.0}, x, y;
+    int k = 0;
+    for (; k + kQuad <= n; k += kQuad) {
+        std::memcpy(&x, a + k, sizeof x);
+        std::memcpy(&y, b + k, sizeof y);
+        q += x * y;
+    }
+    for (; k < n; ++k) q[0] += a[k] * b[k];
+    return (q[0] + q[1]) + (q[2] + q[3]);
+}
 
 void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {
     bool withTime = false;

@@ -25,20 +25,6 @@ constexpr double kPartAtMost = 2.0 / 3.0;
 // A column that the ones before it give to this part of its own size is dropped.
 constexpr double kDependent = 1e-10;
 
-// The sum of a[k] b[k] for k < n, in four running sums that the processor keeps apart.
-double dot(const double* a, const double* b, int n) {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        s0 += a[k] * b[k];
-        s1 += a[k + 1] * b[k + 1];
-        s2 += a[k + 2] * b[k + 2];
-        s3 += a[k + 3] * b[k + 3];
-    }
-    for (; k < n; ++k) s0 += a[k] * b[k];
-    return (s0 + s1) + (s2 + s3);
-}
-
 // Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
 // that the ones before it already give.
 std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept) {
@@ -46,7 +32,7 @@ std::vector<double> solve(int p, const std::vector<double>& G, const std::vector
     kept.assign(size_t(p), 1);
     for (int j = 0; j < p; ++j) {
         const double* lj = &L[size_t(j) * p];
-        const double gjj = G[size_t(j) * p + j], d = gjj - dot(lj, lj, j);
+        const double gjj = G[size_t(j) * p + j], d = gjj - sumOfProducts(lj, lj, j);
         if (!(gjj > 0.0) || !(d > kDependent * gjj)) {
             kept[size_t(j)] = 0;
             continue;
@@ -54,11 +40,11 @@ std::vector<double> solve(int p, const std::vector<double>& G, const std::vector
         const double ljj = std::sqrt(d);
         L[size_t(j) * p + j] = ljj;
         for (int i = j + 1; i < p; ++i)
-            L[size_t(i) * p + j] = (G[size_t(j) * p + i] - dot(&L[size_t(i) * p], lj, j)) / ljj;
+            L[size_t(i) * p + j] = (G[size_t(j) * p + i] - sumOfProducts(&L[size_t(i) * p], lj, j)) / ljj;
     }
     for (int j = 0; j < p; ++j) {
         if (!kept[size_t(j)]) continue;
-        z[size_t(j)] = (r[size_t(j)] - dot(&L[size_t(j) * p], z.data(), j)) / L[size_t(j) * p + j];
+        z[size_t(j)] = (r[size_t(j)] - sumOfProducts(&L[size_t(j) * p], z.data(), j)) / L[size_t(j) * p + j];
     }
     for (int j = p - 1; j >= 0; --j) {
         if (!kept[size_t(j)]) continue;

@@ -19,9 +19,10 @@ struct Sums {
 // of u and of R u.
 Sums sumsOfHalf(double su, double cu, double sn, double cn, double n) {
     Sums k;
-    k.D = sn / su;
-    const double dDu = (n * cn * su - sn * cu) / (su * su);       // dD/du
-    const double d2Du = (1.0 - n * n) * k.D - 2.0 * cu * dDu / su; // d2D/du2
+    const double inverse = 1.0 / su;
+    k.D = sn * inverse;
+    const double dDu = (n * cn * su - sn * cu) * (inverse * inverse); // dD/du
+    const double d2Du = (1.0 - n * n) * k.D - 2.0 * cu * dDu * inverse; // d2D/du2
     k.E = -dDu / 2.0;
     k.F = -d2Du / 4.0;
     return k;

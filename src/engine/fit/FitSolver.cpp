@@ -37,10 +37,10 @@ std::vector<double> solve(int p, const std::vector<double>& G, const std::vector
             kept[size_t(j)] = 0;
             continue;
         }
-        const double ljj = std::sqrt(d);
+        const double ljj = std::sqrt(d), inverse = 1.0 / ljj;
         L[size_t(j) * p + j] = ljj;
         for (int i = j + 1; i < p; ++i)
-            L[size_t(i) * p + j] = (G[size_t(j) * p + i] - sumOfProducts(&L[size_t(i) * p], lj, j)) / ljj;
+            L[size_t(i) * p + j] = (G[size_t(j) * p + i] - sumOfProducts(&L[size_t(i) * p], lj, j)) * inverse;
     }
     for (int j = 0; j < p; ++j) {
         if (!kept[size_t(j)]) continue;

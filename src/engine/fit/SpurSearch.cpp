@@ -191,9 +191,10 @@ void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, Resid
     dr.y = tonesLeft.r.data();
     for (int round = 0; round < kRounds; ++round) {
         if (lookAt(clean.r, d, tones, spectrum, floor, out) == 0 && round > 0) return;
-        fitTogether(out.spurs, dr);
-        // No look follows the last round, nor one that could add no spur.
+        // No look follows the last round, nor one that could add no spur: the fit of the tones
+        // and the spurs together takes the spurs from here.
         if (round + 1 == kRounds || out.spurs.slots.size() >= size_t(kMostSpurs)) return;
+        fitTogether(out.spurs, dr);
         residualInto(out.spurs, dr, clean);
     }
 }

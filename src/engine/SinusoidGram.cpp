@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
 namespace tq {
 
@@ -106,19 +105,15 @@ size_t basisOf(const SinusoidTerm& t) { return size_t(t.of) * 4 + size_t(t.k) * 
 // cos A sin B = (sin(A + B) - sin(A - B)) / 2, sin A cos B = (sin(A + B) + sin(A - B)) / 2;
 // with A = omega_i t + phi_i and B = omega_j t + phi_j, A - B and A + B are sinusoids of
 // frequencies omega_i -/+ omega_j and phases phi_i -/+ phi_j.
-void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G) {
-    const size_t n = s_.size(), width = 4 * n, p = cols.size();
-    std::vector<char> used(width, 0), anyUsed(n, 0);
-    for (const SinusoidColumn& c : cols)
-        for (const SinusoidTerm& t : c) used[basisOf(t)] = anyUsed[size_t(t.of)] = 1;
+void SinusoidGram::makeBasis() {
+    const size_t n = s_.size(), width = 4 * n;
     std::vector<Half> half;
     for (const Sinusoid& q : s_) half.push_back(halfOf(q.omega, R_));
-    // Only the entries of terms the columns use are made and read.
-    const std::unique_ptr<double[]> basis(new double[width * width]);
+    basis_.resize(width * width);
     for (size_t i = 0; i < n; ++i) {
-        if (!anyUsed[i]) continue;
+        if (!made_[i]) continue;
         for (size_t j = i; j < n; ++j) {
-            if (!anyUsed[j]) continue;
+            if (!made_[j]) continue;
             const Sums dq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], -1.0, R_),
                        sq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], 1.0, R_);
             // cos and sin of the phases' difference and sum.
@@ -133,10 +128,8 @@ void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vect
                 sc[k] = fromSums(sq, k, false, cs, ss);
                 sn[k] = fromSums(sq, k, true, cs, ss);
             }
-            for (size_t e = 0; e < 4; ++e) {
-                if (!used[4 * i + e]) continue;
+            for (size_t e = 0; e < 4; ++e)
                 for (size_t f = 0; f < 4; ++f) {
-                    if (!used[4 * j + f]) continue;
                     const int k = int(e / 2 + f / 2);
                     const bool xs = e % 2 == 1, ys = f % 2 == 1;
                     double v;
@@ -144,11 +137,25 @@ void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vect
                     else if (xs && ys) v = dc[k] - sc[k];
                     else if (!xs) v = sn[k] - ds[k];
                     else v = sn[k] + ds[k];
-                    basis[(4 * i + e) * width + 4 * j + f] = basis[(4 * j + f) * width + 4 * i + e] = v / 2.0;
+                    basis_[(4 * i + e) * width + 4 * j + f] = basis_[(4 * j + f) * width + 4 * i + e] = v / 2.0;
                 }
-            }
         }
     }
+}
+
+void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G) {
+    const size_t n = s_.size(), width = 4 * n, p = cols.size();
+    // The products of every term of the sinusoids the columns use, made once for all the calls
+    // that use no others.
+    bool made = made_.size() == n;
+    made_.resize(n, 0);
+    for (const SinusoidColumn& c : cols)
+        for (const SinusoidTerm& t : c) {
+            made = made && made_[size_t(t.of)];
+            made_[size_t(t.of)] = 1;
+        }
+    if (!made) makeBasis();
+    const double* basis = basis_.data();
     for (size_t a = 0; a < p; ++a)
         for (size_t b = a; b < p; ++b) {
             double total = 0.0;

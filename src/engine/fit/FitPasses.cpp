@@ -111,11 +111,6 @@ struct Lanes {
     }
 };
 
-// Per slot, the sums over the samples of y and of t y (t = i - c) with its cosine and its sine.
-struct SlotSums {
-    std::vector<double> yc, ys, tyc, tys;
-};
-
 // The sums of V registers of slots from slot g on (those with t y only with `Time`). A run's
 // sums with t come from its running sums: over its samples j = 0 .. n-1 (t = t0 + j), with U the
 // run's sum of y cos and W the sum of its running sums, the sum of t y cos is (t0 + n) U - W,
@@ -166,7 +161,7 @@ TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSu
     }
 }
 
-TQ_WIDE_PASS void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
+TQ_WIDE_PASS void slotPasses(const Model& m, const Data& d, bool time, SlotSums& out) {
     const size_t n = m.slots.size(), padded = (n + kLanes - 1) / kLanes * kLanes;
     out.yc.assign(padded, 0.0);
     out.ys.assign(padded, 0.0);
@@ -239,17 +234,19 @@ TQ_WIDE_PASS double sumOfProducts(const double* a, const double* b, int n) {
     return (q[0] + q[1]) + (q[2] + q[3]);
 }
 
-void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {
-    bool withTime = false;
-    for (const SinusoidColumn& c : cols)
-        for (const SinusoidTerm& t : c) withTime = withTime || t.k == 1;
-    SlotSums q;
-    slotSums(m, d, withTime, q);
+void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
+    slotPasses(m, d, time, out);
+    out.time = time;
+    out.dc = 0.0;
+    if (m.dc)
+        for (int32_t i = 0; i < d.L; ++i) out.dc += d.y[i];
+}
+
+void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {
     const size_t n = m.slots.size();
     // Sinusoid 0 is DC: its cosine is 1, its sine 0.
     std::vector<double> trig(2 * (n + 1), 0.0), time(2 * (n + 1), 0.0);
-    if (m.dc)
-        for (int32_t i = 0; i < d.L; ++i) trig[0] += d.y[i];
+    trig[0] = q.dc;
     for (size_t s = 0; s < n; ++s) {
         trig[2 * s + 2] = q.yc[s];
         trig[2 * s + 3] = q.ys[s];

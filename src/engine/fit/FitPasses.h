@@ -16,10 +16,20 @@ namespace tq::fit {
 constexpr int32_t kExactEvery = 256;
 constexpr int32_t kExactRuns = 16;
 
-// The right-hand side of the normal equations of unweighted samples: each column's sum of
-// products with the samples (one pass over them, the slots as the inner dimension; the sums with
-// time only where a column has a term in t).
-void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& r);
+// The sums of unweighted samples a right-hand side of the normal equations needs at the
+// model's frequencies: per slot those of y with its cosine and its sine and, with `time`, of t y
+// (t = i - c) with them, by one pass over the samples (the slots as the inner dimension); and
+// the samples' own sum (DC's).
+struct SlotSums {
+    std::vector<double> yc, ys, tyc, tys;
+    double dc = 0.0;
+    bool time = false;
+};
+void slotSums(const Model& m, const Data& d, bool time, SlotSums& out);
+
+// The right-hand side of the normal equations from those sums: each column's sum of products
+// with the samples.
+void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r);
 
 // The sum of a[k] b[k] for k < n, in four running sums that the processor keeps apart.
 double sumOfProducts(const double* a, const double* b, int n);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/fit/FitPasses.h"
 
@@ -76,8 +77,25 @@ std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, con
     return steps;
 }
 
-// fitStep with the slots whose frequencies are fitted given.
-std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own) {
+// What the normal equations of unweighted samples are made of at the model's present
+// frequencies: the closed-form products of its sinusoids and the sums of one pass over the
+// samples. They serve every solve at those frequencies.
+struct Makings {
+    SinusoidGram gram;
+    SlotSums sums;
+    Makings(const Model& m, const Data& d, bool time) : gram(sinusoidsOf(m, d), d.R) { slotSums(m, d, time, sums); }
+};
+
+bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
+    for (const SinusoidColumn& c : cols)
+        for (const SinusoidTerm& t : c)
+            if (t.k == 1) return true;
+    return false;
+}
+
+// fitStep with the slots whose frequencies are fitted given; an unweighted record's normal
+// equations made from `at` where it is given.
+std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, Makings* at = nullptr) {
     const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
     const int p = int(cols.size());
     if (p == 0) return {};
@@ -86,21 +104,24 @@ std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vec
     else {
         // Unweighted sinusoids: the normal equations' matrix in closed form, and one pass over
         // the samples for the right-hand side.
-        SinusoidGram(sinusoidsOf(m, d), d.R).productsOf(cols, G);
-        rightHandSide(m, d, cols, r);
+        std::optional<Makings> made;
+        Makings& k = at ? *at : made.emplace(m, d, hasTermsInTime(cols));
+        k.gram.productsOf(cols, G);
+        rightHandSide(m, k.sums, cols, r);
     }
     return solveStep(m, p, G, r, deriv, own.size());
 }
 
-} // namespace
-
-std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
-    return stepWith(m, d, deriv, deriv ? m.own() : std::vector<int>{});
-}
-
-bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& largest) {
+// gaussNewtonStep; with `solveFirst` the coefficients are solved at the present frequencies
+// first (the frequencies' columns are made from them), from the same pass over the samples.
+bool newtonStep(Model& m, const Data& d, double most, double& nu, double& largest, bool solveFirst) {
+    std::optional<Makings> at;
+    if (solveFirst) {
+        if (!d.w) at.emplace(m, d, true);
+        stepWith(m, d, false, {}, at ? &*at : nullptr);
+    }
     const std::vector<int> own = m.own();
-    const std::vector<double> steps = stepWith(m, d, true, own);
+    const std::vector<double> steps = stepWith(m, d, true, own, at ? &*at : nullptr);
     largest = 0.0;
     for (size_t k = 0; k < steps.size(); ++k) {
         if (!std::isfinite(steps[k])) return false;
@@ -122,6 +143,16 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
     }
     m.tune(nu, d.R);
     return true;
+}
+
+} // namespace
+
+std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
+    return stepWith(m, d, deriv, deriv ? m.own() : std::vector<int>{});
+}
+
+bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& largest) {
+    return newtonStep(m, d, most, nu, largest, false);
 }
 
 bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
@@ -166,7 +197,6 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     bool known = true;
     for (const Slot& s : g.slots)
         if (fitted(s) && s.a == 0.0 && s.b == 0.0) known = false;
-    if (!known) fitStep(g, d, false);
     const double start = nu;
     const double most = 0.5 / d.R;
     double lastStep = 1.0;
@@ -176,7 +206,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     const double enough = g.slots.size() < m.slots.size() ? 1e-4 : kFound;
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
-        if (!gaussNewtonStep(g, d, most, nu, largest)) return false;
+        if (!newtonStep(g, d, most, nu, largest, it == 0 && !known)) return false;
         lastStep = largest;
         if (largest * d.R < enough) break;
     }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace tq {
 
@@ -155,15 +156,21 @@ void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vect
             made_[size_t(t.of)] = 1;
         }
     if (!made) makeBasis();
-    const double* basis = basis_.data();
+    // Each column's terms as their coefficients and places among the basis terms.
+    std::vector<size_t> first(p + 1, 0);
+    std::vector<std::pair<double, size_t>> terms;
+    for (size_t a = 0; a < p; ++a) {
+        for (const SinusoidTerm& x : cols[a]) terms.push_back({x.coef, basisOf(x)});
+        first[a + 1] = terms.size();
+    }
     for (size_t a = 0; a < p; ++a)
         for (size_t b = a; b < p; ++b) {
             double total = 0.0;
-            for (const SinusoidTerm& x : cols[a]) {
-                const double* row = &basis[basisOf(x) * width];
+            for (size_t x = first[a]; x < first[a + 1]; ++x) {
+                const double* row = &basis_[terms[x].second * width];
                 double sum = 0.0;
-                for (const SinusoidTerm& y : cols[b]) sum += y.coef * row[basisOf(y)];
-                total += x.coef * sum;
+                for (size_t y = first[b]; y < first[b + 1]; ++y) sum += terms[y].first * row[terms[y].second];
+                total += terms[x].first * sum;
             }
             G[a * p + b] = total;
         }

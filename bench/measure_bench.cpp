@@ -38,9 +38,18 @@ std::vector<std::pair<double, double>> fmSidebands() {
     return s;
 }
 
+// Forty tones of one level spread between f0 and four fifths of Nyquist, none on a harmonic of f0.
+std::vector<std::pair<double, double>> fortyTones(double f0, int n) {
+    std::vector<std::pair<double, double>> s;
+    const double step = (0.4 * n - f0) / 40;
+    for (int k = 1; k < 40; ++k) s.push_back({f0 + step * (k + 0.31), 0.0});
+    return s;
+}
+
 // The record's samples: f0 at about a tenth of the rate, between bins.
 std::vector<float> samplesOf(const std::string& kind, int n) {
-    const double f0 = std::floor(n * 0.0977) + 0.37, A = 8000.0;
+    const double f0 = std::floor(n * 0.0977) + 0.37, fullScale = 32767.0;
+    const double A = kind == "tones40" ? fullScale / 40 : 8000.0;
     std::vector<std::pair<double, double>> at; // absolute bins, dBc
     if (kind == "harmonics" || kind == "spurs3") at.push_back({2 * f0, -60});
     if (kind == "harmonics") at.push_back({3 * f0, -70});
@@ -49,16 +58,14 @@ std::vector<float> samplesOf(const std::string& kind, int n) {
             at.push_back({f0 + offset, dbc});
     if (kind == "sidebands8")
         for (auto [offset, dbc] : fmSidebands()) at.push_back({f0 + offset, dbc});
-    // Thirty-nine more tones as large as the first, spread over the band between its harmonics.
-    if (kind == "tones40")
-        for (int k = 1; k < 40; ++k) at.push_back({f0 + std::fmod(k * n * 0.01237, n / 2.0 - f0 - 2.0) + 1.0, 0.0});
+    if (kind == "tones40") at = fortyTones(f0, n);
     std::mt19937 rng(7);
     std::normal_distribution<double> noise(0.0, A * std::sqrt(0.5) * 1e-4);
     std::vector<float> v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double t = 2 * M_PI * double(i) / n;
-        // The square wave is full scale: its odd harmonics fold over the band.
-        double x = kind == "square" ? (std::sin(f0 * t + 0.3) >= 0.0 ? A : -A) : A * std::sin(f0 * t + 0.3);
+        double x = A * std::sin(f0 * t + 0.3);
+        if (kind == "square") x = x < 0 ? -fullScale : fullScale;
         for (size_t k = 0; k < at.size(); ++k)
             x += A * std::pow(10.0, at[k].second / 20) * std::sin(at[k].first * t + 0.9 * double(k + 1));
         v[size_t(i)] = float(x + noise(rng));

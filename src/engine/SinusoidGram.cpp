@@ -3,7 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <memory>
+#include <utility>
 
 namespace tq {
 
@@ -19,9 +19,10 @@ struct Sums {
 // of u and of R u.
 Sums sumsOfHalf(double su, double cu, double sn, double cn, double n) {
     Sums k;
-    k.D = sn / su;
-    const double dDu = (n * cn * su - sn * cu) / (su * su);       // dD/du
-    const double d2Du = (1.0 - n * n) * k.D - 2.0 * cu * dDu / su; // d2D/du2
+    const double inverse = 1.0 / su;
+    k.D = sn * inverse;
+    const double dDu = (n * cn * su - sn * cu) * (inverse * inverse); // dD/du
+    const double d2Du = (1.0 - n * n) * k.D - 2.0 * cu * dDu * inverse; // d2D/du2
     k.E = -dDu / 2.0;
     k.F = -d2Du / 4.0;
     return k;
@@ -105,48 +106,71 @@ size_t basisOf(const SinusoidTerm& t) { return size_t(t.of) * 4 + size_t(t.k) * 
 // cos A sin B = (sin(A + B) - sin(A - B)) / 2, sin A cos B = (sin(A + B) + sin(A - B)) / 2;
 // with A = omega_i t + phi_i and B = omega_j t + phi_j, A - B and A + B are sinusoids of
 // frequencies omega_i -/+ omega_j and phases phi_i -/+ phi_j.
-void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G) {
-    const size_t n = s_.size(), width = 4 * n, p = cols.size();
-    std::vector<char> used(width, 0), anyUsed(n, 0);
-    for (const SinusoidColumn& c : cols)
-        for (const SinusoidTerm& t : c) used[basisOf(t)] = anyUsed[size_t(t.of)] = 1;
+void SinusoidGram::makeBasis() {
+    const size_t n = s_.size(), width = 4 * n;
     std::vector<Half> half;
     for (const Sinusoid& q : s_) half.push_back(halfOf(q.omega, R_));
-    // Only the entries of terms the columns use are made and read.
-    const std::unique_ptr<double[]> basis(new double[width * width]);
+    basis_.resize(width * width);
     for (size_t i = 0; i < n; ++i) {
-        if (!anyUsed[i]) continue;
+        if (!made_[i]) continue;
         for (size_t j = i; j < n; ++j) {
-            if (!anyUsed[j]) continue;
+            if (!made_[j]) continue;
             const Sums dq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], -1.0, R_),
                        sq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], 1.0, R_);
             // cos and sin of the phases' difference and sum.
             const double cd = cos_[i] * cos_[j] + sin_[i] * sin_[j], sd = sin_[i] * cos_[j] - cos_[i] * sin_[j];
             const double cs = cos_[i] * cos_[j] - sin_[i] * sin_[j], ss = sin_[i] * cos_[j] + cos_[i] * sin_[j];
-            for (size_t e = 0; e < 4; ++e) {
-                if (!used[4 * i + e]) continue;
+            // The sums of t^k times the cosine and the sine of the difference and of the sum,
+            // for k 0 to 2, made once for the sixteen products.
+            double dc[3], ds[3], sc[3], sn[3];
+            for (int k = 0; k < 3; ++k) {
+                dc[k] = fromSums(dq, k, false, cd, sd);
+                ds[k] = fromSums(dq, k, true, cd, sd);
+                sc[k] = fromSums(sq, k, false, cs, ss);
+                sn[k] = fromSums(sq, k, true, cs, ss);
+            }
+            for (size_t e = 0; e < 4; ++e)
                 for (size_t f = 0; f < 4; ++f) {
-                    if (!used[4 * j + f]) continue;
                     const int k = int(e / 2 + f / 2);
                     const bool xs = e % 2 == 1, ys = f % 2 == 1;
                     double v;
-                    if (!xs && !ys) v = fromSums(dq, k, false, cd, sd) + fromSums(sq, k, false, cs, ss);
-                    else if (xs && ys) v = fromSums(dq, k, false, cd, sd) - fromSums(sq, k, false, cs, ss);
-                    else if (!xs) v = fromSums(sq, k, true, cs, ss) - fromSums(dq, k, true, cd, sd);
-                    else v = fromSums(sq, k, true, cs, ss) + fromSums(dq, k, true, cd, sd);
-                    basis[(4 * i + e) * width + 4 * j + f] = basis[(4 * j + f) * width + 4 * i + e] = v / 2.0;
+                    if (!xs && !ys) v = dc[k] + sc[k];
+                    else if (xs && ys) v = dc[k] - sc[k];
+                    else if (!xs) v = sn[k] - ds[k];
+                    else v = sn[k] + ds[k];
+                    basis_[(4 * i + e) * width + 4 * j + f] = basis_[(4 * j + f) * width + 4 * i + e] = v / 2.0;
                 }
-            }
         }
+    }
+}
+
+void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G) {
+    const size_t n = s_.size(), width = 4 * n, p = cols.size();
+    // The products of every term of the sinusoids the columns use, made once for all the calls
+    // that use no others.
+    bool made = made_.size() == n;
+    made_.resize(n, 0);
+    for (const SinusoidColumn& c : cols)
+        for (const SinusoidTerm& t : c) {
+            made = made && made_[size_t(t.of)];
+            made_[size_t(t.of)] = 1;
+        }
+    if (!made) makeBasis();
+    // Each column's terms as their coefficients and places among the basis terms.
+    std::vector<size_t> first(p + 1, 0);
+    std::vector<std::pair<double, size_t>> terms;
+    for (size_t a = 0; a < p; ++a) {
+        for (const SinusoidTerm& x : cols[a]) terms.push_back({x.coef, basisOf(x)});
+        first[a + 1] = terms.size();
     }
     for (size_t a = 0; a < p; ++a)
         for (size_t b = a; b < p; ++b) {
             double total = 0.0;
-            for (const SinusoidTerm& x : cols[a]) {
-                const double* row = &basis[basisOf(x) * width];
+            for (size_t x = first[a]; x < first[a + 1]; ++x) {
+                const double* row = &basis_[terms[x].second * width];
                 double sum = 0.0;
-                for (const SinusoidTerm& y : cols[b]) sum += y.coef * row[basisOf(y)];
-                total += x.coef * sum;
+                for (size_t y = first[b]; y < first[b + 1]; ++y) sum += terms[y].first * row[terms[y].second];
+                total += terms[x].first * sum;
             }
             G[a * p + b] = total;
         }

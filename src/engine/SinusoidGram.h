@@ -28,14 +28,18 @@ public:
     SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R);
     // The sums of products of every pair of the columns: G[a * p + b] for a <= b, p columns
     // (G holds p * p values; the entries below the diagonal are left as they are). The closed
-    // forms of each pair of sinusoids are made once, for all the terms of theirs that the columns
-    // use.
+    // forms of each pair of sinusoids the columns use are made once, for all their terms, and
+    // kept for later columns of the same sinusoids.
     void productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G);
 
 private:
+    void makeBasis();
     std::vector<Sinusoid> s_;
     std::vector<double> cos_, sin_;
     int32_t R_;
+    std::vector<char> made_;     // per sinusoid: its products are in basis_
+    std::vector<double> basis_;  // the sums of products of every pair of terms, 4 a sinusoid
+
 };
 
 } // namespace tq

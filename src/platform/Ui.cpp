@@ -1,9 +1,11 @@
 #include "platform/Ui.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStringList>
+#include <QTimer>
 
 #include <filesystem>
 #include <map>
@@ -72,6 +75,30 @@ public:
 
 private:
     QPointer<D> p_;
+};
+
+// How long a yield waits for the next call of a conversation it answered, and how long it
+// answers at most.
+constexpr int kLingerMs = 5;
+constexpr int kYieldAtMostMs = 100;
+
+// Sees whether a call from elsewhere (a queued call) or input was answered.
+class CallsAnswered : public QObject {
+public:
+    bool answered = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MetaCall:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut: answered = true; break;
+        default: break;
+        }
+        return false;
+    }
 };
 
 class QtUi final : public Ui {
@@ -270,8 +297,28 @@ public:
         return !path.empty() && QProcess::startDetached(QString::fromStdString(path), {});
     }
 
+    // What queued while the program worked runs now, and so does what that posts in turn: a
+    // handler's queued work, or the next call of a conversation such as a screen reader's
+    // queries (each sent once the one before was answered, through the accessibility bus as a
+    // queued call). A pass over the events answers only what was queued before it, so the yield
+    // makes passes while they find something, and once it answered a call or input it waits up
+    // to kLingerMs for the next one. It ends after kYieldAtMostMs whatever keeps coming.
     void doEvents() override {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        QAbstractEventDispatcher* d = QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
+        if (!d) return;
+        CallsAnswered calls;
+        QCoreApplication::instance()->installEventFilter(&calls);
+        const QDeadlineTimer end(kYieldAtMostMs);
+        while (!end.hasExpired()) {
+            if (d->processEvents(QEventLoop::AllEvents)) continue;
+            if (!calls.answered) break;
+            calls.answered = false;
+            QTimer wake;
+            wake.setSingleShot(true);
+            wake.start(kLingerMs);
+            d->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        QCoreApplication::instance()->removeEventFilter(&calls);
     }
 
 private:

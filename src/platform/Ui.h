@@ -96,7 +96,9 @@ public:
     // Starts a program by its full path, without arguments and without a shell, and does not
     // wait for it. False when it could not be started. The default starts nothing.
     virtual bool startProgram(const std::string& path) { return false; }
-    // Yield once to the message loop (pending events are processed, nothing blocks).
+    // Yield to the message loop: pending events are processed, and what they queue in turn, so
+    // that a conversation of calls (a screen reader's queries) is answered in one yield; it
+    // returns when nothing more comes, after a tenth of a second at most.
     virtual void doEvents() = 0;
 };
 

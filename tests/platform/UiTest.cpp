@@ -259,3 +259,46 @@ TEST_F(RealUi, ColourPickersOpenWideEnoughForTheirTitles) {
         EXPECT_TRUE(inside);
     }
 }
+
+namespace {
+
+// Runs `next` for each link of a chain: each link queues the one after it, `links` in all (0:
+// without end).
+struct Chain : QObject {
+    int links = 0, handled = 0;
+    std::function<void(Chain&)> queue;
+    void link() {
+        ++handled;
+        if (links == 0 || handled < links) queue(*this);
+    }
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        link();
+        return true;
+    }
+};
+
+void postLink(Chain& c) { QCoreApplication::postEvent(&c, new QEvent(QEvent::User)); }
+void queueCall(Chain& c) { QMetaObject::invokeMethod(&c, [&c] { c.link(); }, Qt::QueuedConnection); }
+
+} // namespace
+
+// A handler's queued work and the next call of a conversation are answered in the yield that
+// answered the one before, not one a yield; a chain without end does not hold the yield.
+TEST_F(RealUi, AYieldAnswersWhatItsEventsQueueInTurn) {
+    struct Case { const char* what; void (*queue)(Chain&); };
+    for (const Case& k : {Case{"posted events", postLink}, Case{"queued calls", queueCall}}) {
+        Chain c;
+        c.links = 10;
+        c.queue = k.queue;
+        k.queue(c);
+        DoEvents();
+        EXPECT_EQ(c.handled, 10) << k.what;
+    }
+    Chain endless;
+    endless.queue = postLink;
+    postLink(endless);
+    DoEvents();
+    EXPECT_GT(endless.handled, 10);
+    QCoreApplication::removePostedEvents(&endless);
+}

@@ -32,7 +32,7 @@ void Model::tune(double nu, int32_t R) {
 std::vector<int> Model::own() const {
     std::vector<int> out;
     for (size_t s = 0; s < slots.size(); ++s)
-        if (slots[s].m == 0 && slots[s].free) out.push_back(int(s));
+        if (slots[s].m == 0 && slots[s].free && slots[s].size() > 0.0) out.push_back(int(s));
     return out;
 }
 

@@ -61,7 +61,8 @@ struct Model {
     // The frequencies of the tied tones for the fundamental at nu; a tone less than a quarter of
     // a bin (of a record of R samples) from Nyquist is taken at Nyquist, where it is a cosine.
     void tune(double nu, int32_t R);
-    // The slots with a frequency of their own, fitted.
+    // The slots with a frequency of their own, fitted: those with coefficients (the frequency's
+    // column of a sinusoid that has none yet is 0).
     std::vector<int> own() const;
 };
 

@@ -18,6 +18,12 @@ typedef double Quad __attribute__((vector_size(64)));
 constexpr int kQuad = 8;
 constexpr size_t kLanes = 2 * kQuad;
 
+static_assert(kQuad == 8, "laneSum adds eight lanes");
+// The lanes of a register added in one fixed order, whatever width the processor adds them in.
+inline double laneSum(const Quad& q) {
+    return ((q[0] + q[4]) + (q[2] + q[6])) + ((q[1] + q[5]) + (q[3] + q[7]));
+}
+
 #define TQ_INLINE __attribute__((always_inline))
 
 // One turn of a rotor by its step: (C, S) becomes (C sc - S ss, S sc + C ss).
@@ -29,14 +35,20 @@ TQ_INLINE inline void turn(T& C, T& S, const T& sc, const T& ss) {
 }
 
 // The samples 0 .. L-1 in runs of kExactEvery: set(i0) sets the rotors exactly at the first
-// sample of a run, then each(i) takes sample i and turns them.
-template <class Set, class Each>
-TQ_INLINE inline void inExactRuns(int32_t L, Set&& set, Each&& each) {
+// sample of a run, then each(i) takes sample i and turns them, and end(i1) closes the run
+// before sample i1.
+template <class Set, class Each, class End>
+TQ_INLINE inline void inExactRuns(int32_t L, Set&& set, Each&& each, End&& end) {
     for (int32_t i0 = 0; i0 < L; i0 += kExactEvery) {
         set(i0);
         const int32_t i1 = std::min(L, i0 + kExactEvery);
         for (int32_t i = i0; i < i1; ++i) each(i);
+        end(i1);
     }
+}
+template <class Set, class Each>
+TQ_INLINE inline void inExactRuns(int32_t L, Set&& set, Each&& each) {
+    inExactRuns(L, set, each, [](int32_t) TQ_INLINE {});
 }
 
 // The rotors of kLanes slots from slot `first` on: each one's frequency and its step per sample
@@ -45,9 +57,11 @@ TQ_INLINE inline void inExactRuns(int32_t L, Set&& set, Each&& each) {
 struct Lanes {
     double f[kLanes] = {}, stepC[kLanes] = {}, stepS[kLanes] = {};
     double a[kLanes] = {}, b[kLanes] = {};
+    // The rotors at the last run's first sample, and their turn by a run.
+    double runC[kLanes] = {}, runS[kLanes] = {}, runStepC[kLanes] = {}, runStepS[kLanes] = {};
     Lanes(const Model& m, size_t first) {
         for (size_t l = 0; l < kLanes; ++l) {
-            stepC[l] = 1.0;
+            stepC[l] = runStepC[l] = 1.0;
             if (first + l >= m.slots.size()) continue;
             const Slot& s = m.slots[first + l];
             f[l] = s.rotorFrequency();
@@ -57,21 +71,29 @@ struct Lanes {
                 stepC[l] = -stepC[l];
                 stepS[l] = -stepS[l];
             }
+            runStepC[l] = std::cos(kTwoPi * f[l] * double(kExactEvery));
+            runStepS[l] = std::sin(kTwoPi * f[l] * double(kExactEvery));
             a[l] = s.a;
             b[l] = s.b;
         }
     }
     // The rotors of the first `count` lanes at sample i0, a multiple of kExactEvery (an even
-    // sample: no turn of a half cycle), time counted from c.
-    TQ_INLINE inline void exactAt(int count, int32_t i0, double c, double* cs, double* sn) const {
+    // sample: no turn of a half cycle), time counted from c: exact every kExactRuns runs, and
+    // between those of the run before turned by a run. The runs come in order.
+    TQ_INLINE inline void exactAt(int count, int32_t i0, double c, double* cs, double* sn) {
+        const bool exact = i0 % (kExactRuns * kExactEvery) == 0;
         for (int l = 0; l < count; ++l) {
-            cs[l] = 1.0;
-            sn[l] = 0.0;
-            if (f[l] != 0.0) {
-                const double ang = kTwoPi * f[l] * (double(i0) - c);
-                cs[l] = std::cos(ang);
-                sn[l] = std::sin(ang);
-            }
+            if (exact) {
+                runC[l] = 1.0;
+                runS[l] = 0.0;
+                if (f[l] != 0.0) {
+                    const double ang = kTwoPi * f[l] * (double(i0) - c);
+                    runC[l] = std::cos(ang);
+                    runS[l] = std::sin(ang);
+                }
+            } else turn(runC[l], runS[l], runStepC[l], runStepS[l]);
+            cs[l] = runC[l];
+            sn[l] = runS[l];
         }
     }
     // Register k of the lanes' values v.
@@ -79,7 +101,7 @@ struct Lanes {
     TQ_INLINE static inline void store(const Quad& q, double* v, int k) { std::memcpy(v + kQuad * k, &q, sizeof q); }
     // The rotors of V registers at sample i0.
     template <int V>
-    TQ_INLINE inline void setAt(int32_t i0, double c, Quad* C, Quad* S) const {
+    TQ_INLINE inline void setAt(int32_t i0, double c, Quad* C, Quad* S) {
         double cs[kLanes], sn[kLanes];
         exactAt(kQuad * V, i0, c, cs, sn);
         for (int k = 0; k < V; ++k) {
@@ -96,31 +118,44 @@ struct Lanes {
     }
 };
 
-// Per slot, the sums over the samples of y and of t y (t = i - c) with its cosine and its sine.
-struct SlotSums {
-    std::vector<double> yc, ys, tyc, tys;
-};
-
-// The sums of V registers of slots from slot g on (those with t y only with `Time`).
+// The sums of V registers of slots from slot g on (those with t y only with `Time`). A run's
+// sums with t come from its running sums: over its samples j = 0 .. n-1 (t = t0 + j), with U the
+// run's sum of y cos and W the sum of its running sums, the sum of t y cos is (t0 + n) U - W,
+// which takes an addition a sample where t y cos took a multiplication as well.
 template <int V, bool Time>
 TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
-    const Lanes ln(m, g);
-    Quad C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
+    Lanes ln(m, g);
+    Quad C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V], uc[V], us[V], wc[V], ws[V];
     ln.steps<V>(sc, ss);
     for (int k = 0; k < V; ++k) yc[k] = ys[k] = tyc[k] = tys[k] = Quad{};
     inExactRuns(
-        d.L, [&](int32_t i0) TQ_INLINE { ln.setAt<V>(i0, d.c, C, S); },
+        d.L,
+        [&](int32_t i0) TQ_INLINE {
+            ln.setAt<V>(i0, d.c, C, S);
+            for (int k = 0; k < V; ++k) uc[k] = us[k] = wc[k] = ws[k] = Quad{};
+        },
         [&](int32_t i) TQ_INLINE {
-            const double yv = d.y[i], tv = yv * (double(i) - d.c);
-            const Quad y = yv + Quad{}, ty = tv + Quad{};
+            const Quad y = d.y[i] + Quad{};
             for (int k = 0; k < V; ++k) {
-                yc[k] += y * C[k];
-                ys[k] += y * S[k];
+                uc[k] += y * C[k];
+                us[k] += y * S[k];
                 if (Time) {
-                    tyc[k] += ty * C[k];
-                    tys[k] += ty * S[k];
+                    wc[k] += uc[k];
+                    ws[k] += us[k];
                 }
                 turn(C[k], S[k], sc[k], ss[k]);
+            }
+        },
+        [&](int32_t i1) TQ_INLINE {
+            const double tv = double(i1) - d.c;
+            const Quad t = tv + Quad{};
+            for (int k = 0; k < V; ++k) {
+                yc[k] += uc[k];
+                ys[k] += us[k];
+                if (Time) {
+                    tyc[k] += t * uc[k] - wc[k];
+                    tys[k] += t * us[k] - ws[k];
+                }
             }
         });
     for (int k = 0; k < V; ++k) {
@@ -131,7 +166,7 @@ TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSu
     }
 }
 
-TQ_WIDE_PASS void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
+TQ_WIDE_PASS void slotPasses(const Model& m, const Data& d, bool time, SlotSums& out) {
     const size_t n = m.slots.size(), padded = (n + kLanes - 1) / kLanes * kLanes;
     out.yc.assign(padded, 0.0);
     out.ys.assign(padded, 0.0);
@@ -147,7 +182,7 @@ TQ_WIDE_PASS void slotSums(const Model& m, const Data& d, bool time, SlotSums& o
 // one's sum of squares over the first R samples into power.
 template <int V>
 TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* model, double* power) {
-    const Lanes ln(m, g);
+    Lanes ln(m, g);
     Quad C[V], S[V], sc[V], ss[V], a[V], b[V], pw[V];
     ln.steps<V>(sc, ss);
     for (int k = 0; k < V; ++k) {
@@ -165,7 +200,7 @@ TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* m
             }
             Quad sum = v[0];
             for (int k = 1; k < V; ++k) sum += v[k];
-            model[i] += ((sum[0] + sum[4]) + (sum[2] + sum[6])) + ((sum[1] + sum[5]) + (sum[3] + sum[7]));
+            model[i] += laneSum(sum);
             if (i < d.R)
                 for (int k = 0; k < V; ++k) pw[k] += v[k] * v[k];
         });
@@ -192,15 +227,31 @@ double columnOf(const SinusoidColumn& col, const double* trig, const double* tim
 
 } // namespace
 
-void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, bool deriv,
-                   std::vector<double>& r) {
-    SlotSums q;
-    slotSums(m, d, deriv, q);
+TQ_WIDE_PASS double sumOfProducts(const double* a, const double* b, int n) {
+    Quad q{}, x, y;
+    int k = 0;
+    for (; k + kQuad <= n; k += kQuad) {
+        std::memcpy(&x, a + k, sizeof x);
+        std::memcpy(&y, b + k, sizeof y);
+        q += x * y;
+    }
+    for (; k < n; ++k) q[0] += a[k] * b[k];
+    return laneSum(q);
+}
+
+void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
+    slotPasses(m, d, time, out);
+    out.time = time;
+    out.dc = 0.0;
+    if (m.dc)
+        for (int32_t i = 0; i < d.L; ++i) out.dc += d.y[i];
+}
+
+void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {
     const size_t n = m.slots.size();
     // Sinusoid 0 is DC: its cosine is 1, its sine 0.
     std::vector<double> trig(2 * (n + 1), 0.0), time(2 * (n + 1), 0.0);
-    if (m.dc)
-        for (int32_t i = 0; i < d.L; ++i) trig[0] += d.y[i];
+    trig[0] = q.dc;
     for (size_t s = 0; s < n; ++s) {
         trig[2 * s + 2] = q.yc[s];
         trig[2 * s + 3] = q.ys[s];

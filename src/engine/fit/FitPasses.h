@@ -2,8 +2,10 @@
 // The passes of the fit over a record's samples: the sums a right-hand side of the normal
 // equations needs, the normal equations of weighted samples, the model summed and taken off the
 // samples, and the record's own spectrum at any frequency. Each sinusoid's values come from a
-// rotor turned one sample at a time and set exactly every kExactEvery samples, so that no
-// rounding builds up.
+// rotor turned one sample at a time and set again every kExactEvery samples, so that no
+// rounding builds up: the model's sinusoids exactly every kExactRuns runs of those and between
+// from a rotor turned a run at a time (a rounding a run), the record's spectrum exactly at every
+// run.
 #include <cstdint>
 #include <vector>
 
@@ -12,11 +14,25 @@
 namespace tq::fit {
 
 constexpr int32_t kExactEvery = 256;
+constexpr int32_t kExactRuns = 16;
 
-// The right-hand side of the normal equations of unweighted samples: each column's sum of
-// products with the samples (one pass over them, the slots as the inner dimension).
-void rightHandSide(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, bool deriv,
-                   std::vector<double>& r);
+// The sums of unweighted samples a right-hand side of the normal equations needs at the
+// model's frequencies: per slot those of y with its cosine and its sine and, with `time`, of t y
+// (t = i - c) with them, by one pass over the samples (the slots as the inner dimension); and
+// the samples' own sum (DC's).
+struct SlotSums {
+    std::vector<double> yc, ys, tyc, tys;
+    double dc = 0.0;
+    bool time = false;
+};
+void slotSums(const Model& m, const Data& d, bool time, SlotSums& out);
+
+// The right-hand side of the normal equations from those sums: each column's sum of products
+// with the samples.
+void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r);
+
+// The sum of a[k] b[k] for k < n, in four running sums that the processor keeps apart.
+double sumOfProducts(const double* a, const double* b, int n);
 
 // The normal equations of weighted samples, G (its upper triangle) and r, by a pass over them.
 void gramByBlocks(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& G,

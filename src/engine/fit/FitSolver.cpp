@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/fit/FitPasses.h"
 
@@ -16,6 +17,9 @@ constexpr double kClose = 8.0;
 // A far tone at least this many times the power of the smallest sinusoid whose frequency is
 // fitted joins the first steps of the frequencies (one at the noise's level does not).
 constexpr double kBearing = 1.0;
+// The first steps take the tones that bear on the frequencies alone only where those are at
+// most this part of the model's sinusoids.
+constexpr double kPartAtMost = 2.0 / 3.0;
 // A column that the ones before it give to this part of its own size is dropped.
 constexpr double kDependent = 1e-10;
 
@@ -24,27 +28,21 @@ constexpr double kDependent = 1e-10;
 std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept) {
     std::vector<double> L(size_t(p) * size_t(p), 0.0), z(size_t(p), 0.0), x(size_t(p), 0.0);
     kept.assign(size_t(p), 1);
-    auto g = [&](int i, int j) { return i <= j ? G[size_t(i) * p + j] : G[size_t(j) * p + i]; };
     for (int j = 0; j < p; ++j) {
-        double d = g(j, j);
-        for (int k = 0; k < j; ++k) d -= L[size_t(j) * p + k] * L[size_t(j) * p + k];
-        if (!(g(j, j) > 0.0) || !(d > kDependent * g(j, j))) {
+        const double* lj = &L[size_t(j) * p];
+        const double gjj = G[size_t(j) * p + j], d = gjj - sumOfProducts(lj, lj, j);
+        if (!(gjj > 0.0) || !(d > kDependent * gjj)) {
             kept[size_t(j)] = 0;
             continue;
         }
-        const double ljj = std::sqrt(d);
+        const double ljj = std::sqrt(d), inverse = 1.0 / ljj;
         L[size_t(j) * p + j] = ljj;
-        for (int i = j + 1; i < p; ++i) {
-            double v = g(j, i);
-            for (int k = 0; k < j; ++k) v -= L[size_t(i) * p + k] * L[size_t(j) * p + k];
-            L[size_t(i) * p + j] = v / ljj;
-        }
+        for (int i = j + 1; i < p; ++i)
+            L[size_t(i) * p + j] = (G[size_t(j) * p + i] - sumOfProducts(&L[size_t(i) * p], lj, j)) * inverse;
     }
     for (int j = 0; j < p; ++j) {
         if (!kept[size_t(j)]) continue;
-        double v = r[size_t(j)];
-        for (int k = 0; k < j; ++k) v -= L[size_t(j) * p + k] * z[size_t(k)];
-        z[size_t(j)] = v / L[size_t(j) * p + j];
+        z[size_t(j)] = (r[size_t(j)] - sumOfProducts(&L[size_t(j) * p], z.data(), j)) / L[size_t(j) * p + j];
     }
     for (int j = p - 1; j >= 0; --j) {
         if (!kept[size_t(j)]) continue;
@@ -76,26 +74,25 @@ std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, con
     return steps;
 }
 
-} // namespace
-
-namespace {
-// Where the fit may take a spur's frequency.
-struct Reach {
-    double lo, hi;
+// What the normal equations of unweighted samples are made of at the model's present
+// frequencies: the closed-form products of its sinusoids and the sums of one pass over the
+// samples. They serve every solve at those frequencies.
+struct Makings {
+    SinusoidGram gram;
+    SlotSums sums;
+    Makings(const Model& m, const Data& d, bool time) : gram(sinusoidsOf(m, d), d.R) { slotSums(m, d, time, sums); }
 };
-Reach reachOf(const Slot& s, int32_t R) {
-    const double r = (s.reach > 0.0 ? s.reach : kDrift) / R;
-    return {std::max(0.0, s.found - r), std::min(0.5, s.found + r)};
-}
-} // namespace
 
-bool atDriftEdge(const Slot& s, int32_t R) {
-    const Reach r = reachOf(s, R);
-    return (s.x - r.lo) * R < kFound || (r.hi - s.x) * R < kFound;
+bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
+    for (const SinusoidColumn& c : cols)
+        for (const SinusoidTerm& t : c)
+            if (t.k == 1) return true;
+    return false;
 }
 
-std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
-    const std::vector<int> own = deriv ? m.own() : std::vector<int>{};
+// fitStep with the slots whose frequencies are fitted given; an unweighted record's normal
+// equations made from `at` where it is given.
+std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, Makings* at = nullptr) {
     const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
     const int p = int(cols.size());
     if (p == 0) return {};
@@ -104,14 +101,33 @@ std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
     else {
         // Unweighted sinusoids: the normal equations' matrix in closed form, and one pass over
         // the samples for the right-hand side.
-        SinusoidGram(sinusoidsOf(m, d), d.R).productsOf(cols, G);
-        rightHandSide(m, d, cols, deriv, r);
+        std::optional<Makings> made;
+        Makings& k = at ? *at : made.emplace(m, d, hasTermsInTime(cols));
+        k.gram.productsOf(cols, G);
+        rightHandSide(m, k.sums, cols, r);
     }
     return solveStep(m, p, G, r, deriv, own.size());
 }
 
-bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& largest) {
-    const std::vector<double> steps = fitStep(m, d, true);
+// Where the fit may take a spur's frequency.
+struct Reach {
+    double lo, hi;
+};
+Reach reachOf(const Slot& s, int32_t R) {
+    const double r = (s.reach > 0.0 ? s.reach : kDrift) / R;
+    return {std::max(0.0, s.found - r), std::min(0.5, s.found + r)};
+}
+
+// gaussNewtonStep; with `solveFirst` the coefficients are solved at the present frequencies
+// first (the frequencies' columns are made from them), from the same pass over the samples.
+bool newtonStep(Model& m, const Data& d, double most, double& nu, double& largest, bool solveFirst) {
+    std::optional<Makings> at;
+    if (solveFirst) {
+        if (!d.w) at.emplace(m, d, true);
+        stepWith(m, d, false, {}, at ? &*at : nullptr);
+    }
+    const std::vector<int> own = m.own();
+    const std::vector<double> steps = stepWith(m, d, true, own, at ? &*at : nullptr);
     largest = 0.0;
     for (size_t k = 0; k < steps.size(); ++k) {
         if (!std::isfinite(steps[k])) return false;
@@ -124,19 +140,31 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
             nu = std::clamp(nu + step, kDcEdge / d.R, 0.5 - kNyquistEdge / d.R);
             continue;
         }
-        size_t seen = 0;
-        for (Slot& s : m.slots)
-            if (s.m == 0 && s.free && ++seen == k) {
-                // A step of d bins leaves about 2 d of the amplitude unfitted.
-                const double size = 2.0 * kFound * std::sqrt(s.size());
-                const double counts = m.quiet > 0.0 && size < m.quiet ? size / m.quiet : 1.0;
-                largest = std::max(largest, std::abs(step) * counts);
-                const Reach r = reachOf(s, d.R);
-                s.x = std::clamp(s.x + step, r.lo, r.hi);
-            }
+        Slot& s = m.slots[size_t(own[k - 1])];
+        // A step of d bins leaves about 2 d of the amplitude unfitted.
+        const double size = 2.0 * kFound * std::sqrt(s.size());
+        const double counts = m.quiet > 0.0 && size < m.quiet ? size / m.quiet : 1.0;
+        largest = std::max(largest, std::abs(step) * counts);
+        const Reach r = reachOf(s, d.R);
+        s.x = std::clamp(s.x + step, r.lo, r.hi);
     }
     m.tune(nu, d.R);
     return true;
+}
+
+} // namespace
+
+bool atDriftEdge(const Slot& s, int32_t R) {
+    const Reach r = reachOf(s, R);
+    return (s.x - r.lo) * R < kFound || (r.hi - s.x) * R < kFound;
+}
+
+std::vector<double> fitStep(Model& m, const Data& d, bool deriv) {
+    return stepWith(m, d, deriv, deriv ? m.own() : std::vector<int>{});
+}
+
+bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& largest) {
+    return newtonStep(m, d, most, nu, largest, false);
 }
 
 bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
@@ -169,21 +197,28 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
             g.slots.push_back(m.slots[k]);
             from.push_back(k);
         }
+    // A part that holds most of the sinusoids costs a step about as much as all of them and
+    // leaves steps with every tone to follow: then every tone takes the steps from the start.
+    if (double(g.slots.size()) > kPartAtMost * double(m.slots.size())) {
+        g.slots = m.slots;
+        from.resize(m.slots.size());
+        for (size_t k = 0; k < from.size(); ++k) from[k] = k;
+    }
     // The first step takes the frequencies' columns from the coefficients: where a sinusoid whose
     // frequency is fitted has none yet, they are solved first.
     bool known = true;
     for (const Slot& s : g.slots)
         if (fitted(s) && s.a == 0.0 && s.b == 0.0) known = false;
-    if (!known) fitStep(g, d, false);
     const double start = nu;
     const double most = 0.5 / d.R;
     double lastStep = 1.0;
     // Where steps with every tone follow, these need take the frequencies only to a
-    // ten-thousandth of a bin: those steps go on from there.
+    // ten-thousandth of a bin: those steps go on from there. Steps with every tone stop once the
+    // frequencies are found.
     const double enough = g.slots.size() < m.slots.size() ? 1e-4 : kFound;
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
-        if (!gaussNewtonStep(g, d, most, nu, largest)) return false;
+        if (!newtonStep(g, d, most, nu, largest, it == 0 && !known)) return false;
         lastStep = largest;
         if (largest * d.R < enough) break;
     }

@@ -79,13 +79,13 @@ std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double
     for (int32_t k = 1; k <= last && last >= 2; ++k)
         if (P(k) > kSpurFactor * floor[size_t(k)] && P(k) >= P(k - 1) && P(k) >= P(k + 1)) at.push_back(k);
     std::sort(at.begin(), at.end(), [&](int32_t a, int32_t b) { return p[size_t(a)] > p[size_t(b)]; });
-    std::vector<int32_t> kept;
+    // The bins within the main lobe of a peak kept; the largest peak's furthest sidelobes lie
+    // above every other's.
+    std::vector<char> inLobe(p.size(), 0);
     std::vector<Peak> peaks;
     for (int32_t k : at) {
-        bool leak = false;
-        for (int32_t j : kept) leak = leak || std::abs(j - k) <= kResidualLobe || p[size_t(k)] < kSidelobes * p[size_t(j)];
-        if (leak) continue;
-        kept.push_back(k);
+        if (inLobe[size_t(k)] || p[size_t(k)] < kSidelobes * p[size_t(at.front())]) continue;
+        for (int32_t j = std::max(k - kResidualLobe, 1); j <= std::min(k + kResidualLobe, last); ++j) inLobe[size_t(j)] = 1;
         const double l0 = std::log(std::max(P(k - 1), 1e-300)), l1 = std::log(P(k)), l2 = std::log(std::max(P(k + 1), 1e-300));
         const double den = l0 - 2.0 * l1 + l2;
         const double delta = den < 0.0 ? std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) : 0.0;
@@ -196,6 +196,9 @@ void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, Resid
     dr.y = tonesLeft.r.data();
     for (int round = 0; round < kRounds; ++round) {
         if (lookAt(clean.r, d, tones, spectrum, floor, out) == 0 && round > 0) return;
+        // No look follows the last round, nor one that could add no spur: the fit of the tones
+        // and the spurs together takes the spurs from here.
+        if (round + 1 == kRounds || out.spurs.slots.size() >= size_t(kMostSpurs)) return;
         fitTogether(out.spurs, dr);
         residualInto(out.spurs, dr, clean);
     }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include "EngineFixture.h"
+#include "ToneRecords.h"
 #include "engine/Measurements.h"
 #include "engine/SpectrumTools.h"
 #include "support/DztFixture.h"
@@ -122,14 +123,7 @@ Figures figuresOf(const Signal& s) {
         Pn += noise * noise / s.n;
         f.trace[size_t(i)] = float(x + noise);
     }
-    auto dB = [](double r) { return 10 * std::log10(r); };
-    const double sinad = dB(Ps / (Ph + Pn + Pspur));
-    f.values[int(Measure::SNR)] = dB(Ps / (Pn + Pspur));
-    f.values[int(Measure::THD)] = dB(Ph / Ps);
-    f.values[int(Measure::SINAD)] = sinad;
-    f.values[int(Measure::SFDR)] = dB(Ps / largest);
-    f.values[int(Measure::ENOB)] = (sinad - 1.76) / 6.02;
-    f.values[int(Measure::THDN)] = dB((Ph + Pn + Pspur) / Ps);
+    textbookFigures(Ps, Ph, Pn, Pspur, largest, f.values);
     f.noiseShareSnr = Pn / (Pn + Pspur);
     f.noiseShareSinad = Pn / (Ph + Pn + Pspur);
     return f;

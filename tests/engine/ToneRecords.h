@@ -32,6 +32,20 @@ struct ToneFigures {
     double values[kMeasureCount] = {};
 };
 
+// The six textbook figures of a record from the powers of its fundamental (Ps), its harmonics
+// (Ph), its noise (Pn) and its other components (Po, noise to SNR and SINAD), and the largest
+// harmonic or component.
+inline void textbookFigures(double Ps, double Ph, double Pn, double Po, double largest, double* values) {
+    auto dB = [](double v) { return 10 * std::log10(v); };
+    const double sinad = dB(Ps / (Ph + Pn + Po));
+    values[int(Measure::SNR)] = dB(Ps / (Pn + Po));
+    values[int(Measure::THD)] = dB(Ph / Ps);
+    values[int(Measure::SINAD)] = sinad;
+    values[int(Measure::SFDR)] = dB(Ps / largest);
+    values[int(Measure::ENOB)] = (sinad - 1.76) / 6.02;
+    values[int(Measure::THDN)] = dB((Ph + Pn + Po) / Ps);
+}
+
 // The record's samples and its textbook figures: the fundamental's power A^2/2, each harmonic's
 // and component's a^2/2, and the mean square of the noise actually added (with `bits`, of the
 // rounding too). Components other than harmonics are noise to SNR and SINAD; SFDR is the
@@ -66,14 +80,7 @@ inline ToneFigures tonesOf(const ToneRecipe& r) {
         f.trace[size_t(i)] = float(y);
         Pn += (double(f.trace[size_t(i)]) - x) * (double(f.trace[size_t(i)]) - x) / r.n;
     }
-    auto dB = [](double v) { return 10 * std::log10(v); };
-    const double sinad = dB(Ps / (Ph + Pn + Po));
-    f.values[int(Measure::SNR)] = dB(Ps / (Pn + Po));
-    f.values[int(Measure::THD)] = dB(Ph / Ps);
-    f.values[int(Measure::SINAD)] = sinad;
-    f.values[int(Measure::SFDR)] = dB(Ps / largest);
-    f.values[int(Measure::ENOB)] = (sinad - 1.76) / 6.02;
-    f.values[int(Measure::THDN)] = dB((Ph + Pn + Po) / Ps);
+    textbookFigures(Ps, Ph, Pn, Po, largest, f.values);
     return f;
 }
 

@@ -292,6 +292,18 @@ void setUp(MainWindow& w, Road road) {
     openWindows(w, !fresh);
 }
 
+// A file chosen by Import or Open, read beside the data set on show (`shown`: there is one):
+// when it gives a data set, the windows of the one before close and it is set up by `road`;
+// with none on show, what the read came to is taken as noDataSet says.
+void readChosen(MainWindow& w, bool shown, Road road, const std::function<import::NewDataSet()>& readIt) {
+    std::optional<MainWindow::BarsBatch> bars;
+    const ReadEnd end = readAndCommit(w, bars, readIt, [&w, shown] {
+        if (shown) closeWindowsAndAddOns(w);
+    });
+    if (end.onShow) setUp(w, road);
+    else if (!shown) noDataSet(w, end.result);
+}
+
 } // namespace
 
 void mnuOpen_Click(MainWindow& w) {
@@ -309,14 +321,8 @@ void mnuOpen_Click(MainWindow& w) {
     // the read yields with the bars as the close left them.
     const bool shown = !c.ds.TempFile.empty();
     if (!shown) CloseDataSet(w);
-    std::optional<MainWindow::BarsBatch> bars;
-    const ReadEnd end = readAndCommit(
-        w, bars, [&] { return import::ReadDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex); },
-        [&w, shown] {
-            if (shown) closeWindowsAndAddOns(w);
-        });
-    if (end.onShow) setUp(w, Road::Import);
-    else if (!shown) noDataSet(w, end.result);
+    readChosen(w, shown, Road::Import,
+               [&] { return import::ReadDataFile(chosen->path, chosen->fileTitle, chosen->filterIndex); });
 }
 
 void mnuOimp_Click(MainWindow& w) {
@@ -336,14 +342,7 @@ void mnuOimp_Click(MainWindow& w) {
         }
         CloseDataSet(w);
     }
-    std::optional<MainWindow::BarsBatch> bars;
-    const ReadEnd end = readAndCommit(
-        w, bars, [&] { return import::ReadOwnDataFile(chosen->path, chosen->fileTitle); },
-        [&w, shown] {
-            if (shown) closeWindowsAndAddOns(w);
-        });
-    if (end.onShow) setUp(w, Road::Open);
-    else if (!shown) noDataSet(w, end.result);
+    readChosen(w, shown, Road::Open, [&] { return import::ReadOwnDataFile(chosen->path, chosen->fileTitle); });
 }
 
 void ChNewDS(MainWindow& w) {

@@ -102,15 +102,19 @@ std::string ChannelText() {
     return c.st.WavChannel == 2 ? "Stereo/right ch." : "Stereo/left ch.";
 }
 
-ReadOptions ReadOptionsNow() {
-    const auto& c = cs();
+namespace {
+// The reader parameters of settings and a padding flag, with the data set's down-sampling method.
+ReadOptions readOptionsOf(const Settings& s, int16_t padZero) {
     ReadOptions o;
-    o.NewDS = c.st.NewDS;
-    o.DS_Mode = c.ds.DS_Mode;
-    o.PadZero = c.ds.PadZero != 0;
-    o.TraceLength = c.st.Sp_Samples;
+    o.NewDS = s.NewDS;
+    o.DS_Mode = cs().ds.DS_Mode;
+    o.PadZero = padZero != 0;
+    o.TraceLength = s.Sp_Samples;
     return o;
 }
+} // namespace
+
+ReadOptions ReadOptionsNow() { return readOptionsOf(cs().st, cs().ds.PadZero); }
 
 void ProgramWorkFiles(ReadInput& in) {
     for (int i = 0; i < 3; ++i) in.workFiles[i] = platform::inProgramFolder(kWorkFileNames[i]);
@@ -167,10 +171,7 @@ ReImportRequest TakeReImportRequest() {
     auto& d = c.ds;
     ReImportRequest q;
     q.settings = SettingsSaved() ? ReadSettingsFile(c.st) : c.st;
-    q.options.NewDS = q.settings.NewDS;
-    q.options.DS_Mode = d.DS_Mode;
-    q.options.PadZero = PaddingFlag(q.settings, d.PadZero) != kFalse;
-    q.options.TraceLength = q.settings.Sp_Samples;
+    q.options = readOptionsOf(q.settings, PaddingFlag(q.settings, d.PadZero));
     q.options.EraSeg2 = d.IsEraSeg2 != 0;
     c.st.NewDS = d.ReadDS;
     if (d.IsWav && d.NoChannels > 1) c.st.WavChannel = d.CurTempFile == d.TempFileR ? 2 : 1;

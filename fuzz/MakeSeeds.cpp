@@ -274,8 +274,15 @@ Seeds measure() {
     s["coherent_8bit"] = tq::fuzz::MeasureInputBytes(coherent);
     MeasureSpec longest = spec(65536, kBlackmanHarris, {{1234.5, 0, 0, 2, 30}, {20000.1, -70, 1, 0, 0}});
     longest.read = 50000;
-    longest.weighted = true;
-    s["longest_weighted_padded"] = tq::fuzz::MeasureInputBytes(longest);
+    longest.processed = tq::fuzz::Processed::BandFilter;
+    longest.bandLow = 1000;
+    longest.bandHigh = 3000;
+    s["longest_filtered_padded"] = tq::fuzz::MeasureInputBytes(longest);
+    MeasureSpec whitened = spec(4096, kHann, {{300.3, 0, 0.5, 2, 50}});
+    whitened.processed = tq::fuzz::Processed::Whitening;
+    whitened.bandLow = 550;
+    whitened.bandHigh = 650;
+    s["whitened_band_holding_h2"] = tq::fuzz::MeasureInputBytes(whitened);
     MeasureSpec shortest = spec(128, kHann, {{10.5, 0, 0, 1, 40}});
     shortest.thdDb = 0;
     shortest.searchFrom = 3;

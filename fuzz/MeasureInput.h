@@ -5,9 +5,11 @@
 // repeated over the record; one sample may then be replaced by a special value. Every input
 // reads as some record: a short one takes the defaults for what it lacks.
 //
-// Bytes: 0 transform length, 1 window and road, 2 unit and peak search, 3-4 samples cut off,
-// 5-6 peak bin, 7 global scale, 8 tile level, 9 special value, 10-11 its place, 12 tone count;
-// then 8 bytes a tone (4 frequency, level, phase, harmonics, harmonic step); then the tile.
+// Bytes: 0 transform length, 1 window and processing, 2 unit and peak search, 3-4 samples cut off,
+// 5-6 peak bin, 7 global scale, 8 tile level, 9 special value, 10-11 its place, 12 tone count,
+// 13-14 and 15-16 the processed band's first bin and its width (in 65536ths of the half
+// spectrum); then 8 bytes a tone (4 frequency, level, phase, harmonics, harmonic step); then the
+// tile.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,11 +30,16 @@ struct MeasureTone {
     int step = 0;          // each harmonic this many dB below the one before it
 };
 
+// What the spectrum's processing does to the band of bins bandLow .. bandHigh: the band filter
+// passes it alone; the whitening sets it to one value.
+enum class Processed : uint8_t { None, BandFilter, Whitening };
+
 struct MeasureSpec {
     int32_t n = 4096;         // transform length: a power of two, kMinN .. kMaxN
     int32_t read = 4096;      // samples that came from the file, 1 .. n; the rest is padding
     int16_t window = 7;       // window code 1 .. 10
-    bool weighted = false;    // the samples carry the window's weights (band filter, whitening)
+    Processed processed = Processed::None;
+    int32_t bandLow = 0, bandHigh = 0; // bins, 0 .. n/2
     int16_t thdDb = 1;        // THD in dB (1), percent (0) or neither (2)
     int32_t searchFrom = 0;   // first bin of the peak search, 0 .. 3
     int32_t peakBin = -1;     // where the fit looks for the fundamental; -1: the spectrum's peak
@@ -46,7 +53,7 @@ struct MeasureSpec {
 
 inline constexpr int32_t kMinN = 128, kMaxN = 65536;
 inline constexpr int kMaxTones = 8, kMaxHarmonics = 4;
-inline constexpr size_t kHeaderBytes = 13, kToneBytes = 8;
+inline constexpr size_t kHeaderBytes = 17, kToneBytes = 8;
 inline constexpr double kTwoPi = 6.283185307179586;
 
 namespace detail {
@@ -71,8 +78,12 @@ inline MeasureSpec ParseMeasureInput(std::string_view b) {
     MeasureSpec s;
     const int sizes = detail::log2Of(kMaxN) - detail::log2Of(kMinN) + 1;
     s.n = kMinN << (le(b, 0, 1) % uint32_t(sizes));
-    s.window = int16_t(le(b, 1, 1) % 10 + 1);
-    s.weighted = (le(b, 1, 1) & 0x80) != 0;
+    s.window = int16_t((le(b, 1, 1) & 0x3F) % 10 + 1);
+    const uint32_t road = le(b, 1, 1);
+    s.processed = (road & 0x80) == 0 ? Processed::None : (road & 0x40) != 0 ? Processed::Whitening : Processed::BandFilter;
+    const int64_t half = s.n / 2;
+    s.bandLow = int32_t(int64_t(le(b, 13, 2)) * half / 65536);
+    s.bandHigh = int32_t(std::min<int64_t>(half, s.bandLow + int64_t(le(b, 15, 2)) * half / 65536));
     s.thdDb = int16_t(le(b, 2, 1) % 3);
     s.searchFrom = int32_t((le(b, 2, 1) >> 2) % 4);
     s.read = s.n - int32_t(le(b, 3, 2) % uint32_t(s.n));
@@ -104,7 +115,8 @@ inline std::string MeasureInputBytes(const MeasureSpec& s) {
     using detail::put;
     std::string b;
     put(b, uint32_t(detail::log2Of(s.n) - detail::log2Of(kMinN)), 1);
-    put(b, uint32_t(s.window - 1) | (s.weighted ? 0x80u : 0u), 1);
+    // Window codes 1 .. 10 stay below 0x40, whose bits tell the processing.
+    put(b, uint32_t(s.window - 1) | (s.processed == Processed::None ? 0u : 0x80u) | (s.processed == Processed::Whitening ? 0x40u : 0u), 1);
     put(b, uint32_t(s.thdDb) | uint32_t(s.searchFrom) << 2, 1);
     put(b, uint32_t(s.n - s.read), 2);
     put(b, s.peakBin < 0 ? 0xFFFFu : uint32_t(s.peakBin), 2);
@@ -113,6 +125,9 @@ inline std::string MeasureInputBytes(const MeasureSpec& s) {
     put(b, uint32_t(s.special), 1);
     put(b, uint32_t(s.specialAt), 2);
     put(b, uint32_t(s.tones.size()), 1);
+    const int64_t half = std::max<int32_t>(s.n / 2, 1);
+    put(b, uint32_t(std::min<int64_t>(65535, (int64_t(s.bandLow) * 65536 + half - 1) / half)), 2);
+    put(b, uint32_t(std::min<int64_t>(65535, (int64_t(s.bandHigh - s.bandLow) * 65536 + half - 1) / half)), 2);
     for (const MeasureTone& t : s.tones) {
         put(b, uint32_t(std::min(std::llround(t.bin / double(s.n / 2) * 4294967296.0), 4294967295LL)), 4);
         put(b, uint32_t(-t.level), 1);

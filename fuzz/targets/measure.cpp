@@ -103,7 +103,8 @@ void checkValues(const MeasureValues& v, int16_t thdDb) {
         fuzz::Check(!v[size_t(Measure::THD)] && !v[size_t(Measure::THDN)], "THD told in neither dB nor percent");
 }
 
-// Single Trace: the fit of the record as the Spectrum window's trace gives it.
+// Single Trace: the fit of the record as the Spectrum window's trace gives it, through the band
+// filter or the whitening where the input asks for one.
 void fitRoad(const MeasureSpec& s, const WindowShape& full) {
     const WindowShape shape = ShapeOfWindow(WindowFunction(s.window), s.read);
     ToneRecord r;
@@ -114,21 +115,30 @@ void fitRoad(const MeasureSpec& s, const WindowShape& full) {
     std::vector<double> x = samplesOf(s, s.read);
     std::vector<double> w(size_t(s.read), 1.0);
     if (shape.weights) w = *shape.weights;
-    if (s.weighted) {
-        // The filtered or whitened trace: the samples read with the window's weights, then padding.
-        r.samples.assign(size_t(s.n), 0.0);
-        r.weights.assign(size_t(s.n), 0.0);
-        for (int32_t i = 0; i < s.read; ++i) {
-            r.samples[size_t(i)] = x[size_t(i)] * w[size_t(i)];
-            r.weights[size_t(i)] = w[size_t(i)];
+    putSpecial(s, x);
+    r.samples = x;
+    const std::vector<float> mag = magnitudes(s.n, r.samples, &w);
+    r.peakBin = s.peakBin >= 0 ? s.peakBin : peakOf(mag, s.searchFrom, s.n / 2);
+    if (s.processed != fuzz::Processed::None) {
+        // The band filter passes the band alone; the whitening sets it to the band's largest
+        // magnitude. The window's weights over the samples read, then padding.
+        Processing& p = r.processing;
+        const size_t half = size_t(s.n / 2) + 1;
+        if (shape.weights) {
+            p.weights.assign(size_t(s.n), 0.0);
+            std::copy(w.begin(), w.end(), p.weights.begin());
         }
-        putSpecial(s, r.samples);
-    } else {
-        putSpecial(s, x);
-        r.samples = x;
+        const bool white = s.processed == fuzz::Processed::Whitening;
+        float largest = 0.0f;
+        for (int32_t b = s.bandLow; b <= s.bandHigh; ++b) largest = std::max(largest, mag[size_t(b)]);
+        p.gain.resize(half);
+        p.added.resize(half);
+        for (size_t b = 0; b < half; ++b) {
+            const bool in = int32_t(b) >= s.bandLow && int32_t(b) <= s.bandHigh;
+            p.gain[b] = in != white ? 1.0 : 0.0;
+            p.added[b] = white && in ? double(largest) / s.n : 0.0;
+        }
     }
-    r.peakBin = s.peakBin >= 0 ? s.peakBin
-                               : peakOf(magnitudes(s.n, r.samples, s.weighted ? nullptr : &w), s.searchFrom, s.n / 2);
 
     const Readouts out = ReadoutsOf(FitTones(r), s.thdDb);
     for (const Readout& o : out)

@@ -6,6 +6,8 @@
 #include "core/WindowFunctions.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
+#include "engine/EngineInternal.h"
+#include "engine/SpectrumTools.h"
 
 namespace tq {
 
@@ -13,6 +15,40 @@ WindowShape ShapeOfSpectrumWindow() {
     const CommonSettings& c = cs();
     return ShapeOfPaddedWindow(c.st.FFT_Window, ReadSamplesOf(c.ds, c.ds.FFTSize), c.ds.FFTSize);
 }
+
+namespace {
+
+// The band filter or the whitening on show (the whitening, where both are on: it starts again
+// from the trace), as each acts on a bin of the windowed trace's transform: what it makes of a
+// bin of 0 is what it adds, and what more it makes of a bin of 1 is its gain.
+void processingShown(Processing& p, int32_t N) {
+    const Spectrum& sp = cs().sp;
+    p.gain.clear();
+    p.added.clear();
+    p.weights.clear();
+    if (!sp.WhiteOn && !sp.BoxFilterOn) return;
+    static thread_local std::vector<float> re0, im0, re1, im1;
+    re0.assign(size_t(N), 0.0f);
+    im0.assign(size_t(N), 0.0f);
+    re1.assign(size_t(N), 1.0f);
+    im1.assign(size_t(N), 0.0f);
+    auto process = [&](float* re, float* im) {
+        if (sp.WhiteOn) WhitenBand(re, im, N);
+        else engine_detail::bandFilterBins(re, im, N, false);
+    };
+    process(re0.data(), im0.data());
+    process(re1.data(), im1.data());
+    const size_t half = size_t(N / 2) + 1;
+    p.gain.resize(half);
+    p.added.resize(half);
+    for (size_t b = 0; b < half; ++b) {
+        p.gain[b] = double(re1[b]) - double(re0[b]);
+        p.added[b] = {re0[b], im0[b]};
+    }
+    if (const float* w = engine_detail::windowWeights(N)) p.weights.assign(w, w + N);
+}
+
+} // namespace
 
 bool RecordShown(ToneRecord& r) {
     const CommonSettings& c = cs();
@@ -27,20 +63,8 @@ bool RecordShown(ToneRecord& r) {
     r.peakBin = sp.PeakBin;
     r.searchFrom = c.st.YLinear != 0 ? 0 : std::min(3, std::max(sp.HoldBins, 0));
     r.lobe = windowOrUniform(c.st.FFT_Window).lobe;
-    if (sp.BoxFilterOn || sp.WhiteOn) {
-        // The filtered or whitened trace is the weighted one transformed back: the samples carry
-        // the window's weights over the samples read, and the gain (a factor that no ratio sees,
-        // unless it is 0).
-        if (sp.TimeData.size() < size_t(N) || (sp.GainOn && !(sp.GainFactor != 0.0f))) return false;
-        r.samples.assign(sp.TimeData.begin(), sp.TimeData.begin() + N);
-        const WindowShape shape = ShapeOfWindow(c.st.FFT_Window, r.read);
-        r.weights.assign(size_t(N), 0.0);
-        for (int32_t i = 0; i < r.read; ++i) r.weights[size_t(i)] = shape.weights ? (*shape.weights)[size_t(i)] : 1.0;
-        return true;
-    }
     // The samples the spectrum was computed from, as the file holds them (read in place where
-    // the file is mapped).
-    r.weights.clear();
+    // the file is mapped), and what the band filter or the whitening makes of them.
     const float* in = workFile().viewAt(c.ct.TracePos, N);
     static thread_local std::vector<float> buf;
     if (!in) {
@@ -49,6 +73,7 @@ bool RecordShown(ToneRecord& r) {
         in = buf.data();
     }
     r.samples.assign(in, in + r.read);
+    processingShown(r.processing, N);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/fit/FitRules.h"
 #include "engine/fit/FitSolver.h"
+#include "engine/fit/Processed.h"
 
 namespace tq {
 
@@ -35,8 +36,16 @@ constexpr double kSignificant = 5.0;
 // Where the fit starts: the largest of the record's spectrum within a bin and a half of the peak
 // bin, on a grid of half a bin, between grid points from the logarithms of three. The grid stays
 // inside the band's edges: nearer, a tone and its mirror add, and their sum peaks at the band's
-// edge, where no fit can start. searchNu: the first frequency of the peak search.
-Start startOf(const Data& d, double peakNu, double mean, double searchNu) {
+// edge, where no fit can start. searchNu: the first frequency of the peak search. What lies
+// below it is judged as the processing on show (rec.processing) leaves it.
+Start startOf(const Data& d, const ToneRecord& rec, double mean) {
+    const double peakNu = double(rec.peakBin) / double(rec.n), searchNu = double(rec.searchFrom) / double(rec.n);
+    auto kept = [&](double nu) {
+        const std::vector<double>& g = rec.processing.gain;
+        if (g.empty()) return 1.0;
+        const double at = g[std::min(g.size() - 1, size_t(std::lround(nu * double(rec.n))))];
+        return at * at;
+    };
     constexpr int kGrid = 3;
     const RecordSpectrum spectrum(d, mean);
     const double stepNu = 0.5 / double(d.R), lowest = kDcEdge / double(d.R), highest = 0.5 - kNyquistEdge / double(d.R);
@@ -59,15 +68,34 @@ Start startOf(const Data& d, double peakNu, double mean, double searchNu) {
         if (den < 0.0) out.nu += std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) * stepNu;
     }
     out.nu = std::clamp(out.nu, lowest, highest);
-    for (double nu = stepNu; nu < searchNu - stepNu / 2; nu += stepNu)
-        out.largerBelow = out.largerBelow || spectrum.at(nu) > p[size_t(best)];
+    double below = p[size_t(best)];
+    for (double nu = stepNu; nu < searchNu - stepNu / 2; nu += stepNu) {
+        const double at = spectrum.at(nu);
+        out.largerBelow = out.largerBelow || at * kept(nu) > p[size_t(best)] * kept(out.nu);
+        if (at > below) {
+            below = at;
+            out.below = nu;
+        }
+    }
     return out;
+}
+
+// A sinusoid of a frequency of its own at `below`, found there, whose power is not told.
+void withBelow(ToneModel& t, double below) {
+    if (!(below > 0.0)) return;
+    Slot s;
+    s.x = s.found = below;
+    s.free = true;
+    t.m.slots.push_back(s);
+    t.counted.push_back(0);
 }
 
 // The tones at the fundamental nu. Harmonics folding onto one another are one tone; one less
 // than kHarmonicApart from DC or from the fundamental is fitted beside it (out of the noise) but
-// its power is not told; one folding onto the fundamental itself is the fundamental.
-ToneModel tonesAt(double nu, int32_t R) {
+// its power is not told; one folding onto the fundamental itself is the fundamental. A component
+// below the peak search larger than the fundamental (at `below`; 0: none) is fitted with them,
+// so that it pulls none of them, and is not told.
+ToneModel tonesAt(double nu, int32_t R, double below) {
     ToneModel t;
     t.m.slots.push_back(Slot{1});
     t.counted.push_back(0);
@@ -85,6 +113,7 @@ ToneModel tonesAt(double nu, int32_t R) {
         t.m.slots.push_back(Slot{h});
         t.counted.push_back(beside ? 0 : 1);
     }
+    withBelow(t, below);
     return t;
 }
 
@@ -156,23 +185,25 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
 // when the fit runs away.
 bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     const Data& d = pr.d;
-    f.start = startOf(d, double(rec.peakBin) / double(rec.n), pr.mean, double(rec.searchFrom) / double(rec.n));
+    f.start = startOf(d, rec, pr.mean);
     double nu = f.start.nu;
     ResidualSpectrum& spectrum = residualSpectrum(d.L);
     if (!spectrum.ok()) return false;
     // The fundamental alone first: harmonics tied to it that fold near it would otherwise take a
     // part of it while its frequency is still off (they move several times as fast).
-    Model alone;
-    alone.slots.push_back(Slot{1});
+    ToneModel alone;
+    alone.m.slots.push_back(Slot{1});
+    alone.counted.push_back(0);
+    withBelow(alone, f.start.below);
     double first = nu;
-    if (fitModel(alone, d, first, true)) nu = first;
-    f.tones = tonesAt(nu, d.R);
+    if (fitModel(alone.m, d, first, true)) nu = first;
+    f.tones = tonesAt(nu, d.R, f.start.below);
     const double start = nu;
     if (!fitModel(f.tones.m, d, nu, true)) {
         // The frequency ran away (a larger component the tones do not hold pulls it): the tones
         // at the start, and the spurs' search tells what that component is.
         nu = start;
-        f.tones = tonesAt(nu, d.R);
+        f.tones = tonesAt(nu, d.R, f.start.below);
         fitModel(f.tones.m, d, nu, false);
     }
     Residual& res = workspace().res;
@@ -259,20 +290,34 @@ double powerOf(const Slot& s, double meanSquare) { return s.kept == 2 && s.even 
 // The powers of the fit: each tone's A^2/2 less the noise that falls into its columns; the noise
 // per sample from what the fit leaves over the samples beyond its columns and frequencies; the
 // spurs counted in the noise as fitted. `nb` takes the background's power in the two columns of
-// a tone.
-ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, std::vector<double>& spurBins, double N, double& nb) {
+// a tone. Where a processing is shown (`left`), each power is the part of it that the processing
+// keeps, and the noise is the residual processed, with the noise the fit's columns took as the
+// processing keeps each.
+ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left, std::vector<double>& spurBins,
+                       double N, double& nb) {
     const Residual& res = workspace().res;
     const size_t toneSlots = f.tones.m.slots.size();
     const size_t spurCount = f.all.slots.size() - toneSlots;
     const double dof = pr.Reff - double(f.all.columns() + 2 + int(spurCount));
-    const double background = std::max(res.rr, 0.0) / (pr.w2 * std::max(dof, 1.0) / pr.Reff);
+    const double fitted = std::max(res.rr, 0.0) / (pr.w2 * std::max(dof, 1.0) / pr.Reff);
+    auto part = [&](size_t k) { return left ? left->part[k] : 1.0; };
+    double background = fitted;
+    if (left) {
+        // The columns as the background's count has them: DC, each tone's and spur's kept
+        // columns, the fundamental's frequency and one more, and each spur's frequency.
+        double columns = (f.all.dc ? left->dcPart : 0.0) + 2.0 * part(0);
+        for (size_t k = 0; k < f.all.slots.size(); ++k)
+            columns += (double(f.all.slots[k].kept) + (k >= toneSlots ? 1.0 : 0.0)) * part(k);
+        background = left->residual + fitted * columns / pr.Reff;
+    }
     nb = 2.0 * background / pr.Reff;
     auto powerAt = [&](size_t k) {
         const Slot& s = f.all.slots[k];
-        const double noise = double(s.kept) * background / pr.Reff;
+        const double noise = double(s.kept) * fitted / pr.Reff;
+        const double power = powerOf(s, res.power[k]) - noise;
         Power t;
-        t.power = powerOf(s, res.power[k]) - noise;
-        t.sigma = std::sqrt(2.0 * std::max(t.power, 0.0) * noise + noise * noise);
+        t.power = power * part(k);
+        t.sigma = std::sqrt(2.0 * std::max(power, 0.0) * noise + noise * noise) * part(k);
         return t;
     };
     ReadoutPowers out;
@@ -309,10 +354,17 @@ ReadoutPowers FitTones(const ToneRecord& rec) {
         none.denyAll(NotTold::NoTone);
         return none;
     }
+    Left left;
+    if (rec.processing.on() && !leftOf(f.all, pr.d, workspace().res.r, rec.processing, rec.n, left)) {
+        ReadoutPowers none;
+        none.denyAll(NotTold::NoTone);
+        return none;
+    }
     std::vector<double> spurBins;
     double nb = 0.0;
-    ReadoutPowers out = powersOf(f, pr, spurBins, double(rec.n), nb);
+    ReadoutPowers out = powersOf(f, pr, rec.processing.on() ? &left : nullptr, spurBins, double(rec.n), nb);
     reasonsOf(f, rec, pr.d.R, spurBins, nb, out);
+
     return out;
 }
 

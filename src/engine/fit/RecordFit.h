@@ -9,10 +9,12 @@ namespace tq::fit {
 
 // Where the fit starts: the largest of the record's spectrum within a bin and a half of the peak
 // bin. `beyond` tells that the largest lay beyond the band's edges; `largerBelow` that a
-// component below the peak search is larger.
+// component below the peak search is larger in the record shown (as processed), and `below`
+// where the largest such component of the record as read lies (0: none is larger).
 struct Start {
     double nu = 0.0;
     bool beyond = false, largerBelow = false;
+    double below = 0.0;
 };
 
 // The tones of the model: the fundamental and harmonics 2 to 7 where they fold to.

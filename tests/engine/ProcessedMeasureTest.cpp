@@ -1,0 +1,160 @@
+// The readouts of a trace on show through the band filter or the whitening: those of the record
+// as processed, with every window. The figures a test engineer's textbook gives it come from its
+// own parts (the fundamental, each harmonic, the noise), each weighed by the window and processed
+// bin by bin as the spectrum is.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "ToneRecords.h"
+#include "engine/Measurements.h"
+#include "engine/SpectrumTools.h"
+#include "platform/EoFFT.h"
+
+namespace tq::test {
+namespace {
+
+using M = Measure;
+
+// A record in parts: a sine of amplitude 0.9 at bin f0, harmonics at their bins, other sines
+// (spurs, to the textbook) and Gaussian noise of a fixed seed (n samples at n Hz: 1 Hz a bin).
+struct Parts {
+    std::vector<double> fundamental, noise;
+    std::vector<std::vector<double>> harmonics, others;
+    std::vector<float> trace;
+};
+
+Parts partsOf(int n, double f0, double snr, const std::vector<std::pair<int, double>>& harmonics, uint64_t seed,
+              const std::vector<std::pair<double, double>>& others = {}) {
+    const double A = 0.9, sigma = std::sqrt(A * A / 2 / std::pow(10.0, snr / 10));
+    std::mt19937_64 gen(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    Parts p;
+    p.fundamental.resize(size_t(n));
+    p.noise.resize(size_t(n));
+    p.harmonics.assign(harmonics.size(), std::vector<double>(size_t(n)));
+    p.others.assign(others.size(), std::vector<double>(size_t(n)));
+    p.trace.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * double(i) / n;
+        p.fundamental[size_t(i)] = A * std::sin(f0 * t + 0.3);
+        double x = p.fundamental[size_t(i)];
+        for (size_t h = 0; h < harmonics.size(); ++h) {
+            const auto [m, dbc] = harmonics[h];
+            p.harmonics[h][size_t(i)] = A * std::pow(10.0, dbc / 20) * std::sin(m * f0 * t + 1.1 * double(h + 1));
+            x += p.harmonics[h][size_t(i)];
+        }
+        for (size_t k = 0; k < others.size(); ++k) {
+            const auto [bin, dbc] = others[k];
+            p.others[k][size_t(i)] = A * std::pow(10.0, dbc / 20) * std::sin(bin * t + 2.0 + double(k));
+            x += p.others[k][size_t(i)];
+        }
+        p.trace[size_t(i)] = float(x + sigma * gauss(gen));
+        p.noise[size_t(i)] = double(p.trace[size_t(i)]) - x;
+    }
+    return p;
+}
+
+// A part as the processing on show leaves it: weighed by the window, transformed, each bin
+// processed as the spectrum's are; its power per sample of the record (its sum of squares over
+// that of the weights). With `added`, what the processing adds of its own (the whitening's flat
+// band) is in it.
+double processedPower(const std::vector<double>& part, bool added) {
+    const int32_t N = cs().ds.FFTSize;
+    const float* w = engine_detail::windowWeights(N);
+    const size_t n = static_cast<size_t>(N);
+    std::vector<float> x(n), re(n), im(n), re0(n, 0.0f), im0(n, 0.0f);
+    double w2 = 0;
+    for (int32_t i = 0; i < N; ++i) {
+        const double wi = w ? double(w[i]) : 1.0;
+        x[size_t(i)] = float(wi * part[size_t(i)]);
+        w2 += wi * wi;
+    }
+    const int32_t h = platform::EoFFTInit(N, platform::kFFTForward);
+    platform::EoFFTReal(h, x.data(), re.data(), im.data());
+    platform::EoFFTClose(h);
+    auto process = [&](float* r, float* i) {
+        if (cs().sp.WhiteOn) WhitenBand(r, i, N);
+        else engine_detail::bandFilterBins(r, i, N, false);
+    };
+    process(re.data(), im.data());
+    process(re0.data(), im0.data());
+    double e = 0;
+    for (int32_t b = 0; b < N; ++b) {
+        const double dr = double(re[size_t(b)]) - (added ? 0.0 : double(re0[size_t(b)]));
+        const double di = double(im[size_t(b)]) - (added ? 0.0 : double(im0[size_t(b)]));
+        e += dr * dr + di * di;
+    }
+    return e * N / w2; // the forward transform divides by N
+}
+
+// The six figures of the record as processed.
+void processedFigures(const Parts& p, double* values) {
+    const double Ps = processedPower(p.fundamental, false);
+    double Ph = 0, largest = 0;
+    for (const auto& h : p.harmonics) {
+        const double power = processedPower(h, false);
+        Ph += power;
+        largest = std::max(largest, power);
+    }
+    double Po = 0;
+    for (const auto& o : p.others) {
+        const double power = processedPower(o, false);
+        Po += power;
+        largest = std::max(largest, power);
+    }
+    textbookFigures(Ps, Ph, processedPower(p.noise, true), Po, largest, values);
+}
+
+class ProcessedMeasureTest : public EngineTest {
+protected:
+    // Loads the record under `window` and computes it with the processing `on` switches on; the
+    // six readouts against the processed record's figures.
+    void check(const Parts& p, int window, const std::function<void()>& on) {
+        const int n = int(p.trace.size());
+        SCOPED_TRACE("window " + std::to_string(window));
+        load(1, n, [&](int, int i) { return p.trace[size_t(i)]; }, window, double(n));
+        cs().st.THDdB = 1;
+        on();
+        ASSERT_TRUE(compute(0));
+        double want[kMeasureCount];
+        processedFigures(p, want);
+        const MeasureValues v = CalcAn();
+        for (int i = 0; i < kMeasureCount; ++i) {
+            ASSERT_TRUE(v[size_t(i)].has_value()) << "measure " << i << " reads N/A, rule "
+                                                 << int(ReadoutsShown()[size_t(i)].why);
+            EXPECT_NEAR(*v[size_t(i)], want[i], M(i) == M::ENOB ? 0.1 : 0.5) << "measure " << i;
+        }
+        cs().sp.BoxFilterOn = cs().sp.WhiteOn = kFalse;
+    }
+};
+
+// The band filter passes 100 to 700 Hz: h2 stays, h3 goes, the noise is that of the band.
+TEST_F(ProcessedMeasureTest, BandFilterWithEveryWindow) {
+    const Parts p = partsOf(4096, 300.3, 70, {{2, -50}, {3, -60}}, 11);
+    for (int window = 1; window <= 10; ++window)
+        check(p, window, [] { ASSERT_EQ(ApplyBandFilter(100, 1, 700, 1), ToolSetup::Ok); });
+}
+
+// A sine 20 dB above the fundamental at bin 1, below the peak search: the band filter takes it
+// away, and the record it leaves is measured.
+TEST_F(ProcessedMeasureTest, BandFilterTakesALargerSineBelowThePeakSearch) {
+    const Parts p = partsOf(4096, 300.3, 70, {{2, -60}}, 13, {{1.0, 20}});
+    for (int window : {7, 4, 10})
+        check(p, window, [] { ASSERT_EQ(ApplyBandFilter(100, 1, 700, 1), ToolSetup::Ok); });
+}
+
+// The whitening flattens 550 to 650 Hz, a band that holds h2: the band is noise at h2's level,
+// h2 is gone, and h3 is the largest component left.
+TEST_F(ProcessedMeasureTest, WhitenedBandHoldingH2WithEveryWindow) {
+    const Parts p = partsOf(4096, 300.3, 80, {{2, -50}, {3, -60}}, 12);
+    for (int window = 1; window <= 10; ++window)
+        check(p, window, [] { ASSERT_EQ(ApplyWhitening(550, 1, 650, 1), ToolSetup::Ok); });
+}
+
+} // namespace
+} // namespace tq::test

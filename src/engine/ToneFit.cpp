@@ -117,34 +117,26 @@ ToneModel tonesAt(double nu, int32_t R, double below) {
     return t;
 }
 
-// The sums a fit of the record needs: the samples to fit, the noise's worth in samples, the
-// weights' squares and the mean.
+// What a fit of the record needs: the samples to fit (numbers, not all 0) and their mean.
 struct Prepared {
     Data d;
-    double Reff = 0.0, w2 = 0.0, mean = 0.0;
+    double mean = 0.0;
 };
 bool prepare(const ToneRecord& rec, Prepared& pr) {
     const int32_t R = std::min<int32_t>(rec.read > 0 ? rec.read : int32_t(rec.samples.size()), int32_t(rec.samples.size()));
-    const bool weighted = !rec.weights.empty();
-    if (R < 16 || rec.n < 2 || (weighted && rec.weights.size() < rec.samples.size())) return false;
+    if (R < 16 || rec.n < 2) return false;
     Data& d = pr.d;
     d.y = rec.samples.data();
-    d.w = weighted ? rec.weights.data() : nullptr;
-    d.L = weighted ? int32_t(rec.samples.size()) : R;
     d.R = R;
     d.c = (double(R) - 1.0) / 2.0;
-    double yy = 0.0, sw = 0.0, w4 = 0.0;
-    for (int32_t i = 0; i < d.L; ++i) {
+    double yy = 0.0, sum = 0.0;
+    for (int32_t i = 0; i < R; ++i) {
         if (!std::isfinite(d.y[i])) return false;
-        const double w = d.weight(i);
         yy += d.y[i] * d.y[i];
-        sw += w * d.y[i];
-        pr.w2 += w * w;
-        w4 += w * w * w * w;
+        sum += d.y[i];
     }
-    if (!(yy > 0.0) || !(pr.w2 > 0.0)) return false;
-    pr.Reff = pr.w2 * pr.w2 / w4;
-    pr.mean = sw / pr.w2;
+    if (!(yy > 0.0)) return false;
+    pr.mean = sum / R;
     return true;
 }
 
@@ -187,7 +179,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     const Data& d = pr.d;
     f.start = startOf(d, rec, pr.mean);
     double nu = f.start.nu;
-    ResidualSpectrum& spectrum = residualSpectrum(d.L);
+    ResidualSpectrum& spectrum = residualSpectrum(d.R);
     if (!spectrum.ok()) return false;
     // The fundamental alone first: harmonics tied to it that fold near it would otherwise take a
     // part of it while its frequency is still off (they move several times as fast).
@@ -278,7 +270,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
         lookAt(res.r, d, f.all, spectrum, floor, f.search, true, &beside);
         nameLeft();
     }
-    if (offPlace(f.tones, f.all, d, nu, res.rr / pr.w2)) f.search.besideHarmonic = true;
+    if (offPlace(f.tones, f.all, d, nu, res.rr / d.R)) f.search.besideHarmonic = true;
     return true;
 }
 
@@ -298,8 +290,9 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left,
     const Residual& res = workspace().res;
     const size_t toneSlots = f.tones.m.slots.size();
     const size_t spurCount = f.all.slots.size() - toneSlots;
-    const double dof = pr.Reff - double(f.all.columns() + 2 + int(spurCount));
-    const double fitted = std::max(res.rr, 0.0) / (pr.w2 * std::max(dof, 1.0) / pr.Reff);
+    const double R = pr.d.R;
+    const double dof = R - double(f.all.columns() + 2 + int(spurCount));
+    const double fitted = std::max(res.rr, 0.0) / std::max(dof, 1.0);
     auto part = [&](size_t k) { return left ? left->part[k] : 1.0; };
     double background = fitted;
     if (left) {
@@ -308,12 +301,12 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left,
         double columns = (f.all.dc ? left->dcPart : 0.0) + 2.0 * part(0);
         for (size_t k = 0; k < f.all.slots.size(); ++k)
             columns += (double(f.all.slots[k].kept) + (k >= toneSlots ? 1.0 : 0.0)) * part(k);
-        background = left->residual + fitted * columns / pr.Reff;
+        background = left->residual + fitted * columns / R;
     }
-    nb = 2.0 * background / pr.Reff;
+    nb = 2.0 * background / R;
     auto powerAt = [&](size_t k) {
         const Slot& s = f.all.slots[k];
-        const double noise = double(s.kept) * fitted / pr.Reff;
+        const double noise = double(s.kept) * fitted / R;
         const double power = powerOf(s, res.power[k]) - noise;
         Power t;
         t.power = power * part(k);

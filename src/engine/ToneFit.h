@@ -27,11 +27,7 @@ struct Processing {
 
 // A record to measure.
 struct ToneRecord {
-    // The samples as shown: the samples read from the file (weights empty), or samples that
-    // carry the window's weights (after the band filter or the whitening, which act on the
-    // weighted trace): then weights[i] is the weight sample i carries, 0 where it holds padding.
-    std::vector<double> samples;
-    std::vector<double> weights;
+    std::vector<double> samples; // the samples read from the file
     int32_t read = 0;       // samples that came from the file: the fit's resolution is 1/read
     int32_t n = 0;          // transform length: frequencies are given in its bins
     int32_t peakBin = 0;    // the spectrum's peak, where the fundamental is looked for

@@ -1,8 +1,8 @@
 #pragma once
 // The model of a record's tones: DC and sinusoids, each a pair of columns (a cosine and a sine)
 // at its folded frequency, and for a Gauss-Newton step a column for each frequency fitted. The
-// columns are described once, as sums of sinusoid terms: the closed-form normal equations, the
-// passes over weighted samples and the right-hand side all read them from there.
+// columns are described once, as sums of sinusoid terms: the closed-form normal equations and
+// the right-hand side read them from there.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -66,14 +66,11 @@ struct Model {
     std::vector<int> own() const;
 };
 
-// The samples to fit: y[0 .. L-1], each carrying the weight w[i] (null: none); the record
-// proper is its first R samples, centred at c.
+// The samples to fit: y[0 .. R-1], the record as read, centred at c.
 struct Data {
     const double* y = nullptr;
-    const double* w = nullptr;
-    int32_t L = 0, R = 0;
+    int32_t R = 0;
     double c = 0.0;
-    double weight(int32_t i) const { return w ? w[i] : 1.0; }
 };
 
 // The model's sinusoids: DC (sinusoid 0), then each slot's (one above a quarter turned by pi c).

@@ -129,7 +129,7 @@ TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSu
     ln.steps<V>(sc, ss);
     for (int k = 0; k < V; ++k) yc[k] = ys[k] = tyc[k] = tys[k] = Quad{};
     inExactRuns(
-        d.L,
+        d.R,
         [&](int32_t i0) TQ_INLINE {
             ln.setAt<V>(i0, d.c, C, S);
             for (int k = 0; k < V; ++k) uc[k] = us[k] = wc[k] = ws[k] = Quad{};
@@ -191,7 +191,7 @@ TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* m
         pw[k] = Quad{};
     }
     inExactRuns(
-        d.L, [&](int32_t i0) TQ_INLINE { ln.setAt<V>(i0, d.c, C, S); },
+        d.R, [&](int32_t i0) TQ_INLINE { ln.setAt<V>(i0, d.c, C, S); },
         [&](int32_t i) TQ_INLINE {
             Quad v[V];
             for (int k = 0; k < V; ++k) {
@@ -244,7 +244,7 @@ void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
     out.time = time;
     out.dc = 0.0;
     if (m.dc)
-        for (int32_t i = 0; i < d.L; ++i) out.dc += d.y[i];
+        for (int32_t i = 0; i < d.R; ++i) out.dc += d.y[i];
 }
 
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {
@@ -261,80 +261,17 @@ void rightHandSide(const Model& m, const SlotSums& q, const std::vector<Sinusoid
     for (size_t a = 0; a < cols.size(); ++a) r[a] = columnOf(cols[a], trig.data(), time.data());
 }
 
-// The rows gathered in blocks of kBlock samples, a column after another, and each block's
-// products summed in four running sums at a time, which the processor keeps apart.
-void gramByBlocks(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& G,
-                  std::vector<double>& r) {
-    const int p = int(r.size());
-    constexpr int kBlock = 64;
-    std::vector<double> X(size_t(p + 1) * kBlock, 0.0);
-    int filled = 0;
-    auto flush = [&] {
-        for (int i = filled; i < kBlock; ++i)
-            for (int a = 0; a <= p; ++a) X[size_t(a) * kBlock + i] = 0.0;
-        for (int a = 0; a < p; ++a) {
-            const double* xa = &X[size_t(a) * kBlock];
-            for (int b = a; b <= p; ++b) {
-                const double* xb = &X[size_t(b) * kBlock];
-                double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-                for (int i = 0; i < kBlock; i += 4) {
-                    s0 += xa[i] * xb[i];
-                    s1 += xa[i + 1] * xb[i + 1];
-                    s2 += xa[i + 2] * xb[i + 2];
-                    s3 += xa[i + 3] * xb[i + 3];
-                }
-                const double sum = (s0 + s1) + (s2 + s3);
-                if (b < p) G[size_t(a) * p + b] += sum;
-                else r[size_t(a)] += sum;
-            }
-        }
-        filled = 0;
-    };
-    // Every slot's rotor, a group of kLanes at a time; sinusoid 0 is DC.
-    const size_t n = m.slots.size();
-    std::vector<Lanes> groups;
-    for (size_t g = 0; g < n; g += kLanes) groups.emplace_back(m, g);
-    const size_t padded = groups.size() * kLanes;
-    std::vector<double> C(padded, 1.0), S(padded, 0.0), trig(2 * (n + 1), 0.0), time(2 * (n + 1), 0.0);
-    inExactRuns(
-        d.L,
-        [&](int32_t i0) {
-            for (size_t g = 0; g < groups.size(); ++g)
-                groups[g].exactAt(int(kLanes), i0, d.c, &C[g * kLanes], &S[g * kLanes]);
-        },
-        [&](int32_t i) {
-            const double w = d.weight(i);
-            if (w != 0.0) {
-                const double t = double(i) - d.c;
-                trig[0] = w;
-                for (size_t s = 0; s < n; ++s) {
-                    trig[2 * s + 2] = w * C[s];
-                    trig[2 * s + 3] = w * S[s];
-                    time[2 * s + 2] = t * trig[2 * s + 2];
-                    time[2 * s + 3] = t * trig[2 * s + 3];
-                }
-                for (int a = 0; a < p; ++a) X[size_t(a) * kBlock + filled] = columnOf(cols[size_t(a)], trig.data(), time.data());
-                X[size_t(p) * kBlock + filled] = d.y[i];
-                if (++filled == kBlock) flush();
-            }
-            for (size_t g = 0; g < groups.size(); ++g)
-                for (size_t l = 0; l < kLanes; ++l)
-                    turn(C[g * kLanes + l], S[g * kLanes + l], groups[g].stepC[l], groups[g].stepS[l]);
-        });
-    if (filled > 0) flush();
-}
-
 void residualInto(const Model& m, const Data& d, Residual& out) {
     const size_t n = m.slots.size();
     std::vector<double>& model = workspace().model;
-    model.assign(size_t(d.L), m.dc ? m.dcValue : 0.0);
+    model.assign(size_t(d.R), m.dc ? m.dcValue : 0.0);
     out.power.assign((n + kLanes - 1) / kLanes * kLanes, 0.0);
     modelSums(m, d, model.data(), out.power.data());
     out.power.resize(n);
-    out.r.resize(size_t(d.L));
+    out.r.resize(size_t(d.R));
     out.rr = 0.0;
-    for (int32_t i = 0; i < d.L; ++i) {
-        const double r = d.y[i] - d.weight(i) * model[size_t(i)];
+    for (int32_t i = 0; i < d.R; ++i) {
+        const double r = d.y[i] - model[size_t(i)];
         out.r[size_t(i)] = r;
         out.rr += r * r;
     }
@@ -342,10 +279,10 @@ void residualInto(const Model& m, const Data& d, Residual& out) {
 }
 
 RecordSpectrum::RecordSpectrum(const Data& d, double mean) : x_(workspace().x) {
-    x_.resize(size_t(d.L));
-    for (int32_t i = 0; i < d.L; ++i) {
-        const double h = d.w ? 1.0 : 0.5 - 0.5 * std::cos(kTwoPi * double(i) / std::max(1.0, double(d.L - 1)));
-        x_[size_t(i)] = h * (d.y[i] - mean * d.weight(i));
+    x_.resize(size_t(d.R));
+    for (int32_t i = 0; i < d.R; ++i) {
+        const double h = 0.5 - 0.5 * std::cos(kTwoPi * double(i) / std::max(1.0, double(d.R - 1)));
+        x_[size_t(i)] = h * (d.y[i] - mean);
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The passes of the fit over a record's samples: the sums a right-hand side of the normal
-// equations needs, the normal equations of weighted samples, the model summed and taken off the
-// samples, and the record's own spectrum at any frequency. Each sinusoid's values come from a
+// equations needs, the model summed and taken off the samples, and the record's own spectrum at any frequency. Each sinusoid's values come from a
 // rotor turned one sample at a time and set again every kExactEvery samples, so that no
 // rounding builds up: the model's sinusoids exactly every kExactRuns runs of those and between
 // from a rotor turned a run at a time (a rounding a run), the record's spectrum exactly at every
@@ -16,10 +15,9 @@ namespace tq::fit {
 constexpr int32_t kExactEvery = 256;
 constexpr int32_t kExactRuns = 16;
 
-// The sums of unweighted samples a right-hand side of the normal equations needs at the
-// model's frequencies: per slot those of y with its cosine and its sine and, with `time`, of t y
-// (t = i - c) with them, by one pass over the samples (the slots as the inner dimension); and
-// the samples' own sum (DC's).
+// The sums a right-hand side of the normal equations needs at the model's frequencies: per slot
+// those of y with its cosine and its sine and, with `time`, of t y (t = i - c) with them, by one
+// pass over the samples (the slots as the inner dimension); and the samples' own sum (DC's).
 struct SlotSums {
     std::vector<double> yc, ys, tyc, tys;
     double dc = 0.0;
@@ -34,12 +32,8 @@ void rightHandSide(const Model& m, const SlotSums& q, const std::vector<Sinusoid
 // The sum of a[k] b[k] for k < n, in four running sums that the processor keeps apart.
 double sumOfProducts(const double* a, const double* b, int n);
 
-// The normal equations of weighted samples, G (its upper triangle) and r, by a pass over them.
-void gramByBlocks(const Model& m, const Data& d, const std::vector<SinusoidColumn>& cols, std::vector<double>& G,
-                  std::vector<double>& r);
-
 // The residual of the model over the data, and the power of each slot's samples over the record
-// (their mean square over the first R samples, without weights).
+// (their mean square over the record).
 struct Residual {
     std::vector<double> r;
     double rr = 0.0;
@@ -48,8 +42,7 @@ struct Residual {
 // out.r may be the data's own samples (d.y == out.r.data()): each is read before it is written.
 void residualInto(const Model& m, const Data& d, Residual& out);
 
-// The record's own spectrum, weighted by a Hann window of its own unless it carries weights, its
-// mean taken off: its power at any frequency (cycles per sample).
+// The record's own spectrum, weighted by a Hann window of its own, its mean taken off: its power at any frequency (cycles per sample).
 class RecordSpectrum {
 public:
     RecordSpectrum(const Data& d, double mean);

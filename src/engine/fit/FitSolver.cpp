@@ -74,7 +74,7 @@ std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, con
     return steps;
 }
 
-// What the normal equations of unweighted samples are made of at the model's present
+// What the normal equations are made of at the model's present
 // frequencies: the closed-form products of its sinusoids and the sums of one pass over the
 // samples. They serve every solve at those frequencies.
 struct Makings {
@@ -90,22 +90,19 @@ bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
     return false;
 }
 
-// fitStep with the slots whose frequencies are fitted given; an unweighted record's normal
-// equations made from `at` where it is given.
+// fitStep with the slots whose frequencies are fitted given; the normal equations made from
+// `at` where it is given.
 std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, Makings* at = nullptr) {
     const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
     const int p = int(cols.size());
     if (p == 0) return {};
     std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0);
-    if (d.w) gramByBlocks(m, d, cols, G, r);
-    else {
-        // Unweighted sinusoids: the normal equations' matrix in closed form, and one pass over
-        // the samples for the right-hand side.
-        std::optional<Makings> made;
-        Makings& k = at ? *at : made.emplace(m, d, hasTermsInTime(cols));
-        k.gram.productsOf(cols, G);
-        rightHandSide(m, k.sums, cols, r);
-    }
+    // The normal equations' matrix in closed form, and one pass over the samples for the
+    // right-hand side.
+    std::optional<Makings> made;
+    Makings& k = at ? *at : made.emplace(m, d, hasTermsInTime(cols));
+    k.gram.productsOf(cols, G);
+    rightHandSide(m, k.sums, cols, r);
     return solveStep(m, p, G, r, deriv, own.size());
 }
 
@@ -123,8 +120,8 @@ Reach reachOf(const Slot& s, int32_t R) {
 bool newtonStep(Model& m, const Data& d, double most, double& nu, double& largest, bool solveFirst) {
     std::optional<Makings> at;
     if (solveFirst) {
-        if (!d.w) at.emplace(m, d, true);
-        stepWith(m, d, false, {}, at ? &*at : nullptr);
+        at.emplace(m, d, true);
+        stepWith(m, d, false, {}, &*at);
     }
     const std::vector<int> own = m.own();
     const std::vector<double> steps = stepWith(m, d, true, own, at ? &*at : nullptr);

@@ -43,7 +43,7 @@ double sides(size_t b, int32_t n) { return b == 0 || 2 * b == size_t(n) ? 1.0 : 
 
 bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const Processing& p, int32_t n, Left& out) {
     const size_t half = size_t(n / 2) + 1;
-    if (n < 2 || d.w || d.R > n || r.size() < size_t(d.R) || p.gain.size() != half || p.added.size() != half ||
+    if (n < 2 || d.R > n || r.size() < size_t(d.R) || p.gain.size() != half || p.added.size() != half ||
         (!p.weights.empty() && p.weights.size() != size_t(n)))
         return false;
     Transform& t = transformOf(n);
@@ -71,7 +71,7 @@ bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const P
     // Each sinusoid of the model alone, taken off zeros: the part of its transform's power kept.
     out.dcPart = p.gain[0] * p.gain[0];
     out.part.assign(m.slots.size(), 0.0);
-    t.zeros.assign(size_t(d.L), 0.0);
+    t.zeros.assign(size_t(d.R), 0.0);
     Data z = d;
     z.y = t.zeros.data();
     Model one;

@@ -158,7 +158,7 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
     out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
     const double rounding = tones.slots.empty() ? 0.0 : kRounding * spectrum.gain() * tones.slots[0].size() / 4.0;
     int added = 0;
-    for (const Peak& pk : peaksOf(p, floor, d.L)) {
+    for (const Peak& pk : peaksOf(p, floor, d.R)) {
         if (pk.p < rounding) continue; // the rounding of the samples, no component
         const Beside at = sortPeak(pk, tones, out, d.R);
         // What is left beside the fundamental at DC or at Nyquist is its mirror.

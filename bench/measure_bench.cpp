@@ -18,6 +18,7 @@
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/Measurements.h"
+#include "engine/SpectrumTools.h"
 #include "engine/TraceStep.h"
 
 namespace {
@@ -90,13 +91,18 @@ bool loadRecord(const std::string& kind, int n) {
     return tq::StepTo(0, tq::StepKind::Play);
 }
 
-// The six readouts of a record whose spectrum is computed (the trace step before the timing).
-void measure(benchmark::State& state, const std::string& kind, int n) {
+// The six readouts of a record whose spectrum is computed (the trace step before the timing);
+// `filtered`: through the band filter, passing a twentieth to nine twentieths of the rate.
+void measure(benchmark::State& state, const std::string& kind, int n, bool filtered) {
     if (!loadRecord(kind, n)) state.SkipWithError("the record could not be loaded");
+    const float rate = float(tq::cs().ds.SampleRate);
+    if (filtered && tq::ApplyBandFilter(rate / 20, 1, rate * 9 / 20, 1) != tq::ToolSetup::Ok)
+        state.SkipWithError("the band filter could not be applied");
     for (auto _ : state) {
         const tq::MeasureValues v = tq::CalcAn();
         benchmark::DoNotOptimize(v);
     }
+    tq::cs().sp.BoxFilterOn = tq::kFalse;
 }
 
 const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8", "square", "tones40"};
@@ -112,20 +118,22 @@ BENCHMARK(BM_TraceStep)->Arg(4096)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-// "BM_Measure/<kind>/<n>".
-std::string nameOf(const std::string& kind, int n) {
-    std::string name = "BM_Measure/";
+// "BM_Measure/<kind>/<n>", and "BM_MeasureFiltered/<kind>/<n>" through the band filter.
+std::string nameOf(const std::string& kind, int n, bool filtered = false) {
+    std::string name = filtered ? "BM_MeasureFiltered/" : "BM_Measure/";
     name.append(kind).append(1, '/').append(std::to_string(n));
     return name;
 }
 
 int main(int argc, char** argv) {
-    for (const char* kind : kKinds)
-        for (int n : kLengths) {
-            const std::string k = kind;
-            benchmark::RegisterBenchmark(nameOf(k, n).c_str(), [k, n](benchmark::State& s) { measure(s, k, n); })
-                ->Unit(benchmark::kMicrosecond);
-        }
+    for (bool filtered : {false, true})
+        for (const char* kind : kKinds)
+            for (int n : kLengths) {
+                const std::string k = kind;
+                benchmark::RegisterBenchmark(nameOf(k, n, filtered).c_str(),
+                                             [k, n, filtered](benchmark::State& s) { measure(s, k, n, filtered); })
+                    ->Unit(benchmark::kMicrosecond);
+            }
     tq::bench::MedianReporter reporter;
     tq::bench::runInterleaved(argc, argv, reporter);
     for (int n : kLengths) {
@@ -133,6 +141,9 @@ int main(int argc, char** argv) {
         const std::string label = "N " + std::to_string(n) + ": ";
         if (reporter.time(clean) > 0) std::printf("%smeasurements of a clean tone = %.1f us\n", label.c_str(), reporter.time(clean) / 1e3);
         for (const char* kind : kKinds) reporter.printRatio(label + kind + " / clean", nameOf(kind, n), clean);
+        const std::string cleanFiltered = nameOf("clean", n, true);
+        for (const char* kind : kKinds)
+            reporter.printRatio(label + kind + " / clean, band filter on", nameOf(kind, n, true), cleanFiltered);
         reporter.printRatio(label + "clean / spectrum of a trace", clean, step);
     }
     tq::workFile().close();

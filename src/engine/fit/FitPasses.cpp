@@ -217,6 +217,28 @@ TQ_WIDE_PASS void modelSums(const Model& m, const Data& d, double* model, double
     }
 }
 
+// The model's sinusoids of V registers from slot g on, each into a row of its own:
+// out[l stride + i] takes sinusoid g + l at sample i, for the first `count` of them.
+template <int V>
+TQ_INLINE inline void rowsOf(const Model& m, const Data& d, size_t g, size_t count, size_t stride, double* out) {
+    Lanes ln(m, g);
+    Quad C[V], S[V], sc[V], ss[V], a[V], b[V];
+    ln.steps<V>(sc, ss);
+    for (int k = 0; k < V; ++k) {
+        Lanes::load(ln.a, k, a[k]);
+        Lanes::load(ln.b, k, b[k]);
+    }
+    inExactRuns(
+        d.R, [&](int32_t i0) TQ_INLINE { ln.setAt<V>(i0, d.c, C, S); },
+        [&](int32_t i) TQ_INLINE {
+            for (int k = 0; k < V; ++k) {
+                const Quad v = a[k] * C[k] + b[k] * S[k];
+                turn(C[k], S[k], sc[k], ss[k]);
+                for (size_t j = 0; j < size_t(kQuad) && kQuad * k + j < count; ++j) out[(kQuad * k + j) * stride + size_t(i)] = v[j];
+            }
+        });
+}
+
 // The sum of a column's terms from each sinusoid's values: trig[2 s] and trig[2 s + 1] its
 // cosine and sine (or their sums with the samples), time[2 s] and time[2 s + 1] the same with t.
 double columnOf(const SinusoidColumn& col, const double* trig, const double* time) {
@@ -237,6 +259,17 @@ TQ_WIDE_PASS double sumOfProducts(const double* a, const double* b, int n) {
     }
     for (; k < n; ++k) q[0] += a[k] * b[k];
     return laneSum(q);
+}
+
+TQ_WIDE_PASS size_t sinusoidRows(const Model& m, const Data& d, size_t first, std::vector<double>& out) {
+    static_assert(kSinusoidRows == kLanes, "a row for every lane");
+    const size_t count = std::min(kLanes, m.slots.size() - std::min(first, m.slots.size()));
+    // Rows a power of two apart would each sample share one set of the cache's lines.
+    const size_t stride = size_t(d.R) + kQuad;
+    out.resize(count * stride);
+    if (count <= size_t(kQuad)) rowsOf<1>(m, d, first, count, stride, out.data());
+    else rowsOf<2>(m, d, first, count, stride, out.data());
+    return stride;
 }
 
 void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {

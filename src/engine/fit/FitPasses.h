@@ -32,6 +32,11 @@ void rightHandSide(const Model& m, const SlotSums& q, const std::vector<Sinusoid
 // The sum of a[k] b[k] for k < n, in four running sums that the processor keeps apart.
 double sumOfProducts(const double* a, const double* b, int n);
 
+// The model's sinusoids from slot `first` on, up to kSinusoidRows of them, each alone over the
+// record: out[l stride + i] takes slot first + l at sample i. Returns the stride.
+constexpr size_t kSinusoidRows = 16;
+size_t sinusoidRows(const Model& m, const Data& d, size_t first, std::vector<double>& out);
+
 // The residual of the model over the data, and the power of each slot's samples over the record
 // (their mean square over the record).
 struct Residual {

@@ -2,8 +2,10 @@
 #include "engine/fit/Processed.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 
 #include "engine/fit/FitPasses.h"
 #include "platform/EoFFT.h"
@@ -16,8 +18,7 @@ namespace {
 struct Transform {
     int32_t n = 0, handle = 0;
     std::vector<float> x, re, im;
-    std::vector<double> zeros;
-    Residual component;
+    std::vector<double> rows;
     ~Transform() {
         if (handle) platform::EoFFTClose(handle);
     }
@@ -38,6 +39,76 @@ Transform& transformOf(int32_t n) {
 
 // Bin b of the half 0 .. n/2 stands for itself and its mirror, but for DC and Nyquist.
 double sides(size_t b, int32_t n) { return b == 0 || 2 * b == size_t(n) ? 1.0 : 2.0; }
+
+// The window's leakage over a transform of n samples: tail[D] bounds the part of a windowed
+// sinusoid's transform power that lies more than D bins from its frequency, wherever it lies
+// between bins. It comes from the window's transform four times as fine, at the four offsets
+// between bins that gives (the largest of them, doubled), made once for a window and a length
+// (the last few are kept).
+constexpr int kFine = 4;
+struct Leakage {
+    std::vector<double> weights, tail;
+    int32_t n = 0, R = 0, handle = 0;
+    std::vector<float> x, re, im;
+    ~Leakage() {
+        if (handle) platform::EoFFTClose(handle);
+    }
+};
+
+const std::vector<double>& tailOf(const std::vector<double>& weights, int32_t R, int32_t n) {
+    constexpr size_t kKept = 4;
+    static thread_local std::array<Leakage, kKept> kept;
+    static thread_local size_t next = 0;
+    for (const Leakage& k : kept)
+        if (k.n == n && k.R == R && k.weights == weights) return k.tail;
+    Leakage& l = kept[next];
+    next = (next + 1) % kKept;
+    l.tail.clear();
+    const int32_t fine = kFine * n;
+    if (l.n != n) {
+        if (l.handle) platform::EoFFTClose(l.handle);
+        l.handle = platform::EoFFTInit(fine, platform::kFFTForward);
+        l.x.assign(size_t(fine), 0.0f);
+        l.re.assign(size_t(fine), 0.0f);
+        l.im.assign(size_t(fine), 0.0f);
+    }
+    l.n = n;
+    l.R = R;
+    l.weights = weights;
+    if (!l.handle) return l.tail;
+    std::fill(l.x.begin(), l.x.end(), 0.0f);
+    for (int32_t i = 0; i < R; ++i) l.x[size_t(i)] = float(weights.empty() ? 1.0 : weights[size_t(i)]);
+    platform::EoFFTReal(l.handle, l.x.data(), l.re.data(), l.im.data());
+    // Point j of the fine transform lies j / kFine bins from the sinusoid (j above half: that
+    // less the whole transform). Offset p takes the points j = p mod kFine; each point's power
+    // counts in the tails of the whole distances below its own.
+    const size_t half = size_t(n / 2) + 1;
+    std::vector<double> beyond(size_t(kFine) * (half + 1), 0.0), total(kFine, 0.0);
+    for (int32_t j = 0; j < fine; ++j) {
+        const double power = double(l.re[size_t(j)]) * l.re[size_t(j)] + double(l.im[size_t(j)]) * l.im[size_t(j)];
+        const double delta = std::abs(double(j < fine / 2 ? j : j - fine) / kFine);
+        const int p = j % kFine;
+        total[size_t(p)] += power;
+        // Counted for every D below delta: added at ceil(delta) - 1 and summed downwards.
+        const double at = std::ceil(delta) - 1.0;
+        if (at >= 0.0) beyond[size_t(p) * (half + 1) + std::min(half, size_t(at))] += power;
+    }
+    l.tail.assign(half, 0.0);
+    for (int p = 0; p < kFine; ++p) {
+        double sum = 0.0;
+        for (size_t D = half + 1; D-- > 0;) {
+            sum += beyond[size_t(p) * (half + 1) + D];
+            if (D < half && total[size_t(p)] > 0.0) l.tail[D] = std::max(l.tail[D], 2.0 * sum / total[size_t(p)]);
+        }
+    }
+    return l.tail;
+}
+
+// A sinusoid's part is the gain at its bin, squared, where the gain is the same over all bins
+// but those that hold at most this part of what it keeps (a millionth: its power told to 5e-6
+// dB) or of the noise (a ten-thousandth: forty such sinusoids leave the noise within 0.02 dB).
+constexpr double kOwnLeak = 1e-6;
+constexpr double kNoiseLeak = 1e-4;
 
 } // namespace
 
@@ -68,18 +139,40 @@ bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const P
     out.residual = e * double(n) / w2;
     if (!std::isfinite(out.residual)) return false;
 
-    // Each sinusoid of the model alone, taken off zeros: the part of its transform's power kept.
+    // Each sinusoid of the model alone: the part of its transform's power kept. Where the gain
+    // is the same over the bins that hold all but a negligible part of it, that is the gain's
+    // square; elsewhere the sinusoid is transformed.
     out.dcPart = p.gain[0] * p.gain[0];
     out.part.assign(m.slots.size(), 0.0);
-    t.zeros.assign(size_t(d.R), 0.0);
-    Data z = d;
-    z.y = t.zeros.data();
-    Model one;
-    one.dc = false;
+    const std::vector<double>& tail = tailOf(p.weights, d.R, n);
+    // The runs of bins of one gain: each bin's run starts at first[b] and ends at last[b].
+    std::vector<size_t> first(half), last(half);
+    for (size_t b = 0; b < half; ++b) first[b] = b > 0 && p.gain[b] * p.gain[b] == p.gain[b - 1] * p.gain[b - 1] ? first[b - 1] : b;
+    for (size_t b = half; b-- > 0;) last[b] = b + 1 < half && p.gain[b] * p.gain[b] == p.gain[b + 1] * p.gain[b + 1] ? last[b + 1] : b;
+    Model transformed; // the sinusoids that are transformed, with the slot each one is
+    transformed.dc = false;
+    std::vector<size_t> slotOf;
     for (size_t k = 0; k < m.slots.size(); ++k) {
-        one.slots.assign(1, m.slots[k]);
-        residualInto(one, z, t.component);
-        transform(t.component.r.data());
+        const Slot& s = m.slots[k];
+        const double f = s.x * double(n);
+        const size_t at = std::min(half - 1, size_t(std::lround(f)));
+        // The nearest bin of another gain: none below a run from DC nor above one to Nyquist
+        // (their mirrors hold the run's own gain).
+        double apart = HUGE_VAL;
+        if (first[at] > 0) apart = f - (double(first[at]) - 1.0);
+        if (last[at] + 1 < half) apart = std::min(apart, double(last[at]) + 1.0 - f);
+        const double D = std::floor(apart - 1e-9);
+        const double leak = D >= double(half) ? 0.0 : D < 0.0 || tail.empty() ? 1.0 : tail[size_t(D)];
+        out.part[k] = p.gain[at] * p.gain[at];
+        if (leak > kOwnLeak * out.part[k] && leak * s.size() / 2.0 > kNoiseLeak * out.residual) {
+            transformed.slots.push_back(s);
+            slotOf.push_back(k);
+        }
+    }
+    size_t stride = 0;
+    for (size_t j = 0; j < slotOf.size(); ++j) {
+        if (j % kSinusoidRows == 0) stride = sinusoidRows(transformed, d, j, t.rows);
+        transform(t.rows.data() + (j % kSinusoidRows) * stride);
         double kept = 0.0, all = 0.0;
         for (size_t b = 0; b < half; ++b) {
             const double power = sides(b, n) * std::norm(bin(b));
@@ -87,12 +180,7 @@ bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const P
             all += power;
         }
         if (!std::isfinite(all)) return false;
-        if (all > 0.0) {
-            out.part[k] = kept / all;
-        } else {
-            const size_t at = std::min(half - 1, size_t(std::lround(m.slots[k].x * double(n))));
-            out.part[k] = p.gain[at] * p.gain[at];
-        }
+        if (all > 0.0) out.part[slotOf[j]] = kept / all;
     }
     return true;
 }

@@ -48,44 +48,36 @@ double sides(size_t b, int32_t n) { return b == 0 || 2 * b == size_t(n) ? 1.0 : 
 constexpr int kFine = 4;
 struct Leakage {
     std::vector<double> weights, tail;
-    int32_t n = 0, R = 0, handle = 0;
-    std::vector<float> x, re, im;
-    ~Leakage() {
-        if (handle) platform::EoFFTClose(handle);
-    }
+    int32_t n = 0, R = 0;
 };
 
 const std::vector<double>& tailOf(const std::vector<double>& weights, int32_t R, int32_t n) {
     constexpr size_t kKept = 4;
-    static thread_local std::array<Leakage, kKept> kept;
+    static thread_local std::array<Leakage, kKept> made;
     static thread_local size_t next = 0;
-    for (const Leakage& k : kept)
+    for (const Leakage& k : made)
         if (k.n == n && k.R == R && k.weights == weights) return k.tail;
-    Leakage& l = kept[next];
+    Leakage& l = made[next];
     next = (next + 1) % kKept;
-    l.tail.clear();
-    const int32_t fine = kFine * n;
-    if (l.n != n) {
-        if (l.handle) platform::EoFFTClose(l.handle);
-        l.handle = platform::EoFFTInit(fine, platform::kFFTForward);
-        l.x.assign(size_t(fine), 0.0f);
-        l.re.assign(size_t(fine), 0.0f);
-        l.im.assign(size_t(fine), 0.0f);
-    }
     l.n = n;
     l.R = R;
     l.weights = weights;
-    if (!l.handle) return l.tail;
-    std::fill(l.x.begin(), l.x.end(), 0.0f);
-    for (int32_t i = 0; i < R; ++i) l.x[size_t(i)] = float(weights.empty() ? 1.0 : weights[size_t(i)]);
-    platform::EoFFTReal(l.handle, l.x.data(), l.re.data(), l.im.data());
+    l.tail.clear();
+    const int32_t fine = kFine * n;
+    const int32_t handle = platform::EoFFTInit(fine, platform::kFFTForward);
+    if (!handle) return l.tail;
+    const size_t length = static_cast<size_t>(fine);
+    std::vector<float> x(length, 0.0f), re(length), im(length);
+    for (int32_t i = 0; i < R; ++i) x[size_t(i)] = float(weights.empty() ? 1.0 : weights[size_t(i)]);
+    platform::EoFFTReal(handle, x.data(), re.data(), im.data());
+    platform::EoFFTClose(handle);
     // Point j of the fine transform lies j / kFine bins from the sinusoid (j above half: that
     // less the whole transform). Offset p takes the points j = p mod kFine; each point's power
     // counts in the tails of the whole distances below its own.
     const size_t half = size_t(n / 2) + 1;
     std::vector<double> beyond(size_t(kFine) * (half + 1), 0.0), total(kFine, 0.0);
     for (int32_t j = 0; j < fine; ++j) {
-        const double power = double(l.re[size_t(j)]) * l.re[size_t(j)] + double(l.im[size_t(j)]) * l.im[size_t(j)];
+        const double power = double(re[size_t(j)]) * re[size_t(j)] + double(im[size_t(j)]) * im[size_t(j)];
         const double delta = std::abs(double(j < fine / 2 ? j : j - fine) / kFine);
         const int p = j % kFine;
         total[size_t(p)] += power;
@@ -149,12 +141,14 @@ bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const P
     std::vector<size_t> first(half), last(half);
     for (size_t b = 0; b < half; ++b) first[b] = b > 0 && p.gain[b] * p.gain[b] == p.gain[b - 1] * p.gain[b - 1] ? first[b - 1] : b;
     for (size_t b = half; b-- > 0;) last[b] = b + 1 < half && p.gain[b] * p.gain[b] == p.gain[b + 1] * p.gain[b + 1] ? last[b + 1] : b;
-    Model transformed; // the sinusoids that are transformed, with the slot each one is
+    // The sinusoids to transform, and the slot each one is.
+    Model transformed;
     transformed.dc = false;
     std::vector<size_t> slotOf;
     for (size_t k = 0; k < m.slots.size(); ++k) {
         const Slot& s = m.slots[k];
         const double f = s.x * double(n);
+        if (!(f >= 0.0 && f <= double(n))) return false;
         const size_t at = std::min(half - 1, size_t(std::lround(f)));
         // The nearest bin of another gain: none below a run from DC nor above one to Nyquist
         // (their mirrors hold the run's own gain).

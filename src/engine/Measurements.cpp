@@ -48,6 +48,20 @@ void processingShown(Processing& p, int32_t N) {
     if (const float* w = engine_detail::windowWeights(N)) p.weights.assign(w, w + N);
 }
 
+// The part of each bin's power the band filter passes on the spectrum on show (the whitening
+// starts again from the trace): empty where it is off.
+std::vector<double> passedShown() {
+    const CommonSettings& c = cs();
+    const int32_t N = c.ds.FFTSize;
+    if (!c.sp.BoxFilterOn || c.sp.WhiteOn || N < 2) return {};
+    std::vector<float> re(size_t(N), 1.0f), im(size_t(N), 0.0f);
+    // Average filters its mean as the group's traces are compared: in double precision.
+    engine_detail::bandFilterBins(re.data(), im.data(), N, c.st.ModeFFT == FftMode::Average);
+    std::vector<double> passed(size_t(N / 2) + 1);
+    for (size_t k = 0; k < passed.size(); ++k) passed[k] = double(re[k]) * double(re[k]);
+    return passed;
+}
+
 } // namespace
 
 bool RecordShown(ToneRecord& r) {
@@ -84,7 +98,8 @@ Readouts ReadoutsShown() {
     // The spans of Average and Peak-hold follow the window the spectrum was weighted with: over
     // the samples read of a padded trace.
     const WindowShape w = ShapeOfSpectrumWindow();
-    return ReadoutsOf(PowersOfSpans(AnalyseSpectrum(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w), w), c.st.THDdB);
+    return ReadoutsOf(PowersOfSpans(AnalyseSpectrum(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w, passedShown()), w),
+                      c.st.THDdB);
 }
 
 MeasureValues CalcAn() { return ValuesOf(ReadoutsShown()); }

@@ -50,15 +50,24 @@ constexpr int kLastHarmonic = 7;
 // The power of each bin, and which tone (if any) a bin belongs to.
 class Bins {
 public:
-    Bins(const std::vector<float>& mag, int32_t holdBins) : n_(std::max(holdBins, 0)) {
+    // passed: the part of each bin's power the band filter passes (empty: the whole of every
+    // bin). A bin it does not pass whole holds no noise of the band's one level: it is never free.
+    Bins(const std::vector<float>& mag, int32_t holdBins, const std::vector<double>& passed) : n_(std::max(holdBins, 0)) {
         p_.assign(size_t(n_), 0.0);
         const int32_t filled = int32_t(std::min<int64_t>(n_, int64_t(mag.size())));
         for (int32_t k = 0; k < filled; ++k) p_[size_t(k)] = double(mag[size_t(k)]) * double(mag[size_t(k)]);
         owner_.assign(size_t(n_), kFree);
+        passed_.assign(size_t(n_), 1.0);
+        for (int32_t k = 0; k < n_ && size_t(k) < passed.size(); ++k) {
+            passed_[size_t(k)] = passed[size_t(k)];
+            if (!(passed[size_t(k)] >= 1.0)) owner_[size_t(k)] = kStopped;
+        }
     }
     int32_t count() const { return n_; }
     double p(int64_t k) const { return k >= 0 && k < n_ ? p_[size_t(k)] : 0.0; }
+    double passed(int64_t k) const { return k >= 0 && k < n_ ? passed_[size_t(k)] : 0.0; }
     static constexpr int kFree = -1;
+    static constexpr int kStopped = -3;
     int owner(int64_t k) const { return k >= 0 && k < n_ ? owner_[size_t(k)] : -2; }
     void take(const Span& s, int who) {
         for (int64_t k = std::max(s.lo, 0); k <= std::min(s.hi, n_ - 1); ++k) owner_[size_t(k)] = who;
@@ -78,7 +87,7 @@ public:
 
 private:
     int32_t n_;
-    std::vector<double> p_;
+    std::vector<double> p_, passed_;
     std::vector<int> owner_;
 };
 
@@ -456,7 +465,15 @@ private:
         }).first;
         const double beating = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return beat(k); }).first;
         a.noiseBins = noiseBins;
-        a.bandBins = H_ - a.dc.hi;
+        // The band above DC's span up to Nyquist (the bin past the last, as the last), each bin
+        // as much as the band filter passes of it.
+        a.bandBins = 0;
+        a.bandShare = 0.0;
+        for (int32_t k = a.dc.hi + 1; k <= H_; ++k) {
+            const double passed = bins_.passed(std::min(k, H_ - 1));
+            a.bandBins += passed >= 1.0 ? 1 : 0;
+            a.bandShare += passed;
+        }
         a.floor = noiseBins > 0 ? std::max(0.0, noiseSum - leaked) / noiseBins : 0.0;
         a.leakage = noiseSum > 0.0 ? std::min((leaked - spurLeak) / noiseSum, 1.0) : 0.0;
         a.leakageBeat = noiseSum > leaked ? beating / (noiseSum - leaked) : (beating > 0.0 ? 1.0 : 0.0);
@@ -580,8 +597,8 @@ bool noiseKnown(const SpectrumAnalysis& a) {
 } // namespace
 
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
-                                 const WindowShape& window) {
-    const Bins b(mag, holdBins);
+                                 const WindowShape& window, const std::vector<double>& passed) {
+    const Bins b(mag, holdBins, passed);
     const int32_t H = b.count();
     const int32_t L = std::max(window.lobe, 1);
     if (peakBin - L < L || peakBin + L > H - 1) return {};
@@ -598,7 +615,8 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     // A first floor from the median bin: noise powers spread as an exponential distribution,
     // whose median is ln 2 times its mean. Then once more with the mean of the noise bins.
     std::vector<double> p;
-    for (int32_t k = 1; k < H; ++k) p.push_back(b.p(k));
+    for (int32_t k = 1; k < H; ++k)
+        if (b.passed(k) >= 1.0) p.push_back(b.p(k));
     const double first = median(std::move(p)) / std::log(2.0);
     SpectrumAnalysis a = SpanPasses(b, tones, window, first).run(peakBin, f0);
     if (a.background > 0.0) a = SpanPasses(b, tones, window, a.background).run(peakBin, f0);
@@ -619,7 +637,7 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
         spurs += t.power;
         unknown += t.model;
     }
-    p.noise = (a.background * a.bandBins + spurs) / enbw;
+    p.noise = (a.background * a.bandShare + spurs) / enbw;
     for (const Tone& h : a.harmonics) {
         p.harmonics.push_back({h.power / enbw, h.sigma / enbw});
         p.harmonicSum += h.power / enbw;

@@ -81,14 +81,17 @@ struct SpectrumAnalysis {
     double leakageBeat = 0.0;        // the most by which the two halves of that leakage beating
                                      // together can move the floor, as a part of it
     int32_t noiseBins = 0;           // bins the floor was taken from
-    int32_t bandBins = 0;            // bins above DC's span up to the last one
+    int32_t bandBins = 0;            // bins above DC's span up to Nyquist that the band filter passes whole
+    double bandShare = 0.0;          // the same, each as much as the filter passes of it
     double fundamentalPower = 0.0;   // bin-power units, as Tone::power
 };
 
 // The analysis of the magnitudes mag of bins 0 .. holdBins-1 (a longer array is read no
-// further, a shorter one reads 0 beyond its end) with the fundamental at peakBin.
+// further, a shorter one reads 0 beyond its end) with the fundamental at peakBin. passed: the
+// part of each bin's power the band filter passes (empty: no filter): the noise is looked for in
+// the bins it passes whole, and taken over the band as the filter shapes it.
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
-                                 const WindowShape& window);
+                                 const WindowShape& window, const std::vector<double>& passed = {});
 
 // The powers of an analysis of the spans, and the rules that leave readouts untold.
 ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window);

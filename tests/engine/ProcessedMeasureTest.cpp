@@ -148,6 +148,42 @@ TEST_F(ProcessedMeasureTest, BandFilterTakesALargerSineBelowThePeakSearch) {
         check(p, window, [] { ASSERT_EQ(ApplyBandFilter(100, 1, 700, 1), ToolSetup::Ok); });
 }
 
+// Average of eight locked traces through the band filter: the spans look for the noise in the
+// bins the filter passes whole and take it over the band as the filter shapes it. Every readout
+// told is that of the mean trace as filtered; with Hann all six are told.
+TEST_F(ProcessedMeasureTest, AverageThroughTheBandFilter) {
+    const int n = 4096, traces = 8;
+    std::vector<Parts> stack;
+    for (int t = 0; t < traces; ++t) stack.push_back(partsOf(n, 300.3, 70, {{2, -50}, {3, -60}}, 50 + uint64_t(t)));
+    Parts mean = stack[0];
+    for (int i = 0; i < n; ++i) {
+        double sum = 0;
+        for (const Parts& p : stack) sum += p.noise[size_t(i)];
+        mean.noise[size_t(i)] = sum / traces;
+    }
+    for (int window = 1; window <= 10; ++window) {
+        SCOPED_TRACE("window " + std::to_string(window));
+        load(traces, n, [&](int t, int i) { return stack[size_t(t)].trace[size_t(i)]; }, window, double(n));
+        cs().st.THDdB = 1;
+        cs().st.ModeFFT = FftMode::Average;
+        cs().st.AverVal = traces;
+        ASSERT_EQ(ApplyBandFilter(100, 1, 700, 1), ToolSetup::Ok);
+        ASSERT_TRUE(compute(0));
+        double want[kMeasureCount];
+        processedFigures(mean, want);
+        const MeasureValues v = CalcAn();
+        for (int i = 0; i < kMeasureCount; ++i) {
+            if (window == 7) {
+                EXPECT_TRUE(v[size_t(i)].has_value()) << "measure " << i;
+            }
+            if (v[size_t(i)]) {
+                EXPECT_NEAR(*v[size_t(i)], want[i], M(i) == M::ENOB ? 0.1 : 0.5) << "measure " << i;
+            }
+        }
+        BandFilterOff();
+    }
+}
+
 // The whitening flattens 550 to 650 Hz, a band that holds h2: the band is noise at h2's level,
 // h2 is gone, and h3 is the largest component left.
 TEST_F(ProcessedMeasureTest, WhitenedBandHoldingH2WithEveryWindow) {

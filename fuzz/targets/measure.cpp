@@ -151,14 +151,23 @@ void fitRoad(const MeasureSpec& s, const WindowShape& full) {
             fuzz::Check(!value, "a value told of a record holding a sample that is not a number");
 }
 
-// Average and Peak-hold: the spans of the spectrum of the whole record, weighted by the window.
+// Average and Peak-hold: the spans of the spectrum of the whole record, weighted by the window,
+// through the band filter where the input asks for it.
 void spanRoad(const MeasureSpec& s, const WindowShape& full) {
     std::vector<double> x = samplesOf(s, s.n);
     putSpecial(s, x);
     const std::vector<double> ones(size_t(s.n), 1.0);
-    const std::vector<float> mag = magnitudes(s.n, x, full.weights ? full.weights.get() : &ones);
+    std::vector<float> mag = magnitudes(s.n, x, full.weights ? full.weights.get() : &ones);
     const int32_t bins = s.n / 2;
-    checkValues(CalcAn(mag, bins, peakOf(mag, s.searchFrom, bins), full, s.thdDb), s.thdDb);
+    // The band filter passes the band alone; the spans are told which bins it passes.
+    std::vector<double> passed;
+    if (s.processed == fuzz::Processed::BandFilter) {
+        passed.assign(mag.size(), 0.0);
+        for (int32_t k = s.bandLow; k <= s.bandHigh; ++k) passed[size_t(k)] = 1.0;
+        for (size_t k = 0; k < mag.size(); ++k) mag[k] *= float(passed[k]);
+    }
+    const int32_t peak = peakOf(mag, s.searchFrom, bins);
+    checkValues(ValuesOf(ReadoutsOf(PowersOfSpans(AnalyseSpectrum(mag, bins, peak, full, passed), full), s.thdDb)), s.thdDb);
 }
 
 } // namespace

@@ -156,6 +156,11 @@ double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w) {
 constexpr int kDC = 0;
 constexpr int kFundamental = 1;
 constexpr int kSpur = 100;
+// A spur's beating with the tones' leakage is looked for where it might move the spur and the
+// noise together by more than this part.
+constexpr double kQuietBeat = 1e-3;
+// Half a dB, as a part of a power.
+constexpr double kHalfDb = 0.122;
 constexpr int kBesideSpur = 200;
 
 // A tone whose frequency is known, the fundamental, a harmonic or a spur beside a harmonic's
@@ -517,6 +522,53 @@ private:
         bg_ = a.background;
     }
 
+    // A spur of the noise beats with the known tones' leakage in its bins: as two tones do, by up
+    // to twice the root of their powers times how much their transforms hold in common there
+    // (two tones whose leakages alternate across the bins mostly cancel). Its frequency is that
+    // of the window's main lobe fitted at its peak. Where the most it might beat by (twice the
+    // root of what its bins hold times what the tones leave there) is less than a thousandth of
+    // it and the noise together, nothing is looked for. sum: what its bins hold.
+    double beatOfSpur(int owner, const Span& s, double sum, double noise) const {
+        if (!(sum > 0.0) || !w_.weights || !(w_.sum != 0.0)) return 0.0;
+        int32_t peak = -1;
+        auto rest = [&](int64_t k) { return bins_.owner(k) == owner ? bins_.p(k) - bg_ - model(k, nullptr) : 0.0; };
+        for (int64_t k = s.lo; k <= s.hi; ++k)
+            if (bins_.owner(k) == owner && (peak < 0 || rest(k) > rest(peak))) peak = int32_t(k);
+        if (peak < 0) return 0.0;
+        // The tones whose leakage might move it by more than the least that counts.
+        auto matters = [&](const Known& t) {
+            if (!t.counts() || !t.modelled()) return false;
+            double near = 0.0;
+            for (int64_t k = s.lo; k <= s.hi; ++k)
+                if (bins_.owner(k) == owner) near += t.a2 * t.g(k);
+            return 2.0 * std::sqrt(sum * near) > kQuietBeat * (sum + noise);
+        };
+        if (std::none_of(tones_.begin(), tones_.end(), matters)) return 0.0;
+        auto variance = [&](int64_t k) { return (bg_ * bg_ + 2.0 * std::max(bins_.p(k) - bg_, 0.0) * bg_) * w_.spread; };
+        const std::optional<Found> found = Lobe(w_).fit(rest, variance, peak);
+        if (!found) return 0.0;
+        // A tone at f leaves the transform value W(k - f) / (sum of the weights) times its
+        // amplitude in bin k (the half at f; its power there is that value's squared magnitude).
+        auto value = [&](int64_t k, double f) { return TransformAt(*w_.weights, double(k) - f) / w_.sum; };
+        std::vector<std::complex<double>> mine;
+        double gs = 0.0;
+        for (int64_t k = s.lo; k <= s.hi; ++k) {
+            mine.push_back(bins_.owner(k) == owner ? value(k, found->f) : 0.0);
+            gs += std::norm(mine.back());
+        }
+        if (!(gs > 0.0)) return 0.0;
+        const double a2 = sum / gs;
+        double beating = 0.0;
+        for (const Known& t : tones_) {
+            if (!matters(t)) continue;
+            std::complex<double> common = 0.0;
+            for (int64_t k = s.lo; k <= s.hi; ++k)
+                if (bins_.owner(k) == owner) common += mine[size_t(k - s.lo)] * std::conj(value(k, t.shape->f));
+            beating += 2.0 * std::sqrt(a2 * t.a2) * std::abs(common);
+        }
+        return beating;
+    }
+
     // The power over the bins a tone owns, with its standard deviation: the noise's own spread
     // there, the noise beating with the tone, the uncertainty of the floor, and what is not known
     // of the tones' leakage: the beating of the two halves of each tone (at f and at -f, which
@@ -565,7 +617,11 @@ private:
         int32_t fundamentalBins = 0;
         for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k) fundamentalBins += bins_.owner(k) == kFundamental;
         a.tone = a.fundamentalPower * fundamentalShare / enbw_ >= kToneMargin * bg_ * fundamentalBins;
-        for (const Span& s : spurs) a.spurs.push_back(toneOf(kSpur, s, nullptr).first);
+        for (const Span& s : spurs) {
+            Tone spur = toneOf(kSpur, s, nullptr).first;
+            spur.beating = beatOfSpur(kSpur, s, spur.power, a.background * a.bandShare);
+            a.spurs.push_back(spur);
+        }
         for (size_t i = 1; i < tones_.size(); ++i) {
             const Known& t = tones_[i];
             if (!t.counts()) continue;
@@ -631,11 +687,12 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     const double enbw = window.enbw > 0.0 ? window.enbw : 1.0;
     p.fundamental = {a.fundamentalPower / enbw, 0.0};
     // The noise: the background taken over the whole band, and the spurs, which are seen whole.
-    double spurs = 0.0, unknown = 0.0;
+    double spurs = 0.0, unknown = 0.0, beating = 0.0;
     for (const Tone& t : a.spurs) {
         p.spurs.push_back({t.power / enbw, t.sigma / enbw});
         spurs += t.power;
         unknown += t.model;
+        beating += t.beating;
     }
     p.noise = (a.background * a.bandShare + spurs) / enbw;
     for (const Tone& h : a.harmonics) {
@@ -646,6 +703,9 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
     if (a.besideHarmonic) p.deny({Measure::SNR, Measure::THD, Measure::SFDR}, NotTold::HarmonicOrSpur);
     if (!noiseKnown(a)) p.deny(kNoise, NotTold::NoiseUntold);
+    // The spurs' beating with the tones' leakage might move what SNR divides by more than half a
+    // dB.
+    if (beating / enbw > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
     // The total of harmonics, spurs and noise is known as well as the noise and the tones'
     // leakage are, whatever each harmonic's share of it.
     if (unknown / enbw > kClear * (p.harmonicSum + p.noise))

@@ -54,6 +54,7 @@ struct Tone {
     double power = 0.0;
     double sigma = 0.0;
     double model = 0.0; // the part of sigma from what is not known of other tones' leakage
+    double beating = 0.0; // a spur of the noise: the most its beating with the tones' leakage may move its power
 };
 
 // The spans, the floor and the powers of one spectrum.

@@ -255,6 +255,12 @@ TEST_F(SpanRoadTest, RulesAtTheirBorders) {
         {"a spur 0.45 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.05, -60}},
          {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}},
         {"a spur 0.6 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.0, -60}}},
+        // A spur 4 bins from h2 through the Triangular window, whose leakage falls slowly: h2 10 dB
+        // above it leaks enough into its bins that the two beating together might move SNR by
+        // more than half a dB; 20 dB above it, not.
+        {"Triangular, a -60 dBc spur 4 bins above h2 at -50 dBc", 9, 1024, 100.3, 80, {{2, -50}, {3, -65}},
+         {{204.6, -60}}, {{{M::SNR}, W::NoiseUntold}}},
+        {"Triangular, a -60 dBc spur 4 bins above h2 at -60 dBc", 9, 1024, 100.3, 80, {{2, -60}, {3, -65}}, {{204.6, -60}}},
     };
     for (const Stack& s : table) {
         SCOPED_TRACE(s.what);

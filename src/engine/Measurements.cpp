@@ -20,13 +20,14 @@ namespace {
 
 // The band filter or the whitening on show (the whitening, where both are on: it starts again
 // from the trace), as each acts on a bin of the windowed trace's transform: what it makes of a
-// bin of 0 is what it adds, and what more it makes of a bin of 1 is its gain.
-void processingShown(Processing& p, int32_t N) {
+// bin of 0 is what it adds, and what more it makes of a bin of 1 is its gain. The band filter
+// compares the bins' frequencies in double precision where `inDouble` (as Average filters).
+void processingShown(Processing& p, int32_t N, bool inDouble) {
     const Spectrum& sp = cs().sp;
     p.gain.clear();
     p.added.clear();
     p.weights.clear();
-    if (!sp.WhiteOn && !sp.BoxFilterOn) return;
+    if ((!sp.WhiteOn && !sp.BoxFilterOn) || N < 2) return;
     static thread_local std::vector<float> re0, im0, re1, im1;
     re0.assign(size_t(N), 0.0f);
     im0.assign(size_t(N), 0.0f);
@@ -34,7 +35,7 @@ void processingShown(Processing& p, int32_t N) {
     im1.assign(size_t(N), 0.0f);
     auto process = [&](float* re, float* im) {
         if (sp.WhiteOn) WhitenBand(re, im, N);
-        else engine_detail::bandFilterBins(re, im, N, false);
+        else engine_detail::bandFilterBins(re, im, N, inDouble);
     };
     process(re0.data(), im0.data());
     process(re1.data(), im1.data());
@@ -48,18 +49,15 @@ void processingShown(Processing& p, int32_t N) {
     if (const float* w = engine_detail::windowWeights(N)) p.weights.assign(w, w + N);
 }
 
-// The part of each bin's power the band filter passes on the spectrum on show (the whitening
-// starts again from the trace): empty where it is off.
+// The part of each bin's power the band filter passes on the spectrum of Average or Peak-hold:
+// empty where it is off (or the whitening is on, which starts again from the trace).
 std::vector<double> passedShown() {
     const CommonSettings& c = cs();
-    const int32_t N = c.ds.FFTSize;
-    if (!c.sp.BoxFilterOn || c.sp.WhiteOn || N < 2) return {};
-    std::vector<float> re(size_t(N), 1.0f), im(size_t(N), 0.0f);
-    // Average filters its mean as the group's traces are compared: in double precision.
-    engine_detail::bandFilterBins(re.data(), im.data(), N, c.st.ModeFFT == FftMode::Average);
-    std::vector<double> passed(size_t(N / 2) + 1);
-    for (size_t k = 0; k < passed.size(); ++k) passed[k] = double(re[k]) * double(re[k]);
-    return passed;
+    if (c.sp.WhiteOn) return {};
+    Processing p;
+    processingShown(p, c.ds.FFTSize, c.st.ModeFFT == FftMode::Average);
+    for (double& g : p.gain) g *= g;
+    return p.gain;
 }
 
 } // namespace
@@ -87,7 +85,7 @@ bool RecordShown(ToneRecord& r) {
         in = buf.data();
     }
     r.samples.assign(in, in + r.read);
-    processingShown(r.processing, N);
+    processingShown(r.processing, N, false);
     return true;
 }
 

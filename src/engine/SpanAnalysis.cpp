@@ -536,14 +536,15 @@ private:
             if (bins_.owner(k) == owner && (peak < 0 || rest(k) > rest(peak))) peak = int32_t(k);
         if (peak < 0) return 0.0;
         // The tones whose leakage might move it by more than the least that counts.
-        auto matters = [&](const Known& t) {
-            if (!t.counts() || !t.modelled()) return false;
-            double near = 0.0;
+        std::vector<const Known*> near;
+        for (const Known& t : tones_) {
+            if (!t.counts() || !t.modelled()) continue;
+            double left = 0.0;
             for (int64_t k = s.lo; k <= s.hi; ++k)
-                if (bins_.owner(k) == owner) near += t.a2 * t.g(k);
-            return 2.0 * std::sqrt(sum * near) > kQuietBeat * (sum + noise);
-        };
-        if (std::none_of(tones_.begin(), tones_.end(), matters)) return 0.0;
+                if (bins_.owner(k) == owner) left += t.a2 * t.g(k);
+            if (2.0 * std::sqrt(sum * left) > kQuietBeat * (sum + noise)) near.push_back(&t);
+        }
+        if (near.empty()) return 0.0;
         auto variance = [&](int64_t k) { return (bg_ * bg_ + 2.0 * std::max(bins_.p(k) - bg_, 0.0) * bg_) * w_.spread; };
         const std::optional<Found> found = Lobe(w_).fit(rest, variance, peak);
         if (!found) return 0.0;
@@ -559,12 +560,11 @@ private:
         if (!(gs > 0.0)) return 0.0;
         const double a2 = sum / gs;
         double beating = 0.0;
-        for (const Known& t : tones_) {
-            if (!matters(t)) continue;
+        for (const Known* t : near) {
             std::complex<double> common = 0.0;
             for (int64_t k = s.lo; k <= s.hi; ++k)
-                if (bins_.owner(k) == owner) common += mine[size_t(k - s.lo)] * std::conj(value(k, t.shape->f));
-            beating += 2.0 * std::sqrt(a2 * t.a2) * std::abs(common);
+                if (bins_.owner(k) == owner) common += mine[size_t(k - s.lo)] * std::conj(value(k, t->shape->f));
+            beating += 2.0 * std::sqrt(a2 * t->a2) * std::abs(common);
         }
         return beating;
     }

@@ -54,7 +54,8 @@ struct Tone {
     double power = 0.0;
     double sigma = 0.0;
     double model = 0.0; // the part of sigma from what is not known of other tones' leakage
-    double beating = 0.0; // a spur of the noise: the most its beating with the tones' leakage may move its power
+    double beating = 0.0; // a spur of the noise: the most its beating with the tones' leakage
+                          // may move its power
 };
 
 // The spans, the floor and the powers of one spectrum.
@@ -82,8 +83,9 @@ struct SpectrumAnalysis {
     double leakageBeat = 0.0;        // the most by which the two halves of that leakage beating
                                      // together can move the floor, as a part of it
     int32_t noiseBins = 0;           // bins the floor was taken from
-    int32_t bandBins = 0;            // bins above DC's span up to Nyquist that the band filter passes whole
-    double bandShare = 0.0;          // the same, each as much as the filter passes of it
+    int32_t bandBins = 0;            // bins above DC's span up to Nyquist that the band filter
+                                     // passes whole
+    double bandShare = 0.0;          // the same bins, each as much as the filter passes of it
     double fundamentalPower = 0.0;   // bin-power units, as Tone::power
 };
 

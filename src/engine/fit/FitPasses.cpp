@@ -234,7 +234,8 @@ TQ_INLINE inline void rowsOf(const Model& m, const Data& d, size_t g, size_t cou
             for (int k = 0; k < V; ++k) {
                 const Quad v = a[k] * C[k] + b[k] * S[k];
                 turn(C[k], S[k], sc[k], ss[k]);
-                for (size_t j = 0; j < size_t(kQuad) && kQuad * k + j < count; ++j) out[(kQuad * k + j) * stride + size_t(i)] = v[j];
+                for (size_t j = 0; j < size_t(kQuad) && kQuad * k + j < count; ++j)
+                    out[(kQuad * k + j) * stride + size_t(i)] = v[j];
             }
         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The passes of the fit over a record's samples: the sums a right-hand side of the normal
-// equations needs, the model summed and taken off the samples, and the record's own spectrum at any frequency. Each sinusoid's values come from a
+// equations needs, the model summed and taken off the samples, each sinusoid alone, and the
+// record's own spectrum at any frequency. Each sinusoid's values come from a
 // rotor turned one sample at a time and set again every kExactEvery samples, so that no
 // rounding builds up: the model's sinusoids exactly every kExactRuns runs of those and between
 // from a rotor turned a run at a time (a rounding a run), the record's spectrum exactly at every
@@ -47,7 +48,8 @@ struct Residual {
 // out.r may be the data's own samples (d.y == out.r.data()): each is read before it is written.
 void residualInto(const Model& m, const Data& d, Residual& out);
 
-// The record's own spectrum, weighted by a Hann window of its own, its mean taken off: its power at any frequency (cycles per sample).
+// The record's own spectrum, weighted by a Hann window of its own, its mean taken off: its power
+// at any frequency (cycles per sample).
 class RecordSpectrum {
 public:
     RecordSpectrum(const Data& d, double mean);

@@ -46,18 +46,18 @@ double sides(size_t b, int32_t n) { return b == 0 || 2 * b == size_t(n) ? 1.0 : 
 // between bins that gives (the largest of them, doubled), made once for a window and a length
 // (the last few are kept).
 constexpr int kFine = 4;
-struct Leakage {
+struct WindowTail {
     std::vector<double> weights, tail;
     int32_t n = 0, R = 0;
 };
 
 const std::vector<double>& tailOf(const std::vector<double>& weights, int32_t R, int32_t n) {
     constexpr size_t kKept = 4;
-    static thread_local std::array<Leakage, kKept> made;
+    static thread_local std::array<WindowTail, kKept> made;
     static thread_local size_t next = 0;
-    for (const Leakage& k : made)
+    for (const WindowTail& k : made)
         if (k.n == n && k.R == R && k.weights == weights) return k.tail;
-    Leakage& l = made[next];
+    WindowTail& l = made[next];
     next = (next + 1) % kKept;
     l.n = n;
     l.R = R;
@@ -139,8 +139,9 @@ bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const P
     const std::vector<double>& tail = tailOf(p.weights, d.R, n);
     // The runs of bins of one gain: each bin's run starts at first[b] and ends at last[b].
     std::vector<size_t> first(half), last(half);
-    for (size_t b = 0; b < half; ++b) first[b] = b > 0 && p.gain[b] * p.gain[b] == p.gain[b - 1] * p.gain[b - 1] ? first[b - 1] : b;
-    for (size_t b = half; b-- > 0;) last[b] = b + 1 < half && p.gain[b] * p.gain[b] == p.gain[b + 1] * p.gain[b + 1] ? last[b + 1] : b;
+    auto same = [&](size_t a, size_t b) { return p.gain[a] * p.gain[a] == p.gain[b] * p.gain[b]; };
+    for (size_t b = 0; b < half; ++b) first[b] = b > 0 && same(b, b - 1) ? first[b - 1] : b;
+    for (size_t b = half; b-- > 0;) last[b] = b + 1 < half && same(b, b + 1) ? last[b + 1] : b;
     // The sinusoids to transform, and the slot each one is.
     Model transformed;
     transformed.dc = false;

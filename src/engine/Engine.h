@@ -113,5 +113,9 @@ EngineBuffers& engineBuffers();
 // Average mode the mean of the current group, read and averaged as FyllSpData does. Returns
 // false when the work file cannot be opened or read.
 bool LoadCurrentData();
+// The mean trace of the current Average-mode group (FFTSize samples), summed and divided as the
+// spectrum's is, into mean; TracePos and the engine's buffers are left as they are. False when
+// the work file cannot be read.
+bool GroupMean(int32_t N, std::vector<float>& mean);
 
 } // namespace tq

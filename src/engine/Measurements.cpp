@@ -65,27 +65,29 @@ std::vector<double> passedShown() {
 bool RecordShown(ToneRecord& r) {
     const CommonSettings& c = cs();
     const Spectrum& sp = c.sp;
-    // Average and Peak-hold show no single record.
-    if (c.st.ModeFFT == FftMode::Average || c.st.ModeFFT == FftMode::PeakHold) return false;
+    // Peak-hold's held maxima are no record.
+    if (c.st.ModeFFT == FftMode::PeakHold) return false;
     if (c.ws.ReaderBusy) return false;
     const int32_t N = c.ds.FFTSize;
     if (N < 2) return false;
+    const bool average = c.st.ModeFFT == FftMode::Average;
     r.n = N;
     r.read = ReadSamplesOf(c.ds, N);
     r.peakBin = sp.PeakBin;
     r.searchFrom = c.st.YLinear != 0 ? 0 : std::min(3, std::max(sp.HoldBins, 0));
     r.lobe = windowOrUniform(c.st.FFT_Window).lobe;
-    // The samples the spectrum was computed from, as the file holds them (read in place where
-    // the file is mapped), and what the band filter or the whitening makes of them.
-    const float* in = workFile().viewAt(c.ct.TracePos, N);
+    // The samples the spectrum was computed from: the trace as the file holds it (read in place
+    // where the file is mapped), or Average's mean trace of the group; and what the band filter
+    // or the whitening makes of them.
     static thread_local std::vector<float> buf;
+    const float* in = average ? nullptr : workFile().viewAt(c.ct.TracePos, N);
     if (!in) {
         buf.resize(size_t(N));
-        if (workFile().readAt(c.ct.TracePos, buf.data(), N) < 0) return false;
+        if (average ? !GroupMean(N, buf) : workFile().readAt(c.ct.TracePos, buf.data(), N) < 0) return false;
         in = buf.data();
     }
     r.samples.assign(in, in + r.read);
-    processingShown(r.processing, N, false);
+    processingShown(r.processing, N, average);
     return true;
 }
 
@@ -93,8 +95,9 @@ Readouts ReadoutsShown() {
     const CommonSettings& c = cs();
     static thread_local ToneRecord record; // its buffers kept from one measurement to the next
     if (RecordShown(record)) return ReadoutsOf(FitTones(record), c.st.THDdB);
-    // The spans of Average and Peak-hold follow the window the spectrum was weighted with: over
-    // the samples read of a padded trace.
+    // Peak-hold's held maxima (and a spectrum whose record cannot be read just now) are read by
+    // the spans, which follow the window the spectrum was weighted with: over the samples read of
+    // a padded trace.
     const WindowShape w = ShapeOfSpectrumWindow();
     return ReadoutsOf(PowersOfSpans(AnalyseSpectrum(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w, passedShown()), w),
                       c.st.THDdB);

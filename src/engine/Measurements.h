@@ -20,17 +20,17 @@ namespace tq {
 WindowShape ShapeOfSpectrumWindow();
 
 // The six readouts of the last computed trace, each with its value or the rule that leaves it
-// untold: in the single-trace display modes from a fit of the tones of the record shown
-// (engine/ToneFit.h); in Average and Peak-hold, which show no single record, from the spans of
-// the spectrum (SpMag, PeakBin, HoldBins, FFTSize, FFT_Window and THDdB of cs()).
+// untold: from a fit of the tones of the record shown (engine/ToneFit.h), the current trace or
+// Average's mean trace of the group; in Peak-hold, whose held maxima are no record, from the
+// spans of the spectrum (SpMag, PeakBin, HoldBins, FFTSize, FFT_Window and THDdB of cs()).
 Readouts ReadoutsShown();
 // Their values.
 MeasureValues CalcAn();
 
-// The record of the last computed trace in the single-trace display modes: the samples read
-// from the work file, or after the band filter or the whitening the trace they left (TimeData)
-// with the window's weights; none in Average and Peak-hold, while a reader is at work, or
-// when the work file cannot be read (false then).
+// The record of the last computed spectrum: the samples read from the work file of the current
+// trace, or in Average the group's mean trace (averaged sample by sample, as its spectrum is),
+// with what the band filter or the whitening on show does to its windowed transform; none in
+// Peak-hold, while a reader is at work, or when the work file cannot be read (false then).
 bool RecordShown(ToneRecord& record);
 
 // Computes the measurements of the last computed trace and returns the caption of each

@@ -193,23 +193,29 @@ void applyGain(std::vector<float>& t) {
     for (size_t i = 0; i < n; ++i) t[i] = g * t[i];
 }
 
-// Sums the traces first .. first+count-1 into sum[0..N-1], leaving TracePos at the last trace
-// read. Returns how many of them the work file holds, or -1 on a read failure.
-int32_t sumGroup(int64_t first, int64_t count, int32_t N, std::vector<float>& sum) {
-    CommonSettings& c = cs();
-    std::vector<float>& t = priv().trace;
+// Sums the traces first .. first+count-1 into sum[0..N-1] (t: a buffer for one trace). Returns
+// how many of them the work file holds, or -1 on a read failure; lastPos (when not null) is left
+// at the position of the last trace read.
+int32_t sumTraces(int64_t first, int64_t count, int32_t N, std::vector<float>& sum, std::vector<float>& t,
+                  int64_t* lastPos) {
     t.assign(size_t(N), 0.0f);
     int32_t present = 0;
     for (int64_t j = first; j < first + count; ++j) {
-        c.ct.TracePos = TraceOffset(j);
-        if (c.ct.TracePos <= 0) continue;
-        const int32_t got = workFile().readAt(c.ct.TracePos, t.data(), N);
+        const int64_t pos = TraceOffset(j);
+        if (lastPos) *lastPos = pos;
+        if (pos <= 0) continue;
+        const int32_t got = workFile().readAt(pos, t.data(), N);
         if (got < 0) return -1;
         if (got == 0) continue; // past the last trace
         ++present;
         for (int32_t i = 0; i < N; ++i) sum[size_t(i)] += t[size_t(i)];
     }
     return present;
+}
+
+// sumTraces, leaving TracePos at the last trace read.
+int32_t sumGroup(int64_t first, int64_t count, int32_t N, std::vector<float>& sum) {
+    return sumTraces(first, count, N, sum, priv().trace, &cs().ct.TracePos);
 }
 
 // The mean of the AverVal traces of the current group into FFTBuf positions 1..N (AverSum
@@ -231,6 +237,20 @@ bool loadGroupMean(int32_t N) {
 }
 
 } // namespace
+
+bool GroupMean(int32_t N, std::vector<float>& mean) {
+    const CommonSettings& c = cs();
+    if (N < 1) return false;
+    static thread_local std::vector<float> sum, trace;
+    sum.assign(size_t(N), 0.0f);
+    const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
+    const int32_t present = sumTraces(int64_t(c.ct.CurTrace) * int64_t(c.ct.TraceStep), av, N, sum, trace, nullptr);
+    if (present < 0) return false;
+    const float div = float(std::max(present, 1));
+    mean.resize(size_t(N));
+    for (int32_t i = 0; i < N; ++i) mean[size_t(i)] = sum[size_t(i)] / div;
+    return true;
+}
 
 bool LoadCurrentData() {
     CommonSettings& c = cs();

@@ -427,20 +427,22 @@ TEST_F(MeasureTest, ZSummary) {
     for (auto [window, n] : rows()) std::printf("[ window %2d ] %3d rows, worst error %.3f dB\n", window, n, worst()[window]);
 }
 
-// Average and Peak-hold show no single record: they keep the spans of the spectrum.
-TEST_F(MeasureTest, AverageAndPeakHoldKeepTheSpans) {
+// Peak-hold's held maxima are no record: it keeps the spans of the spectrum. Average is read by
+// the fit of its mean trace: of a group of one trace, that trace's own readouts.
+TEST_F(MeasureTest, PeakHoldKeepsTheSpansAverageItsMeanTrace) {
     const Signal s{"Hann, between bins", 7, 4096, 400.5, 70, {{2, -60}}, 0, 0, 0, {}};
     const Figures f = figuresOf(s);
     load(1, s.n, [&](int, int i) { return f.trace[size_t(i)]; }, s.window, double(s.n));
-    for (FftMode mode : {FftMode::Average, FftMode::PeakHold}) {
-        cs().st.ModeFFT = mode;
-        cs().st.AverVal = 1;
-        ASSERT_TRUE(compute(0));
-        const WindowShape w = ShapeOfWindow(cs().st.FFT_Window, cs().ds.FFTSize);
-        const MeasureValues spans = CalcAn(cs().sp.SpMag, cs().sp.HoldBins, cs().sp.PeakBin, w, cs().st.THDdB);
-        const MeasureValues v = CalcAn();
-        for (int i = 0; i < kMeasureCount; ++i) EXPECT_EQ(v[size_t(i)], spans[size_t(i)]) << int(mode) << " " << i;
-    }
+    ASSERT_TRUE(compute(0));
+    const MeasureValues single = CalcAn();
+    cs().st.AverVal = 1;
+    cs().st.ModeFFT = FftMode::Average;
+    ASSERT_TRUE(compute(0));
+    EXPECT_EQ(CalcAn(), single);
+    cs().st.ModeFFT = FftMode::PeakHold;
+    ASSERT_TRUE(compute(0));
+    const WindowShape w = ShapeOfWindow(cs().st.FFT_Window, cs().ds.FFTSize);
+    EXPECT_EQ(CalcAn(), CalcAn(cs().sp.SpMag, cs().sp.HoldBins, cs().sp.PeakBin, w, cs().st.THDdB));
 }
 
 // With the band filter on, the readouts are those of the trace it leaves: a harmonic filtered out

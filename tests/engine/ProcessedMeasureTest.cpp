@@ -148,9 +148,8 @@ TEST_F(ProcessedMeasureTest, BandFilterTakesALargerSineBelowThePeakSearch) {
         check(p, window, [] { ASSERT_EQ(ApplyBandFilter(100, 1, 700, 1), ToolSetup::Ok); });
 }
 
-// Average of eight locked traces through the band filter: the spans look for the noise in the
-// bins the filter passes whole and take it over the band as the filter shapes it. Every readout
-// told is that of the mean trace as filtered; with Hann all six are told.
+// Average of eight locked traces through the band filter: its mean trace is fitted, and every
+// readout is that of the mean trace as filtered, with every window.
 TEST_F(ProcessedMeasureTest, AverageThroughTheBandFilter) {
     const int n = 4096, traces = 8;
     std::vector<Parts> stack;
@@ -173,12 +172,8 @@ TEST_F(ProcessedMeasureTest, AverageThroughTheBandFilter) {
         processedFigures(mean, want);
         const MeasureValues v = CalcAn();
         for (int i = 0; i < kMeasureCount; ++i) {
-            if (window == 7) {
-                EXPECT_TRUE(v[size_t(i)].has_value()) << "measure " << i;
-            }
-            if (v[size_t(i)]) {
-                EXPECT_NEAR(*v[size_t(i)], want[i], M(i) == M::ENOB ? 0.1 : 0.5) << "measure " << i;
-            }
+            ASSERT_TRUE(v[size_t(i)].has_value()) << "measure " << i;
+            EXPECT_NEAR(*v[size_t(i)], want[i], M(i) == M::ENOB ? 0.1 : 0.5) << "measure " << i;
         }
         BandFilterOff();
     }

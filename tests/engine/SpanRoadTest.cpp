@@ -32,6 +32,7 @@ struct Stack {
     std::vector<std::pair<double, double>> spurs;    // bin, dBc
     std::vector<std::pair<std::vector<M>, W>> untold = {}; // readouts that read N/A, by rule
     std::vector<std::pair<std::vector<M>, W>> heldUntold = {}; // and further ones in Peak-hold
+    std::vector<std::pair<std::vector<M>, W>> meanUntold = {}; // Average's: the fit's on the mean trace
 };
 
 // The traces of a stack and the powers of its components: the fundamental's, the harmonics',
@@ -118,6 +119,25 @@ protected:
         return ReadoutsShown();
     }
 
+    // Average's readouts, which must be those of Single Trace on the group's mean trace (summed
+    // and divided in single precision, as the spectrum's is).
+    Readouts averageOf(const Stack& s, const Made& m) {
+        const Readouts average = readouts(s, m, FftMode::Average);
+        std::vector<float> mean(size_t(s.n), 0.0f);
+        for (const auto& t : m.traces)
+            for (size_t i = 0; i < mean.size(); ++i) mean[i] += t[i];
+        for (float& v : mean) v /= float(kTraces);
+        load(1, s.n, [&](int, int i) { return mean[size_t(i)]; }, s.window, double(s.n));
+        cs().st.THDdB = 1;
+        EXPECT_TRUE(compute(0));
+        const Readouts single = ReadoutsShown();
+        for (int i = 0; i < kMeasureCount; ++i) {
+            EXPECT_EQ(average[size_t(i)].value, single[size_t(i)].value) << "measure " << i;
+            EXPECT_EQ(int(average[size_t(i)].why), int(single[size_t(i)].why)) << "measure " << i;
+        }
+        return average;
+    }
+
     // Every readout within 0.5 dB of `want` (ENOB 0.1 bit), or N/A by the rule the stack names;
     // a readout of `mayBe` may also read N/A by its rule. Those that count the noise within
     // `noiseDb` (ENOB within a sixth of it).
@@ -154,6 +174,10 @@ const int hann = 7, blackman = 3, bh = 4, flatTop = 5;
 // the signal's, the noise reads as the mean of its held peaks (within a dB: the held maxima of
 // neighbouring bins go together).
 constexpr double kHeldNoiseDb = 1.0;
+// The fit of Average's mean trace tells no component less than a bin from where a harmonic lies
+// from that harmonic: all six read N/A there.
+const std::vector<std::pair<std::vector<M>, W>> kBesideAbsentH2 = {{{M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN},
+                                                                     W::HarmonicOrSpur}};
 const Stack kStacks[] = {
     {"Hann, h2 and h3", hann, 1024, 100.3, 70, {{2, -60}, {3, -70}}, {}},
     // A spur beside where an absent harmonic lies is a spur, not the harmonic.
@@ -182,17 +206,18 @@ const Stack kStacks[] = {
      {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
     // A tone a fraction of a bin from where the harmonic lies may be either.
     {"Hann, a -60 dBc spur 0.3 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.9, -60}},
-     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}, {}, kBesideAbsentH2},
     {"Hann, a -60 dBc spur 0.1 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{200.5, -60}},
-     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}, {}, kBesideAbsentH2},
     {"Blackman-Harris, a -60 dBc spur 0.45 bin from the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{201.05, -60}},
-     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}},
+     {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}}, {}, kBesideAbsentH2},
     // Past half a bin it is a spur beside the harmonic's position.
-    {"Hann, a -60 dBc spur 0.7 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.3, -60}}},
+    {"Hann, a -60 dBc spur 0.7 bin from the absent h2", hann, 1024, 100.3, 80, {{3, -65}}, {{201.3, -60}}, {}, {},
+     kBesideAbsentH2},
     // (In Peak-hold the held noise beating with the spur's leakage leaves the absent h2's power
     // too uncertain for THD.)
     {"Blackman-Harris, a -60 dBc spur 0.6 bin from the absent h2", bh, 1024, 100.3, 80, {{3, -65}}, {{200.0, -60}}, {},
-     {{{M::THD}, W::ThdUnknown}}},
+     {{{M::THD}, W::ThdUnknown}}, kBesideAbsentH2},
     // A spur inside DC's span is a spur of the noise.
     {"Hann, a -28 dBc spur 3.7 bins from DC", hann, 1024, 100.3, 70, {{2, -50}}, {{3.7, -28}}},
 };
@@ -201,7 +226,9 @@ TEST_F(SpanRoadTest, AverageReadsTheMeanRecordsFigures) {
     for (const Stack& s : kStacks) {
         SCOPED_TRACE(s.what);
         const Made m = make(s);
-        check(s, readouts(s, m, FftMode::Average), textbook(m, m.meanNoise));
+        Stack mean = s;
+        mean.untold = s.meanUntold;
+        check(mean, averageOf(s, m), textbook(m, m.meanNoise));
     }
 }
 
@@ -230,14 +257,14 @@ TEST_F(SpanRoadTest, HarmonicsAtTheirPositionsWithEveryWindow) {
             s.window = window;
             SCOPED_TRACE(std::string(s.what) + ", window " + std::to_string(window));
             const Made m = make(s);
-            check(s, readouts(s, m, FftMode::Average), textbook(m, m.meanNoise), {kNoise, W::NoiseUntold});
+            check(s, averageOf(s, m), textbook(m, m.meanNoise));
             check(s, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise),
                   {kNoise, W::NoiseUntold}, kHeldNoiseDb);
         }
 }
 
 // Each rule of the spans names itself on a stack where it is true, and leaves every readout told
-// on one just beyond its border (Hann: a main lobe of 2 bins each side; Average).
+// on one just beyond its border (Hann: a main lobe of 2 bins each side; Peak-hold).
 TEST_F(SpanRoadTest, RulesAtTheirBorders) {
     const std::vector<M> all = {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
     const std::vector<M> distortion = {M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
@@ -265,7 +292,7 @@ TEST_F(SpanRoadTest, RulesAtTheirBorders) {
     for (const Stack& s : table) {
         SCOPED_TRACE(s.what);
         const Made m = make(s);
-        check(s, readouts(s, m, FftMode::Average), textbook(m, m.meanNoise));
+        check(s, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise), {}, kHeldNoiseDb);
     }
 }
 
@@ -326,7 +353,7 @@ TEST_F(SpanRoadTest, DrawnStacks) {
         for (FftMode mode : {FftMode::Average, FftMode::PeakHold}) {
             const bool held = mode == FftMode::PeakHold;
             const auto want = textbook(m, held ? heldPeaks(kTraces) * m.traceNoise : m.meanNoise);
-            const Readouts r = readouts(s, m, mode);
+            const Readouts r = held ? readouts(s, m, mode) : averageOf(s, m);
             Count& c = count[mode];
             for (int i = 0; i < kMeasureCount; ++i) {
                 if (!r[size_t(i)].value) {

@@ -213,15 +213,22 @@ int32_t sumTraces(int64_t first, int64_t count, int32_t N, std::vector<float>& s
     return present;
 }
 
-// sumTraces, leaving TracePos at the last trace read.
-int32_t sumGroup(int64_t first, int64_t count, int32_t N, std::vector<float>& sum) {
-    return sumTraces(first, count, N, sum, priv().trace, &cs().ct.TracePos);
+// The mean of the traces first .. first+count-1 into out[0..N-1]: summed in single precision into
+// sum and divided by how many of them the work file holds, TracePos left at the last trace read.
+// Returns that count, or -1 on a read failure.
+int32_t meanOfTraces(int64_t first, int64_t count, int32_t N, std::vector<float>& sum, float* out) {
+    sum.assign(std::max(sum.size(), size_t(N)), 0.0f);
+    const int32_t present = sumTraces(first, count, N, sum, priv().trace, &cs().ct.TracePos);
+    if (present < 0) return -1;
+    const float div = float(std::max(present, 1));
+    for (int32_t i = 0; i < N; ++i) out[i] = sum[size_t(i)] / div;
+    return present;
 }
 
 // The mean of the AverVal traces of the current group into FFTBuf positions 1..N (AverSum
 // holds their sum); the mean is taken over the traces of the group that the work file holds.
 bool loadGroupMean(int32_t N) {
-    CommonSettings& c = cs();
+    const CommonSettings& c = cs();
     EngineBuffers& eb = engineBuffers();
     const size_t n1 = size_t(N) + 1;
     eb.FFTBuf.assign(n1, 0.0f);
@@ -229,11 +236,7 @@ bool loadGroupMean(int32_t N) {
     eb.FFTIm.assign(n1, 0.0f);
     const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
     const int64_t first = int64_t(c.ct.CurTrace) * int64_t(c.ct.TraceStep);
-    const int32_t present = sumGroup(first, av, N, eb.AverSum);
-    if (present < 0) return false;
-    const float div = float(std::max(present, 1));
-    for (int32_t n = 1; n <= N; ++n) eb.FFTBuf[size_t(n)] = eb.AverSum[size_t(n - 1)] / div;
-    return true;
+    return meanOfTraces(first, av, N, eb.AverSum, eb.FFTBuf.data() + 1) >= 0;
 }
 
 } // namespace
@@ -309,11 +312,82 @@ bool FyllSpData(const StepReport& step) {
 
 namespace {
 
+// The frequency waterfall's entering trace (BottenTrace) read, weighed and transformed into
+// FFTBuf2/FFTIm2 with the forward handle fwd. False on a read failure.
+bool freqEntering(int32_t fwd, int32_t N) {
+    Spectrum& sp = cs().sp;
+    EngineBuffers& eb = engineBuffers();
+    sp.BottenTracePos = TraceOffset(sp.BottenTrace);
+    if (workFile().readAt(sp.BottenTracePos, eb.FFTBuf2.data() + 1, N) < 0) return false;
+    windowBuffer(eb.FFTBuf2.data() + 1, N, &priv().freqTime);
+    EoFFTReal(fwd, eb.FFTBuf2.data() + 1, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
+    return true;
+}
+
+// The time waterfall's entering trace (TimeBottenTrace), or in Average its group's mean, read,
+// weighed (its copy in TimeData2) and transformed into FFTBufT/FFTImT with the forward handle
+// fwd. False on a read failure.
+bool timeEntering(int32_t fwd, int32_t N) {
+    const CommonSettings& c = cs();
+    Spectrum& sp = cs().sp;
+    EngineBuffers& eb = engineBuffers();
+    const size_t n1 = size_t(N) + 1;
+    eb.FFTBufT.assign(n1, 0.0f);
+    forTrace(eb.FFTImT, n1);
+    const int64_t T = sp.TimeBottenTrace;
+    if (c.st.ModeFFT != FftMode::Average) {
+        sp.BottenTracePos = TraceOffset(T);
+        if (workFile().readAt(sp.BottenTracePos, eb.FFTBufT.data() + 1, N) < 0) return false;
+    } else {
+        const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
+        eb.AverSum.assign(n1, 0.0f);
+        if (meanOfTraces(av * (T - 1), av, N, eb.AverSum, eb.FFTBufT.data() + 1) < 0) return false;
+        sp.TimeBottenTrace = int32_t(T - av);
+    }
+    windowBuffer(eb.FFTBufT.data() + 1, N, &sp.TimeData2);
+    EoFFTReal(fwd, eb.FFTBufT.data() + 1, eb.FFTBufT.data() + 1, eb.FFTImT.data() + 1);
+    return true;
+}
+
+// The magnitudes of the current trace's transform and of the frequency waterfall's entering one
+// (SpMag, SpMag2), through the band filter where it is on, which also filters the time
+// waterfall's entering trace and leaves each filtered trace in its time copy.
+void magnitudesOfTransforms(const Handles& h, int32_t N, bool freqEnter, bool timeEnter) {
+    Spectrum& sp = cs().sp;
+    EngineBuffers& eb = engineBuffers();
+    if (sp.BoxFilterOn) {
+        filterTransform(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, N, h, false, &sp.TimeData, &sp.SpMag);
+        if (timeEnter)
+            filterTransform(eb.FFTBufT.data() + 1, eb.FFTImT.data() + 1, N, h, false, &sp.TimeData2, nullptr);
+        if (freqEnter)
+            filterTransform(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, N, h, false, nullptr, &sp.SpMag2);
+    } else {
+        magnitudesInto(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, sp.NoBins, sp.SpMag);
+        if (freqEnter) magnitudesInto(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, sp.NoBins, sp.SpMag2);
+    }
+}
+
+// After the display step: the phases of the transform (but where a whitening pass in that step
+// has just taken them: they are not taken twice; they are computed when something reads them),
+// then the gain on the time copies.
+void phasesAndGain(bool timeEnter) {
+    Spectrum& sp = cs().sp;
+    const EngineBuffers& eb = engineBuffers();
+    if (!sp.WhiteDone) {
+        const size_t phaseEnd = std::min({size_t(sp.PhaseCount) + 1, eb.FFTBuf.size(), eb.FFTIm.size()});
+        if (phaseEnd > 1) sp.SpPhase.computeLater(eb.FFTBuf.data(), eb.FFTIm.data(), int32_t(phaseEnd - 1), phasesDeg);
+        else if (sp.SpPhase.size() < phaseEnd) sp.SpPhase.overwrite().resize(phaseEnd, 0.0f);
+    }
+    if (sp.GainOn) {
+        applyGain(sp.TimeData);
+        if (timeEnter) applyGain(sp.TimeData2);
+    }
+}
+
 bool computeCurrentTrace() {
     CommonSettings& c = cs();
     Spectrum& sp = c.sp;
     EngineBuffers& eb = engineBuffers();
-    PrivateBuffers& pb = priv();
 
     sp.WhiteDone = 0;
     if (c.ct.TracePos < 0) c.ct.TracePos = TraceOffset(0);
@@ -369,59 +443,14 @@ bool computeCurrentTrace() {
         }
         if (sp.BoxFilterOn) h.inv = EoFFTInit(N, platform::kFFTInverse);   // the band filter's only
 
-        if (freqEnter) {
-            sp.BottenTracePos = TraceOffset(sp.BottenTrace);
-            if (workFile().readAt(sp.BottenTracePos, eb.FFTBuf2.data() + 1, N) < 0) return fail();
-            windowBuffer(eb.FFTBuf2.data() + 1, N, &pb.freqTime);
-            EoFFTReal(h.fwd, eb.FFTBuf2.data() + 1, eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1);
-        }
+        if (freqEnter && !freqEntering(h.fwd, N)) return fail();
+        if (timeEnter && !timeEntering(h.fwd, N)) return fail();
 
-        if (timeEnter) {
-            eb.FFTBufT.assign(n1, 0.0f);
-            forTrace(eb.FFTImT, n1);
-            const int64_t T = sp.TimeBottenTrace;
-            if (c.st.ModeFFT != FftMode::Average) {
-                sp.BottenTracePos = TraceOffset(T);
-                if (workFile().readAt(sp.BottenTracePos, eb.FFTBufT.data() + 1, N) < 0) return fail();
-            } else {
-                const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
-                eb.AverSum.assign(n1, 0.0f);
-                const int32_t present = sumGroup(av * (T - 1), av, N, eb.AverSum);
-                if (present < 0) return fail();
-                sp.TimeBottenTrace = int32_t(T - av);
-                const float div = float(std::max(present, 1));
-                for (int32_t n = 1; n <= N; ++n) eb.FFTBufT[size_t(n)] = eb.AverSum[size_t(n - 1)] / div;
-            }
-            windowBuffer(eb.FFTBufT.data() + 1, N, &sp.TimeData2);
-            EoFFTReal(h.fwd, eb.FFTBufT.data() + 1, eb.FFTBufT.data() + 1, eb.FFTImT.data() + 1);
-        }
-
-        if (sp.BoxFilterOn) {
-            filterTransform(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, N, h, false, &sp.TimeData, &sp.SpMag);
-            if (timeEnter)
-                filterTransform(eb.FFTBufT.data() + 1, eb.FFTImT.data() + 1, N, h, false, &sp.TimeData2, nullptr);
-            if (freqEnter)
-                filterTransform(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, N, h, false, nullptr, &sp.SpMag2);
-        } else {
-            magnitudesInto(eb.FFTBuf.data() + 1, eb.FFTIm.data() + 1, sp.NoBins, sp.SpMag);
-            if (freqEnter) magnitudesInto(eb.FFTBuf2.data() + 1, eb.FFTIm2.data() + 1, sp.NoBins, sp.SpMag2);
-        }
+        magnitudesOfTransforms(h, N, freqEnter, timeEnter);
     }
 
     CreatedBArray();
-
-    // A whitening pass in the display step has just taken these phases of the buffers as they
-    // are now; they are not taken twice. They are computed when something reads them.
-    if (!sp.WhiteDone) {
-        const size_t phaseEnd = std::min({size_t(sp.PhaseCount) + 1, eb.FFTBuf.size(), eb.FFTIm.size()});
-        if (phaseEnd > 1) sp.SpPhase.computeLater(eb.FFTBuf.data(), eb.FFTIm.data(), int32_t(phaseEnd - 1), phasesDeg);
-        else if (sp.SpPhase.size() < phaseEnd) sp.SpPhase.overwrite().resize(phaseEnd, 0.0f);
-    }
-
-    if (sp.GainOn) {
-        applyGain(sp.TimeData);
-        if (timeEnter) applyGain(sp.TimeData2);
-    }
+    phasesAndGain(timeEnter);
     return true;
 }
 
@@ -453,11 +482,8 @@ bool FyllSpAver() {
         std::vector<float>& sum = priv().enteringSum;
         sum.assign(n1, 0.0f);
         const int64_t av = std::max<int16_t>(c.st.AverVal, 1);
-        const int32_t present = sumGroup(sp.BottenTrace, av, N, sum);
-        if (present < 0) return false;
+        if (meanOfTraces(sp.BottenTrace, av, N, sum, eb.FFTBuf2.data() + 1) < 0) return false;
         sp.BottenTracePos = TraceOffset(sp.BottenTrace);
-        const float div = float(std::max(present, 1));
-        for (int32_t n = 1; n <= N; ++n) eb.FFTBuf2[size_t(n)] = sum[size_t(n - 1)] / div;
         windowBuffer(eb.FFTBuf2.data() + 1, N, &priv().freqTime);
     }
     {

@@ -16,11 +16,6 @@ constexpr double kTwoPi = 2.0 * M_PI;
 constexpr double kAtNyquist = 0.25;
 // A harmonic less than this many bins from DC is held by DC's own column.
 constexpr double kAtDc = 0.25;
-// The fundamental is measured only this many bins or more from DC and from Nyquist: nearer DC
-// its harmonics take its place, and nearer either edge a tone and its mirror add and peak at the
-// edge, so the record cannot tell the one from the other.
-constexpr double kDcEdge = 1.0;
-constexpr double kNyquistEdge = 0.5;
 
 // One sinusoid of the model at the folded frequency x (cycles per sample, 0 .. 1/2). Above a
 // quarter its columns are written (-1)^i cos and sin of 2 pi (x - 1/2) t, the same pair of

@@ -62,7 +62,7 @@ private:
 // Buffers kept between measurements, so that a measurement allocates nothing of the record's
 // size (freeing such blocks and taking them again costs more than the fit's arithmetic).
 struct Workspace {
-    Residual res, clean;
+    Residual clean;
     std::vector<double> x, model;
 };
 Workspace& workspace();

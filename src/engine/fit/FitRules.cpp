@@ -4,45 +4,77 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Readouts.h"
+#include "engine/fit/Record.h"
+#include "engine/fit/RecordFit.h"
+
 namespace tq::fit {
 
+bool harmonicHidden(double x, double x1, int32_t R) {
+    return x * R < kHarmonicApart || std::abs(x - x1) * R < kHarmonicApart;
+}
+
 namespace {
-// Two spurs less than this many bins of the record apart cannot be told apart.
-constexpr double kSpursApart = 1.0;
-// The fundamental's distance from the band's edges is judged this much inside them (bins).
-constexpr double kEdgeSlack = 1e-6;
+
+// A spur the fit takes to less than kFromFundamental from the fundamental, or a peak left beside
+// the fundamental that no fit took apart.
+bool unresolved(const RecordFit& f, int32_t R) {
+    const double x1 = f.all.slots[0].x;
+    bool out = f.search.besideFundamental;
+    for (size_t k = f.tones.m.slots.size(); k < f.all.slots.size(); ++k)
+        if (std::abs(f.all.slots[k].x - x1) * R < kFromFundamental - kBorderSlack) out = true;
+    return out;
+}
+
+// The fundamental lies in the band; where the record's largest lay at its edge, a fit that leaves
+// a component beside its tones or spurs could not tell the fundamental from its mirror.
+bool atEdge(const RecordFit& f, int32_t R, bool unresolvedToo) {
+    const double x1 = f.all.slots[0].x;
+    const bool mirrored = f.start.beyond && (unresolvedToo || f.search.besideHarmonic || f.search.together);
+    return !(x1 * R > kDcEdge + kEdgeSlack && (0.5 - x1) * R > kNyquistEdge + kEdgeSlack) || f.search.atEdge || mirrored;
+}
+
+// The fundamental is the largest tone of the peak search: it lies at or above its first bin, and
+// nothing below that bin is larger.
+bool largest(const RecordFit& f, const ToneRecord& rec, const Weighed& w, const ReadoutPowers& out) {
+    bool is = f.all.slots[0].x * double(rec.n) >= double(rec.searchFrom) - 0.5 && !f.start.largerBelow;
+    for (size_t k = 0; k < out.spurs.size(); ++k)
+        if (w.spurBins[k] < double(rec.searchFrom) && out.spurs[k].power >= out.fundamental.power) is = false;
+    return is;
+}
+
+// Two spurs less than kSpursApart apart, or a peak left beside a spur that no fit took apart.
+bool spursTogether(const RecordFit& f, int32_t R, const Weighed& w, double N) {
+    bool together = f.search.together;
+    for (size_t i = 0; i < w.spurBins.size(); ++i)
+        for (size_t j = i + 1; j < w.spurBins.size(); ++j)
+            if (std::abs(w.spurBins[i] - w.spurBins[j]) / N * R < kSpursApart) together = true;
+    return together;
+}
+
+// Too few samples beyond the columns fitted, or what a readout divides by is the rounding: SNR's,
+// the noise and spurs; SINAD's, THD+N's and ENOB's, those and the harmonics.
+void noiseUntold(const Weighed& w, ReadoutPowers& out) {
+    if (w.dof < kLeastNoiseSamples) out.deny(kNoise, NotTold::NoiseUntold);
+    const double rounding = kRoundingNoise * out.fundamental.power;
+    if (out.noise < rounding) out.deny({Measure::SNR}, NotTold::NoiseUntold);
+    if (out.noise + out.harmonicSum < rounding) out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::NoiseUntold);
+}
+
 } // namespace
 
-void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const std::vector<double>& spurBins, double nb,
-               ReadoutPowers& out) {
-    const double x1 = f.all.slots[0].x, N = double(rec.n), f0 = x1 * N;
-    // A spur is judged by where the fit took it: less than kBeside from the fundamental it is not
-    // told from the fundamental. (One less than kResolved from where a harmonic lies, present or
-    // not, was given to that harmonic: whether it is that harmonic or a spur is not told, and
-    // where the harmonic is there too, neither power is.)
-    bool unresolved = f.search.besideFundamental;
-    for (size_t k = f.tones.m.slots.size(); k < f.all.slots.size(); ++k)
-        if (std::abs(f.all.slots[k].x - x1) * R < kBeside - kBorderSlack) unresolved = true;
-    // The fundamental lies in the band; where the record's largest lay at its edge, a fit that
-    // leaves a component beside its tones or spurs could not tell the fundamental from its mirror.
-    const bool mirrored = f.start.beyond && (unresolved || f.search.besideHarmonic || f.search.together);
-    if (!(x1 * R > kDcEdge + kEdgeSlack && (0.5 - x1) * R > kNyquistEdge + kEdgeSlack) || f.search.atEdge || mirrored)
-        out.denyAll(NotTold::AtEdge);
-    bool largest = f0 >= double(rec.searchFrom) - 0.5 && !f.start.largerBelow;
-    for (size_t k = 0; k < out.spurs.size(); ++k)
-        if (spurBins[k] < double(rec.searchFrom) && out.spurs[k].power >= out.fundamental.power) largest = false;
-    if (!largest) out.denyAll(NotTold::NotLargest);
+void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weighed& w, ReadoutPowers& out) {
+    noiseUntold(w, out);
+    const bool beside = unresolved(f, R);
+    if (atEdge(f, R, beside)) out.denyAll(NotTold::AtEdge);
+    if (!largest(f, rec, w, out)) out.denyAll(NotTold::NotLargest);
     if (!(out.fundamental.power > 0.0) ||
-        out.fundamental.power < kToneMargin * double(2 * std::max(rec.lobe, 1) + 1) * nb)
+        out.fundamental.power < kToneMargin * double(2 * std::max(rec.lobe, 1) + 1) * w.nb)
         out.denyAll(NotTold::NoTone);
-    if (unresolved) out.denyAll(NotTold::Unresolved);
+    if (beside) out.denyAll(NotTold::Unresolved);
     if (f.tones.hidden) out.deny(kDistortion, NotTold::HarmonicHidden);
     if (f.search.besideHarmonic) out.denyAll(NotTold::HarmonicOrSpur);
-    bool together = f.search.together;
-    for (size_t i = 0; i < spurBins.size(); ++i)
-        for (size_t j = i + 1; j < spurBins.size(); ++j)
-            if (std::abs(spurBins[i] - spurBins[j]) / N * R < kSpursApart) together = true;
-    if (together) out.deny({Measure::SFDR}, NotTold::SpursTogether);
+    if (spursTogether(f, R, w, double(rec.n))) out.deny({Measure::SFDR}, NotTold::SpursTogether);
 }
 
 } // namespace tq::fit

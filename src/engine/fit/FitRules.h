@@ -1,17 +1,75 @@
 #pragma once
-// The rules that leave readouts of a fitted record untold, each by its name.
+// The rules that leave readouts of a fitted record untold, each by its name, and every border
+// they judge by. The passes of the fit read these borders where they gather what a rule judges
+// (a peak left beside a tone, a spur given to a harmonic's column, a column off its place); only
+// the rules here leave a readout untold.
+#include <cstdint>
 #include <vector>
 
-#include "engine/ToneFit.h"
-#include "engine/fit/RecordFit.h"
+namespace tq {
+struct ToneRecord;
+struct ReadoutPowers;
+} // namespace tq
 
 namespace tq::fit {
 
-// The rules of the fit, in the order they are told: the fundamental in the band, the largest
-// tone of the peak search, standing out of the noise, told from what lies beside it; its
-// harmonics told from DC, from it and from the spurs; the spurs told apart. spurBins: each
-// spur's frequency in bins of the transform; nb: the background's power in a tone's two columns.
-void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const std::vector<double>& spurBins, double nb,
-               ReadoutPowers& out);
+struct RecordFit;
+
+// Distances are in bins of the record (its sample rate over the samples read).
+
+// AtEdge: the fundamental is measured only this many bins or more from DC and from Nyquist
+// (judged kEdgeSlack inside them): nearer DC its harmonics take its place, and nearer either
+// edge a tone and its mirror add and peak at the edge, so the record cannot tell the one from
+// the other. The fit's start and its steps keep the fundamental within them.
+constexpr double kDcEdge = 1.0;
+constexpr double kNyquistEdge = 0.5;
+constexpr double kEdgeSlack = 1e-6;
+// Unresolved: a component the fit takes less than this from the fundamental is not told from it.
+constexpr double kFromFundamental = 2.0;
+// HarmonicOrSpur: a component the fit takes less than this from where a harmonic lies (present
+// or not) is not told from that harmonic: its column takes it alone.
+constexpr double kFromHarmonic = 1.0;
+// A peak of what the fit leaves this near a tone lies beside it: where no fit takes it apart,
+// the tone's rule names it (Unresolved beside the fundamental, HarmonicOrSpur beside a harmonic).
+constexpr double kBesideTone = 2.0;
+// HarmonicHidden: a harmonic less than this from DC or from the fundamental is fitted beside it
+// (out of the noise), but its power is not told from the other's.
+constexpr double kHarmonicApart = 1.0;
+// SpursTogether: two spurs less than this apart are not told apart.
+constexpr double kSpursApart = 1.0;
+// A component's distance from a tone, as fitted, is judged to this much: the fit may miss a small
+// spur's frequency by a few thousandths of a bin, so one at a border is not taken as inside it.
+constexpr double kBorderSlack = 0.01;
+// HarmonicOrSpur, a column off its place: a harmonic stands clearly out of the noise where A^2 R
+// is this many times the noise per sample (its frequency is then told to a few hundredths of a
+// bin), and a frequency lies significantly off a place this many standard deviations away.
+constexpr double kStandsOut = 1000.0;
+constexpr double kSignificant = 5.0;
+// A peak this far below the fundamental (120 dB, a power ratio) is the rounding of the record's
+// single-precision samples, not a component: it is neither a spur nor beside a tone.
+constexpr double kRounding = 1e-12;
+// NoiseUntold: the noise is told when at least this many samples are left beyond the columns
+// fitted, and a noise less than kRoundingNoise of the fundamental's power (140 dB down) is the
+// rounding of the record's single-precision samples or of the fit's arithmetic, not a noise the
+// record tells.
+constexpr double kLeastNoiseSamples = 16.0;
+constexpr double kRoundingNoise = 1e-14;
+
+// HarmonicHidden's border: a harmonic folding to x is less than kHarmonicApart from DC or from
+// the fundamental at x1 (cycles per sample, a record of R samples).
+bool harmonicHidden(double x, double x1, int32_t R);
+
+// What the rules weigh besides the fit: each spur's frequency in bins of the transform, the
+// background's power in a tone's two columns, and the samples left beyond the columns fitted.
+struct Weighed {
+    std::vector<double> spurBins;
+    double nb = 0.0;
+    double dof = 0.0;
+};
+
+// The rules of the fit, in the order they are told: the noise told; the fundamental in the band,
+// the largest tone of the peak search, standing out of the noise, told from what lies beside it;
+// its harmonics told from DC, from it and from the spurs; the spurs told apart.
+void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weighed& w, ReadoutPowers& out);
 
 } // namespace tq::fit

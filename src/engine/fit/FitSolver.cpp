@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/fit/FitPasses.h"
+#include "engine/fit/FitRules.h"
 
 namespace tq::fit {
 
@@ -164,27 +165,25 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
     return newtonStep(m, d, most, nu, largest, false);
 }
 
-bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
-    m.tune(nu, d.R);
-    if (!freeNu) {
-        fitStep(m, d, false);
-        return true;
-    }
-    // The frequencies are fitted on the tones that bear on them: DC, the fundamental, the tones
-    // of their own and the harmonics within kClose bins of one of them (those further away are
-    // as good as orthogonal to them); then every tone at the frequencies found.
+namespace {
+
+// The part of m whose steps take the frequencies: DC, the fundamental, the tones of their own and
+// the harmonics within kClose bins of one of them (those further away are as good as orthogonal
+// to them), and a far tone as large as the smallest sinusoid whose frequency is fitted (as fitted
+// before), which still leaks into that one's frequency column. `from` takes each slot's place in
+// m. A part that holds most of the sinusoids costs a step about as much as all of them and
+// leaves steps with every tone to follow: then it is every tone.
+Model bearingPart(const Model& m, const Data& d, std::vector<size_t>& from) {
     Model g;
     g.dc = m.dc;
     g.quiet = m.quiet;
-    std::vector<size_t> from;
+    from.clear();
     auto fitted = [](const Slot& s) { return s.m == 1 || (s.m == 0 && s.free); };
     auto near = [&](const Slot& s) {
         for (const Slot& t : m.slots)
             if (fitted(t) && std::abs(s.x - t.x) * d.R <= kClose) return true;
         return false;
     };
-    // A tone far from a small sinusoid whose frequency is fitted still leaks into that one's
-    // frequency column: one as large as the smallest of them (as fitted before) bears on it too.
     double smallest = -1.0;
     for (const Slot& t : m.slots)
         if (t.m == 0 && t.free && (smallest < 0.0 || t.size() < smallest)) smallest = t.size();
@@ -194,18 +193,46 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
             g.slots.push_back(m.slots[k]);
             from.push_back(k);
         }
-    // A part that holds most of the sinusoids costs a step about as much as all of them and
-    // leaves steps with every tone to follow: then every tone takes the steps from the start.
     if (double(g.slots.size()) > kPartAtMost * double(m.slots.size())) {
         g.slots = m.slots;
         from.resize(m.slots.size());
         for (size_t k = 0; k < from.size(); ++k) from[k] = k;
     }
+    return g;
+}
+
+// The part's coefficients and frequencies back into m, tuned to the fundamental nu.
+void takeBack(Model& m, const Model& g, const std::vector<size_t>& from, double nu, int32_t R) {
+    for (size_t k = 0; k < from.size(); ++k) {
+        const Slot& t = g.slots[k];
+        Slot& s = m.slots[from[k]];
+        if (t.m == 0) s.x = t.x;
+        s.a = t.a;
+        s.b = t.b;
+        s.kept = t.kept;
+        s.even = t.even;
+    }
+    m.dcValue = g.dcValue;
+    m.tune(nu, R);
+}
+
+} // namespace
+
+bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
+    m.tune(nu, d.R);
+    if (!freeNu) {
+        fitStep(m, d, false);
+        return true;
+    }
+    // The frequencies are fitted on the tones that bear on them, then every tone at the
+    // frequencies found.
+    std::vector<size_t> from;
+    Model g = bearingPart(m, d, from);
     // The first step takes the frequencies' columns from the coefficients: where a sinusoid whose
     // frequency is fitted has none yet, they are solved first.
     bool known = true;
     for (const Slot& s : g.slots)
-        if (fitted(s) && s.a == 0.0 && s.b == 0.0) known = false;
+        if ((s.m == 1 || (s.m == 0 && s.free)) && s.a == 0.0 && s.b == 0.0) known = false;
     const double start = nu;
     const double most = 0.5 / d.R;
     double lastStep = 1.0;
@@ -220,17 +247,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
         if (largest * d.R < enough) break;
     }
     if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;
-    for (size_t k = 0; k < from.size(); ++k) {
-        const Slot& t = g.slots[k];
-        Slot& s = m.slots[from[k]];
-        if (t.m == 0) s.x = t.x;
-        s.a = t.a;
-        s.b = t.b;
-        s.kept = t.kept;
-        s.even = t.even;
-    }
-    m.dcValue = g.dcValue;
-    m.tune(nu, d.R);
+    takeBack(m, g, from, nu, d.R);
     double last = g.slots.size() < m.slots.size() ? 1.0 : lastStep;
     // Steps with every tone: the far harmonics still pull the frequency a little (the frequency's
     // column is not quite orthogonal to theirs); two steps take it to far below the noise. They

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/ToneFit.h"
 #include "engine/fit/FitModel.h"
+#include "engine/fit/Record.h"
 
 namespace tq::fit {
 

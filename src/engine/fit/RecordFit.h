@@ -1,8 +1,10 @@
 #pragma once
 // A record's fit as its passes leave it: where it started, the tones, the tones and spurs fitted
-// together, and what the last look at their residual found. The rules read it.
+// together, what the last look at their residual found, and that residual. The powers and the
+// rules read it.
 #include <vector>
 
+#include "engine/fit/Record.h"
 #include "engine/fit/SpurSearch.h"
 
 namespace tq::fit {
@@ -29,6 +31,19 @@ struct RecordFit {
     ToneModel tones;
     Model all; // the tones first, then the spurs
     SpurSearch search;
+    Residual res; // what `all` leaves of the samples, and each slot's power over the record
 };
+
+// The samples a fit takes (numbers, not all 0) and their mean.
+struct Prepared {
+    Data d;
+    double mean = 0.0;
+};
+
+// The passes of the fit: the fundamental's start, the tones, the spurs found in the residual of
+// the tones, then the tones and the spurs fitted together; what that fit leaves is looked at once
+// more, for spurs left beside a tone or another spur (and for new ones, fitted as well); last,
+// whether a harmonic's column holds a component off its place. False when the fit runs away.
+bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f);
 
 } // namespace tq::fit

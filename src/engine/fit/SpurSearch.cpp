@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/fit/FitRules.h"
 #include "engine/fit/FitSolver.h"
 #include "platform/EoFFT.h"
 
@@ -95,13 +96,13 @@ std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double
 }
 
 // Sorts a peak: within kSameSpur of a spur found before, or beside a tone of the model (less than
-// kBeside from it), it is not told from that one at first sight (what it is beside is returned);
+// kBesideTone from it), it is not told from that one at first sight (what it is beside is returned);
 // otherwise it is a spur of its own (Beside::Nothing).
 Beside sortPeak(const Peak& pk, const Model& tones, const SpurSearch& out, int32_t R) {
     for (const Slot& s : out.spurs.slots)
         if (std::abs(pk.x - s.x) * R < kSameSpur) return Beside::Spur;
     for (const Slot& t : tones.slots)
-        if (t.m > 0 && std::abs(pk.x - t.x) * R < kBeside) return t.m == 1 ? Beside::Fundamental : Beside::Harmonic;
+        if (t.m > 0 && std::abs(pk.x - t.x) * R < kBesideTone) return t.m == 1 ? Beside::Fundamental : Beside::Harmonic;
     return Beside::Nothing;
 }
 
@@ -176,7 +177,7 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
             // take it there (and the rules then name it).
             if (at == Beside::Harmonic)
                 for (const Slot& t : tones.slots)
-                    if (t.m > 1 && std::abs(pk.x - t.x) * d.R < kBeside) s.reach = kDrift + std::abs(pk.x - t.x) * d.R;
+                    if (t.m > 1 && std::abs(pk.x - t.x) * d.R < kBesideTone) s.reach = kDrift + std::abs(pk.x - t.x) * d.R;
             out.spurs.slots.push_back(s);
             if (beside) beside->push_back(at);
             ++added;

@@ -9,16 +9,6 @@
 
 namespace tq::fit {
 
-// A peak this far below the fundamental (120 dB, a power ratio) is the rounding of the record's
-// single-precision samples, not a component.
-constexpr double kRounding = 1e-12;
-// Distances in bins of the record (its sample rate over the samples read):
-constexpr double kBeside = 2.0;   // a spur this close to the fundamental is not told from it
-constexpr double kResolved = 1.0; // a spur this close to a harmonic's place is not told from that harmonic
-// A spur's distance from a tone, as fitted, is judged to this much: the fit may miss a small
-// spur's frequency by a few thousandths of a bin, so one at a border is not taken as inside it.
-constexpr double kBorderSlack = 0.01;
-
 // The spectrum of the residual, powers of bins 0 .. L/2 of a transform of L samples.
 class ResidualSpectrum {
 public:

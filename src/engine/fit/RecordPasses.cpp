@@ -1,0 +1,258 @@
+// The passes of a record's fit: the start, the tones, the spurs, the tones and spurs fitted
+// together, and the look at what that leaves.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/fit/FitRules.h"
+#include "engine/fit/FitSolver.h"
+#include "engine/fit/RecordFit.h"
+
+namespace tq::fit {
+
+namespace {
+
+// Distances in bins of the record (its sample rate over the samples read):
+constexpr double kMerge = 0.5;   // harmonics folding closer than this to one another are one tone
+constexpr double kOneTone = 0.25; // a harmonic folding closer than this to the fundamental is it
+constexpr int kJointRounds = 3;   // fits of the tones and the spurs together
+
+// Where the fit starts: the largest of the record's spectrum within a bin and a half of the peak
+// bin, on a grid of half a bin, between grid points from the logarithms of three. The grid stays
+// inside the band's edges: nearer, a tone and its mirror add, and their sum peaks at the band's
+// edge, where no fit can start. What lies below the first bin of the peak search is judged as the
+// processing on show (rec.processing) leaves it.
+Start startOf(const Data& d, const ToneRecord& rec, double mean) {
+    const double peakNu = double(rec.peakBin) / double(rec.n), searchNu = double(rec.searchFrom) / double(rec.n);
+    auto kept = [&](double nu) {
+        const std::vector<double>& g = rec.processing.gain;
+        if (g.empty()) return 1.0;
+        const double at = g[std::min(g.size() - 1, size_t(std::lround(nu * double(rec.n))))];
+        return at * at;
+    };
+    constexpr int kGrid = 3;
+    const RecordSpectrum spectrum(d, mean);
+    const double stepNu = 0.5 / double(d.R), lowest = kDcEdge / double(d.R), highest = 0.5 - kNyquistEdge / double(d.R);
+    std::vector<double> grid(2 * kGrid + 1), p(2 * kGrid + 1);
+    Start out;
+    int best = kGrid;
+    for (int j = 0; j <= 2 * kGrid; ++j) {
+        const double at = peakNu + (j - kGrid) * stepNu;
+        grid[size_t(j)] = std::clamp(at, lowest, highest);
+        p[size_t(j)] = spectrum.at(grid[size_t(j)]);
+        if (p[size_t(j)] > p[size_t(best)]) best = j;
+        if (at != grid[size_t(j)] && spectrum.at(std::clamp(at, 0.0, 0.5)) > p[size_t(best)]) out.beyond = true;
+    }
+    out.nu = grid[size_t(best)];
+    const bool inner = best > 0 && best < 2 * kGrid && grid[size_t(best - 1)] < out.nu && out.nu < grid[size_t(best + 1)];
+    if (inner && p[size_t(best)] > 0.0) {
+        const double l0 = std::log(std::max(p[size_t(best - 1)], 1e-300)), l1 = std::log(p[size_t(best)]),
+                     l2 = std::log(std::max(p[size_t(best + 1)], 1e-300));
+        const double den = l0 - 2.0 * l1 + l2;
+        if (den < 0.0) out.nu += std::clamp(0.5 * (l0 - l2) / den, -0.5, 0.5) * stepNu;
+    }
+    out.nu = std::clamp(out.nu, lowest, highest);
+    double below = p[size_t(best)];
+    for (double nu = stepNu; nu < searchNu - stepNu / 2; nu += stepNu) {
+        const double at = spectrum.at(nu);
+        out.largerBelow = out.largerBelow || at * kept(nu) > p[size_t(best)] * kept(out.nu);
+        if (at > below) {
+            below = at;
+            out.below = nu;
+        }
+    }
+    return out;
+}
+
+// A sinusoid of a frequency of its own at `below`, found there, whose power is not told.
+void withBelow(ToneModel& t, double below) {
+    if (!(below > 0.0)) return;
+    Slot s;
+    s.x = s.found = below;
+    s.free = true;
+    t.m.slots.push_back(s);
+    t.counted.push_back(0);
+}
+
+// The tones at the fundamental nu. Harmonics folding onto one another are one tone; one hidden
+// by DC or by the fundamental is fitted beside it (out of the noise) but its power is not told;
+// one folding onto the fundamental itself is the fundamental. A component below the peak search
+// larger than the fundamental (at `below`; 0: none) is fitted with them, so that it pulls none of
+// them, and is not told.
+ToneModel tonesAt(double nu, int32_t R, double below) {
+    ToneModel t;
+    t.m.slots.push_back(Slot{1});
+    t.counted.push_back(0);
+    const double x1 = fold(nu).x;
+    std::vector<double> taken;
+    for (int h = 2; h <= 7; ++h) {
+        const double x = fold(double(h) * nu).x;
+        const bool beside = harmonicHidden(x, x1, R);
+        t.hidden = t.hidden || beside;
+        if (std::abs(x - x1) * R < kOneTone) continue;
+        bool merged = false;
+        for (double u : taken) merged = merged || std::abs(x - u) * R < kMerge;
+        if (merged) continue;
+        taken.push_back(x);
+        t.m.slots.push_back(Slot{h});
+        t.counted.push_back(beside ? 0 : 1);
+    }
+    withBelow(t, below);
+    return t;
+}
+
+// The tones fitted: the fundamental alone first (harmonics tied to it that fold near it would
+// otherwise take a part of it while its frequency is still off: they move several times as
+// fast), then with its harmonics. Where the frequency runs away (a larger component the tones do
+// not hold pulls it), the tones at the start, and the spurs' search tells what that component is.
+double fitTones(const Data& d, RecordFit& f) {
+    double nu = f.start.nu;
+    ToneModel alone;
+    alone.m.slots.push_back(Slot{1});
+    alone.counted.push_back(0);
+    withBelow(alone, f.start.below);
+    double first = nu;
+    if (fitModel(alone.m, d, first, true)) nu = first;
+    f.tones = tonesAt(nu, d.R, f.start.below);
+    const double start = nu;
+    if (!fitModel(f.tones.m, d, nu, true)) {
+        nu = start;
+        f.tones = tonesAt(nu, d.R, f.start.below);
+        fitModel(f.tones.m, d, nu, false);
+    }
+    return nu;
+}
+
+// What a look left beside a tone or a spur, and no fit took apart, is not told from it; what it
+// found beyond the first `found` spurs, no fit took.
+void nameLeft(const std::vector<Beside>& beside, size_t found, SpurSearch& search) {
+    for (Beside at : beside) {
+        if (at == Beside::Fundamental) search.besideFundamental = true;
+        if (at == Beside::Harmonic) search.besideHarmonic = true;
+        if (at == Beside::Spur) search.together = true;
+    }
+    search.spurs.slots.resize(std::min(found, search.spurs.slots.size()));
+}
+
+// The tones and the spurs fitted together, every frequency free, and what that leaves looked at
+// again (up to kJointRounds fits): a peak left there joins the spurs, and two spurs the fit takes
+// to one are merged. `floor` is the first look's noise floor.
+void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vector<double>& floor, double& nu) {
+    const size_t toneSlots = f.tones.m.slots.size();
+    const double quiet = quietOf(floor, spectrum.gain()); // the floor of the first look
+    size_t found = 0;
+    std::vector<Beside> beside;
+    bool refit = true;
+    for (int round = 0; round < kJointRounds && refit; ++round) {
+        f.all = withSpurs(f.tones.m, f.search.spurs);
+        f.all.quiet = quiet;
+        const double before = nu;
+        if (!fitModel(f.all, d, nu, true)) {
+            // The frequencies ran away: the amplitudes at those the searches found.
+            nu = before;
+            f.all = withSpurs(f.tones.m, f.search.spurs);
+            for (Slot& s : f.all.slots) s.free = false;
+            fitModel(f.all, d, nu, false);
+        }
+        residualInto(f.all, d, f.res);
+        for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+        const bool merged = mergeSpurs(f.search.spurs, d.R);
+        found = f.search.spurs.slots.size();
+        beside.clear();
+        lookAt(f.res.r, d, f.all, spectrum, floor, f.search, true, &beside);
+        refit = merged || f.search.spurs.slots.size() > found;
+    }
+    if (refit) nameLeft(beside, found, f.search);
+}
+
+// A spur the fit takes to less than kFromHarmonic from where a harmonic lies is not told from
+// that harmonic, and the two columns would share it as they please: the harmonic's column takes
+// it alone. So is one beside a harmonic that the fit held where its peak was found. Spurs then
+// taken to one are merged.
+void giveToHarmonics(const Model& tones, SpurSearch& search, int32_t R) {
+    for (size_t k = search.spurs.slots.size(); k-- > 0;)
+        for (size_t h = 1; h < tones.slots.size(); ++h) {
+            const Slot& s = search.spurs.slots[k];
+            const double apart = std::abs(s.x - tones.slots[h].x) * R;
+            if (apart < kFromHarmonic - kBorderSlack || (apart < kBesideTone && atDriftEdge(s, R))) {
+                search.spurs.slots.erase(search.spurs.slots.begin() + std::ptrdiff_t(k));
+                break;
+            }
+        }
+    while (mergeSpurs(search.spurs, R)) {
+    }
+}
+
+// The model told is the tones and the spurs as they now stand: where the last fit took two spurs
+// to one, or some were given to a harmonic, it is fitted again at their frequencies, and where
+// what went is left beside a harmonic or a spur, the look names it.
+void fitAsTold(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vector<double>& floor, double& nu) {
+    const size_t toneSlots = f.tones.m.slots.size();
+    bool same = f.all.slots.size() == toneSlots + f.search.spurs.slots.size();
+    for (size_t k = 0; same && k < f.search.spurs.slots.size(); ++k)
+        same = f.all.slots[toneSlots + k].x == f.search.spurs.slots[k].x;
+    if (same) return;
+    f.all = withSpurs(f.tones.m, f.search.spurs);
+    for (Slot& s : f.all.slots) s.free = false;
+    fitModel(f.all, d, nu, false);
+    residualInto(f.all, d, f.res);
+    const size_t found = f.search.spurs.slots.size();
+    std::vector<Beside> beside;
+    lookAt(f.res.r, d, f.all, spectrum, floor, f.search, true, &beside);
+    nameLeft(beside, found, f.search);
+}
+
+// Whether a component that a harmonic's column holds lies off that harmonic's place: one step of
+// the fit with every harmonic whose power is told and that stands clearly out of the noise (var:
+// the noise per sample) given a frequency of its own; one the step takes significantly off its
+// place, and less than kFromHarmonic from it, is not told from that harmonic (a larger step is a
+// spur's, which the look at the residual finds).
+bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu, double var) {
+    Model g = all;
+    std::vector<size_t> freed;
+    for (size_t k = 1; k < tones.m.slots.size(); ++k) {
+        Slot& s = g.slots[k];
+        if (!tones.counted[k] || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
+        s.m = 0;
+        s.free = true;
+        s.dx = 0.0;
+        s.found = s.x;
+        s.reach = kFromHarmonic;
+        freed.push_back(k);
+    }
+    if (freed.empty()) return false;
+    double largest = 0.0;
+    if (!gaussNewtonStep(g, d, kFromHarmonic / d.R, nu, largest)) return false;
+    for (size_t k : freed) {
+        const Slot& s = g.slots[k];
+        // The frequency's standard deviation in bins: sqrt(3 var / (pi^2 A^2 R)).
+        const double sd = std::sqrt(3.0 * var / (M_PI * M_PI * s.size() * d.R));
+        const double off = std::abs(s.x - all.slots[k].x) * d.R;
+        if (off > kSignificant * sd && off > kBorderSlack && off < kFromHarmonic - kBorderSlack) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
+    const Data& d = pr.d;
+    f.start = startOf(d, rec, pr.mean);
+    ResidualSpectrum& spectrum = residualSpectrum(d.R);
+    if (!spectrum.ok()) return false;
+    f.search = SpurSearch{};
+    double nu = fitTones(d, f);
+    residualInto(f.tones.m, d, f.res);
+    std::vector<double> floor;
+    spursOf(f.res, d, f.tones.m, spectrum, floor, f.search);
+    f.all = f.tones.m;
+    // The tones and the spurs are fitted together where a spur was found or a peak was left
+    // beside a tone (which that fit tells apart or leaves).
+    if (!f.search.spurs.slots.empty() || f.search.besideFundamental || f.search.besideHarmonic)
+        fitJointly(d, f, spectrum, floor, nu);
+    giveToHarmonics(f.tones.m, f.search, d.R);
+    fitAsTold(d, f, spectrum, floor, nu);
+    if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R)) f.search.besideHarmonic = true;
+    return true;
+}
+
+} // namespace tq::fit

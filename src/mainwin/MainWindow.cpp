@@ -230,8 +230,13 @@ void MainWindow::answerNotices() {
     answers_.push_back(n.TransformLengthApplied.answer([this](int32_t samples) {
         setStatusPanel(StatusPanel::FftBins, QString::fromStdString(FFTBinsText(samples)));
     }));
-    answers_.push_back(n.DisplayModeApplied.answer(
-        [this](const std::string& mode) { setStatusPanel(StatusPanel::Mode, QString::fromStdString(mode)); }));
+    // The mode panel names a display mode in its own words, whoever reports it: a window in
+    // front that writes no mode text of its own (the Phase window) is not left with the words
+    // of the Options' list after an Apply, a failed re-import among them.
+    answers_.push_back(n.DisplayModeApplied.answer([this](const std::string& mode) {
+        const std::string text = ModePanelText(mode);
+        if (!text.empty()) setStatusPanel(StatusPanel::Mode, QString::fromStdString(text));
+    }));
     answers_.push_back(n.ChannelApplied.answer([this](const std::string& channel) {
         setStatusPanel(StatusPanel::Waveform, QString::fromStdString(channel));
     }));

@@ -57,6 +57,10 @@ std::optional<QRect> FreePlace(const QRect& area, QSize size, QSize least, const
 // (250.5 for an odd N).
 std::string FFTBinsText(int32_t n);
 
+// The mode panel's words for a display mode named as the Options' list names it: "Single Trace"
+// gives "Single Trace mode", as the windows in front write it; "" for a name of no mode.
+std::string ModePanelText(const std::string& listed);
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

@@ -1,13 +1,10 @@
 #include "mainwin/OutputCommands.h"
 
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
@@ -16,9 +13,7 @@
 #include "mainwin/MainWindow.h"
 #include "mainwin/PrintDialog.h"
 #include "mainwin/ScreenTextWindow.h"
-#include "platform/AtomicFile.h"
 #include "platform/PictureFile.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 #include "views/common/ViewRoutines.h"
 
@@ -27,6 +22,7 @@ namespace tq {
 const char* const kOutputTitle = "Tolmarquesta\u00ae VELD";
 const char* const kPictureErrorTitle = "Error encountered!";
 const char* const kPictureFilter = " BMP Files(*.bmp)|*.bmp|JPEG Files(*.jpg)|*.jpg";
+const char* const kNoPictureCause = "The picture of the window in front could not be made.";
 const char* const kPictureTypesText =
     "A window is saved as a BMP picture (.bmp) or a JPEG picture (.jpg or .jpeg).\nChoose a name with one of these endings.";
 
@@ -134,37 +130,6 @@ void pictureError(const std::string& text) {
     platform::MsgBox(text, kPictureErrorTitle, platform::MsgIcon::Critical);
 }
 
-// The snapshot file read whole; nullopt when it cannot be read.
-std::optional<std::string> readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-// The snapshot converted to a JPEG file at path. Each failure shows its message and writes
-// nothing.
-void BmpToJpg(const std::string& bmp, const std::string& path) {
-    QImageReader reader(QString::fromStdString(bmp), "bmp");
-    const QSize size = reader.canRead() ? reader.size() : QSize();
-    if (!size.isValid() || size.isEmpty()) {
-        pictureError("Cannot find file");
-        return;
-    }
-    QImage img(size, QImage::Format_RGB32);
-    if (img.isNull()) {
-        pictureError("Not enough memory");
-        return;
-    }
-    if (!reader.read(&img)) {
-        pictureError("Cannot load file");
-        return;
-    }
-    std::string why;
-    if (!platform::WritePicture(path, img, platform::PictureFormat::Jpeg, &why)) pictureError(why);
-}
-
 } // namespace
 
 void SaveWindowAs() {
@@ -173,11 +138,11 @@ void SaveWindowAs() {
         platform::MsgBox("There is no view window in front to save.", kOutputTitle, platform::MsgIcon::Information);
         return;
     }
-    const std::string bmp = platform::inProgramFolder("print.bmp");
-    try {
-        views::PrintNu(view->widget());
-    } catch (const std::exception& e) {
-        pictureError(e.what());   // the snapshot file and the cause
+    // The window as it is now, held in memory while the dialog is open: nothing is written
+    // anywhere but to the file chosen.
+    const QImage shot = views::PrintNu(view->widget());
+    if (shot.isNull()) {
+        pictureError(std::string("Not enough memory\n") + kNoPictureCause);
         return;
     }
     // The dialog opens on the last file chosen.
@@ -199,14 +164,13 @@ void SaveWindowAs() {
         platform::MsgBox(kPictureTypesText, kOutputTitle, platform::MsgIcon::Exclamation);
         return;
     }
-    if (target->kind == "BMP") {
-        const std::optional<std::string> bytes = readWhole(bmp);
-        if (!bytes) pictureError("Cannot find file");
-        else if (int why = 0; !platform::WriteFileAtomic(target->path, *bytes, platform::Flush::ToDisk, &why))
-            pictureError(platform::CannotWriteText(target->path, why));
-    } else {
-        BmpToJpg(bmp, target->path);
-    }
+    // Written whole or not at all: a file that cannot be written is named with the cause, and
+    // what stood under that name before stays as it was.
+    std::string why;
+    if (!platform::WritePicture(target->path, shot,
+                                target->kind == "BMP" ? platform::PictureFormat::Bmp : platform::PictureFormat::Jpeg,
+                                &why))
+        pictureError(why);
 }
 
 void installOutputCommands(MainWindow& w) {

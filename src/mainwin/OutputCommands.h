@@ -28,6 +28,10 @@ extern const char* const kPictureFilter;
 // The message for a name whose ending is no picture type.
 extern const char* const kPictureTypesText;
 
+// Why there is no picture of the window in front: it could not be made in memory. Saving says
+// "Not enough memory" with it (titled kPictureErrorTitle), printing says it under its own text.
+extern const char* const kNoPictureCause;
+
 // The ending of a file title after its last dot, upper-cased; "" for a name without one.
 std::string NameEnding(const std::string& fileTitle);
 
@@ -80,8 +84,9 @@ void PaintPrintPage(QPainter& p, const QRectF& printable, double dpi, const QIma
 // The MDI child of the view window ActiveView names, or nullptr when none is open.
 QMdiSubWindow* frontView();
 
-// File > Save window as: a snapshot of the view in front saved as BMP or JPEG under a name the
-// user chooses.
+// File > Save window as: the picture of the view in front, taken in memory before the dialog
+// opens, saved as BMP or JPEG under a name the user chooses. Nothing else is written; a file
+// that cannot be written is named with the cause and is left as it was.
 void SaveWindowAs();
 
 } // namespace tq

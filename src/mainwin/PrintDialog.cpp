@@ -18,7 +18,6 @@
 #include "mainwin/OutputCommands.h"
 #include "options/PageControls.h"
 #include "platform/Printers.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 #include "views/common/ViewRoutines.h"
 
@@ -162,13 +161,9 @@ void dlgPrinter::CreatePicture() {
     // The view is maximised and has redrawn itself before its snapshot is taken.
     view->showMaximized();
     QApplication::sendPostedEvents();
-    try {
-        views::PrintNu(view->widget());
-    } catch (const std::exception& e) {
-        pictureFailure_ = e.what();   // no snapshot: Print says so, and why
-        return;
-    }
-    picture_.load(QString::fromStdString(platform::inProgramFolder("print.bmp")), "bmp");
+    // Taken in memory: printing writes nothing but the page.
+    picture_ = views::PrintNu(view->widget());
+    if (picture_.isNull()) pictureFailure_ = kNoPictureCause;   // Print says so, and why
 }
 
 void dlgPrinter::cboPrinter_Click() {

@@ -53,7 +53,7 @@ private:
     bool DoMyPrint(int copies);
 
     QImage picture_;
-    std::string pictureFailure_;   // why the snapshot could not be written ("" when it was)
+    std::string pictureFailure_;   // why the snapshot could not be made ("" when it was)
 };
 
 // File > Print: the dialog shown modally over the main window.

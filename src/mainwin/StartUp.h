@@ -35,8 +35,9 @@ void TouchWorkFile();
 // maximised lies wholly on the screen with its title bar and frame.
 QRect NormalGeometry(const QRect& available);
 
-// Deletes temp.sp, temp_l.sp, temp_r.sp and print.bmp from the program folder, each on its
-// own: a missing or locked file does not keep the others.
+// Deletes temp.sp, temp_l.sp, temp_r.sp and print.bmp (the window picture that earlier versions
+// kept there) from the program folder, each on its own: a missing or locked file does not keep
+// the others.
 void DeleteWorkFilesAtExit();
 
 } // namespace tq

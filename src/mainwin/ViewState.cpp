@@ -67,17 +67,30 @@ const ViewEntry* viewOfRule(unsigned on) {
 
 QString binsText() { return QString::fromStdString(FFTBinsText(cs().ds.Sp_Samples)); }
 
+// The display modes as the Options' list names them and as the mode panel does.
+struct ModeWords {
+    FftMode mode;
+    const char* listed;
+    const char* panel;
+};
+constexpr ModeWords kModeWords[] = {{FftMode::SingleTrace, "Single Trace", "Single Trace mode"},
+                                    {FftMode::Stacked, "Stacked", "Stacked mode"},
+                                    {FftMode::PeakHold, "Peak-hold", "Peak-hold mode"},
+                                    {FftMode::Average, "Average", "Average mode"}};
+
 QString modeText(FftMode mode) {
-    switch (mode) {
-    case FftMode::SingleTrace: return "Single Trace mode";
-    case FftMode::Stacked: return "Stacked mode";
-    case FftMode::PeakHold: return "Peak-hold mode";
-    case FftMode::Average: return "Average mode";
-    }
+    for (const ModeWords& m : kModeWords)
+        if (m.mode == mode) return QString::fromLatin1(m.panel);
     return {};
 }
 
 } // namespace
+
+std::string ModePanelText(const std::string& listed) {
+    for (const ModeWords& m : kModeWords)
+        if (listed == m.listed) return m.panel;
+    return {};
+}
 
 void MainWindow::installViewShortcuts() {
     for (const MenuRule& rule : kMenuRules) {

@@ -380,8 +380,8 @@ std::string WriteErrorCause(int error) {
     case EROFS:
     case ETXTBSY: return "The file or its folder is not writable.";
     case EISDIR: return "A folder has that name.";
-    case ENOENT:
-    case ENOTDIR: return "Its folder does not exist.";
+    case ENOENT: return "Its folder does not exist.";
+    case ENOTDIR: return "A file stands where its folder should be.";
     case EINVAL: return "It is not a plain file.";
     case ENAMETOOLONG: return "The name is too long.";
     case EIO: return "The disk reported an error.";

@@ -26,7 +26,9 @@ bool WritePicture(const std::string& path, const QImage& picture, PictureFormat 
     const QImage img = picture.hasAlphaChannel() || picture.depth() < 24
                            ? picture.convertToFormat(QImage::Format_RGB32)
                            : picture;
-    if (!writer.write(img)) return fail(writer.errorString().toStdString());
+    if (!writer.write(img))
+        return fail(CannotWriteText(path, 0) + "\nThe picture cannot be encoded as " +
+                    (format == PictureFormat::Bmp ? "BMP" : "JPEG") + ": " + writer.errorString().toStdString() + ".");
     if (!file.write(bytes.constData(), static_cast<size_t>(bytes.size())) || !file.commit())
         return fail(CannotWriteText(path, file.error()));
     return true;

@@ -14,7 +14,8 @@ inline constexpr int kJpegQuality = 75;
 
 // Encodes the picture and writes it to path. False (with the reason in *error when given) when
 // the picture is empty, cannot be encoded or cannot be written; path is then as it was. A file
-// that cannot be written gives CannotWriteText as the reason: the file and the cause.
+// that cannot be written, or a picture that cannot be encoded, gives CannotWriteText as the
+// reason: the file and the cause.
 bool WritePicture(const std::string& path, const QImage& picture, PictureFormat format,
                   std::string* error = nullptr);
 

@@ -392,7 +392,7 @@ TEST_F(MainWindowTest, NoticesReachTheStatusBarToolbarAndMenus) {
         {[] { notices().PeakFound("Peak: -6.0 dBFS 19.53Hz"); }, {StatusPanel::Peak, "Peak: -6.0 dBFS 19.53Hz"}},
         {[] { notices().TimeRangeShown("300.00 ms"); }, {StatusPanel::XScale, "Time Range: 300.00 ms"}},
         {[] { notices().TransformLengthApplied(2047); }, {StatusPanel::FftBins, "FFT Bins: 1023.5"}},
-        {[] { notices().DisplayModeApplied("Peak-hold"); }, {StatusPanel::Mode, "Peak-hold"}},
+        {[] { notices().DisplayModeApplied("Peak-hold"); }, {StatusPanel::Mode, "Peak-hold mode"}},
     };
     for (const auto& [send, expected] : reports) {
         send();
@@ -401,6 +401,14 @@ TEST_F(MainWindowTest, NoticesReachTheStatusBarToolbarAndMenus) {
     for (const auto& [send, expected] : reports)
         EXPECT_EQ(w.statusPanel(expected.first).toStdString(), expected.second);
     EXPECT_EQ(w.statusPanel(StatusPanel::Waveform), "Stereo/left ch.");
+    // The mode panel names each mode the Options apply in its own words, as the windows in
+    // front do; a name of no mode leaves it as it was.
+    for (const char* mode : {"Single Trace", "Stacked", "Average", "Peak-hold"}) {
+        notices().DisplayModeApplied(mode);
+        EXPECT_EQ(w.statusPanel(StatusPanel::Mode).toStdString(), std::string(mode) + " mode");
+    }
+    notices().DisplayModeApplied("Windowed");
+    EXPECT_EQ(w.statusPanel(StatusPanel::Mode), "Peak-hold mode");
     // A refused file: the no-data look with the Open button.
     w.setTbVisible(Button::Open, false);
     w.setWindowTitle("Tolmarquesta® VELD   a.dzt");

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
 #include "core/CommonSettings.h"
@@ -30,6 +31,7 @@
 #include "mainwin/ScreenTextWindow.h"
 #include "platform/Printers.h"
 #include "platform/SystemInfo.h"
+#include "support/FileSizeLimit.h"
 #include "support/MainWindowSession.h"
 #include "views/phase/PhaseWindow.h"
 #include "views/spectrum/SpectrumWindow.h"
@@ -67,6 +69,14 @@ double plotDifference(const QImage& saved, const spectrum::frmFFT_A& w) {
             n += 3;
         }
     return n ? sum / static_cast<double>(n) : 1e9;
+}
+
+// Every file and folder under a folder, by its path below it.
+std::set<std::string> filesUnder(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(e.path(), folder).string());
+    return names;
 }
 
 // A data set loaded with the Spectrum window in front.
@@ -192,8 +202,18 @@ TEST_F(Output, SavedBmpAndJpegArePicturesOfTheWindowWithThePlotColours) {
     for (const Case& c : cases) {
         const std::string path = s.folder.file(c.name);
         const size_t told = ui().messages.size();
+        // The window is taken in memory: while the dialog is up nothing has been written, and
+        // afterwards the file chosen is the only new one.
+        const std::set<std::string> before = filesUnder(s.folder.path());
+        s.ui.ui->onFileDialog = [&](const platform::FileDialogRequest&) {
+            EXPECT_EQ(filesUnder(s.folder.path()), before) << c.name;
+        };
         s.ui.ui->chooseFile(path, c.filterIndex);
         s.w->runCommand(Menu::mnuSw);
+        s.ui.ui->onFileDialog = nullptr;
+        std::set<std::string> after = before;
+        if (c.written) after.insert(c.written);
+        EXPECT_EQ(filesUnder(s.folder.path()), after) << c.name;
         ASSERT_FALSE(s.ui.ui->dialogRequests.empty());
         EXPECT_EQ(s.ui.ui->dialogRequests.back().title, "Save window as");
         EXPECT_EQ(s.ui.ui->dialogRequests.back().filter, kPictureFilter);
@@ -215,8 +235,6 @@ TEST_F(Output, SavedBmpAndJpegArePicturesOfTheWindowWithThePlotColours) {
         // A lossless copy of the plot in BMP; JPEG at quality 75 stays close to it.
         EXPECT_LT(plotDifference(saved, *sp), std::string(c.format) == "bmp" ? 1e-9 : 6.0) << c.name;
     }
-    EXPECT_TRUE(fs::exists(s.folder.file("print.bmp")));
-    EXPECT_FALSE(fs::exists(s.folder.file("print.jpg")));
     s.ui.ui->messages.clear();
     // The dialog opens on the last file chosen; the toolbar button saves the same way, over an
     // existing file without a question.
@@ -228,33 +246,52 @@ TEST_F(Output, SavedBmpAndJpegArePicturesOfTheWindowWithThePlotColours) {
     EXPECT_TRUE(ui().messages.empty());
 }
 
-TEST_F(Output, SaveRefusesWithoutAFreshSnapshotAndReportsAFailedWrite) {
+// A chosen file that cannot be written is named with the cause once the dialog has answered
+// (the window was taken before it, in memory, so not even a full disk stops Ctrl+S before the
+// dialog); nothing is left at its place, and nothing anywhere in the program folder.
+TEST_F(Output, SaveNamesTheCauseWhenTheChosenFileCannotBeWritten) {
     // Cancelled: nothing written.
     s.w->runCommand(Menu::mnuSw);
     EXPECT_TRUE(ui().messages.empty());
 
-    // A target that cannot be written: the message, and no file, for either format.
-    for (const char* name : {"missing/plot.bmp", "missing/plot.jpg"}) {
-        s.ui.ui->chooseFile(s.folder.file(name));
-        s.w->runCommand(Menu::mnuSw);
-        ASSERT_FALSE(ui().messages.empty());
-        EXPECT_EQ(ui().messages.back().text, "Cannot write file!\n" + s.folder.file(name) + "\nIts folder does not exist.");
+    fs::create_directory(s.folder.file("shots.bmp"));
+    fs::create_directory(s.folder.file("shots.jpg"));
+    struct Case {
+        const char* name;
+        const char* cause;
+        rlim_t diskRoom;   // bytes a file may grow to while the command runs; 0: no limit
+    };
+    const Case cases[] = {
+        {"missing/plot.bmp", "Its folder does not exist.", 0},
+        {"missing/plot.jpg", "Its folder does not exist.", 0},
+        {"line.dzt/plot.bmp", "A file stands where its folder should be.", 0},
+        {"line.dzt/plot.jpg", "A file stands where its folder should be.", 0},
+        {"shots.bmp", "A folder has that name.", 0},
+        {"shots.jpg", "A folder has that name.", 0},
+        {"full.bmp", "The file would be larger than the system allows.", 1024},
+        {"full.jpg", "The file would be larger than the system allows.", 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = s.folder.file(c.name);
+        const std::set<std::string> before = filesUnder(s.folder.path());
+        const size_t dialogs = s.ui.ui->dialogRequests.size();
+        s.ui.ui->messages.clear();
+        s.ui.ui->chooseFile(path);
+        {
+            std::optional<test::FileSizeLimit> full;
+            if (c.diskRoom) full.emplace(c.diskRoom);
+            s.w->runCommand(Menu::mnuSw);
+        }
+        EXPECT_EQ(s.ui.ui->dialogRequests.size(), dialogs + 1);
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages.back().text, "Cannot write file!\n" + path + "\n" + c.cause);
         EXPECT_EQ(ui().messages.back().title, kPictureErrorTitle);
-        EXPECT_FALSE(fs::exists(s.folder.file(name)));
+        EXPECT_EQ(filesUnder(s.folder.path()), before);
     }
 
-    // The snapshot cannot be written: no dialog, nothing saved from an older snapshot.
-    const size_t dialogs = s.ui.ui->dialogRequests.size();
-    fs::remove(s.folder.file("print.bmp"));
-    fs::create_directory(s.folder.file("print.bmp"));
-    s.ui.ui->chooseFile(s.folder.file("stale.bmp"));
-    s.w->runCommand(Menu::mnuSw);
-    EXPECT_EQ(s.ui.ui->dialogRequests.size(), dialogs);
-    EXPECT_EQ(ui().messages.back().text, "Cannot write file!\n" + s.folder.file("print.bmp") + "\nA folder has that name.");
-    EXPECT_FALSE(fs::exists(s.folder.file("stale.bmp")));
-    fs::remove(s.folder.file("print.bmp"));
-
     // No view window in front: refused before the dialog.
+    const size_t dialogs = s.ui.ui->dialogRequests.size();
     s.w->mdiArea()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     sp = nullptr;
@@ -338,14 +375,13 @@ TEST_F(PrintOutput, CopiesAndAMissingSnapshotAreRefusedAndTheDialogStaysOpen) {
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
     {
-        // The snapshot cannot be written: Print says why.
-        std::filesystem::remove(s.folder.file("print.bmp"));
-        std::filesystem::create_directory(s.folder.file("print.bmp"));
+        // The snapshot is taken in memory: printing writes nothing in the program folder.
+        const std::set<std::string> before = filesUnder(s.folder.path());
         dlgPrinter dlg(s.w.get());
+        EXPECT_EQ(dlg.snapshot().size(), sp->size());
         dlg.Command1_Click();
-        EXPECT_EQ(ui().messages.back().text, "There is no picture of a view window to print.\nCannot write file!\n" +
-                                                 s.folder.file("print.bmp") + "\nA folder has that name.");
-        std::filesystem::remove(s.folder.file("print.bmp"));
+        EXPECT_EQ(fake->jobs.size(), 2u);
+        EXPECT_EQ(filesUnder(s.folder.path()), before);
     }
     // No view in front: no snapshot to print, and the dialog says so.
     cs().ws.ActiveView = View::None;
@@ -355,7 +391,7 @@ TEST_F(PrintOutput, CopiesAndAMissingSnapshotAreRefusedAndTheDialogStaysOpen) {
     dlg.Command1_Click();
     ASSERT_EQ(ui().messages.size(), shown + 1);
     EXPECT_EQ(ui().messages.back().text, "There is no picture of a view window to print.");
-    EXPECT_EQ(fake->jobs.size(), 1u);
+    EXPECT_EQ(fake->jobs.size(), 2u);
 }
 
 TEST_F(PrintOutput, APdfFileHoldsOnePageWithHeaderPictureAndFooter) {

@@ -385,24 +385,37 @@ TEST(RefusedRead, AFailedReImportAtANewLengthStartsTheViewsAgainInIt) {
     EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
 }
 
-// A stereo data set on show at trace 1 of its left channel, the Spectrum and the O-scope open,
-// one of them in front. The Options pick the right channel and step 2 together and apply, and
-// the re-import gives no data set (its source gone, or Stop pressed during the stereo copy):
+// A stereo data set on show at trace 1 of its left channel, the Spectrum and one other view
+// open, one of them in front. The Options pick the right channel and step 2 together and apply,
+// and the re-import gives no data set (its source gone, or Stop pressed during the stereo copy):
 // everything stays as it was shown. The left channel's spectrum under "Stereo/left ch.", the
 // step and channel in force those of the data set on show, the status panels as the window in
-// front showed them ("Not Windowed" with the O-scope in front), the position in every bar; the
-// next Right shows the left channel's trace 2.
+// front showed them (the mode panel in its own words, whichever view is in front), the position
+// in every bar; the next Right shows the left channel's trace 2.
 TEST(RefusedRead, AStereoReImportThatSwitchesTheChannelAndFailsLeavesEverythingOnShow) {
     enum class End { SourceGone, Stopped };
+    struct Front {
+        View view;
+        const char* name;
+        const char* mode;   // the mode panel as the view in front leaves it
+    };
+    const Front fronts[] = {{View::Spectrum, "Spectrum", "Single Trace mode"},
+                            {View::Oscope, "O-scope", "Not Windowed"},
+                            {View::Phase, "Phase", "Single Trace mode"},
+                            {View::FreqWaterfall, "frequency waterfall", "Single Trace mode"},
+                            {View::TimeWaterfall, "time waterfall", "Not Windowed"}};
     for (End end : {End::SourceGone, End::Stopped}) {
-        for (View front : {View::Spectrum, View::Oscope}) {
-            SCOPED_TRACE(std::string(end == End::Stopped ? "stopped, " : "source gone, ") +
-                         (front == View::Oscope ? "O-scope in front" : "Spectrum in front"));
+        for (const Front& f : fronts) {
+            const View front = f.view;
+            SCOPED_TRACE(std::string(end == End::Stopped ? "stopped, " : "source gone, ") + f.name + " in front");
             test::MainWindowSession s;
             QApplication::setActiveWindow(s.w.get());
             auto& st = cs().st;
             st.StSp = 1;
             st.StOs = front == View::Oscope ? 1 : 0;
+            st.StPh = front == View::Phase ? 1 : 0;
+            st.StWat = front == View::FreqWaterfall || front == View::TimeWaterfall ? 1 : 0;
+            st.BscanShow = front == View::TimeWaterfall ? WaterfallKind::Time : WaterfallKind::Frequency;
             const std::string path = stereoTones(s);
             s.import(path);
             ASSERT_EQ(cs().ds.NoTraces, 4);
@@ -412,9 +425,11 @@ TEST(RefusedRead, AStereoReImportThatSwitchesTheChannelAndFailsLeavesEverythingO
             ASSERT_NE(frame, nullptr);
             s.w->mdiArea()->setActiveSubWindow(frame);
             ASSERT_EQ(cs().ws.ActiveView, front);
-            // The O-scope in front names its mode; the Spectrum alone names the channel.
-            if (front == View::Oscope) ASSERT_EQ(s.panel(StatusPanel::Mode), "Not Windowed");
-            else ASSERT_EQ(s.panel(StatusPanel::Waveform), "Stereo/left ch.");
+            ASSERT_EQ(s.panel(StatusPanel::Mode), f.mode);
+            // The O-scope and the time waterfall name the flip in the channel's place.
+            if (front != View::Oscope && front != View::TimeWaterfall) {
+                ASSERT_EQ(s.panel(StatusPanel::Waveform), "Stereo/left ch.");
+            }
             const OnShow was = OnShow::now(s);
             const std::string left = test::readFile(cs().ds.TempFileL), right = test::readFile(cs().ds.TempFileR);
             s.ui.ui->messages.clear();
@@ -445,6 +460,7 @@ TEST(RefusedRead, AStereoReImportThatSwitchesTheChannelAndFailsLeavesEverythingO
             EXPECT_EQ(cs().st.NewDS, 1);
             EXPECT_EQ(cs().st.WavChannel, 1);
             EXPECT_EQ(statusPanels(s), was.panels);
+            EXPECT_EQ(s.panel(StatusPanel::Mode), f.mode);
             EXPECT_EQ(s.caption(), was.caption);
             EXPECT_EQ(cs().ws.ActiveView, front);
             EXPECT_EQ(cs().ct.CurTrace, 1);

@@ -33,6 +33,8 @@ public:
     // Runs while a message box is "up", as the user could act through another window meanwhile;
     // the box's own nested message loop is played by the script (deferred deletions, say).
     std::function<void(const ShownMessage&)> onMessage;
+    // Runs while a file dialog is "up", before it answers.
+    std::function<void(const platform::FileDialogRequest&)> onFileDialog;
     int doEventsCount = 0;
 
     platform::MsgAnswer messageBox(const std::string& text, const std::string& title,
@@ -54,6 +56,7 @@ public:
 
     platform::FileDialogResult fileDialog(const platform::FileDialogRequest& r) override {
         dialogRequests.push_back(r);
+        if (onFileDialog) onFileDialog(r);
         if (dialogResults.empty()) return {};
         auto res = dialogResults.front();
         dialogResults.pop_front();

@@ -1,7 +1,6 @@
 #include "views/common/ViewRoutines.h"
 
 #include <QFontMetricsF>
-#include <QImageWriter>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -9,13 +8,10 @@
 #include <QVariant>
 #include <QWidget>
 #include <cmath>
-#include <stdexcept>
 #include <vector>
 
 #include "core/CommonSettings.h"
 #include "core/NumText.h"
-#include "platform/PictureFile.h"
-#include "platform/ProgramFolder.h"
 
 namespace tq::views {
 
@@ -130,8 +126,8 @@ void MarkTransient(QWidget* item) {
     if (item) item->setProperty(kTransient, true);
 }
 
-void PrintNu(QWidget* window) {
-    if (!window) throw std::runtime_error("no window");
+QImage PrintNu(QWidget* window) {
+    if (!window) return {};
     // What lives only while a button is held stays out of the picture.
     std::vector<QPointer<QWidget>> hidden;
     for (QWidget* w : window->findChildren<QWidget*>())
@@ -143,10 +139,8 @@ void PrintNu(QWidget* window) {
     for (const QPointer<QWidget>& w : hidden)
         if (w) w->show();
     QImage img = shot.toImage().convertToFormat(QImage::Format_RGB32);
-    if (img.size() != window->size()) img = img.scaled(window->size());
-    std::string error;
-    if (!platform::WritePicture(platform::inProgramFolder("print.bmp"), img, platform::PictureFormat::Bmp, &error))
-        throw std::runtime_error(error);
+    if (!img.isNull() && img.size() != window->size()) img = img.scaled(window->size());
+    return img;
 }
 
 } // namespace tq::views

@@ -1,7 +1,7 @@
 #pragma once
 // The routines that every view window shares: the fonts that stand in for the classic
 // faces, the zero-guarded logarithm, the inverse of a back colour, the vertical axis caption
-// printed rotated into its box, and the snapshot of a window's client area into print.bmp.
+// printed rotated into its box, and the snapshot of a window's client area as a picture.
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -58,9 +58,9 @@ void PlaceOverPlot(QWidget* tool, const QWidget* plot);
 // readouts, a zoom band): no snapshot shows it.
 void MarkTransient(QWidget* item);
 
-// Saves the window's client area as the picture "print.bmp" in the program folder (replacing
-// an earlier one), without the transient items shown at the time. Throws std::runtime_error
-// when the picture cannot be written; the command that asked for the snapshot reports it.
-void PrintNu(QWidget* window);
+// The window's client area as a picture (RGB32, one pixel for each pixel of the window), made
+// in memory without the transient items shown at the time; no file is written. A null picture
+// when there is no window or the picture cannot be made.
+QImage PrintNu(QWidget* window);
 
 } // namespace tq::views

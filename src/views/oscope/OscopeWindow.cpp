@@ -432,7 +432,7 @@ void frmTime::InvertText() {
     if (auto inv = views::InvertColorText(cs().st.Time_BackColor)) cs().ws.InvColor = *inv;
 }
 
-void frmTime::PrintNu() { views::PrintNu(this); }
+QImage frmTime::PrintNu() { return views::PrintNu(this); }
 
 // ---- trace scrolling ----
 

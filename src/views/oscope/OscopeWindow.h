@@ -65,7 +65,7 @@ public:
     void RefitRefs();
     void Invert();
     void InvertText();
-    void PrintNu();
+    QImage PrintNu();   // the window as a picture (views::PrintNu)
 
     // Controls and values that commands and tests read.
     views::PlotCanvas* picGraph() const { return picGraph_; }

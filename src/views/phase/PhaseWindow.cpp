@@ -256,7 +256,7 @@ void frmFasa::InvertText() {
     if (auto inv = views::InvertColorText(cs().st.F_BackColor)) cs().ws.InvColor = *inv;
 }
 
-void frmFasa::PrintNu() { views::PrintNu(this); }
+QImage frmFasa::PrintNu() { return views::PrintNu(this); }
 
 // ---- events ----
 

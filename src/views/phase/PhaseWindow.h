@@ -36,7 +36,7 @@ public:
     void UpdateFasa();
     void CreateRef();
     void InvertText();
-    void PrintNu();
+    QImage PrintNu();   // the window as a picture (views::PrintNu)
 
     // Controls and values that commands and tests read.
     views::PlotCanvas* picF() const { return picF_; }

@@ -355,7 +355,7 @@ void WaterfallWindow::showCounters() {
     lblBottenScan_->setVisible(rows_.bottomShown());
 }
 
-void WaterfallWindow::PrintNu() { views::PrintNu(this); }
+QImage WaterfallWindow::PrintNu() { return views::PrintNu(this); }
 
 // ---- axis ----
 

@@ -75,7 +75,7 @@ public:
     void PlayerForward();
     // Resets the waterfall after a change of settings, data set or span (each kind its own).
     virtual void ReDrawBscan() = 0;
-    void PrintNu();
+    QImage PrintNu();   // the window as a picture (views::PrintNu)
     // How many rows the steps have added, and player starts emptied the plot, since the window
     // opened; for tests.
     int drawCount() const { return drawCount_; }

@@ -174,6 +174,7 @@ TEST(ViewRoutinesTest, RotatedCaptionIsCentred) {
     EXPECT_EQ(again, box);                               // painting twice: the same picture
 }
 
+// The snapshot is made in memory: the program folder stays empty.
 TEST(ViewRoutinesTest, SnapshotHasTheClientSize) {
     tq::test::TempFolder tmp;
     QWidget w;
@@ -181,11 +182,12 @@ TEST(ViewRoutinesTest, SnapshotHasTheClientSize) {
     PlotCanvas* c = new PlotCanvas(&w);
     c->setOuterGeometry(10, 10, 100, 50);
     c->setBackColor(0x0000FF);
-    PrintNu(&w);
-    QImage shot(QString::fromStdString(tmp.file("print.bmp")));
+    const QImage shot = PrintNu(&w);
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(600, 400));
     EXPECT_EQ(shot.pixel(50, 30) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+    EXPECT_TRUE(PrintNu(nullptr).isNull());
 }
 
 // A resize keeps what was drawn where it still fits, whichever way it was drawn, and gives

@@ -184,10 +184,7 @@ TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
     EXPECT_FALSE(w->zoom().lblMyTm()->isVisibleTo(w));
     EXPECT_FALSE(w->zoom().lbldB()->isVisibleTo(w));
     // A picture taken while the button is held leaves the crosshair and its readouts out.
-    auto picture = [&] {
-        views::PrintNu(w);
-        return QImage(QString::fromStdString(folder.file("print.bmp")));
-    };
+    auto picture = [&] { return views::PrintNu(w); };
     const QImage without = picture();
     press(Qt::LeftButton, {250, 128});
     EXPECT_EQ(picture(), without);

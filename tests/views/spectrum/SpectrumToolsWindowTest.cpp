@@ -353,10 +353,7 @@ TEST_F(SpectrumToolsWindowTest, CrosshairLivesWhileTheButtonIsHeldAndStaysOutOfP
         return w->cursorTool().lines()->lineVisible(0) || w->cursorTool().lines()->lineVisible(1) || w->lblMyFr()->isVisible() ||
                w->cursorTool().lbldB()->isVisible();
     };
-    auto picture = [&] {
-        views::PrintNu(w);
-        return QImage(QString::fromStdString(folder.file("print.bmp")));
-    };
+    auto picture = [&] { return views::PrintNu(w); };
     // A snapshot taken while the button is held shows the window as it is without the
     // crosshair and its readouts, which come back for as long as the button stays down.
     release(w, 0, 0);

@@ -531,7 +531,5 @@ TEST_F(SpectrumWindowTest, RefreshAfterNewDataAndSnapshot) {
     w->Invert();
     EXPECT_EQ(c.ws.InvColor, "16776960");
 
-    tq::views::PrintNu(w);
-    QImage shot(QString::fromStdString(folder.file("print.bmp")));
-    EXPECT_EQ(shot.size(), w->size());
+    EXPECT_EQ(tq::views::PrintNu(w).size(), w->size());
 }

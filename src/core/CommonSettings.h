@@ -80,9 +80,11 @@ struct DataSet {
     float VertRange = 0.0f;
 
     // What a read changed of its file: samples that were not numbers (NaN), infinite or beyond
-    // any measured value (1e30), which the work file holds as 0, and a CSV table cut at MaximumLinesToRead rows (the rows read).
+    // any measured value (1e30), which the work file holds as 0, a CSV table cut at MaximumLinesToRead rows (the rows read),
+    // and a file shorter than its header says: what its header counts, what it holds and what was read, in words.
     int64_t NonFiniteSamples = 0;
     int32_t CsvRowsCut = 0;
+    std::string ShortFile;
 };
 
 // How many samples of a trace of N came from the file (the rest is zero padding).

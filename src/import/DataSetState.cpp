@@ -76,6 +76,7 @@ void setKind(DataSet& d, const FileKindRow* row) {
 std::vector<std::string> ReadChangeTexts() {
     const auto& d = cs().ds;
     std::vector<std::string> t;
+    if (!d.ShortFile.empty()) t.push_back(d.ShortFile);
     if (d.CsvRowsCut > 0)
         t.push_back("Only the first " + NumText(d.CsvRowsCut) +
                     " rows of this file were read (MaximumLinesToRead); the rows after them are not shown.");

@@ -95,8 +95,9 @@ LoadResult ReImportDataFile();
 // No data set: TempFile "" and the work files deleted.
 void DropDataSet();
 
-// What the last read changed of its file, in words: a CSV table cut at MaximumLinesToRead
-// rows, samples that were NaN or infinite and are 0 in the work file. File Info shows them.
+// What the last read changed of its file, in words: a file shorter than its header says (what
+// was read of it), a CSV table cut at MaximumLinesToRead rows, samples that were NaN or infinite
+// and are 0 in the work file. File Info shows them.
 std::vector<std::string> ReadChangeTexts();
 // Says each of them in a message (information icon); a load that changed nothing says nothing.
 void TellWhatTheReadChanged();

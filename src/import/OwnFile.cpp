@@ -54,6 +54,7 @@ bool ParseOwnFileHeader(const unsigned char* b, int64_t fileLength, OwnFileHeade
     const int64_t data = fileLength - kOwnHeaderBytes;
     if (data < 4) return false;
     const int64_t present = (data + traceBytes - 1) / traceBytes;
+    h.tracesCounted = h.T;
     h.T = static_cast<int32_t>(std::min<int64_t>(h.T, present));
     return true;
 }
@@ -123,6 +124,14 @@ LoadResult ReadOwnFile(Reading& r) {
     ds.DataFileLen = LengthField(src.size());
     ds.TempFileLen = LengthField(out.bytesWritten());
     ds.FFTSize = h.N;
+    // A file that ends before the last sample its header counts gives the traces it holds.
+    const int64_t lastFromFile =
+        std::clamp<int64_t>((src.size() - kOwnHeaderBytes - traceBytes * (int64_t{h.T} - 1)) / 4, 0, h.N);
+    if (h.T < h.tracesCounted || lastFromFile < h.N)
+        ds.ShortFile = ShorterThanHeader("its header counts " + CountOf(h.tracesCounted, "trace") + " of " +
+                                             CountOf(h.N, "sample"),
+                                         TracesHeld(h.T, lastFromFile < h.N)) +
+                       " " + TracesRead(h.T, h.N, lastFromFile);
     return LoadResult::Loaded;
 }
 

@@ -13,10 +13,11 @@ constexpr int64_t kOwnHeaderBytes = 59;
 
 struct OwnFileHeader {
     int32_t N = 0;            // samples per trace
-    int32_t T = 0;            // traces
+    int32_t T = 0;            // traces (those a file of its length holds, when read)
     int16_t bitsPerWord = 0;
     double sampleRate = 0.0;  // Hz, of the stored samples
     float fullScale = 0.0f;
+    int32_t tracesCounted = 0;  // traces the header of a file read counts
 };
 
 // The 59 header bytes of a file describing h.

@@ -86,6 +86,9 @@ struct CsvRows {
     std::optional<double> t4, t5;        // time entries 4 and 5: the rate
     std::optional<double> lastTime;      // the time entry before the next one, from entry 1 on
     bool overfull = false;               // a list would have held more than M + 1 entries
+    // The fields of every row after the header when they all hold the same count, else -1 (0
+    // before the second row).
+    int64_t dataFields = 0;
 
     void addTime(const std::string& text) {
         const auto t = StrictNumber(text);
@@ -115,6 +118,10 @@ CsvRows readRows(TextLineReader& in, int32_t M) {
         const auto row = CsvSplitRow(line, static_cast<size_t>(2 * room - t.times -
                                                                static_cast<int64_t>(t.values.size())));
         if (row.empty()) continue;             // a line without any field (an empty line) is no row
+        if (t.rows >= 1) {
+            const auto n = static_cast<int64_t>(row.size());
+            t.dataFields = t.dataFields == 0 || t.dataFields == n ? n : -1;
+        }
         for (size_t k = 0; k < row.size() && !t.overfull; ++k) {
             const bool time = k % 2 == 0;
             if ((time ? t.times : static_cast<int64_t>(t.values.size())) >= room) t.overfull = true;
@@ -126,17 +133,32 @@ CsvRows readRows(TextLineReader& in, int32_t M) {
     return t;
 }
 
-// The layout of the rows read, judged before anything else: value entries 1 to L are the
-// samples, and time entries 1 to L (and at least to 5, the two the rate comes from) are numbers
-// that rise. A value column before the time column gives no rising times. A refusal, or none.
-std::optional<LoadResult> judgeLayout(Reading& r, const CsvRows& t, int64_t L) {
-    if (L < 1) return notTheLayout(r, "fewer than three rows");
-    if (static_cast<int64_t>(t.values.size()) < L + 1) return notTheLayout(r, "rows without a value");
-    if (t.firstBadValue >= 1 && t.firstBadValue <= L) return notTheLayout(r, "a value that is not a number");
-    if (t.times < 6) return notTheLayout(r, "fewer than six times");
+// What the rows read hold that the layout does not take, in words (the rows of a time and a value
+// are judged before anything else: value entries 1 to L are the samples, and time entries 1 to L,
+// and at least to 5, the two the rate comes from, are numbers that rise; a value column before the
+// time column gives no rising times), or none. `few` tells a table too short to judge.
+std::optional<std::string> notInTheLayout(const CsvRows& t, int64_t L, bool& few) {
+    few = false;
+    if (L < 1) {
+        few = true;
+        return "fewer than three rows";
+    }
+    if (static_cast<int64_t>(t.values.size()) < L + 1) return "rows without a value";
+    if (t.firstBadValue >= 1 && t.firstBadValue <= L) return "a value that is not a number";
+    if (t.times < 6) {
+        few = true;
+        return "fewer than six times";
+    }
     const int64_t lastTime = std::max<int64_t>(L, 5);
-    if (t.firstBadTime >= 1 && t.firstBadTime <= lastTime) return notTheLayout(r, "a time that is not a number");
-    if (t.firstFall >= 1 && t.firstFall <= lastTime) return notTheLayout(r, "times that do not rise");
+    const bool badTime = t.firstBadTime >= 1 && t.firstBadTime <= lastTime;
+    const bool falls = t.firstFall >= 1 && t.firstFall <= lastTime;
+    // Rows of a time and several values (the channels of a scope) put a value column among the
+    // times: that is what the table holds.
+    if ((badTime || falls) && t.dataFields >= 3 && t.dataFields % 2 == 1)
+        return "rows of " + NumText(t.dataFields) + " columns, a time and " + NumText(t.dataFields - 1) + " values (" +
+               NumText(t.dataFields - 1) + " channels)";
+    if (badTime) return "a time that is not a number";
+    if (falls) return "times that do not rise";
     return std::nullopt;
 }
 
@@ -155,12 +177,13 @@ LoadResult ReadCSV(Reading& r) {
     if (!in.open(ds.SourcePath)) return r.failQuiet();
 
     CsvRows rows = readRows(in, M);
-    if (in.tooLong() || in.failed()) return r.fail();
+    if (in.tooLong()) return r.fail("It holds a line of more than 16 MB: it is no table of text.");
+    if (in.failed()) return r.fail();
     // A table with rows left after the limit is cut there: the read says so. What follows the
     // rows read is only looked at, never refused.
     std::string line;
     bool cut = false;
-    if (rows.rows == M && !rows.overfull) {
+    if (rows.rows >= M && !rows.overfull) {
         while (!cut && in.next(line)) cut = !CsvSplitRow(line, 1).empty();
         cut = cut || in.tooLong();
     }
@@ -169,7 +192,16 @@ LoadResult ReadCSV(Reading& r) {
     // the entries both hold, and a table in the layout is then refused for its size.
     const int64_t L = rows.overfull ? std::min(rows.times, static_cast<int64_t>(rows.values.size())) - 1
                                     : rows.rows - 2;
-    if (auto refused = judgeLayout(r, rows, L)) return *refused;
+    bool few = false;
+    if (const auto found = notInTheLayout(rows, L, few)) {
+        // Too few rows to judge, because the row limit cut the table: the limit is the cause.
+        if (few && cut)
+            return r.refuse("This table is cut at the CSV row limit " + rowLimitSetting() + " (" +
+                                CountOf(M, "row") + "), and the rows read are too few: " + *found +
+                                ".\nRaise the limit, such as to 1000, or remove it (1000 rows are then read).",
+                            platform::MsgIcon::Critical);
+        return notTheLayout(r, *found);
+    }
     if (rows.overfull)
         return r.refuse("This table holds more times or values than Tolmarquesta reads: at most " +
                             NumText(int64_t{M} + 1) + " of each, one more than the row limit " + rowLimitSetting() +

@@ -5,8 +5,9 @@
 // CsvRowsCut holds the rows read. The layout is judged on the rows read before anything else:
 // the values used must be numbers and the times numbers that rise, or the table is refused with
 // a message that says what was found and which layout is read. A table whose lists of times or
-// values outgrow the row limit, and a row limit that is not a number, are refused with a
-// message naming MaximumLinesToRead; a file that cannot be opened ends the import quietly.
+// values outgrow the row limit, a table cut at a limit too low to read it, and a row limit that
+// is not a number, are refused with a message naming MaximumLinesToRead; a file that cannot be
+// opened ends the import quietly.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -79,8 +79,12 @@ LoadResult ReadDAT(Reading& r) {
     TextLineReader list;
     if (N < 1 || !list.open(ds.SourcePath)) return r.fail();
     auto plan = DatTracePlan(*S, D, ds.DS_Mode, pad, N);
-    // Every line takes at least one byte: a list that cannot hold the lines fails at once.
-    if (!plan || plan->lines > list.size() + 1) return r.fail();
+    if (!plan) return r.fail();
+    // A list shorter than its header says is named as such. Every line takes at least one byte:
+    // a list that cannot hold the lines fails at once.
+    const std::string counts = "its header counts " + NumText(*S) + " samples";
+    if (plan->lines > list.size() + 1)
+        return r.fail(ShorterThanHeader(counts, "the list holds only " + NumText(list.size()) + " bytes"));
 
     std::vector<float> trace(static_cast<size_t>(N) + 1, 0.0f);
     auto store = [&](int64_t i, std::string_view text) {
@@ -98,11 +102,17 @@ LoadResult ReadDAT(Reading& r) {
     };
     std::string line;
     double sum = 0.0;
+    auto notANumber = [&](int64_t j) {
+        return r.fail("Line " + NumText(j + 1) + " of the list (\"" + line.substr(0, 40) + "\") is not a number.");
+    };
     for (int64_t j = 0; j < plan->lines; ++j) {
-        if (!list.next(line)) return r.fail();
+        if (!list.next(line)) {
+            if (list.tooLong() || list.failed()) return r.fail();
+            return r.fail(ShorterThanHeader(counts, "the list ends after " + CountOf(j, "line")));
+        }
         const int64_t g = j / D;
         if (D == 1) {
-            if (!store(j, line)) return r.fail();
+            if (!store(j, line)) return notANumber(j);
         } else if (ds.DS_Mode == DownSampling::Mean) {
             sum += Val(line);
             if (j % D == D - 1) {
@@ -111,7 +121,7 @@ LoadResult ReadDAT(Reading& r) {
                 sum = 0.0;
             }
         } else if (j % D == 0 && g < plan->values && !store(g, line)) {
-            return r.fail();
+            return notANumber(j);
         }
     }
 

@@ -101,9 +101,18 @@ LoadResult ReadDT1(Reading& r) {
 
     Int16Traces layout{.first = kTraceHeaderBytes,
                        .stride = 2 * static_cast<int64_t>(h.samples) + kTraceHeaderBytes, .S = h.samples, .N = N.N};
-    // The count comes from the header; traces the data file does not hold are not made up.
-    layout.T = std::min(h.traces, TracesPresent(layout, src.size()));
-    if (layout.T <= 0) return RadarFail(r);
+    // The count comes from the header; traces the data file does not hold are not made up. A
+    // data file that ends before the header's last sample is named as such, with what it holds.
+    const int64_t len = src.size();
+    layout.T = std::min(h.traces, TracesPresent(layout, len));
+    const std::string counts = "its header counts " + CountOf(h.traces, "trace") + " of " +
+                               CountOf(h.samples, "sample");
+    if (layout.T <= 0) return r.fail(ShorterThanHeader(counts, TracesHeld(0, false)));
+    const int64_t lastStart = layout.first + (int64_t{layout.T} - 1) * layout.stride;
+    const int64_t lastFromFile = std::clamp<int64_t>((len - lastStart) / 2, 0, h.samples);
+    if (layout.T < h.traces || lastFromFile < h.samples)
+        ds.ShortFile = ShorterThanHeader(counts, TracesHeld(layout.T, lastFromFile < h.samples)) + " " +
+                       TracesRead(layout.T, h.samples, lastFromFile);
 
     ds.TotalTimeWindow = W;
     ds.SampleRate = 1.0 / static_cast<double>(interval);

@@ -67,6 +67,23 @@ void ConvertDztBlock(const uint8_t* raw, int bytesPerSample, int32_t n, float* t
     trace[n - 1] = 0.0f;
 }
 
+std::string DztDamage(const std::optional<DztHeader>& h, int64_t fileLength) {
+    if (!h)
+        return "This file ends after " + NumText(fileLength) + " bytes, inside the 1024-byte header of a GSSI file.";
+    if (h->bits != 8 && h->bits != 16)
+        return "Its header gives " + NumText(int64_t{h->bits}) + " bits a sample, which no GSSI file has.";
+    if (h->samples < 1) return "Its header gives " + NumText(int64_t{h->samples}) + " samples a scan.";
+    const int64_t scan = int64_t{h->samples} * (h->bits / 8);
+    if (!(RoundHalfEven(static_cast<double>(fileLength - 1025) / static_cast<double>(scan)) >= 1.0))
+        return "It holds less than half a scan of " + NumText(scan) + " bytes after its 1024-byte header: it ends after " +
+               NumText(fileLength) + " bytes.";
+    const float dt = static_cast<float>(1e-9 * static_cast<double>(h->range) / h->samples);
+    const double rate = 1.0 / static_cast<double>(dt);
+    if (!std::isfinite(rate) || !(rate > 0.0))
+        return "Its header gives a range of " + NumText(h->range) + " ns a scan, which gives no sampling rate.";
+    return "Its header gives " + NumText(h->scansPerSec) + " scans per second.";
+}
+
 namespace {
 
 // Streams every scan into the work file; ends early after Stop. False when a read or write
@@ -107,14 +124,11 @@ LoadResult ReadDZT(Reading& r) {
         h = ParseDztHeader(head, sizeof head);
     DztLayout l;
     const DztCheck check = h ? CheckDztHeader(*h, len, l) : DztCheck::Corrupted;
-    if (check == DztCheck::Unsupported) {
-        src.close();
-        return r.refuse("Data format not supported by Tolmarquesta!");
-    }
-    if (check != DztCheck::Ok) {
-        src.close();
-        return r.fail();
-    }
+    // A width no sample has is no GSSI header at all (another kind of file, say).
+    if (check == DztCheck::Unsupported && h->bits >= 1 && h->bits <= 64)
+        return r.refuse("Data format not supported by Tolmarquesta!\nThis GSSI file holds " + NumText(int64_t{h->bits}) +
+                        "-bit samples; GSSI files of 8-bit or 16-bit samples are read.");
+    if (check != DztCheck::Ok) return r.fail(DztDamage(h, len));
 
     d.DataFileLen = len;
     d.BitsPerWord = h->bits;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "import/LoadResult.h"
 #include "import/Reading.h"
@@ -42,6 +43,10 @@ enum class DztCheck { Ok, Corrupted, Unsupported };
 // Unsupported: a bit width other than 8 or 16. Corrupted: N below 1, a rate that is not a
 // finite number above 0, scans per second out of range, or no trace in the file.
 DztCheck CheckDztHeader(const DztHeader& h, int64_t fileLen, DztLayout& out);
+
+// Why a GSSI header that CheckDztHeader does not take gives no data set (none: the file is too
+// short to hold one), in words: the line under "File corrupted!".
+std::string DztDamage(const std::optional<DztHeader>& h, int64_t fileLength);
 
 // Converts one raw block of N samples into a centred trace (16-bit: sample N-1 stays 0).
 void ConvertDztBlock(const uint8_t* raw, int bytesPerSample, int32_t n, float* trace);

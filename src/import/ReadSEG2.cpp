@@ -132,7 +132,7 @@ bool HasSeg2Signature(const std::string& path) {
     return (id[0] == 0x55 && id[1] == 0x3A) || (id[0] == 0x3A && id[1] == 0x55);
 }
 
-Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out) {
+Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out, std::string* why) {
     Seg2Header h;
     const int64_t L = f.size();
     unsigned char fd[kPointers];
@@ -144,8 +144,14 @@ Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out) {
 
     // Pointer table entries that the file holds.
     const int64_t declared = get16(fd + kTraceCount, le);
+    h.tracesCounted = static_cast<int32_t>(declared);
+    const std::string counts = "its header counts " + CountOf(declared, "trace");
+    auto cut = [&](const std::string& holds) {
+        if (why) *why = ShorterThanHeader(counts, holds);
+        return Seg2Parse::Corrupted;
+    };
     const int64_t entries = std::min(declared, std::max<int64_t>(0, (L - kPointers) / 4));
-    if (entries < 1) return Seg2Parse::Corrupted;
+    if (entries < 1) return declared < 1 ? Seg2Parse::Corrupted : cut("the file ends before their pointers");
     std::vector<unsigned char> table(static_cast<size_t>(entries) * 4);
     if (!f.readAt(kPointers, table.data(), table.size())) return Seg2Parse::Corrupted;
 
@@ -181,7 +187,7 @@ Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out) {
         if (start >= L) break;
         h.dataStart.push_back(start);
     }
-    if (h.dataStart.empty()) return Seg2Parse::Corrupted;
+    if (h.dataStart.empty()) return cut(TracesHeld(0, false));
     // The file must be able to hold the traces counted: all but the last one whole and apart.
     // Pointers that make traces share their samples would let a small file fill a work file
     // many times its size.
@@ -196,9 +202,22 @@ LoadResult ReadSEG2(Reading& r) {
     SourceFile src;
     Seg2Header h;
     if (!src.open(ds.SourcePath)) return r.fail();
-    const Seg2Parse parsed = ParseSeg2Header(src, ds.IsEraSeg2 != 0, h);
+    std::string why;
+    const Seg2Parse parsed = ParseSeg2Header(src, ds.IsEraSeg2 != 0, h, &why);
     if (parsed == Seg2Parse::Unsupported) return RefuseSampleFormat(r, "SEG-2", h.formatCode, kSeg2Formats, seg2Reads);
-    if (parsed != Seg2Parse::Ok) return r.fail();
+    if (parsed != Seg2Parse::Ok) return why.empty() ? r.fail() : r.fail(why);
+    // A file that ends before the last sample its descriptors count gives the traces it holds,
+    // and says so.
+    const auto T = static_cast<int64_t>(h.dataStart.size());
+    // Traces lie where their pointers say: the one the end of the file cuts need not be the last.
+    int64_t lastFromFile = h.samples;
+    for (int64_t start : h.dataStart)
+        lastFromFile = std::min(lastFromFile, std::max<int64_t>(0, (src.size() - start) / h.bytesPerSample));
+    if (T < h.tracesCounted || lastFromFile < h.samples)
+        ds.ShortFile = ShorterThanHeader("its header counts " + CountOf(h.tracesCounted, "trace") + " of " +
+                                             CountOf(h.samples, "sample"),
+                                         TracesHeld(T, lastFromFile < h.samples)) +
+                       " " + TracesRead(T, h.samples, lastFromFile);
 
     TracePlan plan;
     plan.T = static_cast<int32_t>(h.dataStart.size());

@@ -31,14 +31,17 @@ struct Seg2Header {
     double interval = 0.0;            // seconds, or picoseconds for ERA files
     double sampleRate = 0.0;          // Hz
     std::vector<int64_t> dataStart;   // byte offset of each trace's samples; size() = traces
+    int32_t tracesCounted = 0;        // the traces the file descriptor counts
 };
 
 // Whether a file begins with the SEG-2 file descriptor's block ID (in either byte order): the
 // content tells a SEG-2 file kept under another ending (.dat, the sample lists' ending) apart.
 bool HasSeg2Signature(const std::string& path);
 
-// Reads and checks the descriptors of an open file; no dialog, no shared state.
-Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out);
+// Reads and checks the descriptors of an open file; no dialog, no shared state. The traces are
+// those the file holds of the ones counted. Corrupted by a file shorter than its descriptor says:
+// `why` (optional) receives that in words, the line under "File corrupted!".
+Seg2Parse ParseSeg2Header(SourceFile& f, bool era, Seg2Header& out, std::string* why = nullptr);
 
 // The sample interval: the leading number of the text after the first SAMPLE_INTERVAL keyword
 // (either case; the SAMPLING_INTERVAL spelling is found too), read to the end of its string.

@@ -24,6 +24,9 @@ constexpr int64_t kFormat = 3224;           // data format code
 constexpr int64_t kTrSamples = 3714;        // first trace header: samples in this trace
 constexpr int64_t kTrInterval = 3716;       // first trace header: sample interval
 
+// The largest data format code SEG-Y defines.
+constexpr uint32_t kLastSegyFormatCode = 16;
+
 // The data format codes of SEG-Y samples, as the refusal of one not read names them.
 constexpr SampleFormat kSegyFormats[] = {
     {1, "4-byte IBM floating point"}, {2, "4-byte integers"}, {3, "2-byte integers"},
@@ -155,9 +158,10 @@ void IbmTraceToFloats(const unsigned char* raw, float* out, size_t n, bool littl
 SegyParse ParseSegyHeader(SourceFile& f, SegyVariant variant, SegyHeader& out) {
     SegyHeader h;
     uint32_t code = 0;
-    // The format code read low byte first tells the byte order: 8 or less is little-endian.
+    // The format code read low byte first tells the byte order: a code that SEG-Y defines (up to
+    // 16) is a little-endian file's; read so, the code of a big-endian file is 256 or more.
     if (!field16(f, kFormat, true, code) || code >= 32768) return SegyParse::Corrupted;
-    h.littleEndian = code <= 8;
+    h.littleEndian = code <= kLastSegyFormatCode;
     uint32_t samples = 0, interval = 0;
 
     if (variant == SegyVariant::Seismic) {

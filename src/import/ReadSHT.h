@@ -24,7 +24,8 @@ struct ShtHeader {
 
 enum class ShtParse { Ok, NotSheet, Corrupted };
 
-ShtParse ParseShtHeader(SourceFile& f, ShtHeader& h);
+// Corrupted: `why` (optional) receives the cause in words, the line under "File corrupted!".
+ShtParse ParseShtHeader(SourceFile& f, ShtHeader& h, std::string* why = nullptr);
 
 // The header text cut at commas (a run of commas is one separator; field 0 is the text before
 // the first comma). Empty when more than eleven fields would hold text.

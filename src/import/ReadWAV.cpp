@@ -87,6 +87,38 @@ void channelTrace(const std::vector<float>& raw, const WavState& s, DownSampling
     }
 }
 
+// Why a WAVE file gives no samples to read: the line under "File corrupted!".
+std::string damage(const WavLayout& w, int64_t fileLength) {
+    const std::string ends = "the file ends after " + NumText(fileLength) + " bytes";
+    if (!w.riffWave)
+        return fileLength < 12 ? "This file ends after " + NumText(fileLength) +
+                                     " bytes, before the RIFF and WAVE marks a WAVE file begins with."
+                               : "This file does not begin with the RIFF and WAVE marks of a WAVE file.";
+    const bool cut = w.riffEnd > fileLength;
+    const std::string counts = "its header counts " + NumText(w.riffEnd) + " bytes";
+    if (w.fmtCut) return ShorterThanHeader(counts, ends + ", inside its format chunk");
+    if (!w.hasFmt)
+        return cut ? ShorterThanHeader(counts, ends + ", before its format chunk")
+                   : "This WAVE file holds no complete format chunk (fmt).";
+    if (!w.hasData)
+        return cut ? ShorterThanHeader(counts, ends + ", before its data chunk") : "This WAVE file holds no data chunk.";
+    return "";
+}
+
+// What samples a WAVE file of another encoding or width than the reader's holds, in words.
+std::string samplesHeld(const WavLayout& w) {
+    const std::string bits = NumText(int64_t{w.bits}) + "-bit";
+    switch (w.encoding) {
+    case 1: return bits + " samples";
+    case 2: case 0x11: return "ADPCM samples (compressed)";
+    case 3: return bits + " floating-point samples";
+    case 6: return "A-law samples (compressed)";
+    case 7: return "\u00b5-law samples (compressed)";
+    case 0x50: case 0x55: return "MPEG audio (compressed)";
+    }
+    return "samples of encoding " + NumText(int64_t{w.encoding}) + " (its format tag)";
+}
+
 } // namespace
 
 WavLayout WavWalkChunks(SourceFile& f) {
@@ -95,6 +127,7 @@ WavLayout WavWalkChunks(SourceFile& f) {
     if (!f.readAt(0, h, 12)) return w;
     w.riffWave = std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0;
     if (!w.riffWave) return w;
+    w.riffEnd = 8 + int64_t{getLE32(h + 4)};
     const int64_t len = f.size();
     int64_t pos = 12;
     while (pos + 8 <= len && !(w.hasFmt && w.hasData)) {
@@ -103,15 +136,23 @@ WavLayout WavWalkChunks(SourceFile& f) {
         const int64_t size = getLE32(c + 4);
         const int64_t body = pos + 8;
         if (std::memcmp(c, "fmt ", 4) == 0 && !w.hasFmt) {
-            unsigned char fmt[16];
-            if (size < 16 || !f.readAt(body, fmt, 16)) return w;   // damaged format chunk
+            unsigned char fmt[26];
+            if (size < 16) return w;   // damaged format chunk
+            if (!f.readAt(body, fmt, 16)) {
+                w.fmtCut = true;
+                return w;
+            }
+            w.encoding = getLE16(fmt);
             w.channels = static_cast<int16_t>(getLE16(fmt + 2));
             w.sampleRate = static_cast<int32_t>(getLE32(fmt + 4));
             w.bits = static_cast<int16_t>(getLE16(fmt + 14));
+            // The extensible form names its encoding by the first two bytes of its sub-format.
+            if (w.encoding == 0xFFFE && size >= 26 && f.readAt(body + 24, fmt + 24, 2)) w.encoding = getLE16(fmt + 24);
             w.hasFmt = true;
         } else if (std::memcmp(c, "data", 4) == 0 && !w.hasData) {
             w.hasData = true;
             w.dataOffset = body;
+            w.dataCounted = size;
             w.dataLength = std::min(size, len - body);
         }
         pos = body + size + (size & 1);
@@ -163,14 +204,15 @@ LoadResult ReadWAV(Reading& r) {
     f.close();
     ds.WavRiffOK = g.layout.riffWave ? kTrue : kFalse;
     ds.Stereo = 1;
-    if (!g.layout.riffWave) return r.fail();
 
     // The header.
     const WavLayout& w = g.layout;
-    if (!w.hasFmt || !w.hasData || w.channels < 1 || w.sampleRate <= 0) return r.fail();
-    if (w.bits != 8 && w.bits != 16)
-        return r.refuse("Data format not supported by Tolmarquesta!\nThis WAVE file holds " + NumText(int64_t{w.bits}) +
-                        "-bit samples; WAVE files of 8-bit or 16-bit samples are read.");
+    if (const std::string why = damage(w, ds.DataFileLen); !why.empty()) return r.fail(why);
+    if (w.channels < 1) return r.fail("Its format chunk gives " + NumText(int64_t{w.channels}) + " channels.");
+    if (w.sampleRate <= 0) return r.fail("Its format chunk gives a sampling rate of " + NumText(int64_t{w.sampleRate}) + " Hz.");
+    if (w.encoding != 1 || (w.bits != 8 && w.bits != 16))
+        return r.refuse("Data format not supported by Tolmarquesta!\nThis WAVE file holds " + samplesHeld(w) +
+                        "; WAVE files of 8-bit or 16-bit integer samples are read.");
     ds.BitsPerWord = w.bits;
     ds.NoChannels = w.channels;
     ds.Stereo = w.channels > 1 ? 1 : 0;
@@ -185,8 +227,17 @@ LoadResult ReadWAV(Reading& r) {
                         ") cannot cut a WAVE into traces: choose one of " + NumText(int64_t{kShortestWavTrace}) + " to " +
                         NumText(int64_t{kLongestTraceLength}) + " in the Options.");
     WavGeometry geo = WavTraceGeometry(w.dataLength, g.B, g.C, N, g.D);
+    // A data chunk that the file holds only in part: what its header counts and what is there.
+    const bool cut = w.dataCounted > w.dataLength;
+    const std::string counts = "its data chunk counts " + NumText(w.dataCounted) + " bytes of samples";
     // Too short for half the shortest trace, or more traces than the data set can count.
-    if (geo.traces < 1) return w.dataLength > 0 ? r.refuse(kWavTooShort) : r.fail();
+    if (geo.traces < 1) {
+        if (w.dataLength > 0)
+            return r.refuse(cut ? kWavTooShort + "\n" + ShorterThanHeader(counts, "the file holds " + NumText(w.dataLength) + " of them")
+                                : kWavTooShort);
+        return r.fail(cut ? ShorterThanHeader(counts, "the file ends where they begin")
+                          : std::string("This WAVE file holds no samples: its data chunk is empty."));
+    }
     auto T = ToInt32(static_cast<double>(geo.traces));
     if (!T) return r.fail();
 
@@ -201,6 +252,12 @@ LoadResult ReadWAV(Reading& r) {
     const int64_t frames = w.dataLength / (int64_t{g.B} * g.C);
     ds.SamplesRead = g.T == 1 && frames / g.D < g.N ? static_cast<int32_t>(frames / g.D) : 0;
     ds.ScansPerSec = 0;
+    if (cut) {
+        // The last trace's samples made of the file's frames alone.
+        const int64_t lastFrames = std::max<int64_t>(0, frames - (int64_t{g.T} - 1) * g.R);
+        ds.ShortFile = ShorterThanHeader(counts, "the file holds " + NumText(w.dataLength) + " of them") + " " +
+                       TracesRead(g.T, g.N, std::min<int64_t>(g.N, lastFrames / g.D));
+    }
 
     // The traces.
     const bool stereo = g.C > 1;

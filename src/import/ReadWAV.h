@@ -4,9 +4,10 @@
 // left channel (channel 0) goes to TempFileL and the right one (channel 1) to TempFileR.
 //
 // The reader checks the RIFF mark (a file without it is refused with "File corrupted!" on every
-// road), walks the chunks for "fmt " and "data" (a damaged
-// layout is refused with "File corrupted!", widths other than 8 and 16 bits as not supported)
-// and writes the traces.
+// road), walks the chunks for "fmt " and "data" (a damaged layout is refused with "File
+// corrupted!" and a line that names the damage; samples other than 8-bit and 16-bit integers as
+// not supported, with a line that names them) and writes the traces. A file cut inside its
+// samples gives the traces it holds, and says so (DataSet::ShortFile).
 #include <cstdint>
 #include <string>
 
@@ -23,8 +24,12 @@ struct WavLayout {
     int16_t channels = 0;
     int32_t sampleRate = 0;       // per channel, Hz
     int16_t bits = 0;
+    uint16_t encoding = 0;        // the format tag (of the extensible form: its sub-format's); 1 integers (PCM)
     int64_t dataOffset = 0;       // byte offset of the first sample
     int64_t dataLength = 0;       // the data chunk's length, capped at what the file holds
+    int64_t dataCounted = 0;      // the data chunk's length as its header counts it
+    int64_t riffEnd = 0;          // where the RIFF header says the file ends
+    bool fmtCut = false;          // the file ends inside the format chunk
 };
 
 // Walks the RIFF chunks from offset 12 until both "fmt " and "data" are found.

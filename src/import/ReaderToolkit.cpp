@@ -25,6 +25,26 @@ std::optional<int32_t> Pow2Fit(double x, bool padZero) {
     return std::nullopt;
 }
 
+std::string ShorterThanHeader(const std::string& counts, const std::string& holds) {
+    return "This file is shorter than its header says: " + counts + ", " + holds + ".";
+}
+
+std::string CountOf(int64_t n, const std::string& thing) { return NumText(n) + " " + thing + (n == 1 ? "" : "s"); }
+
+std::string TracesHeld(int64_t traces, bool lastInPart) {
+    if (traces <= 0) return "the file holds none of them";
+    if (!lastInPart) return "the file holds " + NumText(traces) + " of them";
+    if (traces == 1) return "the file holds only part of the first";
+    return "the file holds " + NumText(traces - 1) + " of them whole and part of one more";
+}
+
+std::string TracesRead(int64_t traces, int64_t samples, int64_t lastFromFile) {
+    std::string t = "Read: " + CountOf(traces, "trace") + " of " + NumText(samples) + " samples";
+    if (lastFromFile >= samples) return t + ".";
+    if (traces == 1) return t + ", the first " + NumText(lastFromFile) + " from the file and the rest 0.";
+    return t + ", the last of them with only its first " + NumText(lastFromFile) + " from the file and the rest 0.";
+}
+
 TraceFit FitTraceLength(double x, bool padZero) {
     TraceFit f;
     if (auto n = Pow2Fit(x, padZero)) {

@@ -35,6 +35,21 @@ struct TraceFit {
 };
 TraceFit FitTraceLength(double x, bool padZero);
 
+// A file shorter than its header says, in words: what the header counts and what the file holds
+// ("This file is shorter than its header says: its data chunk counts 65536 bytes of samples, the
+// file holds 1956 of them."). A read that still gives a data set adds what it read (TracesRead)
+// and keeps the words in DataSet::ShortFile: they are said once the data set is on show, and File
+// Info shows them. A read that gives none takes them as the second line of its refusal.
+std::string ShorterThanHeader(const std::string& counts, const std::string& holds);
+// What was read of a file cut short: traces of `samples` samples each, the last of them with only
+// its first `lastFromFile` from the file (the rest 0) when that is fewer.
+std::string TracesRead(int64_t traces, int64_t samples, int64_t lastFromFile);
+// A count of things in words: "1 trace", "5 traces".
+std::string CountOf(int64_t n, const std::string& thing);
+// What a file cut short holds of the traces its header counts: "the file holds 4 of them", "... 3
+// of them whole and part of one more", "... only part of the first", "... none of them".
+std::string TracesHeld(int64_t traces, bool lastInPart);
+
 // Down-sampling of R raw samples by D: complete groups of D only (floor(R/D) outputs).
 // Mean with sum and quotient in double precision (the result in the samples' own precision):
 std::vector<float> DownSampleMean(const float* r, size_t R, int D);

@@ -98,6 +98,12 @@ LoadResult Reading::fail() {
     return LoadResult::Refused;
 }
 
+LoadResult Reading::fail(const std::string& cause) {
+    if (failedWriting()) return LoadResult::WriteFailed;
+    refusal_ = ReadMessage{"File corrupted!\n" + cause, platform::MsgIcon::Critical};
+    return LoadResult::Refused;
+}
+
 LoadResult Reading::refuse(const std::string& message, platform::MsgIcon icon) {
     refusal_ = ReadMessage{message, icon};
     return LoadResult::Refused;

@@ -95,6 +95,7 @@ public:
     // A work file that could not be written is the reason of any failure that follows it: the
     // refusal then names that file and the cause, and the result is WriteFailed.
     LoadResult fail();                             // "File corrupted!", critical icon
+    LoadResult fail(const std::string& cause);     // the same, the cause on a second line
     LoadResult refuse(const std::string& message, platform::MsgIcon icon = platform::MsgIcon::Information);
     LoadResult failQuiet();                        // no message (the reader gave its own)
     LoadResult failWrite();                        // "Cannot write file!" and the work file

@@ -306,7 +306,8 @@ TEST(ReadDT1, AllZeroDataHasFullScaleOneAndDamagedHeadersAreRefused) {
     writeBytes(noData.tf.file("a.dt1"), std::string(100, '\0'));   // not even one trace's samples
     writeBytes(noData.tf.file("a.hd"), hdText("\r\n", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 8"));
     lastRead() = test::runReader(ReadDT1);
-    EXPECT_TRUE(noData.failedCorrupted());
+    EXPECT_TRUE(noData.refusedWith("File corrupted!\nThis file is shorter than its header says: its header counts 2 "
+                                   "traces of 8 samples, the file holds none of them."));
 }
 
 TEST(ZondHeader, FindsItsItems) {

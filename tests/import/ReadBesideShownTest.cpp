@@ -268,7 +268,7 @@ TEST_F(ReadBesideShown, AReImportThatCannotReadLeavesTheDataSetOnShowWhole) {
              test::writeFile(tf.file("line.dzt"), test::makeDzt(none));
              return true;
          },
-         "File corrupted!"},
+         "File corrupted!\nIts header gives 0 samples a scan."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,7 +440,16 @@ TEST_F(ReadBesideShown, EachRefusalNamesItsCauseAndWhatIsRead) {
          }),
          "This is a folder, not a data file:\n" + tf.file("w.wav")},
         {"WAVE re-import of a file without its RIFF mark", reImportOf("v.wav", [&] { test::writeText(tf.file("v.wav"), "not a wave"); }),
-         "File corrupted!"},
+         "File corrupted!\nThis file ends after 10 bytes, before the RIFF and WAVE marks a WAVE file begins with."},
+        {"WAVE re-import of a source replaced by a CSV table",
+         reImportOf("c.wav", [&] { test::writeText(tf.file("c.wav"), csvOf(300)); }),
+         "File corrupted!\nThis file does not begin with the RIFF and WAVE marks of a WAVE file."},
+        {"WAVE re-import of a source replaced by a GSSI line",
+         reImportOf("g.wav", [&] { test::writeFile(tf.file("g.wav"), test::makeDzt({})); }),
+         "File corrupted!\nThis file does not begin with the RIFF and WAVE marks of a WAVE file."},
+        {"WAVE re-import of a source cut to 30 bytes", reImportOf("s.wav", [&] { std::filesystem::resize_file(tf.file("s.wav"), 30); }),
+         "File corrupted!\nThis file is shorter than its header says: its header counts 8236 bytes, the file ends after "
+         "30 bytes, inside its format chunk."},
         {"sample list without its header", [&] {
              test::writeText(tf.file("n.dat"), datList(100));
              return importFile("n.dat");
@@ -458,6 +467,15 @@ TEST_F(ReadBesideShown, EachRefusalNamesItsCauseAndWhatIsRead) {
         {"sample-list interval NaN", datWith("100\r\nNaN\r\n"),
          "Header Not Usable!\nLine 2 of the header (\"NaN\") must give the time between samples in seconds, a number "
          "above 0 such as 0.001:\n" + tf.file("r.hdr")},
+        {"sample list shorter than its header", datWith("500\r\n0.001\r\n"),
+         "File corrupted!\nThis file is shorter than its header says: its header counts 500 samples, the list ends "
+         "after 100 lines."},
+        {"sample list of a value that is not a number", [&] {
+             test::writeText(tf.file("t.dat"), "1\r\n2\r\nTime,Volt\r\n4\r\n");
+             test::writeText(tf.file("t.hdr"), "4\r\n0.001\r\n");
+             return importFile("t.dat");
+         },
+         "File corrupted!\nLine 3 of the list (\"Time,Volt\") is not a number."},
         {"sample-list count not a number", datWith("many\r\n0.001\r\n"),
          "Header Not Usable!\nLine 1 of the header (\"many\") must give the number of samples, a whole number of at "
          "least 1:\n" + tf.file("r.hdr")},

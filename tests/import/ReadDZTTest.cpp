@@ -155,22 +155,34 @@ TEST(ReadDZT, HeaderGivesRateAndScansPerSecond) {
 // Damaged or unsupported headers: the failure road with its message, no work file written,
 // no description taken from the bad header, progress window closed.
 TEST(ReadDZT, BadHeadersAreRefused) {
-    const char* corrupted = "File corrupted!";
-    const char* unsupported = "Data format not supported by Tolmarquesta!";
+    const std::string corrupted = "File corrupted!";
+    const std::string unsupported = "Data format not supported by Tolmarquesta!\nThis GSSI file holds ";
+    const std::string widths = "-bit samples; GSSI files of 8-bit or 16-bit samples are read.";
     struct Case {
-        const char* what; std::function<void(DztSpec&)> edit; const char* msg; platform::MsgIcon icon;
+        const char* what; std::function<void(DztSpec&)> edit; std::string msg; platform::MsgIcon icon;
         bool shrinks = false;   // the file shrinks while the scans are read
     };
     const Case cases[] = {
-        {"bits 12", [](DztSpec& s) { s.bits = 12; }, unsupported, platform::MsgIcon::Information},
-        {"N 0", [](DztSpec& s) { s.samples = 0; }, corrupted, platform::MsgIcon::Critical},
-        {"N negative", [](DztSpec& s) { s.samples = -512; }, corrupted, platform::MsgIcon::Critical},
-        {"range 0", [](DztSpec& s) { s.range = 0.0f; }, corrupted, platform::MsgIcon::Critical},
-        {"range NaN", [](DztSpec& s) { s.range = std::nanf(""); }, corrupted, platform::MsgIcon::Critical},
-        {"range negative", [](DztSpec& s) { s.range = -5.0f; }, corrupted, platform::MsgIcon::Critical},
-        {"less than half a scan", [](DztSpec& s) { s.scans = 0; s.extraBytes = 400; }, corrupted, platform::MsgIcon::Critical},
-        {"header cut short", [](DztSpec& s) { s.scans = 0; s.extraBytes = -1000; }, corrupted, platform::MsgIcon::Critical},
-        {"scans/s out of range", [](DztSpec& s) { s.scansPerSec = 1e30f; }, corrupted, platform::MsgIcon::Critical},
+        {"bits 12", [](DztSpec& s) { s.bits = 12; }, unsupported + "12" + widths, platform::MsgIcon::Information},
+        {"bits 32", [](DztSpec& s) { s.bits = 32; }, unsupported + "32" + widths, platform::MsgIcon::Information},
+        {"bits 29804 (a text)", [](DztSpec& s) { s.bits = 29804; },
+         corrupted + "\nIts header gives 29804 bits a sample, which no GSSI file has.", platform::MsgIcon::Critical},
+        {"N 0", [](DztSpec& s) { s.samples = 0; }, corrupted + "\nIts header gives 0 samples a scan.", platform::MsgIcon::Critical},
+        {"N negative", [](DztSpec& s) { s.samples = -512; }, corrupted + "\nIts header gives -512 samples a scan.",
+         platform::MsgIcon::Critical},
+        {"range 0", [](DztSpec& s) { s.range = 0.0f; },
+         corrupted + "\nIts header gives a range of 0 ns a scan, which gives no sampling rate.", platform::MsgIcon::Critical},
+        {"range NaN", [](DztSpec& s) { s.range = std::nanf(""); },
+         corrupted + "\nIts header gives a range of NaN ns a scan, which gives no sampling rate.", platform::MsgIcon::Critical},
+        {"range negative", [](DztSpec& s) { s.range = -5.0f; },
+         corrupted + "\nIts header gives a range of -5 ns a scan, which gives no sampling rate.", platform::MsgIcon::Critical},
+        {"less than half a scan", [](DztSpec& s) { s.scans = 0; s.extraBytes = 400; },
+         corrupted + "\nIt holds less than half a scan of 1024 bytes after its 1024-byte header: it ends after 1424 bytes.",
+         platform::MsgIcon::Critical},
+        {"header cut short", [](DztSpec& s) { s.scans = 0; s.extraBytes = -1000; },
+         corrupted + "\nThis file ends after 24 bytes, inside the 1024-byte header of a GSSI file.", platform::MsgIcon::Critical},
+        {"scans/s out of range", [](DztSpec& s) { s.scansPerSec = 1e30f; },
+         corrupted + "\nIts header gives 1E+30 scans per second.", platform::MsgIcon::Critical},
         {"file shrinks while read", [](DztSpec& s) { s.scans = 1100; }, corrupted, platform::MsgIcon::Critical, true},
     };
     for (const auto& c : cases) {

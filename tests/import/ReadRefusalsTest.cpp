@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "import/ReadCSV.h"
@@ -118,7 +119,7 @@ TEST(ReadRefusals, EachRefusalSaysWhyAndLoadsNothing) {
                                         num("%.4e", 0.25 + sampleVolt(i + 9));
                              }));
                          },
-                         ReadCSV, "", is(notLayout("a time that is not a number")), MsgIcon::Critical});
+                         ReadCSV, "", is(notLayout("rows of 3 columns, a time and 2 values (2 channels)")), MsgIcon::Critical});
         cases.push_back({"a header block before TIME,CH1" + n, [rows] { return textFile(headerBlock(rows)); }, ReadCSV, "",
                          is(notLayout("a value that is not a number")), MsgIcon::Critical});
     }
@@ -137,6 +138,28 @@ TEST(ReadRefusals, EachRefusalSaysWhyAndLoadsNothing) {
                                 "limit or keep one time and value a row.";
                      },
                      MsgIcon::Critical});
+    // A scope's two channels, as its export heads them.
+    cases.push_back({"a scope table of two channels",
+                     [] {
+                         return textFile(rowsOf("X,CH 1 (V),CH 2 (V)", 600, [](int i) {
+                             return num("%.7e", sampleTime(i)) + "," + num("%.4e", sampleVolt(i)) + "," +
+                                    num("%.4e", sampleVolt(i + 3));
+                         }));
+                     },
+                     ReadCSV, "", is(notLayout("rows of 3 columns, a time and 2 values (2 channels)")), MsgIcon::Critical});
+    // A good table of 601 rows cut at a row limit too low to read any table.
+    for (const auto& [limit, rowsRead, few] : {std::tuple{"5", "5 rows", "fewer than six times"},
+                                               std::tuple{"2", "2 rows", "fewer than three rows"},
+                                               std::tuple{"0", "0 rows", "fewer than three rows"}})
+        cases.push_back({std::string("a row limit of ") + limit,
+                         [] { return textFile(rowsOf("t,v", 600, [](int i) { return num("%.4f", i * 1e-3) + ",1"; })); },
+                         ReadCSV, std::string("MaximumLinesToRead=") + limit,
+                         [rowsRead, few](const test::ReaderRun& r) {
+                             return "This table is cut at the CSV row limit MaximumLinesToRead in " +
+                                    r.folder.file("registry.ini") + " (" + rowsRead + "), and the rows read are too few: " +
+                                    few + ".\nRaise the limit, such as to 1000, or remove it (1000 rows are then read).";
+                         },
+                         MsgIcon::Critical});
     cases.push_back({"a row limit that is not a number",
                      [] { return textFile(rowsOf("t,v", 50, [](int i) { return std::to_string(i) + ",1"; })); }, ReadCSV,
                      "MaximumLinesToRead=abc",
@@ -149,7 +172,10 @@ TEST(ReadRefusals, EachRefusalSaysWhyAndLoadsNothing) {
     struct Format { bool le; uint32_t code; const char* held; };
     for (auto f : {Format{true, 2, "2 (4-byte integers)"}, Format{false, 2, "2 (4-byte integers)"},
                    Format{true, 8, "8 (1-byte integers)"}, Format{false, 8, "8 (1-byte integers)"},
-                   Format{false, 6, "6 (8-byte IEEE floating point)"}, Format{true, 0, "0"}, Format{false, 13, "13"}})
+                   Format{false, 6, "6 (8-byte IEEE floating point)"}, Format{true, 0, "0"}, Format{false, 13, "13"},
+                   // Codes above 8 tell a little-endian file as well as codes up to 8 do.
+                   Format{true, 9, "9 (8-byte integers)"}, Format{true, 13, "13"},
+                   Format{true, 16, "16 (1-byte unsigned integers)"}})
         cases.push_back({std::string("SEG-Y code ") + f.held + (f.le ? " little-endian" : " big-endian"),
                          [f] { return test::segy(f.le, f.code, 10, 250, 2, 4); }, ReadSEGY, "",
                          is(kUnsupported + "This SEG-Y file holds samples of data format code " + f.held + kSegyRead),

@@ -87,13 +87,20 @@ TEST_F(ShtTest, DownSamplingKeepsTheFittedLength) {
     }
 }
 
-TEST_F(ShtTest, SamplesMissingAtTheEndReadAsZero) {
+// A sheet cut short of its point count gives a trace fitted to the points it holds (not one
+// padded out to the header's count), at the interval its header gives, and says so.
+TEST_F(ShtTest, ASheetCutShortIsFittedToThePointsItHolds) {
     SheetSpec s;
     s.points = 2000;                                        // the header says 2500
     cs().ds.PadZero = kTrue;
     import(sheetBytes(s));
     ASSERT_TRUE(test::loaded());
+    EXPECT_EQ(cs().ds.Sp_Samples, 2048);
+    EXPECT_NEAR(cs().ds.SampleRate, 500000.0, 0.1);
+    EXPECT_EQ(cs().ds.ShortFile, "This file is shorter than its header says: its header counts 2500 points, the file "
+                                 "holds 2000 of them. Read: 1 trace of 2000 samples.");
     auto w = test::readFloats(cs().ds.TempFile);
+    ASSERT_EQ(w.size(), 2049u);
     EXPECT_EQ(w[1999], sampleValue(1999));
     EXPECT_EQ(w[2000], 0.0f);
 }
@@ -112,22 +119,40 @@ TEST_F(ShtTest, NotASheetStopsTheImport) {
 
 TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
     auto with = [](auto change) { SheetSpec s; change(s); return sheetBytes(s); };
-    struct Case { const char* name; std::vector<unsigned char> bytes; Flag pad; const char* message; };
+    struct Case { const char* name; std::vector<unsigned char> bytes; Flag pad; std::string message; };
+    const std::string corrupted = "File corrupted!\n";
     std::vector<Case> cases = {
-        {"identification before 2000", with([](SheetSpec& s) { s.identAt = 1500; }), kTrue, "File corrupted!"},
-        {"no TEKTRONIX", with([](SheetSpec& s) { s.tek = "TEKTRONIC"; }), kTrue, "File corrupted!"},
-        {"no unit marker", with([](SheetSpec& s) { s.marker = "usecuu"; }), kTrue, "File corrupted!"},
-        {"channel not a digit", with([](SheetSpec& s) { s.fields = "Chx,Volts,0.2,0.0005,2500,"; }), kTrue, "File corrupted!"},
-        {"no points", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0.0005,0,"; }), kTrue, "File corrupted!"},
-        {"points beyond 32 bits", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0.0005,9e12,"; }), kTrue, "File corrupted!"},
-        {"time base 0", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0,2500,"; }), kTrue, "File corrupted!"},
-        {"time base below 0", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,-0.0005,2500,"; }), kTrue, "File corrupted!"},
-        {"volts per division beyond single", with([](SheetSpec& s) { s.fields = "Ch1,Volts,1e39,0.0005,2500,"; }), kTrue, "File corrupted!"},
-        {"time base beyond single", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,-1e39,2500,"; }), kTrue, "File corrupted!"},
-        {"interval beyond single", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,3e38,1,"; }), kTrue, "File corrupted!"},
-        {"too many fields", with([](SheetSpec& s) { s.fields = "Ch1,a,0.2,0.0005,2500,5,6,7,8,9,10,11"; }), kTrue, "File corrupted!"},
-        {"empty file", {}, kTrue, "File corrupted!"},
-        {"40000 points padded", with([](SheetSpec& s) { s.fields = "Ch1,V,0.2,0.0005,40000,"; }), kTrue,
+        {"identification before 2000", with([](SheetSpec& s) { s.identAt = 1500; }), kTrue,
+         corrupted + "It holds no identification of a waveform sheet (\"Waveform Tabular Document\") after its first "
+                     "2000 bytes."},
+        {"no TEKTRONIX", with([](SheetSpec& s) { s.tek = "TEKTRONIC"; }), kTrue, corrupted + "It holds no TEKTRONIX header."},
+        {"no unit marker", with([](SheetSpec& s) { s.marker = "usecuu"; }), kTrue,
+         corrupted + "It holds no unit mark (\"usecuv\") before its samples."},
+        {"channel not a digit", with([](SheetSpec& s) { s.fields = "Chx,Volts,0.2,0.0005,2500,"; }), kTrue,
+         corrupted + "Its header names no channel (\"Ch\" and a digit)."},
+        {"no points", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0.0005,0,"; }), kTrue,
+         corrupted + "Its header gives 0 points."},
+        {"points beyond 32 bits", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0.0005,9e12,"; }), kTrue,
+         corrupted + "Its header gives 9000000000000 points."},
+        {"time base 0", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,0,2500,"; }), kTrue,
+         corrupted + "Its header gives 0 seconds a division over 2500 points, which gives no sampling interval."},
+        {"time base below 0", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,-0.0005,2500,"; }), kTrue,
+         corrupted + "Its header gives -0.0005 seconds a division over 2500 points, which gives no sampling interval."},
+        {"volts per division beyond single", with([](SheetSpec& s) { s.fields = "Ch1,Volts,1e39,0.0005,2500,"; }), kTrue,
+         corrupted + "Its header gives 1E+39 volts a division."},
+        {"time base beyond single", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,-1e39,2500,"; }), kTrue,
+         corrupted + "Its header gives -1E+39 seconds a division."},
+        {"interval beyond single", with([](SheetSpec& s) { s.fields = "Ch1,Volts,0.2,3e38,1,"; }), kTrue,
+         corrupted + "Its header gives 3E+38 seconds a division over 1 point, which gives no sampling interval."},
+        {"too many fields", with([](SheetSpec& s) { s.fields = "Ch1,a,0.2,0.0005,2500,5,6,7,8,9,10,11"; }), kTrue,
+         corrupted + "Its header holds more than 11 fields."},
+        {"empty file", {}, kTrue,
+         corrupted + "This file ends after 0 bytes, before the identification of a waveform sheet (\"Waveform Tabular "
+                     "Document\"), which stands after its first 2000 bytes."},
+        {"no point after the unit mark", with([](SheetSpec& s) { s.points = 0; }), kTrue,
+         corrupted + "This file is shorter than its header says: its header counts 2500 points, the file holds none of "
+                     "them."},
+        {"40000 points padded", with([](SheetSpec& s) { s.fields = "Ch1,V,0.2,0.0005,40000,"; s.points = 40000; }), kTrue,
          "Too many samples/trace!\nThis sheet holds 40000 points; its trace would be 65536 samples long, and a sheet "
          "is read up to 65000 samples a trace."},
     };
@@ -159,6 +184,7 @@ TEST_F(ShtTest, DamagedSheetsLeaveNoDataSet) {
     cs().ds.PadZero = kFalse;
     SheetSpec s;
     s.fields = "Ch1,V,0.2,0.0005,40000,";
+    s.points = 40000;
     import(sheetBytes(s));
     ASSERT_TRUE(test::loaded());
     EXPECT_EQ(cs().ds.Sp_Samples, 32768);

@@ -259,23 +259,49 @@ TEST_F(WavTest, DamagedFilesLeaveNoDataSet) {
     WavSpec tiny = good;
     tiny.data = ramp16(1);
 
-    struct Case { const char* name; std::vector<unsigned char> bytes; const char* message; platform::MsgIcon icon; };
+    WavSpec floats = good;
+    floats.bits = 32;
+    floats.encoding = 3;
+    WavSpec extensibleFloats = floats;
+    extensibleFloats.fmtSize = 40;
+    WavSpec muLaw = good;
+    muLaw.bits = 8;
+    muLaw.encoding = 7;
+    std::vector<unsigned char> noSamples(goodBytes.begin(), goodBytes.begin() + 44);   // ends where they begin
+
+    const std::string corrupted = "File corrupted!\n";
+    const std::string unsupported = "Data format not supported by Tolmarquesta!\nThis WAVE file holds ";
+    const std::string widths = "; WAVE files of 8-bit or 16-bit integer samples are read.";
+    const std::string shorter = "This file is shorter than its header says: its ";
+    struct Case { const char* name; std::vector<unsigned char> bytes; std::string message; platform::MsgIcon icon; };
     std::vector<Case> cases = {
-        {"not RIFF", notRiff, "File corrupted!", platform::MsgIcon::Critical},
-        {"RIFF but not WAVE", notWave, "File corrupted!", platform::MsgIcon::Critical},
-        {"no data chunk", noData, "File corrupted!", platform::MsgIcon::Critical},
-        {"format chunk cut", cutFmt, "File corrupted!", platform::MsgIcon::Critical},
-        {"empty file", {}, "File corrupted!", platform::MsgIcon::Critical},
-        {"no channels", withFmt(0, 16, 44100), "File corrupted!", platform::MsgIcon::Critical},
-        {"rate 0", withFmt(1, 16, 0), "File corrupted!", platform::MsgIcon::Critical},
+        {"not RIFF", notRiff, corrupted + "This file does not begin with the RIFF and WAVE marks of a WAVE file.",
+         platform::MsgIcon::Critical},
+        {"RIFF but not WAVE", notWave, corrupted + "This file does not begin with the RIFF and WAVE marks of a WAVE file.",
+         platform::MsgIcon::Critical},
+        {"no data chunk", noData,
+         corrupted + shorter + "header counts 8236 bytes, the file ends after 36 bytes, before its data chunk.",
+         platform::MsgIcon::Critical},
+        {"format chunk cut", cutFmt,
+         corrupted + shorter + "header counts 8236 bytes, the file ends after 30 bytes, inside its format chunk.",
+         platform::MsgIcon::Critical},
+        {"cut where the samples begin", noSamples,
+         corrupted + shorter + "data chunk counts 8192 bytes of samples, the file ends where they begin.",
+         platform::MsgIcon::Critical},
+        {"empty file", {}, corrupted + "This file ends after 0 bytes, before the RIFF and WAVE marks a WAVE file begins with.",
+         platform::MsgIcon::Critical},
+        {"no channels", withFmt(0, 16, 44100), corrupted + "Its format chunk gives 0 channels.", platform::MsgIcon::Critical},
+        {"rate 0", withFmt(1, 16, 0), corrupted + "Its format chunk gives a sampling rate of 0 Hz.", platform::MsgIcon::Critical},
         {"one sample", wavBytes(tiny), "File too short for the shortest FFT length (128 samples)!",
          platform::MsgIcon::Information},
-        {"24-bit", withFmt(1, 24, 44100),
-         "Data format not supported by Tolmarquesta!\nThis WAVE file holds 24-bit samples; WAVE files of 8-bit or "
-         "16-bit samples are read.", platform::MsgIcon::Information},
-        {"32-bit", withFmt(2, 32, 44100),
-         "Data format not supported by Tolmarquesta!\nThis WAVE file holds 32-bit samples; WAVE files of 8-bit or "
-         "16-bit samples are read.", platform::MsgIcon::Information},
+        {"24-bit", withFmt(1, 24, 44100), unsupported + "24-bit samples" + widths, platform::MsgIcon::Information},
+        {"32-bit", withFmt(2, 32, 44100), unsupported + "32-bit samples" + widths, platform::MsgIcon::Information},
+        {"32-bit floating point", wavBytes(floats), unsupported + "32-bit floating-point samples" + widths,
+         platform::MsgIcon::Information},
+        {"32-bit floating point, extensible form", wavBytes(extensibleFloats),
+         unsupported + "32-bit floating-point samples" + widths, platform::MsgIcon::Information},
+        {"8-bit \u00b5-law", wavBytes(muLaw), unsupported + "\u00b5-law samples (compressed)" + widths,
+         platform::MsgIcon::Information},
     };
     for (auto& c : cases) {
         ui.ui->messages.clear();

@@ -66,6 +66,7 @@ struct WavSpec {
     std::vector<std::vector<unsigned char>> chunksBeforeData;   // whole chunks, header included
     std::vector<unsigned char> afterData;
     int fmtSize = 16;
+    int encoding = 1;                                           // format tag: 1 integers, 3 floating point
     int64_t dataSizeField = -1;                                 // -1: the real size
 };
 
@@ -87,6 +88,8 @@ inline std::vector<unsigned char> wavBytes(const WavSpec& s) {
     appendLE16(fmt, static_cast<uint16_t>(s.channels * s.bits / 8));
     appendLE16(fmt, static_cast<uint16_t>(s.bits));
     fmt.resize(static_cast<size_t>(s.fmtSize), 0);
+    if (s.fmtSize >= 26) fmt[24] = static_cast<unsigned char>(s.encoding);   // the sub-format's tag
+    else fmt[0] = static_cast<unsigned char>(s.encoding);
     std::vector<unsigned char> body;
     appendText(body, "WAVE");
     auto f = chunk("fmt ", fmt);

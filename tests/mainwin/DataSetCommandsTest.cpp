@@ -121,7 +121,7 @@ TEST(ImportCommand, RefusedFilesLeaveTheDataSetOnShow) {
     // fails) goes with it: the data set on show stays as it was, its spectrum not computed anew.
     struct Case { const char* what; const char* name; bool damage; const char* msg; };
     const Case cases[] = {
-        {"damaged GSSI", "bad.dzt", true, "File corrupted!"},
+        {"damaged GSSI", "bad.dzt", true, "File corrupted!\nIts header gives 0 samples a scan."},
         {"unknown ending", "notes.txt", false, "File type not supported by Tolmarquesta!"},
     };
     for (const auto& c : cases) {
@@ -460,7 +460,7 @@ TEST(ChNewDS, ReaderFailureLeavesTheDataSetOnShow) {
     EXPECT_EQ(test::readFile(l.folder.file("temp.sp")), work);
     EXPECT_NE(spectrum::spectrumWindow(), nullptr);
     EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
-    EXPECT_EQ(l.messages(), std::vector<std::string>{"File corrupted!"});
+    EXPECT_EQ(l.messages(), std::vector<std::string>{"File corrupted!\nIts header gives 0 samples a scan."});
 }
 
 TEST(ChNewDS, SettingsThatCouldNotBeSavedStayInUseForTheReImport) {

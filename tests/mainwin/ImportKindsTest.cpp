@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "import/ReadSEGY.h"
 #include "import/ReaderFixtures.h"
 #include "import/SeismicFixture.h"
+#include "support/DztFixture.h"
 #include "platform/ProgramFolder.h"
 #include "mainwin/DataSetCommands.h"
 #include "support/MainWindowSession.h"
@@ -205,30 +207,76 @@ TEST(AudioTextImport, DamagedFilesOfEachKindLeaveNoDataSet) {
     }
 }
 
-// The re-import of a WAVE data set whose file is no longer RIFF says "File corrupted!", as every
-// road does, and leaves the data set on show.
-TEST(AudioTextImport, WaveReimportOfAFileNoLongerRiffKeepsTheDataSetOnShow) {
+// The re-import of a WAVE data set whose file is no longer the WAVE file read (replaced by another
+// kind of file, or cut short) says "File corrupted!" and why, as every road does, and leaves the
+// data set on show.
+TEST(AudioTextImport, WaveReimportOfAFileNoLongerItsWaveSaysWhyAndKeepsTheDataSetOnShow) {
+    const std::string notWave = "File corrupted!\nThis file does not begin with the RIFF and WAVE marks of a WAVE file.";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> spoil;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no longer RIFF", [](const std::string& p) { test::writeText(p, std::string(4096, 'x')); }, notWave},
+        {"replaced by a CSV table", [](const std::string& p) { test::writeText(p, csvText()); }, notWave},
+        {"replaced by a GSSI line", [](const std::string& p) { test::writeFile(p, test::makeDzt({})); }, notWave},
+        {"cut to 30 bytes", [](const std::string& p) { std::filesystem::resize_file(p, 30); },
+         "File corrupted!\nThis file is shorter than its header says: its header counts 8236 bytes, the file ends after "
+         "30 bytes, inside its format chunk."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MainWindowSession r(false);
+        const std::string path = r.folder.file("tone.wav");
+        test::writeBytes(path, monoWav(1));
+        r.import(path);
+        ASSERT_FALSE(cs().ds.TempFile.empty());
+        test::MainWindowSession::markSpectrum();
+        const DataSet shown = cs().ds;
+        const std::string work = test::readFile(shown.TempFile);
+
+        c.spoil(path);
+        test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
+        ChNewDS(*r.w);
+        // The data set on show stays whole, at its own step and trace length.
+        EXPECT_EQ(cs().ds.TempFile, shown.TempFile);
+        EXPECT_EQ(test::readFile(shown.TempFile), work);
+        EXPECT_EQ(cs().st.NewDS, 1);
+        EXPECT_EQ(cs().ds.Sp_Samples, shown.Sp_Samples);
+        EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
+        ASSERT_EQ(r.ui.ui->messages.size(), 1u);
+        EXPECT_EQ(r.ui.ui->messages[0].text, c.message);
+        EXPECT_EQ(r.ui.ui->messages[0].icon, platform::MsgIcon::Critical);
+    }
+}
+
+// A WAVE recording cut short of its data chunk gives the traces it holds and says so once a read
+// has put it on show, on File > Import and again (with what that read took) on the re-import at a
+// new step; File Info says it as long as it is on show.
+TEST(AudioTextImport, AWaveCutShortSaysSoOnEveryRead) {
     test::MainWindowSession r(false);
-    const std::string path = r.folder.file("tone.wav");
-    test::writeBytes(path, monoWav(1));
+    test::WavSpec wav;
+    for (int i = 0; i < 2500; ++i) test::appendLE16(wav.data, static_cast<uint16_t>(i % 300));
+    wav.dataSizeField = 65536;
+    const std::string path = r.folder.file("cut.wav");
+    test::writeBytes(path, test::wavBytes(wav));
+    const std::string shorter = "This file is shorter than its header says: its data chunk counts 65536 bytes of "
+                                "samples, the file holds 5000 of them. ";
     r.import(path);
     ASSERT_FALSE(cs().ds.TempFile.empty());
-    test::MainWindowSession::markSpectrum();
-    const DataSet shown = cs().ds;
-    const std::string work = test::readFile(shown.TempFile);
+    EXPECT_EQ(cs().ds.NoTraces, 2);
+    const std::string read = shorter + "Read: 2 traces of 1024 samples.";
+    EXPECT_EQ(r.ui.ui->messages.size(), 1u);
+    EXPECT_EQ(r.messages(), std::vector<std::string>{read});
+    auto lines = ComposeFileInfo().lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), read), lines.end());
 
-    test::writeText(path, std::string(4096, 'x'));
+    r.ui.ui->messages.clear();
     test::writeText(platform::inProgramFolder("SP.ini"), "[Gen]\nNewDS=2\nSp_Samples=1024\nPadding_Int=1\n");
     ChNewDS(*r.w);
-    // The data set on show stays whole, at its own step and trace length.
-    EXPECT_EQ(cs().ds.TempFile, shown.TempFile);
-    EXPECT_EQ(test::readFile(shown.TempFile), work);
-    EXPECT_EQ(cs().st.NewDS, 1);
-    EXPECT_EQ(cs().ds.Sp_Samples, shown.Sp_Samples);
-    EXPECT_TRUE(test::MainWindowSession::spectrumMarked());
-    ASSERT_EQ(r.ui.ui->messages.size(), 1u);
-    EXPECT_EQ(r.ui.ui->messages[0].text, "File corrupted!");
-    EXPECT_EQ(r.ui.ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(cs().ds.NoTraces, 1);
+    EXPECT_EQ(r.messages(), std::vector<std::string>{shorter + "Read: 1 trace of 1024 samples."});
 }
 
 // A WAVE tone imported after a radar file of 256 samples a trace is cut into the 512 samples chosen

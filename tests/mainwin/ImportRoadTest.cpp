@@ -106,7 +106,8 @@ TEST(ImportRoad, DamagedFileWithNothingOnShowLeavesNoDataSet) {
     s.ui.ui->chooseFile(s.dzt("bad.dzt", bad));
     s.w->clickTb(Button::Import);
     ASSERT_EQ(s.ui.ui->messages.size(), 1u);
-    EXPECT_EQ(s.ui.ui->messages[0].text, "File corrupted!");
+    EXPECT_EQ(s.ui.ui->messages[0].text, "File corrupted!\nIt holds less than half a scan of 1024 bytes after its "
+                                         "1024-byte header: it ends after 1124 bytes.");
     EXPECT_TRUE(cs().ds.TempFile.empty());
     EXPECT_EQ(s.caption(), "Tolmarquesta\u00ae VELD");
     EXPECT_FALSE(s.w->menuEnabled(Menu::mnuFInf));
@@ -133,14 +134,16 @@ TEST(ImportRoad, ARefusedFileLeavesTheDataSetOnShow) {
              s.ui.ui->chooseFile(s.dzt("bad.dzt", bad));
              s.w->clickTb(Button::Import);
          },
-         "File corrupted!"},
+         "File corrupted!\nIt holds less than half a scan of 1024 bytes after its 1024-byte header: it ends after 1124 "
+         "bytes."},
         {"GSSI samples of 12 bits",
          [](test::MainWindowSession& s) {
              test::DztSpec odd;
              odd.bits = 12;
              s.import(s.dzt("odd.dzt", odd));
          },
-         "Data format not supported by Tolmarquesta!"},
+         "Data format not supported by Tolmarquesta!\nThis GSSI file holds 12-bit samples; GSSI files of 8-bit or 16-bit "
+         "samples are read."},
         {"damaged own file",
          [](test::MainWindowSession& s) { s.openOwn(s.put("bad.tmq", std::string(40, '\x7f'))); }, "File corrupted!"},
     };

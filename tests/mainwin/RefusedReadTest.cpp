@@ -175,6 +175,7 @@ TEST(RefusedRead, LeavesEverythingOnShowAndSaysWhy) {
         std::function<std::string(test::MainWindowSession&)> message;   // "" for none
     };
     const auto corrupted = [](test::MainWindowSession&) { return std::string("File corrupted!"); };
+    const auto saying = [](std::string m) { return [m](test::MainWindowSession&) { return m; }; };
     const auto gssi = [](float range, int scans, int16_t samples) {
         return [=](test::MainWindowSession& s) {
             test::DztSpec d;
@@ -221,8 +222,30 @@ TEST(RefusedRead, LeavesEverythingOnShowAndSaysWhy) {
          corrupted},
         {"own file of full scale 1e-42", Road::Open,
          [](test::MainWindowSession& s) { return s.put("o.tmq", ownWithFullScale(1e-42f)); }, corrupted},
-        {"GSSI header of no samples", Road::Import, gssi(50.0f, 4, 0), corrupted},
-        {"GSSI cut after its header", Road::Import, gssi(50.0f, 0, 512), corrupted},
+        {"GSSI header of no samples", Road::Import, gssi(50.0f, 4, 0),
+         saying("File corrupted!\nIts header gives 0 samples a scan.")},
+        {"GSSI cut after its header", Road::Import, gssi(50.0f, 0, 512),
+         saying("File corrupted!\nIt holds less than half a scan of 1024 bytes after its 1024-byte header: it ends after "
+                "1024 bytes.")},
+        {"GSSI of 32-bit samples", Road::Import,
+         [](test::MainWindowSession& s) {
+             test::DztSpec d;
+             d.bits = 32;
+             return s.dzt("wide.dzt", d);
+         },
+         saying("Data format not supported by Tolmarquesta!\nThis GSSI file holds 32-bit samples; GSSI files of 8-bit "
+                "or 16-bit samples are read.")},
+        {"float WAVE", Road::Import,
+         [](test::MainWindowSession& s) {
+             test::WavSpec w;
+             w.bits = 32;
+             w.encoding = 3;
+             for (int i = 0; i < 4096; ++i) test::appendLEf(w.data, 0.25f);
+             const auto b = test::wavBytes(w);
+             return s.put("float.wav", std::string(b.begin(), b.end()));
+         },
+         saying("Data format not supported by Tolmarquesta!\nThis WAVE file holds 32-bit floating-point samples; WAVE "
+                "files of 8-bit or 16-bit integer samples are read.")},
         {"WAVE of 5 frames", Road::Import, [](test::MainWindowSession& s) { return s.put("tiny.wav", wavTiny()); },
          [](test::MainWindowSession&) { return import::kWavTooShort; }},
         {"fifo named .csv", Road::Import,
@@ -275,7 +298,21 @@ TEST(RefusedRead, LeavesEverythingOnShowAndSaysWhy) {
              s.dzt("line.dzt", none);
              return std::string("-");
          },
-         corrupted},
+         saying("File corrupted!\nIts header gives 0 samples a scan.")},
+        {"re-import of a source replaced by a CSV table", Road::ReImport,
+         [](test::MainWindowSession& s) {
+             std::string t = "Time,Volt\n";
+             for (int i = 0; i < 300; ++i) t += NumText(i * 1e-3) + "," + NumText(std::sin(i * 0.1)) + "\n";
+             s.put("line.dzt", t);
+             return std::string("-");
+         },
+         saying("File corrupted!\nIts header gives 27759 bits a sample, which no GSSI file has.")},
+        {"re-import of a source cut to 30 bytes", Road::ReImport,
+         [](test::MainWindowSession& s) {
+             std::filesystem::resize_file(s.folder.file("line.dzt"), 30);
+             return std::string("-");
+         },
+         saying("File corrupted!\nThis file ends after 30 bytes, inside the 1024-byte header of a GSSI file.")},
         {"re-import stopped", Road::ReImport,
          [](test::MainWindowSession& s) {
              s.ui.ui->doEventsCount = 0;

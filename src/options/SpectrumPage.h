@@ -26,8 +26,8 @@ namespace tq::options {
 extern const char* const kRangeRefused;
 // The messages for an Offset that is no top the amplitude axis takes: in dB (the dBFS scale)
 // from -kLogOffsetMax to kLogOffsetMax, in percent of full scale (the linear scale) from
-// kLinOffsetMin to kLinOffsetMax (core/SettingsLimits.h; a stored value outside them is read
-// as its nearest limit at start).
+// kLinOffsetMin to kLinOffsetMax (core/SettingsKeys.h; a stored value outside them is read as
+// its default at start).
 extern const char* const kLogOffsetRefused;
 extern const char* const kLinOffsetRefused;
 // What Average mode keeps and what it cancels: the tooltip of its item and of the block size.

@@ -292,7 +292,8 @@ protected:
 TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
     struct Case { const char* range; int32_t PlotRange; const char* shown; std::vector<std::string> msgs; };
     const Case cases[] = {
-        {"-120", 120, "120", {}},
+        {"-120", 150, "150", {kRangeRefused}},
+        {"-5", 150, "150", {kRangeRefused}},
         {"abc", 150, "150", {kRangeRefused}},
         {"", 150, "150", {kRangeRefused}},
         {"0", 150, "150", {kRangeRefused}},
@@ -321,9 +322,9 @@ TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
 }
 
 TEST_F(SpectrumPageTest, TheLimitsOfOffsetAndRangeOpenAsTheyAreAndApplyTakesThem) {
-    // A stored value outside the limits is read as its nearest limit at start
-    // (core/SettingsLimits.h); the dialog opens on the values in force without a word, and an
-    // Apply takes each limit itself without a refusal.
+    // A stored value outside the limits is read as its default at start (core/SettingsKeys.h);
+    // the dialog opens on the limits themselves without a word, and an Apply takes each of them
+    // without a refusal.
     struct Case {
         int32_t Offset_Log;
         float Offset_Lin;

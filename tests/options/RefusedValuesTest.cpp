@@ -228,6 +228,7 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
         {"range 100000", range("100000"), options::kRangeRefused},
         {"range abc", range("abc"), options::kRangeRefused},
         {"range 0", range("0"), options::kRangeRefused},
+        {"range -5", range("-5"), options::kRangeRefused},
         {"offset 100000", offset("100000", false), options::kLogOffsetRefused},
         {"offset -5000", offset("-5000", false), options::kLogOffsetRefused},
         {"offset abc", offset("abc", false), options::kLogOffsetRefused},

@@ -161,7 +161,8 @@ NewDataSet ReadDataFile(const std::string& path, const std::string& fileTitle, i
     DataSet& d = n.reading->ds;
     setKind(d, row);
     d.IsOwnFile = kFalse;
-    // Samples in volts are shown in volts; other kinds start in bits. A WAVE keeps the unit.
+    // Samples in volts are shown in volts, a WAVE in the unit of the settings, every other kind
+    // in bits.
     if (kind != FileKind::Wav) n.vertical = SamplesInVolts(d) ? VerticalUnit::Volt : VerticalUnit::Bits;
     return n;
 }
@@ -221,24 +222,13 @@ NewDataSet ReadOwnDataFile(const std::string& path, const std::string& fileTitle
 
 namespace {
 
-// The O-scope's unit and Reference that a data set in volts found when it came on show: it
-// shows at Volt whatever they were, and the next data set not in volts takes them back before
-// its kind sets its own, so no read shows in what the one before left.
-struct UnitBeforeVolts {
-    VerticalUnit ShowVertical = VerticalUnit::Bits;
-    float Reference = 1.0f;
-};
-UnitBeforeVolts gBeforeVolts;
-
-void takeVerticalUnit(const DataSet& next, const NewDataSet& set, const Reading& r) {
-    auto& c = cs();
-    if (SamplesInVolts(next) && !SamplesInVolts(c.ds)) gBeforeVolts = {c.st.ShowVertical, c.st.Reference};
-    if (!SamplesInVolts(next) && SamplesInVolts(c.ds)) {
-        c.st.ShowVertical = gBeforeVolts.ShowVertical;
-        c.st.Reference = gBeforeVolts.Reference;
-    }
-    if (set.vertical) c.st.ShowVertical = *set.vertical;
-    if (r.Reference) c.st.Reference = *r.Reference;
+// The unit and Reference the O-scope shows a data set read in: those its kind brings, else on a
+// re-import those of the data set read again, else the settings'. The settings keep theirs.
+void takeVerticalUnit(DataSet& next, const NewDataSet& set, const Reading& r) {
+    const auto& c = cs();
+    const bool again = r.in().road == ReadRoad::ReImport;
+    next.ShowVertical = set.vertical ? *set.vertical : again ? c.ds.ShowVertical : c.st.ShowVertical;
+    next.Reference = r.Reference ? *r.Reference : again ? c.ds.Reference : c.st.Reference;
 }
 
 } // namespace

@@ -28,7 +28,8 @@ struct NewDataSet {
     // or Ended (not a waveform sheet, message given): nothing on show changed.
     LoadResult result = LoadResult::Refused;
     std::unique_ptr<Reading> reading;   // the description and the new work files (Loaded)
-    // The vertical unit the O-scope starts in, when the kind sets one.
+    // The vertical unit the O-scope shows the data set in, when its kind sets one (the data
+    // set's own, DataSet::ShowVertical; the settings keep theirs).
     std::optional<VerticalUnit> vertical;
     // The settings the data set was read with, put in use with it (the re-import's; Loaded
     // and Kept).

@@ -154,7 +154,7 @@ TEST_F(ReadBesideShown, AValueReadAsZeroPlaysNoPartInTheFullScale) {
     ASSERT_EQ(importFile("r.dat"), LoadResult::Loaded);
     EXPECT_EQ(test::readFloats(tf.file("temp.sp")), (std::vector<float>{1, 2.5f, 0, -3, 0}));
     EXPECT_EQ(cs().ds.FullScale, 3.0f);
-    EXPECT_EQ(cs().st.Reference, 3.0f);
+    EXPECT_EQ(cs().ds.Reference, 3.0f);
     EXPECT_EQ(cs().ds.NonFiniteSamples, 1);
 }
 

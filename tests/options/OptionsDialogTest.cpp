@@ -519,8 +519,9 @@ protected:
 
 TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     auto& c = cs();
-    c.st.ShowVertical = VerticalUnit::Volt;
-    c.st.Reference = 1;
+    // A data set shown in the unit and Reference of the settings (a WAVE file).
+    c.st.ShowVertical = c.ds.ShowVertical = VerticalUnit::Volt;
+    c.st.Reference = c.ds.Reference = 1;
     dlgSettings d(nullptr);
     pick(d.fmTime->cmbShowVertical, "Bits");
     EXPECT_EQ(d.fmTime->txtRefTime->text(), "8191");
@@ -529,13 +530,18 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     EXPECT_EQ(c.ds.VertRange, 4.0f * 8191);
     EXPECT_EQ(c.ws.BitsRange, 4 * 8191);
     EXPECT_EQ(c.st.RefDel, 8191.0f);
+    EXPECT_EQ(c.ds.ShowVertical, VerticalUnit::Bits);
     EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Bits);
+    EXPECT_EQ(c.st.Reference, 1.0f);   // in bits the Reference plays no part
 
+    // Volt offers a Reference of 5 V, taken with the unit.
     pick(d.fmTime->cmbShowVertical, "Volt");
-    EXPECT_EQ(c.st.Reference, 5.0f);
+    EXPECT_EQ(d.fmTime->txtReference->text(), "5");
     EXPECT_EQ(d.fmTime->txtRefTime->text(), "0.625");
     d.fmTime->txtRefTime->setText("0.5");
     d.Apply();
+    EXPECT_EQ(c.st.Reference, 5.0f);
+    EXPECT_EQ(c.ds.Reference, 5.0f);
     EXPECT_EQ(c.ws.VoltRange, 4.0f);
     EXPECT_EQ(c.ds.VertRange, 32767.0f * 4.0f / 5.0f);
 
@@ -558,6 +564,34 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     d.Cancel();
     EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Volt);
     EXPECT_EQ(c.st.Reference, 1.0f);
+    EXPECT_EQ(c.ds.ShowVertical, VerticalUnit::Volt);
+    EXPECT_EQ(c.ds.Reference, 1.0f);
+}
+
+// A data set in a unit of its own (radar traces in bits, a sample list with its Reference): the
+// Options show and apply it for the data set, and the settings keep the unit and Reference the
+// user chose until the user changes them.
+TEST_F(TimePageTest, TheUnitOfADataSetIsNoSettingUntilTheUserChangesIt) {
+    auto& c = cs();
+    c.st.ShowVertical = VerticalUnit::Volt;
+    c.st.Reference = 2;
+    c.ds.ShowVertical = VerticalUnit::Bits;
+    c.ds.Reference = 6.25f;
+    {
+        dlgSettings d(nullptr);
+        EXPECT_EQ(d.fmTime->cmbShowVertical->currentText(), "Bits");
+        d.OK();
+    }
+    EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Volt);
+    EXPECT_EQ(ReadIniKey("TimeWindow", "ShowVertical", folder.file("SP.ini")), "1");
+    EXPECT_EQ(ReadIniKey("TimeWindow", "Reference", folder.file("SP.ini")), "2");
+    dlgSettings d(nullptr);
+    pick(d.fmTime->cmbShowVertical, "Volt");
+    d.fmTime->txtReference->setText("3");
+    d.OK();
+    EXPECT_EQ(c.ds.ShowVertical, VerticalUnit::Volt);
+    EXPECT_EQ(c.ds.Reference, 3.0f);
+    EXPECT_EQ(ReadIniKey("TimeWindow", "Reference", folder.file("SP.ini")), "3");
 }
 
 TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
@@ -575,8 +609,8 @@ TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
                           {"5", "1e34", kDiv}};
     for (const Case& k : cases) {
         auto& c = cs();
-        c.st.ShowVertical = VerticalUnit::Volt;
-        c.st.Reference = 5;
+        c.st.ShowVertical = c.ds.ShowVertical = VerticalUnit::Volt;
+        c.st.Reference = c.ds.Reference = 5;
         c.st.RefDel = 0.625f;
         c.ws.VoltRange = 5;
         c.ds.VertRange = 32767;
@@ -602,8 +636,11 @@ TEST_F(TimePageTest, SheetAndCsvDataFixTheUnitAtVolt) {
         dlgSettings d(nullptr);
         EXPECT_FALSE(d.fmTime->cmbShowVertical->isEnabled());
         EXPECT_EQ(d.fmTime->cmbShowVertical->currentText(), "Volt");
-        EXPECT_EQ(cs().st.ShowVertical, VerticalUnit::Volt);
-        d.Cancel();
+        // The volts are the data set's: OK stores the unit and Reference the user chose.
+        d.OK();
+        EXPECT_EQ(cs().st.ShowVertical, VerticalUnit::Bits);
+        EXPECT_EQ(ReadIniKey("TimeWindow", "ShowVertical", folder.file("SP.ini")), "2");
+        EXPECT_EQ(ReadIniKey("TimeWindow", "Reference", folder.file("SP.ini")), "2");
     }
 }
 

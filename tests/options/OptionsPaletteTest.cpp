@@ -53,7 +53,7 @@ protected:
         cs().sp.DrawPoints = 100;
         // Samples of full scale 1 read in volts (the O-scope group applies with the time
         // waterfall open).
-        cs().st.ShowVertical = VerticalUnit::Volt;
+        cs().st.ShowVertical = cs().ds.ShowVertical = VerticalUnit::Volt;
     }
     void TearDown() override {
         if (auto* w = freqWaterfall()) w->close();

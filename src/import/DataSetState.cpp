@@ -103,18 +103,18 @@ std::string ChannelText() {
 }
 
 namespace {
-// The reader parameters of settings and a padding flag, with the data set's down-sampling method.
-ReadOptions readOptionsOf(const Settings& s, int16_t padZero) {
+// The reader parameters of settings, a padding flag and a down-sampling method.
+ReadOptions readOptionsOf(const Settings& s, int16_t padZero, DownSampling method) {
     ReadOptions o;
     o.NewDS = s.NewDS;
-    o.DS_Mode = cs().ds.DS_Mode;
+    o.DS_Mode = method;
     o.PadZero = padZero != 0;
     o.TraceLength = s.Sp_Samples;
     return o;
 }
 } // namespace
 
-ReadOptions ReadOptionsNow() { return readOptionsOf(cs().st, cs().ds.PadZero); }
+ReadOptions ReadOptionsNow() { return readOptionsOf(cs().st, cs().ds.PadZero, cs().ds.DS_Mode); }
 
 void ProgramWorkFiles(ReadInput& in) {
     for (int i = 0; i < 3; ++i) in.workFiles[i] = platform::inProgramFolder(kWorkFileNames[i]);
@@ -167,16 +167,20 @@ NewDataSet ReadDataFile(const std::string& path, const std::string& fileTitle, i
     return n;
 }
 
-ReImportRequest TakeReImportRequest() {
-    auto& c = cs();
-    auto& d = c.ds;
+ReImportRequest ReImportRequestOf(const Settings& settings, DownSampling method) {
+    const auto& d = cs().ds;
     ReImportRequest q;
-    q.settings = SettingsSaved() ? ReadSettingsFile(c.st) : c.st;
-    q.options = readOptionsOf(q.settings, PaddingFlag(q.settings, d.PadZero));
+    q.settings = settings;
+    q.options = readOptionsOf(settings, PaddingFlag(settings, d.PadZero), method);
     q.options.EraSeg2 = d.IsEraSeg2 != 0;
-    c.st.NewDS = d.ReadDS;
-    if (d.IsWav && d.NoChannels > 1) c.st.WavChannel = d.CurTempFile == d.TempFileR ? 2 : 1;
     return q;
+}
+
+ReImportRequest TakeReImportRequest() {
+    const auto& c = cs();
+    Settings s = SettingsSaved() ? ReadSettingsFile(c.st) : c.st;
+    s.WavChannel = c.st.WavChannel;
+    return ReImportRequestOf(s, c.ds.DS_Mode);
 }
 
 NewDataSet ReadDataFileAgain(const ReImportRequest& request) {

@@ -33,8 +33,9 @@ std::string DivRefused(VerticalUnit unit, float fullScale, float reference) {
 }
 
 namespace {
-std::string& timeColour(int i) { return ButtonColour(3 + i); }
-std::string& phColour(int i) { return ButtonColour(6 + i); }
+// The colours in force.
+std::string& timeColour(int i) { return ButtonColour(cs().st, 3 + i); }
+std::string& phColour(int i) { return ButtonColour(cs().st, 6 + i); }
 } // namespace
 
 TimePage::TimePage(DialogState& state, QWidget* parent) : QFrame(parent), state_(state) {
@@ -83,18 +84,20 @@ TimePage::TimePage(DialogState& state, QWidget* parent) : QFrame(parent), state_
     fraPalette->setObjectName("fraPalette");
     fraPalette->setGeometry(4, 50, 260, 190);
     fraPalette->setFlat(true);
-    palettePage_ = new waterfall::PalettePage(fraPalette);
+    palettePage_ = new waterfall::PalettePage(state_.draft, fraPalette);
     palettePage_->setGeometry(fraPalette->contentsRect());
     palettePage_->show();
 
     connect(cmbShowVertical, &QComboBox::activated, this, [this](int) { cmbShowVertical_Click(); });
     connect(txtReference, &QLineEdit::textChanged, this, [this] { txtReference_Change(); });
-    connect(Combo1, &QComboBox::activated, this, [](int i) { cs().st.TimeWindowed = i == 0 ? 1 : 0; });
-    connect(optSpectr, &QRadioButton::toggled, this, [](bool on) {
-        if (on) cs().st.BscanShow = WaterfallKind::Frequency;
+    // The picks go into the dialog's copy of the settings.
+    Settings& d = state_.draft;
+    connect(Combo1, &QComboBox::activated, this, [&d](int i) { d.TimeWindowed = i == 0 ? 1 : 0; });
+    connect(optSpectr, &QRadioButton::toggled, this, [&d](bool on) {
+        if (on) d.BscanShow = WaterfallKind::Frequency;
     });
-    connect(optTime, &QRadioButton::toggled, this, [](bool on) {
-        if (on) cs().st.BscanShow = WaterfallKind::Time;
+    connect(optTime, &QRadioButton::toggled, this, [&d](bool on) {
+        if (on) d.BscanShow = WaterfallKind::Time;
     });
 }
 
@@ -370,7 +373,7 @@ void TimePage::revertKind() {
     kindStep();
 }
 
-void TimePage::revertAtOnce() {
+void TimePage::revertClosedOscope() {
     auto& s = cs().st;
     const OscopeCopy& o = oscope_;
     for (int i = 0; i < 3; ++i) timeColour(i) = o.colours[i];

@@ -152,7 +152,9 @@ std::vector<SettingTaken> TakeStoredSettings() {
         if (lines.empty()) continue;
         if (std::optional<std::string> instead = judgedKey(k, defs[i], lines.front()))
             taken.push_back({k.section, k.name(), lines.front(), *instead, allowedText(k.rule, k.whole())});
-        // The key's later lines are never read; written back, the file holds the key once.
+        // The key's later lines are never read; written back, the file holds the key once (LogSh,
+        // which is never written, stays as it stands).
+        if (!k.writeName) continue;
         for (size_t j = 1; j < lines.size(); ++j) taken.push_back({k.section, k.name(), lines[j], "", "", true});
     }
     // The flags that ReadINI derives from the codes follow the codes read.

@@ -183,10 +183,12 @@ TEST_F(SettingsLimitsTest, ManyKeysAreListedInTheFilesOrderAndGoodFilesSayNothin
 // A key given again: the first line is read, each later one is named and not read, and the
 // settings written back hold the key once, so the next start says nothing.
 TEST_F(SettingsLimitsTest, AKeyGivenAgainIsReadFromItsFirstLineAndSaid) {
-    const auto taken = start("[Gen]\nSp_Samples=2048\n[FFT]\nDrSet=2\n[Gen]\nSp_Samples=99999\nsp_samples = 1000\n"
-                             "[ fft ]\nDrSet=7\n");
+    const auto taken = start("[Gen]\nSp_Samples=2048\n[FFT]\nDrSet=2\nLogSh=5\n[Gen]\nSp_Samples=99999\nsp_samples = 1000\n"
+                             "[ fft ]\nDrSet=7\nLogSh=6\n");
     EXPECT_EQ(cs().st.Sp_Samples, 2048);
     EXPECT_EQ(cs().st.DrSet, FreqAxis::Log);
+    EXPECT_EQ(cs().st.LogSh, 5.0f);
+    // LogSh is never written, so its later line stays and is not named.
     ASSERT_EQ(taken.size(), 3u);
     EXPECT_EQ(SettingsTakenText(taken, ini),
               "Some settings stored in " + ini + " lie outside what Tolmarquesta takes and are read otherwise:\n"

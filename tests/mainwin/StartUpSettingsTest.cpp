@@ -39,7 +39,7 @@ TEST_F(StartUpSettingsTest, ValuesReadOtherwiseAreSaidOnceAndWrittenBackWhole) {
         ++reads;
         allOpen = s.StSp == 1 && s.StPh == 1 && s.StOs == 1 && s.StWat == 1;
     });
-    put("[Gen]\nSp_Samples=1000\nStSp=7\nStPh=1\nStOs=1\nStWat=1\n[FFT]\nOffset_Log=-1e9\nFFT_Window=99\n");
+    put("[Gen]\nSp_Samples=1000\nStSp=7\nStPh=1\nStOs=1\nStWat=1\n[FFT]\nOffset_Log=500\nFFT_Window=99\nPlotRange=-20\n");
     ReadINI();
     EXPECT_FALSE(allOpen);
     CheckStoredSettings();
@@ -52,8 +52,13 @@ TEST_F(StartUpSettingsTest, ValuesReadOtherwiseAreSaidOnceAndWrittenBackWhole) {
                           "[Gen] Sp_Samples=1000 is read as 1024 (a power of two from 128 to 65536).\n"
                           "[Gen] StSp=7 is read as 1 (0 or 1).\n"
                           "[FFT] FFT_Window=99 is read as 7 (a whole number from 1 to 10).\n"
-                          "[FFT] Offset_Log=-1e9 is read as 0 (a whole number from -200 to 200).\n"
+                          "[FFT] PlotRange=-20 is read as 150 (a whole number from 1 to 1000).\n"
+                          "[FFT] Offset_Log=500 is read as 0 (a whole number from -200 to 200).\n"
                           "They are stored so.");
+    // The dB axis read otherwise, from 0 down to -150 dBFS, shows the data (its nearest limits,
+    // 200 down to 199 dBFS, would show none of it).
+    EXPECT_EQ(cs().st.Offset_Log, 0);
+    EXPECT_EQ(cs().st.PlotRange, 150);
     // The windows hear of the flags read: all four now open at start.
     EXPECT_EQ(reads, 2);
     EXPECT_TRUE(allOpen);

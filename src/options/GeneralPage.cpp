@@ -8,8 +8,8 @@
 
 #include "core/Notices.h"
 #include "core/NumText.h"
-#include "core/TraceGeometry.h"
 #include "core/Settings.h"
+#include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "import/DataSetState.h"
@@ -19,7 +19,6 @@
 namespace tq::options {
 
 namespace {
-
 
 // The span's bins from its frequencies for the bin width in force.
 void spanBins() {

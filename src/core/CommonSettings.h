@@ -79,6 +79,15 @@ struct DataSet {
     // Audio and text readers: the O-scope's vertical full scale as the CSV reader leaves it.
     float VertRange = 0.0f;
 
+    // The O-scope's vertical unit and Reference (the volts over its eight divisions in the Volt
+    // unit) for this data set, which the O-scope and the time waterfall show it in: those its
+    // kind brings (volts for samples in volts, bits for every kind but WAVE, the Reference of a
+    // waveform sheet or a sample list), else the settings' as it came on show. The
+    // Options' Apply sets them for the data set on show; what a data set brings never becomes a
+    // setting.
+    VerticalUnit ShowVertical = VerticalUnit::Bits;
+    float Reference = 1.0f;
+
     // What a read changed of its file: samples that were not numbers (NaN), infinite or beyond
     // any measured value (1e30), which the work file holds as 0, a CSV table cut at MaximumLinesToRead rows (the rows read),
     // and a file shorter than its header says: what its header counts, what it holds and what was read, in words.
@@ -101,6 +110,8 @@ inline bool SamplesInVolts(const DataSet& d) { return d.IsSht != 0 || d.IsCsv !=
 inline float VoltsOfFullRange(const DataSet& d, float Reference) {
     return SamplesInVolts(d) ? 2.0f * d.FullScale : Reference;
 }
+// The unit the data set is shown in: volts for samples in volts, else its own unit.
+inline VerticalUnit UnitShown(const DataSet& d) { return SamplesInVolts(d) ? VerticalUnit::Volt : d.ShowVertical; }
 
 // The sample value at the O-scope's top edge when a data set opens: its full scale, and for a
 // waveform sheet four of the sheet's own divisions (the plot is eight divisions high, so it

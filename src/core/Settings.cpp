@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <variant>
 #include <vector>
 
 #include "core/CommonSettings.h"
+#include "core/SettingsKeys.h"
 #include "core/NumText.h"
 #include "core/Notices.h"
 #include "platform/ProgramFolder.h"
@@ -18,81 +18,10 @@ namespace tq {
 
 namespace {
 
-// A stored code is kept as its 16-bit number; a number outside the named values is kept too.
-using Field = std::variant<int16_t*, int32_t*, float*, std::string*, FileKind*, WaterfallKind*, FreqAxis*,
-                           WindowFunction*, CurveStyle*, FftMode*, VerticalUnit*, AmplitudeAxis*>;
-
-enum class Text { Plain, Colour };
-
-struct Key {
-    const char* section;
-    const char* readName;    // the key text ReadINI asks for
-    const char* writeName;   // the key text SaveOptions writes
-    Field field;
-    Text text = Text::Plain; // for text fields: a colour must be the decimal text of an RGB value
-};
-
-// Every key in the order in which the file is read.
-std::vector<Key> keysOf(Settings& s) {
-    const Text col = Text::Colour;
-    std::vector<Key> k = {
-        {"Gen", "Sp_Samples", "Sp_Samples", &s.Sp_Samples},
-        {"Gen", "Fil", "Fil", &s.Fil},
-        {"Gen", "NewDS", "NewDS", &s.NewDS},
-        {"Gen", "Padding_Int", "Padding_Int", &s.Padding_Int},
-        {"Gen", "BscanShow", "BscanShow", &s.BscanShow},
-        {"Gen", "StSp", "StSp", &s.StSp},
-        {"Gen", "StPh", "StPh", &s.StPh},
-        {"Gen", "StOs", "StOs", &s.StOs},
-        {"Gen", "StWat", "StWat", &s.StWat},
-        {"TimeWindow", "Time_LineColor", "Time_LineColor", &s.Time_LineColor, col},
-        {"TimeWindow", "Time_BackColor", "Time_BackColor", &s.Time_BackColor, col},
-        {"TimeWindow", "Time_GridColor", "Time_GridColor", &s.Time_GridColor, col},
-        {"TimeWindow", "ShowGrid", "ShowGrid", &s.ShowGrid},
-        {"TimeWindow", "Reference", "Reference", &s.Reference},
-        {"TimeWindow", "ShowVertical", "ShowVertical", &s.ShowVertical},
-        {"TimeWindow", "RefDel", "RefDel", &s.RefDel},
-        {"TimeWindow", "TimeWindowed", "TimeWindowed", &s.TimeWindowed},
-        {"TimeWindow", "Osc1Color", "Osc1Color", &s.Osc1Color, col},
-        {"TimeWindow", "Osc2Color", "Osc2Color", &s.Osc2Color, col},
-        {"FFT", "DrSet", "DrSet", &s.DrSet},
-        {"FFT", "FFT_LineColor", "FFT_LineColor", &s.FFT_LineColor, col},
-        {"FFT", "FFT_BackColor", "FFT_BackColor", &s.FFT_BackColor, col},
-        {"FFT", "FFT_GridColor", "FFT_GridColor", &s.FFT_GridColor, col},
-        {"FFT", "FFT_ShowGrid", "FFT_ShowGrid", &s.FFT_ShowGrid},
-        {"FFT", "FFT_Window", "FFT_Window", &s.FFT_Window},
-        {"FFT", "AverVal", "AverVal", &s.AverVal},
-        {"FFT", "YScale", "YScale", &s.YScale},
-        {"FFT", "LogSh", nullptr, &s.LogSh},
-        {"FFT", "AS_Bar", "As_Bar", &s.AS_Bar},
-        {"FFT", "PlotRange", "PlotRange", &s.PlotRange},
-        {"FFT", "Offset_Log", "Offset_Log", &s.Offset_Log},
-        {"FFT", "Offset_Lin", "Offset_Lin", &s.Offset_Lin},
-        {"FFT", "ModeFFT ", "ModeFFT", &s.ModeFFT},
-        {"FFT", "dBFS", "dBFS", &s.dBFS},
-        {"FFT", "Line1Color", "Line1Color", &s.Line1Color, col},
-        {"FFT", "Line2Color", "Line2Color", &s.Line2Color, col},
-        {"Fasa", "F_LineColor", "F_LineColor", &s.F_LineColor, col},
-        {"Fasa", "F_BackColor", "F_BackColor", &s.F_BackColor, col},
-        {"Fasa", "F_GridColor", "F_GridColor", &s.F_GridColor, col},
-        {"Fasa", "F_ShowGrid", "F_ShowGrid", &s.F_ShowGrid},
-        {"Fasa", "Ph1Color", "Ph1Color", &s.Ph1Color, col},
-        {"Fasa", "Ph2Color", "Ph2Color", &s.Ph2Color, col},
-        {"AnFFT", "THDdB", "THDdB", &s.THDdB},
-        {"AnFFT", "Bred", "Bred", &s.Bred},
-        {"BScan", "PalAd", "PalAd", &s.PalAd},
-        {"BScan", "IndP", "IndP", &s.IndP},
-    };
-    static const char* palKeys[8] = {"pal_1", "pal_2", "pal_3", "pal_4",
-                                     "pal_5", "pal_6", "pal_7", "pal_8"};
-    for (int i = 0; i < 8; ++i) k.push_back({"BScan", palKeys[i], palKeys[i], &s.pal[i]});
-    return k;
-}
-
-// The values of the shipped settings file, in the same order.
-const std::vector<Key>& defaultKeys() {
+// The values of the shipped settings file, in the order of the keys.
+const std::vector<SettingKey>& defaultKeys() {
     static Settings defaults;
-    static const std::vector<Key> k = keysOf(defaults);
+    static const std::vector<SettingKey> k = SettingKeys(defaults);
     return k;
 }
 
@@ -111,10 +40,10 @@ bool isColour(const std::string& text) {
 }
 
 // Stores the text of a key into its field; false when the text does not fit the field.
-bool store(const Field& field, Text kind, const std::string& text) {
+bool store(const SettingField& field, SettingRule::Kind kind, const std::string& text) {
     if (auto* p = std::get_if<std::string*>(&field)) {
-        // A file name may be empty; a colour must be a number.
-        if (kind == Text::Colour && !isColour(text)) return false;
+        // A file name may be empty here; a colour must be a number.
+        if (kind == SettingRule::Kind::Colour && !isColour(text)) return false;
         **p = text;
         return true;
     }
@@ -142,11 +71,11 @@ bool store(const Field& field, Text kind, const std::string& text) {
         field);
 }
 
-void copyDefault(const Field& to, const Field& from) {
+void copyDefault(const SettingField& to, const SettingField& from) {
     std::visit([&](auto* dst) { *dst = **std::get_if<decltype(dst)>(&from); }, to);
 }
 
-std::string textOf(const Field& field) {
+std::string textOf(const SettingField& field) {
     return std::visit(
         [](auto* p) -> std::string {
             using T = std::remove_pointer_t<decltype(p)>;
@@ -172,14 +101,14 @@ std::string ReadIniKey(const std::string& section, const std::string& key, const
 
 Settings ReadSettingsFile(const Settings& from) {
     Settings s = from;
-    const auto keys = keysOf(s);
+    const auto keys = SettingKeys(s);
     const auto& defs = defaultKeys();
     const platform::ProfileReader ini(iniFile());
     for (size_t i = 0; i < keys.size(); ++i) {
-        const Key& k = keys[i];
+        const SettingKey& k = keys[i];
         // A line feed never stands in a value, so it marks a missing key.
         const std::string text = ini.get(k.section, k.readName, "\n");
-        if (text == "\n" || !store(k.field, k.text, text)) copyDefault(k.field, defs[i].field);
+        if (text == "\n" || !store(k.field, k.rule.kind, text)) copyDefault(k.field, defs[i].field);
 
         if (std::string(k.readName) == "dBFS")
             derive(s.ShowdBFS, s.dBFS, 1, 0);
@@ -220,7 +149,7 @@ SettingsWrite SaveOptions() {
     // One rewrite of the file for all keys, so that it never holds half of them.
     std::vector<platform::ProfileEntry> entries;
     bool windowChecked = false;
-    for (const Key& k : keysOf(s)) {
+    for (const SettingKey& k : SettingKeys(s)) {
         if (!windowChecked && std::string(k.section) == "FFT") {
             if (code(s.FFT_Window) < 1) s.FFT_Window = WindowFunction::Uniform;
             windowChecked = true;

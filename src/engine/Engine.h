@@ -18,6 +18,14 @@ namespace tq {
 // ScrollBack), SpPhase and PeakHold, all made anew with zeros. The peak of the grid before
 // (PeakBin, PeakFreq) is forgotten: a bin of another grid is no frequency of this one.
 void SetFFTRes();
+// The frequency grid that SetFFTRes makes of a sampling rate, a down-sampling step and a
+// transform length (its single-precision steps), without making it.
+struct FreqGrid {
+    float BinWidth = 0;
+    int32_t NoBins = 0;
+    float MaxFreq = 0;
+};
+FreqGrid FreqGridOf(double SampleRate, int16_t NewDS, int32_t FFTSize);
 
 // Weighting of the trace buffers by the window FFT_Window, with the copy for the time displays
 // taken before (TimeWindowed 0) or after (TimeWindowed 1) the weighting.

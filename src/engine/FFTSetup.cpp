@@ -113,16 +113,26 @@ float WindowWeight(WindowFunction window, int32_t N, int64_t n, int position0) {
     return static_cast<float>(w);
 }
 
+FreqGrid FreqGridOf(double SampleRate, int16_t NewDS, int32_t FFTSize) {
+    const int32_t n = std::max<int32_t>(FFTSize, 0);
+    const float dt = static_cast<float>(1.0 / SampleRate);
+    const int64_t steps = int64_t(NewDS) * int64_t(n);
+    const float T = static_cast<float>(double(dt) * double(steps));
+    FreqGrid g;
+    g.BinWidth = static_cast<float>(1.0 / double(T));
+    g.NoBins = static_cast<int32_t>(clng(double(n) / 2.0));
+    g.MaxFreq = static_cast<float>(double(g.BinWidth) * double(g.NoBins));
+    return g;
+}
+
 void SetFFTRes() {
     CommonSettings& c = cs();
     Spectrum& sp = c.sp;
     const int32_t n = std::max<int32_t>(c.ds.FFTSize, 0);
-    const float dt = static_cast<float>(1.0 / c.ds.SampleRate);
-    const int64_t steps = int64_t(c.st.NewDS) * int64_t(n);
-    const float T = static_cast<float>(double(dt) * double(steps));
-    sp.BinWidth = static_cast<float>(1.0 / double(T));
-    sp.NoBins = static_cast<int32_t>(clng(double(n) / 2.0));
-    sp.MaxFreq = static_cast<float>(double(sp.BinWidth) * double(sp.NoBins));
+    const FreqGrid g = FreqGridOf(c.ds.SampleRate, c.st.NewDS, n);
+    sp.BinWidth = g.BinWidth;
+    sp.NoBins = g.NoBins;
+    sp.MaxFreq = g.MaxFreq;
     sp.SpMag.assign(size_t(2) * size_t(n) + 1, 0.0f);
     if (sp.ScrollBack) sp.SpMag2.assign(size_t(2) * size_t(n) + 1, 0.0f);
     sp.SpPhase.assign(size_t(n) + 1, 0.0f);

@@ -104,18 +104,18 @@ std::string ChannelText() {
 }
 
 namespace {
-// The reader parameters of settings and a padding flag, with the data set's down-sampling method.
-ReadOptions readOptionsOf(const Settings& s, int16_t padZero) {
+// The reader parameters of settings, a padding flag and a down-sampling method.
+ReadOptions readOptionsOf(const Settings& s, int16_t padZero, DownSampling method) {
     ReadOptions o;
     o.NewDS = s.NewDS;
-    o.DS_Mode = cs().ds.DS_Mode;
+    o.DS_Mode = method;
     o.PadZero = padZero != 0;
     o.TraceLength = s.Sp_Samples;
     return o;
 }
 } // namespace
 
-ReadOptions ReadOptionsNow() { return readOptionsOf(cs().st, cs().ds.PadZero); }
+ReadOptions ReadOptionsNow() { return readOptionsOf(cs().st, cs().ds.PadZero, cs().ds.DS_Mode); }
 
 void ProgramWorkFiles(ReadInput& in) {
     for (int i = 0; i < 3; ++i) in.workFiles[i] = platform::inProgramFolder(kWorkFileNames[i]);
@@ -162,21 +162,26 @@ NewDataSet ReadDataFile(const std::string& path, const std::string& fileTitle, i
     DataSet& d = n.reading->ds;
     setKind(d, row);
     d.IsOwnFile = kFalse;
-    // Samples in volts are shown in volts; other kinds start in bits. A WAVE keeps the unit.
+    // Samples in volts are shown in volts, a WAVE in the unit of the settings, every other kind
+    // in bits.
     if (kind != FileKind::Wav) n.vertical = SamplesInVolts(d) ? VerticalUnit::Volt : VerticalUnit::Bits;
     return n;
 }
 
-ReImportRequest TakeReImportRequest() {
-    auto& c = cs();
-    auto& d = c.ds;
+ReImportRequest ReImportRequestOf(const Settings& settings, DownSampling method) {
+    const auto& d = cs().ds;
     ReImportRequest q;
-    q.settings = SettingsSaved() ? ReadSettingsFile(c.st) : c.st;
-    q.options = readOptionsOf(q.settings, PaddingFlag(q.settings, d.PadZero));
+    q.settings = settings;
+    q.options = readOptionsOf(settings, PaddingFlag(settings, d.PadZero), method);
     q.options.EraSeg2 = d.IsEraSeg2 != 0;
-    c.st.NewDS = d.ReadDS;
-    if (d.IsWav && d.NoChannels > 1) c.st.WavChannel = d.CurTempFile == d.TempFileR ? 2 : 1;
     return q;
+}
+
+ReImportRequest TakeReImportRequest() {
+    const auto& c = cs();
+    Settings s = SettingsSaved() ? ReadSettingsFile(c.st) : c.st;
+    s.WavChannel = c.st.WavChannel;
+    return ReImportRequestOf(s, c.ds.DS_Mode);
 }
 
 NewDataSet ReadDataFileAgain(const ReImportRequest& request) {
@@ -222,24 +227,13 @@ NewDataSet ReadOwnDataFile(const std::string& path, const std::string& fileTitle
 
 namespace {
 
-// The O-scope's unit and Reference that a data set in volts found when it came on show: it
-// shows at Volt whatever they were, and the next data set not in volts takes them back before
-// its kind sets its own, so no read shows in what the one before left.
-struct UnitBeforeVolts {
-    VerticalUnit ShowVertical = VerticalUnit::Bits;
-    float Reference = 1.0f;
-};
-UnitBeforeVolts gBeforeVolts;
-
-void takeVerticalUnit(const DataSet& next, const NewDataSet& set, const Reading& r) {
-    auto& c = cs();
-    if (SamplesInVolts(next) && !SamplesInVolts(c.ds)) gBeforeVolts = {c.st.ShowVertical, c.st.Reference};
-    if (!SamplesInVolts(next) && SamplesInVolts(c.ds)) {
-        c.st.ShowVertical = gBeforeVolts.ShowVertical;
-        c.st.Reference = gBeforeVolts.Reference;
-    }
-    if (set.vertical) c.st.ShowVertical = *set.vertical;
-    if (r.Reference) c.st.Reference = *r.Reference;
+// The unit and Reference the O-scope shows a data set read in: those its kind brings, else on a
+// re-import those of the data set read again, else the settings'. The settings keep theirs.
+void takeVerticalUnit(DataSet& next, const NewDataSet& set, const Reading& r) {
+    const auto& c = cs();
+    const bool again = r.in().road == ReadRoad::ReImport;
+    next.ShowVertical = set.vertical ? *set.vertical : again ? c.ds.ShowVertical : c.st.ShowVertical;
+    next.Reference = r.Reference ? *r.Reference : again ? c.ds.Reference : c.st.Reference;
 }
 
 } // namespace

@@ -28,25 +28,25 @@ struct NewDataSet {
     // or Ended (not a waveform sheet, message given): nothing on show changed.
     LoadResult result = LoadResult::Refused;
     std::unique_ptr<Reading> reading;   // the description and the new work files (Loaded)
-    // The vertical unit the O-scope starts in, when the kind sets one.
+    // The vertical unit the O-scope shows the data set in, when its kind sets one (the data
+    // set's own, DataSet::ShowVertical; the settings keep theirs).
     std::optional<VerticalUnit> vertical;
     // The settings the data set was read with, put in use with it (the re-import's; Loaded
     // and Kept).
     std::optional<Settings> settings;
 };
 
-// What a re-import reads with: the settings SP.ini holds (the Options saved their choice just
-// before; when the settings could not be saved, those in use), with the channel and the
-// down-sampling method picked, which the file does not hold; and the reader parameters they
-// give.
+// What a re-import reads with: settings (with the channel of a stereo WAVE file, which the file
+// does not hold) and a down-sampling method, and the reader parameters they give. Nothing of
+// them is in force before the data set read with them comes on show, and they come with it.
 struct ReImportRequest {
     Settings settings;
     ReadOptions options;
 };
-// The request of the re-import the Options ask for. They put the step and the channel picked in
-// use at once; the request takes them out: until a data set read with them is committed, the
-// data set on show keeps the step it was read with (ReadDS) and the channel it is shown in
-// (its frequency grid is the caller's, SetFFTRes).
+// The request of settings and a down-sampling method: the Options' copy, with the method picked.
+ReImportRequest ReImportRequestOf(const Settings& settings, DownSampling method);
+// The request of the settings SP.ini holds (when the settings could not be saved, those in
+// use), with the method and the channel in force.
 ReImportRequest TakeReImportRequest();
 
 // The reader parameters in force: down-sampling step and method, padding, trace length.

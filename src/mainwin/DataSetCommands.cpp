@@ -185,24 +185,6 @@ void noDataSet(MainWindow& w, import::LoadResult result) {
     }
 }
 
-// The Options put a step picked in force at once, with its frequency grid, to show what it
-// gives, and cut the work file into a length applied with it. Once the re-import has taken the
-// step as its request (`stepPicked`: the Options had put another in force), the data set on
-// show is shown on the grid of the step it was read with, and in the length applied: the
-// position on show computed anew, or every view started again at the first position in a new
-// length, as after an Apply of a new length alone.
-void showTheStepInForce(bool stepPicked) {
-    auto& c = cs();
-    const bool newLength = c.sp.HoldBins != c.sp.NoBins;
-    if (!stepPicked && !newLength) return;
-    SetFFTRes();
-    if (newLength) {
-        if (Reload(0)) reloadRest();
-    } else {
-        Recompute(StepKind::None);
-    }
-}
-
 // The Spectrum window's scroll range after a load (its HSMaxCh; without the window only the
 // trace stepping).
 void spectrumScrollRange() {
@@ -345,16 +327,15 @@ void mnuOimp_Click(MainWindow& w) {
     readChosen(w, shown, Road::Open, [&] { return import::ReadOwnDataFile(chosen->path, chosen->fileTitle); });
 }
 
-void ChNewDS(MainWindow& w) {
+void ChNewDS(MainWindow& w) { ChNewDS(w, import::TakeReImportRequest()); }
+
+void ChNewDS(MainWindow& w, const import::ReImportRequest& request) {
     auto& c = cs();
     if (c.ws.ReaderBusy == kTrue) return;
 
     // The source is read again beside the data set on show, with what the Options picked: a
     // source gone or damaged, a folder that takes no work file, or Stop leave that data set,
-    // its windows, its step and its channel as they are.
-    const bool stepPicked = c.st.NewDS != c.ds.ReadDS;
-    const import::ReImportRequest request = import::TakeReImportRequest();
-    showTheStepInForce(stepPicked);
+    // its windows, its length, step and channel, and the settings in force as they are.
     std::optional<MainWindow::BarsBatch> bars;
     const ReadEnd end = readAndCommit(
         w, bars, [&] { return import::ReadDataFileAgain(request); }, [] { closeViewWindows(); });

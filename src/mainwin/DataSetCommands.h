@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/CommonSettings.h"
+#include "import/DataSetState.h"
 
 namespace tq {
 
@@ -25,10 +26,12 @@ void installDataSetCommands(MainWindow& w);
 void mnuOpen_Click(MainWindow& w);
 // File > Open Tolmarquesta File: the same for the own data file.
 void mnuOimp_Click(MainWindow& w);
-// The re-import after the Options dialog saved a new down-sampling: the source read again
-// beside the data set on show with the settings saved and the step and channel picked, which
-// are put in use with the data set read; only the Spectrum window opens again. A read that
-// gives no data set leaves everything on show as it was.
+// The re-import after the Options dialog applied a new down-sampling: the source read again
+// beside the data set on show with the request (the Options' copy of the settings and the
+// method picked), which is put in use with the data set read; only the Spectrum window opens
+// again. A read that gives no data set leaves everything on show as it was, the settings in
+// force among it: there is nothing to repair. Without a request, the settings SP.ini holds.
+void ChNewDS(MainWindow& w, const import::ReImportRequest& request);
 void ChNewDS(MainWindow& w);
 // Closes every view window and switches every processing and display add-on off; leaves the
 // kind flags, the description and the work file as they are.

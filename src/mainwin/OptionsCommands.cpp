@@ -17,8 +17,8 @@ void installOptionsCommands(MainWindow& w) {
     c.StatusBarSet = [&w] { w.StatusBarSet(); };
     // The Apply that asks for a re-import ends with it; as every Apply, with the status texts
     // of the window in front (those of a data set that stays on show among them).
-    c.ChNewDS = [&w] {
-        ChNewDS(w);
+    c.ChNewDS = [&w](const Settings& chosen, DownSampling method) {
+        ChNewDS(w, import::ReImportRequestOf(chosen, method));
         w.StatusBarSet();
     };
     c.CurveChecks = [&w](CurveStyle style) {

@@ -20,10 +20,11 @@ std::string UnwritableFolderMessage(const std::string& folder);
 // The message shown for a program folder that another running program holds.
 std::string FolderInUseMessage(const std::string& folder);
 
-// Run once at start, after the settings are read: an SP.ini that exists but cannot be read is
-// named (exclamation icon), and the settings in use are the defaults. Otherwise a stored value
-// outside what the program takes is read as its nearest limit or its default (TakeStoredSettings
-// of core/SettingsLimits.h), the settings are written back whole, and one message (information
+// Run once at start, after the settings are read: an SP.ini that exists but cannot be read (a
+// folder, a fifo, a device) is named (exclamation icon), the settings in use are the defaults,
+// and nothing is written over it. Otherwise a stored value outside what the program takes, or a
+// key's later line, is read as its nearest limit or its default (TakeStoredSettings of
+// core/SettingsLimits.h), the settings are written back whole, and one message (information
 // icon) lists what was read otherwise and whether it was stored so.
 void CheckStoredSettings();
 

@@ -240,8 +240,9 @@ void MainWindow::StatusBarSet() {
     switch (ws.ActiveView) {
     case View::Oscope:
     case View::TimeWaterfall:
-        if (st.ShowVertical == VerticalUnit::Volt) setStatusPanel(StatusPanel::YScale, "Y-scale: volt");
-        else if (st.ShowVertical == VerticalUnit::Bits) setStatusPanel(StatusPanel::YScale, "Y-scale: bits");
+        // The unit the data set on show is shown in.
+        if (UnitShown(cs().ds) == VerticalUnit::Volt) setStatusPanel(StatusPanel::YScale, "Y-scale: volt");
+        else if (UnitShown(cs().ds) == VerticalUnit::Bits) setStatusPanel(StatusPanel::YScale, "Y-scale: bits");
         setStatusPanel(StatusPanel::XScale, "Time Range: " + QString::fromStdString(ws.TimeRange));
         if (st.TimeWindowed == 1) setStatusPanel(StatusPanel::Mode, "Windowed");
         else if (st.TimeWindowed == 0) setStatusPanel(StatusPanel::Mode, "Not Windowed");

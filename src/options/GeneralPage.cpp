@@ -8,6 +8,7 @@
 
 #include "core/Notices.h"
 #include "core/NumText.h"
+#include "core/Settings.h"
 #include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
@@ -18,15 +19,6 @@
 namespace tq::options {
 
 namespace {
-
-// NoTraces: the whole traces of the new length that the work file holds.
-void countTraces() {
-    auto& d = cs().ds;
-    if (d.Sp_Samples < 1) return;
-    int64_t bytes = workFile().length();
-    if (bytes < 0) bytes = d.TempFileLen;
-    d.NoTraces = static_cast<int32_t>(std::min<int64_t>(bytes / (4 * int64_t(d.Sp_Samples)), INT32_MAX));
-}
 
 // The span's bins from its frequencies for the bin width in force.
 void spanBins() {
@@ -87,8 +79,8 @@ GeneralPage::GeneralPage(DialogState& state, QWidget* parent) : QFrame(parent), 
         chStartUp[i]->setAccessibleName(names[i]);
     }
 
-    connect(cmbFile, &QComboBox::activated, this, [](int i) {
-        if (i >= 0 && i < static_cast<int>(FileTypeItems().size())) cs().st.Fil = FileTypeItems()[size_t(i)].kind;
+    connect(cmbFile, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0 && i < static_cast<int>(FileTypeItems().size())) state_.draft.Fil = FileTypeItems()[size_t(i)].kind;
     });
     connect(cmbFFT, &QComboBox::activated, this, [this](int) { cmbFFT_Click(); });
     connect(cmbBins, &QComboBox::activated, this, [this](int) { cmbBins_Click(); });
@@ -96,7 +88,7 @@ GeneralPage::GeneralPage(DialogState& state, QWidget* parent) : QFrame(parent), 
     connect(cmbDS_Mode, &QComboBox::activated, this, [this](int) { cmbDS_Mode_Click(); });
     connect(cmbDS_Step, &QComboBox::activated, this, [this](int) { cmbDS_Step_Click(); });
     // The channel picked is shown by Apply.
-    connect(cmbCh, &QComboBox::activated, this, [](int i) { cs().st.WavChannel = i == 1 ? 2 : 1; });
+    connect(cmbCh, &QComboBox::activated, this, [this](int i) { state_.draft.WavChannel = i == 1 ? 2 : 1; });
 }
 
 void GeneralPage::EnableForDataSet() {
@@ -112,77 +104,89 @@ void GeneralPage::EnableForDataSet() {
         for (QLabel* l : {lblFFT_Res, lblMaxFr, lblSamplRate}) l->setEnabled(false);
 }
 
+int32_t GeneralPage::tracesOf(int32_t length) {
+    const auto& d = cs().ds;
+    if (length < 1) return 0;
+    int64_t bytes = workFile().length();
+    if (bytes < 0) bytes = d.TempFileLen;
+    return static_cast<int32_t>(std::min<int64_t>(bytes / (4 * int64_t(length)), INT32_MAX));
+}
+
 void GeneralPage::FillGeneral() {
-    auto& c = cs();
+    const auto& c = cs();
+    const Settings& s = state_.draft;
     QStringList files;
     int shown = -1;
     for (size_t i = 0; i < FileTypeItems().size(); ++i) {
         files << qs(FileTypeItems()[i].name);
-        if (FileTypeItems()[i].kind == c.st.Fil) shown = static_cast<int>(i);
+        if (FileTypeItems()[i].kind == s.Fil) shown = static_cast<int>(i);
     }
     setItems(cmbFile, files);
     if (shown >= 0) cmbFile->setCurrentIndex(shown);
 
-    // Without a data set the length shown is the one chosen for the reads to come (a data set
-    // closed before may have had a length of its own).
-    if (!loaded()) c.ds.Sp_Samples = c.st.Sp_Samples;
+    // The length of the data set on show; without one, the length chosen for the reads to come
+    // (a data set closed before may have had a length of its own).
     opening_ = GeneralCopy::Now();
+    state_.length = loaded() ? c.ds.Sp_Samples : s.Sp_Samples;
     setItems(cmbFFT, powersOfTwo(7, 16));
-    showText(cmbFFT, qs(NumText(c.ds.Sp_Samples)));
     setItems(cmbBins, powersOfTwo(8, 15));
-    showText(cmbBins, qs(NumText(c.ds.Sp_Samples / 2.0)));
+    showLength(state_.length);
 
     setItems(cmbCh, {"Left Channel", "Right Channel"});
-    if (c.st.WavChannel == 1) cmbCh->setCurrentIndex(0);
-    else if (c.st.WavChannel == 2) cmbCh->setCurrentIndex(1);
+    if (s.WavChannel == 1) cmbCh->setCurrentIndex(0);
+    else if (s.WavChannel == 2) cmbCh->setCurrentIndex(1);
     cmbCh->setEnabled(c.ds.NoChannels > 1 && c.ds.IsWav);
 
     setItems(cmbPadding, {"Truncate", "Pad with zero"});
-    if (c.st.Padding_Int == 1) {
-        c.ds.PadZero = kTrue;
-        cmbPadding->setCurrentIndex(1);
-    } else if (c.st.Padding_Int == 0) {
-        c.ds.PadZero = kFalse;
-        cmbPadding->setCurrentIndex(0);
-    }
+    if (s.Padding_Int == 1) cmbPadding->setCurrentIndex(1);
+    else if (s.Padding_Int == 0) cmbPadding->setCurrentIndex(0);
 
+    // The method the data set on show was read with, which a re-import reads with unless
+    // another is picked.
+    state_.dsMode = c.ds.DS_Mode;
     setItems(cmbDS_Mode, {"Average", "Decimate"});
-    cmbDS_Mode->setCurrentIndex(c.ds.DS_Mode == DownSampling::Pick ? 1 : 0);
+    cmbDS_Mode->setCurrentIndex(state_.dsMode == DownSampling::Pick ? 1 : 0);
 
     QStringList steps;
     for (int i = 1; i <= 20; ++i) steps << QString::number(i);
     setItems(cmbDS_Step, steps);
-    showText(cmbDS_Step, qs(NumText(c.st.NewDS)));
+    showText(cmbDS_Step, qs(NumText(s.NewDS)));
 
     ShowFFT_Res();
     ShowMaxFr();
     ShowSamplRate();
 
-    const int16_t flags[4] = {c.st.StSp, c.st.StOs, c.st.StPh, c.st.StWat};
+    const int16_t flags[4] = {s.StSp, s.StOs, s.StPh, s.StWat};
     for (int i = 0; i < 4; ++i) chStartUp[i]->setChecked(flags[i] == 1);
 }
 
 void GeneralPage::ShowFFT_Res() {
     const auto& c = cs();
     const double bins = Val(str(cmbBins->currentText()));
-    const double div = bins * c.st.NewDS;
+    const double div = bins * state_.draft.NewDS;
     if (div != 0) lblFFT_Res->setText(qs(FreqLabel(c.ds.SampleRate / div)));
 }
 
-void GeneralPage::ShowMaxFr() { lblMaxFr->setText(qs(FreqLabel(cs().sp.MaxFreq))); }
+void GeneralPage::ShowMaxFr() {
+    // The top of the grid that the step picked gives.
+    const auto& c = cs();
+    const float top =
+        c.ds.SampleRate > 0 ? FreqGridOf(c.ds.SampleRate, state_.draft.NewDS, c.ds.FFTSize).MaxFreq : c.sp.MaxFreq;
+    lblMaxFr->setText(qs(FreqLabel(top)));
+}
 
 void GeneralPage::ShowSamplRate() { lblSamplRate->setText(qs(FreqLabel(cs().ds.SampleRate))); }
 
-void GeneralPage::newLength(int32_t n) {
-    auto& c = cs();
-    c.st.Sp_Samples = n;
-    c.ds.Sp_Samples = n;
-    c.ds.FFTSize = n;
-    if (!loaded()) return;
-    c.sp.TimeData.assign(size_t(n) + 1, 0.0f);
-    c.sp.TimeData2.assign(size_t(n) + 1, 0.0f);
-    engineBuffers().FFTBuf.assign(size_t(n), 0.0f);
-    SetFFTRes();
+void GeneralPage::showLength(int32_t n) {
+    pickOnly(cmbFFT);
+    pickOnly(cmbBins);
+    showText(cmbFFT, qs(NumText(n)));
+    showText(cmbBins, qs(NumText(n / 2.0)));
+}
+
+void GeneralPage::pickLength(int32_t n) {
+    state_.length = n;
+    state_.draft.Sp_Samples = n;
     ShowFFT_Res();
 }
 
@@ -192,8 +196,7 @@ void GeneralPage::cmbFFT_Click() {
     pickOnly(cmbFFT);
     pickOnly(cmbBins);
     showText(cmbBins, qs(NumText(static_cast<int64_t>(Fix(*n / 2.0)))));
-    newLength(*n);
-    if (loaded()) countTraces();
+    pickLength(*n);
 }
 
 void GeneralPage::cmbBins_Click() {
@@ -203,55 +206,72 @@ void GeneralPage::cmbBins_Click() {
     pickOnly(cmbBins);
     const int32_t n = 2 * *b;
     showText(cmbFFT, qs(NumText(n)));
-    newLength(n);
-    if (loaded()) state_.NeedReload = true;
+    pickLength(n);
 }
 
 void GeneralPage::cmbPadding_Click() {
-    auto& c = cs();
-    const bool pad = cmbPadding->currentText() == "Pad with zero";
-    c.st.Padding_Int = pad ? 1 : 0;
-    c.ds.PadZero = pad ? kTrue : kFalse;
+    state_.draft.Padding_Int = cmbPadding->currentText() == "Pad with zero" ? 1 : 0;
 }
 
 void GeneralPage::cmbDS_Mode_Click() {
-    cs().ds.DS_Mode = cmbDS_Mode->currentText() == "Decimate" ? DownSampling::Pick : DownSampling::Mean;
+    state_.dsMode = cmbDS_Mode->currentText() == "Decimate" ? DownSampling::Pick : DownSampling::Mean;
 }
 
 void GeneralPage::cmbDS_Step_Click() {
     const auto step = ToInt16(Val(str(cmbDS_Step->currentText())));
     if (!step || *step < 1) return;
-    cs().st.NewDS = *step;
-    SetFFTRes();
+    state_.draft.NewDS = *step;
     ShowFFT_Res();
     ShowMaxFr();
 }
 
-GeneralPage::Applied GeneralPage::ApplyGeneral() {
-    auto& d = cs().ds;
-    const GeneralCopy now = GeneralCopy::Now();
-    if (now.Padding_Int != opening_.Padding_Int) state_.NeedReload = true;
-    if (now.Sp_Samples != opening_.Sp_Samples) {
-        d.FFTSize = d.Sp_Samples;
-        if (loaded()) {
-            countTraces();
-            if (d.NoTraces < 1) {
-                // Not one whole trace of this length in the work file: the length is refused
-                // and the one in force when the dialog opened comes back.
-                refuse("FFT length longer than the data set!");
-                restoreLength();
-                return Applied::Refused;
-            }
-            BigFile();
-            spanBins();
-        }
-        state_.NeedReload = true;
+GeneralPage::Applied GeneralPage::checkGeneral() {
+    const auto& c = cs();
+    if (!loaded()) return Applied::Done;
+    // A new step or method is read with: the re-import takes the copy, and nothing is taken
+    // before its data set comes on show.
+    if (state_.draft.NewDS != c.st.NewDS || state_.dsMode != c.ds.DS_Mode) return Applied::ReImport;
+    if (state_.length != c.ds.Sp_Samples && tracesOf(state_.length) < 1) {
+        // Not one whole trace of this length in the work file: the length is refused and the one
+        // in force is shown again.
+        refuse("FFT length longer than the data set!");
+        state_.length = c.ds.Sp_Samples;
+        state_.draft.Sp_Samples = c.st.Sp_Samples;
+        showLength(state_.length);
+        ShowFFT_Res();
+        return Applied::Refused;
     }
-    if (now.DS_Mode != opening_.DS_Mode) state_.NeedReload = true;
-    // A re-import puts the channel picked on show with the data set it reads.
-    if (loaded() && (now.NewDS != opening_.NewDS || now.DS_Mode != opening_.DS_Mode)) return Applied::ReImport;
-    showPickedChannel();
     return Applied::Done;
+}
+
+void GeneralPage::takeLength(int32_t n) {
+    auto& c = cs();
+    auto& d = c.ds;
+    d.Sp_Samples = n;
+    d.FFTSize = n;
+    if (loaded()) {
+        c.sp.TimeData.assign(size_t(std::max(n, 0)) + 1, 0.0f);
+        c.sp.TimeData2.assign(size_t(std::max(n, 0)) + 1, 0.0f);
+        engineBuffers().FFTBuf.assign(size_t(std::max(n, 0)), 0.0f);
+        SetFFTRes();
+        d.NoTraces = tracesOf(n);
+        BigFile();
+        spanBins();
+    }
+    state_.NeedReload = true;
+}
+
+void GeneralPage::ApplyGeneral() {
+    auto& c = cs();
+    auto& d = c.ds;
+    if (c.st.Padding_Int != opening_.Padding_Int) state_.NeedReload = true;
+    // Without a data set the padding rule and the method are those of the reads to come.
+    if (!loaded()) {
+        d.PadZero = PaddingFlag(c.st, d.PadZero);
+        d.DS_Mode = state_.dsMode;
+    }
+    if (state_.length != d.Sp_Samples) takeLength(state_.length);
+    showPickedChannel();
 }
 
 void GeneralPage::showPickedChannel() {
@@ -266,53 +286,23 @@ void GeneralPage::showPickedChannel() {
     notices().ChannelApplied(import::ChannelText());
 }
 
-void GeneralPage::restoreLength() {
-    auto& c = cs();
-    auto& d = c.ds;
-    const int32_t n = opening_.Sp_Samples;
-    c.st.Sp_Samples = opening_.chosenLength;
-    if (d.Sp_Samples == n) return;
-    d.Sp_Samples = n;
-    pickOnly(cmbFFT);
-    pickOnly(cmbBins);
-    showText(cmbFFT, qs(NumText(n)));
-    showText(cmbBins, qs(NumText(n / 2.0)));
-    d.FFTSize = n;
-    c.sp.TimeData.assign(size_t(std::max(n, 0)) + 1, 0.0f);
-    c.sp.TimeData2.assign(size_t(std::max(n, 0)) + 1, 0.0f);
-    engineBuffers().FFTBuf.assign(size_t(std::max(n, 0)), 0.0f);
-    SetFFTRes();
-    spanBins();
-    if (loaded()) countTraces();
-    ShowFFT_Res();
-    state_.NeedReload = true;
-}
-
 void GeneralPage::UndoGeneral() {
     auto& c = cs();
     c.st.Fil = opening_.Fil;
-    restoreLength();
+    c.st.Sp_Samples = opening_.chosenLength;
+    if (c.ds.Sp_Samples != opening_.Sp_Samples) takeLength(opening_.Sp_Samples);
     if (c.st.Padding_Int != opening_.Padding_Int) {
         c.st.Padding_Int = opening_.Padding_Int;
         c.ds.PadZero = opening_.Padding_Int == 1 ? kTrue : kFalse;
-        cmbPadding->setCurrentIndex(opening_.Padding_Int == 1 ? 1 : 0);
         state_.NeedReload = true;
     }
     if (c.st.NewDS != opening_.NewDS) {
         c.st.NewDS = opening_.NewDS;
-        showText(cmbDS_Step, qs(NumText(opening_.NewDS)));
-        SetFFTRes();
-        ShowFFT_Res();
-        ShowMaxFr();
         state_.NeedReload = true;
     }
-    if (c.ds.DS_Mode != opening_.DS_Mode) {
-        c.ds.DS_Mode = opening_.DS_Mode;
-        cmbDS_Mode->setCurrentIndex(opening_.DS_Mode == DownSampling::Pick ? 1 : 0);
-    }
+    c.ds.DS_Mode = opening_.DS_Mode;
     if (c.st.WavChannel != opening_.WavChannel) {
         c.st.WavChannel = opening_.WavChannel;
-        cmbCh->setCurrentIndex(opening_.WavChannel == 2 ? 1 : 0);
         showPickedChannel();
     }
 }

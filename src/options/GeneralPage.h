@@ -3,11 +3,12 @@
 // length and its bins, the padding rule, the down-sampling mode and step, the three frequency
 // labels and the start-up windows.
 //
-// A pick is written into its setting at once; a new length or step also redoes the FFT
-// set-up, so that the labels show what it gives. The page keeps the copy of its settings it
-// was filled with: Apply compares with it (a new length cuts the work file into traces anew, a
-// new down-sampling asks for a re-import) and Cancel puts it back, the default file type too;
-// the start-up boxes are read by OK alone.
+// A pick is written into the dialog's copy of the settings (DialogState) at once, and the
+// labels show what the picked length and step give; nothing in force changes before Apply. Apply
+// first asks for what it cannot take as picked (a new down-sampling, which the re-import reads
+// with; a length the work file does not hold, refused), then cuts the work file into a new
+// length and shows the channel picked. The page keeps the copy of the settings in force it was
+// filled with, which Cancel puts back after an Apply; the start-up boxes are read by OK alone.
 #include <QFrame>
 
 #include "core/CommonSettings.h"
@@ -43,19 +44,23 @@ public:
     // Fills the page from the settings and takes the copy.
     void FillGeneral();
 
-    // The page's part of Apply.
+    // What the page's picks ask of Apply before anything is taken.
     enum class Applied {
-        Done,       // the rest of the Apply goes on
-        Refused,    // a length the work file cannot hold: refused, the opening one back
-        ReImport,   // a new down-sampling: the dialog closes, saves and imports again
+        Done,       // the copy is taken (ApplyGeneral) and the rest of the Apply goes on
+        Refused,    // a length the work file cannot hold: refused, the length in force shown again
+        ReImport,   // a new down-sampling: the dialog closes and the source is read again with the copy
     };
-    Applied ApplyGeneral();
-    // The page's part of Cancel.
+    Applied checkGeneral();
+    // The page's part of Apply, once the settings in force took the copy: a new length cuts the
+    // work file anew, the padding rule and (without a data set) the down-sampling method follow,
+    // the channel picked is shown.
+    void ApplyGeneral();
+    // The page's part of Cancel: what an Apply took goes back.
     void UndoGeneral();
-    // The FFT length of the opening back, with the arrays, the frequency grid and the traces.
-    void restoreLength();
     // The FFT length the page was filled with.
     int32_t openingLength() const { return opening_.Sp_Samples; }
+    // The whole traces of a length that the work file holds.
+    static int32_t tracesOf(int32_t length);
     // OK: StSp, StOs, StPh and StWat from the start-up boxes.
     void takeStartUp(Settings& s) const;
 
@@ -80,7 +85,12 @@ private:
     // The work file of the channel picked read from now on, when it is not the one read now:
     // the open views are reloaded (NeedReload) and the status bar names the channel.
     void showPickedChannel();
-    void newLength(int32_t n);
+    // A length picked: the copy's, and the resolution it gives.
+    void pickLength(int32_t n);
+    // The length in force: the work file cut anew into it (with a data set).
+    void takeLength(int32_t n);
+    // The length lists show n.
+    void showLength(int32_t n);
     void ShowFFT_Res();
     void ShowMaxFr();
     void ShowSamplRate();

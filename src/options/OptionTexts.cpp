@@ -39,7 +39,7 @@ std::optional<std::string> DialogWindowName(WindowFunction window) {
 std::optional<int32_t> RangeOfText(const std::string& text) {
     const std::optional<double> v = StrictNumber(text);
     if (!v) return std::nullopt;
-    return ToInt32(std::fabs(*v));
+    return ToInt32(*v);
 }
 
 std::optional<int32_t> LogOffsetOfText(const std::string& text) {

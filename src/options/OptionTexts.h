@@ -29,9 +29,9 @@ std::string FreqLabel(double hz);
 // The window list shows the table's list names (core/WindowFunctions.h), in code order.
 std::optional<std::string> DialogWindowName(WindowFunction window);
 
-// A typed Range: a number is taken by its value made positive and rounded to a whole number
-// (halves to even); a text that is no number, or a value that does not fit, gives nothing
-// (the old Range stays). A Range of 0 is refused by the caller.
+// A typed Range: a number rounded to a whole number (halves to even); nothing for a text that is
+// no number or a value that does not fit. A Range outside 1 to 1000 dB, a negative one among
+// them, is refused by the caller with what it takes (the old Range stays).
 std::optional<int32_t> RangeOfText(const std::string& text);
 // A typed dB offset: a whole number (rounded); nothing for a text that is no number.
 std::optional<int32_t> LogOffsetOfText(const std::string& text);

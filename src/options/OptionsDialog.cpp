@@ -74,6 +74,8 @@ QGroupBox* dlgSettings::paletteSlot() const { return fmTime->fraPalette; }
 
 void dlgSettings::Form_Load() {
     auto& c = cs();
+    // The copy the pages edit.
+    state_.draft = c.st;
     fmGen->EnableForDataSet();
     if (!loaded()) Command2->setEnabled(false);
     state_.NeedReload = false;
@@ -126,25 +128,19 @@ void dlgSettings::showPage(const QString& item) {
 
 // ---- Apply, Cancel, OK ------------------------------------------------------------------------
 
+void dlgSettings::commit() {
+    auto& c = cs();
+    const Settings before = c.st;
+    c.st = state_.draft;
+    fmFFT->takeStepping(before);
+}
+
 void dlgSettings::ApplySettings(bool choosePalette) {
     auto& c = cs();
     const auto& w = c.ws;
-    // The trace stepping follows a new length and a new down-sampling whether or not the
-    // Spectrum window is open: the views never read traces of a length the work file is not
-    // cut into.
-    if (w.SpOpen || loaded()) {
-        switch (fmGen->ApplyGeneral()) {
-        case GeneralPage::Applied::Done: break;
-        case GeneralPage::Applied::Refused: applyEnded_ = true; return;
-        case GeneralPage::Applied::ReImport:
-            reImported_ = true;
-            applyEnded_ = true;
-            finish();
-            save();
-            call(optionCalls().ChNewDS);
-            return;
-        }
-    }
+    // The trace stepping follows a new length whether or not the Spectrum window is open: the
+    // views never read traces of a length the work file is not cut into.
+    fmGen->ApplyGeneral();
     if (w.SpOpen) fmFFT->ApplyFFT();
     // A reload asked for by what was applied so far starts every view again in the one step
     // that ends the Apply, with the settings of the pages applied after it.
@@ -165,6 +161,8 @@ void dlgSettings::ApplySettings(bool choosePalette) {
         }
     }
     settingsStep(reloadToo);
+    // The copy goes on from what is in force, the typed values taken among it.
+    state_.draft = c.st;
 }
 
 void dlgSettings::settingsStep(bool reloadToo) {
@@ -186,26 +184,41 @@ void dlgSettings::settingsStep(bool reloadToo) {
 
 void dlgSettings::Apply() {
     auto& c = cs();
-    applyEnded_ = false;
-    notices().TransformLengthApplied(c.ds.Sp_Samples);
-    fmFFT->SetWindowGain();
+    applyRefused_ = false;
     const QString mode = fmFFT->cmbViewMode->currentText();
+    // What cannot be taken as picked is said before anything is taken. An averaging block larger
+    // than the data set (in the length picked with it) is refused.
+    const int32_t traces =
+        state_.length == c.ds.Sp_Samples ? c.ds.NoTraces : GeneralPage::tracesOf(state_.length);
+    if (mode == "Average" && loaded() && state_.draft.AverVal > traces) {
+        refuse("Change Average value!\nThe averaging block is at most the number of traces: " +
+               NumText(static_cast<int64_t>(traces)) + ".");
+        applyRefused_ = true;
+        return;
+    }
+    switch (fmGen->checkGeneral()) {
+    case GeneralPage::Applied::Done: break;
+    case GeneralPage::Applied::Refused: applyRefused_ = true; return;
+    case GeneralPage::Applied::ReImport:
+        // The source read again with the copy, which comes in force with its data set; the
+        // settings then in force are saved.
+        reImported_ = true;
+        finish();
+        if (optionCalls().ChNewDS) optionCalls().ChNewDS(state_.draft, state_.dsMode);
+        save();
+        return;
+    }
+
+    commit();
+    fmFFT->takeTyped();
+    notices().TransformLengthApplied(state_.length);
+    fmFFT->SetWindowGain();
     if (mode == "Single Trace" || mode == "Stacked") {
         notices().DisplayModeApplied(str(mode));
         c.ws.PeakHoldPaused = kFalse;
         c.sp.PeakHold.assign(1, 0.0f);
     } else if (mode == "Average") {
         notices().DisplayModeApplied("Average");
-        // A group larger than the data set is refused.
-        if (loaded() && c.st.AverVal > c.ds.NoTraces) {
-            refuse("Change Average value!\nThe averaging block is at most the number of traces: " +
-                   NumText(static_cast<int64_t>(c.ds.NoTraces)) + ".");
-            // Nothing is applied: a length picked meanwhile goes back too, so that the work
-            // file stays cut into the traces the stepping counts.
-            fmGen->restoreLength();
-            applyEnded_ = true;
-            return;
-        }
         c.ws.PeakHoldPaused = kFalse;
         c.sp.PeakHold.assign(1, 0.0f);
     } else if (mode == "Peak-hold") {
@@ -216,13 +229,11 @@ void dlgSettings::Apply() {
             // The first Peak-hold ends the Apply after the pages' steps, without the palette
             // chosen in the collection, the measurement readouts and the status texts.
             ApplySettings(false);
-            applyEnded_ = true;
             return;
         }
         if (c.sp.PeakHold.size() < bins) c.sp.PeakHold.assign(bins, 0.0f);
     }
     ApplySettings(true);
-    if (reImported_ || applyEnded_) return;
     notices().OptionsApplied();
     call(optionCalls().StatusBarSet);
 }
@@ -241,7 +252,7 @@ void dlgSettings::Cancel() {
     }
     const bool reloadToo = loaded() && state_.NeedReload;
     if (c.ws.OsOpen) fmTime->UndoTime();
-    else fmTime->revertAtOnce();
+    else fmTime->revertClosedOscope();
     fmTime->undoPhase();
     settingsStep(reloadToo);
     // The slot in use when the dialog opened; palettes loaded into slots stay.
@@ -256,7 +267,11 @@ void dlgSettings::OK() {
         save();
         return;
     }
+    // Refused whole, nothing of the copy was taken: the dialog stays, to be put right or
+    // cancelled, and nothing is saved.
+    if (applyRefused_) return;
     fmGen->takeStartUp(cs().st);
+    fmGen->takeStartUp(state_.draft);
     save();
     finish();
 }

@@ -4,13 +4,19 @@
 // Spectrum (SpectrumPage) and one page with the Oscilloscope, Phase and Waterfall groups
 // (TimePage), which holds the palette collection (waterfall::PalettePage).
 //
-// Every pick is written into its setting at once; each page keeps the copy of its settings it
-// was filled with. Apply makes the open windows follow the settings; Cancel (also the close
-// box and Escape) has each page put its copy back; OK applies, takes the start-up choices and
-// writes SP.ini. A new down-sampling step or mode closes the dialog, writes SP.ini and imports
-// the current file again. A new waterfall kind replaces an open waterfall at Apply (the notice
-// WaterfallKindApplied, which the main window answers); the palette chosen in the Waterfall
-// group's collection goes to the open waterfall in Apply's settings step.
+// The dialog edits a copy of the settings (DialogState::draft): every pick goes into it, and
+// nothing in force changes before Apply. Apply commits the copy: what it cannot take is refused
+// first with nothing taken (an averaging block or FFT length larger than the data set), then the
+// settings in force take the copy, the typed values are taken (a value outside what the
+// program takes is refused, and the one in force stays), and the open windows follow. Cancel
+// (also the close box and Escape) drops the copy and puts back what an Apply took; OK applies,
+// takes the start-up choices and writes SP.ini, and stays open when its Apply was refused
+// whole. A new down-sampling step or mode closes the dialog and reads the current file again
+// with the copy, which comes in force with the data set read (a read that gives none leaves
+// the settings and the data set on show as they were); SP.ini is written after it. A new
+// waterfall kind replaces an open waterfall at Apply (the notice WaterfallKindApplied, which
+// the main window answers); the palette chosen in the Waterfall group's collection goes to the
+// open waterfall in Apply's settings step.
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -35,7 +41,9 @@ namespace tq::options {
 // An empty one does nothing.
 struct OptionCalls {
     std::function<void()> StatusBarSet;   // the status texts of the window in front
-    std::function<void()> ChNewDS;        // the current source file imported again
+    // The current source file read again with the settings and the down-sampling method picked,
+    // which come in force with the data set read.
+    std::function<void(const Settings&, DownSampling)> ChNewDS;
     std::function<void(CurveStyle)> CurveChecks;   // View > Curve: "Line" and "Bar" check marks
 };
 OptionCalls& optionCalls();
@@ -60,6 +68,9 @@ public:
     QGroupBox* paletteSlot() const;
 
     bool needReload() const { return state_.NeedReload; }
+    // The dialog's copy of the settings as the pages have edited it, and the FFT length picked.
+    const Settings& edited() const { return state_.draft; }
+    int32_t lengthPicked() const { return state_.length; }
     // The dialog closed itself for a re-import.
     bool closedForReImport() const { return reImported_; }
 
@@ -85,6 +96,8 @@ private:
     void finish();
     // SaveOptions; a failure is said once per opening of the dialog.
     void save();
+    // The settings in force take the copy.
+    void commit();
     // The pages' apply steps and the settings step; `choosePalette`: with the palette chosen in
     // the collection.
     void ApplySettings(bool choosePalette);
@@ -97,7 +110,7 @@ private:
     bool reImported_ = false;
     bool saveFailureShown_ = false;
     bool closing_ = false;
-    bool applyEnded_ = false;   // the Apply ended early (re-import, refusal)
+    bool applyRefused_ = false;   // the Apply was refused whole: nothing of the copy was taken
     // The trace stepping as the dialog found it, for Cancel.
     CurrentTrace stepOpen_{};
     int32_t tracesOpen_ = 0;

@@ -122,8 +122,7 @@ QStringList powersOfTwo(int from, int to) {
 
 int16_t gridFlag(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
 
-std::string& ButtonColour(int i) {
-    auto& s = cs().st;
+std::string& ButtonColour(Settings& s, int i) {
     std::string* colours[9] = {&s.FFT_LineColor,  &s.FFT_BackColor,  &s.FFT_GridColor,
                                &s.Time_LineColor, &s.Time_BackColor, &s.Time_GridColor,
                                &s.F_LineColor,    &s.F_BackColor,    &s.F_GridColor};
@@ -139,13 +138,13 @@ void PaintColourButton(QPushButton* b, int index, const std::string& colour) {
     b->setToolTip(b->accessibleName());
 }
 
-QPushButton* ColourButton(QWidget* parent, int index, const DialogState& state) {
+QPushButton* ColourButton(QWidget* parent, int index, DialogState& state) {
     auto* b = new QPushButton(parent);
     QObject::connect(b, &QPushButton::clicked, b, [b, index, &state] {
         static const char* const captions[3] = {"Line Color", "Background Color", "Grid Color"};
         const std::string chosen = PickColor(state.owner, captions[index % 3]);
         if (chosen.empty()) return;
-        ButtonColour(index) = chosen;
+        ButtonColour(state.draft, index) = chosen;
         PaintColourButton(b, index, chosen);
     });
     return b;

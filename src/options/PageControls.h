@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/CommonSettings.h"
 #include "views/common/ToolDialog.h"
 
 class QCheckBox;
@@ -38,6 +39,16 @@ private:
 
 // The dialog's state while it is open, shared by its pages.
 struct DialogState {
+    // The copy of the settings that the pages edit: every pick goes into it, none into the
+    // settings in force. Apply commits it (the settings in force take it, the pages' apply steps
+    // take the typed values and make the open views follow, and the copy goes on from what is
+    // then in force); Cancel drops it. The dialog takes it when it opens.
+    Settings draft;
+    // The General page's picks for the data set on show, which the data set keeps until Apply:
+    // the FFT length it is cut into (without a data set, the length chosen for the reads to
+    // come), and the down-sampling method a re-import reads with.
+    int32_t length = 0;
+    DownSampling dsMode = DownSampling::Mean;
     // The open views must be reloaded: set by the pages' apply and revert steps and by the
     // waterfall-kind step; Apply and Cancel act on it. Never cleared while the dialog is open.
     bool NeedReload = false;
@@ -86,9 +97,9 @@ int16_t gridFlag(const QCheckBox* c);
 
 // The colour buttons: 0 .. 2 Spectrum, 3 .. 5 O-scope, 6 .. 8 Phase (line, background,
 // grid). A click opens the colour picker over the dialog's owner; a colour chosen is the
-// button's setting at once.
-std::string& ButtonColour(int index);
-QPushButton* ColourButton(QWidget* parent, int index, const DialogState& state);
+// button's setting in the dialog's copy at once. ButtonColour: the button's colour in s.
+std::string& ButtonColour(Settings& s, int index);
+QPushButton* ColourButton(QWidget* parent, int index, DialogState& state);
 void PaintColourButton(QPushButton* b, int index, const std::string& colour);
 
 } // namespace tq::options

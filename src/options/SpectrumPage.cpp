@@ -35,7 +35,7 @@ const char* const kAverageTip =
 
 namespace {
 
-int dBCode() { return cs().st.ShowdBFS == kTrue ? 1 : 0; }
+int dBCode(const Settings& s) { return s.ShowdBFS == kTrue ? 1 : 0; }
 
 // The typed tops of the amplitude axis that the plot can show; nothing for any other text.
 std::optional<int32_t> logOffset(const QString& text) {
@@ -49,7 +49,8 @@ std::optional<float> linOffset(const QString& text) {
     return std::nullopt;
 }
 
-std::string& fftColour(int i) { return ButtonColour(i); }
+// The colours in force.
+std::string& fftColour(int i) { return ButtonColour(cs().st, i); }
 
 } // namespace
 
@@ -62,11 +63,11 @@ SpectrumCopy SpectrumCopy::Now() {
     c.DrSet = s.DrSet;
     c.PlotRange = s.PlotRange;
     c.Offset_Log = s.Offset_Log;
-    c.Offset_Lin = ToInt32(s.Offset_Lin).value_or(0);
+    c.Offset_Lin = s.Offset_Lin;
     for (int i = 0; i < 3; ++i) c.colours[i] = fftColour(i);
     c.FFT_ShowGrid = s.FFT_ShowGrid;
     c.AS_Bar = s.AS_Bar;
-    c.dB = dBCode();
+    c.dB = dBCode(s);
     c.ShowdBFS = s.ShowdBFS;
     c.YLinear = s.YLinear;
     c.THDdB = s.THDdB;
@@ -125,19 +126,19 @@ SpectrumPage::SpectrumPage(DialogState& state, QWidget* parent) : QFrame(parent)
     caption("Y-sc.", lower, 8, 174, 60);
     YSc = pickList("YSc", "Y-sc.", lower, 70, 174, 150);
 
-    connect(cmbWindow, &QComboBox::activated, this, [](int i) {
+    // Every pick goes into the dialog's copy of the settings.
+    Settings& d = state_.draft;
+    connect(cmbWindow, &QComboBox::activated, this, [&d](int i) {
         const std::span<const WindowRow> windows = windowFunctions();
-        if (i >= 0 && size_t(i) < windows.size()) cs().st.FFT_Window = windows[size_t(i)].window;
+        if (i >= 0 && size_t(i) < windows.size()) d.FFT_Window = windows[size_t(i)].window;
     });
     connect(cmbViewMode, &QComboBox::activated, this, [this](int) { cmbViewMode_Click(); });
-    connect(cmbAvBlock, &QComboBox::activated, this, [this](int) {
-        if (const auto v = ToInt16(Val(str(cmbAvBlock->currentText())))) cs().st.AverVal = *v;
+    connect(cmbAvBlock, &QComboBox::activated, this, [this, &d](int) {
+        if (const auto v = ToInt16(Val(str(cmbAvBlock->currentText())))) d.AverVal = *v;
     });
-    connect(cmbTHD, &QComboBox::activated, this, [this](int) {
-        cs().st.THDdB = cmbTHD->currentText() == "dB" ? 1 : 0;
-    });
-    connect(cmbBred, &QComboBox::activated, this, [this](int) {
-        if (const auto v = ToInt16(Val(str(cmbBred->currentText())))) cs().st.Bred = *v;
+    connect(cmbTHD, &QComboBox::activated, this, [this, &d](int) { d.THDdB = cmbTHD->currentText() == "dB" ? 1 : 0; });
+    connect(cmbBred, &QComboBox::activated, this, [this, &d](int) {
+        if (const auto v = ToInt16(Val(str(cmbBred->currentText())))) d.Bred = *v;
     });
     connect(optdBc, &QRadioButton::toggled, this, [this](bool on) {
         if (on) optdB_Click(false);
@@ -145,32 +146,31 @@ SpectrumPage::SpectrumPage(DialogState& state, QWidget* parent) : QFrame(parent)
     connect(optdBFS, &QRadioButton::toggled, this, [this](bool on) {
         if (on) optdB_Click(true);
     });
-    connect(opLG, &QRadioButton::toggled, this, [](bool on) {
-        if (on) cs().st.AS_Bar = CurveStyle::Line;
+    connect(opLG, &QRadioButton::toggled, this, [&d](bool on) {
+        if (on) d.AS_Bar = CurveStyle::Line;
     });
-    connect(Option2, &QRadioButton::toggled, this, [](bool on) {
-        if (on) cs().st.AS_Bar = CurveStyle::Bar;
+    connect(Option2, &QRadioButton::toggled, this, [&d](bool on) {
+        if (on) d.AS_Bar = CurveStyle::Bar;
     });
-    connect(CH, &QCheckBox::toggled, this, [](bool on) { cs().st.FFT_ShowGrid = on ? 1 : 0; });
-    connect(XSc, &QComboBox::activated, this, [this](int) {
-        cs().st.DrSet = XSc->currentText() == "Linear" ? FreqAxis::Linear : FreqAxis::Log;
+    connect(CH, &QCheckBox::toggled, this, [&d](bool on) { d.FFT_ShowGrid = on ? 1 : 0; });
+    connect(XSc, &QComboBox::activated, this, [this, &d](int) {
+        d.DrSet = XSc->currentText() == "Linear" ? FreqAxis::Linear : FreqAxis::Log;
     });
     connect(YSc, &QComboBox::activated, this, [this](int) { YSc_Click(); });
 }
 
 void SpectrumPage::ShowWindowName() {
-    if (const WindowRow* row = windowFunction(cs().st.FFT_Window)) showText(cmbWindow, row->listName);
+    if (const WindowRow* row = windowFunction(state_.draft.FFT_Window)) showText(cmbWindow, row->listName);
 }
 
-void SpectrumPage::offsetList(bool linear) {
-    const auto& s = cs().st;
+void SpectrumPage::offsetList(bool linear, const Settings& s) {
     setItems(cmbOffset_Log, linear ? numbers({50, 100, 150, 200, 250, 300})
                                    : numbers({20, 15, 10, 5, 0, -5, -10, -15, -20}));
     showText(cmbOffset_Log, qs(linear ? NumText(s.Offset_Lin) : NumText(s.Offset_Log)));
 }
 
 void SpectrumPage::FillFFT() {
-    auto& s = cs().st;
+    const Settings& s = state_.draft;
     setItems(cmbWindow, [] {
         QStringList l;
         for (const WindowRow& row : windowFunctions()) l << row.listName;
@@ -200,24 +200,24 @@ void SpectrumPage::FillFFT() {
         optdBFS->setEnabled(false);
         YSc->setCurrentIndex(0);
         cmbPlotRange->setEnabled(false);
-        offsetList(true);
+        offsetList(true, s);
     } else {
         yAxisApplied_ = yAxisChosen_ = AmplitudeAxis::Decibel;
         optdBc->setEnabled(true);
         optdBFS->setEnabled(true);
         YSc->setCurrentIndex(1);
-        offsetList(false);
+        offsetList(false, s);
         cmbPlotRange->setEnabled(true);
     }
 
     if (s.ShowdBFS == kFalse) optdBc->setChecked(true);
     else if (s.ShowdBFS == kTrue) optdBFS->setChecked(true);
-    dBChosen_ = dBCode();
+    dBChosen_ = dBCode(s);
 
     setItems(cmbAvBlock, numbers({2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
     showText(cmbAvBlock, qs(NumText(s.AverVal)));
 
-    for (int i = 0; i < 3; ++i) PaintColourButton(Color[i], i, fftColour(i));
+    for (int i = 0; i < 3; ++i) PaintColourButton(Color[i], i, ButtonColour(state_.draft, i));
     if (s.FFT_ShowGrid == 1) CH->setChecked(true);
     else if (s.FFT_ShowGrid == 0) CH->setChecked(false);
     if (s.AS_Bar == CurveStyle::Bar) Option2->setChecked(true);
@@ -229,28 +229,29 @@ void SpectrumPage::FillFFT() {
     if (s.THDdB == 1) cmbTHD->setCurrentIndex(0);
     else if (s.THDdB == 0) cmbTHD->setCurrentIndex(1);
 
-    // Filling changed no setting of the page: this is the copy it opened with.
+    // The settings in force it was filled with.
     opening_ = SpectrumCopy::Now();
     averApplied_ = opening_.AverVal;
 }
 
 void SpectrumPage::cmbViewMode_Click() {
-    auto& c = cs();
     const int i = cmbViewMode->currentIndex();
     if (i < 0 || i > 3) return;
-    c.st.ModeFFT = static_cast<FftMode>(i + 1);
-    cmbAvBlock->setEnabled(c.st.ModeFFT == FftMode::Average);
-    // Average: one position per group, the last one a whole group, by the rule of the
-    // trace stepping.
-    if (c.st.ModeFFT == FftMode::Average && loaded()) {
-        const int32_t cur = c.ct.CurTrace;
-        BigFile();
-        c.ct.CurTrace = std::min<int32_t>(cur, c.ct.ScrollMax);
-    }
+    state_.draft.ModeFFT = static_cast<FftMode>(i + 1);
+    cmbAvBlock->setEnabled(state_.draft.ModeFFT == FftMode::Average);
+}
+
+void SpectrumPage::takeStepping(const Settings& before) {
+    auto& c = cs();
+    // Average steps by whole groups: one position per group, the last one a whole group.
+    if (!loaded() || (c.st.ModeFFT == before.ModeFFT && c.st.AverVal == before.AverVal)) return;
+    const int32_t cur = c.ct.CurTrace;
+    BigFile();
+    c.ct.CurTrace = std::min<int32_t>(cur, c.ct.ScrollMax);
 }
 
 void SpectrumPage::optdB_Click(bool dBFS) {
-    auto& s = cs().st;
+    auto& s = state_.draft;
     s.ShowdBFS = dBFS ? kTrue : kFalse;
     dBChosen_ = dBFS ? 1 : 0;
     if (s.YLinear == kFalse) {
@@ -264,23 +265,22 @@ void SpectrumPage::optdB_Click(bool dBFS) {
     }
 }
 
-void SpectrumPage::SetYScaleOptions() {
-    const auto& s = cs().st;
+void SpectrumPage::SetYScaleOptions(const Settings& s) {
     const bool linear = s.YLinear == kTrue;
     optdBc->setEnabled(!linear);
     optdBFS->setEnabled(!linear);
     cmbPlotRange->setEnabled(!linear);
-    offsetList(linear);
+    offsetList(linear, s);
     showText(YSc, linear ? "Linear" : "Logarithmic");
     cmbOffset_Log->setEnabled(linear || s.ShowdBFS == kTrue);
 }
 
 void SpectrumPage::YSc_Click() {
-    auto& s = cs().st;
+    auto& s = state_.draft;
     const bool linear = YSc->currentText() == "Linear";
     yAxisChosen_ = linear ? AmplitudeAxis::Linear : AmplitudeAxis::Decibel;
     s.YLinear = linear ? kTrue : kFalse;
-    SetYScaleOptions();
+    SetYScaleOptions(s);
 }
 
 void SpectrumPage::SetWindowGain() {
@@ -321,7 +321,6 @@ void SpectrumPage::ApplyFFT() {
     if (s.DrSet != opening_.DrSet) waterfallTest();
     if (yAxisApplied_ != yAxisChosen_) waterfallTest();
     if (s.AverVal != averApplied_ && s.ModeFFT == FftMode::Average) {
-        if (loaded()) BigFile();
         state_.NeedReload = true;
         averApplied_ = s.AverVal;
     }
@@ -331,8 +330,25 @@ void SpectrumPage::ApplyFFT() {
             c.sp.PeakHold.assign(size_t(RoundHalfEven(std::max(N, 0) / 2.0)) + 1, 0.0f);
     }
 
-    // The typed Range and Offset: one that is no value the plot takes is refused with what is
-    // allowed, and the value in force stays.
+    // The Range and Offset typed, taken by takeTyped.
+    if (s.PlotRange != opening_.PlotRange) waterfallTest();
+    if (s.Offset_Log != opening_.Offset_Log) waterfallTest();
+    if (s.Offset_Lin != opening_.Offset_Lin) waterfallTest();
+    if (dBChosen_ != opening_.dB) state_.NeedReload = true;
+
+    s.FFT_ShowGrid = gridFlag(CH);
+    bool redraw = s.FFT_ShowGrid != opening_.FFT_ShowGrid;
+    for (int i = 0; i < 3; ++i) redraw = redraw || fftColour(i) != opening_.colours[i];
+    if (redraw) RedrawFFT();
+
+    curveChecks();
+    RedrawFFT();
+}
+
+void SpectrumPage::takeTyped() {
+    auto& s = cs().st;
+    // The typed Range and Offset of the axis in force: one that is no value the plot takes is
+    // refused with what is allowed, and the value in force stays.
     if (s.YLinear == kFalse) {
         const std::optional<int32_t> range = RangeOfText(str(cmbPlotRange->currentText()));
         if (range && *range >= 1 && *range <= kPlotRangeMax) s.PlotRange = *range;
@@ -348,18 +364,6 @@ void SpectrumPage::ApplyFFT() {
         else refuse(kLinOffsetRefused);
         showText(cmbOffset_Log, qs(NumText(s.Offset_Lin)));
     }
-    if (s.PlotRange != opening_.PlotRange) waterfallTest();
-    if (s.Offset_Log != opening_.Offset_Log) waterfallTest();
-    if (s.Offset_Lin != static_cast<float>(opening_.Offset_Lin)) waterfallTest();
-    if (dBChosen_ != opening_.dB) state_.NeedReload = true;
-
-    s.FFT_ShowGrid = gridFlag(CH);
-    bool redraw = s.FFT_ShowGrid != opening_.FFT_ShowGrid;
-    for (int i = 0; i < 3; ++i) redraw = redraw || fftColour(i) != opening_.colours[i];
-    if (redraw) RedrawFFT();
-
-    curveChecks();
-    RedrawFFT();
 }
 
 void SpectrumPage::UndoFFT() {
@@ -371,19 +375,11 @@ void SpectrumPage::UndoFFT() {
         else RedrawFFT();
     }
     // The amplitude axis of the opening, also after an Apply drew another one.
-    if (s.YLinear != o.YLinear || yAxisApplied_ != yAxisChosen_) {
+    if (s.YLinear != o.YLinear) {
         s.YLinear = o.YLinear;
         yAxisApplied_ = yAxisChosen_ = o.YLinear == kTrue ? AmplitudeAxis::Linear : AmplitudeAxis::Decibel;
-        SetYScaleOptions();
+        SetYScaleOptions(s);
         state_.NeedReload = true;
-    }
-    if (s.YLinear == kFalse) {
-        if (const auto range = RangeOfText(str(cmbPlotRange->currentText()));
-            range && *range >= 1 && *range <= kPlotRangeMax)
-            s.PlotRange = *range;
-        if (const auto off = logOffset(cmbOffset_Log->currentText())) s.Offset_Log = *off;
-    } else {
-        if (const auto off = linOffset(cmbOffset_Log->currentText())) s.Offset_Lin = *off;
     }
     // Each that differs from the copy takes it back and asks for a reload.
     auto back = [this](auto& value, const auto& copy) {
@@ -393,7 +389,7 @@ void SpectrumPage::UndoFFT() {
     };
     back(s.PlotRange, o.PlotRange);
     back(s.Offset_Log, o.Offset_Log);
-    back(s.Offset_Lin, static_cast<float>(o.Offset_Lin));
+    back(s.Offset_Lin, o.Offset_Lin);
     // Every other setting of the page too; one an Apply has shown is shown again as it was.
     for (int i = 0; i < 3; ++i) back(fftColour(i), o.colours[i]);
     back(s.FFT_ShowGrid, o.FFT_ShowGrid);
@@ -404,7 +400,7 @@ void SpectrumPage::UndoFFT() {
     back(s.THDdB, o.THDdB);
     back(s.Bred, o.Bred);
     back(s.AverVal, o.AverVal);
-    dBChosen_ = dBCode();
+    dBChosen_ = dBCode(s);
     curveChecks();
 }
 

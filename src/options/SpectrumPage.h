@@ -4,10 +4,12 @@
 // the frequency axis, line or bar curve, grid and colours, the THD unit and the bandwidth
 // level.
 //
-// Every control but the typed Range and Offset writes its setting at once. The page keeps the
-// copy of its settings it was filled with: Apply (ApplyFFT) compares with it and reloads or
-// redraws the views for what differs, Cancel (UndoFFT) puts all of it back, after Applies too.
-// Apply keeps the averaging block applied and the amplitude axis drawn, for the next Apply.
+// Every control but the typed Range and Offset writes its setting into the dialog's copy at
+// once; Apply takes the typed values (takeTyped) once the settings in force took the copy. The
+// page keeps the copy of the settings in force it was filled with: Apply (ApplyFFT) compares
+// with it and reloads or redraws the views for what differs, Cancel (UndoFFT) puts all of it
+// back after Applies. Apply keeps the averaging block applied and the amplitude axis drawn, for
+// the next Apply.
 #include <QFrame>
 #include <string>
 
@@ -26,8 +28,8 @@ namespace tq::options {
 extern const char* const kRangeRefused;
 // The messages for an Offset that is no top the amplitude axis takes: in dB (the dBFS scale)
 // from -kLogOffsetMax to kLogOffsetMax, in percent of full scale (the linear scale) from
-// kLinOffsetMin to kLinOffsetMax (core/SettingsLimits.h; a stored value outside them is read
-// as its nearest limit at start).
+// kLinOffsetMin to kLinOffsetMax (core/SettingsKeys.h; a stored value outside them is read as
+// its default at start).
 extern const char* const kLogOffsetRefused;
 extern const char* const kLinOffsetRefused;
 // What Average mode keeps and what it cancels: the tooltip of its item and of the block size.
@@ -41,7 +43,7 @@ struct SpectrumCopy {
     FreqAxis DrSet{};
     int32_t PlotRange = 0;
     int32_t Offset_Log = 0;
-    int32_t Offset_Lin = 0;   // held as a whole number
+    float Offset_Lin = 0;
     std::string colours[3];   // FFT_LineColor, FFT_BackColor, FFT_GridColor
     int16_t FFT_ShowGrid = 0;
     CurveStyle AS_Bar{};
@@ -62,6 +64,11 @@ public:
     void FillFFT();
     // The window's name into status panel 7 and its coherent gain (WinGain).
     void SetWindowGain();
+    // Once the settings in force took the copy, on every Apply: the trace stepping of a new
+    // display mode or averaging block (`before`: the settings in force before), and the
+    // typed Range and Offset (a value the plot cannot take is refused).
+    void takeStepping(const Settings& before);
+    void takeTyped();
     // The page's part of Apply: run while the Spectrum window is open.
     void ApplyFFT();
     // The page's part of Cancel. With a data set loaded the averaging block of the opening
@@ -86,7 +93,7 @@ public:
 
 private:
     void ShowWindowName();
-    void SetYScaleOptions();
+    void SetYScaleOptions(const Settings& s);
     void cmbViewMode_Click();
     void YSc_Click();
     void optdB_Click(bool dBFS);
@@ -95,7 +102,7 @@ private:
     void waterfallTest();
     void RedrawFFT();
     void curveChecks();
-    void offsetList(bool linear);
+    void offsetList(bool linear, const Settings& s);
 
     DialogState& state_;
     SpectrumCopy opening_;

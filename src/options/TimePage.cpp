@@ -33,8 +33,9 @@ std::string DivRefused(VerticalUnit unit, float fullScale, float reference) {
 }
 
 namespace {
-std::string& timeColour(int i) { return ButtonColour(3 + i); }
-std::string& phColour(int i) { return ButtonColour(6 + i); }
+// The colours in force.
+std::string& timeColour(int i) { return ButtonColour(cs().st, 3 + i); }
+std::string& phColour(int i) { return ButtonColour(cs().st, 6 + i); }
 } // namespace
 
 TimePage::TimePage(DialogState& state, QWidget* parent) : QFrame(parent), state_(state) {
@@ -83,18 +84,20 @@ TimePage::TimePage(DialogState& state, QWidget* parent) : QFrame(parent), state_
     fraPalette->setObjectName("fraPalette");
     fraPalette->setGeometry(4, 50, 260, 190);
     fraPalette->setFlat(true);
-    palettePage_ = new waterfall::PalettePage(fraPalette);
+    palettePage_ = new waterfall::PalettePage(state_.draft, fraPalette);
     palettePage_->setGeometry(fraPalette->contentsRect());
     palettePage_->show();
 
     connect(cmbShowVertical, &QComboBox::activated, this, [this](int) { cmbShowVertical_Click(); });
     connect(txtReference, &QLineEdit::textChanged, this, [this] { txtReference_Change(); });
-    connect(Combo1, &QComboBox::activated, this, [](int i) { cs().st.TimeWindowed = i == 0 ? 1 : 0; });
-    connect(optSpectr, &QRadioButton::toggled, this, [](bool on) {
-        if (on) cs().st.BscanShow = WaterfallKind::Frequency;
+    // The picks go into the dialog's copy of the settings.
+    Settings& d = state_.draft;
+    connect(Combo1, &QComboBox::activated, this, [&d](int i) { d.TimeWindowed = i == 0 ? 1 : 0; });
+    connect(optSpectr, &QRadioButton::toggled, this, [&d](bool on) {
+        if (on) d.BscanShow = WaterfallKind::Frequency;
     });
-    connect(optTime, &QRadioButton::toggled, this, [](bool on) {
-        if (on) cs().st.BscanShow = WaterfallKind::Time;
+    connect(optTime, &QRadioButton::toggled, this, [&d](bool on) {
+        if (on) d.BscanShow = WaterfallKind::Time;
     });
 }
 
@@ -113,26 +116,30 @@ void TimePage::FillTime() {
     setItems(cmbShowVertical, {"Volt", "Bits"});
 
     const QSignalBlocker block(txtReference);
+    // The unit and Reference shown: those of the data set on show, else the settings'. Samples in
+    // volts are shown in volts whatever the unit set.
     const bool volts = SamplesInVolts(c.ds);
-    if (volts) {
-        txtReference->setText(qs(NumText(s.Reference)));
-        cmbShowVertical->setEnabled(false);
-        cmbShowVertical->setCurrentIndex(0);
-        s.ShowVertical = VerticalUnit::Volt;
-    }
-    if (s.ShowVertical == VerticalUnit::Volt) {
-        txtReference->setText(qs(NumText(s.Reference)));
+    const VerticalUnit unit = loaded() ? UnitShown(c.ds) : s.ShowVertical;
+    const float reference = loaded() ? c.ds.Reference : s.Reference;
+    cmbShowVertical->setEnabled(!volts);
+    if (unit == VerticalUnit::Volt) {
+        txtReference->setText(qs(NumText(reference)));
         cmbShowVertical->setCurrentIndex(0);
         // Samples in volts need no Reference: the box shows the volts per division drawn.
         txtReference->setEnabled(!volts);
         txtRefTime->setText(qs(NumText(volts ? c.ds.VertRange / 4.0f : s.RefDel)));
-    } else if (s.ShowVertical == VerticalUnit::Bits) {
+    } else if (unit == VerticalUnit::Bits) {
         txtReference->setText(qs(NumText(2.0 * c.ds.FullScale + 1)));
         cmbShowVertical->setCurrentIndex(1);
         txtReference->setEnabled(false);
         txtRefTime->setText(qs(NumText(static_cast<int64_t>(Fix(c.ds.VertRange / 4.0)))));
     }
-    oscope_.ShowVertical = s.ShowVertical;
+    oscope_.ShowVertical = unit;
+    oscope_.Reference = reference;
+    oscope_.dataUnit = c.ds.ShowVertical;
+    oscope_.dataReference = c.ds.Reference;
+    oscope_.chosenUnit = s.ShowVertical;
+    oscope_.chosenReference = s.Reference;
     oscope_.divText = str(txtRefTime->text());
     oscope_.refText = str(txtReference->text());
     oscope_.div = Val(oscope_.divText);
@@ -166,10 +173,10 @@ void TimePage::fillPhaseAndKind() {
 void TimePage::cmbShowVertical_Click() {
     auto& c = cs();
     if (cmbShowVertical->currentText() == "Volt") {
-        c.st.Reference = 5;
+        // A Reference of 5 V, which Apply takes with the unit.
         txtReference->setText("5");
         txtReference->setEnabled(true);
-        txtRefTime->setText(qs(FormatNum(c.st.Reference / 8.0, "#0.000")));
+        txtRefTime->setText(qs(FormatNum(5 / 8.0, "#0.000")));
     } else {
         txtReference->setEnabled(false);
         txtRefTime->setText(qs(NumText(static_cast<int64_t>(Fix(c.ds.FullScale / 4.0)))));
@@ -192,31 +199,51 @@ void TimePage::oscopeRedraw(bool newAmp) {
     state_.NewAmp = newAmp;
 }
 
+namespace {
+// The unit and Reference shown (the data set's on show, else the settings') take those applied;
+// the settings take what differs from what was shown, which is what the user changed.
+void takeUnit(VerticalUnit unit, float reference) {
+    auto& c = cs();
+    VerticalUnit& shownUnit = loaded() ? c.ds.ShowVertical : c.st.ShowVertical;
+    float& shownReference = loaded() ? c.ds.Reference : c.st.Reference;
+    if (unit != shownUnit) c.st.ShowVertical = shownUnit = unit;
+    if (reference != shownReference) c.st.Reference = shownReference = reference;
+}
+} // namespace
+
 void TimePage::ApplyTime() {
     auto& c = cs();
     auto& s = c.st;
     s.ShowGrid = gridFlag(CH_t);
 
-    // The volts over the eight divisions, as typed: a negative or empty Reference, or 0 where the
-    // samples are not in volts, is refused with what is taken, never taken without its sign.
-    const std::optional<double> ref = StrictNumber(str(txtReference->text()));
+    // Samples in volts are shown in volts, and their Reference plays no part.
     const bool volts = SamplesInVolts(c.ds);
-    if (!ref || *ref < 0 || *ref > kReferenceMax || (*ref == 0 && !volts)) {
-        refuse(kReferenceRefused);
-        return;
+    const VerticalUnit unit = volts || cmbShowVertical->currentText() == "Volt" ? VerticalUnit::Volt : VerticalUnit::Bits;
+    float reference = oscope_.Reference;
+    if (!volts) {
+        // In volts the volts over the eight divisions, as typed: a negative or empty Reference,
+        // or 0, is refused with what is taken, never taken without its sign. In bits the
+        // Reference plays no part and the one in force stays.
+        if (unit == VerticalUnit::Volt) {
+            const std::optional<double> ref = StrictNumber(str(txtReference->text()));
+            if (!ref || *ref <= 0 || *ref > kReferenceMax) {
+                refuse(kReferenceRefused);
+                return;
+            }
+            reference = static_cast<float>(*ref);
+        }
+        takeUnit(unit, reference);
     }
-    s.Reference = static_cast<float>(*ref);
-    if (s.Reference != oscope_.Reference) TimeRedraw_ = true;
-    s.ShowVertical = cmbShowVertical->currentText() == "Volt" ? VerticalUnit::Volt : VerticalUnit::Bits;
-    if (s.ShowVertical != oscope_.ShowVertical) TimeRedraw_ = true;
+    if (reference != oscope_.Reference) TimeRedraw_ = true;
+    if (unit != oscope_.ShowVertical) TimeRedraw_ = true;
     for (int i = 0; i < 3; ++i)
         if (timeColour(i) != oscope_.colours[i]) TimeRedraw_ = true;
     if (s.ShowGrid != oscope_.ShowGrid) TimeRedraw_ = true;
 
-    const float fullRange = VoltsOfFullRange(c.ds, s.Reference);
-    const std::string divRefused = DivRefused(s.ShowVertical, c.ds.FullScale, fullRange);
+    const float fullRange = VoltsOfFullRange(c.ds, reference);
+    const std::string divRefused = DivRefused(unit, c.ds.FullScale, fullRange);
     const std::optional<double> div = StrictNumber(str(txtRefTime->text()));
-    if (!div || !(*div > 0) || *div > DivLimit(s.ShowVertical, c.ds.FullScale, fullRange)) {
+    if (!div || !(*div > 0) || *div > DivLimit(unit, c.ds.FullScale, fullRange)) {
         refuse(divRefused);
         return;
     }
@@ -224,13 +251,13 @@ void TimePage::ApplyTime() {
     // The scale in force stays while unit, Reference and division are those the page showed: the
     // division shown may be rounded (bits are shown whole), and a scale made again from it
     // would move the plot.
-    newScale_ = s.ShowVertical != oscope_.ShowVertical || str(txtReference->text()) != oscope_.refText ||
+    newScale_ = unit != oscope_.ShowVertical || str(txtReference->text()) != oscope_.refText ||
                 str(txtRefTime->text()) != oscope_.divText;
     if (!newScale_) {
         oscopeRedraw(false);
         return;
     }
-    const std::optional<VerticalScale> v = VerticalScaleOf(s.ShowVertical, *div, c.ds.FullScale, fullRange);
+    const std::optional<VerticalScale> v = VerticalScaleOf(unit, *div, c.ds.FullScale, fullRange);
     if (!v) {
         refuse(divRefused);
         return;
@@ -310,14 +337,15 @@ void TimePage::revertOscope() {
     };
     for (int i = 0; i < 3; ++i) back(timeColour(i), o.colours[i]);
     back(s.ShowGrid, o.ShowGrid);
-    back(s.ShowVertical, o.ShowVertical);
-    back(s.Reference, o.Reference);
+    back(s.ShowVertical, o.chosenUnit);
+    back(s.Reference, o.chosenReference);
+    back(c.ds.ShowVertical, o.dataUnit);
+    back(c.ds.Reference, o.dataReference);
     if (s.TimeWindowed != o.TimeWindowed) {
         s.TimeWindowed = o.TimeWindowed;
         if (loaded()) state_.SettingsStep = true;
     }
     // The scale in force when the page was filled, as it was.
-    s.ShowVertical = o.ShowVertical;
     s.RefDel = o.RefDel;
     c.ws.BitsRange = o.BitsRange;
     c.ws.VoltRange = o.VoltRange;
@@ -345,11 +373,10 @@ void TimePage::revertKind() {
     kindStep();
 }
 
-void TimePage::revertAtOnce() {
+void TimePage::revertClosedOscope() {
     auto& s = cs().st;
     const OscopeCopy& o = oscope_;
     for (int i = 0; i < 3; ++i) timeColour(i) = o.colours[i];
-    s.Reference = o.Reference;
     if (s.TimeWindowed != o.TimeWindowed) {
         s.TimeWindowed = windowedApplied_ = o.TimeWindowed;
         if (loaded()) state_.SettingsStep = true;

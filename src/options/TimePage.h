@@ -4,12 +4,16 @@
 // windowed; the Phase window's colours and grid; the waterfall kind and the palette
 // collection.
 //
-// Colours, the Windowed choice and the waterfall kind are written at once; the grids, the unit,
-// the Reference and the per-division value are taken by Apply, which checks the typed values,
-// works out the O-scope's vertical range, has an open waterfall swapped for the other kind and
-// asks the views for the settings step. The page keeps the copy of the O-scope and Phase settings and of the waterfall kind it
-// was filled with; Cancel puts them back (with the O-scope window closed, those written at
-// once). The kind and the Windowed choice applied last move on with Apply.
+// Colours, the Windowed choice and the waterfall kind go into the dialog's copy at once, which
+// Apply commits; the grids, the unit, the Reference and the per-division value are taken by the
+// apply steps, which check the typed values, work out the O-scope's vertical range, have an
+// open waterfall swapped for the other kind and ask the views for the settings step. The unit
+// and Reference shown are those of the data set on show (a waveform sheet or CSV table in
+// volts, other kinds as they came on show): Apply sets them for it, and the settings take the
+// unit and the Reference the user changed, never the ones a data set brought. The page keeps
+// the copy of the O-scope and Phase settings and of the waterfall kind in force it was filled
+// with; Cancel puts them back after an Apply (with the O-scope window closed, those the copy
+// commits). The kind and the Windowed choice applied last move on with Apply.
 #include <QFrame>
 #include <string>
 
@@ -41,8 +45,13 @@ std::string DivRefused(VerticalUnit unit, float fullScale, float reference);
 struct OscopeCopy {
     std::string colours[3];   // Time_LineColor, Time_BackColor, Time_GridColor
     int16_t ShowGrid = 0;
+    // The unit and Reference shown: the data set's on show (in volts for samples in volts),
+    // else the settings'.
     VerticalUnit ShowVertical{};
     float Reference = 0;
+    // Those of the data set on show and those of the settings, as they were.
+    VerticalUnit dataUnit{}, chosenUnit{};
+    float dataReference = 0, chosenReference = 0;
     double div = 0;           // the per-division value shown
     std::string divText;      // and its text
     std::string refText;      // the Reference box's text
@@ -85,9 +94,9 @@ public:
     void undoPhase();
     // The kind of the opening back; an open waterfall of another kind gives way to one of it.
     void revertKind();
-    // The O-scope group's settings written at once (colours, Reference, Windowed) back, while
-    // the O-scope window is closed.
-    void revertAtOnce();
+    // The O-scope group's settings that Apply commits from the copy (colours, Windowed) back,
+    // while the O-scope window is closed.
+    void revertClosedOscope();
 
     waterfall::PalettePage* palettePage() const { return palettePage_; }
 

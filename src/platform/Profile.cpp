@@ -4,11 +4,12 @@
 
 #include <cctype>
 #include <cerrno>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,62 @@ std::optional<std::string_view> keyOf(std::string_view line) {
     return trimmed(line.substr(0, eq));
 }
 
+// What reading a file gave: its text, or why there is none.
+enum class Plain { Read, Missing, Folder, NotAFile, Failed };
+struct PlainText {
+    Plain state = Plain::Missing;
+    std::string text;
+    int error = 0;   // the system's error number of a failed read
+};
+
+// The text of a regular file. Nothing else of that name is opened for reading: a fifo would
+// wait for a writer and a device might never end. What is opened is looked at again, so a name
+// that becomes a fifo in between is not read either.
+PlainText readRegular(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        const int e = errno;
+        return {e == ENOENT || e == ENOTDIR ? Plain::Missing : Plain::Failed, {}, e};
+    }
+    if (S_ISDIR(st.st_mode)) return {Plain::Folder, {}, 0};
+    if (!S_ISREG(st.st_mode)) return {Plain::NotAFile, {}, 0};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {Plain::Failed, {}, errno};
+    PlainText out{Plain::Read, {}, 0};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {Plain::NotAFile, {}, 0};
+    }
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out.text.append(buf, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            out = {Plain::Failed, {}, errno};
+            break;
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+std::string causeOf(const PlainText& t) {
+    switch (t.state) {
+    case Plain::Read:
+    case Plain::Missing: return "";
+    case Plain::Folder: return "It is a folder.";
+    case Plain::NotAFile: return "It is not a file that can be read (a fifo, a device or a socket).";
+    case Plain::Failed: break;
+    }
+    if (t.error == EACCES || t.error == EPERM) return "It cannot be read (no permission).";
+    std::string s = std::strerror(t.error);
+    if (!s.empty() && s.back() != '.') s += '.';
+    return s;
+}
+
 // The lines of a file as stored (a CR before the line feed stays part of the line).
 struct Lines {
     std::vector<std::string> lines;
@@ -57,14 +114,8 @@ struct Lines {
     bool crlf = false;
 };
 
-bool readLines(const std::string& file, Lines& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    const std::string text = ss.str();
-    out = Lines{};
+Lines linesOf(const std::string& text) {
+    Lines out;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
@@ -77,20 +128,25 @@ bool readLines(const std::string& file, Lines& out) {
         pos = nl + 1;
     }
     out.crlf = !out.lines.empty() && !out.lines.front().empty() && out.lines.front().back() == '\r';
-    return true;
+    return out;
+}
+
+// The value of a "key=value" line as a read gives it.
+std::string valueOf(std::string_view line) {
+    const std::string_view v = trimmed(line.substr(line.find('=') + 1));
+    return std::string(v.substr(0, kProfileValueMax));
 }
 
 } // namespace
 
 ProfileReader::ProfileReader(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text_ = ss.str();
+    PlainText t = readRegular(file);
+    unreadable_ = causeOf(t);
+    text_ = std::move(t.text);
 }
 
-std::string ProfileReader::get(const std::string& section, const std::string& key, const std::string& def) const {
+std::vector<std::string> ProfileReader::values(const std::string& section, const std::string& key) const {
+    std::vector<std::string> found;
     std::string_view rest = text_;
     bool inSection = false;
     while (!rest.empty()) {
@@ -98,17 +154,20 @@ std::string ProfileReader::get(const std::string& section, const std::string& ke
         const std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
         if (auto s = sectionOf(line)) {
-            // A name given to more than one section: the first that holds the key counts.
+            // A name given to more than one section: each of them is searched, in order.
             inSection = sameName(*s, section);
             continue;
         }
         if (!inSection) continue;
         auto k = keyOf(line);
-        if (!k || !sameName(*k, key)) continue;
-        std::string_view v = trimmed(line.substr(line.find('=') + 1));
-        return std::string(v.substr(0, kProfileValueMax));
+        if (k && sameName(*k, key)) found.push_back(valueOf(line));
     }
-    return def;
+    return found;
+}
+
+std::string ProfileReader::get(const std::string& section, const std::string& key, const std::string& def) const {
+    std::vector<std::string> v = values(section, key);
+    return v.empty() ? def : std::move(v.front());
 }
 
 std::string GetProfileString(const std::string& file, const std::string& section,
@@ -118,23 +177,28 @@ std::string GetProfileString(const std::string& file, const std::string& section
 
 namespace {
 
-// Sets one key in the lines of a file, as WriteProfileString does on disk.
+// Sets one key in the lines of a file, as WriteProfileString does on disk: its first line in the
+// sections of that name takes the value and its later lines go; without one a line is added at
+// the end of the first such section, or a section is added.
 void setKey(Lines& f, std::string_view section, std::string_view key, const std::string& value) {
     const std::string cr = f.crlf ? "\r" : "";
     const std::string newLine = std::string(trimmed(key)) + "=" + value + cr;
 
-    // Find the section and, within it, the key.
-    size_t n = f.lines.size();
-    size_t header = n, end = n, keyLine = n;
+    // The first section of the name, where it ends, and the key's lines in every one of them.
+    const size_t n = f.lines.size();
+    size_t header = n, end = n;
+    std::vector<size_t> keyLines;
+    bool inSection = false;
     for (size_t i = 0; i < n; ++i) {
-        auto s = sectionOf(f.lines[i]);
-        if (header == n) {
-            if (s && sameName(*s, section)) header = i;
+        if (auto s = sectionOf(f.lines[i])) {
+            if (inSection && end == n) end = i;
+            inSection = sameName(*s, section);
+            if (inSection && header == n) header = i;
             continue;
         }
-        if (s) { end = i; break; }
+        if (!inSection) continue;
         auto k = keyOf(f.lines[i]);
-        if (k && sameName(*k, key)) { keyLine = i; break; }
+        if (k && sameName(*k, key)) keyLines.push_back(i);
     }
 
     // Lines added after a last line that had no line end give it the file's line end.
@@ -143,9 +207,11 @@ void setKey(Lines& f, std::string_view section, std::string_view key, const std:
         f.endsWithNewline = true;
     };
 
-    if (keyLine < n) {
-        const bool hadCr = !f.lines[keyLine].empty() && f.lines[keyLine].back() == '\r';
-        f.lines[keyLine] = std::string(trimmed(key)) + "=" + value + (hadCr ? "\r" : "");
+    if (!keyLines.empty()) {
+        const size_t first = keyLines.front();
+        const bool hadCr = !f.lines[first].empty() && f.lines[first].back() == '\r';
+        f.lines[first] = std::string(trimmed(key)) + "=" + value + (hadCr ? "\r" : "");
+        for (size_t j = keyLines.size(); j-- > 1;) f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(keyLines[j]));
     } else if (header < n) {
         // After the last non-blank line of the section.
         size_t at = end;
@@ -175,10 +241,15 @@ bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry
     // A read-only file, or a folder that cannot take the new file, leaves the file as it is.
     AtomicFile out;
     if (!out.open(file)) return failed(out.error());
-    Lines f;
-    struct stat st {};
-    errno = 0;
-    if (::stat(file.c_str(), &st) == 0 && !readLines(file, f)) return failed(errno != 0 ? errno : EIO);
+    const PlainText old = readRegular(file);
+    switch (old.state) {
+    case Plain::Read:
+    case Plain::Missing: break;
+    case Plain::Folder: return failed(EISDIR);
+    case Plain::NotAFile: return failed(EINVAL);
+    case Plain::Failed: return failed(old.error != 0 ? old.error : EIO);
+    }
+    Lines f = linesOf(old.text);
 
     for (const ProfileEntry& e : entries) setKey(f, e.section, e.key, e.value);
 

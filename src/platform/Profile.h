@@ -3,11 +3,14 @@
 //
 // Section and key names are matched without regard to letter case and to blanks around them.
 // Reading a missing section or key gives the default (of sections sharing a name, the first
-// that holds the key counts); a value is read as at most 254
-// characters, without the blanks around it. Writing replaces the value of an existing line in
-// place and keeps every other line of the file as it was; a missing file, section or line is
-// created. The file is rewritten whole through platform::AtomicFile, so a crash never leaves it
-// half-written. Files with CRLF line ends read and update fine.
+// that holds the key counts, and of lines of one key its first line); a value is read as at
+// most 254 characters, without the blanks around it. Only a regular file is read: a folder, a
+// fifo, a device or a socket of that name is never opened for reading (a fifo would wait for a
+// writer, a device might never end) and reads as a missing file. Writing replaces the value of
+// the key's first line in place, drops the key's later lines (no read ever sees them) and keeps
+// every other line of the file as it was; a missing file, section or line is created. The file
+// is rewritten whole through platform::AtomicFile, so a crash never leaves it half-written.
+// Files with CRLF line ends read and update fine.
 #include <string>
 #include <vector>
 
@@ -22,11 +25,20 @@ std::string GetProfileString(const std::string& file, const std::string& section
 // A file read once for many reads of its keys (each as GetProfileString gives it).
 class ProfileReader {
 public:
-    explicit ProfileReader(const std::string& file);   // a missing file reads as empty
+    // A missing file, or one that cannot be read, reads as empty.
+    explicit ProfileReader(const std::string& file);
     std::string get(const std::string& section, const std::string& key, const std::string& def = "") const;
+    // Every line of the key in the sections of that name, in the file's order, each value as
+    // get reads it: the first is the one get gives, the others are never read.
+    std::vector<std::string> values(const std::string& section, const std::string& key) const;
+    // Why a file of that name could not be read, as the user reads it ("It is a folder.", "It
+    // is not a file that can be read (a fifo, a device or a socket).", ...); "" when it was
+    // read or there is none.
+    const std::string& unreadable() const { return unreadable_; }
 
 private:
     std::string text_;
+    std::string unreadable_;
 };
 
 // False (and the file untouched) when the file cannot be written: a folder that cannot take

@@ -154,7 +154,7 @@ TEST_F(ReadBesideShown, AValueReadAsZeroPlaysNoPartInTheFullScale) {
     ASSERT_EQ(importFile("r.dat"), LoadResult::Loaded);
     EXPECT_EQ(test::readFloats(tf.file("temp.sp")), (std::vector<float>{1, 2.5f, 0, -3, 0}));
     EXPECT_EQ(cs().ds.FullScale, 3.0f);
-    EXPECT_EQ(cs().st.Reference, 3.0f);
+    EXPECT_EQ(cs().ds.Reference, 3.0f);
     EXPECT_EQ(cs().ds.NonFiniteSamples, 1);
 }
 
@@ -276,10 +276,11 @@ TEST_F(ReadBesideShown, AReImportThatCannotReadLeavesTheDataSetOnShowWhole) {
         const DataSet shown = cs().ds;
         ui.ui->messages.clear();
         if (!c.spoil()) continue;
-        cs().st.NewDS = 3;   // the Options put a new step in force before they ask for the re-import
-        cs().ws.SettingsUnsaved = true;
-        EXPECT_NE(ReImportDataFile(), LoadResult::Loaded);
-        cs().ws.SettingsUnsaved = false;
+        // The re-import the Options ask for at a new step: the step goes with the request only.
+        Settings picked = cs().st;
+        picked.NewDS = 3;
+        NewDataSet again = ReadDataFileAgain(ReImportRequestOf(picked, cs().ds.DS_Mode));
+        EXPECT_NE(CommitDataSet(again), LoadResult::Loaded);
         EXPECT_EQ(messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(test::readFile(tf.file("temp.sp")), work);
         EXPECT_EQ(cs().ds.TempFile, shown.TempFile);

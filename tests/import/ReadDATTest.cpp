@@ -64,7 +64,8 @@ TEST_F(DatTest, ListBecomesOneTraceWithTheHeaderRate) {
         EXPECT_EQ(ds.DataBits, 16);
         EXPECT_EQ(ds.DataFileLen, static_cast<int32_t>(data.size()));
         EXPECT_EQ(ds.FullScale, 6.25f);   // -6 .. 6.25
-        EXPECT_EQ(cs().st.Reference, 6.25f);
+        EXPECT_EQ(ds.Reference, 6.25f);
+        EXPECT_EQ(cs().st.Reference, 1.0f);   // the list's, not a setting
         auto w = test::readFloats(ds.TempFile);
         ASSERT_EQ(w.size(), static_cast<size_t>(c.N) + 1);
         EXPECT_EQ(ds.TempFileLen, 4 * (c.N + 1));

@@ -53,7 +53,8 @@ TEST_F(ShtTest, SheetBecomesOneTraceFittedToThePointCount) {
         EXPECT_EQ(ds.FileTraces, 1);
         EXPECT_EQ(ds.TekChannel, 2);
         EXPECT_EQ(ds.TekVoltPerDiv, 0.2f);
-        EXPECT_EQ(cs().st.Reference, 1.6f);
+        EXPECT_EQ(ds.Reference, 1.6f);
+        EXPECT_EQ(cs().st.Reference, 1.0f);   // the sheet's, not a setting
         EXPECT_EQ(ds.SampleRate, 1.0 / static_cast<double>(static_cast<float>(10.0 * 0.0005f / 2500)));
         EXPECT_NEAR(ds.SampleRate, 500000.0, 0.1);
         EXPECT_EQ(ds.FullScale, 20.0f);

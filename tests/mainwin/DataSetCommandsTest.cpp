@@ -75,7 +75,7 @@ TEST(ImportCommand, GssiFileBecomesTheDataSet) {
     EXPECT_EQ(d.TempFile, s.folder.file("temp.sp"));
     EXPECT_EQ(d.CurTempFile, s.folder.file("temp.sp"));
     EXPECT_EQ(d.FFTSize, 512);
-    EXPECT_EQ(cs().st.ShowVertical, VerticalUnit::Bits);
+    EXPECT_EQ(d.ShowVertical, VerticalUnit::Bits);
     // A maximised view window adds its own caption behind the main window's.
     EXPECT_EQ(s.caption().rfind("Tolmarquesta\u00ae VELD   Line 7.DZT", 0), 0u) << s.caption();
     EXPECT_EQ(s.panel(StatusPanel::FftBins), "FFT Bins: 256");

@@ -391,7 +391,9 @@ TEST(SeismicImport, RefusedFilesLeaveNoDataSet) {
 // A CSV table is shown in volts; a WAVE read after it shows what the same WAVE read first shows
 // (its unit, Reference and the O-scope's axis), in the unit the settings hold (bits, or volts
 // at a Reference of 5), and so does one read after a waveform sheet, which brings a Reference
-// of its own: no read shows in what the one before left.
+// of its own: no read shows in what the one before left. OK in the Options with the sheet or
+// table on show stores the unit and Reference of the settings, not the data set's, so the WAVE
+// read after a new start shows the same too.
 TEST(AudioTextImport, AWaveShowsTheSameWhateverWasReadBefore) {
     struct Shown {
         VerticalUnit unit;
@@ -408,6 +410,11 @@ TEST(AudioTextImport, AWaveShowsTheSameWhateverWasReadBefore) {
         if (before) {
             importKind(r, *before);
             EXPECT_EQ(oscope::oscopeWindow()->lblText(), "Volt");
+            EXPECT_TRUE(test::runOptions(*r.w, [](options::dlgSettings& d) { d.OK(); }));
+            const std::string ini = platform::inProgramFolder("SP.ini");
+            EXPECT_EQ(ReadIniKey("TimeWindow", "ShowVertical", ini), unit == VerticalUnit::Bits ? "2" : "1");
+            EXPECT_EQ(ReadIniKey("TimeWindow", "Reference", ini), "5");
+            ReadINI();   // as the next start reads it
         }
         importKind(r, kinds()[0]);
         EXPECT_TRUE(cs().ds.IsWav);

@@ -215,7 +215,7 @@ TEST_F(OscopePhaseCommands, OscopeToolsFromMenusAndToolbar) {
     EXPECT_FALSE(os->cursors().lblMarker1(2)->isVisibleTo(os));
 
     // Vertical Zoom from the toolbar: the dialog over the plot, 4096 bits a division.
-    ASSERT_EQ(c.st.ShowVertical, VerticalUnit::Bits);
+    ASSERT_EQ(UnitShown(c.ds), VerticalUnit::Bits);
     QString shownText, caption;
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<oscope::dlgYscale*>(QApplication::activeModalWidget());

@@ -29,6 +29,7 @@
 #include "import/ReadWAV.h"
 #include "import/ReaderToolkit.h"
 #include "mainwin/ImportRoad.h"
+#include "platform/ProgramFolder.h"
 #include "platform/ProgressWindow.h"
 #include "mainwin/DataSetCommands.h"
 #include "support/MainWindowSession.h"
@@ -79,13 +80,12 @@ std::vector<std::string> statusPanels(const test::MainWindowSession& s) {
     return p;
 }
 
-// The re-import as the Options dialog runs it once a new down-sampling step was picked: the
-// step in force with its frequency grid, saved, then the source read again.
+// The re-import as the Options dialog asks for it once a new down-sampling step was picked: the
+// source read again with the dialog's copy of the settings, nothing of it in force before.
 void reImportAtStepTwo(test::MainWindowSession& s) {
-    cs().st.NewDS = 2;
-    SetFFTRes();
-    SaveOptions();
-    ChNewDS(*s.w);
+    Settings picked = cs().st;
+    picked.NewDS = 2;
+    ChNewDS(*s.w, import::ReImportRequestOf(picked, cs().ds.DS_Mode));
 }
 
 // What is on show, as far as a read could spoil it.
@@ -385,11 +385,11 @@ TEST(RefusedRead, TheNextStepAfterAFailedReImportGoesOnFromTheTraceOnShow) {
     EXPECT_EQ(barValues(), (std::vector<int>{6, 6, 6}));
 }
 
-// A new length and a new step applied together: the Options cut the work file into the new
-// length at once, then the re-import finds no source. The data set on show stays at its step,
-// in the new length, and every view starts again at its first position, as after an Apply of a
-// new length alone.
-TEST(RefusedRead, AFailedReImportAtANewLengthStartsTheViewsAgainInIt) {
+// A new length, step and method applied together, and the re-import finds no source: nothing
+// of the Apply was taken before the read, so nothing is to be put back. The data set on show
+// keeps its length, step and position in every view, the settings in force stay, and the
+// Options opened again show what the data set on show was read with.
+TEST(RefusedRead, AFailedReImportAtANewLengthLeavesTheLengthStepAndMethodOnShow) {
     test::MainWindowSession s(false);
     auto& st = cs().st;
     st.StSp = st.StOs = st.StPh = st.StWat = 1;
@@ -402,24 +402,36 @@ TEST(RefusedRead, AFailedReImportAtANewLengthStartsTheViewsAgainInIt) {
     ASSERT_EQ(cs().ds.NoTraces, 4);
     spectrum::spectrumWindow()->HS()->setValue(2);
     ASSERT_EQ(cs().ct.CurTrace, 2);
+    const float bin = cs().sp.BinWidth;
     s.ui.ui->messages.clear();
 
     std::filesystem::remove(path);
     EXPECT_TRUE(test::runOptions(*s.w, [](options::dlgSettings& d) {
         test::pickItem(d.fmGen->cmbFFT, "512");
         test::pickItem(d.fmGen->cmbDS_Step, "2");
+        test::pickItem(d.fmGen->cmbDS_Mode, "Decimate");
         d.Apply();
     }));
     EXPECT_EQ(s.messages(), std::vector<std::string>{"The file cannot be found:\n" + path});
     const auto& d = cs().ds;
     EXPECT_EQ(cs().st.NewDS, 1);
-    EXPECT_EQ(d.Sp_Samples, 512);
-    EXPECT_EQ(d.FFTSize, 512);
-    EXPECT_EQ(d.NoTraces, 8);
-    EXPECT_EQ(cs().ct.CurTrace, 0);
-    EXPECT_EQ(barValues(), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(spectrum::spectrumWindow()->HS()->maximum(), 7);
-    EXPECT_TRUE(test::MainWindowSession::spectrumOfTraceZero());
+    EXPECT_EQ(cs().st.Sp_Samples, 1024);
+    EXPECT_EQ(d.ReadDS, 1);
+    EXPECT_EQ(d.DS_Mode, DownSampling::Mean);
+    EXPECT_EQ(d.Sp_Samples, 1024);
+    EXPECT_EQ(d.FFTSize, 1024);
+    EXPECT_EQ(d.NoTraces, 4);
+    EXPECT_EQ(cs().sp.BinWidth, bin);
+    EXPECT_EQ(cs().ct.CurTrace, 2);
+    EXPECT_EQ(barValues(), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(spectrum::spectrumWindow()->HS()->maximum(), 3);
+    EXPECT_EQ(ReadIniKey("Gen", "NewDS", platform::inProgramFolder("SP.ini")), "1");
+    EXPECT_TRUE(test::runOptions(*s.w, [](options::dlgSettings& d) {
+        EXPECT_EQ(d.fmGen->cmbFFT->currentText(), "1024");
+        EXPECT_EQ(d.fmGen->cmbDS_Step->currentText(), "1");
+        EXPECT_EQ(d.fmGen->cmbDS_Mode->currentText(), "Average");
+        d.Cancel();
+    }));
 }
 
 // A stereo data set on show at trace 1 of its left channel, the Spectrum and one other view

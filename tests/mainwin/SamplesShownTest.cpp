@@ -137,7 +137,7 @@ TEST(SamplesShown, OptionsOkWithNothingChangedKeepsTheBitsScale) {
     s.import(s.put("tone.wav", std::string(bytes.begin(), bytes.end())));
     oscope::frmTime* os = oscope::oscopeWindow();
     ASSERT_TRUE(os);
-    ASSERT_EQ(cs().st.ShowVertical, VerticalUnit::Bits);
+    ASSERT_EQ(UnitShown(cs().ds), VerticalUnit::Bits);
     const std::vector<std::string> before = labels(os);
     EXPECT_EQ(before[0], "32767");
     EXPECT_EQ(before[1], "24575");

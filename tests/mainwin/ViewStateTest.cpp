@@ -144,7 +144,7 @@ TEST_F(ViewStateTest, StatusTextsPerWindow) {
     st.YLinear = kFalse;
     st.DrSet = FreqAxis::Log;
     st.ModeFFT = FftMode::Stacked;
-    st.ShowVertical = VerticalUnit::Volt;
+    cs().ds.ShowVertical = VerticalUnit::Volt;   // the unit the data set is shown in
     st.TimeWindowed = 0;
     ws.TimeRange = "10 ms";
     ws.Flipped = kTrue;

@@ -37,7 +37,7 @@ TEST(OptionTexts, WindowNamesOfTheStatusBar) {
 }
 
 TEST(OptionTexts, TypedRangeAndOffsets) {
-    EXPECT_EQ(RangeOfText("-120"), 120);
+    EXPECT_EQ(RangeOfText("-120"), -120);    // the caller refuses it
     EXPECT_EQ(RangeOfText(" 150 "), 150);
     EXPECT_EQ(RangeOfText("100.5"), 100);   // halves to even
     EXPECT_EQ(RangeOfText("0"), 0);          // the caller refuses it

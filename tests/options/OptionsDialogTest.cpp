@@ -42,7 +42,11 @@ protected:
         OptionCalls& o = optionCalls();
         o = OptionCalls{};
         o.StatusBarSet = [this] { calls.push_back("StatusBarSet"); };
-        o.ChNewDS = [this] { calls.push_back("ChNewDS"); };
+        o.ChNewDS = [this](const Settings& chosen, DownSampling method) {
+            calls.push_back("ChNewDS");
+            reImportWith = chosen;
+            reImportMethod = method;
+        };
         o.CurveChecks = [this](CurveStyle) { calls.push_back("CurveChecks"); };
         auto& n = notices();
         // The views reloaded: the step of kind Reload.
@@ -70,6 +74,9 @@ protected:
     test::TempFolder folder;
     test::UiScope ui;
     std::vector<std::string> calls;
+    // What the re-import was asked to read with.
+    Settings reImportWith;
+    DownSampling reImportMethod = DownSampling::Mean;
     // What Apply reported for the status bar.
     int32_t transformLength = 0;
     std::string windowName, modeName;
@@ -150,18 +157,28 @@ TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {
         EXPECT_FALSE(d.fmFFT->cmbViewMode->isEnabled());
         EXPECT_FALSE(d.fmGen->lblSamplRate->isEnabled());
         EXPECT_TRUE(d.fmGen->cmbPadding->isEnabled());
+        // The picks go into the dialog's copy: nothing in force changes before Apply.
         pick(d.fmGen->cmbFile, "WAVE Files(*.wav)");
-        EXPECT_EQ(c.st.Fil, FileKind::Wav);
-        // A new length without a data set changes the length only.
+        EXPECT_EQ(c.st.Fil, FileKind::EraSg2);
         pick(d.fmGen->cmbFFT, "2048");
-        EXPECT_EQ(c.ds.Sp_Samples, 2048);
-        EXPECT_EQ(c.ds.FFTSize, 2048);
         EXPECT_EQ(d.fmGen->cmbBins->currentText(), "1024");
+        EXPECT_EQ(c.st.Sp_Samples, 128);
+        EXPECT_EQ(c.ds.Sp_Samples, 64);
         d.Cancel();
     }
-    EXPECT_EQ(c.ds.Sp_Samples, 128);
-    EXPECT_EQ(c.st.Sp_Samples, 128);         // the length chosen too
-    EXPECT_EQ(c.st.Fil, FileKind::EraSg2);   // the default file type is put back too
+    EXPECT_EQ(c.st.Sp_Samples, 128);
+    EXPECT_EQ(c.ds.Sp_Samples, 64);
+    EXPECT_EQ(c.st.Fil, FileKind::EraSg2);
+    {
+        // OK without a data set: the length chosen for the reads to come, the file type.
+        dlgSettings d(nullptr);
+        pick(d.fmGen->cmbFile, "WAVE Files(*.wav)");
+        pick(d.fmGen->cmbFFT, "2048");
+        d.OK();
+    }
+    EXPECT_EQ(c.st.Fil, FileKind::Wav);
+    EXPECT_EQ(c.st.Sp_Samples, 2048);
+    EXPECT_EQ(c.ds.Sp_Samples, 2048);
 
     // With a data set at 1 kHz: the labels, padding fixed, down-sampling by kind.
     load(4);
@@ -172,9 +189,12 @@ TEST_F(OptionsDialogTest, FillsTheGeneralPageFromTheSettings) {
     EXPECT_EQ(d.fmGen->lblFFT_Res->text(), "1.95 Hz");   // twice the bin width
     EXPECT_FALSE(d.fmGen->cmbPadding->isEnabled());
     EXPECT_EQ(d.fmGen->lblSamplRate->accessibleName(), "Sampling Rate");
+    // The labels show what the step picked gives; the grid in force stays until Apply.
     pick(d.fmGen->cmbDS_Step, "2");
-    EXPECT_EQ(c.st.NewDS, 2);
     EXPECT_EQ(d.fmGen->lblMaxFr->text(), "250.00 Hz");
+    EXPECT_EQ(d.fmGen->lblFFT_Res->text(), "0.98 Hz");
+    EXPECT_EQ(c.st.NewDS, 1);
+    EXPECT_EQ(c.sp.MaxFreq, maxFreq);
     d.Cancel();
     EXPECT_EQ(c.st.NewDS, 1);
     EXPECT_EQ(c.sp.MaxFreq, maxFreq);
@@ -245,11 +265,17 @@ TEST_F(OptionsDialogTest, DownSamplingChangeClosesSavesAndImportsAgain) {
     c.ds.IsWav = kTrue;
     dlgSettings d(nullptr);
     pick(d.fmGen->cmbDS_Mode, "Decimate");
+    pick(d.fmGen->cmbFile, "Comma Separated Value (*.CSV)");
     d.OK();
     EXPECT_TRUE(d.closedForReImport());
     EXPECT_TRUE(called("ChNewDS"));
     EXPECT_FALSE(called("reload"));
-    EXPECT_EQ(c.ds.DS_Mode, DownSampling::Pick);
+    // The re-import reads with the dialog's copy; what is in force changes only with the data
+    // set it reads (here none: the main window's part is not run).
+    EXPECT_EQ(reImportMethod, DownSampling::Pick);
+    EXPECT_EQ(reImportWith.Fil, FileKind::Csv);
+    EXPECT_EQ(c.ds.DS_Mode, DownSampling::Mean);
+    EXPECT_EQ(c.st.Fil, FileKind::Dzt);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(ReadIniKey("Gen", "Sp_Samples", folder.file("SP.ini")), "1024");
 }
@@ -272,7 +298,7 @@ TEST_F(OptionsDialogTest, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheSettin
                                                "\nA folder has that name.\nThe settings in use stay until the "
                                                "program ends; the next start will not have them.");
         EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
-        EXPECT_EQ(cs().st.Fil, FileKind::Csv);
+        EXPECT_EQ(reImport ? reImportWith.Fil : cs().st.Fil, FileKind::Csv);
         EXPECT_EQ(called("ChNewDS"), reImport);
         EXPECT_FALSE(SettingsSaved());
     }
@@ -292,7 +318,8 @@ protected:
 TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
     struct Case { const char* range; int32_t PlotRange; const char* shown; std::vector<std::string> msgs; };
     const Case cases[] = {
-        {"-120", 120, "120", {}},
+        {"-120", 150, "150", {kRangeRefused}},
+        {"-5", 150, "150", {kRangeRefused}},
         {"abc", 150, "150", {kRangeRefused}},
         {"", 150, "150", {kRangeRefused}},
         {"0", 150, "150", {kRangeRefused}},
@@ -321,9 +348,9 @@ TEST_F(SpectrumPageTest, RangeAndOffsetTakeOnlyNumbers) {
 }
 
 TEST_F(SpectrumPageTest, TheLimitsOfOffsetAndRangeOpenAsTheyAreAndApplyTakesThem) {
-    // A stored value outside the limits is read as its nearest limit at start
-    // (core/SettingsLimits.h); the dialog opens on the values in force without a word, and an
-    // Apply takes each limit itself without a refusal.
+    // A stored value outside the limits is read as its default at start (core/SettingsKeys.h);
+    // the dialog opens on the limits themselves without a word, and an Apply takes each of them
+    // without a refusal.
     struct Case {
         int32_t Offset_Log;
         float Offset_Lin;
@@ -370,13 +397,14 @@ TEST_F(SpectrumPageTest, DbcKeepsTheOffsetAndLinearAxisUsesItsOwnList) {
     EXPECT_EQ(s.Offset_Log, -10);
 
     pick(d.fmFFT->YSc, "Linear");
-    EXPECT_EQ(s.YLinear, kTrue);
+    EXPECT_EQ(s.YLinear, kFalse);   // until Apply
     EXPECT_FALSE(d.fmFFT->optdBc->isEnabled());
     EXPECT_FALSE(d.fmFFT->cmbPlotRange->isEnabled());
     EXPECT_EQ(d.fmFFT->cmbOffset_Log->itemText(0), "50");
     EXPECT_EQ(d.fmFFT->cmbOffset_Log->currentText(), "100");
     type(d.fmFFT->cmbOffset_Log, "75.5");
     d.Apply();
+    EXPECT_EQ(s.YLinear, kTrue);
     EXPECT_EQ(s.Offset_Lin, 75.5f);
     // Cancel puts back the axis of the opening too, after an Apply; the offset goes back.
     d.Cancel();
@@ -397,8 +425,10 @@ TEST_F(SpectrumPageTest, AverageModeStepsByWholeGroupsAndCancelRestoresTheSteppi
         pick(d.fmFFT->cmbAvBlock, k.block);
         pick(d.fmFFT->cmbViewMode, "Average");
         EXPECT_TRUE(d.fmFFT->cmbAvBlock->isEnabled());
-        EXPECT_EQ(c.st.ModeFFT, FftMode::Average);
+        EXPECT_EQ(c.st.ModeFFT, FftMode::SingleTrace);   // until Apply
+        EXPECT_EQ(c.ct.ScrollMax, before.ScrollMax);
         d.Apply();
+        EXPECT_EQ(c.st.ModeFFT, FftMode::Average);
         EXPECT_EQ(c.ct.ScrollMax, k.scrollMax) << k.traces;
         // Every position is a whole group inside the data set.
         EXPECT_LE((c.ct.ScrollMax + 1) * c.ct.TraceStep, k.traces);
@@ -427,9 +457,20 @@ TEST_F(SpectrumPageTest, AverageBlockLargerThanTheDataSetIsRefused) {
     EXPECT_EQ(ui.ui->messages[0].title, "Tolmarquesta\u00ae");
     EXPECT_EQ(ui.ui->messages[0].icon, platform::MsgIcon::Critical);
     EXPECT_FALSE(called("reload"));
-    // OK still saves and closes.
-    EXPECT_EQ(ReadIniKey("FFT", "AverVal", folder.file("SP.ini")), "8");
+    // Nothing of the copy is taken, so nothing is saved and OK does not close: the block can be
+    // put right (or the dialog cancelled), and the next OK takes it.
+    EXPECT_EQ(c.st.ModeFFT, FftMode::SingleTrace);
+    EXPECT_EQ(c.st.AverVal, 10);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("SP.ini")));
+    EXPECT_FALSE(d.closedForReImport());
+    d.show();
+    pick(d.fmFFT->cmbAvBlock, "2");
+    d.OK();
     EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_EQ(c.ds.Sp_Samples, 2048);
+    EXPECT_EQ(c.st.ModeFFT, FftMode::Average);
+    EXPECT_EQ(ReadIniKey("FFT", "AverVal", folder.file("SP.ini")), "2");
 }
 
 TEST_F(SpectrumPageTest, ApplyAndCancelOfEachSetting) {
@@ -468,13 +509,20 @@ TEST_F(SpectrumPageTest, ApplyAndCancelOfEachSetting) {
         calls.clear();
         dlgSettings d(nullptr);
         k.change(d);
-        EXPECT_TRUE(k.changed()) << k.name;
+        EXPECT_FALSE(k.changed()) << k.name;   // the dialog's copy only, until Apply
         d.Apply();
         EXPECT_TRUE(k.changed()) << k.name;
         EXPECT_EQ(called("reload"), k.reload) << k.name;
         EXPECT_TRUE(called("CurveChecks")) << k.name;
         d.Cancel();
         EXPECT_EQ(k.changed(), k.keptByCancel) << k.name;
+        // Cancel without an Apply: nothing was in force, nothing is reloaded.
+        calls.clear();
+        dlgSettings again(nullptr);
+        k.change(again);
+        again.Cancel();
+        EXPECT_FALSE(k.changed()) << k.name;
+        EXPECT_FALSE(called("reload")) << k.name;
     }
 }
 
@@ -518,8 +566,9 @@ protected:
 
 TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     auto& c = cs();
-    c.st.ShowVertical = VerticalUnit::Volt;
-    c.st.Reference = 1;
+    // A data set shown in the unit and Reference of the settings (a WAVE file).
+    c.st.ShowVertical = c.ds.ShowVertical = VerticalUnit::Volt;
+    c.st.Reference = c.ds.Reference = 1;
     dlgSettings d(nullptr);
     pick(d.fmTime->cmbShowVertical, "Bits");
     EXPECT_EQ(d.fmTime->txtRefTime->text(), "8191");
@@ -528,13 +577,18 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     EXPECT_EQ(c.ds.VertRange, 4.0f * 8191);
     EXPECT_EQ(c.ws.BitsRange, 4 * 8191);
     EXPECT_EQ(c.st.RefDel, 8191.0f);
+    EXPECT_EQ(c.ds.ShowVertical, VerticalUnit::Bits);
     EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Bits);
+    EXPECT_EQ(c.st.Reference, 1.0f);   // in bits the Reference plays no part
 
+    // Volt offers a Reference of 5 V, taken with the unit.
     pick(d.fmTime->cmbShowVertical, "Volt");
-    EXPECT_EQ(c.st.Reference, 5.0f);
+    EXPECT_EQ(d.fmTime->txtReference->text(), "5");
     EXPECT_EQ(d.fmTime->txtRefTime->text(), "0.625");
     d.fmTime->txtRefTime->setText("0.5");
     d.Apply();
+    EXPECT_EQ(c.st.Reference, 5.0f);
+    EXPECT_EQ(c.ds.Reference, 5.0f);
     EXPECT_EQ(c.ws.VoltRange, 4.0f);
     EXPECT_EQ(c.ds.VertRange, 32767.0f * 4.0f / 5.0f);
 
@@ -557,6 +611,34 @@ TEST_F(TimePageTest, VerticalScaleInBitsAndVolts) {
     d.Cancel();
     EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Volt);
     EXPECT_EQ(c.st.Reference, 1.0f);
+    EXPECT_EQ(c.ds.ShowVertical, VerticalUnit::Volt);
+    EXPECT_EQ(c.ds.Reference, 1.0f);
+}
+
+// A data set in a unit of its own (radar traces in bits, a sample list with its Reference): the
+// Options show and apply it for the data set, and the settings keep the unit and Reference the
+// user chose until the user changes them.
+TEST_F(TimePageTest, TheUnitOfADataSetIsNoSettingUntilTheUserChangesIt) {
+    auto& c = cs();
+    c.st.ShowVertical = VerticalUnit::Volt;
+    c.st.Reference = 2;
+    c.ds.ShowVertical = VerticalUnit::Bits;
+    c.ds.Reference = 6.25f;
+    {
+        dlgSettings d(nullptr);
+        EXPECT_EQ(d.fmTime->cmbShowVertical->currentText(), "Bits");
+        d.OK();
+    }
+    EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Volt);
+    EXPECT_EQ(ReadIniKey("TimeWindow", "ShowVertical", folder.file("SP.ini")), "1");
+    EXPECT_EQ(ReadIniKey("TimeWindow", "Reference", folder.file("SP.ini")), "2");
+    dlgSettings d(nullptr);
+    pick(d.fmTime->cmbShowVertical, "Volt");
+    d.fmTime->txtReference->setText("3");
+    d.OK();
+    EXPECT_EQ(c.ds.ShowVertical, VerticalUnit::Volt);
+    EXPECT_EQ(c.ds.Reference, 3.0f);
+    EXPECT_EQ(ReadIniKey("TimeWindow", "Reference", folder.file("SP.ini")), "3");
 }
 
 TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
@@ -574,8 +656,8 @@ TEST_F(TimePageTest, WrongReferenceAndDivisionValuesAreRefused) {
                           {"5", "1e34", kDiv}};
     for (const Case& k : cases) {
         auto& c = cs();
-        c.st.ShowVertical = VerticalUnit::Volt;
-        c.st.Reference = 5;
+        c.st.ShowVertical = c.ds.ShowVertical = VerticalUnit::Volt;
+        c.st.Reference = c.ds.Reference = 5;
         c.st.RefDel = 0.625f;
         c.ws.VoltRange = 5;
         c.ds.VertRange = 32767;
@@ -601,8 +683,11 @@ TEST_F(TimePageTest, SheetAndCsvDataFixTheUnitAtVolt) {
         dlgSettings d(nullptr);
         EXPECT_FALSE(d.fmTime->cmbShowVertical->isEnabled());
         EXPECT_EQ(d.fmTime->cmbShowVertical->currentText(), "Volt");
-        EXPECT_EQ(cs().st.ShowVertical, VerticalUnit::Volt);
-        d.Cancel();
+        // The volts are the data set's: OK stores the unit and Reference the user chose.
+        d.OK();
+        EXPECT_EQ(cs().st.ShowVertical, VerticalUnit::Bits);
+        EXPECT_EQ(ReadIniKey("TimeWindow", "ShowVertical", folder.file("SP.ini")), "2");
+        EXPECT_EQ(ReadIniKey("TimeWindow", "Reference", folder.file("SP.ini")), "2");
     }
 }
 
@@ -615,13 +700,14 @@ TEST_F(TimePageTest, ColoursAndGridsRevertOnlyForOpenWindows) {
         dlgSettings d(nullptr);
         ui.ui->pickColor("16777215");
         d.Color[4]->click();
-        EXPECT_EQ(c.st.Time_BackColor, "16777215");
+        EXPECT_EQ(c.st.Time_BackColor, "0");   // until Apply
         EXPECT_EQ(ui.ui->colorRequests.back().title, "Background Color");
         ui.ui->pickColor("255");
         d.Color[7]->click();
-        EXPECT_EQ(c.st.F_BackColor, "255");
         d.fmTime->chFasa->setChecked(false);
         d.Apply();
+        EXPECT_EQ(c.st.Time_BackColor, "16777215");
+        EXPECT_EQ(c.st.F_BackColor, "255");
         EXPECT_EQ(c.st.F_ShowGrid, 0);
         d.Cancel();
     }
@@ -635,19 +721,22 @@ TEST_F(TimePageTest, ColoursAndGridsRevertOnlyForOpenWindows) {
     dlgSettings d(nullptr);
     ui.ui->pickColor("65535");
     d.Color[3]->click();
+    d.Apply();
     EXPECT_EQ(c.st.Time_LineColor, "65535");
     d.Cancel();
     EXPECT_EQ(c.st.Time_LineColor, line);
 }
 
-TEST_F(TimePageTest, WaterfallKindAndWindowedAreTakenAtOnce) {
+TEST_F(TimePageTest, WaterfallKindAndWindowedAreTakenByApply) {
     auto& c = cs();
     dlgSettings d(nullptr);
     d.fmTime->optTime->setChecked(true);
-    EXPECT_EQ(c.st.BscanShow, WaterfallKind::Time);
     pick(d.fmTime->Combo1, "Windowed");
-    EXPECT_EQ(c.st.TimeWindowed, 1);
+    EXPECT_EQ(c.st.BscanShow, WaterfallKind::Frequency);
+    EXPECT_EQ(c.st.TimeWindowed, 0);
     d.Apply();
+    EXPECT_EQ(c.st.BscanShow, WaterfallKind::Time);
+    EXPECT_EQ(c.st.TimeWindowed, 1);
     EXPECT_TRUE(d.needReload());
     d.Cancel();
     EXPECT_EQ(c.st.BscanShow, WaterfallKind::Frequency);   // the kind of the opening
@@ -657,16 +746,16 @@ TEST_F(TimePageTest, WaterfallKindAndWindowedAreTakenAtOnce) {
 // ---- Pages alone ------------------------------------------------------------------------------
 
 TEST_F(OptionsDialogTest, EachPageKeepsTheCopyItWasFilledWithAndPutsItBack) {
-    // Each page made alone with the dialog's state: a change through its control is the setting
-    // at once (a grid box only at the apply step), its apply step keeps it, and its revert step
-    // puts the copy back, asking for a reload where the views need one.
+    // Each page made alone with the dialog's state: a change through its control goes into the
+    // dialog's copy only; the commit and the page's apply step put it in force, and its revert
+    // step puts the settings it was filled with back, asking for a reload where the views need
+    // one.
     struct Case {
         const char* name;
         std::function<QFrame*(DialogState&)> make;   // made and filled
         std::function<void(QFrame*)> change, apply, undo;
         std::function<bool()> changed;
         bool reload;
-        bool atOnce = true;
         bool undoReload = false;   // the revert step asks for a reload where the apply step redrew
     };
     auto general = [](DialogState& st) {
@@ -689,34 +778,54 @@ TEST_F(OptionsDialogTest, EachPageKeepsTheCopyItWasFilledWithAndPutsItBack) {
     auto G = [](QFrame* f) { return static_cast<GeneralPage*>(f); };
     auto S = [](QFrame* f) { return static_cast<SpectrumPage*>(f); };
     auto T = [](QFrame* f) { return static_cast<TimePage*>(f); };
+    DialogState state;
+    // The commit of the dialog's copy.
+    const auto commit = [&state] { cs().st = state.draft; };
     const Case cases[] = {
         {"FFT length", general, [&](QFrame* f) { pick(G(f)->cmbFFT, "2048"); },
-         [&](QFrame* f) { EXPECT_EQ(G(f)->ApplyGeneral(), GeneralPage::Applied::Done); },
+         [&](QFrame* f) {
+             EXPECT_EQ(G(f)->checkGeneral(), GeneralPage::Applied::Done);
+             commit();
+             G(f)->ApplyGeneral();
+         },
          [&](QFrame* f) { G(f)->UndoGeneral(); }, [] { return cs().ds.Sp_Samples == 2048; }, true},
-        {"window", spectrum, [&](QFrame* f) { pick(S(f)->cmbWindow, "Hamming"); }, [&](QFrame* f) { S(f)->ApplyFFT(); },
+        {"window", spectrum, [&](QFrame* f) { pick(S(f)->cmbWindow, "Hamming"); },
+         [&](QFrame* f) {
+             commit();
+             S(f)->ApplyFFT();
+         },
          [&](QFrame* f) { S(f)->UndoFFT(); }, [] { return cs().st.FFT_Window == WindowFunction::Hamming; }, true},
         {"spectrum grid", spectrum, [&](QFrame* f) { S(f)->CH->setChecked(false); },
-         [&](QFrame* f) { S(f)->ApplyFFT(); }, [&](QFrame* f) { S(f)->UndoFFT(); },
-         [] { return cs().st.FFT_ShowGrid == 0; }, false, true, true},
+         [&](QFrame* f) {
+             commit();
+             S(f)->ApplyFFT();
+         },
+         [&](QFrame* f) { S(f)->UndoFFT(); }, [] { return cs().st.FFT_ShowGrid == 0; }, false, true},
         {"windowed", time, [&](QFrame* f) { pick(T(f)->Combo1, "Not Windowed"); },
          [&](QFrame* f) {
+             commit();
              T(f)->ApplyTime();
              T(f)->timeWindowedStep();
          },
          [&](QFrame* f) { T(f)->UndoTime(); }, [] { return cs().st.TimeWindowed == 0; }, false},
-        {"phase grid", time, [&](QFrame* f) { T(f)->chFasa->setChecked(false); }, [&](QFrame* f) { T(f)->phaseStep(); },
-         [&](QFrame* f) { T(f)->undoPhase(); }, [] { return cs().st.F_ShowGrid == 0; }, false, false},
+        {"phase grid", time, [&](QFrame* f) { T(f)->chFasa->setChecked(false); },
+         [&](QFrame* f) {
+             commit();
+             T(f)->phaseStep();
+         },
+         [&](QFrame* f) { T(f)->undoPhase(); }, [] { return cs().st.F_ShowGrid == 0; }, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         resetCommonSettings();
         load(100);
         cs().st.TimeWindowed = 1;
-        DialogState state;
+        state = DialogState{};
+        state.draft = cs().st;
         std::unique_ptr<QFrame> page(k.make(state));
         EXPECT_FALSE(k.changed());
         k.change(page.get());
-        EXPECT_EQ(k.changed(), k.atOnce);
+        EXPECT_FALSE(k.changed());
         k.apply(page.get());
         EXPECT_TRUE(k.changed());
         EXPECT_EQ(state.NeedReload, k.reload);

@@ -75,14 +75,15 @@ TEST_F(OptionsKeysTest, EveryPickListAnswersItsKeys) {
     QCoreApplication::sendEvent(d.cmbShow, &letter);
     EXPECT_EQ(d.cmbShow->currentText(), "Spectrum");
 
-    // The window function and the FFT length: Up is the entry before, and the setting.
+    // The window function and the FFT length: Up is the entry before, and the setting in the
+    // dialog's copy.
     const WindowFunction before = cs().st.FFT_Window;
     ASSERT_GE(code(before), 2);
     key(d.fmFFT->cmbWindow, Qt::Key_Up);
-    EXPECT_EQ(code(cs().st.FFT_Window), code(before) - 1);
+    EXPECT_EQ(code(d.edited().FFT_Window), code(before) - 1);
     EXPECT_EQ(d.fmFFT->cmbWindow->currentIndex(), code(before) - 2);
     key(d.fmGen->cmbFFT, Qt::Key_Up);
-    EXPECT_EQ(cs().ds.Sp_Samples, 512);
+    EXPECT_EQ(d.lengthPicked(), 512);
 
     // Alt+Down and Space open the list.
     for (const auto& [k, m] : {std::pair{Qt::Key_Down, Qt::AltModifier}, std::pair{Qt::Key_Space, Qt::NoModifier}}) {
@@ -137,10 +138,12 @@ TEST_F(OptionsKeysTest, AScreenReaderSetsAndStepsEveryPickList) {
     const WindowFunction before = cs().st.FFT_Window;
     ASSERT_GE(code(before), 2);
     window->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
-    EXPECT_EQ(code(cs().st.FFT_Window), code(before) - 1);
+    EXPECT_EQ(code(d.edited().FFT_Window), code(before) - 1);
     window->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
-    EXPECT_EQ(cs().st.FFT_Window, before);
+    EXPECT_EQ(d.edited().FFT_Window, before);
     value(d.fmGen->cmbFFT)->valueInterface()->setCurrentValue(2);   // 128, 256, 512
+    EXPECT_EQ(d.lengthPicked(), 512);
+    d.Apply();
     EXPECT_EQ(cs().ds.Sp_Samples, 512);
     d.Cancel();
     EXPECT_EQ(cs().ds.Sp_Samples, 1024);

@@ -53,7 +53,7 @@ protected:
         cs().sp.DrawPoints = 100;
         // Samples of full scale 1 read in volts (the O-scope group applies with the time
         // waterfall open).
-        cs().st.ShowVertical = VerticalUnit::Volt;
+        cs().st.ShowVertical = cs().ds.ShowVertical = VerticalUnit::Volt;
     }
     void TearDown() override {
         if (auto* w = freqWaterfall()) w->close();
@@ -160,7 +160,8 @@ TEST_F(OptionsPaletteTest, EveryWayOfCancellingPutsBackTheSlotInUse) {
         SCOPED_TRACE(what);
         options::dlgSettings d(nullptr);
         d.palettePage()->imgPal_Click(1);
-        ASSERT_EQ(cs().st.PalAd, "p2.pal");
+        ASSERT_EQ(d.edited().PalAd, "p2.pal");
+        ASSERT_EQ(cs().st.PalAd, "p6.pal");   // the dialog's copy only
         cancel(d);
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(cs().st.PalAd, "p6.pal");

@@ -118,29 +118,32 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
             cs().st.YLinear = kFalse;
         };
     };
-    const auto oscope = [](const char* reference, const char* div) {
+    // The O-scope's Reference (in volts; in bits it plays no part) and Div.
+    const auto oscope = [](const char* reference, const char* div, VerticalUnit unit = VerticalUnit::Volt) {
         return [=] {
             cs().ws.OsOpen = kTrue;   // the O-scope's values are applied while it is open
+            cs().ds.ShowVertical = unit;
             options::dlgSettings d(nullptr);
             d.fmTime->txtReference->setText(reference);
             d.fmTime->txtRefTime->setText(div);
             d.Apply();
             d.Cancel();
             cs().ws.OsOpen = kFalse;
+            cs().ds.ShowVertical = VerticalUnit::Bits;
         };
     };
     // The Div box in bits.
     const auto bitsDiv = [](const char* div) {
         return [=] {
-            const VerticalUnit unit = cs().st.ShowVertical;
+            const VerticalUnit unit = cs().ds.ShowVertical;
             cs().ws.OsOpen = kTrue;
-            cs().st.ShowVertical = VerticalUnit::Bits;
+            cs().ds.ShowVertical = VerticalUnit::Bits;
             options::dlgSettings d(nullptr);
             d.fmTime->txtRefTime->setText(div);
             d.Apply();
             d.Cancel();
             cs().ws.OsOpen = kFalse;
-            cs().st.ShowVertical = unit;
+            cs().ds.ShowVertical = unit;
         };
     };
     const auto span = [](const char* centre, const char* width) {
@@ -174,13 +177,15 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
     // View > Vertical Zoom in bits or volts (a Reference of 5 V over the whole height).
     const auto vertical = [](const char* text, VerticalUnit unit, float reference = 5) {
         return [=] {
-            const float before = cs().st.Reference;
-            cs().st.ShowVertical = unit;
-            cs().st.Reference = reference;
+            const float before = cs().ds.Reference;
+            const VerticalUnit was = cs().ds.ShowVertical;
+            cs().ds.ShowVertical = unit;
+            cs().ds.Reference = reference;
             oscope::dlgYscale d(nullptr);
             d.txtRefTime()->setText(text);
             d.Command1()->click();
-            cs().st.Reference = before;
+            cs().ds.Reference = before;
+            cs().ds.ShowVertical = was;
         };
     };
     // Edit > Level, OK with a level (dBFS, Offset 0, Range 150).
@@ -228,6 +233,7 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
         {"range 100000", range("100000"), options::kRangeRefused},
         {"range abc", range("abc"), options::kRangeRefused},
         {"range 0", range("0"), options::kRangeRefused},
+        {"range -5", range("-5"), options::kRangeRefused},
         {"offset 100000", offset("100000", false), options::kLogOffsetRefused},
         {"offset -5000", offset("-5000", false), options::kLogOffsetRefused},
         {"offset abc", offset("abc", false), options::kLogOffsetRefused},
@@ -241,8 +247,8 @@ TEST_F(RefusedValuesTest, NonsenseIsRefusedWithWhatIsAllowed) {
         {"reference abc", oscope("abc", "1"), options::kReferenceRefused},
         {"reference 1e40", oscope("1e40", "1"), options::kReferenceRefused},
         {"reference -5", oscope("-5", "1"), options::kReferenceRefused},
-        {"div -1", oscope("8", "-1"), kBitsDivAllowed},
-        {"div 2x", oscope("8", "2x"), kBitsDivAllowed},
+        {"div -1", oscope("8", "-1", VerticalUnit::Bits), kBitsDivAllowed},
+        {"div 2x", oscope("8", "2x", VerticalUnit::Bits), kBitsDivAllowed},
         {"div 1e9 bits", bitsDiv("1e9"), kBitsDivAllowed},
         {"span under one bin", span("1004", "9.5"),
          "Increase Span!\nThe span must be at least one bin wide: 10 Hz."},

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Profile.h"
@@ -67,6 +69,60 @@ TEST_F(ProfileTest, WritesUpdateInPlaceAndKeepEveryOtherLine) {
     ASSERT_TRUE(WriteProfileString(file, "AnFFT", "Bred", "10"));        // new section
     EXPECT_EQ(content(), "; my settings\n[Gen]\nFil=3\nNewDS=4\nStSp=1\n\n[FFT]\nModeFFT=4\n"
                          "odd line\n\n[AnFFT]\nBred=10\n");
+}
+
+// A key given more than once in the sections of its name: a read gives the first line, every
+// line is listed in the file's order, and a write sets the first line and drops the others.
+TEST_F(ProfileTest, AKeyGivenAgainIsReadFromItsFirstLineAndWrittenOnce) {
+    put("[Gen]\nFil=3\nSp_Samples=2048\n[FFT]\nDrSet=1\n[ gen ]\nSP_SAMPLES = 99999\nNewDS=2\n[Gen]\nsp_samples=7\n");
+    const ProfileReader ini(file);
+    EXPECT_EQ(ini.get("Gen", "Sp_Samples"), "2048");
+    EXPECT_EQ(ini.values("Gen", "Sp_Samples"), (std::vector<std::string>{"2048", "99999", "7"}));
+    EXPECT_EQ(ini.values("Gen", "NewDS"), std::vector<std::string>{"2"});
+    EXPECT_TRUE(ini.values("FFT", "Fil").empty());
+    EXPECT_EQ(ini.unreadable(), "");
+    ASSERT_TRUE(WriteProfileString(file, "Gen", "Sp_Samples", "4096"));
+    // A key only a later section of the name holds is set where it stands.
+    ASSERT_TRUE(WriteProfileString(file, "GEN", "NewDS", "3"));
+    EXPECT_EQ(content(), "[Gen]\nFil=3\nSp_Samples=4096\n[FFT]\nDrSet=1\n[ gen ]\nNewDS=3\n[Gen]\n");
+}
+
+// A folder, a fifo or a device under the file's name is never opened for reading (a fifo would
+// wait for a writer, /dev/zero never ends): it reads as missing, says why, and a write leaves it.
+TEST_F(ProfileTest, OnlyARegularFileIsReadOrWritten) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* cause;
+        int error;
+    };
+    const Case cases[] = {
+        {"folder", [&] { fs::create_directory(file); }, "It is a folder.", EINVAL},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "It is not a file that can be read (a fifo, a device or a socket).", EINVAL},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); },
+         "It is not a file that can be read (a fifo, a device or a socket).", EINVAL},
+        {"missing", [] {}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        c.make();
+        const ProfileReader ini(file);
+        EXPECT_EQ(ini.unreadable(), c.cause);
+        EXPECT_EQ(ini.get("Gen", "Fil", "def"), "def");
+        EXPECT_EQ(GetProfileString(file, "Gen", "Fil", "def"), "def");
+        int error = -1;
+        const bool written = WriteProfileString(file, "Gen", "Fil", "4", &error);
+        EXPECT_EQ(written, c.error == 0);
+        if (c.error != 0) {
+            EXPECT_NE(error, 0);
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_FALSE(S_ISREG(st.st_mode));
+        }
+    }
+    fs::remove_all(file);
 }
 
 TEST_F(ProfileTest, CrlfFilesKeepTheirLineEnds) {

@@ -158,7 +158,7 @@ void OscopeCursors::KursorValue() {
     const std::optional<CursorReading> r = readAt(t);
     if (r) KursorY_ = r->row;
     const float a = r ? r->amp : AmpAtRow(l.MidY, static_cast<float>(KursorY_), w_.ampPerPix());
-    lblKAmp_[i] = AmpText(a, c.st.ShowVertical);
+    lblKAmp_[i] = AmpText(a, UnitShown(c.ds));
     storedTime_[i] = t;
     KurTime_[i] = FormatNum(t, "0.00");
     lblMarker1_[i]->setText(QString::fromStdString(
@@ -180,7 +180,7 @@ void OscopeCursors::ReloadKursor() {
         if (r) KursorY_ = r->row;
         placeCursor(i, col.column, KursorY_);
         const float a = r ? r->amp : AmpAtRow(l.MidY, static_cast<float>(KursorY_), w_.ampPerPix());
-        lblKAmp_[k] = AmpText(a, c.st.ShowVertical);
+        lblKAmp_[k] = AmpText(a, UnitShown(c.ds));
         KurTime_[k] = FormatNum(col.time, "0.00");
         lblMarker1_[k]->setText(
             QString::fromStdString(CursorText(i + 1, lblKAmp_[k], w_.lblText(), KurTime_[k], time.unit.unit)));

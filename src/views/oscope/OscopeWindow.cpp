@@ -120,7 +120,7 @@ void frmTime::Form_Load() {
         c.ws.OsOpen = kTrue;
         c.ws.AnalysOn = kFalse;
         // Samples in volts: the eight divisions span twice the volts drawn at the top edge.
-        c.ws.VoltRange = SamplesInVolts(c.ds) ? 2.0f * c.ds.VertRange : c.st.Reference;
+        c.ws.VoltRange = SamplesInVolts(c.ds) ? 2.0f * c.ds.VertRange : c.ds.Reference;
         for (int i = 0; i <= 3; ++i) lblSText_[static_cast<size_t>(i)]->move(-100, lblSText_[static_cast<size_t>(i)]->y());
         setUnits();
         txtText_ = units_.unitText;
@@ -237,7 +237,7 @@ void frmTime::placeLabels() {
 
 void frmTime::setUnits() {
     const auto& c = cs();
-    units_ = UnitsOf(c.st.ShowVertical, SamplesInVolts(c.ds), c.ws.VoltRange, c.ds.VertRange, units_);
+    units_ = UnitsOf(UnitShown(c.ds), SamplesInVolts(c.ds), c.ws.VoltRange, c.ds.VertRange, units_);
 }
 
 void frmTime::verticalCaption() {
@@ -247,10 +247,9 @@ void frmTime::verticalCaption() {
 
 void frmTime::CountAmpl() {
     auto& c = cs();
-    // The unit may have changed since the window last set it (the vertical scale dialog puts
-    // waveform sheets and CSV data into volts).
+    // The unit may have changed since the window last set it (the Options' Apply).
     setUnits();
-    amp_ = oscope::CountAmpl(SamplesInVolts(c.ds), c.st.ShowVertical, c.ws.VoltRange, c.ds.VertRange,
+    amp_ = oscope::CountAmpl(SamplesInVolts(c.ds), UnitShown(c.ds), c.ws.VoltRange, c.ds.VertRange,
                              units_.unitText);
     if (amp_.setsRefDel) c.st.RefDel = amp_.AmpDiv;
     for (int i = 0; i <= 8; ++i) {
@@ -271,7 +270,7 @@ float frmTime::ampPerPix() const {
 
 void frmTime::CountNewAmp() {
     const auto& c = cs();
-    auto texts = oscope::CountNewAmp(c.st.RefDel, c.st.ShowVertical);
+    auto texts = oscope::CountNewAmp(c.st.RefDel, UnitShown(c.ds));
     if (!texts) return;
     for (int i = 0; i <= 8; ++i) {
         QLabel* l = lblY_[static_cast<size_t>(i)];
@@ -665,8 +664,8 @@ void frmTime::buildRefs() {
         if (refOn(slot) != kTrue) continue;
         const RefTrace r = refTrace(slot);
         float& scale = refScale_[static_cast<size_t>(slot - 1)];
-        scale = RefScale(r, c.ds.VertRange, c.ds.FullScale, c.st.ShowVertical, c.ws.VoltRange,
-                         VoltsOfFullRange(c.ds, c.st.Reference), c.ws.BitsRange);
+        scale = RefScale(r, c.ds.VertRange, c.ds.FullScale, UnitShown(c.ds), c.ws.VoltRange,
+                         VoltsOfFullRange(c.ds, c.ds.Reference), c.ws.BitsRange);
         auto pts = CreateRefPoints(r, c.ws.TimeSpan, p, scale);
         if (!pts) {
             // This slot cannot be laid over the window; the other one still is.

@@ -54,7 +54,7 @@ void OscopeZoom::showCrossReadouts(float t, float y, bool blank, const ZoomView&
     const Layout& l = v.layout;
     const float a = AmpAtRow(l.MidY, y, v.ampPerPix);
     lblMyTm_->setText(QString::fromStdString(CrossTimeText(t, v.timeUnit, blank)));
-    lbldB_->setText(QString::fromStdString(CrossAmpText(AmpText(a, c.st.ShowVertical), v.unitText)));
+    lbldB_->setText(QString::fromStdString(CrossAmpText(AmpText(a, UnitShown(c.ds)), v.unitText)));
     lblMyTm_->adjustSize();
     lbldB_->adjustSize();
     lblMyTm_->move(whole(kPlotLeft + l.GraphW - lblMyTm_->width()), kPlotTop - lblMyTm_->height());

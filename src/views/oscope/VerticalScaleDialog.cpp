@@ -71,15 +71,12 @@ void dlgYscale::Form_Load() {
         const views::PlotCanvas* plot = w->picGraph();
         move(OverPlot(QRect(plot->mapToGlobal(QPoint(0, 0)), plot->size()), width()));
     }
-    // Waveform sheets and CSV data are scaled in volts.
-    if (SamplesInVolts(c.ds) && c.st.ShowVertical != VerticalUnit::Volt) {
-        c.st.ShowVertical = VerticalUnit::Volt;
-        unitSwitched_ = true;
-    }
+    // In the unit the data set is shown in (waveform sheets and CSV data in volts).
+    const VerticalUnit unit = UnitShown(c.ds);
     opening_ = inForce();
-    txtRefTime_->setText(QString::fromStdString(VertScaleText(c.st.ShowVertical, c.st.RefDel, c.ds.VertRange)));
-    if (c.st.ShowVertical == VerticalUnit::Volt) setWindowTitle(QStringLiteral("Volt/Div Scale"));
-    else if (c.st.ShowVertical == VerticalUnit::Bits) setWindowTitle(QStringLiteral("Bits/Div Scale"));
+    txtRefTime_->setText(QString::fromStdString(VertScaleText(unit, c.st.RefDel, c.ds.VertRange)));
+    if (unit == VerticalUnit::Volt) setWindowTitle(QStringLiteral("Volt/Div Scale"));
+    else if (unit == VerticalUnit::Bits) setWindowTitle(QStringLiteral("Bits/Div Scale"));
     txtRefTime_->setAccessibleName(windowTitle());
     txtRefTime_->selectAll();
 }
@@ -101,8 +98,8 @@ void dlgYscale::redrawOscope(bool setUpAgain) {
 
 bool dlgYscale::Apply() {
     const auto& c = cs();
-    const ScaleApplied r = ApplyVertScale(txtRefTime_->text().toStdString(), c.st.ShowVertical, c.ds.FullScale,
-                                          VoltsOfFullRange(c.ds, c.st.Reference), inForce());
+    const ScaleApplied r = ApplyVertScale(txtRefTime_->text().toStdString(), UnitShown(c.ds), c.ds.FullScale,
+                                          VoltsOfFullRange(c.ds, c.ds.Reference), inForce());
     if (!r.scale) {
         platform::MsgBox(r.refusal, platform::kMsgTitle, platform::MsgIcon::Critical);
         return false;
@@ -121,7 +118,7 @@ void dlgYscale::OK() {
 // nothing more. A scale set at an earlier opening is kept, neither replaced by the one last
 // saved with the settings nor by the full range.
 void dlgYscale::Cancel() {
-    if (!ApplyDone_ && !unitSwitched_) return;
+    if (!ApplyDone_) return;
     put(opening_);
     redrawOscope(true);
 }

@@ -57,7 +57,6 @@ private:
     QPushButton* apply_ = nullptr;
     QPushButton* ok_ = nullptr;
     bool ApplyDone_ = false;
-    bool unitSwitched_ = false;   // opening put waveform-sheet or CSV data into volts
     bool closing_ = false;        // the title bar's close box: neither OK nor Cancel
     VertScale opening_;
 };

@@ -51,7 +51,8 @@ PaletteLayout PaletteLayoutUnder(int captionBottom, QSize marker) {
     return l;
 }
 
-PalettePage::PalettePage(QWidget* parent) : QGroupBox(QStringLiteral("Palette collection"), parent) {
+PalettePage::PalettePage(Settings& edit, QWidget* parent)
+    : QGroupBox(QStringLiteral("Palette collection"), parent), edit_(edit) {
     Shape1_ = new QFrame(this);
     Shape1_->setFrameShape(QFrame::Box);
     Shape1_->setLineWidth(px(30));
@@ -120,7 +121,7 @@ void PalettePage::FillPalettes() {
 
 void PalettePage::imgPal_Click(int index) {
     if (index < 0 || index > 7 || !imgPal_[size_t(index)]->isEnabled()) return;
-    auto& st = cs().st;
+    auto& st = edit_;
     MarkPreview(Shape1_, imgPal_[size_t(index)], px(30));
     SelSlot_ = index + 1;
     st.PalAd = st.pal[index];
@@ -131,7 +132,7 @@ void PalettePage::imgPal_Click(int index) {
 void PalettePage::Command5_Click() {
     try {
         auto& st = cs().st;
-        if (SelSlot_ < 0) SelSlot_ = slotIndex(st.IndP) + 1;
+        if (SelSlot_ < 0) SelSlot_ = slotIndex(edit_.IndP) + 1;
         platform::FileDialogRequest req;
         req.title = "Palettes";
         req.filter = "Tolmarquesta File(*.pal)|*.pal|";
@@ -167,7 +168,7 @@ void PalettePage::Command5_Click() {
                                  platform::MsgIcon::Critical);
             return;
         }
-        st.pal[k - 1] = name;
+        st.pal[k - 1] = edit_.pal[k - 1] = name;
         SelPalPath_ = target;
         fillSlot(k);
         // The slot's cache copy, which the palette chooser shows.

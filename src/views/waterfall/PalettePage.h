@@ -12,8 +12,10 @@
 //                   then on)
 //   Revert()        Cancel: the slot choice goes back to the one in use when the dialog
 //                   opened (PalAd, IndP); palettes loaded into slots stay, as do their files
-// A click on a slot makes it the palette in use in the settings at once (PalAd, IndP); the
-// waterfall changes only at Apply.
+// A click on a slot makes it the palette in use in the settings the page edits at once (PalAd,
+// IndP: the Options' copy, which Apply commits); the waterfall changes only at Apply. A palette
+// loaded into a slot is named there in the copy and in the settings in force at once, since its
+// file is in the palette folder from then on.
 #include <QGroupBox>
 #include <QRect>
 #include <QSize>
@@ -24,6 +26,10 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+
+namespace tq {
+struct Settings;
+}
 
 namespace tq::waterfall {
 
@@ -47,7 +53,8 @@ PaletteLayout PaletteLayoutUnder(int captionBottom, QSize marker);
 class PalettePage : public QGroupBox {
     Q_OBJECT
 public:
-    explicit PalettePage(QWidget* parent = nullptr);
+    // `edit`: the settings whose slot choice the page edits (the Options' copy).
+    explicit PalettePage(tq::Settings& edit, QWidget* parent = nullptr);
 
     void FillPalettes();
     uint8_t Apply();
@@ -81,6 +88,7 @@ private:
     QPushButton* Command5_ = nullptr;
     int SelSlot_ = -1;
     std::string SelPalPath_;
+    tq::Settings& edit_;
     // The slot in use when the page was filled, for Revert.
     std::string openedPalAd_;
     int16_t openedIndP_ = 0;

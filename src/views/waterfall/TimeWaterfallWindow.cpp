@@ -40,7 +40,7 @@ void frmBscan_Time::UppdateTime_w() {
     auto& c = cs();
     TimeLegendInput in;
     in.volts = SamplesInVolts(c.ds);
-    in.ShowVertical = c.st.ShowVertical;
+    in.ShowVertical = UnitShown(c.ds);
     in.VoltRange = c.ws.VoltRange;
     in.VertRange = c.ds.VertRange;
     const TimeLegend g = waterfall::UppdateTime_w(layout_, in, labelHeight(), labelWidth());
@@ -106,7 +106,7 @@ std::string frmBscan_Time::ampAt(int32_t position, float x) {
     if (k >= N) return {};
     // Samples in volts read as they are: their full range of 2 FullScale units is 2 FullScale volts.
     const float volts = SamplesInVolts(c.ds) ? 2.0f * c.ds.FullScale : c.ws.VoltRange;
-    return AmpReadout(b.CursorTrace[size_t(k) - 1], c.st.ShowVertical, volts, c.ds.FullScale);
+    return AmpReadout(b.CursorTrace[size_t(k) - 1], UnitShown(c.ds), volts, c.ds.FullScale);
 }
 
 frmBscan_Time::~frmBscan_Time() {
@@ -115,7 +115,7 @@ frmBscan_Time::~frmBscan_Time() {
 
 void frmBscan_Time::loadKind() {
     auto& c = cs();
-    c.ws.VoltRange = SamplesInVolts(c.ds) ? 2.0f * c.ds.VertRange : c.st.Reference;
+    c.ws.VoltRange = SamplesInVolts(c.ds) ? 2.0f * c.ds.VertRange : c.ds.Reference;
 }
 
 void frmBscan_Time::unloadKind() {

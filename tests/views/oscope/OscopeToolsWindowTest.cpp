@@ -48,8 +48,8 @@ protected:
         workFile().close();
         timeRangeShown =
             notices().TimeRangeShown.answer([this](const std::string& range) { timeRanges.push_back(range); });
-        cs().st.ShowVertical = VerticalUnit::Volt;
-        cs().st.Reference = 8;
+        cs().ds.ShowVertical = VerticalUnit::Volt;
+        cs().ds.Reference = 8;
         cs().ws.ResizeDone = -1;
     }
     void TearDown() override {
@@ -191,7 +191,7 @@ TEST_F(OscopeToolsWindowTest, CrosshairReadsTimeAndAmplitudeUnderThePointer) {
     EXPECT_TRUE(w->zoom().lbldB()->isVisibleTo(w));
     release(Qt::LeftButton, {250, 128});
     // In bits, an amplitude is truncated.
-    c.st.ShowVertical = VerticalUnit::Bits;
+    c.ds.ShowVertical = VerticalUnit::Bits;
     c.ds.VertRange = 100;
     w->UpdateTime();
     press(Qt::LeftButton, {10, 300});
@@ -230,7 +230,7 @@ TEST_F(OscopeToolsWindowTest, CursorsReadTheTraceWithDifferencesAndSlopes) {
     // In bits the amplitudes are truncated and a slope above 1000 takes a prefix; a new
     // scale puts the cursors back at their stored times.
     w->HS()->setValue(2);
-    c.st.ShowVertical = VerticalUnit::Bits;
+    c.ds.ShowVertical = VerticalUnit::Bits;
     c.ds.VertRange = c.ds.FullScale = 32767;
     w->UpdateTime();
     EXPECT_EQ(w->cursors().picK(0)->x(), 250);
@@ -396,17 +396,17 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
     }
     {
         // No Reference: volts cannot become sample values.
-        c.st.Reference = 0;
+        c.ds.Reference = 0;
         dlgYscale d(oscopeWindow());
         d.txtRefTime()->setText("1");
         d.Command1()->click();
         EXPECT_EQ(ui.ui->messages.back().text, oscope::ReferenceRefusal(0));
         EXPECT_EQ(c.ds.VertRange, 0.5f);
-        c.st.Reference = 8;
+        c.ds.Reference = 8;
     }
     {
         // Bits: four times the value; the close box keeps what Apply set.
-        c.st.ShowVertical = VerticalUnit::Bits;
+        c.ds.ShowVertical = VerticalUnit::Bits;
         c.ds.VertRange = 32767;
         w->UpdateTime();
         dlgYscale d(oscopeWindow());
@@ -420,13 +420,14 @@ TEST_F(OscopeToolsWindowTest, VerticalScaleDialogTakesRefusesAndPutsBack) {
         EXPECT_EQ(c.ds.VertRange, 10.5f);
     }
     {
-        // CSV data are scaled in volts, whichever button closes the dialog.
+        // CSV data are scaled in volts, whichever button closes the dialog, and the unit of the
+        // settings stays what it was.
         c.ds.IsCsv = -1;
+        w->UpdateTime();
         dlgYscale d(oscopeWindow());
-        EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Volt);
         EXPECT_EQ(d.windowTitle(), "Volt/Div Scale");
         d.CancelButton()->click();
-        EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Volt);
+        EXPECT_EQ(c.st.ShowVertical, VerticalUnit::Bits);
         EXPECT_EQ(w->lblText(), "Volt");
         EXPECT_EQ(c.ds.VertRange, 10.5f);
     }

@@ -44,8 +44,8 @@ protected:
             calls.push_back("ViewActivated " + std::to_string(code(v)) + " " + std::to_string(code(cs().ws.ActiveView)));
         });
         closed = notices().ViewClosed.answer([this](View v) { calls.push_back("ViewClosed " + std::to_string(code(v))); });
-        cs().st.ShowVertical = VerticalUnit::Volt;
-        cs().st.Reference = 8;
+        cs().ds.ShowVertical = VerticalUnit::Volt;
+        cs().ds.Reference = 8;
         // The Spectrum window has had its first layout and was closed: computing a trace does
         // not open it again.
         cs().ws.ResizeDone = -1;

@@ -114,7 +114,7 @@ TEST_F(PalettePickers, OptionsPageCaptionStandsClearOfItsParts) {
     // slot in use stays on its strip.
     for (int points : {0, 16}) {
         SCOPED_TRACE(points);
-        PalettePage page;
+        PalettePage page(cs().st);   // editing the settings in force
         if (points > 0) {
             QFont f = page.font();
             f.setPointSize(points);
@@ -154,7 +154,7 @@ TEST_F(PalettePickers, OptionsPageCaptionStandsClearOfItsParts) {
 TEST_F(PalettePickers, OptionsPageSlotsApplyAndCancel) {
     cs().st.IndP = 5;
     cs().st.PalAd = "p6.pal";
-    PalettePage page;
+    PalettePage page(cs().st);   // editing the settings in force
     page.FillPalettes();
     EXPECT_EQ(page.title(), "Palette collection");
     // The slot in use framed (right column, second row); the slots in their own colours; the
@@ -197,7 +197,7 @@ TEST_F(PalettePickers, LoadPaletteFileRules) {
         test::WriteBytes(p, test::RiffPalette(test::SlotPalette(k)));
         return p;
     };
-    PalettePage page;
+    PalettePage page(cs().st);   // editing the settings in force
     page.FillPalettes();
 
     // Cancelled: nothing changes.

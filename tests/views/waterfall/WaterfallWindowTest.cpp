@@ -346,7 +346,7 @@ TEST_F(WaterfallWindowTest, FrequencyAxisLegendAndReadouts) {
 TEST_F(WaterfallWindowTest, TimeAxisLegendAndReadouts) {
     load();
     auto& c = cs();
-    c.st.ShowVertical = VerticalUnit::Bits;
+    c.ds.ShowVertical = VerticalUnit::Bits;
     c.ds.VertRange = 1.0f;
     ShowBscanTime();
     frmBscan_Time* w = open(timeWaterfall(), {1130, 918});
@@ -373,7 +373,7 @@ TEST_F(WaterfallWindowTest, TimeAxisLegendAndReadouts) {
     w->BackFram();
     stepTo(w, 61);
     c.ds.VertRange = 32767.0f;
-    c.st.ShowVertical = VerticalUnit::Bits;
+    c.ds.ShowVertical = VerticalUnit::Bits;
     ASSERT_EQ(workFile().readTrace(122, trace.data(), 256), 256);
     w->plotMouseDown(Qt::LeftButton, {500, 0});
     EXPECT_EQ(w->readout(0)->text(), "Trace :61");

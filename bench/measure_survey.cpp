@@ -45,6 +45,7 @@
 #include "engine/SpectrumTools.h"
 #include "engine/ToneFit.h"
 #include "engine/TraceStep.h"
+#include "engine/fit/RecordFit.h"
 #include "platform/EoFFT.h"
 
 namespace {
@@ -575,10 +576,18 @@ Truths truthsOf(const Built& b) {
         out.set(NotTold::Unresolved, tq::kAllSix, nearer(d, 2.0));
         for (int h = 2; h <= 7; ++h) out.set(NotTold::HarmonicOrSpur, tq::kAllSix, nearer(std::abs(at - place[h]), 1.0));
     }
+    // Two spurs less than a bin apart; where the fit takes them for one and they hold a sixteenth
+    // or more of the noise and spurs, their beating moves the noise readouts too (either answer).
+    double spursAll = b.noiseProc;
+    for (size_t k : spurs) spursAll += b.proc[k];
     for (size_t i = 0; i < spurs.size(); ++i)
-        for (size_t j = i + 1; j < spurs.size(); ++j)
-            out.set(NotTold::SpursTogether, {Measure::SFDR},
-                    nearer(std::abs(foldBin(b.lines[spurs[i]].bin, n) - foldBin(b.lines[spurs[j]].bin, n)), 1.0));
+        for (size_t j = i + 1; j < spurs.size(); ++j) {
+            const Truth apart =
+                nearer(std::abs(foldBin(b.lines[spurs[i]].bin, n) - foldBin(b.lines[spurs[j]].bin, n)), 1.0);
+            out.set(NotTold::SpursTogether, {Measure::SFDR}, apart);
+            if (apart != Truth::No && b.proc[spurs[i]] + b.proc[spurs[j]] >= spursAll / 16.0)
+                out.set(NotTold::SpursTogether, tq::kNoise, Truth::Border);
+        }
 
     // The noise per sample the fit leaves, and in a tone's two columns.
     const double nb = 2 * b.noiseRaw / R, nbProc = 2 * b.noiseProc / R;
@@ -1377,6 +1386,32 @@ void printRow(const char* name, const Tally& t) {
     std::printf("\n");
 }
 
+// The fit's own state on a record: where it started, what its last look found beside the tones,
+// and every sinusoid of the model told (bins of the transform, level re the fundamental).
+void printFitState(const tq::ToneRecord& rec) {
+    tq::fit::Prepared pr;
+    pr.d.y = rec.samples.data();
+    pr.d.R = rec.read;
+    pr.d.c = (double(rec.read) - 1.0) / 2.0;
+    double sum = 0.0;
+    for (int32_t i = 0; i < rec.read; ++i) sum += rec.samples[size_t(i)];
+    pr.mean = sum / std::max(rec.read, 1);
+    tq::fit::RecordFit f;
+    if (rec.read < 16 || !tq::fit::fitRecord(pr, rec, f) || f.all.slots.empty()) {
+        std::printf("the fit's state: none (the record cannot be fitted)\n");
+        return;
+    }
+    const double n = rec.n, top = f.all.slots[0].size();
+    std::printf("the fit's state: start %.4f%s%s; left beside: fundamental %d, harmonic %d, spur %d, edge %d; hidden %d\n",
+                f.start.nu * n, f.start.beyond ? " (beyond the band)" : "", f.start.largerBelow ? " (larger below)" : "",
+                f.search.besideFundamental, f.search.besideHarmonic, f.search.together, f.search.atEdge, f.tones.hidden);
+    for (size_t k = 0; k < f.all.slots.size(); ++k) {
+        const tq::fit::Slot& s = f.all.slots[k];
+        std::printf("  %-9s %2d  at %12.4f  %8.2f dB  columns %d%s\n", k >= f.tones.m.slots.size() ? "spur" : "tone", s.m,
+                    s.x * n, 10.0 * std::log10(std::max(s.size(), 1e-300) / top), s.kept, s.even ? "" : ", unlike");
+    }
+}
+
 void printReplay(const Built& b, const Outcome& o, const Truths& t, const Judged& j, double clean) {
     std::printf("recipe: %s\n", textOf(b.r).c_str());
     std::printf("N %d, window %d (%s, lobe %d), peak bin %d, search from %d%s\n", b.r.n, b.r.window,
@@ -1482,6 +1517,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 4; ++i) o.seconds = std::min(o.seconds, fitOf(b).seconds);
         const Truths t = truthsOf(b);
         printReplay(b, o, t, judge(b, o, t), clean);
+        printFitState(b.rec);
         return 0;
     }
 

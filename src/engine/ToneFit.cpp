@@ -36,10 +36,26 @@ bool prepare(const ToneRecord& rec, Prepared& pr) {
     return true;
 }
 
-// A tone's power: A^2/2 of the sinusoid fitted, or where one of its columns dropped out (a tone
-// at Nyquist is a cosine) or the two are of unlike size, the mean square of its samples over the
-// record.
-double powerOf(const Slot& s, double meanSquare) { return s.kept == 2 && s.even ? s.size() / 2.0 : meanSquare; }
+// A slot's power as the record tells it, before any processing, with the two parts of its
+// variance: `linear` (the noise beating with the sinusoid) and `square` (the noise alone). var:
+// the noise per sample. A^2/2 of the sinusoid fitted, less the noise its columns take: each
+// coefficient's variance is var times the inverse of the normal equations' matrix there (2 var / R
+// for a sinusoid well inside the band and clear of the others). Where a column dropped out (a
+// tone at Nyquist is a cosine), or the two are of unlike size for a sinusoid that is no harmonic
+// beside Nyquist (one beside DC), the mean square of its samples over the record, less its
+// columns' noise.
+struct Told {
+    double power, linear, square;
+};
+Told toldPower(const Slot& s, double meanSquare, double var, double R) {
+    if (s.kept == 2 && (s.even || (s.m > 1 && s.alt))) {
+        const double vc = var * s.vc, vs = var * s.vs, noise = (vc + vs) / 2.0;
+        return {s.size() / 2.0 - noise, s.a * s.a * vc + s.b * s.b * vs, (vc * vc + vs * vs) / 2.0};
+    }
+    const double noise = double(s.kept) * var / R;
+    const double power = meanSquare - noise;
+    return {power, 2.0 * std::max(power, 0.0) * noise, noise * noise};
+}
 
 // The powers of the fit: each tone's A^2/2 less the noise that falls into its columns; the noise
 // per sample from what the fit leaves over the samples beyond its columns and frequencies; the
@@ -65,13 +81,15 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left,
         background = left->residual + fitted * columns / R;
     }
     w.nb = 2.0 * background / R;
+    // Processed, a power keeps its part, and the noise in the bins that hold it is the noise there
+    // times the mean square of the gain over what it keeps (`kept`): a component the processing
+    // takes away leaves its far leakage among the band's noise, and is not known from it.
     auto powerAt = [&](size_t k) {
-        const Slot& s = f.all.slots[k];
-        const double noise = double(s.kept) * fitted / R;
-        const double power = powerOf(s, res.power[k]) - noise;
+        const Told told = toldPower(f.all.slots[k], res.power[k], fitted, R);
+        const double g = left ? left->kept[k] : 1.0;
         Power t;
-        t.power = power * part(k);
-        t.sigma = std::sqrt(2.0 * std::max(power, 0.0) * noise + noise * noise) * part(k);
+        t.power = told.power * part(k);
+        t.sigma = left ? std::sqrt(part(k) * g * told.linear + g * g * told.square) : std::sqrt(told.linear + told.square);
         return t;
     };
     ReadoutPowers out;
@@ -86,7 +104,7 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left,
             out.noise += t.power;
         } else if (f.tones.counted[k]) {
             out.harmonics.push_back(t);
-            out.harmonicSum += t.power;
+            out.harmonicSum += std::max(t.power, 0.0);
         }
     }
     return out;

@@ -134,14 +134,6 @@ Figures figuresOf(const Signal& s) {
 // kept for the summary.
 class MeasureTest : public EngineTest {
 protected:
-    static std::map<int, double>& worst() {
-        static std::map<int, double> w;
-        return w;
-    }
-    static std::map<int, int>& rows() {
-        static std::map<int, int> r;
-        return r;
-    }
     void check(const Signal& s) {
         using M = Measure;
         const size_t measures = kMeasureCount;
@@ -155,7 +147,6 @@ protected:
             ASSERT_NEAR(cs().sp.PeakBin, s.f0, s.linear ? 1.5 : 0.5);
         }
         const MeasureValues v = CalcAn();
-        ++rows()[s.window];
         for (int i = 0; i < kMeasureCount; ++i) {
             const M m = M(i);
             if (std::find(s.na.begin(), s.na.end(), m) != s.na.end()) {
@@ -166,8 +157,6 @@ protected:
                 ADD_FAILURE() << "measure " << i << " reads N/A";
                 continue;
             }
-            const double error = std::abs(*v[size_t(i)] - f.values[i]) * (m == M::ENOB ? 5 : 1);
-            worst()[s.window] = std::max(worst()[s.window], error);
             EXPECT_NEAR(*v[size_t(i)], f.values[i], m == M::ENOB ? 0.1 : 0.5) << "measure " << i;
         }
         // THD and THD+N in percent are the same ratios.
@@ -420,11 +409,6 @@ TEST_F(MeasureTest, SnrOfShortRecordsIsTheRecordsOwn) {
             ++records;
         }
     std::printf("[ SNR, N 512 ] %d records, worst error %.3f dB\n", records, worstError);
-}
-
-// The rows each window was checked on, and the worst error of any readout with it (ENOB times 5).
-TEST_F(MeasureTest, ZSummary) {
-    for (auto [window, n] : rows()) std::printf("[ window %2d ] %3d rows, worst error %.3f dB\n", window, n, worst()[window]);
 }
 
 // Peak-hold's held maxima are no record: it keeps the spans of the spectrum. Average is read by

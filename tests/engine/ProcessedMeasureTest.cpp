@@ -179,6 +179,31 @@ TEST_F(ProcessedMeasureTest, AverageThroughTheBandFilter) {
     }
 }
 
+// A band filter that takes every harmonic away (250 to 350 Hz around the fundamental at 300.3):
+// what reaches the band of the harmonics is their windows' far leakage, which the band's noise
+// hides, as it hides a -104 dBc spur there: THD and SFDR are not known. The noise readouts are
+// those of the filtered trace.
+TEST_F(ProcessedMeasureTest, BandFilterTakingEveryHarmonicAway) {
+    const Parts p = partsOf(4096, 300.3, 80, {{2, -50}, {3, -60}}, 17, {{320.5, -104}});
+    for (int window : {5, 10}) {
+        SCOPED_TRACE("window " + std::to_string(window));
+        load(1, 4096, [&](int, int i) { return p.trace[size_t(i)]; }, window, 4096.0);
+        cs().st.THDdB = 1;
+        ASSERT_EQ(ApplyBandFilter(250, 1, 350, 1), ToolSetup::Ok);
+        ASSERT_TRUE(compute(0));
+        double want[kMeasureCount];
+        processedFigures(p, want);
+        const Readouts r = ReadoutsShown();
+        EXPECT_EQ(int(r[size_t(M::THD)].why), int(NotTold::ThdUnknown));
+        EXPECT_EQ(int(r[size_t(M::SFDR)].why), int(NotTold::SfdrUnknown));
+        for (M m : {M::SNR, M::SINAD, M::ENOB, M::THDN}) {
+            ASSERT_TRUE(r[size_t(m)].value.has_value()) << "measure " << int(m) << " reads N/A, rule " << int(r[size_t(m)].why);
+            EXPECT_NEAR(*r[size_t(m)].value, want[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
+        }
+        BandFilterOff();
+    }
+}
+
 // The whitening flattens 550 to 650 Hz, a band that holds h2: the band is noise at h2's level,
 // h2 is gone, and h3 is the largest component left.
 TEST_F(ProcessedMeasureTest, WhitenedBandHoldingH2WithEveryWindow) {

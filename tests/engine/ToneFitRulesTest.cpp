@@ -29,6 +29,7 @@ struct Expected {
     bool linear = false; // the linear axis: the peak search starts at bin 0
     std::vector<M> others = {};
     W otherWhy = W::Told;
+    int16_t thdDb = 1;
 };
 
 class ToneFitRules : public EngineTest {
@@ -37,7 +38,7 @@ protected:
         SCOPED_TRACE(e.r.what + ", phase " + std::to_string(e.r.phase));
         const ToneFigures f = tonesOf(e.r);
         load(1, e.r.n, [&](int, int i) { return f.trace[size_t(i)]; }, e.r.window, double(e.r.n));
-        cs().st.THDdB = 1;
+        cs().st.THDdB = e.thdDb;
         cs().st.YLinear = e.linear ? kTrue : kFalse;
         ASSERT_TRUE(compute(0));
         const Readouts o = ReadoutsShown();
@@ -46,6 +47,12 @@ protected:
             W why = std::count(e.untold.begin(), e.untold.end(), m) ? e.why : W::Told;
             if (std::count(e.others.begin(), e.others.end(), m)) why = e.otherWhy;
             if (why == W::Told && m == M::THD && e.r.harmonics.empty()) why = W::ThdUnknown;
+            if (why == W::Told && e.thdDb != 1 && (m == M::THD || m == M::THDN)) {
+                // In percent the ratio's root, a hundred times: compared in dB.
+                ASSERT_TRUE(x.value.has_value()) << "measure " << int(m) << " reads N/A by rule " << int(x.why);
+                EXPECT_NEAR(20 * std::log10(*x.value / 100), f.values[int(m)], 0.5) << "measure " << int(m);
+                continue;
+            }
             if (why != W::Told) {
                 EXPECT_EQ(int(x.why), int(why)) << "measure " << int(m) << " reads " << x.value.value_or(0);
                 EXPECT_FALSE(x.value.has_value()) << "measure " << int(m);
@@ -61,7 +68,7 @@ protected:
 // not, folded or not), at the borders of the rules and at the edges of the band: each readout
 // is right, or N/A by the rule that is true of the record.
 TEST_F(ToneFitRules, ComponentsBesideTheTones) {
-    const int hann = 7, bh = 4, flatTop = 5, bartlett = 1, uniform = 10;
+    const int hann = 7, bh = 4, flatTop = 5, bartlett = 1, uniform = 10, blackmanExact = 3;
     std::vector<Expected> table = {
         // A spur at the 2-bin border is told from the fundamental, on either side, with any window.
         {{"a -60 dBc spur exactly 2 bins above f0", hann, 4096, 400.3, 80, {{2, -60}}, {{402.3, -60}}}},
@@ -97,7 +104,53 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
          W::HarmonicHidden},
         // FM with sidebands 17.7 bins apart.
         {{"FM, sidebands 17.7 bins apart", hann, 4096, 500.3, 80, {}, {{482.6, -35}, {517.99, -35}, {464.9, -50}, {535.7, -50}}}},
+        // FM of index 0.1, sidebands 3 bins out: what the joint fit leaves of the sidebands on the
+        // way (spurs fainter than a look finds) is no component beside the fundamental.
+        {{"FM, index 0.1, sidebands 3 bins out", blackmanExact, 4096, 2000.7, 90, {},
+          {{1997.7, -26}, {2003.7, -26}, {1994.7, -58}, {2006.7, -58}}}},
+        // Three -80 dBc spurs 1.3 bins apart, the nearest 3 bins from h2: each a spur of its own.
+        {{"three spurs 1.3 bins apart beside h2", bh, 4096, 300.3, 80, {{2, -60}}, {{603.6, -80}, {604.9, -80}, {606.2, -80}}}},
+        // A spur 1 to 2 bins from where an absent h3 folds, 95 bins from the fundamental.
+        {{"a spur 1 bin from the absent h3", hann, 1024, 232.25, 80, {{2, -70}}, {{328.25, -50}}}},
+        {{"a spur 2 bins from the absent h3", hann, 1024, 232.25, 80, {{2, -70}}, {{329.25, -50}}}},
+        // A coherent record of 8-bit steps, no noise: the steps' error lies on the harmonics, and
+        // the fit's pull by those it leaves to the noise is no component beside the fundamental.
+        {{"8-bit steps, coherent, flat top", flatTop, 2048, 200, 0, {}, {}, 0.3, 8}, {}, W::Told, false, {M::SFDR}, W::SfdrUnknown},
+        // A spur beside where h3 lies, 20 to 30 dB above one bin's noise (87 dB below the
+        // fundamental here), a fifth to three tenths of a bin off: the column holds it off its place.
+        {{"a spur 20 dB above a bin, 0.3 bin from h3's place", hann, 1024, 100.3, 60, {{2, -50}}, {{301.2, -67}}}, kSix,
+         W::HarmonicOrSpur},
+        {{"a spur 25 dB above a bin, 0.2 bin from h3's place", hann, 1024, 100.3, 60, {{2, -50}}, {{301.1, -62}}}, kSix,
+         W::HarmonicOrSpur},
+        {{"a spur 30 dB above a bin, 0.05 bin from h3's place", hann, 1024, 100.3, 60, {{2, -50}}, {{300.95, -57}}}, kSix,
+         W::HarmonicOrSpur},
+        // Two spurs 0.1 to 0.3 bin apart, the largest components beside the fundamental: the fit
+        // takes them for one, and SFDR, which they move, is not told; nor, where they hold more
+        // than a sixteenth of the noise and spurs, the readouts that count those (their beating
+        // moves what the record holds of them). h2 lies too near the noise for THD.
+        {{"two spurs 0.1 bin apart", hann, 4096, 300.3, 70, {{2, -85}}, {{700.2, -70}, {700.3, -70}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
+        {{"two spurs 0.3 bin apart", hann, 4096, 300.3, 75, {{2, -85}}, {{700.2, -70}, {700.5, -70}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
+        // Far below h2 they move no readout.
+        {{"two spurs 0.2 bin apart far below h2", hann, 4096, 300.3, 70, {{2, -60}}, {{700.2, -85}, {700.4, -85}}}},
+        // h6 folding exactly a bin from the fundamental is told from it.
+        {{"h6 folds exactly 1 bin from f0", hann, 4096, (4096 - 1.0) / 7, 80, {{6, -50}}}},
     };
+    // A harmonic a fiftieth to a quarter of a bin below Nyquist: fitted where it lies, with both
+    // columns, at every phase.
+    for (double below : {0.02, 0.1, 0.24})
+        for (double phase : {0.0, 1.5, 3.0}) {
+            Expected e{{"h6 " + std::to_string(below) + " bin below Nyquist", hann, 1024, (512 - below) / 6, 91, {{6, -54}, {2, -70}}}};
+            e.r.phase = phase;
+            table.push_back(e);
+        }
+    // The fundamental exactly half a bin below Nyquist, at every phase.
+    for (double phase : {0.0, 1.2, 2.4, 3.6, 4.8}) {
+        Expected e{{"f0 0.5 bin below Nyquist", hann, 1024, 511.5, 70, {}, {{200.3, -50}}}};
+        e.r.phase = phase;
+        table.push_back(e);
+    }
     // The edges of the band at every phase: f0 a bin below Nyquist, 1.25 to 1.375 bins above DC.
     for (int window : {hann, bh, flatTop, uniform})
         for (double phase : {0.0, 0.6, 1.2, 1.8, 2.4, 3.0, 3.6, 4.2, 4.8, 5.4}) {
@@ -137,6 +190,25 @@ TEST_F(ToneFitRules, EachRuleAtItsBorder) {
          false, {M::SFDR}, W::SfdrUnknown},
         {{"no noise but 16-bit steps", uniform, 4096, 512.37, 0, {{2, -60}}, {}, 0.3, 16}},
         {{"no noise but a -46 dBc spur", uniform, 4096, 512.37, 0, {{2, -60}}, {{20.0, -46}}}},
+        // The fundamental stands less than 10 dB above the noise in Hann's main lobe (five bins of
+        // N 4096: a record whose SNR is below -16 dB), or more.
+        {{"a sine 20 dB below the noise", hann, 4096, 300.3, -20}, kSix, W::NoTone},
+        {{"a sine 10 dB below the noise", hann, 4096, 300.3, -10}, {M::SFDR}, W::SfdrUnknown},
+        // A sine below the peak search's first bin (bin 3 on the dB axis) larger than the
+        // fundamental, or smaller.
+        {{"a sine 6 dB larger at bin 1.6", hann, 4096, 300.3, 80, {{2, -60}}, {{1.6, 6}}}, kSix, W::NotLargest},
+        {{"a sine 6 dB smaller at bin 1.6", hann, 4096, 300.3, 80, {{2, -60}}, {{1.6, -6}}}},
+        // One bin's noise lies 113 dB below the fundamental here: h2 20 dB above it is not known
+        // to a quarter of a dB, 40 dB above it is; so with a spur for SFDR.
+        {{"h2 20 dB above a bin's noise", hann, 4096, 300.3, 80, {{2, -93}}}, {M::THD}, W::ThdUnknown, false, {M::SFDR},
+         W::SfdrUnknown},
+        {{"h2 40 dB above a bin's noise", hann, 4096, 300.3, 80, {{2, -73}}}},
+        {{"a spur 20 dB above a bin's noise", hann, 4096, 300.3, 80, {{2, -93}}, {{700.2, -93}}}, {M::THD}, W::ThdUnknown,
+         false, {M::SFDR}, W::SfdrUnknown},
+        {{"a spur 40 dB above a bin's noise", hann, 4096, 300.3, 80, {{2, -73}}, {{700.2, -73}}}},
+        // "THD as:" in neither dB nor percent, or in percent.
+        {{"THD in no unit", hann, 4096, 300.3, 80, {{2, -60}}}, {M::THD, M::THDN}, W::NoUnit, false, {}, W::Told, 2},
+        {{"THD in percent", hann, 4096, 300.3, 80, {{2, -60}}}, {}, W::Told, false, {}, W::Told, 0},
     };
     for (const Expected& e : table) check(e);
 }

@@ -22,7 +22,7 @@ void Model::tune(double nu, int32_t R) {
             s.x = f.x;
             s.dx = double(s.m) * f.sign;
         }
-        if ((0.5 - s.x) * R < kAtNyquist) s.x = 0.5;
+        if ((0.5 - s.x) * R < (s.m == 0 ? kAtNyquist : kHarmonicAtNyquist)) s.x = 0.5;
         if (s.m > 1 && s.x * R < kAtDc) s.x = 0.0; // on DC: DC's own column holds it
         if (s.x > 0.25 + kFormBand) s.alt = true;
         else if (s.x < 0.25 - kFormBand) s.alt = false;

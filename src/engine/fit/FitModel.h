@@ -12,8 +12,12 @@
 namespace tq::fit {
 
 constexpr double kTwoPi = 2.0 * M_PI;
-// A tone less than this many bins of the record from Nyquist is a cosine there.
+// A sinusoid of a frequency of its own less than this many bins of the record from Nyquist is a
+// cosine there; a harmonic, whose place is known, only less than kHarmonicAtNyquist from it (to
+// a hundredth of a bin, as the fit tells its places): beyond, it is fitted where it lies, with
+// both columns.
 constexpr double kAtNyquist = 0.25;
+constexpr double kHarmonicAtNyquist = 0.01;
 // A harmonic less than this many bins from DC is held by DC's own column.
 constexpr double kAtDc = 0.25;
 
@@ -32,6 +36,7 @@ struct Slot {
     double a = 0.0, b = 0.0;
     int kept = 2;        // columns that were not dropped
     bool even = true;    // its two columns are of like size (not near DC or Nyquist)
+    double vc = 0.0, vs = 0.0; // the variance of a and of b, over the noise per sample
     double size() const { return a * a + b * b; }
     // The frequency its rotor turns by (a slot above a quarter turns by a further half cycle a
     // sample, its (-1)^i).
@@ -53,8 +58,8 @@ struct Model {
     // frequency's step. 0: none.
     double quiet = 0.0;
     int columns() const { return (dc ? 1 : 0) + 2 * int(slots.size()); }
-    // The frequencies of the tied tones for the fundamental at nu; a tone less than a quarter of
-    // a bin (of a record of R samples) from Nyquist is taken at Nyquist, where it is a cosine.
+    // The frequencies of the tied tones for the fundamental at nu; a sinusoid of its own less than
+    // kAtNyquist (of a record of R samples) from Nyquist is taken at Nyquist, where it is a cosine.
     void tune(double nu, int32_t R);
     // The slots with a frequency of their own, fitted: those with coefficients (the frequency's
     // column of a sinusoid that has none yet is 0).

@@ -337,6 +337,28 @@ double RecordSpectrum::at(double nu) const {
     return re * re + im * im;
 }
 
+void envelopeSums(double x, const Data& d, const std::vector<double>& r, EnvelopeSums& out) {
+    out.G.fill(0.0);
+    out.b.fill(0.0);
+    const double sc = std::cos(kTwoPi * x), ss = std::sin(kTwoPi * x);
+    double C = 1.0, S = 0.0;
+    inExactRuns(
+        d.R,
+        [&](int32_t i0) {
+            C = std::cos(kTwoPi * x * (double(i0) - d.c));
+            S = std::sin(kTwoPi * x * (double(i0) - d.c));
+        },
+        [&](int32_t i) {
+            const double u = (double(i) - d.c) / double(d.R);
+            const double col[6] = {C, S, u * C, u * S, u * u * C, u * u * S};
+            for (int j = 0; j < 6; ++j) {
+                out.b[size_t(j)] += col[j] * r[size_t(i)];
+                for (int k = j; k < 6; ++k) out.G[size_t(j * 6 + k)] += col[j] * col[k];
+            }
+            turn(C, S, sc, ss);
+        });
+}
+
 Workspace& workspace() {
     static thread_local Workspace w;
     return w;

@@ -6,6 +6,7 @@
 // rounding builds up: the model's sinusoids exactly every kExactRuns runs of those and between
 // from a rotor turned a run at a time (a rounding a run), the record's spectrum exactly at every
 // run.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,15 @@ public:
 private:
     std::vector<double>& x_;
 };
+
+// The normal equations of a sinusoid at x (cycles per sample) whose amplitude moves over the
+// record, against r: the columns cos, sin, u cos, u sin, u^2 cos, u^2 sin of 2 pi x (i - c), with
+// u = (i - c) / R; G their products (its upper triangle, row-major), b theirs with r.
+struct EnvelopeSums {
+    std::array<double, 36> G{};
+    std::array<double, 6> b{};
+};
+void envelopeSums(double x, const Data& d, const std::vector<double>& r, EnvelopeSums& out);
 
 // Buffers kept between measurements, so that a measurement allocates nothing of the record's
 // size (freeing such blocks and taking them again costs more than the fit's arithmetic).

@@ -11,7 +11,7 @@
 namespace tq::fit {
 
 bool harmonicHidden(double x, double x1, int32_t R) {
-    return x * R < kHarmonicApart || std::abs(x - x1) * R < kHarmonicApart;
+    return x * R < kHarmonicApart - kBorderSlack || std::abs(x - x1) * R < kHarmonicApart - kBorderSlack;
 }
 
 namespace {
@@ -31,7 +31,7 @@ bool unresolved(const RecordFit& f, int32_t R) {
 bool atEdge(const RecordFit& f, int32_t R, bool unresolvedToo) {
     const double x1 = f.all.slots[0].x;
     const bool mirrored = f.start.beyond && (unresolvedToo || f.search.besideHarmonic || f.search.together);
-    return !(x1 * R > kDcEdge + kEdgeSlack && (0.5 - x1) * R > kNyquistEdge + kEdgeSlack) || f.search.atEdge || mirrored;
+    return x1 * R < kDcEdge - kBorderSlack || (0.5 - x1) * R < kNyquistEdge - kBorderSlack || f.search.atEdge || mirrored;
 }
 
 // The fundamental is the largest tone of the peak search: it lies at or above its first bin, and
@@ -61,6 +61,28 @@ void noiseUntold(const Weighed& w, ReadoutPowers& out) {
     if (out.noise + out.harmonicSum < rounding) out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::NoiseUntold);
 }
 
+// SFDR with the processing on show: the largest harmonic or spur known must be larger than the
+// largest spur the processed band might hide, one that stands just below the spur search's
+// threshold over the noise where the processing keeps the most of it (the first look's floor,
+// each bin times the gain's square there). Without processing, a component is known only where it
+// stands well above that threshold.
+bool hiddenMightBeLarger(const RecordFit& f, const ToneRecord& rec, const ReadoutPowers& out) {
+    const std::vector<double>& g = rec.processing.gain;
+    if (g.empty() || f.floor.size() < 2 || !(f.floorGain > 0.0)) return false;
+    double hidden = 0.0;
+    const double L = 2.0 * double(f.floor.size() - 1), n = double(rec.n);
+    for (size_t k = 1; k < f.floor.size(); ++k) {
+        const size_t b = std::min(g.size() - 1, size_t(std::lround(double(k) / L * n)));
+        hidden = std::max(hidden, 2.0 * kSpurFactor * f.floor[k] / f.floorGain * g[b] * g[b]);
+    }
+    double largest = 0.0;
+    for (const Power& t : out.harmonics)
+        if (t.clear()) largest = std::max(largest, t.power);
+    for (const Power& t : out.spurs)
+        if (t.clear()) largest = std::max(largest, t.power);
+    return largest <= hidden;
+}
+
 } // namespace
 
 void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weighed& w, ReadoutPowers& out) {
@@ -75,6 +97,8 @@ void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weigh
     if (f.tones.hidden) out.deny(kDistortion, NotTold::HarmonicHidden);
     if (f.search.besideHarmonic) out.denyAll(NotTold::HarmonicOrSpur);
     if (spursTogether(f, R, w, double(rec.n))) out.deny({Measure::SFDR}, NotTold::SpursTogether);
+    if (f.pairPower > kPairShare * out.noise) out.deny(kNoise, NotTold::SpursTogether);
+    if (hiddenMightBeLarger(f, rec, out)) out.deny({Measure::SFDR}, NotTold::SfdrUnknown);
 }
 
 } // namespace tq::fit

@@ -18,12 +18,12 @@ struct RecordFit;
 // Distances are in bins of the record (its sample rate over the samples read).
 
 // AtEdge: the fundamental is measured only this many bins or more from DC and from Nyquist
-// (judged kEdgeSlack inside them): nearer DC its harmonics take its place, and nearer either
-// edge a tone and its mirror add and peak at the edge, so the record cannot tell the one from
-// the other. The fit's start and its steps keep the fundamental within them.
+// (judged to kBorderSlack, as every distance the fit tells): nearer DC its harmonics take its
+// place, and nearer either edge a tone and its mirror add and peak at the edge, so the record
+// cannot tell the one from the other. The fit's start and its steps keep the fundamental within
+// kEdgeReach of them, a little beyond the border, so that one at the border is fitted where it is.
 constexpr double kDcEdge = 1.0;
 constexpr double kNyquistEdge = 0.5;
-constexpr double kEdgeSlack = 1e-6;
 // Unresolved: a component the fit takes less than this from the fundamental is not told from it.
 constexpr double kFromFundamental = 2.0;
 // HarmonicOrSpur: a component the fit takes less than this from where a harmonic lies (present
@@ -35,19 +35,34 @@ constexpr double kBesideTone = 2.0;
 // HarmonicHidden: a harmonic less than this from DC or from the fundamental is fitted beside it
 // (out of the noise), but its power is not told from the other's.
 constexpr double kHarmonicApart = 1.0;
-// SpursTogether: two spurs less than this apart are not told apart.
+// SpursTogether: two spurs less than this apart are not told apart. Nor are two the fit took for
+// one: where the spur's amplitude moves over the record (what the columns of a moving amplitude
+// explain of the residual beside the spur's own stands kTwoInOne times above the noise per
+// sample, a chance of about 1e-7 for noise alone) by more than kTwoInOneShare of the spur's own
+// power (a drift of its amplitude by a percent moves it by less).
 constexpr double kSpursApart = 1.0;
+constexpr double kTwoInOne = 36.0;
+constexpr double kTwoInOneShare = 1e-4;
+// What two components that the fit took for one hold together moves with their phases: where it
+// is more than kPairShare of the noise and spurs, the readouts that count them (SNR, SINAD, THD+N
+// and ENOB) are not told either.
+constexpr double kPairShare = 1.0 / 16.0;
 // A component's distance from a tone, as fitted, is judged to this much: the fit may miss a small
 // spur's frequency by a few thousandths of a bin, so one at a border is not taken as inside it.
 constexpr double kBorderSlack = 0.01;
+constexpr double kEdgeReach = 2.0 * kBorderSlack;
 // HarmonicOrSpur, a column off its place: a harmonic stands clearly out of the noise where A^2 R
 // is this many times the noise per sample (its frequency is then told to a few hundredths of a
 // bin), and a frequency lies significantly off a place this many standard deviations away.
-constexpr double kStandsOut = 1000.0;
+constexpr double kStandsOut = 100.0;
 constexpr double kSignificant = 5.0;
+// A peak of the residual's spectrum this many times (14 dB) above the noise there is a spur. One
+// below that is hidden by the noise: SfdrUnknown where the largest spur the processing on show
+// might leave hidden could be larger than every component known.
+constexpr double kSpurFactor = 25.0;
 // A peak this far below the fundamental (120 dB, a power ratio) is the rounding of the record's
 // single-precision samples, not a component: it is neither a spur nor beside a tone.
-constexpr double kRounding = 1e-12;
+constexpr double kRounding = 1e-14;
 // NoiseUntold: the noise is told when at least this many samples are left beyond the columns
 // fitted, and a noise less than kRoundingNoise of the fundamental's power (140 dB down) is the
 // rounding of the record's single-precision samples or of the fit's arithmetic, not a noise the

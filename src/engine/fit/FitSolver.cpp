@@ -24,9 +24,31 @@ constexpr double kPartAtMost = 2.0 / 3.0;
 // A column that the ones before it give to this part of its own size is dropped.
 constexpr double kDependent = 1e-10;
 
+// The diagonal of the inverse of the kept part of G, from its Cholesky factor L: each kept
+// column's coefficient has the noise per sample times this for its variance.
+std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const std::vector<char>& kept) {
+    std::vector<double> out(size_t(p), 0.0), y(size_t(p), 0.0);
+    for (int i = 0; i < p; ++i) {
+        if (!kept[size_t(i)]) continue;
+        // Column i of L^-1: L y = e_i, forward over the kept rows from i.
+        double sum = 0.0;
+        for (int k = i; k < p; ++k) {
+            if (!kept[size_t(k)]) continue;
+            double v = k == i ? 1.0 : 0.0;
+            for (int j = i; j < k; ++j) v -= L[size_t(k) * p + j] * y[size_t(j)];
+            y[size_t(k)] = v / L[size_t(k) * p + k];
+            sum += y[size_t(k)] * y[size_t(k)];
+        }
+        out[size_t(i)] = sum;
+        for (int k = i; k < p; ++k) y[size_t(k)] = 0.0;
+    }
+    return out;
+}
+
 // Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
-// that the ones before it already give.
-std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept) {
+// that the ones before it already give; `variance` takes the diagonal of the kept part's inverse.
+std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept,
+                          std::vector<double>& variance) {
     std::vector<double> L(size_t(p) * size_t(p), 0.0), z(size_t(p), 0.0), x(size_t(p), 0.0);
     kept.assign(size_t(p), 1);
     for (int j = 0; j < p; ++j) {
@@ -51,6 +73,7 @@ std::vector<double> solve(int p, const std::vector<double>& G, const std::vector
         for (int k = j + 1; k < p; ++k) v -= L[size_t(k) * p + j] * x[size_t(k)];
         x[size_t(j)] = v / L[size_t(j) * p + j];
     }
+    variance = inverseDiagonal(p, L, kept);
     return x;
 }
 
@@ -59,13 +82,16 @@ std::vector<double> solve(int p, const std::vector<double>& G, const std::vector
 std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, const std::vector<double>& r, bool deriv,
                               size_t ownCount) {
     std::vector<char> kept;
-    const std::vector<double> x = solve(p, G, r, kept);
+    std::vector<double> variance;
+    const std::vector<double> x = solve(p, G, r, kept, variance);
     int j = 0;
     if (m.dc) m.dcValue = x[size_t(j++)];
     for (Slot& s : m.slots) {
         const double gc = G[size_t(j) * p + j], gs = G[size_t(j + 1) * p + j + 1];
         s.kept = kept[size_t(j)] + kept[size_t(j + 1)];
         s.even = std::min(gc, gs) >= 0.25 * std::max(gc, gs);
+        s.vc = variance[size_t(j)];
+        s.vs = variance[size_t(j + 1)];
         s.a = x[size_t(j++)];
         s.b = x[size_t(j++)];
     }
@@ -135,7 +161,7 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
             // The fundamental stays within the band's edges (nearer DC its harmonics take its
             // place; nearer Nyquist it would be taken there, as a cosine, and the fit would stay
             // there). Where it ends at an edge it is not measured.
-            nu = std::clamp(nu + step, kDcEdge / d.R, 0.5 - kNyquistEdge / d.R);
+            nu = std::clamp(nu + step, (kDcEdge - kEdgeReach) / d.R, 0.5 - (kNyquistEdge - kEdgeReach) / d.R);
             continue;
         }
         Slot& s = m.slots[size_t(own[k - 1])];
@@ -211,6 +237,8 @@ void takeBack(Model& m, const Model& g, const std::vector<size_t>& from, double 
         s.b = t.b;
         s.kept = t.kept;
         s.even = t.even;
+        s.vc = t.vc;
+        s.vs = t.vs;
     }
     m.dcValue = g.dcValue;
     m.tune(nu, R);

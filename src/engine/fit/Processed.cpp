@@ -136,6 +136,7 @@ bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const P
     // square; elsewhere the sinusoid is transformed.
     out.dcPart = p.gain[0] * p.gain[0];
     out.part.assign(m.slots.size(), 0.0);
+    out.kept.assign(m.slots.size(), 0.0);
     const std::vector<double>& tail = tailOf(p.weights, d.R, n);
     // The runs of bins of one gain: each bin's run starts at first[b] and ends at last[b].
     std::vector<size_t> first(half), last(half);
@@ -158,7 +159,7 @@ bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const P
         if (last[at] + 1 < half) apart = std::min(apart, double(last[at]) + 1.0 - f);
         const double D = std::floor(apart - 1e-9);
         const double leak = D >= double(half) ? 0.0 : D < 0.0 || tail.empty() ? 1.0 : tail[size_t(D)];
-        out.part[k] = p.gain[at] * p.gain[at];
+        out.part[k] = out.kept[k] = p.gain[at] * p.gain[at];
         if (leak > kOwnLeak * out.part[k] && leak * s.size() / 2.0 > kNoiseLeak * out.residual) {
             transformed.slots.push_back(s);
             slotOf.push_back(k);
@@ -168,14 +169,16 @@ bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const P
     for (size_t j = 0; j < slotOf.size(); ++j) {
         if (j % kSinusoidRows == 0) stride = sinusoidRows(transformed, d, j, t.rows);
         transform(t.rows.data() + (j % kSinusoidRows) * stride);
-        double kept = 0.0, all = 0.0;
+        double kept = 0.0, all = 0.0, square = 0.0;
         for (size_t b = 0; b < half; ++b) {
-            const double power = sides(b, n) * std::norm(bin(b));
-            kept += p.gain[b] * p.gain[b] * power;
+            const double power = sides(b, n) * std::norm(bin(b)), g2 = p.gain[b] * p.gain[b];
+            kept += g2 * power;
+            square += g2 * g2 * power;
             all += power;
         }
-        if (!std::isfinite(all)) return false;
+        if (!std::isfinite(all) || !std::isfinite(square)) return false;
         if (all > 0.0) out.part[slotOf[j]] = kept / all;
+        out.kept[slotOf[j]] = kept > 0.0 ? square / kept : 0.0;
     }
     return true;
 }

@@ -14,6 +14,7 @@ namespace tq::fit {
 
 struct Left {
     std::vector<double> part; // per slot of the model: the part of its power kept
+    std::vector<double> kept; // per slot: the mean square of the gain over what it keeps
     double dcPart = 0.0;      // the part of DC kept
     double residual = 0.0;    // the residual as processed: its power per sample of the record
 };

@@ -32,6 +32,13 @@ struct RecordFit {
     Model all; // the tones first, then the spurs
     SpurSearch search;
     Residual res; // what `all` leaves of the samples, and each slot's power over the record
+    // The noise per bin of the first look at the residual (its spectrum's bins 0 .. R/2), and
+    // what a sinusoid of amplitude A reads there: A^2/4 times floorGain.
+    std::vector<double> floor;
+    double floorGain = 0.0;
+    // A spur the fit took for one where the record holds two (SpursTogether): what the record
+    // holds of them, per sample (0: none).
+    double pairPower = 0.0;
 };
 
 // The samples a fit takes (numbers, not all 0) and their mean.

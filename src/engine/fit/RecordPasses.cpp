@@ -12,7 +12,6 @@ namespace tq::fit {
 namespace {
 
 // Distances in bins of the record (its sample rate over the samples read):
-constexpr double kMerge = 0.5;   // harmonics folding closer than this to one another are one tone
 constexpr double kOneTone = 0.25; // a harmonic folding closer than this to the fundamental is it
 constexpr int kJointRounds = 3;   // fits of the tones and the spurs together
 
@@ -31,7 +30,8 @@ Start startOf(const Data& d, const ToneRecord& rec, double mean) {
     };
     constexpr int kGrid = 3;
     const RecordSpectrum spectrum(d, mean);
-    const double stepNu = 0.5 / double(d.R), lowest = kDcEdge / double(d.R), highest = 0.5 - kNyquistEdge / double(d.R);
+    const double stepNu = 0.5 / double(d.R), lowest = (kDcEdge - kEdgeReach) / double(d.R),
+                 highest = 0.5 - (kNyquistEdge - kEdgeReach) / double(d.R);
     std::vector<double> grid(2 * kGrid + 1), p(2 * kGrid + 1);
     Start out;
     int best = kGrid;
@@ -73,11 +73,13 @@ void withBelow(ToneModel& t, double below) {
     t.counted.push_back(0);
 }
 
-// The tones at the fundamental nu. Harmonics folding onto one another are one tone; one hidden
-// by DC or by the fundamental is fitted beside it (out of the noise) but its power is not told;
-// one folding onto the fundamental itself is the fundamental. A component below the peak search
-// larger than the fundamental (at `below`; 0: none) is fitted with them, so that it pulls none of
-// them, and is not told.
+// The tones at the fundamental nu. Harmonics folding onto one place (to a hundredth of a bin) are
+// one tone; others each have their own columns, however near (the normal equations tell their
+// powers apart, as uncertain as their nearness makes them). One hidden by DC or by the
+// fundamental is fitted beside it (out of the noise) but its power is not told; one folding onto
+// the fundamental itself is the fundamental. A component below the peak search larger than the
+// fundamental (at `below`; 0: none) is fitted with them, so that it pulls none of them, and is
+// not told.
 ToneModel tonesAt(double nu, int32_t R, double below) {
     ToneModel t;
     t.m.slots.push_back(Slot{1});
@@ -90,7 +92,7 @@ ToneModel tonesAt(double nu, int32_t R, double below) {
         t.hidden = t.hidden || beside;
         if (std::abs(x - x1) * R < kOneTone) continue;
         bool merged = false;
-        for (double u : taken) merged = merged || std::abs(x - u) * R < kMerge;
+        for (double u : taken) merged = merged || std::abs(x - u) * R <= kBorderSlack;
         if (merged) continue;
         taken.push_back(x);
         t.m.slots.push_back(Slot{h});
@@ -155,7 +157,8 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
         }
         residualInto(f.all, d, f.res);
         for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
-        const bool merged = mergeSpurs(f.search.spurs, d.R);
+        const bool faint = dropFaint(f.search.spurs, floor, spectrum.gain(), d.R);
+        const bool merged = mergeSpurs(f.search.spurs, d.R) || faint;
         found = f.search.spurs.slots.size();
         beside.clear();
         lookAt(f.res.r, d, f.all, spectrum, floor, f.search, true, &beside);
@@ -211,7 +214,10 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
     std::vector<size_t> freed;
     for (size_t k = 1; k < tones.m.slots.size(); ++k) {
         Slot& s = g.slots[k];
-        if (!tones.counted[k] || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
+        bool alone = true; // no other harmonic's place within kFromHarmonic, which would share its step
+        for (size_t j = 1; j < tones.m.slots.size(); ++j)
+            if (j != k && std::abs(all.slots[j].x - all.slots[k].x) * d.R < kFromHarmonic) alone = false;
+        if (!tones.counted[k] || !alone || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
         s.m = 0;
         s.free = true;
         s.dx = 0.0;
@@ -232,6 +238,55 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
     return false;
 }
 
+// What the first p columns of the envelope's normal equations explain of the residual: b' G^-1 b,
+// by Cholesky (a column the ones before it give adds nothing).
+double explained(const EnvelopeSums& e, int p) {
+    double L[36] = {}, z[6] = {}, out = 0.0;
+    for (int j = 0; j < p; ++j) {
+        double dj = e.G[size_t(j * 6 + j)];
+        for (int k = 0; k < j; ++k) dj -= L[j * 6 + k] * L[j * 6 + k];
+        if (!(dj > 1e-12 * e.G[size_t(j * 6 + j)])) continue;
+        L[j * 6 + j] = std::sqrt(dj);
+        for (int i = j + 1; i < p; ++i) {
+            double v = e.G[size_t(j * 6 + i)];
+            for (int k = 0; k < j; ++k) v -= L[i * 6 + k] * L[j * 6 + k];
+            L[i * 6 + j] = v / L[j * 6 + j];
+        }
+        double v = e.b[size_t(j)];
+        for (int k = 0; k < j; ++k) v -= L[j * 6 + k] * z[k];
+        z[j] = v / L[j * 6 + j];
+        out += z[j] * z[j];
+    }
+    return out;
+}
+
+// Whether the fit took two components for one spur (SpursTogether): of the spurs that might be
+// the largest component (the kPairsLooked largest of those a sixteenth of the largest harmonic or
+// spur or more), one whose amplitude moves over the record by more than its noise and a drift
+// would. f.pairPower takes what the record holds of the largest such pair.
+constexpr size_t kPairsLooked = 3;
+bool twoInOne(RecordFit& f, const Data& d) {
+    const size_t toneSlots = f.tones.m.slots.size();
+    double largest = 0.0;
+    for (size_t k = 1; k < f.all.slots.size(); ++k)
+        if (k >= toneSlots || f.tones.counted[k]) largest = std::max(largest, f.all.slots[k].size());
+    const double var = f.res.rr / std::max(1.0, double(d.R - f.all.columns()));
+    std::vector<size_t> looked;
+    for (size_t k = toneSlots; k < f.all.slots.size(); ++k)
+        if (f.all.slots[k].size() >= largest / 16.0 && var > 0.0) looked.push_back(k);
+    std::sort(looked.begin(), looked.end(), [&](size_t a, size_t b) { return f.all.slots[a].size() > f.all.slots[b].size(); });
+    looked.resize(std::min(looked.size(), kPairsLooked));
+    EnvelopeSums e;
+    for (size_t k : looked) {
+        const Slot& s = f.all.slots[k];
+        envelopeSums(s.x, d, f.res.r, e);
+        const double moving = explained(e, 6) - explained(e, 2);
+        if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R))
+            f.pairPower = std::max(f.pairPower, s.size() / 2.0 + moving / double(d.R));
+    }
+    return f.pairPower > 0.0;
+}
+
 } // namespace
 
 bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
@@ -240,9 +295,12 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     ResidualSpectrum& spectrum = residualSpectrum(d.R);
     if (!spectrum.ok()) return false;
     f.search = SpurSearch{};
+    f.pairPower = 0.0;
     double nu = fitTones(d, f);
     residualInto(f.tones.m, d, f.res);
-    std::vector<double> floor;
+    std::vector<double>& floor = f.floor;
+    floor.clear();
+    f.floorGain = spectrum.gain();
     spursOf(f.res, d, f.tones.m, spectrum, floor, f.search);
     f.all = f.tones.m;
     // The tones and the spurs are fitted together where a spur was found or a peak was left
@@ -252,6 +310,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     giveToHarmonics(f.tones.m, f.search, d.R);
     fitAsTold(d, f, spectrum, floor, nu);
     if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R)) f.search.besideHarmonic = true;
+    if (twoInOne(f, d)) f.search.together = true;
     return true;
 }
 

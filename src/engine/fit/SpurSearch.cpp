@@ -13,12 +13,14 @@ namespace tq::fit {
 
 namespace {
 
-// A peak of the residual's spectrum this many times (14 dB) above the noise there is a spur.
-constexpr double kSpurFactor = 25.0;
 // Distances in bins of the record (its sample rate over the samples read):
 constexpr double kSameSpur = 1.0; // a peak this close to a spur found before is that spur
-constexpr double kSpursOne = 1.0; // two spurs the fit takes this close to each other are one
+constexpr double kSpursOne = 0.5; // two spurs the fit takes this close to each other are one
 constexpr int kMostSpurs = 16;
+// A spur fitted this many times (8 dB) or less above the noise of the first look, as its peak
+// would read, is no component: a look finds none below kSpurFactor, so it was what a fit of the
+// tones left on the way (a real one fits well above this).
+constexpr double kKept = kSpurFactor / 4.0;
 constexpr int kRounds = 3;
 // Gauss-Newton steps of the spurs between two looks: one, which solves the new spurs'
 // coefficients at the frequencies of their peaks and moves the older ones; the fit of the tones
@@ -95,12 +97,14 @@ std::vector<Peak> peaksOf(const std::vector<double>& p, const std::vector<double
     return peaks;
 }
 
-// Sorts a peak: within kSameSpur of a spur found before, or beside a tone of the model (less than
-// kBesideTone from it), it is not told from that one at first sight (what it is beside is returned);
-// otherwise it is a spur of its own (Beside::Nothing).
-Beside sortPeak(const Peak& pk, const Model& tones, const SpurSearch& out, int32_t R) {
+// Sorts a peak: within kSameSpur of a spur found before (after a fit of the tones and the spurs
+// together, within kBesideTone: what that fit leaves of two components it took for one stands
+// about a bin and a half from it), or beside a tone of the model (less than kBesideTone from it),
+// it is not told from that one at first sight (what it is beside is returned); otherwise it is a
+// spur of its own (Beside::Nothing).
+Beside sortPeak(const Peak& pk, const Model& tones, const SpurSearch& out, int32_t R, bool joint) {
     for (const Slot& s : out.spurs.slots)
-        if (std::abs(pk.x - s.x) * R < kSameSpur) return Beside::Spur;
+        if (std::abs(pk.x - s.x) * R < (joint ? kBesideTone : kSameSpur)) return Beside::Spur;
     for (const Slot& t : tones.slots)
         if (t.m > 0 && std::abs(pk.x - t.x) * R < kBesideTone) return t.m == 1 ? Beside::Fundamental : Beside::Harmonic;
     return Beside::Nothing;
@@ -158,10 +162,18 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
     if (floor.empty()) floor = noiseFloor(p);
     out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
     const double rounding = tones.slots.empty() ? 0.0 : kRounding * spectrum.gain() * tones.slots[0].size() / 4.0;
+    // A peak beside a tone or a spur stands out of the residual as a whole, or it is what the fit
+    // of that one leaves where the rest of the residual (components beyond the spurs' count, the
+    // steps of a coherent record's rounding) pulls it, and no component: what the residual holds
+    // on average per bin is its noise there.
+    double mean = 0.0;
+    for (size_t k = 1; k < p.size(); ++k) mean += p[k];
+    mean /= double(std::max<size_t>(p.size() - 1, 1));
     int added = 0;
     for (const Peak& pk : peaksOf(p, floor, d.R)) {
         if (pk.p < rounding) continue; // the rounding of the samples, no component
-        const Beside at = sortPeak(pk, tones, out, d.R);
+        const Beside at = sortPeak(pk, tones, out, d.R, joint);
+        if (at != Beside::Nothing && pk.p < kSpurFactor * mean) continue;
         // What is left beside the fundamental at DC or at Nyquist is its mirror.
         const bool edge = at == Beside::Fundamental && (pk.x * d.R < kDcEdge || (0.5 - pk.x) * d.R < kNyquistEdge);
         out.atEdge = out.atEdge || edge;
@@ -178,6 +190,12 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
             if (at == Beside::Harmonic)
                 for (const Slot& t : tones.slots)
                     if (t.m > 1 && std::abs(pk.x - t.x) * d.R < kBesideTone) s.reach = kDrift + std::abs(pk.x - t.x) * d.R;
+            // One beside a spur, after a fit of them all together, is what that fit left of two
+            // components it took for one: the spur may move on from where the fit took it (its
+            // peak, found between the two, may lie more than kDrift from either).
+            if (at == Beside::Spur && joint)
+                for (Slot& o : out.spurs.slots)
+                    if (std::abs(pk.x - o.x) * d.R < kBesideTone) o.found = o.x;
             out.spurs.slots.push_back(s);
             if (beside) beside->push_back(at);
             ++added;
@@ -203,6 +221,16 @@ void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, Resid
         fitTogether(out.spurs, dr);
         residualInto(out.spurs, dr, clean);
     }
+}
+
+bool dropFaint(Model& spurs, const std::vector<double>& floor, double gain, int32_t R) {
+    if (floor.size() < 2 || !(gain > 0.0)) return false;
+    const size_t before = spurs.slots.size();
+    std::erase_if(spurs.slots, [&](const Slot& s) {
+        const size_t k = std::min(floor.size() - 1, size_t(std::lround(s.x * R)));
+        return s.size() / 4.0 * gain < kKept * floor[k];
+    });
+    return spurs.slots.size() < before;
 }
 
 bool mergeSpurs(Model& spurs, int32_t R) {

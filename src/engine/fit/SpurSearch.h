@@ -59,6 +59,10 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
 void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
              std::vector<double>& floor, SpurSearch& out);
 
+// The spurs a fit left fainter than a look finds any (their peaks would stand kKept times the
+// first look's noise floor or less) go. True when one went.
+bool dropFaint(Model& spurs, const std::vector<double>& floor, double gain, int32_t R);
+
 // Two spurs that the fit took to less than kSpursOne bins from each other are one: the smaller
 // goes, and the next fit refines the other. True when one went.
 bool mergeSpurs(Model& spurs, int32_t R);

@@ -13,6 +13,9 @@ namespace tq::fit {
 namespace {
 
 constexpr int kIterations = 10;
+// Gauss-Newton steps stop where a step is more than kStalled of the one before, after kSureSteps.
+constexpr int kSureSteps = 3;
+constexpr double kStalled = 0.9;
 // A harmonic this close (bins) to a tone whose frequency is fitted joins its first steps.
 constexpr double kClose = 8.0;
 // A far tone at least this many times the power of the smallest sinusoid whose frequency is
@@ -45,11 +48,10 @@ std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const s
     return out;
 }
 
-// Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
-// that the ones before it already give; `variance` takes the diagonal of the kept part's inverse.
-std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept,
-                          std::vector<double>& variance) {
-    std::vector<double> L(size_t(p) * size_t(p), 0.0), z(size_t(p), 0.0), x(size_t(p), 0.0);
+// The Cholesky factor L of G (symmetric, its upper triangle given), dropping each column that
+// the ones before it already give (kept: 0).
+void factor(int p, const std::vector<double>& G, std::vector<double>& L, std::vector<char>& kept) {
+    L.assign(size_t(p) * size_t(p), 0.0);
     kept.assign(size_t(p), 1);
     for (int j = 0; j < p; ++j) {
         const double* lj = &L[size_t(j) * p];
@@ -63,6 +65,13 @@ std::vector<double> solve(int p, const std::vector<double>& G, const std::vector
         for (int i = j + 1; i < p; ++i)
             L[size_t(i) * p + j] = (G[size_t(j) * p + i] - sumOfProducts(&L[size_t(i) * p], lj, j)) * inverse;
     }
+}
+
+// Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
+// that the ones before it already give.
+std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept) {
+    std::vector<double> L, z(size_t(p), 0.0), x(size_t(p), 0.0);
+    factor(p, G, L, kept);
     for (int j = 0; j < p; ++j) {
         if (!kept[size_t(j)]) continue;
         z[size_t(j)] = (r[size_t(j)] - sumOfProducts(&L[size_t(j) * p], z.data(), j)) / L[size_t(j) * p + j];
@@ -73,7 +82,6 @@ std::vector<double> solve(int p, const std::vector<double>& G, const std::vector
         for (int k = j + 1; k < p; ++k) v -= L[size_t(k) * p + j] * x[size_t(k)];
         x[size_t(j)] = v / L[size_t(j) * p + j];
     }
-    variance = inverseDiagonal(p, L, kept);
     return x;
 }
 
@@ -82,16 +90,13 @@ std::vector<double> solve(int p, const std::vector<double>& G, const std::vector
 std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, const std::vector<double>& r, bool deriv,
                               size_t ownCount) {
     std::vector<char> kept;
-    std::vector<double> variance;
-    const std::vector<double> x = solve(p, G, r, kept, variance);
+    const std::vector<double> x = solve(p, G, r, kept);
     int j = 0;
     if (m.dc) m.dcValue = x[size_t(j++)];
     for (Slot& s : m.slots) {
         const double gc = G[size_t(j) * p + j], gs = G[size_t(j + 1) * p + j + 1];
         s.kept = kept[size_t(j)] + kept[size_t(j + 1)];
         s.even = std::min(gc, gs) >= 0.25 * std::max(gc, gs);
-        s.vc = variance[size_t(j)];
-        s.vs = variance[size_t(j + 1)];
         s.a = x[size_t(j++)];
         s.b = x[size_t(j++)];
     }
@@ -156,27 +161,46 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
     for (size_t k = 0; k < steps.size(); ++k) {
         if (!std::isfinite(steps[k])) return false;
         const double step = std::clamp(steps[k], -most, most);
+        // A step counts by how far it moves a frequency: one held at the edge of its reach has
+        // arrived where the fit may take it.
         if (k == 0) {
-            largest = std::max(largest, std::abs(step));
             // The fundamental stays within the band's edges (nearer DC its harmonics take its
             // place; nearer Nyquist it would be taken there, as a cosine, and the fit would stay
             // there). Where it ends at an edge it is not measured.
+            const double before = nu;
             nu = std::clamp(nu + step, (kDcEdge - kEdgeReach) / d.R, 0.5 - (kNyquistEdge - kEdgeReach) / d.R);
+            largest = std::max(largest, std::abs(nu - before));
             continue;
         }
         Slot& s = m.slots[size_t(own[k - 1])];
         // A step of d bins leaves about 2 d of the amplitude unfitted.
         const double size = 2.0 * kFound * std::sqrt(s.size());
         const double counts = m.quiet > 0.0 && size < m.quiet ? size / m.quiet : 1.0;
-        largest = std::max(largest, std::abs(step) * counts);
         const Reach r = reachOf(s, d.R);
+        const double before = s.x;
         s.x = std::clamp(s.x + step, r.lo, r.hi);
+        largest = std::max(largest, std::abs(s.x - before) * counts);
     }
     m.tune(nu, d.R);
     return true;
 }
 
 } // namespace
+
+void columnVariances(Model& m, const Data& d) {
+    const std::vector<SinusoidColumn> cols = columnsOf(m, false, {});
+    const int p = int(cols.size());
+    std::vector<double> G(size_t(p) * size_t(p), 0.0), L;
+    SinusoidGram(sinusoidsOf(m, d), d.R).productsOf(cols, G);
+    std::vector<char> kept;
+    factor(p, G, L, kept);
+    const std::vector<double> v = inverseDiagonal(p, L, kept);
+    int j = m.dc ? 1 : 0;
+    for (Slot& s : m.slots) {
+        s.vc = v[size_t(j++)];
+        s.vs = v[size_t(j++)];
+    }
+}
 
 bool atDriftEdge(const Slot& s, int32_t R) {
     const Reach r = reachOf(s, R);
@@ -237,8 +261,6 @@ void takeBack(Model& m, const Model& g, const std::vector<size_t>& from, double 
         s.b = t.b;
         s.kept = t.kept;
         s.even = t.even;
-        s.vc = t.vc;
-        s.vs = t.vs;
     }
     m.dcValue = g.dcValue;
     m.tune(nu, R);
@@ -271,8 +293,12 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
         if (!newtonStep(g, d, most, nu, largest, it == 0 && !known)) return false;
+        // Steps that no longer shrink (to kStalled of the one before) go back and forth about
+        // where the record puts the frequencies, as near as its components let them be told:
+        // the linear part at the frequencies reached takes it from there.
+        const bool stalled = it >= kSureSteps && largest > kStalled * lastStep;
         lastStep = largest;
-        if (largest * d.R < enough) break;
+        if (largest * d.R < enough || stalled) break;
     }
     if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;
     takeBack(m, g, from, nu, d.R);

@@ -19,6 +19,10 @@ constexpr double kDrift = 0.5;
 // have gone further, its frequency is not told.
 bool atDriftEdge(const Slot& s, int32_t R);
 
+// The variance of each slot's coefficients over the noise per sample (Slot::vc, vs): the
+// diagonal of the inverse of the normal equations' matrix at the model's frequencies.
+void columnVariances(Model& m, const Data& d);
+
 // One least-squares step: the model's columns at its frequencies, and with `deriv` a column for
 // each frequency fitted at the present coefficients. The model takes the new coefficients; the
 // frequencies' steps are returned (the fundamental's first), none without `deriv`.

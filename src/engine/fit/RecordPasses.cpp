@@ -311,6 +311,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     fitAsTold(d, f, spectrum, floor, nu);
     if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R)) f.search.besideHarmonic = true;
     if (twoInOne(f, d)) f.search.together = true;
+    columnVariances(f.all, d);
     return true;
 }
 

@@ -369,7 +369,10 @@ int32_t peakOf(const std::vector<float>& trace, int n) {
 
 // The power per sample of a part of the record as the processing leaves it: weighed by the window,
 // transformed, each bin processed (with `added`, what the processing adds of its own is in it).
-double processedPower(const std::vector<double>& part, int n, const tq::Processing& p, bool added) {
+// The processed power of a part, and (kept) the mean square of the gain over that power: the noise
+// in the bins where that power lies is the noise there times it.
+double processedPower(const std::vector<double>& part, int n, const tq::Processing& p, bool added,
+                      double* kept = nullptr) {
     const Transforms& t = transformsOf(n);
     std::vector<float> x(static_cast<size_t>(n)), re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
     double w2 = 0;
@@ -379,12 +382,15 @@ double processedPower(const std::vector<double>& part, int n, const tq::Processi
         w2 += w * w;
     }
     tq::platform::EoFFTReal(t.fwd, x.data(), re.data(), im.data());
-    double e = 0;
+    double e = 0, e4 = 0;
     for (int b = 0; b <= n / 2; ++b) {
-        std::complex<double> v = p.gain[size_t(b)] * std::complex<double>(re[size_t(b)], im[size_t(b)]);
+        const double g = p.gain[size_t(b)];
+        std::complex<double> v = g * std::complex<double>(re[size_t(b)], im[size_t(b)]);
         if (added) v += p.added[size_t(b)];
         e += (b == 0 || b == n / 2 ? 1.0 : 2.0) * std::norm(v);
+        e4 += (b == 0 || b == n / 2 ? 1.0 : 2.0) * g * g * std::norm(v);
     }
+    if (kept) *kept = e > 0 ? e4 / e : 0.0;
     return e * n / w2; // the forward transform divides by n
 }
 
@@ -394,6 +400,7 @@ struct Built {
     Recipe r;
     std::vector<Line> lines;
     std::vector<double> raw, proc; // per line: a^2/2, and as the processing leaves it
+    std::vector<double> kept;      // per line: the mean square of the gain over what it keeps
     double noiseRaw = 0, noiseProc = 0;
     double values[kSix] = {};      // the textbook figures
     tq::ToneRecord rec;
@@ -438,11 +445,14 @@ Built build(const Recipe& r) {
         for (const Line& l : b.lines) {
             std::fill(part.begin(), part.end(), 0.0);
             addLine(l, n, part.data());
-            b.proc.push_back(processedPower(part, n, rec.processing, false));
+            double kept = 1.0;
+            b.proc.push_back(processedPower(part, n, rec.processing, false, &kept));
+            b.kept.push_back(kept);
         }
         b.noiseProc = processedPower(noise, n, rec.processing, true);
     } else {
         b.proc = b.raw;
+        b.kept.assign(b.raw.size(), 1.0);
         b.noiseProc = b.noiseRaw;
     }
     // The textbook: the fundamental over its harmonics, the noise and the other components.
@@ -606,6 +616,7 @@ Truths truthsOf(const Built& b) {
     struct Slot {
         double at, raw = 0, proc = 0, part = 0;
         bool counted;
+        double kept = 1.0;
     };
     std::vector<Slot> slots;
     auto partAt = [&](double at) {
@@ -629,10 +640,12 @@ Truths truthsOf(const Built& b) {
                 into->raw += b.raw[k];
                 into->proc += b.proc[k];
                 into->part = b.raw[k] > 0 ? b.proc[k] / b.raw[k] : into->part;
+                into->kept = b.kept[k];
             }
     }
     // THD: the counted harmonics together known to kClear (their sigma from the noise in their
-    // columns), under a lenient and a strict reading of the border. A part the processing leaves
+    // columns, processed: the noise in the bins where their processed power lies), under a lenient
+    // and a strict reading of the border. A part the processing leaves
     // of less than kGone of a component's power may count for nothing: the fit takes it as the
     // gain where the component's main power lies.
     constexpr double kGone = 1e-5;
@@ -641,7 +654,7 @@ Truths truthsOf(const Built& b) {
         for (const Slot& s : slots) {
             if (!s.counted || s.part <= least) continue;
             sum += s.proc;
-            var += s.part * s.part * (2 * s.raw * nb + nb * nb);
+            var += s.part * s.kept * 2 * s.raw * nb + s.kept * s.kept * nb * nb;
         }
         return sum > 0 && std::sqrt(var) <= clear * sum;
     };
@@ -657,10 +670,11 @@ Truths truthsOf(const Built& b) {
     };
     std::vector<Comp> comps;
     for (const Slot& s : slots)
-        if (s.counted && s.part > 0) comps.push_back({s.proc, s.part * std::sqrt(2 * s.raw * nb + nb * nb), s.part});
+        if (s.counted && s.part > 0)
+            comps.push_back({s.proc, std::sqrt(s.part * s.kept * 2 * s.raw * nb + s.kept * s.kept * nb * nb), s.part});
     for (size_t k : spurs) {
-        const double part = b.raw[k] > 0 ? b.proc[k] / b.raw[k] : 0;
-        if (part > 0) comps.push_back({b.proc[k], part * std::sqrt(2 * b.raw[k] * nb + nb * nb), part});
+        const double part = b.raw[k] > 0 ? b.proc[k] / b.raw[k] : 0, kept = b.kept[k];
+        if (part > 0) comps.push_back({b.proc[k], std::sqrt(part * kept * 2 * b.raw[k] * nb + kept * kept * nb * nb), part});
     }
     auto sfdrKnown = [&](double clear, double least) {
         double largest = 0;

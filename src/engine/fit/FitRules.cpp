@@ -44,11 +44,21 @@ bool largest(const RecordFit& f, const ToneRecord& rec, const Weighed& w, const 
 }
 
 // Two spurs less than kSpursApart apart, or a peak left beside a spur that no fit took apart.
-bool spursTogether(const RecordFit& f, int32_t R, const Weighed& w, double N) {
+// `beat` takes the most by which what such spurs hold may differ from their powers together: two
+// fitted Δ bins apart beat by up to twice the root of their powers times sinc(π Δ), which the
+// fit's columns share between them as the record's phases fall; of two the fit took for one,
+// what the record holds of them.
+bool spursTogether(const RecordFit& f, int32_t R, const Weighed& w, double N, const ReadoutPowers& out, double& beat) {
     bool together = f.search.together;
+    beat = f.pairPower;
     for (size_t i = 0; i < w.spurBins.size(); ++i)
-        for (size_t j = i + 1; j < w.spurBins.size(); ++j)
-            if (std::abs(w.spurBins[i] - w.spurBins[j]) / N * R < kSpursApart) together = true;
+        for (size_t j = i + 1; j < w.spurBins.size(); ++j) {
+            const double apart = std::abs(w.spurBins[i] - w.spurBins[j]) / N * R;
+            if (apart >= kSpursApart) continue;
+            together = true;
+            const double share = std::abs(std::sin(M_PI * apart) / (M_PI * std::max(apart, 1e-9)));
+            beat = std::max(beat, 2.0 * std::sqrt(std::max(out.spurs[i].power, 0.0) * std::max(out.spurs[j].power, 0.0)) * share);
+        }
     return together;
 }
 
@@ -96,8 +106,9 @@ void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weigh
     if (beside) out.denyAll(NotTold::Unresolved);
     if (f.tones.hidden) out.deny(kDistortion, NotTold::HarmonicHidden);
     if (f.search.besideHarmonic) out.denyAll(NotTold::HarmonicOrSpur);
-    if (spursTogether(f, R, w, double(rec.n))) out.deny({Measure::SFDR}, NotTold::SpursTogether);
-    if (f.pairPower > kPairShare * out.noise) out.deny(kNoise, NotTold::SpursTogether);
+    double beat = 0.0;
+    if (spursTogether(f, R, w, double(rec.n), out, beat)) out.deny({Measure::SFDR}, NotTold::SpursTogether);
+    if (beat > kPairShare * out.noise) out.deny(kNoise, NotTold::SpursTogether);
     if (hiddenMightBeLarger(f, rec, out)) out.deny({Measure::SFDR}, NotTold::SfdrUnknown);
 }
 

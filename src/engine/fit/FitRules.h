@@ -43,10 +43,10 @@ constexpr double kHarmonicApart = 1.0;
 constexpr double kSpursApart = 1.0;
 constexpr double kTwoInOne = 36.0;
 constexpr double kTwoInOneShare = 1e-4;
-// What two components that the fit took for one hold together moves with their phases: where it
-// is more than kPairShare of the noise and spurs, the readouts that count them (SNR, SINAD, THD+N
-// and ENOB) are not told either.
-constexpr double kPairShare = 1.0 / 16.0;
+// What two spurs not told apart hold together moves with their phases: where it may move by more
+// than kPairShare of the noise and spurs (half a dB), the readouts that count them (SNR, SINAD,
+// THD+N and ENOB) are not told either.
+constexpr double kPairShare = 0.12;
 // A component's distance from a tone, as fitted, is judged to this much: the fit may miss a small
 // spur's frequency by a few thousandths of a bin, so one at a border is not taken as inside it.
 constexpr double kBorderSlack = 0.01;

@@ -14,6 +14,7 @@ namespace {
 // Distances in bins of the record (its sample rate over the samples read):
 constexpr double kOneTone = 0.25; // a harmonic folding closer than this to the fundamental is it
 constexpr int kJointRounds = 3;   // fits of the tones and the spurs together
+constexpr double kSettled = 8.0;  // a spur this far from every change of the spurs keeps its frequency
 
 // Where the fit starts: the largest of the record's spectrum within a bin and a half of the peak
 // bin, on a grid of half a bin, between grid points from the logarithms of three. The grid stays
@@ -135,18 +136,37 @@ void nameLeft(const std::vector<Beside>& beside, size_t found, SpurSearch& searc
     search.spurs.slots.resize(std::min(found, search.spurs.slots.size()));
 }
 
+// The places (cycles per sample) of the spurs in `was` that `now` no longer holds.
+std::vector<double> gone(const Model& was, const Model& now) {
+    std::vector<double> out;
+    for (const Slot& s : was.slots) {
+        bool kept = false;
+        for (const Slot& t : now.slots) kept = kept || t.x == s.x;
+        if (!kept) out.push_back(s.x);
+    }
+    return out;
+}
+
 // The tones and the spurs fitted together, every frequency free, and what that leaves looked at
 // again (up to kJointRounds fits): a peak left there joins the spurs, and two spurs the fit takes
-// to one are merged. `floor` is the first look's noise floor.
+// to one are merged. After the first fit, a spur kSettled or more from every change of the spurs
+// (one that joined or went) keeps the frequency that fit gave it, its amplitude fitted again:
+// sinusoids that far apart do not move one another. `floor` is the first look's noise floor.
 void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vector<double>& floor, double& nu) {
     const size_t toneSlots = f.tones.m.slots.size();
     const double quiet = quietOf(floor, spectrum.gain()); // the floor of the first look
     size_t found = 0;
     std::vector<Beside> beside;
+    std::vector<double> changed;
     bool refit = true;
     for (int round = 0; round < kJointRounds && refit; ++round) {
         f.all = withSpurs(f.tones.m, f.search.spurs);
         f.all.quiet = quiet;
+        for (size_t k = toneSlots; round > 0 && k < f.all.slots.size(); ++k) {
+            bool near = false;
+            for (double x : changed) near = near || std::abs(f.all.slots[k].x - x) * d.R < kSettled;
+            f.all.slots[k].free = near;
+        }
         const double before = nu;
         if (!fitModel(f.all, d, nu, true)) {
             // The frequencies ran away: the amplitudes at those the searches found.
@@ -157,12 +177,15 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
         }
         residualInto(f.all, d, f.res);
         for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+        const Model fitted = f.search.spurs;
         const bool faint = dropFaint(f.search.spurs, floor, spectrum.gain(), d.R);
         const bool merged = mergeSpurs(f.search.spurs, d.R) || faint;
         found = f.search.spurs.slots.size();
         beside.clear();
         lookAt(f.res.r, d, f.all, spectrum, floor, f.search, true, &beside);
         refit = merged || f.search.spurs.slots.size() > found;
+        changed = gone(fitted, f.search.spurs);
+        for (size_t k = found; k < f.search.spurs.slots.size(); ++k) changed.push_back(f.search.spurs.slots[k].x);
     }
     if (refit) nameLeft(beside, found, f.search);
 }
@@ -271,9 +294,18 @@ bool twoInOne(RecordFit& f, const Data& d) {
     for (size_t k = 1; k < f.all.slots.size(); ++k)
         if (k >= toneSlots || f.tones.counted[k]) largest = std::max(largest, f.all.slots[k].size());
     const double var = f.res.rr / std::max(1.0, double(d.R - f.all.columns()));
+    // A spur beside DC, Nyquist or another sinusoid fitted (less than kBesideTone from it) moves with
+    // what the fit leaves of that one: it is not looked at.
+    auto clear = [&](size_t k) {
+        const double x = f.all.slots[k].x;
+        if (x * d.R < kBesideTone || (0.5 - x) * d.R < kBesideTone) return false;
+        for (size_t j = 0; j < f.all.slots.size(); ++j)
+            if (j != k && std::abs(f.all.slots[j].x - x) * d.R < kBesideTone) return false;
+        return true;
+    };
     std::vector<size_t> looked;
     for (size_t k = toneSlots; k < f.all.slots.size(); ++k)
-        if (f.all.slots[k].size() >= largest / 16.0 && var > 0.0) looked.push_back(k);
+        if (f.all.slots[k].size() >= largest / 16.0 && var > 0.0 && clear(k)) looked.push_back(k);
     std::sort(looked.begin(), looked.end(), [&](size_t a, size_t b) { return f.all.slots[a].size() > f.all.slots[b].size(); });
     looked.resize(std::min(looked.size(), kPairsLooked));
     EnvelopeSums e;

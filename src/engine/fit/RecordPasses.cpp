@@ -237,9 +237,11 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
     std::vector<size_t> freed;
     for (size_t k = 1; k < tones.m.slots.size(); ++k) {
         Slot& s = g.slots[k];
-        bool alone = true; // no other harmonic's place within kFromHarmonic, which would share its step
-        for (size_t j = 1; j < tones.m.slots.size(); ++j)
-            if (j != k && std::abs(all.slots[j].x - all.slots[k].x) * d.R < kFromHarmonic) alone = false;
+        // No other sinusoid of the model within kBesideTone, whose leakage into the harmonic's
+        // frequency column would take a part of its step.
+        bool alone = true;
+        for (size_t j = 0; j < all.slots.size(); ++j)
+            if (j != k && std::abs(all.slots[j].x - all.slots[k].x) * d.R < kBesideTone) alone = false;
         if (!tones.counted[k] || !alone || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
         s.m = 0;
         s.free = true;

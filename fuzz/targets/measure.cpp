@@ -1,14 +1,19 @@
 // The six measurements of arbitrary records (fuzz/MeasureInput.h): any samples, numbers and not,
 // huge and tiny, 128 to 65536 of them, through both roads the Spectrum window takes: the fit of
-// the record's tones (Single Trace) and the spans of its spectrum (Average, Peak-hold). Each
-// road returns (within the time scripts/fuzz.sh gives an input), and every readout is either a
-// finite value or N/A, on the fit's road with the rule that says so; a record holding a sample
-// that is infinite or not a number tells nothing from its fit.
+// the record's tones (Single Trace, Stacked, Average's mean trace) and the spans of its spectrum
+// (Peak-hold). Every readout is either a finite value or N/A, on the fit's road with the rule
+// that says so; a record holding a sample that is infinite or not a number tells nothing from its
+// fit. Each road costs at most kCostBound times what it costs a clean tone of the same length,
+// window and processing (the processor time of this thread, beyond a slack for the clock).
+#include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "FuzzHarness.h"
 #include "MeasureInput.h"
@@ -21,6 +26,16 @@ namespace {
 using namespace tq;
 using fuzz::MeasureSpec;
 using fuzz::Special;
+
+// A road costs at most this many times a clean tone (a record of many components costs a few
+// times it), beyond kCostSlack seconds.
+constexpr double kCostBound = 25.0, kCostSlack = 0.05;
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 // The record's samples 0 .. count-1 before any window.
 std::vector<double> samplesOf(const MeasureSpec& s, int32_t count) {
@@ -170,11 +185,52 @@ void spanRoad(const MeasureSpec& s, const WindowShape& full) {
     checkValues(ValuesOf(ReadoutsOf(PowersOfSpans(AnalyseSpectrum(mag, bins, peak, full, passed), full), s.thdDb)), s.thdDb);
 }
 
+// A clean tone in place of the input's record: one tone between bins a tenth of the way up the
+// band, 60 dB above a tile of noise, through the same window and processing.
+MeasureSpec cleanOf(const MeasureSpec& s) {
+    MeasureSpec c = s;
+    c.scale = 0;
+    c.special = Special::None;
+    c.peakBin = -1;
+    c.thdDb = 1;
+    c.tones = {fuzz::MeasureTone{double(s.n) / 10.0 + 0.37, -6, 0.3, 0, 0}};
+    c.tile.resize(1021);
+    uint32_t r = 12345;
+    for (int16_t& v : c.tile) {
+        r = r * 1664525u + 1013904223u;
+        v = int16_t(r >> 16);
+    }
+    c.tileLevel = -66;
+    return c;
+}
+
+// The road `road` on s within kCostBound times its cost on a clean tone (the least of three,
+// kept for each length, samples read, window and processing).
+void withinCost(const MeasureSpec& s, const WindowShape& full, int which,
+                const std::function<void(const MeasureSpec&, const WindowShape&)>& road) {
+    static std::map<std::tuple<int, int32_t, int32_t, int16_t, int, int32_t, int32_t>, double> clean;
+    const auto key = std::make_tuple(which, s.n, s.read, s.window, int(s.processed), s.bandLow, s.bandHigh);
+    auto at = clean.find(key);
+    if (at == clean.end()) {
+        const MeasureSpec c = cleanOf(s);
+        double least = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            const double t0 = threadSeconds();
+            road(c, full);
+            least = std::min(least, threadSeconds() - t0);
+        }
+        at = clean.emplace(key, least).first;
+    }
+    const double t0 = threadSeconds();
+    road(s, full);
+    fuzz::Check(threadSeconds() - t0 <= kCostBound * at->second + kCostSlack, "a record that costs many times a clean tone");
+}
+
 } // namespace
 
 TQ_FUZZ_TARGET(data, size) {
     const MeasureSpec s = fuzz::ParseMeasureInput(std::string_view(reinterpret_cast<const char*>(data), size));
     const WindowShape full = ShapeOfWindow(WindowFunction(s.window), s.n);
-    fitRoad(s, full);
-    spanRoad(s, full);
+    withinCost(s, full, 0, fitRoad);
+    withinCost(s, full, 1, spanRoad);
 }

@@ -13,9 +13,9 @@ namespace tq::fit {
 namespace {
 
 constexpr int kIterations = 10;
-// Gauss-Newton steps stop where a step is more than kStalled of the one before, after kSureSteps.
+// Gauss-Newton steps stop where a step is kStalled of the one before or more, after kSureSteps.
 constexpr int kSureSteps = 3;
-constexpr double kStalled = 0.9;
+constexpr double kStalled = 1.0;
 // A harmonic this close (bins) to a tone whose frequency is fitted joins its first steps.
 constexpr double kClose = 8.0;
 // A far tone at least this many times the power of the smallest sinusoid whose frequency is
@@ -293,10 +293,10 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
         if (!newtonStep(g, d, most, nu, largest, it == 0 && !known)) return false;
-        // Steps that no longer shrink (to kStalled of the one before) go back and forth about
-        // where the record puts the frequencies, as near as its components let them be told:
-        // the linear part at the frequencies reached takes it from there.
-        const bool stalled = it >= kSureSteps && largest > kStalled * lastStep;
+        // Steps that no longer shrink (kStalled of the one before or more) go back and forth
+        // about where the record puts the frequencies, as near as its components let them be
+        // told: the linear part at the frequencies reached takes it from there.
+        const bool stalled = it >= kSureSteps && largest >= kStalled * lastStep;
         lastStep = largest;
         if (largest * d.R < enough || stalled) break;
     }

@@ -338,8 +338,24 @@ double RecordSpectrum::at(double nu) const {
 }
 
 void envelopeSums(double x, const Data& d, const std::vector<double>& r, EnvelopeSums& out) {
+    // The columns' products from the moments of u over the record, a cosine's and a sine's square
+    // taken as half each and their product as none: well inside the band (two bins or more from
+    // DC and Nyquist) what that leaves out is a few percent of them.
     out.G.fill(0.0);
     out.b.fill(0.0);
+    double m[5] = {};
+    for (int32_t i = 0; i < d.R; ++i) {
+        const double u = (double(i) - d.c) / double(d.R), u2 = u * u;
+        m[0] += 1.0;
+        m[2] += u2;
+        m[4] += u2 * u2;
+    }
+    // Columns 0 c, 1 s, 2 u c, 3 u s, 4 u^2 c, 5 u^2 s: the product of u^j and u^k columns of one
+    // kind is half the moment of u^(j+k).
+    const int power[6] = {0, 0, 1, 1, 2, 2};
+    for (int j = 0; j < 6; ++j)
+        for (int k = j; k < 6; ++k)
+            if (j % 2 == k % 2 && (power[j] + power[k]) % 2 == 0) out.G[size_t(j * 6 + k)] = m[power[j] + power[k]] / 2.0;
     const double sc = std::cos(kTwoPi * x), ss = std::sin(kTwoPi * x);
     double C = 1.0, S = 0.0;
     inExactRuns(
@@ -349,12 +365,14 @@ void envelopeSums(double x, const Data& d, const std::vector<double>& r, Envelop
             S = std::sin(kTwoPi * x * (double(i0) - d.c));
         },
         [&](int32_t i) {
-            const double u = (double(i) - d.c) / double(d.R);
-            const double col[6] = {C, S, u * C, u * S, u * u * C, u * u * S};
-            for (int j = 0; j < 6; ++j) {
-                out.b[size_t(j)] += col[j] * r[size_t(i)];
-                for (int k = j; k < 6; ++k) out.G[size_t(j * 6 + k)] += col[j] * col[k];
-            }
+            const double u = (double(i) - d.c) / double(d.R), ry = r[size_t(i)];
+            const double rc = ry * C, rs = ry * S;
+            out.b[0] += rc;
+            out.b[1] += rs;
+            out.b[2] += u * rc;
+            out.b[3] += u * rs;
+            out.b[4] += u * u * rc;
+            out.b[5] += u * u * rs;
             turn(C, S, sc, ss);
         });
 }

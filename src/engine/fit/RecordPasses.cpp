@@ -286,9 +286,10 @@ double explained(const EnvelopeSums& e, int p) {
 }
 
 // Whether the fit took two components for one spur (SpursTogether): of the spurs that might be
-// the largest component (the kPairsLooked largest of those a sixteenth of the largest harmonic or
-// spur or more), one whose amplitude moves over the record by more than its noise and a drift
-// would. f.pairPower takes what the record holds of the largest such pair.
+// the largest component (a sixteenth of the largest harmonic or spur or more) or that weigh in
+// the noise and spurs (an eighth of kPairShare of them or more), the kPairsLooked largest, one
+// whose amplitude moves over the record by more than its noise and a drift would. f.pairPower
+// takes what the record holds of the largest such pair.
 constexpr size_t kPairsLooked = 3;
 bool twoInOne(RecordFit& f, const Data& d) {
     const size_t toneSlots = f.tones.m.slots.size();
@@ -305,9 +306,15 @@ bool twoInOne(RecordFit& f, const Data& d) {
             if (j != k && std::abs(f.all.slots[j].x - x) * d.R < kBesideTone) return false;
         return true;
     };
+    // What the noise readouts divide by: the noise and the spurs.
+    double noise = f.res.rr / double(d.R);
+    for (size_t k = toneSlots; k < f.all.slots.size(); ++k) noise += f.all.slots[k].size() / 2.0;
     std::vector<size_t> looked;
-    for (size_t k = toneSlots; k < f.all.slots.size(); ++k)
-        if (f.all.slots[k].size() >= largest / 16.0 && var > 0.0 && clear(k)) looked.push_back(k);
+    for (size_t k = toneSlots; k < f.all.slots.size(); ++k) {
+        const double size = f.all.slots[k].size();
+        const bool weighs = size >= largest / 16.0 || size / 2.0 >= kPairShare / 8.0 * noise;
+        if (weighs && var > 0.0 && clear(k)) looked.push_back(k);
+    }
     std::sort(looked.begin(), looked.end(), [&](size_t a, size_t b) { return f.all.slots[a].size() > f.all.slots[b].size(); });
     looked.resize(std::min(looked.size(), kPairsLooked));
     EnvelopeSums e;

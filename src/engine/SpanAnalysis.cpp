@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <optional>
+#include <tuple>
 
 #include "engine/SpanWindow.h"
 
@@ -23,14 +24,16 @@ namespace {
 constexpr double kBinFactor = 8.0;
 constexpr double kSkirtFactor = 3.0;
 constexpr int32_t kLookAhead = 4;
-// The noise is not told when the fundamental's leakage makes more than this part of the power
-// of the noise bins, or when the two halves of that leakage beating together might move the
-// floor by more than kMostBeat of it, or when fewer than kFewestNoiseBins bins, or fewer than a
-// kNoiseShare part of the band's, are left to it.
-constexpr double kMostLeakage = 0.5;
-constexpr double kMostBeat = 0.1;
+// The noise is taken from the bins where the known tones' leakage is at most kCleanLeak of the
+// floor (held maxima take a tone's leakage up to three times over where the noise beats with
+// it). It is not told when fewer than kFewestNoiseBins such bins, or fewer than a kNoiseShare
+// part of the band's, are left to it.
+constexpr double kCleanLeak = 0.05;
 constexpr int32_t kFewestNoiseBins = 16;
-constexpr int32_t kNoiseShare = 4;
+constexpr int32_t kNoiseShare = 8;
+// Where no bin is that clear, the level the tones stand on is taken from the tenth of the free
+// bins with the least of it.
+constexpr size_t kQuietest = 10;
 // A bin standing this many times above what the known tones leave there and the noise belongs
 // to another tone.
 constexpr double kForeign = 4.0;
@@ -38,14 +41,24 @@ constexpr double kForeign = 4.0;
 constexpr double kModelError = 0.02;
 // A peak of the noise bins this many times (6 dB) above the floor is a spur with a span of its own.
 constexpr double kSpanSpur = 4.0;
-// A tone in a harmonic's main lobe more than kBeside bins from the harmonic's position is a spur
+// A tone in a harmonic's main lobe more than kOffPlace bins from the harmonic's position is a spur
 // beside the harmonic; nearer, but more than kSamePlace bins and kSure standard deviations of
 // its frequency from there, it cannot be told from the harmonic; nearer still it is the harmonic.
 constexpr double kSamePlace = 0.05;
 constexpr double kSure = 6.0;
-constexpr double kBeside = 0.5;
+constexpr double kOffPlace = 0.5;
 // The harmonics counted: orders 2 .. kLastHarmonic.
 constexpr int kLastHarmonic = 7;
+// Single precision's rounding. What the transform's rounding leaves in a bin is about
+// kRoundingBin times the mean power of the bins per halving of the transform's length: the
+// floor is never taken below that. A peak kRoundingPeak (120 dB) or more below the fundamental's
+// top is rounding, not a component. A floor within kRoundingMargin of the rounding is not a noise
+// the spectrum tells.
+constexpr double kRoundingBin = 0x1p-48;
+constexpr double kRoundingMargin = 10.0;
+constexpr double kRoundingPeak = 1e-12;
+// A tone's leakage is followed out to where it stays below this part of the floor.
+constexpr double kNegligible = 1e-3;
 
 // The power of each bin, and which tone (if any) a bin belongs to.
 class Bins {
@@ -62,10 +75,16 @@ public:
             passed_[size_t(k)] = passed[size_t(k)];
             if (!(passed[size_t(k)] >= 1.0)) owner_[size_t(k)] = kStopped;
         }
+        double sum = 0.0;
+        for (double v : p_) sum += std::isfinite(v) ? v : 0.0;
+        // The rounding of a transform of 2 H samples.
+        rounding_ = n_ > 0 ? kRoundingBin * std::log2(2.0 * n_) * sum / n_ : 0.0;
     }
     int32_t count() const { return n_; }
     double p(int64_t k) const { return k >= 0 && k < n_ ? p_[size_t(k)] : 0.0; }
     double passed(int64_t k) const { return k >= 0 && k < n_ ? passed_[size_t(k)] : 0.0; }
+    // What the transform's rounding leaves in a bin.
+    double rounding() const { return rounding_; }
     static constexpr int kFree = -1;
     static constexpr int kStopped = -3;
     int owner(int64_t k) const { return k >= 0 && k < n_ ? owner_[size_t(k)] : -2; }
@@ -89,6 +108,7 @@ private:
     int32_t n_;
     std::vector<double> p_, passed_;
     std::vector<int> owner_;
+    double rounding_ = 0.0;
 };
 
 // Widens s one bin at a time towards `dir` (-1 down, +1 up) while the next bin stands clearly
@@ -129,19 +149,19 @@ double median(std::vector<double> v) {
 // The fundamental's frequency in bins: the peak bin P and the offset towards its larger
 // neighbour that gives the window's transform the same ratio of the neighbour's power to the
 // peak's as the spectrum has. Without the window's weights, the centre of the main lobe's power.
-double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w) {
+double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w, const WindowTransform& t) {
     const double pp = b.p(P);
-    if (!w.weights || !(pp > 0.0)) {
-        double t = 0.0, m = 0.0;
+    if (!t.known() || !(pp > 0.0)) {
+        double s = 0.0, m = 0.0;
         for (int32_t k = P - w.lobe; k <= P + w.lobe; ++k) {
-            t += b.p(k);
+            s += b.p(k);
             m += double(k) * b.p(k);
         }
-        return t > 0.0 ? m / t : double(P);
+        return s > 0.0 ? m / s : double(P);
     }
     const int side = b.p(P + 1) >= b.p(P - 1) ? 1 : -1;
     const double ratio = std::min(b.p(P + side) / pp, 1.0);
-    auto ratioAt = [&](double t) { return std::norm(TransformAt(*w.weights, 1.0 - t)) / std::norm(TransformAt(*w.weights, t)); };
+    auto ratioAt = [&](double d) { return t.power(1.0 - d) / t.power(d); };
     double lo = 0.0, hi = 0.5;
     if (!(ratio > ratioAt(lo))) return double(P);
     for (int i = 0; i < 20; ++i) {   // to a millionth of a bin
@@ -167,7 +187,8 @@ constexpr int kBesideSpur = 200;
 // position, while its span is found.
 struct Known {
     int owner = kFundamental;
-    const Leakage* shape = nullptr; // its leakage for amplitude 1 (empty when not known)
+    double f = 0.0;                 // its frequency in bins, folded into the band
+    Leakage shape;                  // its leakage for amplitude 1 over the bins it reaches
     Span span;                      // its main lobe, then its span
     double a2 = 0.0;                // its squared amplitude: its power over its shape
     bool hidden = false;            // it folds onto the main lobe of the fundamental or of DC
@@ -177,13 +198,9 @@ struct Known {
     bool beside = false;            // a spur beside a harmonic's position
     int harmonic = 0;               // that harmonic's owner
     double error = kModelError;     // what is not known of its leakage: this part of it
-    bool modelled() const { return shape && !shape->power.empty() && !merged; }
-    double g(int64_t k) const {
-        return modelled() && k >= 0 && size_t(k) < shape->power.size() ? shape->power[size_t(k)] : 0.0;
-    }
-    double beat(int64_t k) const {
-        return modelled() && k >= 0 && size_t(k) < shape->beat.size() ? shape->beat[size_t(k)] : 0.0;
-    }
+    bool modelled() const { return !shape.power.empty() && !merged; }
+    double g(int64_t k) const { return modelled() ? shape.at(k) : 0.0; }
+    double beat(int64_t k) const { return modelled() ? shape.beatAt(k) : 0.0; }
     bool counts() const { return !hidden && !away; }
 };
 
@@ -207,13 +224,18 @@ void giveUp(Span& s, const Span& other) {
 
 // The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
 // main lobes, the spans widened over the tones' skirts, the noise, the spurs, the background the
-// tones stand on, and the powers. tones[0] is the fundamental, tones[i] harmonic i + 1, each with
-// its frequency's leakage shape.
+// tones stand on, and the powers. tones[0] is the fundamental, tones[i] harmonic i + 1, each at
+// its frequency. What the known tones leave in each bin is kept summed over them, each tone's
+// leakage followed out to where it no longer counts beside the floor.
 class SpanPasses {
 public:
-    SpanPasses(const Bins& b, std::vector<Known> tones, const WindowShape& w, double floor)
-        : bins_(b), tones_(std::move(tones)), w_(w), floor_(floor), H_(b.count()), L_(std::max(w.lobe, 1)),
-          enbw_(std::max(w.enbw, 1e-9)) {}
+    SpanPasses(const Bins& b, const std::deque<Known>& tones, const WindowShape& w, double floor)
+        : bins_(b), tones_(tones), w_(w), tr_(TransformOf(w)), floor_(std::max(floor, b.rounding())), H_(b.count()),
+          L_(std::max(w.lobe, 1)), enbw_(std::max(w.enbw, 1e-9)) {
+        model_.assign(size_t(H_), 0.0);
+        beats_.assign(size_t(H_), 0.0);
+        errors_.assign(size_t(H_), 0.0);
+    }
 
     SpectrumAnalysis run(int32_t P, double f0) {
         SpectrumAnalysis a;
@@ -227,7 +249,9 @@ public:
         bins_.take(tones_[0].span, kFundamental);
         for (size_t i = 1; i < tones_.size(); ++i)
             if (tones_[i].counts()) bins_.take(tones_[i].span, tones_[i].owner);
+        for (Known& t : tones_) shape(t, L_ + kWidestLobe);
         fitAll(floor_);
+        for (Known& t : tones_) reshape(t);
         spursBeside(a);
         fitAll(floor_);
         widenSpans(a);
@@ -242,6 +266,47 @@ public:
     }
 
 private:
+    // The leakage of t over the bins within `reach` of its frequency, and what it leaves in the
+    // sums of the known tones.
+    void shape(Known& t, int64_t reach) {
+        const double a2 = t.a2;
+        setA2(t, 0.0);
+        const int64_t lo = std::max<int64_t>(0, int64_t(std::floor(t.f)) - reach);
+        const int64_t hi = std::min<int64_t>(H_ - 1, int64_t(std::ceil(t.f)) + reach);
+        t.shape = LeakageOf(*tr_, t.f, int32_t(lo), int32_t(hi));
+        setA2(t, a2);
+    }
+    // The leakage of t followed out to where it stays below kNegligible of the floor.
+    void reshape(Known& t) {
+        auto counts = [&](int64_t d) { return t.a2 * tr_->beyond(d) > kNegligible * floor_; };
+        int64_t near = L_ + kWidestLobe, far = H_;
+        if (counts(near))
+            while (near + 1 < far) {
+                const int64_t mid = (near + far) / 2;
+                (counts(mid) ? near : far) = mid;
+            }
+        shape(t, counts(near) ? far : near);
+    }
+    // Sets t's squared amplitude, and what it leaves in the sums of the known tones.
+    void setA2(Known& t, double a2) {
+        if (!std::isfinite(a2)) a2 = 0.0;
+        const double d = a2 - t.a2;
+        t.a2 = a2;
+        if (d == 0.0 || !t.counts() || !t.modelled()) return;
+        for (int64_t k = t.shape.lo; k <= t.shape.hi; ++k) {
+            const double g = t.shape.power[size_t(k - t.shape.lo)];
+            model_[size_t(k)] += d * g;
+            beats_[size_t(k)] += d * t.shape.beat[size_t(k - t.shape.lo)];
+            errors_[size_t(k)] += d * t.error * g;
+        }
+    }
+    void setError(Known& t, double error) {
+        const double a2 = t.a2;
+        setA2(t, 0.0);
+        t.error = error;
+        setA2(t, a2);
+    }
+
     // The main lobes of harmonics 2 .. 7 where they fold to, up to the band's edge. One that
     // folds onto the main lobe of the fundamental or of DC cannot be told from them; two that
     // fold onto one another are one tone.
@@ -249,7 +314,7 @@ private:
         const Known& fund = tones_[0];
         for (size_t i = 1; i < tones_.size(); ++i) {
             Known& t = tones_[i];
-            const double c = std::nearbyint(t.shape ? t.shape->f : 0.0);
+            const double c = std::nearbyint(t.f);
             t.span = {std::max(int32_t(c) - L_, 0), std::min(int32_t(c) + L_, H_ - 1)};
             if (t.span.bins() == 0 || shared(t.span, fund.span) > 1 || shared(t.span, dcLobe_) > 1) {
                 t.hidden = true;
@@ -274,7 +339,7 @@ private:
     }
 
     // A harmonic's main lobe takes only what stands at the harmonic's position. Where the largest
-    // tone in it lies more than kBeside bins from there, it is a spur beside the harmonic; where
+    // tone in it lies more than kOffPlace bins from there, it is a spur beside the harmonic; where
     // it is the harmonic, a tone that the harmonic's lobe leaves beside it may be. Such a spur
     // and the harmonic share the bins, each taking those nearer its own frequency, and each is
     // fitted with its own leakage. A tone nearer the position, but surely not at it, may be the
@@ -291,8 +356,8 @@ private:
             auto others = [&](int64_t k) { return (kForeign - 1.0) * model(k, &t); };
             std::optional<Found> tone = largestIn(t.span, rest, others, lobe);
             if (!tone) continue;
-            const double apart = std::abs(tone->f - t.shape->f);
-            if (apart <= kBeside) {
+            const double apart = std::abs(tone->f - t.f);
+            if (apart <= kOffPlace) {
                 if (apart > kSamePlace && apart > kSure * tone->sigma) {
                     a.besideHarmonic = true;
                     continue;
@@ -304,11 +369,10 @@ private:
                 auto left = [&](int64_t k) { return rest(k) - harmonic(k); };
                 auto allowance = [&](int64_t k) { return (kForeign - 1.0) * harmonic(k); };
                 tone = largestIn(t.span, left, allowance, lobe);
-                if (!tone || std::abs(tone->f - t.shape->f) <= kBeside) continue;
+                if (!tone || std::abs(tone->f - t.f) <= kOffPlace) continue;
             }
             besideOf(t, i, tone->f);
         }
-        for (const Known& c : added_) tones_.push_back(c);
     }
 
     // The largest tone that power(k) holds in span s (where the span's edge rises outwards, the
@@ -336,7 +400,7 @@ private:
     void besideOf(Known& t, size_t i, double f) {
         Known c;
         c.owner = kBesideSpur + int(i) + 1;
-        c.shape = &beside_.emplace_back(LeakageOf(w_, f, H_));
+        c.f = f;
         c.beside = true;
         c.harmonic = t.owner;
         const int32_t at = int32_t(std::nearbyint(f));
@@ -344,30 +408,30 @@ private:
         Span mine{t.span.hi + 1, t.span.lo - 1}, its{lobe.hi + 1, lobe.lo - 1};
         for (int32_t k = std::min(t.span.lo, lobe.lo); k <= std::max(t.span.hi, lobe.hi); ++k) {
             if (bins_.owner(k) != t.owner && bins_.owner(k) != Bins::kFree) continue;
-            const bool nearer = std::abs(k - f) < std::abs(k - t.shape->f);
+            const bool nearer = std::abs(k - f) < std::abs(k - t.f);
             Span& to = nearer ? its : mine;
             bins_.take({k, k}, nearer ? c.owner : t.owner);
             to = {std::min(to.lo, k), std::max(to.hi, k)};
         }
         t.span = mine;
         c.span = its;
-        if (its.bins() > 0) added_.push_back(c);
+        if (its.bins() == 0) return;
+        Known& added = tones_.emplace_back(c);
+        shape(added, L_ + kWidestLobe);
     }
 
     // What the known tones but `except` leave in bin k.
     double model(int64_t k, const Known* except) const {
-        double m = 0.0;
-        for (const Known& t : tones_)
-            if (&t != except && t.counts()) m += t.a2 * t.g(k);
-        return m;
+        double m = k >= 0 && k < H_ ? model_[size_t(k)] : 0.0;
+        if (except && except->counts()) m -= except->a2 * except->g(k);
+        return std::max(m, 0.0);
     }
     // What is not known of the leakage the tones leave in bin k: of the tones but `own`, and of
     // `own` itself where its fit leaves a part of its bins unexplained.
     double modelError(int64_t k, const Known* own) const {
-        double m = 0.0;
-        for (const Known& t : tones_)
-            if (t.counts() && (&t != own || t.beside)) m += t.error * t.a2 * t.g(k);
-        return m;
+        double m = k >= 0 && k < H_ ? errors_[size_t(k)] : 0.0;
+        if (own && own->counts() && !own->beside) m -= own->error * own->a2 * own->g(k);
+        return std::max(m, 0.0);
     }
 
     // A spur beside a harmonic stands where no frequency is known, and the two beat together
@@ -386,17 +450,12 @@ private:
                     fitted += c.a2 * c.g(k);
                     noise += std::sqrt((bg_ * bg_ + 2.0 * std::max(p - bg_, 0.0) * bg_) * w_.spread);
                 }
-            c.error = fitted > 0.0 ? left / fitted : kModelError;
+            setError(c, fitted > 0.0 ? left / fitted : kModelError);
             if (fitted > 0.0 && left - noise > kClear * fitted) a.besideHarmonic = true;
         }
     }
 
-    double beat(int64_t k) const {
-        double m = 0.0;
-        for (const Known& t : tones_)
-            if (t.counts()) m += t.a2 * t.beat(k);
-        return m;
-    }
+    double beat(int64_t k) const { return k >= 0 && k < H_ ? beats_[size_t(k)] : 0.0; }
 
     // A tone's amplitude from the bins it owns: their power above the floor and above the other
     // tones' leakage, over the part of its own leakage that falls in them.
@@ -407,7 +466,7 @@ private:
                 s += bins_.p(k) - fl - model(k, &t);
                 gs += t.g(k);
             }
-        t.a2 = std::max(0.0, t.modelled() && gs > 0.0 ? s / gs : s / enbw_);
+        setA2(t, std::max(0.0, t.modelled() && gs > 0.0 ? s / gs : s / enbw_));
     }
     void fitAll(double fl) {
         for (int round = 0; round < 2; ++round)
@@ -455,21 +514,42 @@ private:
         }
     }
 
-    // The noise: every bin above DC's span that no tone has taken, less the known tones' leakage
-    // there. The leakage that may swamp the noise is that of the fundamental and its harmonics:
-    // a spur's, as every spur's, is a part of the noise.
+    // A bin of the noise: one above DC's span that no tone has taken and the band filter passes
+    // whole, where what the known tones leave (their halves beating together at most) is at most
+    // kCleanLeak of the floor.
+    bool noiseBin(int64_t k, const SpectrumAnalysis& a) const {
+        return k > a.dc.hi && isFree(k) && bins_.passed(k) >= 1.0 && model(k, nullptr) + beat(k) <= kCleanLeak * floor_;
+    }
+    // The mean power the noise bins hold beyond the known tones' leakage, and how many there are.
+    // Where there are none (the noise is then not told), what the free bins with the least of
+    // that leakage (a kQuietest part of them) hold beyond it; at least the rounding.
+    std::pair<double, int32_t> level(const SpectrumAnalysis& a) const {
+        double sum = 0.0;
+        int32_t n = 0;
+        std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
+        for (int64_t k = a.dc.hi + 1; k < H_; ++k) {
+            if (!isFree(k) || !(bins_.passed(k) >= 1.0)) continue;
+            const double left = bins_.p(k) - model(k, nullptr);
+            free.push_back({model(k, nullptr) + beat(k), left});
+            if (noiseBin(k, a)) {
+                sum += left;
+                ++n;
+            }
+        }
+        if (n == 0 && !free.empty()) {
+            const size_t m = std::max<size_t>(free.size() / kQuietest, std::min<size_t>(free.size(), kFewestNoiseBins));
+            std::nth_element(free.begin(), free.begin() + std::ptrdiff_t(m - 1), free.end());
+            for (size_t i = 0; i < m; ++i) sum += free[i].second;
+            return {std::max(sum / double(m), bins_.rounding()), 0};
+        }
+        return {std::max(n > 0 ? sum / n : 0.0, bins_.rounding()), n};
+    }
+
+    // The noise: the bins of the noise, less the known tones' leakage there, and the band they
+    // stand for.
     void noiseOf(SpectrumAnalysis& a) const {
-        auto power = [&](int64_t k) { return bins_.p(k); };
-        const auto [noiseSum, noiseBins] = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, power);
-        const double leaked = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return model(k, nullptr); }).first;
-        const double spurLeak = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) {
-            double m = 0.0;
-            for (const Known& t : tones_)
-                if (t.beside) m += t.a2 * t.g(k);
-            return m;
-        }).first;
-        const double beating = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return beat(k); }).first;
-        a.noiseBins = noiseBins;
+        std::tie(a.floor, a.noiseBins) = level(a);
+        a.rounding = bins_.rounding();
         // The band above DC's span up to Nyquist (the bin past the last, as the last), each bin
         // as much as the band filter passes of it.
         a.bandBins = 0;
@@ -479,20 +559,28 @@ private:
             a.bandBins += passed >= 1.0 ? 1 : 0;
             a.bandShare += passed;
         }
-        a.floor = noiseBins > 0 ? std::max(0.0, noiseSum - leaked) / noiseBins : 0.0;
-        a.leakage = noiseSum > 0.0 ? std::min((leaked - spurLeak) / noiseSum, 1.0) : 0.0;
-        a.leakageBeat = noiseSum > leaked ? beating / (noiseSum - leaked) : (beating > 0.0 ? 1.0 : 0.0);
     }
 
-    // Spurs: peaks of the noise standing out of it and out of the known tones' leakage. A spur's
-    // span is its main lobe among the free bins, widened while its skirt falls away above the
-    // noise. Spurs stay in the noise, but not in the background that the tones stand on.
+    // Spurs: peaks of the noise standing out of it and out of the known tones' leakage, and out
+    // of the rounding of single precision. A spur's span is its main lobe among the free bins,
+    // widened while its skirt falls away above the noise. Spurs stay in the noise, but not in the
+    // background that the tones stand on.
     double rest(int64_t k) const { return bins_.p(k) - model(k, nullptr); }
     bool isFree(int64_t k) const { return bins_.owner(k) == Bins::kFree; }
+    // How far what the known tones leave in bin k may lie from their model: what is not known of
+    // it, their halves beating together, and the held noise beating with it (held maxima take
+    // what the noise adds to a tone where the two beat, up to twice the tone where it is small
+    // beside the noise, twice the root of the two where it is large).
+    double slack(int64_t k, double fl) const {
+        const double t = model(k, nullptr);
+        return kModelError * t + beat(k) + 2.0 * std::min(t, std::sqrt(t * fl));
+    }
     std::vector<Span> spursOf(const SpectrumAnalysis& a) {
         std::vector<Span> spurs;
+        const double least = kRoundingPeak * bins_.p(int64_t(std::nearbyint(a.f0)));
+        auto stands = [&](int64_t k) { return rest(k) > std::max(kSpanSpur * a.floor + slack(k, a.floor), least); };
         for (int32_t k = a.dc.hi + 1; k < H_; ++k) {
-            if (!isFree(k) || !(rest(k) > kSpanSpur * a.floor)) continue;
+            if (!isFree(k) || !stands(k)) continue;
             if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
             Span s{k, k};
             for (int dir : {-1, +1}) {
@@ -512,13 +600,9 @@ private:
         return spurs;
     }
 
-    // What the tones stand on: the free bins left beside the spurs, less the tones' leakage.
+    // What the tones stand on: the noise bins left beside the spurs, less the tones' leakage.
     void backgroundOf(SpectrumAnalysis& a) {
-        const auto [quietSum, quietBins] = bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return bins_.p(k); });
-        const double quietLeak =
-            bins_.over(Bins::kFree, a.dc.hi + 1, H_ - 1, [&](int64_t k) { return model(k, nullptr); }).first;
-        quietBins_ = quietBins;
-        a.background = quietBins > 0 ? std::max(0.0, quietSum - quietLeak) / quietBins : a.floor;
+        std::tie(a.background, quietBins_) = level(a);
         bg_ = a.background;
     }
 
@@ -529,7 +613,7 @@ private:
     // root of what its bins hold times what the tones leave there) is less than a thousandth of
     // it and the noise together, nothing is looked for. sum: what its bins hold.
     double beatOfSpur(int owner, const Span& s, double sum, double noise) const {
-        if (!(sum > 0.0) || !w_.weights || !(w_.sum != 0.0)) return 0.0;
+        if (!(sum > 0.0) || !tr_->known()) return 0.0;
         int32_t peak = -1;
         auto rest = [&](int64_t k) { return bins_.owner(k) == owner ? bins_.p(k) - bg_ - model(k, nullptr) : 0.0; };
         for (int64_t k = s.lo; k <= s.hi; ++k)
@@ -548,13 +632,12 @@ private:
         auto variance = [&](int64_t k) { return (bg_ * bg_ + 2.0 * std::max(bins_.p(k) - bg_, 0.0) * bg_) * w_.spread; };
         const std::optional<Found> found = Lobe(w_).fit(rest, variance, peak);
         if (!found) return 0.0;
-        // A tone at f leaves the transform value W(k - f) / (sum of the weights) times its
-        // amplitude in bin k (the half at f; its power there is that value's squared magnitude).
-        auto value = [&](int64_t k, double f) { return TransformAt(*w_.weights, double(k) - f) / w_.sum; };
+        // A tone at f leaves the transform value W(k - f) / W(0) times its amplitude in bin k
+        // (the half at f; its power there is that value's squared magnitude).
         std::vector<std::complex<double>> mine;
         double gs = 0.0;
         for (int64_t k = s.lo; k <= s.hi; ++k) {
-            mine.push_back(bins_.owner(k) == owner ? value(k, found->f) : 0.0);
+            mine.push_back(bins_.owner(k) == owner ? tr_->at(double(k) - found->f) : 0.0);
             gs += std::norm(mine.back());
         }
         if (!(gs > 0.0)) return 0.0;
@@ -563,7 +646,7 @@ private:
         for (const Known* t : near) {
             std::complex<double> common = 0.0;
             for (int64_t k = s.lo; k <= s.hi; ++k)
-                if (bins_.owner(k) == owner) common += mine[size_t(k - s.lo)] * std::conj(value(k, t->shape->f));
+                if (bins_.owner(k) == owner) common += mine[size_t(k - s.lo)] * std::conj(tr_->at(double(k) - t->f));
             beating += 2.0 * std::sqrt(a2 * t->a2) * std::abs(common);
         }
         return beating;
@@ -631,23 +714,24 @@ private:
     }
 
     Bins bins_;
-    std::vector<Known> tones_;
-    std::deque<Leakage> beside_;   // the leakage of the spurs beside harmonics
-    std::vector<Known> added_;
+    std::deque<Known> tones_;
     const WindowShape& w_;
+    std::shared_ptr<const WindowTransform> tr_;
     double floor_;
     int32_t H_, L_;
     double enbw_;
     Span dcLobe_;
     int32_t quietBins_ = 0;
     double bg_ = 0.0;
+    // What the known tones leave in each bin, summed over them: their leakage, the most their
+    // halves beating together may move it, and what is not known of it.
+    std::vector<double> model_, beats_, errors_;
 };
 
-// Enough noise bins are left, clear enough of the fundamental's leakage, to tell the noise of
-// the whole band.
+// Enough noise bins are left, clear of the tones' leakage, to tell the noise of the whole band, and
+// it stands clear of the rounding.
 bool noiseKnown(const SpectrumAnalysis& a) {
-    return a.floor > 0.0 && a.noiseBins >= std::max(kFewestNoiseBins, a.bandBins / kNoiseShare) && a.leakage <= kMostLeakage &&
-           a.leakageBeat <= kMostBeat;
+    return a.floor > kRoundingMargin * a.rounding && a.noiseBins >= std::max(kFewestNoiseBins, a.bandBins / kNoiseShare);
 }
 
 } // namespace
@@ -658,15 +742,14 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     const int32_t H = b.count();
     const int32_t L = std::max(window.lobe, 1);
     if (peakBin - L < L || peakBin + L > H - 1) return {};
-    const double f0 = fundamentalFrequency(b, peakBin, window);
-    // The fundamental and harmonics 2 .. 7 where they fold into the band, with their leakage.
-    const int32_t N = window.weights ? window.n : 2 * H;
-    std::vector<Leakage> shapes;
-    for (int m = 1; m <= kLastHarmonic; ++m) shapes.push_back(LeakageOf(window, folded(m * f0, N), H));
-    std::vector<Known> tones(shapes.size());
+    const std::shared_ptr<const WindowTransform> t = TransformOf(window);
+    const double f0 = fundamentalFrequency(b, peakBin, window, *t);
+    // The fundamental and harmonics 2 .. 7 where they fold into the band.
+    const int32_t N = t->known() ? t->n() : 2 * H;
+    std::deque<Known> tones(kLastHarmonic);
     for (size_t i = 0; i < tones.size(); ++i) {
         tones[i].owner = int(i) + 1;
-        tones[i].shape = &shapes[i];
+        tones[i].f = folded(double(i + 1) * f0, N);
     }
     // A first floor from the median bin: noise powers spread as an exponential distribution,
     // whose median is ln 2 times its mean. Then once more with the mean of the noise bins.
@@ -675,7 +758,7 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
         if (b.passed(k) >= 1.0) p.push_back(b.p(k));
     const double first = median(std::move(p)) / std::log(2.0);
     SpectrumAnalysis a = SpanPasses(b, tones, window, first).run(peakBin, f0);
-    if (a.background > 0.0) a = SpanPasses(b, tones, window, a.background).run(peakBin, f0);
+    if (a.noiseBins > 0) a = SpanPasses(b, tones, window, a.background).run(peakBin, f0);
     return a;
 }
 

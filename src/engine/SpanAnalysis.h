@@ -77,11 +77,8 @@ struct SpectrumAnalysis {
     std::vector<Tone> harmonics;     // harmonics 2 .. 7 where they fold into the band
     std::vector<Tone> spurs;         // other tones standing out of the noise
     double floor = 0.0;              // mean noise power per bin, spurs included
+    double rounding = 0.0;           // what the transform's rounding leaves in a bin
     double background = 0.0;         // the same without the spurs: what the tones stand on
-    double leakage = 0.0;            // the part of the noise bins' power that is the
-                                     // fundamental's leakage (taken off the floor)
-    double leakageBeat = 0.0;        // the most by which the two halves of that leakage beating
-                                     // together can move the floor, as a part of it
     int32_t noiseBins = 0;           // bins the floor was taken from
     int32_t bandBins = 0;            // bins above DC's span up to Nyquist that the band filter
                                      // passes whole

@@ -17,6 +17,7 @@
 #include "EngineFixture.h"
 #include "core/WindowFunctions.h"
 #include "engine/Measurements.h"
+#include "engine/SpanWindow.h"
 #include "engine/SpectrumTools.h"
 #include "platform/EoFFT.h"
 
@@ -278,17 +279,26 @@ protected:
             for (size_t j = 0; j < i; ++j)
                 if (d.parts[j].order == 0 && std::abs(p.bin - d.parts[j].bin) < 2 * L + 1) g[W::SpursTogether] = true;
         }
-        // A power is known to 5 % where the held noise in its main lobe leaves it that well.
+        // A power is known to 5 % where the held noise in its main lobe, and the fundamental's
+        // leakage beating with it there, leave it that well.
         const double bg = noise * shape.enbw / half;
-        auto sigmaOf = [&](double P) { return std::sqrt((2 * L + 1) * bg * bg + 2 * P * bg * shape.enbw) / shape.enbw; };
+        const auto transform = span_detail::TransformOf(shape);
+        auto leak = [&](double bin) { return 2 * F * (transform->power(bin - d.f0) + transform->power(bin + d.f0)); };
+        std::vector<double> sigma(d.parts.size());
+        for (size_t i = 0; i < d.parts.size(); ++i) {
+            const double P = power[i], at = folded(d.parts[i].bin, d.n);
+            sigma[i] = std::sqrt((2 * L + 1) * bg * bg + 2 * P * bg * shape.enbw) / shape.enbw +
+                       2 * std::sqrt(P * leak(at)) * (2 * L + 1) / shape.enbw;
+        }
+        auto sigmaOf = [&](size_t i) { return sigma[i]; };
         double hvar = 0;
         for (size_t i = 0; i < d.parts.size(); ++i)
-            if (d.parts[i].order > 1) hvar += std::pow(sigmaOf(power[i]), 2);
+            if (d.parts[i].order > 1) hvar += std::pow(sigmaOf(i), 2);
         g[W::ThdUnknown] = !(harmonics > 0) || std::sqrt(hvar) > kClear / 4 * harmonics || g[W::HarmonicOrSpur] ||
                            g[W::HarmonicHidden];
         bool sfdr = !(largest > 0) || g[W::HarmonicOrSpur] || g[W::HarmonicHidden] || g[W::SpursTogether];
         for (size_t i = 1; i < d.parts.size(); ++i)
-            if (power[i] + 3 * sigmaOf(power[i]) > largest && sigmaOf(power[i]) > kClear / 4 * power[i]) sfdr = true;
+            if (power[i] + 3 * sigmaOf(i) > largest && sigmaOf(i) > kClear / 4 * power[i]) sfdr = true;
         g[W::SfdrUnknown] = sfdr;
         g[W::NoiseUntold] = noise < 1e-13 * F || leaky(d, bg) || g[W::Unresolved] || g[W::HarmonicOrSpur];
         return t;
@@ -332,9 +342,12 @@ protected:
     void run(int stacks, uint64_t seed, bool print) {
         std::mt19937_64 gen(seed);
         Count c;
+        const char* only = std::getenv("TQ_HELD_ONLY");
         for (int s = 0; s < stacks; ++s) {
             Drawn d = draw(gen);
-            const Made m = make(d, gen());
+            const uint64_t noiseSeed = gen();
+            if (only && std::atoi(only) != s) continue;
+            const Made m = make(d, noiseSeed);
             hold(d, m);
             if (HasFatalFailure()) return;
             const auto start = std::chrono::steady_clock::now();

@@ -26,10 +26,11 @@ constexpr double kBinFactor = 8.0;
 constexpr double kSkirtFactor = 3.0;
 constexpr int32_t kLookAhead = 4;
 // The noise is taken from the bins where the known tones' leakage is at most kCleanLeak of the
-// floor (held maxima take a tone's leakage up to three times over where the noise beats with
-// it). It is not told when fewer than kFewestNoiseBins such bins, or fewer than a kNoiseShare
-// part of the band's, are left to it.
-constexpr double kCleanLeak = 0.05;
+// floor; held maxima lift a bin by up to kHeldLift times the leakage in it (where the noise beats
+// with it), which is taken off. It is not told when fewer than kFewestNoiseBins such bins, or
+// fewer than a kNoiseShare part of the band's, are left to it.
+constexpr double kCleanLeak = 0.3;
+constexpr double kHeldLift = 3.0;
 constexpr int32_t kFewestNoiseBins = 16;
 constexpr int32_t kNoiseShare = 8;
 // Where no bin is that clear, the level the tones stand on is taken from the tenth of the free
@@ -72,7 +73,7 @@ constexpr int32_t kBesideReach = 4;
 constexpr double kPlaced = 25.0;
 // A pair that leaves its bins further from explained than this many times their count, each over
 // its deviation, does not tell the tone placed beside the host.
-constexpr double kPlacedMisfit = 4.0;
+constexpr double kPlacedMisfit = 16.0;
 // Single precision's rounding. What the transform's rounding leaves in a bin is about
 // kRoundingBin times the mean power of the bins per halving of the transform's length: the
 // floor is never taken below that. A floor within kRoundingMargin of the rounding is not a noise
@@ -568,10 +569,10 @@ private:
     bool isFree(int64_t k) const { return bins_.owner(k) == Bins::kFree; }
     // What bin k holds beyond the known tones' leakage.
     double rest(int64_t k) const { return bins_.p(k) - model(k, nullptr); }
-    // The noise's variance in bin k at the floor fl: its own spread, and its beating with what
-    // stands there.
+    // The noise's variance in bin k at the floor fl (as the band filter passes it, and at least
+    // the rounding): its own spread, and its beating with what stands there.
     double variance(int64_t k, double fl) const {
-        const double n = fl * bins_.passed(k);
+        const double n = std::max(fl * bins_.passed(k), bins_.rounding());
         return (n * n + 2.0 * std::max(bins_.p(k) - n, 0.0) * n) * w_.spread;
     }
     // How far what the known tones leave in bin k may lie from their model: what is not known of
@@ -755,8 +756,10 @@ private:
     // noise explain least is another tone's. It is placed, with its beating with the host, where
     // it best explains the host's bins on that side; outside the host's main lobe (beside DC, more
     // than kOffPlace from it) it is a spur beside the host, with the top that fit gives it.
-    // Inside, it is what the host cannot be told from. Beside a host near which a harmonic hides,
-    // what stands there may be that harmonic, and nothing is placed.
+    // Inside, it is what the host cannot be told from. A tone no pair explains (one of several)
+    // beyond the host's main lobe keeps the bins from its own lobe outwards as a spur of its own.
+    // Beside a host near which a harmonic hides, what stands there may be that harmonic, and
+    // nothing is placed.
     void besideHost(SpectrumAnalysis& a, Known& host) {
         if (!tr_->known() || !host.modelled() || nearHidden(host.f)) return;
         const bool dc = host.order == 0;
@@ -768,19 +771,35 @@ private:
                 const std::optional<Placed> other = place(host, -1, at);
                 if (other && (!p || other->gain > p->gain)) p = other;
             }
-            if (!p) return;
             // A tone larger than its host, or one the pair leaves far from explained, is no
             // tone beside it that the bins tell.
-            const bool told = p->a2 < host.a2 && p->misfit <= kPlacedMisfit * double(p->bins);
-            Known* c = !told || std::abs(p->f - host.f) < (dc ? kOffPlace : double(L_)) ? nullptr : besideOf(host, p->f, &*p);
-            if (!c) {
-                double& what = dc ? a.nearDC : a.unresolved;
-                what = std::max(what, p->a2 * enbw_);
-                return;
+            const bool told = p && p->a2 < host.a2 && p->misfit <= kPlacedMisfit * double(p->bins);
+            const bool inside = told && std::abs(p->f - host.f) < (dc ? kOffPlace : double(L_));
+            if (told && !inside && besideOf(host, p->f, &*p)) {
+                fitAll(floor_);
+                reshape(tones_.back());
+                continue;
             }
-            fitAll(floor_);
-            reshape(*c);
+            const double where = p ? p->f : double(at);
+            if (!told && std::abs(where - host.f) > L_ + 1) {
+                release(host, where);
+                continue;
+            }
+            double& what = dc ? a.nearDC : a.unresolved;
+            what = std::max(what, p ? p->a2 * enbw_ : 0.0);
+            return;
         }
+    }
+    // Gives the bins of the host's span from a main lobe short of `at` (bins) outwards back:
+    // another tone's, to find as a spur of its own.
+    void release(Known& host, double at) {
+        const int side = at > host.f ? 1 : -1;
+        const int64_t from = int64_t(std::nearbyint(at)) - side * L_;
+        for (int64_t k = host.span.lo; k <= host.span.hi; ++k)
+            if ((k - from) * side >= 0 && bins_.owner(k) == host.owner) bins_.take({int32_t(k), int32_t(k)}, Bins::kFree);
+        if (side > 0) host.span.hi = int32_t(std::max<int64_t>(host.span.lo, from - 1));
+        else host.span.lo = int32_t(std::min<int64_t>(host.span.hi, from + 1));
+        fit(host, floor_);
     }
 
     // The bins a tone beside the host on side `side` is placed by, where bin `at` stands out: the
@@ -877,35 +896,50 @@ private:
         return k > a.dc.hi && isFree(k) && bins_.passed(k) >= 1.0 && model(k, nullptr) + beat(k) <= kCleanLeak * floor_;
     }
     // The mean power the noise bins hold beyond the known tones' leakage, and how many there are.
-    // Where there are none (the noise is then not told: the leakage stands above it in every free
-    // bin, and each tone's uncertainty counts what is not known of the leakage), what the free
-    // bins with the least of that leakage (a kQuietest part of them) hold beyond it. At least the
-    // rounding.
+    // Held maxima lift a bin by a part of the leakage in it (up to kHeldLift times it, where the
+    // noise beats with it; not at all where nothing is held): that part is the slope of what the
+    // noise bins hold beyond the leakage against the leakage, and the level where the leakage is
+    // none is the noise's. Where there are no noise bins (the noise is then not told: the leakage
+    // stands above it in every free bin, and each tone's uncertainty counts what is not known of
+    // the leakage), what the free bins with the least of that leakage (a kQuietest part of them)
+    // hold beyond it. At least the rounding.
     std::pair<double, int32_t> level(const SpectrumAnalysis& a) const {
-        double sum = 0.0;
+        double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
         int32_t n = 0;
-        std::vector<std::pair<double, double>> free; // leakage, power
+        std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
         for (int64_t k = a.dc.hi + 1; k < H_; ++k) {
             if (!isFree(k) || !(bins_.passed(k) >= 1.0)) continue;
-            free.push_back({model(k, nullptr) + beat(k), rest(k)});
-            if (noiseBin(k, a)) {
-                sum += rest(k);
-                ++n;
-            }
+            const double x = model(k, nullptr), y = rest(k);
+            free.push_back({x + beat(k), y});
+            if (!noiseBin(k, a)) continue;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+            ++n;
         }
-        if (n == 0 && !free.empty()) {
-            const size_t m = std::max<size_t>(free.size() / kQuietest, std::min<size_t>(free.size(), kFewestNoiseBins));
-            std::nth_element(free.begin(), free.begin() + std::ptrdiff_t(m - 1), free.end());
-            for (size_t i = 0; i < m; ++i) sum += free[i].second;
-            return {std::max(sum / double(m), bins_.rounding()), 0};
+        if (n > 0) {
+            const double mx = sx / n, my = sy / n, vxx = sxx / n - mx * mx;
+            const double lift = vxx > 0.0 ? std::clamp((sxy / n - mx * my) / vxx, 0.0, kHeldLift) : 0.0;
+            return {std::max(my - lift * mx, bins_.rounding()), n};
         }
-        return {std::max(n > 0 ? sum / n : 0.0, bins_.rounding()), n};
+        double sum = 0.0;
+        const size_t m = std::max<size_t>(free.size() / kQuietest, std::min<size_t>(free.size(), kFewestNoiseBins));
+        if (m > 0) std::nth_element(free.begin(), free.begin() + std::ptrdiff_t(m - 1), free.end());
+        for (size_t i = 0; i < m; ++i) sum += free[i].second;
+        return {std::max(m > 0 ? sum / double(m) : 0.0, bins_.rounding()), 0};
     }
 
     // The noise: the bins of the noise, less the known tones' leakage there, and the band they
     // stand for.
     void noiseOf(SpectrumAnalysis& a) const {
         std::tie(a.floor, a.noiseBins) = level(a);
+        // The most the noise may stand at: no more than the free bins hold, their median over
+        // ln 2 (as of the noise alone).
+        std::vector<double> free;
+        for (int64_t k = a.dc.hi + 1; k < H_; ++k)
+            if (isFree(k) && bins_.passed(k) >= 1.0) free.push_back(bins_.p(k));
+        a.most = std::max(free.empty() ? floor_ : median(std::move(free)) / std::log(2.0), a.floor);
         // The band above DC's span up to Nyquist (the bin past the last, as the last), each bin
         // as much as the band filter passes of it.
         a.bandBins = 0;
@@ -1066,7 +1100,8 @@ private:
         int32_t n = 0;
         for (int64_t k = t.span.lo; k <= t.span.hi; ++k) {
             if (bins_.owner(k) != t.owner) continue;
-            const double sk = model(k, &t), noise = bg_ * bins_.passed(k), own = bins_.p(k) - noise - sk;
+            const double sk = model(k, &t), own = bins_.p(k) - bg_ * bins_.passed(k) - sk;
+            const double noise = std::max(bg_ * bins_.passed(k), bins_.rounding());
             sum += own;
             gs += gp(t, k);
             var += (noise * noise + 2.0 * std::max(own, 0.0) * noise) * w_.spread;
@@ -1127,13 +1162,15 @@ private:
 };
 
 // Enough noise bins are left, clear of the tones' leakage, to tell the noise of the whole band, and
-// it stands clear of the rounding.
-bool noiseKnown(const SpectrumAnalysis& a) {
-    if (a.noiseBins + a.whitenedBins < kFewestNoiseBins) return false;
-    // The whitened band tells its own noise; what the other bins hold of it must be told by them,
-    // or be small beside it.
+// it stands clear of the rounding; or what the band's noise might be does not matter beside what
+// the spurs and the whitened band hold.
+// `seen`: what the whitened band and the spurs add to it, seen whole.
+bool noiseKnown(const SpectrumAnalysis& a, double seen) {
     const bool told = a.noiseBins >= std::max(kFewestNoiseBins, a.bandBins / kNoiseShare) && a.floor > kRoundingMargin * a.rounding;
-    return told || a.background * a.bandShare <= kClear * a.whitened;
+    // Otherwise the whitened band tells its own noise, and what the other bins hold of it must be
+    // small beside it; or the most the background may add is small beside what is seen.
+    const bool white = a.noiseBins + a.whitenedBins >= kFewestNoiseBins && a.background * a.bandShare <= kClear * a.whitened;
+    return told || white || std::max(a.most, a.background) * a.bandShare <= kClear * seen;
 }
 
 } // namespace
@@ -1196,7 +1233,7 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // move what SNR divides by half a dB, SFDR where it might be the largest; beside DC, the noise
     // readouts and SFDR likewise; beside a harmonic, SNR, THD and SFDR. (Where the noise is not
     // known, the noise readouts are not told anyway.)
-    const bool known = noiseKnown(a);
+    const bool known = noiseKnown(a, a.whitened + spurs);
     const double unresolved = a.unresolved / enbw, nearDC = a.nearDC / enbw, off = a.offHarmonic / enbw;
     if (known && unresolved > kHalfDb * p.noise) p.denyAll(NotTold::Unresolved);
     if (unresolved > largest) p.deny({Measure::SFDR}, NotTold::Unresolved);

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <complex>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +20,6 @@
 #include "EngineFixture.h"
 #include "core/WindowFunctions.h"
 #include "engine/Measurements.h"
-#include "engine/SpanWindow.h"
 #include "engine/SpectrumTools.h"
 #include "platform/EoFFT.h"
 
@@ -282,8 +284,16 @@ protected:
         // A power is known to 5 % where the held noise in its main lobe, and the fundamental's
         // leakage beating with it there, leave it that well.
         const double bg = noise * shape.enbw / half;
-        const auto transform = span_detail::TransformOf(shape);
-        auto leak = [&](double bin) { return 2 * F * (transform->power(bin - d.f0) + transform->power(bin + d.f0)); };
+        auto lobe = [&](double off) {
+            std::complex<double> sum = 0.0;
+            double top = 0.0;
+            for (size_t i = 0; i < shape.weights->size(); ++i) {
+                sum += (*shape.weights)[i] * std::polar(1.0, -2 * M_PI * off * double(i) / d.n);
+                top += (*shape.weights)[i];
+            }
+            return std::norm(sum / top);
+        };
+        auto leak = [&](double bin) { return 2 * F * (lobe(bin - d.f0) + lobe(bin + d.f0)); };
         std::vector<double> sigma(d.parts.size());
         for (size_t i = 0; i < d.parts.size(); ++i) {
             const double P = power[i], at = folded(d.parts[i].bin, d.n);
@@ -343,6 +353,8 @@ protected:
         std::mt19937_64 gen(seed);
         Count c;
         const char* only = std::getenv("TQ_HELD_ONLY");
+        std::unique_ptr<std::ofstream> dump;
+        if (const char* path = std::getenv("TQ_HELD_DUMP")) dump = std::make_unique<std::ofstream>(path);
         for (int s = 0; s < stacks; ++s) {
             Drawn d = draw(gen);
             const uint64_t noiseSeed = gen();
@@ -351,6 +363,7 @@ protected:
             hold(d, m);
             if (HasFatalFailure()) return;
             const auto start = std::chrono::steady_clock::now();
+            if (std::getenv("TQ_SPAN_WHY")) std::fprintf(stderr, "STACK %d window %d N %d\n", s, d.window, d.n);
             const Readouts r = ReadoutsShown();
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (took > c.slowest) {
@@ -370,6 +383,8 @@ protected:
                             std::to_string(int(std::lround(20 * std::log10(p.amplitude / kA))));
             for (int i = 0; i < kMeasureCount; ++i) {
                 const Readout& o = r[size_t(i)];
+                if (dump) *dump << s << ' ' << i << ' ' << (o.value ? 1 : 0) << ' ' << o.value.value_or(0) << ' ' << t.want[size_t(i)]
+                                << ' ' << int(o.why) << '\n';
                 if (!o.value) {
                     ++c.untold[o.why];
                     const auto it = t.ground.find(o.why);

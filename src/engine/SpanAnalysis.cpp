@@ -110,7 +110,8 @@ public:
     // passed: the part of each bin's power the band filter passes (empty: the whole of every
     // bin). A bin it does not pass whole holds no noise of the band's one level: it is no noise
     // bin. Bins of one magnitude are the whitening's: noise at their own level.
-    Bins(const std::vector<float>& mag, int32_t holdBins, const std::vector<double>& passed) : n_(std::max(holdBins, 0)) {
+    Bins(const std::vector<float>& mag, int32_t holdBins, const std::vector<double>& passed, int32_t peak, int32_t lobe)
+        : n_(std::max(holdBins, 0)) {
         p_.assign(size_t(n_), 0.0);
         const int32_t filled = int32_t(std::min<int64_t>(n_, int64_t(mag.size())));
         for (int32_t k = 0; k < filled; ++k) p_[size_t(k)] = double(mag[size_t(k)]) * double(mag[size_t(k)]);
@@ -122,7 +123,7 @@ public:
             filtered_ = filtered_ || !(v >= 1.0);
             if (!(v > 0.0)) owner_[size_t(k)] = kStopped;
         }
-        whiten(mag, filled);
+        whiten(mag, filled, peak, lobe);
         double sum = 0.0;
         for (double v : p_) sum += std::isfinite(v) ? v : 0.0;
         // The rounding of a transform of 2 H samples.
@@ -150,21 +151,38 @@ public:
 
 private:
     // Every run of at least kFlatRun bins of one magnitude: the whitening's band. Its bins hold
-    // noise at the level the whitening gives it, and nothing of any tone.
-    void whiten(const std::vector<float>& mag, int32_t filled) {
+    // noise at the level the whitening gives it, and nothing of any tone. So do the bins between
+    // two runs of one magnitude, a main lobe or two apart and no lower (where the held maxima of
+    // the trace before whitening stood higher), unless a run reaches the fundamental's main lobe.
+    void whiten(const std::vector<float>& mag, int32_t filled, int32_t peak, int32_t lobe) {
+        int32_t lastStart = -1, lastEnd = -1;
+        float last = 0.0f;
+        // Bins lo .. hi lie clear of the fundamental's main lobe.
+        auto clearOf = [&](int32_t lo, int32_t hi) { return hi < peak - lobe - 1 || lo > peak + lobe + 1; };
         for (int32_t k = 0; k < filled;) {
             int32_t j = k + 1;
             while (j < filled && mag[size_t(j)] == mag[size_t(k)]) ++j;
-            if (j - k >= kFlatRun && mag[size_t(k)] > 0.0f && std::isfinite(mag[size_t(k)]))
-                for (int32_t i = k; i < j; ++i) {
-                    owner_[size_t(i)] = kWhitened;
-                    passed_[size_t(i)] = 0.0;
-                    whitened_ += p_[size_t(i)];
-                    ++whitenedBins_;
-                    filtered_ = true;
-                }
+            const float v = mag[size_t(k)];
+            if (j - k >= kFlatRun && v > 0.0f && std::isfinite(v)) {
+                const bool clear = clearOf(k, j - 1) && clearOf(lastStart, lastEnd);
+                const int32_t from = lastEnd >= 0 && last == v && clear && k - lastEnd <= 2 * (lobe + kWidestLobe) &&
+                                             std::all_of(mag.begin() + lastEnd, mag.begin() + k, [&](float m) { return m >= v; })
+                                         ? lastEnd + 1
+                                         : k;
+                for (int32_t i = from; i < j; ++i) whitenBin(i);
+                lastStart = k;
+                lastEnd = j - 1;
+                last = v;
+            }
             k = j;
         }
+    }
+    void whitenBin(int32_t k) {
+        owner_[size_t(k)] = kWhitened;
+        passed_[size_t(k)] = 0.0;
+        whitened_ += p_[size_t(k)];
+        ++whitenedBins_;
+        filtered_ = true;
     }
 
     int32_t n_;
@@ -771,9 +789,9 @@ private:
                 const std::optional<Placed> other = place(host, -1, at);
                 if (other && (!p || other->gain > p->gain)) p = other;
             }
-            // A tone larger than its host, or one the pair leaves far from explained, is no
-            // tone beside it that the bins tell.
-            const bool told = p && p->a2 < host.a2 && p->misfit <= kPlacedMisfit * double(p->bins);
+            // A tone larger than the fundamental, or one the pair leaves far from explained, is
+            // no tone beside it that the bins tell (DC may be none).
+            const bool told = p && (dc || p->a2 < host.a2) && p->misfit <= kPlacedMisfit * double(p->bins);
             const bool inside = told && std::abs(p->f - host.f) < (dc ? kOffPlace : double(L_));
             if (told && !inside && besideOf(host, p->f, &*p)) {
                 fitAll(floor_);
@@ -1177,9 +1195,9 @@ bool noiseKnown(const SpectrumAnalysis& a, double seen) {
 
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
                                  const WindowShape& window, const std::vector<double>& passed) {
-    const Bins b(mag, holdBins, passed);
-    const int32_t H = b.count();
     const int32_t L = std::max(window.lobe, 1);
+    const Bins b(mag, holdBins, passed, peakBin, L);
+    const int32_t H = b.count();
     if (peakBin - L < L || peakBin + L > H - 1) return {};
     const std::shared_ptr<const WindowTransform> t = TransformOf(window);
     const double f0 = fundamentalFrequency(b, peakBin, window, *t);

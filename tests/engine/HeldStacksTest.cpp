@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -56,13 +57,13 @@ double folded(double f, int n) {
     return x > n / 2.0 ? n - x : x;
 }
 
-// One stack of the stream `gen` draws.
-Drawn draw(std::mt19937_64& gen) {
+// One stack of the stream `gen` draws, of at most `longest` samples.
+Drawn draw(std::mt19937_64& gen, int longest) {
     std::uniform_real_distribution<double> u(0.0, 1.0);
     auto pick = [&](double a, double b) { return a + (b - a) * u(gen); };
     Drawn d;
     const int lengths[] = {1024, 1024, 2048, 4096, 4096, 8192, 16384, 65536};
-    d.n = lengths[size_t(u(gen) * 8)];
+    d.n = std::min(lengths[size_t(u(gen) * 8)], longest);
     d.window = 1 + int(u(gen) * 10);
     const int L = windowOrUniform(WindowFunction(d.window)).lobe;
     const double half = d.n / 2.0;
@@ -349,76 +350,185 @@ protected:
         return clear < 64 || leaking * 2 > clear;
     }
 
-    void run(int stacks, uint64_t seed, bool print) {
+    static std::string describe(int s, const Drawn& d) {
+        std::string what = "stack " + std::to_string(s) + ": window " + std::to_string(d.window) + ", N " + std::to_string(d.n) +
+                           ", f0 " + std::to_string(d.f0) + ", sigma " + std::to_string(d.sigma) +
+                           (d.tool == Tool::Filter ? ", filter " : d.tool == Tool::Whitening ? ", whitening " : "") +
+                           (d.tool != Tool::None ? std::to_string(d.lo) + " to " + std::to_string(d.hi) : "");
+        for (const Part& p : d.parts)
+            if (p.order != 1)
+                what += (p.order ? ", h" + std::to_string(p.order) : std::string(", spur ") + std::to_string(p.bin)) + " " +
+                        std::to_string(int(std::lround(20 * std::log10(std::abs(p.amplitude) / kA))));
+        return what;
+    }
+
+    // Holds the stack and counts its readouts: told within the tolerance or off, N/A by a rule
+    // true of the stack or needlessly.
+    void judge(int s, const Drawn& d, uint64_t noiseSeed, Count& c, bool print, std::ofstream* dump) {
+        const Made m = make(d, noiseSeed);
+        hold(d, m);
+        if (HasFatalFailure()) return;
+        const auto start = std::chrono::steady_clock::now();
+        const Readouts r = ReadoutsShown();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (took > c.slowest) {
+            c.slowest = took;
+            c.slowestN = d.n;
+        }
+        const Truth t = truthOf(d, m);
+        cs().sp.BoxFilterOn = cs().sp.WhiteOn = kFalse;
+        ++c.stacks;
+        const std::string what = describe(s, d);
+        for (int i = 0; i < kMeasureCount; ++i) {
+            const Readout& o = r[size_t(i)];
+            EXPECT_EQ(o.value.has_value(), o.why == W::Told) << what << ": measure " << i;
+            if (dump) *dump << s << ' ' << i << ' ' << (o.value ? 1 : 0) << ' ' << o.value.value_or(0) << ' ' << t.want[size_t(i)] << ' '
+                            << int(o.why) << '\n';
+            if (!o.value) {
+                ++c.untold[o.why];
+                const auto it = t.ground.find(o.why);
+                if (it == t.ground.end() || !it->second) {
+                    ++c.needless;
+                    if (print) std::printf("[ needless ] %s: measure %d N/A by rule %d\n", what.c_str(), i, int(o.why));
+                }
+                continue;
+            }
+            ++c.told;
+            const bool noise = std::find(kNoise.begin(), kNoise.end(), M(i)) != kNoise.end();
+            const double error = std::abs(*o.value - t.want[size_t(i)]) * (M(i) == M::ENOB ? 5 : 1);
+            if (error > (noise ? 1.0 : 0.5)) {
+                ++c.off;
+                if (print)
+                    std::printf("[ off ] %s: measure %d reads %.2f, the signal's figure %.2f\n", what.c_str(), i, *o.value,
+                                t.want[size_t(i)]);
+            }
+        }
+    }
+
+    // `stacks` stacks of at most `longest` samples from the stream of `seed`; TQ_HELD_ONLY names
+    // one to look at alone, TQ_HELD_DUMP a file for every readout.
+    Count run(int stacks, uint64_t seed, int longest, bool print) {
         std::mt19937_64 gen(seed);
         Count c;
         const char* only = std::getenv("TQ_HELD_ONLY");
         std::unique_ptr<std::ofstream> dump;
         if (const char* path = std::getenv("TQ_HELD_DUMP")) dump = std::make_unique<std::ofstream>(path);
-        for (int s = 0; s < stacks; ++s) {
-            Drawn d = draw(gen);
+        for (int s = 0; s < stacks && !HasFatalFailure(); ++s) {
+            const Drawn d = draw(gen, longest);
             const uint64_t noiseSeed = gen();
-            if (only && std::atoi(only) != s) continue;
-            const Made m = make(d, noiseSeed);
-            hold(d, m);
-            if (HasFatalFailure()) return;
-            const auto start = std::chrono::steady_clock::now();
-            if (std::getenv("TQ_SPAN_WHY")) std::fprintf(stderr, "STACK %d window %d N %d\n", s, d.window, d.n);
-            const Readouts r = ReadoutsShown();
-            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (took > c.slowest) {
-                c.slowest = took;
-                c.slowestN = d.n;
-            }
-            const Truth t = truthOf(d, m);
-            cs().sp.BoxFilterOn = cs().sp.WhiteOn = kFalse;
-            ++c.stacks;
-            std::string what = "stack " + std::to_string(s) + ": window " + std::to_string(d.window) + ", N " +
-                               std::to_string(d.n) + ", f0 " + std::to_string(d.f0) + ", sigma " + std::to_string(d.sigma) +
-                               (d.tool == Tool::Filter ? ", filter " : d.tool == Tool::Whitening ? ", whitening " : "") +
-                               (d.tool != Tool::None ? std::to_string(d.lo) + " to " + std::to_string(d.hi) : "");
-            for (const Part& p : d.parts)
-                if (p.order != 1)
-                    what += (p.order ? ", h" + std::to_string(p.order) : std::string(", spur ") + std::to_string(p.bin)) + " " +
-                            std::to_string(int(std::lround(20 * std::log10(p.amplitude / kA))));
-            for (int i = 0; i < kMeasureCount; ++i) {
-                const Readout& o = r[size_t(i)];
-                if (dump) *dump << s << ' ' << i << ' ' << (o.value ? 1 : 0) << ' ' << o.value.value_or(0) << ' ' << t.want[size_t(i)]
-                                << ' ' << int(o.why) << '\n';
-                if (!o.value) {
-                    ++c.untold[o.why];
-                    const auto it = t.ground.find(o.why);
-                    if (it == t.ground.end() || !it->second) {
-                        ++c.needless;
-                        if (print) std::printf("[ needless ] %s: measure %d N/A by rule %d\n", what.c_str(), i, int(o.why));
-                    }
-                    continue;
-                }
-                ++c.told;
-                const bool noise = std::find(kNoise.begin(), kNoise.end(), M(i)) != kNoise.end();
-                const double error = std::abs(*o.value - t.want[size_t(i)]) * (M(i) == M::ENOB ? 5 : 1);
-                if (error > (noise ? 1.0 : 0.5)) {
-                    ++c.off;
-                    if (print)
-                        std::printf("[ off ] %s: measure %d reads %.2f, the signal's figure %.2f\n", what.c_str(), i, *o.value,
-                                    t.want[size_t(i)]);
-                }
-            }
+            if (!only || std::atoi(only) == s) judge(s, d, noiseSeed, c, print, dump.get());
         }
         std::printf("[ held stacks ] %d stacks: %d readouts told, %d off (%.1f in 1000), %d needless N/A (%.1f in 1000); "
                     "slowest %.3f s at N %d\n",
                     c.stacks, c.told, c.off, 1000.0 * c.off / std::max(c.told, 1), c.needless,
-                    1000.0 * c.needless / (6.0 * c.stacks), c.slowest, c.slowestN);
+                    1000.0 * c.needless / (6.0 * std::max(c.stacks, 1)), c.slowest, c.slowestN);
         for (auto [why, n] : c.untold) std::printf("[ held stacks ]   N/A by rule %d: %d\n", int(why), n);
+        return c;
     }
 };
+
+// Forty stacks up to N 8192: every readout told is the signal's own figure but a few (the
+// variance of the held noise, and what the spans cannot tell apart yet), and no N/A is needless
+// but a few.
+TEST_F(HeldStacksTest, DrawnStacks) {
+    const Count c = run(40, 7, 8192, true);
+    EXPECT_LE(c.off, 3);
+    EXPECT_LE(c.needless, 10);
+}
+
+// A stack made by hand: a tone at f0 (0.9 of full scale) and sinusoids of order (2 .. 7 for a
+// harmonic at its multiple of f0, 0 for a spur at `bin`) and level in dBc, Gaussian noise at
+// `snr` dB below the tone in each trace.
+struct Row {
+    const char* what;
+    int window, n;
+    double f0, snr;
+    std::vector<std::tuple<int, double, double>> parts; // order, bin, dBc
+    Tool tool = Tool::None;
+    double lo = 0, hi = 0;
+    std::vector<std::pair<std::vector<M>, W>> untold = {}; // readouts that may read N/A, and by what rule
+};
+
+Drawn drawnOf(const Row& r) {
+    Drawn d;
+    d.window = r.window;
+    d.n = r.n;
+    d.f0 = r.f0;
+    d.sigma = std::sqrt(kA * kA / 2 / std::pow(10.0, r.snr / 10));
+    d.parts.push_back({r.f0, kA, 0.3, 1});
+    for (size_t i = 0; i < r.parts.size(); ++i) {
+        const auto [order, bin, dbc] = r.parts[i];
+        d.parts.push_back({order ? order * r.f0 : bin, kA * std::pow(10.0, dbc / 20), 1.1 * double(i + 1), order});
+    }
+    d.tool = r.tool;
+    d.lo = r.lo;
+    d.hi = r.hi;
+    return d;
+}
+
+// What the testers found the spans to tell wrongly: a harmonic hidden in the fundamental's or
+// DC's lobe, sidebands inside the fundamental's lobe, a spur beside a harmonic that is there, a
+// spur in DC's lobe, a spur on the band filter's taper, and the whitening's band. Each readout is
+// the signal's own figure, or N/A by the rule the row names for it.
+TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
+    const std::vector<M> all = {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    const std::vector<M> distortion = {M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    const int bh = 4, hann = 7;
+    const Row rows[] = {
+        // h6 folds to 406, 3 bins below f0, and h5 to 3, beside DC: what counts the harmonics is
+        // not told, SNR is.
+        {"h6 3 bins below f0, h5 beside DC", bh, 1024, 409, 70, {{5, 0, -50}, {6, 0, -50}}, Tool::None, 0, 0,
+         {{distortion, W::HarmonicHidden}}},
+        // FM sidebands inside the fundamental's main lobe: no readout is told.
+        {"sidebands 2.06 bins from f0 at -9 dBc", bh, 16384, 1000.3, 80, {{0, 998.24, -9}, {0, 1002.36, -9}}, Tool::None, 0, 0,
+         {{all, W::Unresolved}}},
+        // A spur beyond the fundamental's main lobe, beating with it, is a spur.
+        {"a -60 dBc spur 6 bins below f0", bh, 4096, 400.3, 80, {{2, 0, -60}, {0, 394.3, -60}}},
+        // Under Hann's skirt its beating leaves its power known to a tenth: what hangs on it to
+        // less is not told.
+        {"a -65 dBc spur 4 bins below f0 under Hann's skirt", hann, 2048, 719.06, 90, {{3, 0, -60}, {0, 715.09, -65}}, Tool::None, 0,
+         0, {{{M::SFDR}, W::SfdrUnknown}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
+        // A spur a bin from h2 that is there: SNR, THD and SFDR hang on which is which.
+        {"a -70 dBc spur 1 bin from h2 at -60 dBc", hann, 1024, 100.3, 90, {{2, 0, -60}, {0, 201.6, -70}}, Tool::None, 0, 0,
+         {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
+        // A spur inside DC's main lobe, away from DC, is a spur of the noise.
+        {"a -28 dBc spur 3.7 bins from DC", bh, 1024, 200.3, 70, {{2, 0, -50}, {0, 3.7, -28}}},
+        // The band filter passes 300 to 800 Hz; its lower taper starts at 285.7.
+        {"a -60 dBc spur on the band filter's taper", hann, 4096, 400.3, 80, {{2, 0, -55}, {0, 292.4, -60}}, Tool::Filter, 300, 800},
+        // The whitened band holds h2: the band is noise, SFDR is the fundamental over the spur,
+        // and no harmonic is left for THD.
+        {"the whitening of a band holding h2", hann, 4096, 400.3, 80, {{2, 0, -50}, {0, 1500.3, -70}}, Tool::Whitening, 760, 840,
+         {{{M::THD}, W::ThdUnknown}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Drawn d = drawnOf(row);
+        const Made m = make(d, 17);
+        hold(d, m);
+        const Readouts r = ReadoutsShown();
+        const Truth t = truthOf(d, m);
+        cs().sp.BoxFilterOn = cs().sp.WhiteOn = kFalse;
+        for (int i = 0; i < kMeasureCount; ++i) {
+            W rule = W::Told;
+            for (const auto& [measures, why] : row.untold)
+                if (std::find(measures.begin(), measures.end(), M(i)) != measures.end()) rule = why;
+            const Readout& o = r[size_t(i)];
+            if (!o.value) {
+                EXPECT_EQ(int(o.why), int(rule)) << "measure " << i;
+                continue;
+            }
+            const bool noise = std::find(kNoise.begin(), kNoise.end(), M(i)) != kNoise.end();
+            EXPECT_NEAR(*o.value, t.want[size_t(i)], (noise ? 1.0 : 0.5) / (M(i) == M::ENOB ? 5 : 1)) << "measure " << i;
+        }
+    }
+}
 
 // A measurement of many stacks, run by hand: TQ_HELD_STACKS="count seed" (1000 61 unless given).
 TEST_F(HeldStacksTest, DISABLED_Many) {
     int count = 1000;
     unsigned long long seed = 61;
     if (const char* e = std::getenv("TQ_HELD_STACKS")) std::sscanf(e, "%d %llu", &count, &seed);
-    run(count, seed, true);
+    run(count, seed, 65536, true);
 }
 
 } // namespace

@@ -50,8 +50,9 @@ constexpr double kDeviations = 4.0;
 // A peak of the noise bins this many times (6 dB) above the floor is a spur with a span of its own.
 constexpr double kSpanSpur = 4.0;
 // At most this many spurs are fitted with their leakage; further ones count as their spans show
-// them.
+// them, up to kMostSpurs in all.
 constexpr size_t kMostFitted = 32;
+constexpr size_t kMostSpurs = 256;
 // A tone in a harmonic's main lobe more than kOffPlace bins from the harmonic's position is a spur
 // beside the harmonic; nearer, but more than kSamePlace bins and kSure standard deviations of
 // its frequency from there, it cannot be told from the harmonic; nearer still it is the harmonic.
@@ -395,8 +396,8 @@ std::optional<Fitted> leastSquares(const std::vector<std::vector<double>>& basis
 // it no longer counts beside the floor.
 class SpanPasses {
 public:
-    SpanPasses(const Bins& b, const std::deque<Known>& tones, const WindowShape& w, double floor)
-        : bins_(b), tones_(tones), w_(w), tr_(TransformOf(w)), floor_(std::max(floor, b.rounding())), H_(b.count()),
+    SpanPasses(const Bins& b, const std::deque<Known>& tones, const WindowShape& w, double floor, std::vector<Leakage>& made)
+        : bins_(b), tones_(tones), w_(w), tr_(TransformOf(w)), made_(&made), floor_(std::max(floor, b.rounding())), H_(b.count()),
           L_(std::max(w.lobe, 1)), enbw_(std::max(w.enbw, 1e-9)) {
         model_.assign(size_t(H_), 0.0);
         beats_.assign(size_t(H_), 0.0);
@@ -459,7 +460,7 @@ private:
         setA2(t, 0.0);
         const int64_t lo = std::max<int64_t>(0, int64_t(std::floor(t.f)) - reach);
         const int64_t hi = std::min<int64_t>(H_ - 1, int64_t(std::ceil(t.f)) + reach);
-        t.shape = LeakageOf(*tr_, t.f, int32_t(lo), int32_t(hi));
+        t.shape = leakage(t.f, int32_t(lo), int32_t(hi));
         if (t.order == 0)
             for (size_t i = 0; i < t.shape.power.size(); ++i) {
                 t.shape.power[i] += t.shape.beat[i];
@@ -470,9 +471,18 @@ private:
         if (!bins_.filtered()) t.total = t.order == 0 ? t.total : enbw_;
         setA2(t, a2);
     }
-    // The leakage of t followed out to where it stays below kNegligible of the floor.
+    // The leakage of a tone at f over bins lo .. hi, kept for the next estimate of the floor.
+    Leakage leakage(double f, int32_t lo, int32_t hi) {
+        for (const Leakage& g : *made_)
+            if (g.f == f && g.lo == lo && g.hi == hi) return g;
+        made_->push_back(LeakageOf(*tr_, f, lo, hi));
+        return made_->back();
+    }
+    // The leakage of t followed out to where it stays below kNegligible of the floor (which the
+    // spectrum tells no lower than kRoundingMargin roundings).
     void reshape(Known& t) {
-        auto counts = [&](int64_t d) { return t.a2 * tr_->beyond(d) > kNegligible * floor_; };
+        const double least = kNegligible * std::max(floor_, kRoundingMargin * bins_.rounding());
+        auto counts = [&](int64_t d) { return t.a2 * tr_->beyond(d) > least; };
         int64_t near = L_ + kWidestLobe, far = H_;
         if (counts(near))
             while (near + 1 < far) {
@@ -877,17 +887,25 @@ private:
     std::optional<Placed> pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
                                  const std::vector<double>& wt, double f) const {
         const bool dc = host.order == 0;
+        // The window's transform over the bins from the first to the last: at k - f, k + f and
+        // at the host's k - f_h (or at k, for DC).
+        const int64_t first = ks.front(), count = ks.back() - first + 1;
+        const size_t span = static_cast<size_t>(count);
+        std::vector<std::complex<double>> up(span), down(span), at(span);
+        tr_->values(double(first) - f, int32_t(count), up.data());
+        tr_->values(double(first) + f, int32_t(count), down.data());
+        tr_->values(double(first) - host.f, int32_t(count), at.data());
         std::vector<std::vector<double>> basis(ks.size());
         for (size_t i = 0; i < ks.size(); ++i) {
-            const double k = double(ks[i]), pass = bins_.passed(ks[i]);
-            const std::complex<double> up = tr_->at(k - f), down = tr_->at(k + f);
+            const size_t j = size_t(ks[i] - first);
+            const double pass = bins_.passed(ks[i]);
             if (dc) {
-                const std::complex<double> atoms[3] = {2.0 * tr_->at(k), up + down, std::complex<double>(0.0, 1.0) * (up - down)};
+                const std::complex<double> atoms[3] = {2.0 * at[j], up[j] + down[j], std::complex<double>(0.0, 1.0) * (up[j] - down[j])};
                 for (size_t r = 0; r < 3; ++r)
                     for (size_t c = r; c < 3; ++c) basis[i].push_back((r == c ? 1.0 : 2.0) * std::real(atoms[r] * std::conj(atoms[c])) * pass);
             } else {
-                const std::complex<double> q = tr_->at(k - host.f) * std::conj(up) * pass;
-                basis[i] = {gp(host, ks[i]), (std::norm(up) + std::norm(down)) * pass, 2.0 * q.real(), -2.0 * q.imag()};
+                const std::complex<double> q = at[j] * std::conj(up[j]) * pass;
+                basis[i] = {gp(host, ks[i]), (std::norm(up[j]) + std::norm(down[j])) * pass, 2.0 * q.real(), -2.0 * q.imag()};
             }
             // The held noise beating with the host: held maxima lift each bin by about the root
             // of what the host leaves there.
@@ -977,14 +995,16 @@ private:
     // show them). Spurs stay in the noise, but not in the background that the tones stand on.
     void spursOf(SpectrumAnalysis& a) {
         const double least = kRoundingPeak * tones_[0].a2;
-        auto over = [&](int64_t k) { return rest(k) - a.floor * bins_.passed(k); };
+        // Where no bin tells the noise, a spur stands above the most it may be.
+        const double fl = a.noiseBins > 0 ? a.floor : std::max(a.floor, a.most);
+        auto over = [&](int64_t k) { return rest(k) - fl * bins_.passed(k); };
         auto stands = [&](int64_t k) {
-            const double n = std::max(a.floor * bins_.passed(k), bins_.rounding());
-            return over(k) > std::max(kSpanSpur * n + slack(k, a.floor), least);
+            const double n = std::max(fl * bins_.passed(k), bins_.rounding());
+            return over(k) > std::max(kSpanSpur * n + slack(k, fl), least);
         };
         const Lobe lobe(w_);
-        size_t fitted = 0;
-        for (int32_t k = a.dc.hi + 1; k < H_; ++k) {
+        size_t fitted = 0, found = 0;
+        for (int32_t k = a.dc.hi + 1; k < H_ && found < kMostSpurs; ++k) {
             if (!isFree(k) || !(bins_.passed(k) > 0.0) || !stands(k)) continue;
             if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
             Span s{k, k};
@@ -994,7 +1014,7 @@ private:
                 for (;;) {
                     const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
                     if (next <= a.dc.hi || next >= H_ || !isFree(next)) break;
-                    if (!(over(next) > kBinFactor * a.floor * bins_.passed(next)) || rest(next) > rest(edge)) break;
+                    if (!(over(next) > kBinFactor * fl * bins_.passed(next)) || rest(next) > rest(edge)) break;
                     (dir < 0 ? s.lo : s.hi) = next;
                 }
             }
@@ -1002,13 +1022,14 @@ private:
             c.owner = kSpur + int(tones_.size());
             c.order = kSpurOrder;
             c.span = s;
-            const std::optional<Found> at = lobe.fit(over, [&](int64_t j) { return variance(j, a.floor); }, k);
+            const std::optional<Found> at = lobe.fit(over, [&](int64_t j) { return variance(j, fl); }, k);
             c.f = at ? at->f : double(k);
             bins_.take(s, c.owner);
             Known& added = tones_.emplace_back(c);
+            ++found;
             if (fitted++ < kMostFitted) {
                 shape(added, L_ + kWidestLobe);
-                fit(added, a.floor);
+                fit(added, fl);
                 reshape(added);
             }
             k = s.hi;
@@ -1095,11 +1116,14 @@ private:
             if (2.0 * std::sqrt(sum * left) > kQuietBeat * (sum + noise)) near.push_back(&t);
         }
         double beating = 0.0;
+        const size_t count = size_t(s.span.bins());
+        std::vector<std::complex<double>> mine(count), its(count);
+        tr_->values(double(s.span.lo) - s.f, int32_t(count), mine.data());
         for (const Known* t : near) {
+            tr_->values(double(s.span.lo) - t->f, int32_t(count), its.data());
             std::complex<double> common = 0.0;
             for (int64_t k = s.span.lo; k <= s.span.hi; ++k)
-                if (bins_.owner(k) == s.owner)
-                    common += tr_->at(double(k) - s.f) * std::conj(tr_->at(double(k) - t->f)) * bins_.passed(k);
+                if (bins_.owner(k) == s.owner) common += mine[size_t(k - s.span.lo)] * std::conj(its[size_t(k - s.span.lo)]) * bins_.passed(k);
             beating += 2.0 * std::sqrt(s.a2 * t->a2) * std::abs(common);
         }
         return beating;
@@ -1168,6 +1192,7 @@ private:
     std::deque<Known> tones_;
     const WindowShape& w_;
     std::shared_ptr<const WindowTransform> tr_;
+    std::vector<Leakage>* made_; // the leakages made so far
     double floor_;
     int32_t H_, L_;
     double enbw_;
@@ -1217,8 +1242,9 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     for (int32_t k = 1; k < H; ++k)
         if (b.passed(k) >= 1.0) p.push_back(b.p(k));
     const double first = median(std::move(p)) / std::log(2.0);
-    SpectrumAnalysis a = SpanPasses(b, tones, window, first).run(peakBin, f0);
-    if (a.noiseBins > 0) a = SpanPasses(b, tones, window, a.background).run(peakBin, f0);
+    std::vector<Leakage> made;
+    SpectrumAnalysis a = SpanPasses(b, tones, window, first, made).run(peakBin, f0);
+    if (a.noiseBins > 0) a = SpanPasses(b, tones, window, a.background, made).run(peakBin, f0);
     return a;
 }
 

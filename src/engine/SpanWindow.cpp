@@ -61,6 +61,8 @@ WindowTransform::WindowTransform(const std::vector<double>& weights) {
     platform::EoFFTClose(h);
     // The largest power at or beyond each whole bin, a little above the grid's (whose points
     // may miss a sidelobe's top by a few hundredths of it).
+    lobe_.resize(size_t((kWidestLobe + 2) * kLobeGrid + 1));
+    for (size_t j = 0; j < lobe_.size(); ++j) lobe_[j] = power(double(j) / kLobeGrid);
     beyond_.assign(size_t(N / 2 + 1), 0.0f);
     float most = 0.0f;
     for (int64_t j = int64_t(N / 2) * kTableSteps; j >= 0; --j) {
@@ -84,28 +86,47 @@ std::complex<double> WindowTransform::turned(double d) const {
     return conjugate ? std::conj(v) : v;
 }
 
+// Calls out(i, v) with turned(d0 + i) for i = 0 .. count-1 in runs of offsets on one side of 0
+// (and of Nyquist), each read with the same interpolation, and the offset reduced into the half
+// band around 0.
+template <class Out>
+void WindowTransform::along(double d0, int32_t count, Out&& out) const {
+    const double half = n_ / 2.0;
+    for (int32_t i = 0; i < count;) {
+        // |r| grows by a bin a step where r is not below 0, and falls where it is, with the same
+        // fraction of a bin.
+        const double r = std::remainder(d0 + i, double(n_));
+        const int dir = r >= 0.0 ? 1 : -1;
+        const int32_t run = std::max<int32_t>(
+            1, int32_t(std::min<int64_t>(count - i, dir > 0 ? int64_t(std::floor(half - r)) + 1 : int64_t(std::ceil(-r)))));
+        const double x = std::abs(r) * kTableSteps;
+        int64_t j = int64_t(x);
+        const std::array<double, 6> l = quintic(x - double(j));
+        for (int32_t q = 0; q < run; ++q, j += dir * kTableSteps) {
+            std::complex<double> v = 0.0;
+            for (int m = -2; m <= 3; ++m) v += l[size_t(m + 2)] * point(j + m);
+            out(i + q, r + q, dir > 0 ? v : std::conj(v));
+        }
+        i += run;
+    }
+}
+
 void WindowTransform::powers(double d0, int32_t count, double* out) const {
     if (!known() || !std::isfinite(d0)) {
         std::fill(out, out + std::max(count, 0), 0.0);
         return;
     }
-    const double half = n_ / 2.0;
-    for (int32_t i = 0; i < count;) {
-        // A run of offsets on one side of 0 (and of Nyquist): |r| grows by a bin a step where r
-        // is not below 0, and falls where it is, with the same fraction of a bin.
-        const double r = std::remainder(d0 + i, double(n_));
-        const int dir = r >= 0.0 ? 1 : -1;
-        const int32_t run = std::min<int64_t>(count - i, dir > 0 ? int64_t(std::floor(half - r)) + 1 : int64_t(std::ceil(-r)));
-        const double x = std::abs(r) * kTableSteps;
-        int64_t j = int64_t(x);
-        const std::array<double, 6> l = quintic(x - double(j));
-        for (int32_t q = 0; q < std::max(run, 1); ++q, j += dir * kTableSteps) {
-            std::complex<double> v = 0.0;
-            for (int m = -2; m <= 3; ++m) v += l[size_t(m + 2)] * point(j + m);
-            out[i + q] = std::norm(v);
-        }
-        i += std::max(run, 1);
+    along(d0, count, [&](int32_t i, double, std::complex<double> v) { out[i] = std::norm(v); });
+}
+
+void WindowTransform::values(double d0, int32_t count, std::complex<double>* out) const {
+    if (!known() || !std::isfinite(d0)) {
+        std::fill(out, out + std::max(count, 0), std::complex<double>(0.0));
+        return;
     }
+    // W(r) = turned(r) e^(-i pi r (N-1) / N), the phase turning by a constant step along a run.
+    const double turn = -M_PI * double(n_ - 1) / n_;
+    along(d0, count, [&](int32_t i, double r, std::complex<double> v) { out[i] = v * std::polar(1.0, turn * r); });
 }
 
 std::complex<double> WindowTransform::at(double d) const {

@@ -14,6 +14,11 @@
 
 namespace tq::span_detail {
 
+// How far the window's main lobe reaches for the fits below: its half-width, at most kWidestLobe;
+// the lobe is tried at kLobeGrid points a bin.
+constexpr int32_t kWidestLobe = 8;
+constexpr int32_t kLobeGrid = 32;
+
 // The window's transform over its value at 0: W(d) / W(0), W(d) = sum of w(i) e^(-2 pi i d i / N),
 // at any offset d in bins. It is tabulated kTableSteps points a bin over half the band (W has
 // period N, and W(-d) is the conjugate of W(d)), from kTableSteps transforms of the weights, and
@@ -32,9 +37,18 @@ public:
     // power(d0 + i) into out[i] for i = 0 .. count-1, each run of offsets on one side of 0 read
     // with the same interpolation.
     void powers(double d0, int32_t count, double* out) const;
+    // at(d0 + i) into out[i] for i = 0 .. count-1, likewise.
+    void values(double d0, int32_t count, std::complex<double>* out) const;
+    // power(j / kLobeGrid) for |j| up to (kWidestLobe + 2) kLobeGrid, from a table.
+    double gridPower(int64_t j) const {
+        const size_t i = size_t(std::abs(j));
+        return i < lobe_.size() ? lobe_[i] : 0.0;
+    }
 
 private:
     std::complex<double> turned(double d) const; // W(d) e^(i pi d (N-1) / N) / W(0)
+    template <class Out>
+    void along(double d0, int32_t count, Out&& out) const;
     // The table at point j, of either sign.
     std::complex<double> point(int64_t j) const {
         return j < 0 ? std::conj(std::complex<double>(table_[size_t(-j)])) : std::complex<double>(table_[size_t(j)]);
@@ -42,6 +56,7 @@ private:
     int32_t n_ = 0;
     std::vector<std::complex<float>> table_; // turned at d = j / kTableSteps, j = 0 .. N/2 steps on
     std::vector<float> beyond_;              // beyond(d) for d = 0 .. N/2
+    std::vector<double> lobe_;               // gridPower
 };
 // The transform of the window `w` describes (unknown without its weights), kept while the
 // weights are the same.
@@ -60,8 +75,6 @@ struct Leakage {
 };
 Leakage LeakageOf(const WindowTransform& t, double f, int32_t lo, int32_t hi);
 
-// How far the window's main lobe reaches for the fits below: its half-width, at most kWidestLobe.
-constexpr int32_t kWidestLobe = 8;
 
 // One tone found in a main lobe: its frequency in bins with its standard deviation, and its
 // power at the top of its lobe.
@@ -96,11 +109,22 @@ public:
             if (top) *top = gg > 0.0 ? std::max(rg / gg, 0.0) : 0.0;
             return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
         };
-        constexpr int32_t kGrid = 32; // points a bin the lobe is tried at
+        constexpr int32_t kGrid = kLobeGrid;
+        // The lobe at f = P + s / kGrid, read at the grid's points.
+        auto misfitAt = [&](int32_t s) {
+            double rg = 0.0, gg = 0.0, rr = 0.0;
+            for (int32_t k = P - reach_; k <= P + reach_; ++k) {
+                const double r = power(k), gk = t_->gridPower(int64_t(k - P) * kGrid - s);
+                rg += r * gk;
+                gg += gk * gk;
+                rr += r * r;
+            }
+            return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
+        };
         int32_t best = 0;
         std::vector<double> err;
         for (int32_t s = -kGrid; s <= kGrid; ++s) {
-            err.push_back(misfit(double(P) + double(s) / kGrid, nullptr));
+            err.push_back(misfitAt(s));
             if (err.back() < err[size_t(best)]) best = int32_t(err.size()) - 1;
         }
         Found found{double(P) + double(best - kGrid) / kGrid, 1.0, 0.0};

@@ -5,7 +5,6 @@
 // held peaks); what is not carries the name of a rule that is true of the stack.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -206,8 +205,6 @@ protected:
     struct Count {
         int stacks = 0, told = 0, off = 0, needless = 0;
         std::map<W, int> untold;
-        double slowest = 0;
-        int slowestN = 0;
     };
 
     // Loads the stack, switches its tool on and holds the peaks of its traces.
@@ -368,13 +365,7 @@ protected:
         const Made m = make(d, noiseSeed);
         hold(d, m);
         if (HasFatalFailure()) return;
-        const auto start = std::chrono::steady_clock::now();
         const Readouts r = ReadoutsShown();
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (took > c.slowest) {
-            c.slowest = took;
-            c.slowestN = d.n;
-        }
         const Truth t = truthOf(d, m);
         cs().sp.BoxFilterOn = cs().sp.WhiteOn = kFalse;
         ++c.stacks;
@@ -418,10 +409,9 @@ protected:
             const uint64_t noiseSeed = gen();
             if (!only || std::atoi(only) == s) judge(s, d, noiseSeed, c, print, dump.get());
         }
-        std::printf("[ held stacks ] %d stacks: %d readouts told, %d off (%.1f in 1000), %d needless N/A (%.1f in 1000); "
-                    "slowest %.3f s at N %d\n",
+        std::printf("[ held stacks ] %d stacks: %d readouts told, %d off (%.1f in 1000), %d needless N/A (%.1f in 1000)\n",
                     c.stacks, c.told, c.off, 1000.0 * c.off / std::max(c.told, 1), c.needless,
-                    1000.0 * c.needless / (6.0 * std::max(c.stacks, 1)), c.slowest, c.slowestN);
+                    1000.0 * c.needless / (6.0 * std::max(c.stacks, 1)));
         for (auto [why, n] : c.untold) std::printf("[ held stacks ]   N/A by rule %d: %d\n", int(why), n);
         return c;
     }
@@ -520,6 +510,27 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
             const bool noise = std::find(kNoise.begin(), kNoise.end(), M(i)) != kNoise.end();
             EXPECT_NEAR(*o.value, t.want[size_t(i)], (noise ? 1.0 : 0.5) / (M(i) == M::ENOB ? 5 : 1)) << "measure " << i;
         }
+    }
+}
+
+// A noiseless computed tone, with every window: the floor the spans take is never 0 and no bin
+// of single precision's rounding becomes a spur; the noise readouts say the noise is not told.
+TEST_F(HeldStacksTest, ANoiselessToneTurnsNoBinIntoASpur) {
+    for (int window = 1; window <= 10; ++window) {
+        SCOPED_TRACE("window " + std::to_string(window));
+        Drawn d;
+        d.window = window;
+        d.n = 16384;
+        d.f0 = 1500.37;
+        d.parts.push_back({d.f0, kA, 0.3, 1});
+        hold(d, make(d, 3));
+        const Spectrum& sp = cs().sp;
+        const WindowShape shape = ShapeOfSpectrumWindow();
+        const SpectrumAnalysis a = AnalyseSpectrum(sp.SpMag, sp.HoldBins, sp.PeakBin, shape);
+        EXPECT_GT(a.floor, 0.0);
+        EXPECT_LE(a.spurs.size(), 2u);
+        const Readouts r = ReadoutsShown();
+        for (M m : kNoise) EXPECT_EQ(int(r[size_t(m)].why), int(W::NoiseUntold)) << "measure " << int(m);
     }
 }
 

@@ -49,8 +49,13 @@ TEST(SpanWindow, TheTabulatedTransformIsTheSum) {
             // A run of offsets read together, across 0 and across Nyquist.
             for (double d0 : {-7.3, n / 2.0 - 5.6}) {
                 std::vector<double> run(12);
+                std::vector<std::complex<double>> values(12);
                 t->powers(d0, 12, run.data());
-                for (int i = 0; i < 12; ++i) EXPECT_NEAR(run[size_t(i)], t->power(d0 + i), 1e-12) << "d " << d0 + i;
+                t->values(d0, 12, values.data());
+                for (int i = 0; i < 12; ++i) {
+                    EXPECT_NEAR(run[size_t(i)], t->power(d0 + i), 1e-12) << "d " << d0 + i;
+                    EXPECT_LT(std::abs(values[size_t(i)] - t->at(d0 + i)), 1e-12) << "d " << d0 + i;
+                }
             }
         }
 }

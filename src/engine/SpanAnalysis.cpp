@@ -83,8 +83,10 @@ constexpr double kPlacedMisfit = 16.0;
 constexpr double kRoundingBin = 0x1p-48;
 constexpr double kRoundingMargin = 10.0;
 constexpr double kRoundingPeak = 1e-12;
-// A tone's leakage is followed out to where it stays below this part of the floor.
+// A tone's leakage is followed out to where it stays below this part of the floor; the spurs'
+// together over at most kSpurReach times the band.
 constexpr double kNegligible = 1e-3;
+constexpr int64_t kSpurReach = 4;
 // A spur's beating with the tones' leakage is looked for where it might move the spur and the
 // noise together by more than this part.
 constexpr double kQuietBeat = 1e-3;
@@ -317,7 +319,8 @@ struct Placed {
     size_t bins = 0;   // the bins it was placed by
 };
 
-// Weighted least squares of a few unknowns: rows of basis values, the value and the weight.
+// Weighted least squares of a few unknowns: rows of m basis values (one after the other), the
+// value and the weight.
 // The unknowns, what they leave, and the variance of the sum of those `sum` names, scaled by
 // what they leave where that is more than the weights expect. Solved by Householder reflections
 // of the weighted rows, each column scaled to length 1 (the columns' sizes differ by many
@@ -326,9 +329,9 @@ struct Fitted {
     std::vector<double> x;
     double misfit = 0.0, variance = 0.0;
 };
-std::optional<Fitted> leastSquares(const std::vector<std::vector<double>>& basis, const std::vector<double>& y,
+std::optional<Fitted> leastSquares(const std::vector<double>& basis, size_t m, const std::vector<double>& y,
                                    const std::vector<double>& w, const std::vector<size_t>& sum) {
-    const size_t m = basis.empty() ? 0 : basis[0].size(), n = y.size();
+    const size_t n = y.size();
     if (m == 0 || n <= m) return std::nullopt;
     std::vector<std::vector<double>> a(m, std::vector<double>(n)); // columns
     std::vector<double> b(n), scale(m, 0.0);
@@ -336,7 +339,7 @@ std::optional<Fitted> leastSquares(const std::vector<std::vector<double>>& basis
         const double r = std::sqrt(std::max(w[i], 0.0));
         b[i] = r * y[i];
         for (size_t j = 0; j < m; ++j) {
-            a[j][i] = r * basis[i][j];
+            a[j][i] = r * basis[i * m + j];
             scale[j] += a[j][i] * a[j][i];
         }
     }
@@ -480,6 +483,8 @@ private:
     }
     // The leakage of t followed out to where it stays below kNegligible of the floor (which the
     // spectrum tells no lower than kRoundingMargin roundings).
+    // The spurs' leakage together is followed over at most kSpurReach times the band's bins (the
+    // largest spurs are fitted first); beyond that a spur's over its main lobe's reach alone.
     void reshape(Known& t) {
         const double least = kNegligible * std::max(floor_, kRoundingMargin * bins_.rounding());
         auto counts = [&](int64_t d) { return t.a2 * tr_->beyond(d) > least; };
@@ -489,7 +494,12 @@ private:
                 const int64_t mid = (near + far) / 2;
                 (counts(mid) ? near : far) = mid;
             }
-        shape(t, counts(near) ? far : near);
+        int64_t reach = counts(near) ? far : near;
+        if (t.isSpur()) {
+            if (spurReach_ + 2 * reach > kSpurReach * int64_t(H_)) reach = L_ + kWidestLobe;
+            spurReach_ += 2 * reach;
+        }
+        shape(t, reach);
     }
     // Sets t's squared amplitude, and what it leaves in the sums of the known tones.
     void setA2(Known& t, double a2) {
@@ -804,7 +814,7 @@ private:
             const bool told = p && (dc || p->a2 < host.a2) && p->misfit <= kPlacedMisfit * double(p->bins);
             const bool inside = told && std::abs(p->f - host.f) < (dc ? kOffPlace : double(L_));
             if (told && !inside && besideOf(host, p->f, &*p)) {
-                fitAll(floor_);
+                fit(host, floor_);
                 reshape(tones_.back());
                 continue;
             }
@@ -858,9 +868,12 @@ private:
             const double d = deviation(k, floor_, &host) / kDeviations;
             wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
         }
-        std::vector<std::vector<double>> alone(ks.size(), std::vector<double>(2));
-        for (size_t i = 0; i < ks.size(); ++i) alone[i] = {gp(host, ks[i]), std::sqrt(gp(host, ks[i]))};
-        const std::optional<Fitted> one = leastSquares(alone, y, wt, {});
+        std::vector<double> alone(2 * ks.size());
+        for (size_t i = 0; i < ks.size(); ++i) {
+            alone[2 * i] = gp(host, ks[i]);
+            alone[2 * i + 1] = std::sqrt(gp(host, ks[i]));
+        }
+        const std::optional<Fitted> one = leastSquares(alone, 2, y, wt, {});
         if (!one) return std::nullopt;
         const double reach = double(std::abs(ks.back() - ks.front()) + 1);
         Placed best;
@@ -895,25 +908,28 @@ private:
         tr_->values(double(first) - f, int32_t(count), up.data());
         tr_->values(double(first) + f, int32_t(count), down.data());
         tr_->values(double(first) - host.f, int32_t(count), at.data());
-        std::vector<std::vector<double>> basis(ks.size());
+        const size_t m = dc ? 7 : 5;
+        std::vector<double> basis;
+        basis.reserve(ks.size() * m);
         for (size_t i = 0; i < ks.size(); ++i) {
             const size_t j = size_t(ks[i] - first);
             const double pass = bins_.passed(ks[i]);
             if (dc) {
                 const std::complex<double> atoms[3] = {2.0 * at[j], up[j] + down[j], std::complex<double>(0.0, 1.0) * (up[j] - down[j])};
                 for (size_t r = 0; r < 3; ++r)
-                    for (size_t c = r; c < 3; ++c) basis[i].push_back((r == c ? 1.0 : 2.0) * std::real(atoms[r] * std::conj(atoms[c])) * pass);
+                    for (size_t c = r; c < 3; ++c) basis.push_back((r == c ? 1.0 : 2.0) * std::real(atoms[r] * std::conj(atoms[c])) * pass);
             } else {
                 const std::complex<double> q = at[j] * std::conj(up[j]) * pass;
-                basis[i] = {gp(host, ks[i]), (std::norm(up[j]) + std::norm(down[j])) * pass, 2.0 * q.real(), -2.0 * q.imag()};
+                for (double v : {gp(host, ks[i]), (std::norm(up[j]) + std::norm(down[j])) * pass, 2.0 * q.real(), -2.0 * q.imag()})
+                    basis.push_back(v);
             }
             // The held noise beating with the host: held maxima lift each bin by about the root
             // of what the host leaves there.
-            basis[i].push_back(std::sqrt(gp(host, ks[i])));
+            basis.push_back(std::sqrt(gp(host, ks[i])));
         }
         // Beside DC the monomials run c^2, cx, cy, x^2, xy, y^2.
         const std::vector<size_t> tone = dc ? std::vector<size_t>{3, 5} : std::vector<size_t>{1};
-        const std::optional<Fitted> fit = leastSquares(basis, y, wt, tone);
+        const std::optional<Fitted> fit = leastSquares(basis, m, y, wt, tone);
         if (!fit) return std::nullopt;
         Placed p;
         p.f = f;
@@ -1193,6 +1209,7 @@ private:
     const WindowShape& w_;
     std::shared_ptr<const WindowTransform> tr_;
     std::vector<Leakage>* made_; // the leakages made so far
+    int64_t spurReach_ = 0;      // the bins the spurs' leakage is followed over
     double floor_;
     int32_t H_, L_;
     double enbw_;

@@ -124,9 +124,18 @@ void WindowTransform::values(double d0, int32_t count, std::complex<double>* out
         std::fill(out, out + std::max(count, 0), std::complex<double>(0.0));
         return;
     }
-    // W(r) = turned(r) e^(-i pi r (N-1) / N), the phase turning by a constant step along a run.
+    // W(r) = turned(r) e^(-i pi r (N-1) / N), the phase turning by a constant step along a run
+    // (set anew wherever r does not follow on).
     const double turn = -M_PI * double(n_ - 1) / n_;
-    along(d0, count, [&](int32_t i, double r, std::complex<double> v) { out[i] = v * std::polar(1.0, turn * r); });
+    const std::complex<double> step = std::polar(1.0, turn);
+    std::complex<double> phase = 1.0;
+    double next = std::nan("");
+    along(d0, count, [&](int32_t i, double r, std::complex<double> v) {
+        if (r != next) phase = std::polar(1.0, turn * r);
+        out[i] = v * phase;
+        phase *= step;
+        next = r + 1.0;
+    });
 }
 
 std::complex<double> WindowTransform::at(double d) const {

@@ -1,7 +1,10 @@
 // The six spectrum measurements of a trace (all six readouts, from the fit of the record's tones)
 // on six records at N 4096 and 65536: a tone and noise, with h2 and h3, with h2 and three spurs,
 // FM with eight sidebands, a full-scale square wave and forty equal tones. Each record's cost is printed beside the clean tone's, and the
-// clean tone's beside the trace step that computes its spectrum.
+// clean tone's beside the trace step that computes its spectrum. Average and Peak-hold are
+// measured on stacks of eight traces of a record (its noise new in each) at N 65536: the clean
+// tone, h2 with three spurs, and a noiseless computed tone, each beside the clean tone in the
+// same mode.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +18,7 @@
 #include "BenchSupport.h"
 #include "EngineDataSet.h"
 #include "core/CommonSettings.h"
+#include "core/TraceGeometry.h"
 #include "core/WorkFile.h"
 #include "engine/Engine.h"
 #include "engine/Measurements.h"
@@ -47,8 +51,9 @@ std::vector<std::pair<double, double>> fortyTones(double f0, int n) {
     return s;
 }
 
-// The record's samples: f0 at about a tenth of the rate, between bins.
-std::vector<float> samplesOf(const std::string& kind, int n) {
+// The record's samples: f0 at about a tenth of the rate, between bins; `seed` draws its noise
+// ("noiseless": none).
+std::vector<float> samplesOf(const std::string& kind, int n, unsigned seed = 7) {
     const double f0 = std::floor(n * 0.0977) + 0.37, fullScale = 32767.0;
     const double A = kind == "tones40" ? fullScale / 40 : 8000.0;
     std::vector<std::pair<double, double>> at; // absolute bins, dBc
@@ -60,8 +65,9 @@ std::vector<float> samplesOf(const std::string& kind, int n) {
     if (kind == "sidebands8")
         for (auto [offset, dbc] : fmSidebands()) at.push_back({f0 + offset, dbc});
     if (kind == "tones40") at = fortyTones(f0, n);
-    std::mt19937 rng(7);
-    std::normal_distribution<double> noise(0.0, A * std::sqrt(0.5) * 1e-4);
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const double sigma = kind == "noiseless" ? 0.0 : A * std::sqrt(0.5) * 1e-4;
     std::vector<float> v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double t = 2 * M_PI * double(i) / n;
@@ -69,25 +75,32 @@ std::vector<float> samplesOf(const std::string& kind, int n) {
         if (kind == "square") x = x < 0 ? -fullScale : fullScale;
         for (size_t k = 0; k < at.size(); ++k)
             x += A * std::pow(10.0, at[k].second / 20) * std::sin(at[k].first * t + 0.9 * double(k + 1));
-        v[size_t(i)] = float(x + noise(rng));
+        v[size_t(i)] = float(x + sigma * gauss(rng));
     }
     return v;
 }
 
-// A data set of one trace of the record, as a load leaves it, with its spectrum computed.
-bool loadRecord(const std::string& kind, int n) {
+// A data set of `traces` traces of the record (its noise new in each), as a load leaves it,
+// with the spectrum of the first computed.
+bool loadRecord(const std::string& kind, int n, int traces = 1) {
     tq::bench::loadToneDataSet(workFolder(), kTraces, n);
     auto& c = tq::cs();
     tq::workFile().close();
-    c.ds.CurTempFile = workFolder() + "/record_" + kind + "_" + std::to_string(n) + ".sp";
+    c.ds.CurTempFile = workFolder() + "/record_" + kind + "_" + std::to_string(n) + "_" + std::to_string(traces) + ".sp";
     if (!std::filesystem::exists(c.ds.CurTempFile)) {
-        const std::vector<float> v = samplesOf(kind, n);
         FILE* f = std::fopen(c.ds.CurTempFile.c_str(), "wb");
-        if (!f || std::fwrite(v.data(), sizeof(float), v.size(), f) != v.size()) return false;
+        if (!f) return false;
+        for (int t = 0; t < traces; ++t) {
+            const std::vector<float> v = samplesOf(kind, n, 7 + unsigned(t));
+            if (std::fwrite(v.data(), sizeof(float), v.size(), f) != v.size()) {
+                std::fclose(f);
+                return false;
+            }
+        }
         std::fclose(f);
     }
     tq::WorkFileChanged();
-    c.ds.NoTraces = 1;
+    c.ds.NoTraces = traces;
     return tq::StepTo(0, tq::StepKind::Play);
 }
 
@@ -108,6 +121,25 @@ void measure(benchmark::State& state, const std::string& kind, int n, bool filte
 const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8", "square", "tones40"};
 constexpr int kLengths[] = {4096, 65536};
 
+// The six readouts of a stack of eight traces of the record in Average (the group's mean) or
+// Peak-hold (the maxima held over the eight).
+constexpr int kStack = 8;
+void measureStack(benchmark::State& state, const std::string& kind, int n, tq::FftMode mode) {
+    if (!loadRecord(kind, n, kStack)) state.SkipWithError("the record could not be loaded");
+    auto& c = tq::cs();
+    c.st.ModeFFT = mode;
+    c.st.AverVal = mode == tq::FftMode::Average ? kStack : 1;
+    tq::ClearPeakHold(size_t(std::max(c.sp.HoldBins, 0)) + 1);
+    for (int t = mode == tq::FftMode::Average ? kStack - 1 : 0; t < kStack; ++t)
+        if (!tq::StepTo(mode == tq::FftMode::Average ? 0 : t, tq::StepKind::Play)) state.SkipWithError("a trace could not be computed");
+    for (auto _ : state) {
+        const tq::MeasureValues v = tq::CalcAn();
+        benchmark::DoNotOptimize(v);
+    }
+}
+const char* const kStackKinds[] = {"clean", "spurs3", "noiseless"};
+constexpr int kStackLength = 65536;
+
 // A step of the player from trace to trace, as the engine benchmark takes it.
 void BM_TraceStep(benchmark::State& state) {
     const int n = int(state.range(0));
@@ -125,6 +157,13 @@ std::string nameOf(const std::string& kind, int n, bool filtered = false) {
     return name;
 }
 
+// "BM_MeasureAverage/<kind>/<n>" and "BM_MeasurePeakHold/<kind>/<n>".
+std::string stackNameOf(const std::string& kind, int n, tq::FftMode mode) {
+    std::string name = mode == tq::FftMode::Average ? "BM_MeasureAverage/" : "BM_MeasurePeakHold/";
+    name.append(kind).append(1, '/').append(std::to_string(n));
+    return name;
+}
+
 int main(int argc, char** argv) {
     for (bool filtered : {false, true})
         for (const char* kind : kKinds)
@@ -134,6 +173,13 @@ int main(int argc, char** argv) {
                                              [k, n, filtered](benchmark::State& s) { measure(s, k, n, filtered); })
                     ->Unit(benchmark::kMicrosecond);
             }
+    for (tq::FftMode mode : {tq::FftMode::Average, tq::FftMode::PeakHold})
+        for (const char* kind : kStackKinds) {
+            const std::string k = kind;
+            benchmark::RegisterBenchmark(stackNameOf(k, kStackLength, mode).c_str(),
+                                         [k, mode](benchmark::State& s) { measureStack(s, k, kStackLength, mode); })
+                ->Unit(benchmark::kMicrosecond);
+        }
     tq::bench::MedianReporter reporter;
     tq::bench::runInterleaved(argc, argv, reporter);
     for (int n : kLengths) {
@@ -145,6 +191,15 @@ int main(int argc, char** argv) {
         for (const char* kind : kKinds)
             reporter.printRatio(label + kind + " / clean, band filter on", nameOf(kind, n, true), cleanFiltered);
         reporter.printRatio(label + "clean / spectrum of a trace", clean, step);
+    }
+    for (tq::FftMode mode : {tq::FftMode::Average, tq::FftMode::PeakHold}) {
+        const char* road = mode == tq::FftMode::Average ? "Average" : "Peak-hold";
+        const std::string clean = stackNameOf("clean", kStackLength, mode);
+        if (reporter.time(clean) > 0)
+            std::printf("N %d: %s, measurements of a clean tone = %.1f us\n", kStackLength, road, reporter.time(clean) / 1e3);
+        for (const char* kind : kStackKinds)
+            reporter.printRatio("N " + std::to_string(kStackLength) + ": " + road + ", " + kind + " / clean",
+                                stackNameOf(kind, kStackLength, mode), clean);
     }
     tq::workFile().close();
     std::error_code ec;

@@ -1,16 +1,17 @@
 #pragma once
-// The analysis of the spans of a magnitude spectrum that shows no single record (a mean of
-// traces, held maxima): the powers of a test engineer's textbook taken from the bins. It reads
-// only the spectrum and the window's shape given to it, and fills the readout layer
-// (engine/Readouts.h).
+// The analysis of the spans of a magnitude spectrum that shows no single record (held maxima):
+// the powers of a test engineer's textbook taken from the bins. It reads only the spectrum and
+// the window's shape given to it, and fills the readout layer (engine/Readouts.h).
 //
-// The power of a tone (the fundamental, a harmonic, a spur) is the sum of the bin powers over
-// its span, less the noise expected in those bins, over the window's equivalent noise
-// bandwidth. A span starts as the window's main lobe and widens while its skirt stands clearly
-// above the noise floor, over bins that the known tones' leakage (from the window's transform)
-// explains: a bin clearly above it is another tone's. Harmonics count where they fold into the
-// band. The noise is the mean power per bin of the bins outside the spans of DC, the
-// fundamental, its harmonics and the spurs, taken over the whole band above DC's span.
+// The power of a tone (the fundamental, a harmonic, a spur) is taken from the bins of its span,
+// less the noise expected in them and the other tones' leakage, over the part of its own leakage
+// (from the window's transform) that falls in them. A span starts as the window's main lobe and
+// widens while its skirt stands clearly above the noise floor, over bins that the known tones'
+// leakage explains: a bin clearly above it is another tone's. Harmonics count where they fold
+// into the band. The noise is the mean power per bin of the bins outside the spans of DC, the
+// fundamental, its harmonics and the spurs where the tones' leakage is small beside it, taken
+// over the whole band above DC's span; a band the whitening flattens (bins of one and the same
+// magnitude) is noise at its own level.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -72,20 +73,24 @@ struct SpectrumAnalysis {
     // A tone stands in a harmonic's main lobe too near the harmonic's position to be a spur beside
     // it and too far to be the harmonic: whether it counts as the one or the other cannot be told.
     bool besideHarmonic = false;
+    // The least power (bin-power units, as Tone::power) of what the main lobes hold beyond the
+    // tones found in them: of the fundamental's (no fit tells it from the fundamental), of DC's,
+    // and of a harmonic's (no fit tells it from the harmonic).
+    double unresolved = 0.0, nearDC = 0.0, offHarmonic = 0.0;
     Span dc, fundamental;
     double f0 = 0.0;                 // the fundamental's frequency in (fractional) bins
     std::vector<Tone> harmonics;     // harmonics 2 .. 7 where they fold into the band
     std::vector<Tone> spurs;         // other tones standing out of the noise
     double floor = 0.0;              // mean noise power per bin, spurs included
+    double rounding = 0.0;           // what the transform's rounding leaves in a bin
     double background = 0.0;         // the same without the spurs: what the tones stand on
-    double leakage = 0.0;            // the part of the noise bins' power that is the
-                                     // fundamental's leakage (taken off the floor)
-    double leakageBeat = 0.0;        // the most by which the two halves of that leakage beating
-                                     // together can move the floor, as a part of it
+    double most = 0.0;               // the most the floor may be where no bin tells it
     int32_t noiseBins = 0;           // bins the floor was taken from
     int32_t bandBins = 0;            // bins above DC's span up to Nyquist that the band filter
                                      // passes whole
     double bandShare = 0.0;          // the same bins, each as much as the filter passes of it
+    double whitened = 0.0;           // what the whitened band holds (bin-power units)
+    int32_t whitenedBins = 0;        // and its bins
     double fundamentalPower = 0.0;   // bin-power units, as Tone::power
 };
 

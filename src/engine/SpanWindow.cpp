@@ -3,6 +3,7 @@
 #include "engine/SpanWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -14,68 +15,166 @@
 namespace tq {
 namespace span_detail {
 
-std::complex<double> TransformAt(const std::vector<double>& w, double d) {
-    const double N = double(w.size());
-    const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * d / N);
-    std::complex<double> z = 1.0, sum = 0.0;
-    for (double v : w) {
-        sum += v * z;
-        z *= step;
+namespace {
+
+// The weights of quintic interpolation at t (0 <= t < 1) between points -2 .. 3.
+std::array<double, 6> quintic(double t) {
+    std::array<double, 6> l{};
+    for (int m = -2; m <= 3; ++m) {
+        double v = 1.0;
+        for (int j = -2; j <= 3; ++j)
+            if (j != m) v *= (t - j) / double(m - j);
+        l[size_t(m + 2)] = v;
     }
-    return sum;
+    return l;
 }
 
-Leakage LeakageOf(const WindowShape& w, double f0, int32_t H) {
-    Leakage none;
-    none.f = f0;
-    if (!w.weights || w.n < 2 || std::abs(int64_t(w.n) - 2 * int64_t(H)) > 1 || !(w.sum != 0.0)) return none;
-    const int32_t N = w.n;
-    const int64_t P = int64_t(std::floor(f0));
-    const double delta = f0 - double(P);
-    // Bin j of the transform of w(i) e^(2 pi i delta i / N) is the window's transform at j - delta.
-    std::vector<float> re(static_cast<size_t>(N), 0.0f), im(static_cast<size_t>(N), 0.0f);
-    const std::complex<double> step = std::polar(1.0, 2.0 * M_PI * delta / N);
-    std::complex<double> z = 1.0;
-    for (int32_t i = 0; i < N; ++i) {
-        const std::complex<double> v = (*w.weights)[size_t(i)] * z;
-        re[size_t(i)] = float(v.real());
-        im[size_t(i)] = float(v.imag());
-        z *= step;
-    }
+} // namespace
+
+WindowTransform::WindowTransform(const std::vector<double>& weights) {
+    const int32_t N = int32_t(weights.size());
+    double top = 0.0;
+    for (double v : weights) top += v;
+    if (N < 2 || !std::isfinite(top) || !(top != 0.0)) return;
     const int32_t h = platform::EoFFTInit(N, platform::kFFTForward);
-    if (h == 0) return none;
-    platform::EoFFT(h, re.data(), im.data());
+    if (h == 0) return;
+    n_ = N;
+    const int64_t points = int64_t(N / 2 + 1) * kTableSteps + 4;
+    table_.assign(size_t(points), {});
+    std::vector<float> re(static_cast<size_t>(N)), im(static_cast<size_t>(N));
+    for (int32_t s = 0; s < kTableSteps; ++s) {
+        // Bin j of the transform of w(i) e^(-2 pi i delta i / N) is W(j + delta) / N.
+        const double delta = double(s) / kTableSteps;
+        for (int32_t i = 0; i < N; ++i) {
+            const std::complex<double> v = std::polar(weights[size_t(i)], -2.0 * M_PI * delta * double(i) / N);
+            re[size_t(i)] = float(v.real());
+            im[size_t(i)] = float(v.imag());
+        }
+        platform::EoFFT(h, re.data(), im.data());
+        for (int64_t j = 0; j * kTableSteps + s < points; ++j) {
+            const size_t m = size_t(j % N);
+            const double d = double(j) + delta;
+            const std::complex<double> w = std::complex<double>(re[m], im[m]) * double(N) / top;
+            table_[size_t(j * kTableSteps + s)] = std::complex<float>(w * std::polar(1.0, M_PI * d * double(N - 1) / N));
+        }
+    }
     platform::EoFFTClose(h);
-    // The forward transform divides by N; a sine of amplitude 1 reads (sum w)^2 at its peak.
-    const double scale = double(N) * double(N) / (w.sum * w.sum);
-    auto at = [&](int64_t j) {
-        const size_t m = size_t(((j % N) + N) % N);
-        return (double(re[m]) * re[m] + double(im[m]) * im[m]) * scale;
-    };
+    // The largest power at or beyond each whole bin, a little above the grid's (whose points
+    // may miss a sidelobe's top by a few hundredths of it).
+    lobe_.resize(size_t((kWidestLobe + 2) * kLobeGrid + 1));
+    for (size_t j = 0; j < lobe_.size(); ++j) lobe_[j] = power(double(j) / kLobeGrid);
+    beyond_.assign(size_t(N / 2 + 1), 0.0f);
+    float most = 0.0f;
+    for (int64_t j = int64_t(N / 2) * kTableSteps; j >= 0; --j) {
+        most = std::max(most, std::norm(table_[size_t(j)]) * 1.05f);
+        if (j % kTableSteps == 0) beyond_[size_t(j / kTableSteps)] = most;
+    }
+}
+
+std::complex<double> WindowTransform::turned(double d) const {
+    if (!known() || !std::isfinite(d)) return 0.0;
+    // W has period N (turned changes its sign with it, which no power sees); W(-d) is the
+    // conjugate of W(d).
+    double r = std::remainder(d, double(n_));
+    const bool conjugate = r < 0.0;
+    r = std::abs(r);
+    const double x = r * kTableSteps;
+    const int64_t j = int64_t(x);
+    const std::array<double, 6> l = quintic(x - double(j));
+    std::complex<double> v = 0.0;
+    for (int m = -2; m <= 3; ++m) v += l[size_t(m + 2)] * point(j + m);
+    return conjugate ? std::conj(v) : v;
+}
+
+// Calls out(i, v) with turned(d0 + i) for i = 0 .. count-1 in runs of offsets on one side of 0
+// (and of Nyquist), each read with the same interpolation, and the offset reduced into the half
+// band around 0.
+template <class Out>
+void WindowTransform::along(double d0, int32_t count, Out&& out) const {
+    const double half = n_ / 2.0;
+    for (int32_t i = 0; i < count;) {
+        // |r| grows by a bin a step where r is not below 0, and falls where it is, with the same
+        // fraction of a bin.
+        const double r = std::remainder(d0 + i, double(n_));
+        const int dir = r >= 0.0 ? 1 : -1;
+        const int32_t run = std::max<int32_t>(
+            1, int32_t(std::min<int64_t>(count - i, dir > 0 ? int64_t(std::floor(half - r)) + 1 : int64_t(std::ceil(-r)))));
+        const double x = std::abs(r) * kTableSteps;
+        int64_t j = int64_t(x);
+        const std::array<double, 6> l = quintic(x - double(j));
+        for (int32_t q = 0; q < run; ++q, j += dir * kTableSteps) {
+            std::complex<double> v = 0.0;
+            for (int m = -2; m <= 3; ++m) v += l[size_t(m + 2)] * point(j + m);
+            out(i + q, r + q, dir > 0 ? v : std::conj(v));
+        }
+        i += run;
+    }
+}
+
+void WindowTransform::powers(double d0, int32_t count, double* out) const {
+    if (!known() || !std::isfinite(d0)) {
+        std::fill(out, out + std::max(count, 0), 0.0);
+        return;
+    }
+    along(d0, count, [&](int32_t i, double, std::complex<double> v) { out[i] = std::norm(v); });
+}
+
+void WindowTransform::values(double d0, int32_t count, std::complex<double>* out) const {
+    if (!known() || !std::isfinite(d0)) {
+        std::fill(out, out + std::max(count, 0), std::complex<double>(0.0));
+        return;
+    }
+    // W(r) = turned(r) e^(-i pi r (N-1) / N), the phase turning by a constant step along a run
+    // (set anew wherever r does not follow on).
+    const double turn = -M_PI * double(n_ - 1) / n_;
+    const std::complex<double> step = std::polar(1.0, turn);
+    std::complex<double> phase = 1.0;
+    double next = std::nan("");
+    along(d0, count, [&](int32_t i, double r, std::complex<double> v) {
+        if (r != next) phase = std::polar(1.0, turn * r);
+        out[i] = v * phase;
+        phase *= step;
+        next = r + 1.0;
+    });
+}
+
+std::complex<double> WindowTransform::at(double d) const {
+    if (!known() || !std::isfinite(d)) return 0.0;
+    const double r = std::remainder(d, double(n_));
+    return turned(r) * std::polar(1.0, -M_PI * r * double(n_ - 1) / n_);
+}
+
+double WindowTransform::beyond(int64_t d) const {
+    if (!known()) return 0.0;
+    return d >= int64_t(beyond_.size()) ? double(beyond_.back()) : double(beyond_[size_t(std::max<int64_t>(d, 0))]);
+}
+
+std::shared_ptr<const WindowTransform> TransformOf(const WindowShape& w) {
+    static std::shared_ptr<const std::vector<double>> weights;
+    static std::shared_ptr<const WindowTransform> last = std::make_shared<WindowTransform>(std::vector<double>{});
+    if (w.weights == weights) return last;
+    weights = w.weights;
+    last = std::make_shared<WindowTransform>(w.weights ? *w.weights : std::vector<double>{});
+    return last;
+}
+
+Leakage LeakageOf(const WindowTransform& t, double f, int32_t lo, int32_t hi) {
     Leakage g;
-    g.f = f0;
-    g.power.resize(size_t(H));
-    g.beat.resize(size_t(H));
-    for (int64_t k = 0; k < H; ++k) {
-        const double up = at(k - P), down = at(-k - P);
-        g.power[size_t(k)] = up + down;
-        g.beat[size_t(k)] = 2.0 * std::sqrt(up * down);
+    g.f = f;
+    if (!t.known() || hi < lo) return g;
+    g.lo = lo;
+    g.hi = hi;
+    const size_t count = size_t(hi - lo + 1);
+    std::vector<double> down(count);
+    g.power.resize(count);
+    g.beat.resize(count);
+    t.powers(double(lo) - f, int32_t(count), g.power.data());
+    t.powers(double(lo) + f, int32_t(count), down.data());
+    for (size_t i = 0; i < count; ++i) {
+        g.beat[i] = 2.0 * std::sqrt(g.power[i] * down[i]);
+        g.power[i] += down[i];
     }
     return g;
-}
-
-const std::vector<double>& LobeTable(const WindowShape& w) {
-    static std::shared_ptr<const std::vector<double>> weights;
-    static std::vector<double> table;
-    if (w.weights == weights) return table;
-    weights = w.weights;
-    table.clear();
-    if (!w.weights) return table;
-    const double top = std::norm(TransformAt(*w.weights, 0.0));
-    if (!(top > 0.0)) return table;
-    const int32_t steps = (std::min(w.lobe, kWidestLobe) + kLobeReach) * kLobeSteps;
-    for (int32_t j = 0; j <= steps; ++j) table.push_back(std::norm(TransformAt(*w.weights, double(j) / kLobeSteps)) / top);
-    return table;
 }
 
 } // namespace span_detail
@@ -83,11 +182,20 @@ const std::vector<double>& LobeTable(const WindowShape& w) {
 namespace {
 
 // How the noise powers of bins j apart go together under a window whose squares are w2 (their
-// sum sum2): 1 + 2 sum over j of |sum w^2 e^(-2 pi i j n / N)|^2 / sum2^2, out to the lobe.
+// sum sum2): 1 + 2 sum over j of |sum w^2 e^(-2 pi i j n / N)|^2 / sum2^2, out to the lobe. Once
+// per window and length.
 double spreadOf(const std::vector<double>& w2, double sum2, int32_t lobe) {
     const int32_t N = int32_t(w2.size());
     double spread = 1.0;
-    for (int32_t j = 1; j <= 2 * lobe + 2 && j < N; ++j) spread += 2.0 * std::norm(span_detail::TransformAt(w2, j) / sum2);
+    for (int32_t j = 1; j <= 2 * lobe + 2 && j < N; ++j) {
+        const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * j / N);
+        std::complex<double> z = 1.0, sum = 0.0;
+        for (double v : w2) {
+            sum += v * z;
+            z *= step;
+        }
+        spread += 2.0 * std::norm(sum / sum2);
+    }
     return spread;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // What the span analysis knows of the window a spectrum was weighted with: its transform at any
-// offset, the leakage a tone leaves in every bin, and its main lobe, with which the one tone that
-// best explains a run of bins is found.
+// offset (tabulated once per window and length), the leakage a tone leaves in the bins, and its
+// main lobe, with which the one tone that best explains a run of bins is found.
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,26 +14,67 @@
 
 namespace tq::span_detail {
 
-// The transform of the window at d bins: sum of w(i) e^(-2 pi i d i / N).
-std::complex<double> TransformAt(const std::vector<double>& w, double d);
+// How far the window's main lobe reaches for the fits below: its half-width, at most kWidestLobe;
+// the lobe is tried at kLobeGrid points a bin.
+constexpr int32_t kWidestLobe = 8;
+constexpr int32_t kLobeGrid = 32;
 
-// The leakage of a tone at f0 bins: for every bin k below H the power a tone of amplitude 1
-// leaves there through the window, in the units of the bin powers, as the sum of the powers of
-// its two halves (at f0 and at -f0), and the most by which the two halves beating together can
-// move it. Empty when the window's weights are not those of the spectrum's transform length.
+// The window's transform over its value at 0: W(d) / W(0), W(d) = sum of w(i) e^(-2 pi i d i / N),
+// at any offset d in bins. It is tabulated kTableSteps points a bin over half the band (W has
+// period N, and W(-d) is the conjugate of W(d)), from kTableSteps transforms of the weights, and
+// read between the points by interpolation of W(d) e^(i pi d (N-1) / N), which turns slowly.
+constexpr int32_t kTableSteps = 16;
+class WindowTransform {
+public:
+    WindowTransform(const std::vector<double>& weights);
+    bool known() const { return !table_.empty(); }
+    int32_t n() const { return n_; }
+    std::complex<double> at(double d) const;
+    // |W(d) / W(0)|^2.
+    double power(double d) const { return std::norm(turned(d)); }
+    // The largest power at d whole bins or more from 0: how far a tone's leakage reaches.
+    double beyond(int64_t d) const;
+    // power(d0 + i) into out[i] for i = 0 .. count-1, each run of offsets on one side of 0 read
+    // with the same interpolation.
+    void powers(double d0, int32_t count, double* out) const;
+    // at(d0 + i) into out[i] for i = 0 .. count-1, likewise.
+    void values(double d0, int32_t count, std::complex<double>* out) const;
+    // power(j / kLobeGrid) for |j| up to (kWidestLobe + 2) kLobeGrid, from a table.
+    double gridPower(int64_t j) const {
+        const size_t i = size_t(std::abs(j));
+        return i < lobe_.size() ? lobe_[i] : 0.0;
+    }
+
+private:
+    std::complex<double> turned(double d) const; // W(d) e^(i pi d (N-1) / N) / W(0)
+    template <class Out>
+    void along(double d0, int32_t count, Out&& out) const;
+    // The table at point j, of either sign.
+    std::complex<double> point(int64_t j) const {
+        return j < 0 ? std::conj(std::complex<double>(table_[size_t(-j)])) : std::complex<double>(table_[size_t(j)]);
+    }
+    int32_t n_ = 0;
+    std::vector<std::complex<float>> table_; // turned at d = j / kTableSteps, j = 0 .. N/2 steps on
+    std::vector<float> beyond_;              // beyond(d) for d = 0 .. N/2
+    std::vector<double> lobe_;               // gridPower
+};
+// The transform of the window `w` describes (unknown without its weights), kept while the
+// weights are the same.
+std::shared_ptr<const WindowTransform> TransformOf(const WindowShape& w);
+
+// The leakage of a tone at f bins over bins lo .. hi: the power a tone of amplitude 1 (whose top
+// is 1) leaves in each bin through the window, as the sum of the powers of its two halves (at f
+// and at -f), and the most by which the two halves beating together can move it. Outside
+// lo .. hi it is taken as 0.
 struct Leakage {
     double f = 0.0;
+    int32_t lo = 0, hi = -1;
     std::vector<double> power, beat;
+    double at(int64_t k) const { return k >= lo && k <= hi ? power[size_t(k - lo)] : 0.0; }
+    double beatAt(int64_t k) const { return k >= lo && k <= hi ? beat[size_t(k - lo)] : 0.0; }
 };
-Leakage LeakageOf(const WindowShape& w, double f0, int32_t H);
+Leakage LeakageOf(const WindowTransform& t, double f, int32_t lo, int32_t hi);
 
-// The window's main lobe, |W(d)|^2 / |W(0)|^2 at d = j / kLobeSteps bins from 0 out to kLobeReach
-// bins past the lobe's half-width (at most kWidestLobe): kept from one analysis to the next while
-// the window's weights are the same.
-constexpr int32_t kLobeSteps = 32;
-constexpr int32_t kLobeReach = 2;
-constexpr int32_t kWidestLobe = 8;
-const std::vector<double>& LobeTable(const WindowShape& w);
 
 // One tone found in a main lobe: its frequency in bins with its standard deviation, and its
 // power at the top of its lobe.
@@ -46,14 +88,9 @@ struct Found {
 // the one tone that best explains a run of bin powers.
 class Lobe {
 public:
-    explicit Lobe(const WindowShape& w) : g_(LobeTable(w)), reach_(std::min(w.lobe, kWidestLobe)) {}
-    bool known() const { return g_.size() >= 2; }
-    double at(double d) const {
-        const double x = std::abs(d) * kLobeSteps;
-        const size_t j = size_t(x);
-        if (j + 1 >= g_.size()) return 0.0;
-        return g_[j] + (x - double(j)) * (g_[j + 1] - g_[j]);
-    }
+    explicit Lobe(const WindowShape& w) : t_(TransformOf(w)), reach_(std::min(w.lobe, kWidestLobe)) {}
+    bool known() const { return t_->known(); }
+    double at(double d) const { return t_->power(d); }
     // The tone within a bin of bin P whose lobe, scaled by least squares, leaves the least of
     // power(k) over the bins of the lobe around P; its frequency's deviation from what the fit
     // leaves (at least the variance(k) of the bins' noise) and how fast that grows away from it.
@@ -72,24 +109,36 @@ public:
             if (top) *top = gg > 0.0 ? std::max(rg / gg, 0.0) : 0.0;
             return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
         };
+        constexpr int32_t kGrid = kLobeGrid;
+        // The lobe at f = P + s / kGrid, read at the grid's points.
+        auto misfitAt = [&](int32_t s) {
+            double rg = 0.0, gg = 0.0, rr = 0.0;
+            for (int32_t k = P - reach_; k <= P + reach_; ++k) {
+                const double r = power(k), gk = t_->gridPower(int64_t(k - P) * kGrid - s);
+                rg += r * gk;
+                gg += gk * gk;
+                rr += r * r;
+            }
+            return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
+        };
         int32_t best = 0;
         std::vector<double> err;
-        for (int32_t s = -kLobeSteps; s <= kLobeSteps; ++s) {
-            err.push_back(misfit(double(P) + double(s) / kLobeSteps, nullptr));
+        for (int32_t s = -kGrid; s <= kGrid; ++s) {
+            err.push_back(misfitAt(s));
             if (err.back() < err[size_t(best)]) best = int32_t(err.size()) - 1;
         }
-        Found found{double(P) + double(best - kLobeSteps) / kLobeSteps, 1.0, 0.0};
+        Found found{double(P) + double(best - kGrid) / kGrid, 1.0, 0.0};
         // Between the grid's points: the vertex of the parabola through the best and its
         // neighbours, whose curvature tells how well the frequency is known.
         if (best > 0 && best + 1 < int32_t(err.size())) {
             const double a = err[size_t(best) - 1], b = err[size_t(best)], c = err[size_t(best) + 1];
             const double den = a - 2.0 * b + c;
             if (den > 0.0) {
-                found.f += 0.5 * (a - c) / den / kLobeSteps;
+                found.f += 0.5 * (a - c) / den / kGrid;
                 double noise = 0.0;
                 for (int32_t k = P - reach_; k <= P + reach_; ++k) noise += variance(k);
                 const double left = std::max(std::max(b, 0.0) / std::max(2 * reach_ - 1, 1), noise / (2 * reach_ + 1));
-                found.sigma = std::sqrt(2.0 * left / (den * kLobeSteps * kLobeSteps));
+                found.sigma = std::sqrt(2.0 * left / (den * kGrid * kGrid));
             }
         }
         if (!std::isfinite(found.f) || !std::isfinite(found.sigma)) return std::nullopt;
@@ -98,7 +147,7 @@ public:
     }
 
 private:
-    const std::vector<double>& g_;
+    std::shared_ptr<const WindowTransform> t_;
     int32_t reach_;
 };
 

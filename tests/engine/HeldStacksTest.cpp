@@ -1,0 +1,546 @@
+// Peak-hold on stacks drawn the way a test engineer's signals look: a tone anywhere in the band
+// with every window and length, harmonics 2 to 7, up to three spurs (beside a harmonic's
+// position, the fundamental or DC, or anywhere), AM and FM sidebands, an offset, the band filter
+// and the whitening. Whatever is told is the signal's own figure (the noise as the mean of its
+// held peaks); what is not carries the name of a rule that is true of the stack.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "core/WindowFunctions.h"
+#include "engine/Measurements.h"
+#include "engine/SpectrumTools.h"
+#include "platform/EoFFT.h"
+
+namespace tq::test {
+namespace {
+
+using M = Measure;
+using W = NotTold;
+
+constexpr int kTraces = 8;
+constexpr double kA = 0.9;
+
+// A sinusoid of the stack: its bin (1 Hz a bin), amplitude and phase; order 1 for the
+// fundamental, 2 .. 7 for a harmonic, 0 for a spur or a sideband.
+struct Part {
+    double bin, amplitude, phase;
+    int order;
+};
+
+enum class Tool { None, Filter, Whitening };
+
+struct Drawn {
+    int window = 7, n = 1024;
+    double f0 = 100.3, sigma = 0.0, dc = 0.0;
+    std::vector<Part> parts; // the fundamental first
+    Tool tool = Tool::None;
+    double lo = 0.0, hi = 0.0; // the filter's pass band or the whitened band, Hz
+    std::string what;
+};
+
+double folded(double f, int n) {
+    double x = std::fmod(f, double(n));
+    if (x < 0) x += n;
+    return x > n / 2.0 ? n - x : x;
+}
+
+// One stack of the stream `gen` draws, of at most `longest` samples.
+Drawn draw(std::mt19937_64& gen, int longest) {
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    auto pick = [&](double a, double b) { return a + (b - a) * u(gen); };
+    Drawn d;
+    const int lengths[] = {1024, 1024, 2048, 4096, 4096, 8192, 16384, 65536};
+    d.n = std::min(lengths[size_t(u(gen) * 8)], longest);
+    d.window = 1 + int(u(gen) * 10);
+    const int L = windowOrUniform(WindowFunction(d.window)).lobe;
+    const double half = d.n / 2.0;
+    d.f0 = pick(3.0 * L, 0.45 * d.n);
+    d.parts.push_back({d.f0, kA, pick(0, 2 * M_PI), 1});
+    const double snr = pick(40, 110);
+    d.sigma = u(gen) < 0.03 ? 0.0 : std::sqrt(kA * kA / 2 / std::pow(10.0, snr / 10));
+    if (u(gen) < 0.3) d.dc = pick(0, 0.05);
+    auto amp = [&](double dbc) { return kA * std::pow(10.0, dbc / 20); };
+    for (int m = 2; m <= 7; ++m)
+        if (u(gen) < 0.6) d.parts.push_back({m * d.f0, amp(pick(-110, -40)), pick(0, 2 * M_PI), m});
+    const int spurs = int(u(gen) * 4);
+    for (int s = 0; s < spurs; ++s) {
+        const double where = u(gen), sign = u(gen) < 0.5 ? -1 : 1;
+        double bin;
+        if (where < 0.35) bin = pick(1, half - 1);
+        else if (where < 0.6) bin = folded(int(2 + u(gen) * 6) * d.f0, d.n) + sign * pick(0, 6);
+        else if (where < 0.8) bin = d.f0 + sign * pick(0.5, 3 * L + 3);
+        else bin = pick(0.5, 3 * L + 3);
+        if (bin > 0.5 && bin < half - 0.5) d.parts.push_back({bin, amp(pick(-110, -40)), pick(0, 2 * M_PI), 0});
+    }
+    if (u(gen) < 0.15) {
+        const double fm = pick(0.8, 40);
+        if (u(gen) < 0.5) {
+            const double a = amp(pick(-60, -10));
+            for (double s : {-1.0, 1.0}) d.parts.push_back({d.f0 + s * fm, a, pick(0, 2 * M_PI), 0});
+        } else {
+            const double beta = pick(0.02, 1.0), j0 = std::cyl_bessel_j(0.0, beta);
+            const double phase = pick(0, 2 * M_PI);
+            for (int k = 1; k < 12 && std::cyl_bessel_j(double(k), beta) / j0 > 1e-6; ++k)
+                for (double s : {-1.0, 1.0})
+                    d.parts.push_back({d.f0 + s * k * fm, kA * std::cyl_bessel_j(double(k), beta) / j0 * (s < 0 && k % 2 ? -1 : 1),
+                                       phase + s * k * 0.7, 0});
+        }
+    }
+    std::erase_if(d.parts, [&](const Part& p) { return p.order == 0 && (p.bin <= 0.5 || p.bin >= half - 0.5); });
+    const double tool = u(gen);
+    if (tool < 0.2) {
+        d.tool = Tool::Filter;
+        d.lo = std::max(1.0, d.f0 * pick(0.1, 0.8));
+        d.hi = std::min(half, d.f0 * pick(1.2, 8.0));
+    } else if (tool < 0.35) {
+        d.tool = Tool::Whitening;
+        const double width = pick(1, d.n / 16.0), room = 4.0 * L + 2;
+        if (u(gen) < 0.5 && d.f0 + room + width < half) d.lo = pick(d.f0 + room, half - width);
+        else if (d.f0 - room - width > 1) d.lo = pick(1, d.f0 - room - width);
+        else d.lo = pick(d.f0 + room, half - width);
+        d.hi = d.lo + width;
+        if (d.lo >= half - 1 || d.hi > half) d.tool = Tool::None;
+    }
+    return d;
+}
+
+// The traces of a stack (the same sinusoids at the same phases, the noise new in each) and the
+// noise each holds (the trace less its sinusoids and offset: single precision's rounding too).
+struct Made {
+    std::vector<std::vector<float>> traces;
+    std::vector<std::vector<double>> noise;
+};
+
+std::vector<double> partSamples(const Part& p, int n) {
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[size_t(i)] = p.amplitude * std::sin(2 * M_PI * p.bin * i / n + p.phase);
+    return v;
+}
+
+Made make(const Drawn& d, uint64_t seed) {
+    Made m;
+    std::vector<double> clean(static_cast<size_t>(d.n), d.dc);
+    for (const Part& p : d.parts) {
+        const std::vector<double> v = partSamples(p, d.n);
+        for (size_t i = 0; i < clean.size(); ++i) clean[i] += v[i];
+    }
+    std::mt19937_64 gen(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    for (int t = 0; t < kTraces; ++t) {
+        std::vector<float> trace(static_cast<size_t>(d.n));
+        std::vector<double> noise(static_cast<size_t>(d.n));
+        for (size_t i = 0; i < trace.size(); ++i) {
+            trace[i] = float(clean[i] + d.sigma * gauss(gen));
+            noise[i] = double(trace[i]) - clean[i];
+        }
+        m.traces.push_back(std::move(trace));
+        m.noise.push_back(std::move(noise));
+    }
+    return m;
+}
+
+// The held maximum of k independent noise powers of one mean is this many times that mean.
+double heldPeaks(int k) {
+    double h = 0;
+    for (int i = 1; i <= k; ++i) h += 1.0 / i;
+    return h;
+}
+
+// Power per sample of `x` as the processing on show leaves it: weighed by the window, each bin
+// processed as the spectrum's are (the whitened band taken out).
+double processedPower(const std::vector<double>& x) {
+    const int32_t N = cs().ds.FFTSize;
+    const float* w = engine_detail::windowWeights(N);
+    const size_t n = static_cast<size_t>(N);
+    std::vector<float> v(n), re(n), im(n), re0(n, 0.0f), im0(n, 0.0f);
+    double w2 = 0;
+    for (int32_t i = 0; i < N; ++i) {
+        const double wi = w ? double(w[i]) : 1.0;
+        v[size_t(i)] = float(wi * x[size_t(i)]);
+        w2 += wi * wi;
+    }
+    if (!cs().sp.WhiteOn && !cs().sp.BoxFilterOn) {
+        double e = 0;
+        for (float s : v) e += double(s) * s;
+        return e / w2;
+    }
+    const int32_t h = platform::EoFFTInit(N, platform::kFFTForward);
+    platform::EoFFTReal(h, v.data(), re.data(), im.data());
+    platform::EoFFTClose(h);
+    auto process = [&](float* r, float* i) {
+        if (cs().sp.WhiteOn) WhitenBand(r, i, N);
+        else engine_detail::bandFilterBins(r, i, N, false);
+    };
+    process(re.data(), im.data());
+    process(re0.data(), im0.data());
+    double e = 0;
+    for (int32_t b = 0; b < N; ++b) {
+        const double dr = double(re[size_t(b)]) - re0[size_t(b)], di = double(im[size_t(b)]) - im0[size_t(b)];
+        e += dr * dr + di * di;
+    }
+    return e * N / w2;
+}
+
+// What a stack is: the powers of its parts as processed, the six figures, and the grounds of
+// the rules that may leave a readout untold.
+struct Truth {
+    std::array<double, kMeasureCount> want{};
+    std::map<W, bool> ground;
+};
+
+class HeldStacksTest : public EngineTest {
+protected:
+    struct Count {
+        int stacks = 0, told = 0, off = 0, needless = 0;
+        std::map<W, int> untold;
+    };
+
+    // Loads the stack, switches its tool on and holds the peaks of its traces.
+    void hold(const Drawn& d, const Made& m) {
+        load(kTraces, d.n, [&](int t, int i) { return m.traces[size_t(t)][size_t(i)]; }, d.window, double(d.n));
+        cs().st.THDdB = 1;
+        cs().st.ModeFFT = FftMode::PeakHold;
+        cs().st.AverVal = 1;
+        if (d.tool == Tool::Filter) {
+            ASSERT_EQ(ApplyBandFilter(float(d.lo), 1, float(d.hi), 1), ToolSetup::Ok);
+        }
+        if (d.tool == Tool::Whitening) {
+            ASSERT_EQ(ApplyWhitening(float(d.lo), 1, float(d.hi), 1), ToolSetup::Ok);
+        }
+        ClearPeakHold(size_t(std::max(cs().sp.HoldBins, 0)) + 1);
+        for (int t = 0; t < kTraces; ++t) ASSERT_TRUE(compute(t));
+    }
+
+    Truth truthOf(const Drawn& d, const Made& m) {
+        Truth t;
+        const int L = windowOrUniform(WindowFunction(d.window)).lobe;
+        const double half = d.n / 2.0;
+        double F = 0, harmonics = 0, spurs = 0, largest = 0;
+        std::vector<double> hsum(static_cast<size_t>(d.n), 0.0), ssum(static_cast<size_t>(d.n), 0.0);
+        std::vector<double> power(d.parts.size());
+        for (size_t i = 0; i < d.parts.size(); ++i) {
+            const Part& p = d.parts[i];
+            const std::vector<double> v = partSamples(p, d.n);
+            power[i] = processedPower(v);
+            if (p.order == 1) {
+                F = power[i];
+                continue;
+            }
+            largest = std::max(largest, power[i]);
+            for (size_t j = 0; j < v.size(); ++j) (p.order > 1 ? hsum : ssum)[j] += v[j];
+        }
+        harmonics = processedPower(hsum);
+        spurs = processedPower(ssum);
+        double noise = 0;
+        for (const auto& e : m.noise) noise += processedPower(e) / kTraces;
+        noise *= heldPeaks(kTraces);
+        const WindowShape shape = ShapeOfSpectrumWindow();
+        if (d.tool == Tool::Whitening) {
+            const Spectrum& sp = cs().sp;
+            for (int32_t k = std::max(sp.WhiteLowBin, 0); k <= std::min(sp.WhiteHighBin, sp.HoldBins - 1); ++k)
+                noise += double(sp.SpMag[size_t(k)]) * sp.SpMag[size_t(k)] / 2 / shape.enbw;
+        }
+        auto dB = [](double r) { return 10 * std::log10(r); };
+        const double rest = harmonics + spurs + noise;
+        t.want[size_t(M::SNR)] = dB(F / (spurs + noise));
+        t.want[size_t(M::THD)] = dB(harmonics / F);
+        t.want[size_t(M::SINAD)] = dB(F / rest);
+        t.want[size_t(M::SFDR)] = dB(F / largest);
+        t.want[size_t(M::ENOB)] = (t.want[size_t(M::SINAD)] - 1.76) / 6.02;
+        t.want[size_t(M::THDN)] = dB(rest / F);
+
+        // The grounds of the rules, drawn wide: a rule that fires where none of them holds is
+        // needless.
+        auto& g = t.ground;
+        g[W::AtEdge] = d.f0 < 2 * L + 2 || d.f0 > half - L - 2;
+        g[W::NoTone] = F < 100 * noise / half;
+        std::vector<double> positions;
+        for (int m = 2; m <= 7; ++m) positions.push_back(folded(m * d.f0, d.n));
+        for (double h : positions)
+            if (std::abs(h - d.f0) < 2 * L + 1 || h < 2 * L + 1) g[W::HarmonicHidden] = true;
+        for (size_t i = 0; i < d.parts.size(); ++i) {
+            const Part& p = d.parts[i];
+            if (p.order != 0) continue;
+            if (std::abs(p.bin - d.f0) < L + 1) g[W::Unresolved] = true;
+            for (double h : positions)
+                if (std::abs(p.bin - h) < L + 1.5) g[W::HarmonicOrSpur] = true;
+            for (size_t j = 0; j < i; ++j)
+                if (d.parts[j].order == 0 && std::abs(p.bin - d.parts[j].bin) < 2 * L + 1) g[W::SpursTogether] = true;
+        }
+        // A power is known to 5 % where the held noise in its main lobe, and the fundamental's
+        // leakage beating with it there, leave it that well.
+        const double bg = noise * shape.enbw / half;
+        auto lobe = [&](double off) {
+            std::complex<double> sum = 0.0;
+            double top = 0.0;
+            for (size_t i = 0; i < shape.weights->size(); ++i) {
+                sum += (*shape.weights)[i] * std::polar(1.0, -2 * M_PI * off * double(i) / d.n);
+                top += (*shape.weights)[i];
+            }
+            return std::norm(sum / top);
+        };
+        auto leak = [&](double bin) { return 2 * F * (lobe(bin - d.f0) + lobe(bin + d.f0)); };
+        std::vector<double> sigma(d.parts.size());
+        for (size_t i = 0; i < d.parts.size(); ++i) {
+            const double P = power[i], at = folded(d.parts[i].bin, d.n);
+            sigma[i] = std::sqrt((2 * L + 1) * bg * bg + 2 * P * bg * shape.enbw) / shape.enbw +
+                       2 * std::sqrt(P * leak(at)) * (2 * L + 1) / shape.enbw;
+        }
+        auto sigmaOf = [&](size_t i) { return sigma[i]; };
+        double hvar = 0;
+        for (size_t i = 0; i < d.parts.size(); ++i)
+            if (d.parts[i].order > 1) hvar += std::pow(sigmaOf(i), 2);
+        g[W::ThdUnknown] = !(harmonics > 0) || std::sqrt(hvar) > kClear / 4 * harmonics || g[W::HarmonicOrSpur] ||
+                           g[W::HarmonicHidden];
+        bool sfdr = !(largest > 0) || g[W::HarmonicOrSpur] || g[W::HarmonicHidden] || g[W::SpursTogether];
+        for (size_t i = 1; i < d.parts.size(); ++i)
+            if (power[i] + 3 * sigmaOf(i) > largest && sigmaOf(i) > kClear / 4 * power[i]) sfdr = true;
+        g[W::SfdrUnknown] = sfdr;
+        g[W::NoiseUntold] = noise < 1e-13 * F || leaky(d, bg) || g[W::Unresolved] || g[W::HarmonicOrSpur];
+        return t;
+    }
+
+    // The sinusoids' leakage through the window (the noiseless spectrum shown) stands above a
+    // twentieth of the held noise in more than half of the bins clear of their main lobes.
+    bool leaky(const Drawn& d, double bg) {
+        const Spectrum& sp = cs().sp;
+        const int L = windowOrUniform(WindowFunction(d.window)).lobe;
+        const int32_t N = d.n;
+        const float* w = engine_detail::windowWeights(N);
+        std::vector<double> clean(static_cast<size_t>(N), d.dc);
+        for (const Part& p : d.parts) {
+            const std::vector<double> v = partSamples(p, N);
+            for (int i = 0; i < N; ++i) clean[size_t(i)] += v[size_t(i)];
+        }
+        std::vector<float> x(static_cast<size_t>(N)), re(static_cast<size_t>(N)), im(static_cast<size_t>(N));
+        double sw = 0;
+        for (int i = 0; i < N; ++i) {
+            x[size_t(i)] = float((w ? w[i] : 1.0f) * clean[size_t(i)]);
+            sw += w ? w[i] : 1.0;
+        }
+        const int32_t h = platform::EoFFTInit(N, platform::kFFTForward);
+        platform::EoFFTReal(h, x.data(), re.data(), im.data());
+        platform::EoFFTClose(h);
+        int clear = 0, leaking = 0;
+        for (int32_t k = 2 * L + 1; k < N / 2; ++k) {
+            bool near = false;
+            for (const Part& p : d.parts) near = near || std::abs(folded(p.bin, N) - k) <= L + 1;
+            if (near || (d.tool == Tool::Filter && (k < d.lo || k > d.hi))) continue;
+            if (d.tool == Tool::Whitening && k >= sp.WhiteLowBin - L && k <= sp.WhiteHighBin + L) continue;
+            // Magnitudes as the spectrum's: a sine of amplitude 1 on a bin reads 1.
+            const double mag2 = (double(re[size_t(k)]) * re[size_t(k)] + double(im[size_t(k)]) * im[size_t(k)]) * 4.0 * N * N / (sw * sw);
+            ++clear;
+            if (mag2 / 2 > bg / 20) ++leaking;
+        }
+        return clear < 64 || leaking * 2 > clear;
+    }
+
+    static std::string describe(int s, const Drawn& d) {
+        std::string what = "stack " + std::to_string(s) + ": window " + std::to_string(d.window) + ", N " + std::to_string(d.n) +
+                           ", f0 " + std::to_string(d.f0) + ", sigma " + std::to_string(d.sigma) +
+                           (d.tool == Tool::Filter ? ", filter " : d.tool == Tool::Whitening ? ", whitening " : "") +
+                           (d.tool != Tool::None ? std::to_string(d.lo) + " to " + std::to_string(d.hi) : "");
+        for (const Part& p : d.parts)
+            if (p.order != 1)
+                what += (p.order ? ", h" + std::to_string(p.order) : std::string(", spur ") + std::to_string(p.bin)) + " " +
+                        std::to_string(int(std::lround(20 * std::log10(std::abs(p.amplitude) / kA))));
+        return what;
+    }
+
+    // Holds the stack and counts its readouts: told within the tolerance or off, N/A by a rule
+    // true of the stack or needlessly.
+    void judge(int s, const Drawn& d, uint64_t noiseSeed, Count& c, bool print, std::ofstream* dump) {
+        const Made m = make(d, noiseSeed);
+        hold(d, m);
+        if (HasFatalFailure()) return;
+        const Readouts r = ReadoutsShown();
+        const Truth t = truthOf(d, m);
+        cs().sp.BoxFilterOn = cs().sp.WhiteOn = kFalse;
+        ++c.stacks;
+        const std::string what = describe(s, d);
+        for (int i = 0; i < kMeasureCount; ++i) {
+            const Readout& o = r[size_t(i)];
+            EXPECT_EQ(o.value.has_value(), o.why == W::Told) << what << ": measure " << i;
+            if (dump) *dump << s << ' ' << i << ' ' << (o.value ? 1 : 0) << ' ' << o.value.value_or(0) << ' ' << t.want[size_t(i)] << ' '
+                            << int(o.why) << '\n';
+            if (!o.value) {
+                ++c.untold[o.why];
+                const auto it = t.ground.find(o.why);
+                if (it == t.ground.end() || !it->second) {
+                    ++c.needless;
+                    if (print) std::printf("[ needless ] %s: measure %d N/A by rule %d\n", what.c_str(), i, int(o.why));
+                }
+                continue;
+            }
+            ++c.told;
+            const bool noise = std::find(kNoise.begin(), kNoise.end(), M(i)) != kNoise.end();
+            const double error = std::abs(*o.value - t.want[size_t(i)]) * (M(i) == M::ENOB ? 5 : 1);
+            if (error > (noise ? 1.0 : 0.5)) {
+                ++c.off;
+                if (print)
+                    std::printf("[ off ] %s: measure %d reads %.2f, the signal's figure %.2f\n", what.c_str(), i, *o.value,
+                                t.want[size_t(i)]);
+            }
+        }
+    }
+
+    // `stacks` stacks of at most `longest` samples from the stream of `seed`; TQ_HELD_ONLY names
+    // one to look at alone, TQ_HELD_DUMP a file for every readout.
+    Count run(int stacks, uint64_t seed, int longest, bool print) {
+        std::mt19937_64 gen(seed);
+        Count c;
+        const char* only = std::getenv("TQ_HELD_ONLY");
+        std::unique_ptr<std::ofstream> dump;
+        if (const char* path = std::getenv("TQ_HELD_DUMP")) dump = std::make_unique<std::ofstream>(path);
+        for (int s = 0; s < stacks && !HasFatalFailure(); ++s) {
+            const Drawn d = draw(gen, longest);
+            const uint64_t noiseSeed = gen();
+            if (!only || std::atoi(only) == s) judge(s, d, noiseSeed, c, print, dump.get());
+        }
+        std::printf("[ held stacks ] %d stacks: %d readouts told, %d off (%.1f in 1000), %d needless N/A (%.1f in 1000)\n",
+                    c.stacks, c.told, c.off, 1000.0 * c.off / std::max(c.told, 1), c.needless,
+                    1000.0 * c.needless / (6.0 * std::max(c.stacks, 1)));
+        for (auto [why, n] : c.untold) std::printf("[ held stacks ]   N/A by rule %d: %d\n", int(why), n);
+        return c;
+    }
+};
+
+// Forty stacks up to N 8192: every readout told is the signal's own figure but a few (the
+// variance of the held noise, and what the spans cannot tell apart yet), and no N/A is needless
+// but a few.
+TEST_F(HeldStacksTest, DrawnStacks) {
+    const Count c = run(40, 7, 8192, true);
+    EXPECT_LE(c.off, 3);
+    EXPECT_LE(c.needless, 10);
+}
+
+// A stack made by hand: a tone at f0 (0.9 of full scale) and sinusoids of order (2 .. 7 for a
+// harmonic at its multiple of f0, 0 for a spur at `bin`) and level in dBc, Gaussian noise at
+// `snr` dB below the tone in each trace.
+struct Row {
+    const char* what;
+    int window, n;
+    double f0, snr;
+    std::vector<std::tuple<int, double, double>> parts; // order, bin, dBc
+    Tool tool = Tool::None;
+    double lo = 0, hi = 0;
+    std::vector<std::pair<std::vector<M>, W>> untold = {}; // readouts that may read N/A, and by what rule
+};
+
+Drawn drawnOf(const Row& r) {
+    Drawn d;
+    d.window = r.window;
+    d.n = r.n;
+    d.f0 = r.f0;
+    d.sigma = std::sqrt(kA * kA / 2 / std::pow(10.0, r.snr / 10));
+    d.parts.push_back({r.f0, kA, 0.3, 1});
+    for (size_t i = 0; i < r.parts.size(); ++i) {
+        const auto [order, bin, dbc] = r.parts[i];
+        d.parts.push_back({order ? order * r.f0 : bin, kA * std::pow(10.0, dbc / 20), 1.1 * double(i + 1), order});
+    }
+    d.tool = r.tool;
+    d.lo = r.lo;
+    d.hi = r.hi;
+    return d;
+}
+
+// What the testers found the spans to tell wrongly: a harmonic hidden in the fundamental's or
+// DC's lobe, sidebands inside the fundamental's lobe, a spur beside a harmonic that is there, a
+// spur in DC's lobe, a spur on the band filter's taper, and the whitening's band. Each readout is
+// the signal's own figure, or N/A by the rule the row names for it.
+TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
+    const std::vector<M> all = {M::SNR, M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    const std::vector<M> distortion = {M::THD, M::SINAD, M::SFDR, M::ENOB, M::THDN};
+    const int bh = 4, hann = 7;
+    const Row rows[] = {
+        // h6 folds to 406, 3 bins below f0, and h5 to 3, beside DC: what counts the harmonics is
+        // not told, SNR is.
+        {"h6 3 bins below f0, h5 beside DC", bh, 1024, 409, 70, {{5, 0, -50}, {6, 0, -50}}, Tool::None, 0, 0,
+         {{distortion, W::HarmonicHidden}}},
+        // FM sidebands inside the fundamental's main lobe: no readout is told.
+        {"sidebands 2.06 bins from f0 at -9 dBc", bh, 16384, 1000.3, 80, {{0, 998.24, -9}, {0, 1002.36, -9}}, Tool::None, 0, 0,
+         {{all, W::Unresolved}}},
+        // A spur beyond the fundamental's main lobe, beating with it, is a spur.
+        {"a -60 dBc spur 6 bins below f0", bh, 4096, 400.3, 80, {{2, 0, -60}, {0, 394.3, -60}}},
+        // Under Hann's skirt its beating leaves its power known to a tenth: what hangs on it to
+        // less is not told.
+        {"a -65 dBc spur 4 bins below f0 under Hann's skirt", hann, 2048, 719.06, 90, {{3, 0, -60}, {0, 715.09, -65}}, Tool::None, 0,
+         0, {{{M::SFDR}, W::SfdrUnknown}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
+        // A spur a bin from h2 that is there: SNR, THD and SFDR hang on which is which.
+        {"a -70 dBc spur 1 bin from h2 at -60 dBc", hann, 1024, 100.3, 90, {{2, 0, -60}, {0, 201.6, -70}}, Tool::None, 0, 0,
+         {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
+        // A spur inside DC's main lobe, away from DC, is a spur of the noise.
+        {"a -28 dBc spur 3.7 bins from DC", bh, 1024, 200.3, 70, {{2, 0, -50}, {0, 3.7, -28}}},
+        // The band filter passes 300 to 800 Hz; its lower taper starts at 285.7.
+        {"a -60 dBc spur on the band filter's taper", hann, 4096, 400.3, 80, {{2, 0, -55}, {0, 292.4, -60}}, Tool::Filter, 300, 800},
+        // The whitened band holds h2: the band is noise, SFDR is the fundamental over the spur,
+        // and no harmonic is left for THD.
+        {"the whitening of a band holding h2", hann, 4096, 400.3, 80, {{2, 0, -50}, {0, 1500.3, -70}}, Tool::Whitening, 760, 840,
+         {{{M::THD}, W::ThdUnknown}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Drawn d = drawnOf(row);
+        const Made m = make(d, 17);
+        hold(d, m);
+        const Readouts r = ReadoutsShown();
+        const Truth t = truthOf(d, m);
+        cs().sp.BoxFilterOn = cs().sp.WhiteOn = kFalse;
+        for (int i = 0; i < kMeasureCount; ++i) {
+            W rule = W::Told;
+            for (const auto& [measures, why] : row.untold)
+                if (std::find(measures.begin(), measures.end(), M(i)) != measures.end()) rule = why;
+            const Readout& o = r[size_t(i)];
+            if (!o.value) {
+                EXPECT_EQ(int(o.why), int(rule)) << "measure " << i;
+                continue;
+            }
+            const bool noise = std::find(kNoise.begin(), kNoise.end(), M(i)) != kNoise.end();
+            EXPECT_NEAR(*o.value, t.want[size_t(i)], (noise ? 1.0 : 0.5) / (M(i) == M::ENOB ? 5 : 1)) << "measure " << i;
+        }
+    }
+}
+
+// A noiseless computed tone, with every window: the floor the spans take is never 0 and no bin
+// of single precision's rounding becomes a spur; the noise readouts say the noise is not told.
+TEST_F(HeldStacksTest, ANoiselessToneTurnsNoBinIntoASpur) {
+    for (int window = 1; window <= 10; ++window) {
+        SCOPED_TRACE("window " + std::to_string(window));
+        Drawn d;
+        d.window = window;
+        d.n = 16384;
+        d.f0 = 1500.37;
+        d.parts.push_back({d.f0, kA, 0.3, 1});
+        hold(d, make(d, 3));
+        const Spectrum& sp = cs().sp;
+        const WindowShape shape = ShapeOfSpectrumWindow();
+        const SpectrumAnalysis a = AnalyseSpectrum(sp.SpMag, sp.HoldBins, sp.PeakBin, shape);
+        EXPECT_GT(a.floor, 0.0);
+        EXPECT_LE(a.spurs.size(), 2u);
+        const Readouts r = ReadoutsShown();
+        for (M m : kNoise) EXPECT_EQ(int(r[size_t(m)].why), int(W::NoiseUntold)) << "measure " << int(m);
+    }
+}
+
+// A measurement of many stacks, run by hand: TQ_HELD_STACKS="count seed" (1000 61 unless given).
+TEST_F(HeldStacksTest, DISABLED_Many) {
+    int count = 1000;
+    unsigned long long seed = 61;
+    if (const char* e = std::getenv("TQ_HELD_STACKS")) std::sscanf(e, "%d %llu", &count, &seed);
+    run(count, seed, 65536, true);
+}
+
+} // namespace
+} // namespace tq::test

@@ -1,0 +1,64 @@
+// The window as the span analysis sees it: its transform at any offset, read from a table, is
+// the sum over the weights.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+
+#include "engine/SpanWindow.h"
+
+namespace tq::test {
+namespace {
+
+using span_detail::TransformOf;
+
+// W(d) / W(0), summed over the weights.
+std::complex<double> summed(const std::vector<double>& w, double d) {
+    std::complex<double> sum = 0.0;
+    double top = 0.0;
+    for (size_t i = 0; i < w.size(); ++i) {
+        sum += w[i] * std::polar(1.0, -2.0 * M_PI * d * double(i) / double(w.size()));
+        top += w[i];
+    }
+    return sum / top;
+}
+
+// Every window, in its main lobe and far beyond it (out past Nyquist and below 0): the table's
+// value lies within a few roundings of single precision of the top from the sum, its power within
+// a part in ten thousand of the sum's where that stands above a millionth of the top, and the
+// largest power beyond a whole bin bounds the power there.
+TEST(SpanWindow, TheTabulatedTransformIsTheSum) {
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int window = 1; window <= 10; ++window)
+        for (int32_t n : {256, 1000, 4096}) {
+            SCOPED_TRACE("window " + std::to_string(window) + ", N " + std::to_string(n));
+            const WindowShape shape = ShapeOfWindow(WindowFunction(window), n);
+            const auto t = TransformOf(shape);
+            ASSERT_TRUE(t->known());
+            for (int i = 0; i < 60; ++i) {
+                const double d = i < 30 ? 10.0 * u(gen) : (u(gen) - 0.2) * 1.2 * n;
+                const std::complex<double> want = summed(*shape.weights, d), got = t->at(d);
+                EXPECT_LT(std::abs(got - want), 2e-7) << "d " << d;
+                if (std::norm(want) > 1e-6) {
+                    EXPECT_NEAR(t->power(d) / std::norm(want), 1.0, 1e-4) << "d " << d;
+                }
+                EXPECT_GE(t->beyond(int64_t(std::abs(std::remainder(d, double(n))))) * 1.0001, std::norm(want)) << "d " << d;
+            }
+            // A run of offsets read together, across 0 and across Nyquist.
+            for (double d0 : {-7.3, n / 2.0 - 5.6}) {
+                std::vector<double> run(12);
+                std::vector<std::complex<double>> values(12);
+                t->powers(d0, 12, run.data());
+                t->values(d0, 12, values.data());
+                for (int i = 0; i < 12; ++i) {
+                    EXPECT_NEAR(run[size_t(i)], t->power(d0 + i), 1e-12) << "d " << d0 + i;
+                    EXPECT_LT(std::abs(values[size_t(i)] - t->at(d0 + i)), 1e-12) << "d " << d0 + i;
+                }
+            }
+        }
+}
+
+} // namespace
+} // namespace tq::test

@@ -110,6 +110,14 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
           {{1997.7, -26}, {2003.7, -26}, {1994.7, -58}, {2006.7, -58}}}},
         // Three -80 dBc spurs 1.3 bins apart, the nearest 3 bins from h2: each a spur of its own.
         {{"three spurs 1.3 bins apart beside h2", bh, 4096, 300.3, 80, {{2, -60}}, {{603.6, -80}, {604.9, -80}, {606.2, -80}}}},
+        // The same below h2, which the look shows one peak at a time: fitted apart, and h2's own
+        // step is not pulled by what the fit leaves of them.
+        {{"three spurs 1.3 bins apart below a -78 dBc h2", bh, 4096, 857.5494, 88.8, {{2, -78.38}},
+          {{1712.0988, -80}, {1710.7988, -80}, {1709.4988, -80}}}},
+        {{"three spurs 1.3 bins apart below a -79 dBc h2", bh, 4096, 955.0245, 95.44, {{2, -78.56}},
+          {{1907.049, -80}, {1905.749, -80}, {1904.449, -80}}}},
+        {{"three spurs 1.3 bins apart below a -60 dBc h2", bh, 4096, 903.2961, 101.36, {{2, -59.6}},
+          {{1803.5922, -80}, {1802.2922, -80}, {1800.9922, -80}}}},
         // A spur 1 to 2 bins from where an absent h3 folds, 95 bins from the fundamental.
         {{"a spur 1 bin from the absent h3", hann, 1024, 232.25, 80, {{2, -70}}, {{328.25, -50}}}},
         {{"a spur 2 bins from the absent h3", hann, 1024, 232.25, 80, {{2, -70}}, {{329.25, -50}}}},

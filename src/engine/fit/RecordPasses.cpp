@@ -14,6 +14,7 @@ namespace {
 // Distances in bins of the record (its sample rate over the samples read):
 constexpr double kOneTone = 0.25; // a harmonic folding closer than this to the fundamental is it
 constexpr int kJointRounds = 3;   // fits of the tones and the spurs together
+constexpr int kMoreRounds = 2;    // further fits, while each holds more spurs than the one before
 constexpr double kSettled = 8.0;  // a spur this far from every change of the spurs keeps its frequency
 
 // Where the fit starts: the largest of the record's spectrum within a bin and a half of the peak
@@ -149,7 +150,9 @@ std::vector<double> gone(const Model& was, const Model& now) {
 
 // The tones and the spurs fitted together, every frequency free, and what that leaves looked at
 // again (up to kJointRounds fits): a peak left there joins the spurs, and two spurs the fit takes
-// to one are merged. After the first fit, a spur kSettled or more from every change of the spurs
+// to one are merged. A group of spurs nearer than a window's main lobe shows one peak at a time,
+// so up to kMoreRounds further fits follow while each keeps more spurs than the one before (the
+// fits are telling the group apart); one that keeps no more has told what it can. After the first fit, a spur kSettled or more from every change of the spurs
 // (one that joined or went) keeps the frequency that fit gave it, its amplitude fitted again:
 // sinusoids that far apart do not move one another. `floor` is the first look's noise floor.
 void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vector<double>& floor, double& nu) {
@@ -159,7 +162,9 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
     std::vector<Beside> beside;
     std::vector<double> changed;
     bool refit = true;
-    for (int round = 0; round < kJointRounds && refit; ++round) {
+    size_t kept = 0;
+    bool grew = true;
+    for (int round = 0; refit && (round < kJointRounds || (round < kJointRounds + kMoreRounds && grew)); ++round) {
         f.all = withSpurs(f.tones.m, f.search.spurs);
         f.all.quiet = quiet;
         for (size_t k = toneSlots; round > 0 && k < f.all.slots.size(); ++k) {
@@ -181,6 +186,8 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
         const bool faint = dropFaint(f.search.spurs, floor, spectrum.gain(), d.R);
         const bool merged = mergeSpurs(f.search.spurs, d.R) || faint;
         found = f.search.spurs.slots.size();
+        grew = found > kept;
+        kept = found;
         beside.clear();
         lookAt(f.res.r, d, f.all, spectrum, floor, f.search, true, &beside);
         refit = merged || f.search.spurs.slots.size() > found;
@@ -192,11 +199,13 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
 
 // A spur the fit takes to less than kFromHarmonic from where a harmonic lies is not told from
 // that harmonic, and the two columns would share it as they please: the harmonic's column takes
-// it alone. So is one beside a harmonic that the fit held where its peak was found. Spurs then
-// taken to one are merged.
+// it alone. So is one beside a harmonic that the fit held where its peak was found. One less than
+// kFromFundamental from the fundamental stays: it is not told from the fundamental either, and
+// the rules name that (a harmonic's place may lie as near). Spurs then taken to one are merged.
 void giveToHarmonics(const Model& tones, SpurSearch& search, int32_t R) {
     for (size_t k = search.spurs.slots.size(); k-- > 0;)
         for (size_t h = 1; h < tones.slots.size(); ++h) {
+            if (std::abs(search.spurs.slots[k].x - tones.slots[0].x) * R < kFromFundamental - kBorderSlack) break;
             const Slot& s = search.spurs.slots[k];
             const double apart = std::abs(s.x - tones.slots[h].x) * R;
             if (apart < kFromHarmonic - kBorderSlack || (apart < kBesideTone && atDriftEdge(s, R))) {
@@ -251,6 +260,15 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
         freed.push_back(k);
     }
     if (freed.empty()) return false;
+    // The spurs less than kSettled from a harmonic freed take their own steps with it: where the
+    // fit left one a little off, the harmonic's step does not take up what that leaves.
+    for (size_t j = tones.m.slots.size(); j < g.slots.size(); ++j)
+        for (size_t k : freed)
+            if (std::abs(g.slots[j].x - g.slots[k].x) * d.R < kSettled) {
+                g.slots[j].free = true;
+                g.slots[j].found = g.slots[j].x;
+                g.slots[j].reach = 0.0;
+            }
     double largest = 0.0;
     if (!gaussNewtonStep(g, d, kFromHarmonic / d.R, nu, largest)) return false;
     for (size_t k : freed) {

@@ -110,6 +110,23 @@ Beside sortPeak(const Peak& pk, const Model& tones, const SpurSearch& out, int32
     return Beside::Nothing;
 }
 
+// A peak left beside a spur: the spurs of its group (each less than kBesideTone from the peak or
+// from another of the group) are where the fit took them, not where their peaks were found, and
+// each may move on from there. Where the fit took fewer sinusoids than the group holds, each of
+// them lies between components, more than kDrift from where its peak stood, however far from the
+// peak left.
+void unsettle(Model& spurs, double x, int32_t R) {
+    std::vector<double> reached{x};
+    std::vector<char> in(spurs.slots.size(), 0);
+    for (size_t r = 0; r < reached.size(); ++r)
+        for (size_t k = 0; k < spurs.slots.size(); ++k)
+            if (!in[k] && std::abs(reached[r] - spurs.slots[k].x) * R < kBesideTone) {
+                in[k] = 1;
+                spurs.slots[k].found = spurs.slots[k].x;
+                reached.push_back(spurs.slots[k].x);
+            }
+}
+
 // Gauss-Newton steps on the frequencies of the free sinusoids of m together, their amplitudes
 // solved at every step: enough to take the spurs off before the next look (the fit of the tones
 // and the spurs together refines them).
@@ -190,12 +207,10 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
             if (at == Beside::Harmonic)
                 for (const Slot& t : tones.slots)
                     if (t.m > 1 && std::abs(pk.x - t.x) * d.R < kBesideTone) s.reach = kDrift + std::abs(pk.x - t.x) * d.R;
-            // One beside a spur, after a fit of them all together, is what that fit left of two
-            // components it took for one: the spur may move on from where the fit took it (its
-            // peak, found between the two, may lie more than kDrift from either).
-            if (at == Beside::Spur && joint)
-                for (Slot& o : out.spurs.slots)
-                    if (std::abs(pk.x - o.x) * d.R < kBesideTone) o.found = o.x;
+            // One beside a spur, after a fit of them all together, is what that fit left of
+            // components it took for fewer: the spurs may move on from where the fit took them
+            // (its peak, found between them, may lie more than kDrift from each).
+            if (at == Beside::Spur && joint) unsettle(out.spurs, pk.x, d.R);
             out.spurs.slots.push_back(s);
             if (beside) beside->push_back(at);
             ++added;

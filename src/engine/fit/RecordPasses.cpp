@@ -218,15 +218,43 @@ void giveToHarmonics(const Model& tones, SpurSearch& search, int32_t R) {
 }
 
 // The model told is the tones and the spurs as they now stand: where the last fit took two spurs
-// to one, or some were given to a harmonic, it is fitted again at their frequencies, and where
-// what went is left beside a harmonic or a spur, the look names it.
+// to one, or some were given to a harmonic, it is fitted again, the spurs near what went moving
+// on from where they stand (at their frequencies where that fit runs away; one it takes to a
+// harmonic's place or onto another spur goes as before), and where what went is left beside a
+// harmonic or a spur, the look names it.
 void fitAsTold(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vector<double>& floor, double& nu) {
     const size_t toneSlots = f.tones.m.slots.size();
     bool same = f.all.slots.size() == toneSlots + f.search.spurs.slots.size();
     for (size_t k = 0; same && k < f.search.spurs.slots.size(); ++k)
         same = f.all.slots[toneSlots + k].x == f.search.spurs.slots[k].x;
     if (same) return;
+    Model was;
+    was.slots.assign(f.all.slots.begin() + std::ptrdiff_t(toneSlots), f.all.slots.end());
+    const std::vector<double> went = gone(was, f.search.spurs);
     f.all = withSpurs(f.tones.m, f.search.spurs);
+    // A spur less than kSettled from one that went moves on from where the fit took it: what went
+    // pulled it there.
+    bool moves = false;
+    for (size_t k = toneSlots; k < f.all.slots.size(); ++k) {
+        Slot& s = f.all.slots[k];
+        s.free = false;
+        for (double x : went)
+            if (std::abs(s.x - x) * d.R < kSettled) s.free = true;
+        s.found = s.free ? s.x : s.found;
+        moves = moves || s.free;
+    }
+    const Model before = f.all;
+    const double nuBefore = nu;
+    if (!moves || !fitModel(f.all, d, nu, true)) {
+        f.all = before;
+        nu = nuBefore;
+    }
+    for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+    // Where that takes a spur to a harmonic's place or onto another, it goes as before, and the
+    // rest are fitted at their frequencies.
+    const size_t moved = f.search.spurs.slots.size();
+    giveToHarmonics(f.tones.m, f.search, d.R);
+    if (f.search.spurs.slots.size() != moved) f.all = withSpurs(f.tones.m, f.search.spurs);
     for (Slot& s : f.all.slots) s.free = false;
     fitModel(f.all, d, nu, false);
     residualInto(f.all, d, f.res);

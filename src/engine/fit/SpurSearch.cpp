@@ -33,6 +33,8 @@ constexpr double kSidelobes = 1e-8;
 // stands at the noise floor: what is left then stands well below the floor (no peak of its own)
 // and adds to the noise a fraction of a bin's share.
 constexpr double kHidden = 0.5;
+// How far the fit may take a spur of a group beside which a peak was left (bins).
+constexpr double kGroupReach = 1.0;
 
 double medianOf(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -115,7 +117,7 @@ Beside sortPeak(const Peak& pk, const Model& tones, const SpurSearch& out, int32
 // each may move on from there. Where the fit took fewer sinusoids than the group holds, each of
 // them lies between components, more than kDrift from where its peak stood, however far from the
 // peak left.
-void unsettle(Model& spurs, double x, int32_t R) {
+size_t unsettle(Model& spurs, double x, int32_t R) {
     std::vector<double> reached{x};
     std::vector<char> in(spurs.slots.size(), 0);
     for (size_t r = 0; r < reached.size(); ++r)
@@ -123,8 +125,10 @@ void unsettle(Model& spurs, double x, int32_t R) {
             if (!in[k] && std::abs(reached[r] - spurs.slots[k].x) * R < kBesideTone) {
                 in[k] = 1;
                 spurs.slots[k].found = spurs.slots[k].x;
+                spurs.slots[k].reach = std::max(spurs.slots[k].reach, kGroupReach);
                 reached.push_back(spurs.slots[k].x);
             }
+    return reached.size() - 1;
 }
 
 // Gauss-Newton steps on the frequencies of the free sinusoids of m together, their amplitudes
@@ -210,7 +214,9 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
             // One beside a spur, after a fit of them all together, is what that fit left of
             // components it took for fewer: the spurs may move on from where the fit took them
             // (its peak, found between them, may lie more than kDrift from each).
-            if (at == Beside::Spur && joint) unsettle(out.spurs, pk.x, d.R);
+            if (at == Beside::Spur && joint) {
+                if (unsettle(out.spurs, pk.x, d.R) >= 2) s.reach = kGroupReach;
+            }
             out.spurs.slots.push_back(s);
             if (beside) beside->push_back(at);
             ++added;

@@ -142,6 +142,12 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
         // Far below h2 they move no readout.
         {{"two spurs 0.2 bin apart far below h2", hann, 4096, 300.3, 70, {{2, -60}}, {{700.2, -85}, {700.4, -85}}}},
+        // Below h2 by more than they might hold together, they leave SFDR told; what they hold
+        // together still moves the noise readouts.
+        {{"two spurs 0.5 bin apart 20 dB below h2", hann, 4096, 300.3, 80, {{2, -50}}, {{700.2, -70}, {700.7, -75}}},
+         kNoiseFour, W::SpursTogether},
+        {{"two spurs 0.3 bin apart 6 dB below h2", bh, 4096, 300.3, 90, {{2, -56}}, {{700.2, -65}, {700.5, -68}}},
+         kNoiseFour, W::SpursTogether},
         // h6 folding exactly a bin from the fundamental is told from it.
         {{"h6 folds exactly 1 bin from f0", hann, 4096, (4096 - 1.0) / 7, 80, {{6, -50}}}},
     };
@@ -186,7 +192,7 @@ TEST_F(ToneFitRules, EachRuleAtItsBorder) {
         {{"a spur 0.9 bin from where h2 would lie", hann, 4096, 300.3, 80, {{3, -60}}, {{601.5, -65}}}, kSix,
          W::HarmonicOrSpur},
         {{"a spur 1.1 bins from where h2 would lie", hann, 4096, 300.3, 80, {{3, -60}}, {{601.7, -65}}}},
-        {{"two spurs 0.9 bin apart", hann, 4096, 300.3, 80, {{2, -50}}, {{700.2, -60}, {701.1, -62}}}, {M::SFDR},
+        {{"two spurs 0.9 bin apart", hann, 4096, 300.3, 80, {{2, -60}}, {{700.2, -60}, {701.1, -62}}}, {M::SFDR},
          W::SpursTogether},
         {{"two spurs 1.1 bins apart", hann, 4096, 300.3, 80, {{2, -50}}, {{700.2, -60}, {701.3, -62}}}},
         {{"h2 folds 0.9 bin from f0", hann, 4096, (4096 - 0.9) / 3, 70, {{2, -50}}}, kFive, W::HarmonicHidden},

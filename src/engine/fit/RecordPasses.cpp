@@ -368,8 +368,13 @@ bool twoInOne(RecordFit& f, const Data& d) {
         const Slot& s = f.all.slots[k];
         envelopeSums(s.x, d, f.res.r, e);
         const double moving = explained(e, 6) - explained(e, 2);
-        if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R))
-            f.pairPower = std::max(f.pairPower, s.size() / 2.0 + moving / double(d.R));
+        if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R)) {
+            const double held = s.size() / 2.0 + moving / double(d.R);
+            f.pairPower = std::max(f.pairPower, held);
+            // Two components sharing what the record holds of them: one holds at most the square
+            // of the sum of their amplitudes.
+            f.search.togetherMost = std::max(f.search.togetherMost, 4.0 * held);
+        }
     }
     return f.pairPower > 0.0;
 }

@@ -131,6 +131,17 @@ size_t unsettle(Model& spurs, double x, int32_t R) {
     return reached.size() - 1;
 }
 
+// What a peak left beside spurs and the largest of them may hold together, power per sample: the
+// square of the sum of their amplitudes (a sinusoid of power P reads P/2 times the gain at its
+// peak).
+double mostBeside(const Peak& pk, const Model& spurs, double gain, int32_t R) {
+    double near = 0.0;
+    for (const Slot& s : spurs.slots)
+        if (std::abs(pk.x - s.x) * R < kBesideTone) near = std::max(near, s.size() / 2.0);
+    const double left = gain > 0.0 ? 2.0 * pk.p / gain : 0.0;
+    return std::pow(std::sqrt(near) + std::sqrt(left), 2.0);
+}
+
 // Gauss-Newton steps on the frequencies of the free sinusoids of m together, their amplitudes
 // solved at every step: enough to take the spurs off before the next look (the fit of the tones
 // and the spurs together refines them).
@@ -182,6 +193,7 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
     const std::vector<double>& p = spectrum.of(r);
     if (floor.empty()) floor = noiseFloor(p);
     out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
+    out.togetherMost = 0.0;
     const double rounding = tones.slots.empty() ? 0.0 : kRounding * spectrum.gain() * tones.slots[0].size() / 4.0;
     // A peak beside a tone or a spur stands out of the residual as a whole, or it is what the fit
     // of that one leaves where the rest of the residual (components beyond the spurs' count, the
@@ -195,6 +207,7 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
         if (pk.p < rounding) continue; // the rounding of the samples, no component
         const Beside at = sortPeak(pk, tones, out, d.R, joint);
         if (at != Beside::Nothing && pk.p < kSpurFactor * mean) continue;
+        if (at == Beside::Spur && joint) out.togetherMost = std::max(out.togetherMost, mostBeside(pk, out.spurs, spectrum.gain(), d.R));
         // What is left beside the fundamental at DC or at Nyquist is its mirror.
         const bool edge = at == Beside::Fundamental && (pk.x * d.R < kDcEdge || (0.5 - pk.x) * d.R < kNyquistEdge);
         out.atEdge = out.atEdge || edge;

@@ -274,9 +274,10 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
     std::vector<size_t> freed;
     for (size_t k = 1; k < tones.m.slots.size(); ++k) {
         Slot& s = g.slots[k];
-        // No other sinusoid of the model within kBesideTone, whose leakage into the harmonic's
-        // frequency column would take a part of its step.
-        bool alone = true;
+        // No other sinusoid of the model within kBesideTone, nor DC or Nyquist (where its own
+        // mirror lies), whose leakage into the harmonic's frequency column would take a part of
+        // its step.
+        bool alone = s.x * d.R >= kBesideTone && (0.5 - s.x) * d.R >= kBesideTone;
         for (size_t j = 0; j < all.slots.size(); ++j)
             if (j != k && std::abs(all.slots[j].x - all.slots[k].x) * d.R < kBesideTone) alone = false;
         if (!tones.counted[k] || !alone || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;

@@ -191,7 +191,14 @@ ResidualSpectrum& residualSpectrum(int32_t L) {
 int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
            std::vector<double>& floor, SpurSearch& out, bool joint, std::vector<Beside>* beside) {
     const std::vector<double>& p = spectrum.of(r);
+    // The floor is the noise's where the spurs found so far are taken off: where they crowd a
+    // block of the first look (sidebands a few main lobes apart), its median is their leakage.
+    // Looks after a fit of the tones and the spurs together keep it.
     if (floor.empty()) floor = noiseFloor(p);
+    else if (!joint) {
+        const std::vector<double> now = noiseFloor(p);
+        for (size_t k = 0; k < floor.size() && k < now.size(); ++k) floor[k] = std::min(floor[k], now[k]);
+    }
     out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
     out.togetherMost = 0.0;
     const double rounding = tones.slots.empty() ? 0.0 : kRounding * spectrum.gain() * tones.slots[0].size() / 4.0;

@@ -140,6 +140,9 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
         {{"two spurs 0.3 bin apart", hann, 4096, 300.3, 75, {{2, -85}}, {{700.2, -70}, {700.5, -70}}},
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
+        // One 40 dB below the other moves what the larger may hold by less than half a dB: SFDR
+        // is told by the larger.
+        {{"a -100 dBc spur 0.5 bin beside a -60 dBc one", hann, 4096, 300.3, 110, {}, {{700.2, -60}, {700.7, -100}}}},
         // Far below h2 they move no readout.
         {{"two spurs 0.2 bin apart far below h2", hann, 4096, 300.3, 70, {{2, -60}}, {{700.2, -85}, {700.4, -85}}}},
         // Below h2 by more than they might hold together, they leave SFDR told; what they hold

@@ -43,22 +43,17 @@ bool largest(const RecordFit& f, const ToneRecord& rec, const Weighed& w, const 
     return is;
 }
 
-// Whether two spurs not told apart might hold the largest harmonic or spur: however the record
-// shares their power, and with their beating, one of them holds no more than the square of the
-// sum of their amplitudes (each power taken two standard deviations up). Where another harmonic
-// or spur is larger than that, SFDR is told by it.
-bool pairMightBeLargest(const ReadoutPowers& out, size_t i, size_t j) {
+// The most that one of two spurs not told apart may hold: however the record shares their power,
+// and with their beating, the square of the sum of their amplitudes (each power taken two
+// standard deviations up).
+double pairMost(const ReadoutPowers& out, size_t i, size_t j) {
     auto most = [](const Power& t) { return std::max(t.power, 0.0) + 2.0 * t.sigma; };
-    const double pair = std::pow(std::sqrt(most(out.spurs[i])) + std::sqrt(most(out.spurs[j])), 2.0);
-    double other = 0.0;
-    for (const Power& t : out.harmonics) other = std::max(other, t.power);
-    for (size_t k = 0; k < out.spurs.size(); ++k)
-        if (k != i && k != j) other = std::max(other, out.spurs[k].power);
-    return pair >= other;
+    return std::pow(std::sqrt(most(out.spurs[i])) + std::sqrt(most(out.spurs[j])), 2.0);
 }
 
-// Two spurs less than kSpursApart apart that might hold the largest harmonic or spur, or a peak
-// left beside a spur that no fit took apart. `beat` takes the most by which what such spurs hold
+// Two spurs less than kSpursApart apart, or a peak left beside a spur that no fit took apart,
+// where what one of them may hold moves SFDR: it might be larger than the largest harmonic or
+// spur by more than kPairShare of it (half a dB). `beat` takes the most by which what such spurs hold
 // may differ from their powers together: two fitted Δ bins apart beat by up to twice the root of
 // their powers times sinc(π Δ), which the fit's columns share between them as the record's phases
 // fall; of two the fit took for one, what the record holds of them.
@@ -66,13 +61,14 @@ bool spursTogether(const RecordFit& f, int32_t R, const Weighed& w, double N, co
     double largest = 0.0;
     for (const Power& t : out.harmonics) largest = std::max(largest, t.power);
     for (const Power& t : out.spurs) largest = std::max(largest, t.power);
-    bool together = f.search.together && f.search.togetherMost >= largest;
+    const double moves = (1.0 + kPairShare) * largest;
+    bool together = f.search.together && f.search.togetherMost > moves;
     beat = f.pairPower;
     for (size_t i = 0; i < w.spurBins.size(); ++i)
         for (size_t j = i + 1; j < w.spurBins.size(); ++j) {
             const double apart = std::abs(w.spurBins[i] - w.spurBins[j]) / N * R;
             if (apart >= kSpursApart) continue;
-            together = together || pairMightBeLargest(out, i, j);
+            together = together || pairMost(out, i, j) > moves;
             const double share = std::abs(std::sin(M_PI * apart) / (M_PI * std::max(apart, 1e-9)));
             beat = std::max(beat, 2.0 * std::sqrt(std::max(out.spurs[i].power, 0.0) * std::max(out.spurs[j].power, 0.0)) * share);
         }

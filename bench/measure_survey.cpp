@@ -586,15 +586,26 @@ Truths truthsOf(const Built& b) {
         out.set(NotTold::Unresolved, tq::kAllSix, nearer(d, 2.0));
         for (int h = 2; h <= 7; ++h) out.set(NotTold::HarmonicOrSpur, tq::kAllSix, nearer(std::abs(at - place[h]), 1.0));
     }
-    // Two spurs less than a bin apart; where the fit takes them for one and they hold a sixteenth
-    // or more of the noise and spurs, their beating moves the noise readouts too (either answer).
+    // Two spurs less than a bin apart; SFDR where what one of them may hold (the square of the sum
+    // of their amplitudes) moves the largest harmonic or spur by more than half a dB (12 %; either
+    // answer from a quarter of it to one and a half times it: of two it took for one, the fit
+    // knows only what the record holds of them); where the fit takes them for one and they hold a
+    // sixteenth or more of the noise and spurs, their beating moves the noise readouts too (either
+    // answer).
     double spursAll = b.noiseProc;
     for (size_t k : spurs) spursAll += b.proc[k];
+    auto movesSfdr = [&](size_t i, size_t j) {
+        const double pair = std::pow(std::sqrt(b.proc[i]) + std::sqrt(b.proc[j]), 2.0);
+        double largest = 0;
+        for (size_t k = 1; k < b.lines.size(); ++k)
+            if (b.raw[k] >= kFaint * Fraw && b.lines[k].kind != Kind::Fundamental) largest = std::max(largest, b.proc[k]);
+        return pair >= 1.5 * 1.12 * largest ? Truth::Yes : (pair >= largest / 4 ? Truth::Border : Truth::No);
+    };
     for (size_t i = 0; i < spurs.size(); ++i)
         for (size_t j = i + 1; j < spurs.size(); ++j) {
             const Truth apart =
                 nearer(std::abs(foldBin(b.lines[spurs[i]].bin, n) - foldBin(b.lines[spurs[j]].bin, n)), 1.0);
-            out.set(NotTold::SpursTogether, {Measure::SFDR}, apart);
+            out.set(NotTold::SpursTogether, {Measure::SFDR}, std::min(apart, movesSfdr(spurs[i], spurs[j])));
             if (apart != Truth::No && b.proc[spurs[i]] + b.proc[spurs[j]] >= spursAll / 16.0)
                 out.set(NotTold::SpursTogether, tq::kNoise, Truth::Border);
         }

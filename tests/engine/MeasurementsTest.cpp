@@ -360,7 +360,7 @@ TEST_F(MeasureTest, EachRuleNamesItsReason) {
          {{{M::THD, M::THDN, M::SINAD, M::ENOB, M::SFDR}, W::HarmonicHidden}}},
         {{"h2 8 dB above the noise in its span", hann, 4096, 400.3, 60, {{2, -78}}, 0, 0, 0, {}}, 1,
          {{{M::THD}, W::ThdUnknown}, {{M::SFDR}, W::SfdrUnknown}}},
-        {{"two spurs 0.6 bin apart", hann, 4096, 300.3, 80, {{2, -50}}, 0, 0, 0, {}, {{700.2, -60}, {700.8, -62}}}, 1,
+        {{"two spurs 0.6 bin apart", hann, 4096, 300.3, 80, {{2, -60}}, 0, 0, 0, {}, {{700.2, -60}, {700.8, -62}}}, 1,
          {{{M::SFDR}, W::SpursTogether}}},
         {{"THD asked for in neither dB nor percent", hann, 4096, 300.3, 70, {{2, -50}}, 0, 0, 0, {}}, 2,
          {{{M::THD, M::THDN}, W::NoUnit}}},

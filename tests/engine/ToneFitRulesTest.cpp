@@ -110,6 +110,14 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
           {{1997.7, -26}, {2003.7, -26}, {1994.7, -58}, {2006.7, -58}}}},
         // Three -80 dBc spurs 1.3 bins apart, the nearest 3 bins from h2: each a spur of its own.
         {{"three spurs 1.3 bins apart beside h2", bh, 4096, 300.3, 80, {{2, -60}}, {{603.6, -80}, {604.9, -80}, {606.2, -80}}}},
+        // The same below h2, which the look shows one peak at a time: fitted apart, and h2's own
+        // step is not pulled by what the fit leaves of them.
+        {{"three spurs 1.3 bins apart below a -78 dBc h2", bh, 4096, 857.5494, 88.8, {{2, -78.38}},
+          {{1712.0988, -80}, {1710.7988, -80}, {1709.4988, -80}}}},
+        {{"three spurs 1.3 bins apart below a -79 dBc h2", bh, 4096, 955.0245, 95.44, {{2, -78.56}},
+          {{1907.049, -80}, {1905.749, -80}, {1904.449, -80}}}},
+        {{"three spurs 1.3 bins apart below a -60 dBc h2", bh, 4096, 903.2961, 101.36, {{2, -59.6}},
+          {{1803.5922, -80}, {1802.2922, -80}, {1800.9922, -80}}}},
         // A spur 1 to 2 bins from where an absent h3 folds, 95 bins from the fundamental.
         {{"a spur 1 bin from the absent h3", hann, 1024, 232.25, 80, {{2, -70}}, {{328.25, -50}}}},
         {{"a spur 2 bins from the absent h3", hann, 1024, 232.25, 80, {{2, -70}}, {{329.25, -50}}}},
@@ -132,8 +140,17 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
         {{"two spurs 0.3 bin apart", hann, 4096, 300.3, 75, {{2, -85}}, {{700.2, -70}, {700.5, -70}}},
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
+        // One 40 dB below the other moves what the larger may hold by less than half a dB: SFDR
+        // is told by the larger.
+        {{"a -100 dBc spur 0.5 bin beside a -60 dBc one", hann, 4096, 300.3, 110, {}, {{700.2, -60}, {700.7, -100}}}},
         // Far below h2 they move no readout.
         {{"two spurs 0.2 bin apart far below h2", hann, 4096, 300.3, 70, {{2, -60}}, {{700.2, -85}, {700.4, -85}}}},
+        // Below h2 by more than they might hold together, they leave SFDR told; what they hold
+        // together still moves the noise readouts.
+        {{"two spurs 0.5 bin apart 20 dB below h2", hann, 4096, 300.3, 80, {{2, -50}}, {{700.2, -70}, {700.7, -75}}},
+         kNoiseFour, W::SpursTogether},
+        {{"two spurs 0.3 bin apart 6 dB below h2", bh, 4096, 300.3, 90, {{2, -56}}, {{700.2, -65}, {700.5, -68}}},
+         kNoiseFour, W::SpursTogether},
         // h6 folding exactly a bin from the fundamental is told from it.
         {{"h6 folds exactly 1 bin from f0", hann, 4096, (4096 - 1.0) / 7, 80, {{6, -50}}}},
     };
@@ -178,7 +195,7 @@ TEST_F(ToneFitRules, EachRuleAtItsBorder) {
         {{"a spur 0.9 bin from where h2 would lie", hann, 4096, 300.3, 80, {{3, -60}}, {{601.5, -65}}}, kSix,
          W::HarmonicOrSpur},
         {{"a spur 1.1 bins from where h2 would lie", hann, 4096, 300.3, 80, {{3, -60}}, {{601.7, -65}}}},
-        {{"two spurs 0.9 bin apart", hann, 4096, 300.3, 80, {{2, -50}}, {{700.2, -60}, {701.1, -62}}}, {M::SFDR},
+        {{"two spurs 0.9 bin apart", hann, 4096, 300.3, 80, {{2, -60}}, {{700.2, -60}, {701.1, -62}}}, {M::SFDR},
          W::SpursTogether},
         {{"two spurs 1.1 bins apart", hann, 4096, 300.3, 80, {{2, -50}}, {{700.2, -60}, {701.3, -62}}}},
         {{"h2 folds 0.9 bin from f0", hann, 4096, (4096 - 0.9) / 3, 70, {{2, -50}}}, kFive, W::HarmonicHidden},

@@ -43,19 +43,32 @@ bool largest(const RecordFit& f, const ToneRecord& rec, const Weighed& w, const 
     return is;
 }
 
-// Two spurs less than kSpursApart apart, or a peak left beside a spur that no fit took apart.
-// `beat` takes the most by which what such spurs hold may differ from their powers together: two
-// fitted Δ bins apart beat by up to twice the root of their powers times sinc(π Δ), which the
-// fit's columns share between them as the record's phases fall; of two the fit took for one,
-// what the record holds of them.
+// The most that one of two spurs not told apart may hold: however the record shares their power,
+// and with their beating, the square of the sum of their amplitudes (each power taken two
+// standard deviations up).
+double pairMost(const ReadoutPowers& out, size_t i, size_t j) {
+    auto most = [](const Power& t) { return std::max(t.power, 0.0) + 2.0 * t.sigma; };
+    return std::pow(std::sqrt(most(out.spurs[i])) + std::sqrt(most(out.spurs[j])), 2.0);
+}
+
+// Two spurs less than kSpursApart apart, or a peak left beside a spur that no fit took apart,
+// where what one of them may hold moves SFDR: it might be larger than the largest harmonic or
+// spur by more than kPairShare of it (half a dB). `beat` takes the most by which what such spurs hold
+// may differ from their powers together: two fitted Δ bins apart beat by up to twice the root of
+// their powers times sinc(π Δ), which the fit's columns share between them as the record's phases
+// fall; of two the fit took for one, what the record holds of them.
 bool spursTogether(const RecordFit& f, int32_t R, const Weighed& w, double N, const ReadoutPowers& out, double& beat) {
-    bool together = f.search.together;
+    double largest = 0.0;
+    for (const Power& t : out.harmonics) largest = std::max(largest, t.power);
+    for (const Power& t : out.spurs) largest = std::max(largest, t.power);
+    const double moves = (1.0 + kPairShare) * largest;
+    bool together = f.search.together && f.search.togetherMost > moves;
     beat = f.pairPower;
     for (size_t i = 0; i < w.spurBins.size(); ++i)
         for (size_t j = i + 1; j < w.spurBins.size(); ++j) {
             const double apart = std::abs(w.spurBins[i] - w.spurBins[j]) / N * R;
             if (apart >= kSpursApart) continue;
-            together = true;
+            together = together || pairMost(out, i, j) > moves;
             const double share = std::abs(std::sin(M_PI * apart) / (M_PI * std::max(apart, 1e-9)));
             beat = std::max(beat, 2.0 * std::sqrt(std::max(out.spurs[i].power, 0.0) * std::max(out.spurs[j].power, 0.0)) * share);
         }

@@ -14,6 +14,7 @@ namespace {
 // Distances in bins of the record (its sample rate over the samples read):
 constexpr double kOneTone = 0.25; // a harmonic folding closer than this to the fundamental is it
 constexpr int kJointRounds = 3;   // fits of the tones and the spurs together
+constexpr int kMoreRounds = 2;    // further fits, while each holds more spurs than the one before
 constexpr double kSettled = 8.0;  // a spur this far from every change of the spurs keeps its frequency
 
 // Where the fit starts: the largest of the record's spectrum within a bin and a half of the peak
@@ -149,7 +150,9 @@ std::vector<double> gone(const Model& was, const Model& now) {
 
 // The tones and the spurs fitted together, every frequency free, and what that leaves looked at
 // again (up to kJointRounds fits): a peak left there joins the spurs, and two spurs the fit takes
-// to one are merged. After the first fit, a spur kSettled or more from every change of the spurs
+// to one are merged. A group of spurs nearer than a window's main lobe shows one peak at a time,
+// so up to kMoreRounds further fits follow while each keeps more spurs than the one before (the
+// fits are telling the group apart); one that keeps no more has told what it can. After the first fit, a spur kSettled or more from every change of the spurs
 // (one that joined or went) keeps the frequency that fit gave it, its amplitude fitted again:
 // sinusoids that far apart do not move one another. `floor` is the first look's noise floor.
 void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vector<double>& floor, double& nu) {
@@ -159,7 +162,9 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
     std::vector<Beside> beside;
     std::vector<double> changed;
     bool refit = true;
-    for (int round = 0; round < kJointRounds && refit; ++round) {
+    size_t kept = 0;
+    bool grew = true;
+    for (int round = 0; refit && (round < kJointRounds || (round < kJointRounds + kMoreRounds && grew)); ++round) {
         f.all = withSpurs(f.tones.m, f.search.spurs);
         f.all.quiet = quiet;
         for (size_t k = toneSlots; round > 0 && k < f.all.slots.size(); ++k) {
@@ -181,6 +186,8 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
         const bool faint = dropFaint(f.search.spurs, floor, spectrum.gain(), d.R);
         const bool merged = mergeSpurs(f.search.spurs, d.R) || faint;
         found = f.search.spurs.slots.size();
+        grew = found > kept;
+        kept = found;
         beside.clear();
         lookAt(f.res.r, d, f.all, spectrum, floor, f.search, true, &beside);
         refit = merged || f.search.spurs.slots.size() > found;
@@ -192,11 +199,13 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
 
 // A spur the fit takes to less than kFromHarmonic from where a harmonic lies is not told from
 // that harmonic, and the two columns would share it as they please: the harmonic's column takes
-// it alone. So is one beside a harmonic that the fit held where its peak was found. Spurs then
-// taken to one are merged.
+// it alone. So is one beside a harmonic that the fit held where its peak was found. One less than
+// kFromFundamental from the fundamental stays: it is not told from the fundamental either, and
+// the rules name that (a harmonic's place may lie as near). Spurs then taken to one are merged.
 void giveToHarmonics(const Model& tones, SpurSearch& search, int32_t R) {
     for (size_t k = search.spurs.slots.size(); k-- > 0;)
         for (size_t h = 1; h < tones.slots.size(); ++h) {
+            if (std::abs(search.spurs.slots[k].x - tones.slots[0].x) * R < kFromFundamental - kBorderSlack) break;
             const Slot& s = search.spurs.slots[k];
             const double apart = std::abs(s.x - tones.slots[h].x) * R;
             if (apart < kFromHarmonic - kBorderSlack || (apart < kBesideTone && atDriftEdge(s, R))) {
@@ -209,15 +218,43 @@ void giveToHarmonics(const Model& tones, SpurSearch& search, int32_t R) {
 }
 
 // The model told is the tones and the spurs as they now stand: where the last fit took two spurs
-// to one, or some were given to a harmonic, it is fitted again at their frequencies, and where
-// what went is left beside a harmonic or a spur, the look names it.
+// to one, or some were given to a harmonic, it is fitted again, the spurs near what went moving
+// on from where they stand (at their frequencies where that fit runs away; one it takes to a
+// harmonic's place or onto another spur goes as before), and where what went is left beside a
+// harmonic or a spur, the look names it.
 void fitAsTold(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vector<double>& floor, double& nu) {
     const size_t toneSlots = f.tones.m.slots.size();
     bool same = f.all.slots.size() == toneSlots + f.search.spurs.slots.size();
     for (size_t k = 0; same && k < f.search.spurs.slots.size(); ++k)
         same = f.all.slots[toneSlots + k].x == f.search.spurs.slots[k].x;
     if (same) return;
+    Model was;
+    was.slots.assign(f.all.slots.begin() + std::ptrdiff_t(toneSlots), f.all.slots.end());
+    const std::vector<double> went = gone(was, f.search.spurs);
     f.all = withSpurs(f.tones.m, f.search.spurs);
+    // A spur less than kSettled from one that went moves on from where the fit took it: what went
+    // pulled it there.
+    bool moves = false;
+    for (size_t k = toneSlots; k < f.all.slots.size(); ++k) {
+        Slot& s = f.all.slots[k];
+        s.free = false;
+        for (double x : went)
+            if (std::abs(s.x - x) * d.R < kSettled) s.free = true;
+        s.found = s.free ? s.x : s.found;
+        moves = moves || s.free;
+    }
+    const Model before = f.all;
+    const double nuBefore = nu;
+    if (!moves || !fitModel(f.all, d, nu, true)) {
+        f.all = before;
+        nu = nuBefore;
+    }
+    for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+    // Where that takes a spur to a harmonic's place or onto another, it goes as before, and the
+    // rest are fitted at their frequencies.
+    const size_t moved = f.search.spurs.slots.size();
+    giveToHarmonics(f.tones.m, f.search, d.R);
+    if (f.search.spurs.slots.size() != moved) f.all = withSpurs(f.tones.m, f.search.spurs);
     for (Slot& s : f.all.slots) s.free = false;
     fitModel(f.all, d, nu, false);
     residualInto(f.all, d, f.res);
@@ -237,9 +274,10 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
     std::vector<size_t> freed;
     for (size_t k = 1; k < tones.m.slots.size(); ++k) {
         Slot& s = g.slots[k];
-        // No other sinusoid of the model within kBesideTone, whose leakage into the harmonic's
-        // frequency column would take a part of its step.
-        bool alone = true;
+        // No other sinusoid of the model within kBesideTone, nor DC or Nyquist (where its own
+        // mirror lies), whose leakage into the harmonic's frequency column would take a part of
+        // its step.
+        bool alone = s.x * d.R >= kBesideTone && (0.5 - s.x) * d.R >= kBesideTone;
         for (size_t j = 0; j < all.slots.size(); ++j)
             if (j != k && std::abs(all.slots[j].x - all.slots[k].x) * d.R < kBesideTone) alone = false;
         if (!tones.counted[k] || !alone || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
@@ -251,6 +289,15 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
         freed.push_back(k);
     }
     if (freed.empty()) return false;
+    // The spurs less than kSettled from a harmonic freed take their own steps with it: where the
+    // fit left one a little off, the harmonic's step does not take up what that leaves.
+    for (size_t j = tones.m.slots.size(); j < g.slots.size(); ++j)
+        for (size_t k : freed)
+            if (std::abs(g.slots[j].x - g.slots[k].x) * d.R < kSettled) {
+                g.slots[j].free = true;
+                g.slots[j].found = g.slots[j].x;
+                g.slots[j].reach = 0.0;
+            }
     double largest = 0.0;
     if (!gaussNewtonStep(g, d, kFromHarmonic / d.R, nu, largest)) return false;
     for (size_t k : freed) {
@@ -322,8 +369,13 @@ bool twoInOne(RecordFit& f, const Data& d) {
         const Slot& s = f.all.slots[k];
         envelopeSums(s.x, d, f.res.r, e);
         const double moving = explained(e, 6) - explained(e, 2);
-        if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R))
-            f.pairPower = std::max(f.pairPower, s.size() / 2.0 + moving / double(d.R));
+        if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R)) {
+            const double held = s.size() / 2.0 + moving / double(d.R);
+            f.pairPower = std::max(f.pairPower, held);
+            // Two components sharing what the record holds of them: one holds at most the square
+            // of the sum of their amplitudes.
+            f.search.togetherMost = std::max(f.search.togetherMost, 4.0 * held);
+        }
     }
     return f.pairPower > 0.0;
 }

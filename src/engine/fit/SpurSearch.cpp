@@ -33,6 +33,8 @@ constexpr double kSidelobes = 1e-8;
 // stands at the noise floor: what is left then stands well below the floor (no peak of its own)
 // and adds to the noise a fraction of a bin's share.
 constexpr double kHidden = 0.5;
+// How far the fit may take a spur of a group beside which a peak was left (bins).
+constexpr double kGroupReach = 1.0;
 
 double medianOf(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -110,6 +112,36 @@ Beside sortPeak(const Peak& pk, const Model& tones, const SpurSearch& out, int32
     return Beside::Nothing;
 }
 
+// A peak left beside a spur: the spurs of its group (each less than kBesideTone from the peak or
+// from another of the group) are where the fit took them, not where their peaks were found, and
+// each may move on from there. Where the fit took fewer sinusoids than the group holds, each of
+// them lies between components, more than kDrift from where its peak stood, however far from the
+// peak left.
+size_t unsettle(Model& spurs, double x, int32_t R) {
+    std::vector<double> reached{x};
+    std::vector<char> in(spurs.slots.size(), 0);
+    for (size_t r = 0; r < reached.size(); ++r)
+        for (size_t k = 0; k < spurs.slots.size(); ++k)
+            if (!in[k] && std::abs(reached[r] - spurs.slots[k].x) * R < kBesideTone) {
+                in[k] = 1;
+                spurs.slots[k].found = spurs.slots[k].x;
+                spurs.slots[k].reach = std::max(spurs.slots[k].reach, kGroupReach);
+                reached.push_back(spurs.slots[k].x);
+            }
+    return reached.size() - 1;
+}
+
+// What a peak left beside spurs and the largest of them may hold together, power per sample: the
+// square of the sum of their amplitudes (a sinusoid of power P reads P/2 times the gain at its
+// peak).
+double mostBeside(const Peak& pk, const Model& spurs, double gain, int32_t R) {
+    double near = 0.0;
+    for (const Slot& s : spurs.slots)
+        if (std::abs(pk.x - s.x) * R < kBesideTone) near = std::max(near, s.size() / 2.0);
+    const double left = gain > 0.0 ? 2.0 * pk.p / gain : 0.0;
+    return std::pow(std::sqrt(near) + std::sqrt(left), 2.0);
+}
+
 // Gauss-Newton steps on the frequencies of the free sinusoids of m together, their amplitudes
 // solved at every step: enough to take the spurs off before the next look (the fit of the tones
 // and the spurs together refines them).
@@ -159,8 +191,16 @@ ResidualSpectrum& residualSpectrum(int32_t L) {
 int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
            std::vector<double>& floor, SpurSearch& out, bool joint, std::vector<Beside>* beside) {
     const std::vector<double>& p = spectrum.of(r);
+    // The floor is the noise's where the spurs found so far are taken off: where they crowd a
+    // block of the first look (sidebands a few main lobes apart), its median is their leakage.
+    // Looks after a fit of the tones and the spurs together keep it.
     if (floor.empty()) floor = noiseFloor(p);
+    else if (!joint) {
+        const std::vector<double> now = noiseFloor(p);
+        for (size_t k = 0; k < floor.size() && k < now.size(); ++k) floor[k] = std::min(floor[k], now[k]);
+    }
     out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
+    out.togetherMost = 0.0;
     const double rounding = tones.slots.empty() ? 0.0 : kRounding * spectrum.gain() * tones.slots[0].size() / 4.0;
     // A peak beside a tone or a spur stands out of the residual as a whole, or it is what the fit
     // of that one leaves where the rest of the residual (components beyond the spurs' count, the
@@ -174,6 +214,7 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
         if (pk.p < rounding) continue; // the rounding of the samples, no component
         const Beside at = sortPeak(pk, tones, out, d.R, joint);
         if (at != Beside::Nothing && pk.p < kSpurFactor * mean) continue;
+        if (at == Beside::Spur && joint) out.togetherMost = std::max(out.togetherMost, mostBeside(pk, out.spurs, spectrum.gain(), d.R));
         // What is left beside the fundamental at DC or at Nyquist is its mirror.
         const bool edge = at == Beside::Fundamental && (pk.x * d.R < kDcEdge || (0.5 - pk.x) * d.R < kNyquistEdge);
         out.atEdge = out.atEdge || edge;
@@ -190,12 +231,12 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
             if (at == Beside::Harmonic)
                 for (const Slot& t : tones.slots)
                     if (t.m > 1 && std::abs(pk.x - t.x) * d.R < kBesideTone) s.reach = kDrift + std::abs(pk.x - t.x) * d.R;
-            // One beside a spur, after a fit of them all together, is what that fit left of two
-            // components it took for one: the spur may move on from where the fit took it (its
-            // peak, found between the two, may lie more than kDrift from either).
-            if (at == Beside::Spur && joint)
-                for (Slot& o : out.spurs.slots)
-                    if (std::abs(pk.x - o.x) * d.R < kBesideTone) o.found = o.x;
+            // One beside a spur, after a fit of them all together, is what that fit left of
+            // components it took for fewer: the spurs may move on from where the fit took them
+            // (its peak, found between them, may lie more than kDrift from each).
+            if (at == Beside::Spur && joint) {
+                if (unsettle(out.spurs, pk.x, d.R) >= 2) s.reach = kGroupReach;
+            }
             out.spurs.slots.push_back(s);
             if (beside) beside->push_back(at);
             ++added;

@@ -39,6 +39,9 @@ ResidualSpectrum& residualSpectrum(int32_t L);
 struct SpurSearch {
     Model spurs;
     bool besideFundamental = false, besideHarmonic = false, together = false;
+    // Of spurs not told apart (`together`), the most that one of them may hold, power per sample:
+    // the square of the sum of their amplitudes.
+    double togetherMost = 0.0;
     bool atEdge = false; // what is left beside the fundamental lies at DC or at Nyquist: its mirror
 };
 

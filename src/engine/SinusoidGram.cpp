@@ -95,6 +95,18 @@ SinusoidGram::SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R) : s_(std:
     }
 }
 
+void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
+    s_.assign(sinusoids.begin(), sinusoids.end());
+    R_ = R;
+    cos_.clear();
+    sin_.clear();
+    for (const Sinusoid& s : s_) {
+        cos_.push_back(std::cos(s.phi));
+        sin_.push_back(std::sin(s.phi));
+    }
+    made_.clear();
+}
+
 namespace {
 
 // A term's place among the basis terms: four a sinusoid, t^k cos and t^k sin for k 0 and 1.
@@ -157,8 +169,10 @@ void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vect
         }
     if (!made) makeBasis();
     // Each column's terms as their coefficients and places among the basis terms.
-    std::vector<size_t> first(p + 1, 0);
-    std::vector<std::pair<double, size_t>> terms;
+    std::vector<size_t>& first = first_;
+    std::vector<std::pair<double, size_t>>& terms = terms_;
+    first.assign(p + 1, 0);
+    terms.clear();
     for (size_t a = 0; a < p; ++a) {
         for (const SinusoidTerm& x : cols[a]) terms.push_back({x.coef, basisOf(x)});
         first[a + 1] = terms.size();

@@ -14,15 +14,9 @@ namespace tq::fit {
 
 namespace {
 
-typedef double Quad __attribute__((vector_size(64)));
+typedef Lanes8 Quad;
 constexpr int kQuad = 8;
 constexpr size_t kLanes = 2 * kQuad;
-
-static_assert(kQuad == 8, "laneSum adds eight lanes");
-// The lanes of a register added in one fixed order, whatever width the processor adds them in.
-inline double laneSum(const Quad& q) {
-    return ((q[0] + q[4]) + (q[2] + q[6])) + ((q[1] + q[5]) + (q[3] + q[7]));
-}
 
 #define TQ_INLINE __attribute__((always_inline))
 
@@ -250,17 +244,7 @@ double columnOf(const SinusoidColumn& col, const double* trig, const double* tim
 
 } // namespace
 
-TQ_WIDE_PASS double sumOfProducts(const double* a, const double* b, int n) {
-    Quad q{}, x, y;
-    int k = 0;
-    for (; k + kQuad <= n; k += kQuad) {
-        std::memcpy(&x, a + k, sizeof x);
-        std::memcpy(&y, b + k, sizeof y);
-        q += x * y;
-    }
-    for (; k < n; ++k) q[0] += a[k] * b[k];
-    return laneSum(q);
-}
+TQ_WIDE_PASS double sumOfProducts(const double* a, const double* b, int n) { return dotInLanes(a, b, n); }
 
 TQ_WIDE_PASS size_t sinusoidRows(const Model& m, const Data& d, size_t first, std::vector<double>& out) {
     static_assert(kSinusoidRows == kLanes, "a row for every lane");

@@ -31,7 +31,26 @@ void slotSums(const Model& m, const Data& d, bool time, SlotSums& out);
 // with the samples.
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r);
 
-// The sum of a[k] b[k] for k < n, in four running sums that the processor keeps apart.
+// Eight doubles, one register of the widest processors (two or four of the narrower ones).
+typedef double Lanes8 __attribute__((vector_size(64)));
+// The lanes of a register added in one fixed order, whatever width the processor adds them in.
+__attribute__((always_inline)) inline double laneSum(const Lanes8& q) {
+    return ((q[0] + q[4]) + (q[2] + q[6])) + ((q[1] + q[5]) + (q[3] + q[7]));
+}
+// The sum of a[k] b[k] for k < n, in eight running sums (a register's lanes) added in one fixed
+// order: every width gives the same value. Inline, for the passes built for the wide registers.
+__attribute__((always_inline)) inline double dotInLanes(const double* a, const double* b, int n) {
+    Lanes8 q{}, x, y;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __builtin_memcpy(&x, a + k, sizeof x);
+        __builtin_memcpy(&y, b + k, sizeof y);
+        q += x * y;
+    }
+    for (; k < n; ++k) q[0] += a[k] * b[k];
+    return laneSum(q);
+}
+// dotInLanes, as a call.
 double sumOfProducts(const double* a, const double* b, int n);
 
 // The model's sinusoids from slot `first` on, up to kSinusoidRows of them, each alone over the

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "engine/fit/FitPasses.h"
 #include "engine/fit/FitRules.h"
+#include "platform/WidePass.h"
 
 namespace tq::fit {
 
@@ -50,12 +50,12 @@ std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const s
 
 // The Cholesky factor L of G (symmetric, its upper triangle given), dropping each column that
 // the ones before it already give (kept: 0).
-void factor(int p, const std::vector<double>& G, std::vector<double>& L, std::vector<char>& kept) {
+TQ_WIDE_PASS void factor(int p, const std::vector<double>& G, std::vector<double>& L, std::vector<char>& kept) {
     L.assign(size_t(p) * size_t(p), 0.0);
     kept.assign(size_t(p), 1);
     for (int j = 0; j < p; ++j) {
         const double* lj = &L[size_t(j) * p];
-        const double gjj = G[size_t(j) * p + j], d = gjj - sumOfProducts(lj, lj, j);
+        const double gjj = G[size_t(j) * p + j], d = gjj - dotInLanes(lj, lj, j);
         if (!(gjj > 0.0) || !(d > kDependent * gjj)) {
             kept[size_t(j)] = 0;
             continue;
@@ -63,57 +63,69 @@ void factor(int p, const std::vector<double>& G, std::vector<double>& L, std::ve
         const double ljj = std::sqrt(d), inverse = 1.0 / ljj;
         L[size_t(j) * p + j] = ljj;
         for (int i = j + 1; i < p; ++i)
-            L[size_t(i) * p + j] = (G[size_t(j) * p + i] - sumOfProducts(&L[size_t(i) * p], lj, j)) * inverse;
+            L[size_t(i) * p + j] = (G[size_t(j) * p + i] - dotInLanes(&L[size_t(i) * p], lj, j)) * inverse;
     }
+}
+
+// What the normal equations are made of at the model's present frequencies: the closed-form
+// products of its sinusoids and the sums of one pass over the samples. They serve every solve at
+// those frequencies. Their buffers, and the solve's, are kept from one step to the next (taking
+// blocks of these sizes again at every step costs more than a small model's arithmetic).
+struct Makings {
+    SinusoidGram gram;
+    SlotSums sums;
+    std::vector<SinusoidColumn> cols;
+    std::vector<double> G, r, L, z, x;
+    std::vector<char> kept;
+    void makeAt(const Model& m, const Data& d, bool time) {
+        gram.reset(sinusoidsOf(m, d), d.R);
+        slotSums(m, d, time, sums);
+    }
+};
+Makings& makings() {
+    static thread_local Makings k;
+    return k;
 }
 
 // Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
-// that the ones before it already give.
-std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept) {
-    std::vector<double> L, z(size_t(p), 0.0), x(size_t(p), 0.0);
-    factor(p, G, L, kept);
+// that the ones before it already give: k.x takes x, k.kept the columns kept.
+void solve(int p, Makings& k) {
+    const std::vector<double>& G = k.G;
+    std::vector<double>&L = k.L, &z = k.z, &x = k.x;
+    z.assign(size_t(p), 0.0);
+    x.assign(size_t(p), 0.0);
+    factor(p, G, L, k.kept);
     for (int j = 0; j < p; ++j) {
-        if (!kept[size_t(j)]) continue;
-        z[size_t(j)] = (r[size_t(j)] - sumOfProducts(&L[size_t(j) * p], z.data(), j)) / L[size_t(j) * p + j];
+        if (!k.kept[size_t(j)]) continue;
+        z[size_t(j)] = (k.r[size_t(j)] - sumOfProducts(&L[size_t(j) * p], z.data(), j)) / L[size_t(j) * p + j];
     }
     for (int j = p - 1; j >= 0; --j) {
-        if (!kept[size_t(j)]) continue;
+        if (!k.kept[size_t(j)]) continue;
         double v = z[size_t(j)];
-        for (int k = j + 1; k < p; ++k) v -= L[size_t(k) * p + j] * x[size_t(k)];
+        for (int i = j + 1; i < p; ++i) v -= L[size_t(i) * p + j] * x[size_t(i)];
         x[size_t(j)] = v / L[size_t(j) * p + j];
     }
-    return x;
 }
 
-// The coefficients and frequency steps of the normal equations G x = r: the model takes the
+// The coefficients and frequency steps of the normal equations in k: the model takes the
 // coefficients; the steps are returned.
-std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, const std::vector<double>& r, bool deriv,
-                              size_t ownCount) {
-    std::vector<char> kept;
-    const std::vector<double> x = solve(p, G, r, kept);
+std::vector<double> solveStep(Model& m, int p, Makings& k, bool deriv, size_t ownCount) {
+    solve(p, k);
+    const std::vector<double>&G = k.G, &x = k.x;
     int j = 0;
     if (m.dc) m.dcValue = x[size_t(j++)];
     for (Slot& s : m.slots) {
         const double gc = G[size_t(j) * p + j], gs = G[size_t(j + 1) * p + j + 1];
-        s.kept = kept[size_t(j)] + kept[size_t(j + 1)];
+        s.kept = k.kept[size_t(j)] + k.kept[size_t(j + 1)];
         s.even = std::min(gc, gs) >= 0.25 * std::max(gc, gs);
         s.a = x[size_t(j++)];
         s.b = x[size_t(j++)];
     }
     std::vector<double> steps;
     if (deriv)
-        for (int k = 0; k <= int(ownCount); ++k) steps.push_back(x[size_t(j + k)]);
+        for (int i = 0; i <= int(ownCount); ++i) steps.push_back(x[size_t(j + i)]);
     return steps;
 }
-
-// What the normal equations are made of at the model's present
-// frequencies: the closed-form products of its sinusoids and the sums of one pass over the
-// samples. They serve every solve at those frequencies.
-struct Makings {
-    SinusoidGram gram;
-    SlotSums sums;
-    Makings(const Model& m, const Data& d, bool time) : gram(sinusoidsOf(m, d), d.R) { slotSums(m, d, time, sums); }
-};
 
 bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
     for (const SinusoidColumn& c : cols)
@@ -122,20 +134,21 @@ bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
     return false;
 }
 
-// fitStep with the slots whose frequencies are fitted given; the normal equations made from
-// `at` where it is given.
-std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, Makings* at = nullptr) {
-    const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
-    const int p = int(cols.size());
+// fitStep with the slots whose frequencies are fitted given; with `made` the normal equations'
+// makings are those at the model's present frequencies already.
+std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, bool made = false) {
+    Makings& k = makings();
+    columnsOf(m, deriv, own, k.cols);
+    const int p = int(k.cols.size());
     if (p == 0) return {};
-    std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0);
+    k.G.assign(size_t(p) * size_t(p), 0.0);
+    k.r.assign(size_t(p), 0.0);
     // The normal equations' matrix in closed form, and one pass over the samples for the
     // right-hand side.
-    std::optional<Makings> made;
-    Makings& k = at ? *at : made.emplace(m, d, hasTermsInTime(cols));
-    k.gram.productsOf(cols, G);
-    rightHandSide(m, k.sums, cols, r);
-    return solveStep(m, p, G, r, deriv, own.size());
+    if (!made) k.makeAt(m, d, hasTermsInTime(k.cols));
+    k.gram.productsOf(k.cols, k.G);
+    rightHandSide(m, k.sums, k.cols, k.r);
+    return solveStep(m, p, k, deriv, own.size());
 }
 
 // Where the fit may take a spur's frequency.
@@ -150,13 +163,12 @@ Reach reachOf(const Slot& s, int32_t R) {
 // gaussNewtonStep; with `solveFirst` the coefficients are solved at the present frequencies
 // first (the frequencies' columns are made from them), from the same pass over the samples.
 bool newtonStep(Model& m, const Data& d, double most, double& nu, double& largest, bool solveFirst) {
-    std::optional<Makings> at;
     if (solveFirst) {
-        at.emplace(m, d, true);
-        stepWith(m, d, false, {}, &*at);
+        makings().makeAt(m, d, true);
+        stepWith(m, d, false, {}, true);
     }
     const std::vector<int> own = m.own();
-    const std::vector<double> steps = stepWith(m, d, true, own, at ? &*at : nullptr);
+    const std::vector<double> steps = stepWith(m, d, true, own, solveFirst);
     largest = 0.0;
     for (size_t k = 0; k < steps.size(); ++k) {
         if (!std::isfinite(steps[k])) return false;
@@ -188,13 +200,14 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
 } // namespace
 
 void columnVariances(Model& m, const Data& d) {
-    const std::vector<SinusoidColumn> cols = columnsOf(m, false, {});
-    const int p = int(cols.size());
-    std::vector<double> G(size_t(p) * size_t(p), 0.0), L;
-    SinusoidGram(sinusoidsOf(m, d), d.R).productsOf(cols, G);
-    std::vector<char> kept;
-    factor(p, G, L, kept);
-    const std::vector<double> v = inverseDiagonal(p, L, kept);
+    Makings& k = makings();
+    columnsOf(m, false, {}, k.cols);
+    const int p = int(k.cols.size());
+    k.G.assign(size_t(p) * size_t(p), 0.0);
+    k.gram.reset(sinusoidsOf(m, d), d.R);
+    k.gram.productsOf(k.cols, k.G);
+    factor(p, k.G, k.L, k.kept);
+    const std::vector<double> v = inverseDiagonal(p, k.L, k.kept);
     int j = m.dc ? 1 : 0;
     for (Slot& s : m.slots) {
         s.vc = v[size_t(j++)];

@@ -177,14 +177,30 @@ void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vect
         for (const SinusoidTerm& x : cols[a]) terms.push_back({x.coef, basisOf(x)});
         first[a + 1] = terms.size();
     }
+    // A column of several terms has its sums with every basis term made once: with[t] = sum over
+    // its terms y of coef_y B[t][y], in the order of its terms, as each of its products takes it.
+    with_.resize(p * width);
+    for (size_t b = 0; b < p; ++b) {
+        if (first[b + 1] - first[b] < 2) continue;
+        double* w = &with_[b * width];
+        for (size_t t = 0; t < width; ++t) {
+            const double* row = &basis_[t * width];
+            double sum = 0.0;
+            for (size_t y = first[b]; y < first[b + 1]; ++y) sum += terms[y].first * row[terms[y].second];
+            w[t] = sum;
+        }
+    }
     for (size_t a = 0; a < p; ++a)
         for (size_t b = a; b < p; ++b) {
             double total = 0.0;
-            for (size_t x = first[a]; x < first[a + 1]; ++x) {
-                const double* row = &basis_[terms[x].second * width];
-                double sum = 0.0;
-                for (size_t y = first[b]; y < first[b + 1]; ++y) sum += terms[y].first * row[terms[y].second];
-                total += terms[x].first * sum;
+            if (first[b + 1] - first[b] == 1) {
+                const double cb = terms[first[b]].first;
+                const size_t tb = terms[first[b]].second;
+                for (size_t x = first[a]; x < first[a + 1]; ++x)
+                    total += terms[x].first * (0.0 + cb * basis_[terms[x].second * width + tb]);
+            } else if (first[b + 1] > first[b]) {
+                const double* w = &with_[b * width];
+                for (size_t x = first[a]; x < first[a + 1]; ++x) total += terms[x].first * w[terms[x].second];
             }
             G[a * p + b] = total;
         }

@@ -47,6 +47,7 @@ private:
     // Each column's terms as their coefficients and places among the basis terms, for one call.
     std::vector<std::size_t> first_;
     std::vector<std::pair<double, std::size_t>> terms_;
+    std::vector<double> with_; // per column of several terms, its sums with each basis term
 
 };
 

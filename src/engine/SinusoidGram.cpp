@@ -190,20 +190,35 @@ void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vect
             w[t] = sum;
         }
     }
-    for (size_t a = 0; a < p; ++a)
+    for (size_t a = 0; a < p; ++a) {
+        const size_t xa = first[a], xb = first[a + 1];
+        if (xb - xa == 1) {
+            // A column of one term: its products are read along its basis row.
+            const double ca = terms[xa].first;
+            const double* row = &basis_[terms[xa].second * width];
+            for (size_t b = a; b < p; ++b) {
+                const size_t y = first[b];
+                double v;
+                if (first[b + 1] - y == 1) v = 0.0 + terms[y].first * row[terms[y].second];
+                else if (first[b + 1] > y) v = with_[b * width + terms[xa].second];
+                else v = 0.0;
+                G[a * p + b] = 0.0 + ca * v;
+            }
+            continue;
+        }
         for (size_t b = a; b < p; ++b) {
             double total = 0.0;
             if (first[b + 1] - first[b] == 1) {
                 const double cb = terms[first[b]].first;
                 const size_t tb = terms[first[b]].second;
-                for (size_t x = first[a]; x < first[a + 1]; ++x)
-                    total += terms[x].first * (0.0 + cb * basis_[terms[x].second * width + tb]);
+                for (size_t x = xa; x < xb; ++x) total += terms[x].first * (0.0 + cb * basis_[terms[x].second * width + tb]);
             } else if (first[b + 1] > first[b]) {
                 const double* w = &with_[b * width];
-                for (size_t x = first[a]; x < first[a + 1]; ++x) total += terms[x].first * w[terms[x].second];
+                for (size_t x = xa; x < xb; ++x) total += terms[x].first * w[terms[x].second];
             }
             G[a * p + b] = total;
         }
+    }
 }
 
 } // namespace tq

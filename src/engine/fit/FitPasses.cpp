@@ -257,12 +257,26 @@ TQ_WIDE_PASS size_t sinusoidRows(const Model& m, const Data& d, size_t first, st
     return stride;
 }
 
+namespace {
+
+// The sum of v[0 .. n-1], in a register's lanes added in one fixed order.
+TQ_WIDE_PASS double sumOf(const double* v, int32_t n) {
+    Quad q{}, x;
+    int32_t k = 0;
+    for (; k + kQuad <= n; k += kQuad) {
+        std::memcpy(&x, v + k, sizeof x);
+        q += x;
+    }
+    for (; k < n; ++k) q[0] += v[k];
+    return laneSum(q);
+}
+
+} // namespace
+
 void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
     slotPasses(m, d, time, out);
     out.time = time;
-    out.dc = 0.0;
-    if (m.dc)
-        for (int32_t i = 0; i < d.R; ++i) out.dc += d.y[i];
+    out.dc = m.dc ? sumOf(d.y, d.R) : 0.0;
 }
 
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {
@@ -327,13 +341,26 @@ void envelopeSums(double x, const Data& d, const std::vector<double>& r, Envelop
     // DC and Nyquist) what that leaves out is a few percent of them.
     out.G.fill(0.0);
     out.b.fill(0.0);
-    double m[5] = {};
-    for (int32_t i = 0; i < d.R; ++i) {
-        const double u = (double(i) - d.c) / double(d.R), u2 = u * u;
-        m[0] += 1.0;
-        m[2] += u2;
-        m[4] += u2 * u2;
+    // u = (i - c) / R; where R is a power of two, times 1 / R is the same to the last bit.
+    const bool twos = (d.R & (d.R - 1)) == 0;
+    const double inverse = 1.0 / double(d.R);
+    auto uOf = [&](int32_t i) { return twos ? (double(i) - d.c) * inverse : (double(i) - d.c) / double(d.R); };
+    // The moments depend on the length and the centre alone: made once for them.
+    struct Moments {
+        int32_t R = -1;
+        double c = 0.0, m[5] = {};
+    };
+    static thread_local Moments made;
+    if (made.R != d.R || made.c != d.c) {
+        made = Moments{d.R, d.c, {}};
+        for (int32_t i = 0; i < d.R; ++i) {
+            const double u = uOf(i), u2 = u * u;
+            made.m[0] += 1.0;
+            made.m[2] += u2;
+            made.m[4] += u2 * u2;
+        }
     }
+    const double* m = made.m;
     // Columns 0 c, 1 s, 2 u c, 3 u s, 4 u^2 c, 5 u^2 s: the product of u^j and u^k columns of one
     // kind is half the moment of u^(j+k).
     const int power[6] = {0, 0, 1, 1, 2, 2};
@@ -349,7 +376,7 @@ void envelopeSums(double x, const Data& d, const std::vector<double>& r, Envelop
             S = std::sin(kTwoPi * x * (double(i0) - d.c));
         },
         [&](int32_t i) {
-            const double u = (double(i) - d.c) / double(d.R), ry = r[size_t(i)];
+            const double u = uOf(i), ry = r[size_t(i)];
             const double rc = ry * C, rs = ry * S;
             out.b[0] += rc;
             out.b[1] += rs;

@@ -50,6 +50,38 @@ __attribute__((always_inline)) inline double dotInLanes(const double* a, const d
     for (; k < n; ++k) q[0] += a[k] * b[k];
     return laneSum(q);
 }
+// dotInLanes of four rows a[0 .. 3] with b at once (each the same value as alone): the four
+// sums run side by side.
+__attribute__((always_inline)) inline void dotsInLanes(const double* const a[4], const double* b, int n, double out[4]) {
+    Lanes8 q0{}, q1{}, q2{}, q3{}, x, y;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __builtin_memcpy(&y, b + k, sizeof y);
+        __builtin_memcpy(&x, a[0] + k, sizeof x);
+        q0 += x * y;
+        __builtin_memcpy(&x, a[1] + k, sizeof x);
+        q1 += x * y;
+        __builtin_memcpy(&x, a[2] + k, sizeof x);
+        q2 += x * y;
+        __builtin_memcpy(&x, a[3] + k, sizeof x);
+        q3 += x * y;
+    }
+    double t0 = q0[0], t1 = q1[0], t2 = q2[0], t3 = q3[0];
+    for (; k < n; ++k) {
+        t0 += a[0][k] * b[k];
+        t1 += a[1][k] * b[k];
+        t2 += a[2][k] * b[k];
+        t3 += a[3][k] * b[k];
+    }
+    q0[0] = t0;
+    q1[0] = t1;
+    q2[0] = t2;
+    q3[0] = t3;
+    out[0] = laneSum(q0);
+    out[1] = laneSum(q1);
+    out[2] = laneSum(q2);
+    out[3] = laneSum(q3);
+}
 // dotInLanes, as a call.
 double sumOfProducts(const double* a, const double* b, int n);
 

@@ -62,7 +62,14 @@ TQ_WIDE_PASS void factor(int p, const std::vector<double>& G, std::vector<double
         }
         const double ljj = std::sqrt(d), inverse = 1.0 / ljj;
         L[size_t(j) * p + j] = ljj;
-        for (int i = j + 1; i < p; ++i)
+        int i = j + 1;
+        for (; i + 4 <= p; i += 4) {
+            const double* rows[4] = {&L[size_t(i) * p], &L[size_t(i + 1) * p], &L[size_t(i + 2) * p], &L[size_t(i + 3) * p]};
+            double dots[4];
+            dotsInLanes(rows, lj, j, dots);
+            for (int r = 0; r < 4; ++r) L[size_t(i + r) * p + j] = (G[size_t(j) * p + i + r] - dots[r]) * inverse;
+        }
+        for (; i < p; ++i)
             L[size_t(i) * p + j] = (G[size_t(j) * p + i] - dotInLanes(&L[size_t(i) * p], lj, j)) * inverse;
     }
 }

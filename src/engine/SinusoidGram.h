@@ -12,6 +12,7 @@ namespace tq {
 // A sinusoid of the model: cos and sin of (omega t + phi).
 struct Sinusoid {
     double omega = 0.0, phi = 0.0;
+    bool operator==(const Sinusoid&) const = default;
 };
 
 // coef * t^k * cos(omega t + phi) of sinusoid `of`, or its sine with `sine`; k is 0 or 1.
@@ -20,6 +21,7 @@ struct SinusoidTerm {
     int k = 0;
     bool sine = false;
     int of = 0;
+    bool operator==(const SinusoidTerm&) const = default;
 };
 // A column of a model: a sum of such terms (DC is the cosine of frequency 0).
 using SinusoidColumn = std::vector<SinusoidTerm>;
@@ -36,6 +38,7 @@ public:
     // forms of each pair of sinusoids the columns use are made once, for all their terms, and
     // kept for later columns of the same sinusoids.
     void productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G);
+    const std::vector<Sinusoid>& sinusoids() const { return s_; }
 
 private:
     void makeBasis();

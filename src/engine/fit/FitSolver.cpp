@@ -27,9 +27,10 @@ constexpr double kPartAtMost = 2.0 / 3.0;
 // A column that the ones before it give to this part of its own size is dropped.
 constexpr double kDependent = 1e-10;
 
-// The diagonal of the inverse of the kept part of G, from its Cholesky factor L: each kept
-// column's coefficient has the noise per sample times this for its variance.
-std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const std::vector<char>& kept) {
+// The diagonal of the inverse of the kept part of G's first p columns, from its Cholesky factor
+// L (rows `stride` apart): each kept column's coefficient has the noise per sample times this for
+// its variance.
+std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const std::vector<char>& kept, int stride) {
     std::vector<double> out(size_t(p), 0.0), y(size_t(p), 0.0);
     for (int i = 0; i < p; ++i) {
         if (!kept[size_t(i)]) continue;
@@ -38,8 +39,8 @@ std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const s
         for (int k = i; k < p; ++k) {
             if (!kept[size_t(k)]) continue;
             double v = k == i ? 1.0 : 0.0;
-            for (int j = i; j < k; ++j) v -= L[size_t(k) * p + j] * y[size_t(j)];
-            y[size_t(k)] = v / L[size_t(k) * p + k];
+            for (int j = i; j < k; ++j) v -= L[size_t(k) * stride + j] * y[size_t(j)];
+            y[size_t(k)] = v / L[size_t(k) * stride + k];
             sum += y[size_t(k)] * y[size_t(k)];
         }
         out[size_t(i)] = sum;
@@ -84,9 +85,14 @@ struct Makings {
     std::vector<SinusoidColumn> cols;
     std::vector<double> G, r, L, z, x;
     std::vector<char> kept;
+    // L is the factor of the normal equations of `cols` at the gram's sinusoids over R samples.
+    bool factored = false;
+    int32_t R = 0;
+    std::vector<SinusoidColumn> variances; // the columns whose variances are asked for
     void makeAt(const Model& m, const Data& d, bool time) {
         gram.reset(sinusoidsOf(m, d), d.R);
         slotSums(m, d, time, sums);
+        R = d.R;
     }
 };
 Makings& makings() {
@@ -102,6 +108,7 @@ void solve(int p, Makings& k) {
     z.assign(size_t(p), 0.0);
     x.assign(size_t(p), 0.0);
     factor(p, G, L, k.kept);
+    k.factored = true;
     for (int j = 0; j < p; ++j) {
         if (!k.kept[size_t(j)]) continue;
         z[size_t(j)] = (k.r[size_t(j)] - sumOfProducts(&L[size_t(j) * p], z.data(), j)) / L[size_t(j) * p + j];
@@ -145,6 +152,7 @@ bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
 // makings are those at the model's present frequencies already.
 std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, bool made = false) {
     Makings& k = makings();
+    k.factored = false;
     columnsOf(m, deriv, own, k.cols);
     const int p = int(k.cols.size());
     if (p == 0) return {};
@@ -208,13 +216,25 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
 
 void columnVariances(Model& m, const Data& d) {
     Makings& k = makings();
-    columnsOf(m, false, {}, k.cols);
-    const int p = int(k.cols.size());
-    k.G.assign(size_t(p) * size_t(p), 0.0);
-    k.gram.reset(sinusoidsOf(m, d), d.R);
-    k.gram.productsOf(k.cols, k.G);
-    factor(p, k.G, k.L, k.kept);
-    const std::vector<double> v = inverseDiagonal(p, k.L, k.kept);
+    std::vector<SinusoidColumn>& cols = k.variances;
+    columnsOf(m, false, {}, cols);
+    const int p = int(cols.size());
+    // Where the last solve was made at these sinusoids and began with these columns, the first p
+    // columns of its factor are this one's (a column's entries there come from the ones before it
+    // alone).
+    const int last = int(k.cols.size());
+    bool same = k.factored && last >= p && k.R == d.R && k.gram.sinusoids() == sinusoidsOf(m, d);
+    for (int c = 0; same && c < p; ++c) same = k.cols[size_t(c)] == cols[size_t(c)];
+    if (!same) {
+        k.G.assign(size_t(p) * size_t(p), 0.0);
+        k.gram.reset(sinusoidsOf(m, d), d.R);
+        k.gram.productsOf(cols, k.G);
+        factor(p, k.G, k.L, k.kept);
+        k.cols = cols;
+        k.R = d.R;
+        k.factored = true;
+    }
+    const std::vector<double> v = inverseDiagonal(p, k.L, k.kept, same ? last : p);
     int j = m.dc ? 1 : 0;
     for (Slot& s : m.slots) {
         s.vc = v[size_t(j++)];

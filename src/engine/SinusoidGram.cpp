@@ -1,6 +1,7 @@
 // Closed forms of sums of sinusoids over a record centred on its middle.
 #include "engine/SinusoidGram.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -178,16 +179,16 @@ void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vect
         first[a + 1] = terms.size();
     }
     // A column of several terms has its sums with every basis term made once: with[t] = sum over
-    // its terms y of coef_y B[t][y], in the order of its terms, as each of its products takes it.
+    // its terms y of coef_y B[t][y], in the order of its terms, as each of its products takes it
+    // (B is symmetric: they are read along the terms' rows).
     with_.resize(p * width);
     for (size_t b = 0; b < p; ++b) {
         if (first[b + 1] - first[b] < 2) continue;
         double* w = &with_[b * width];
-        for (size_t t = 0; t < width; ++t) {
-            const double* row = &basis_[t * width];
-            double sum = 0.0;
-            for (size_t y = first[b]; y < first[b + 1]; ++y) sum += terms[y].first * row[terms[y].second];
-            w[t] = sum;
+        std::fill(w, w + width, 0.0);
+        for (size_t y = first[b]; y < first[b + 1]; ++y) {
+            const double c = terms[y].first, *row = &basis_[terms[y].second * width];
+            for (size_t t = 0; t < width; ++t) w[t] += c * row[t];
         }
     }
     for (size_t a = 0; a < p; ++a) {

@@ -31,20 +31,29 @@ constexpr double kDependent = 1e-10;
 // L (rows `stride` apart): each kept column's coefficient has the noise per sample times this for
 // its variance.
 std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const std::vector<char>& kept, int stride) {
-    std::vector<double> out(size_t(p), 0.0), y(size_t(p), 0.0);
-    for (int i = 0; i < p; ++i) {
-        if (!kept[size_t(i)]) continue;
-        // Column i of L^-1: L y = e_i, forward over the kept rows from i.
-        double sum = 0.0;
-        for (int k = i; k < p; ++k) {
+    constexpr int kSide = 4; // columns of L^-1 made side by side
+    std::vector<double> out(size_t(p), 0.0), y(size_t(kSide) * size_t(p), 0.0);
+    for (int i0 = 0; i0 < p; i0 += kSide) {
+        // Columns i0 .. i0 + 3 of L^-1: L y = e_i, forward over the kept rows from i (a column's
+        // entries above i are 0, and take nothing off the rows below).
+        const int count = std::min(kSide, p - i0);
+        double sum[kSide] = {};
+        std::fill(y.begin(), y.end(), 0.0);
+        for (int k = i0; k < p; ++k) {
             if (!kept[size_t(k)]) continue;
-            double v = k == i ? 1.0 : 0.0;
-            for (int j = i; j < k; ++j) v -= L[size_t(k) * stride + j] * y[size_t(j)];
-            y[size_t(k)] = v / L[size_t(k) * stride + k];
-            sum += y[size_t(k)] * y[size_t(k)];
+            const double* lk = &L[size_t(k) * stride];
+            double v[kSide];
+            for (int c = 0; c < kSide; ++c) v[c] = k == i0 + c ? 1.0 : 0.0;
+            for (int j = i0; j < k; ++j)
+                for (int c = 0; c < kSide; ++c) v[c] -= lk[j] * y[size_t(c) * p + j];
+            for (int c = 0; c < count; ++c) {
+                if (k < i0 + c || !kept[size_t(i0 + c)]) continue;
+                const double yk = v[c] / lk[k];
+                y[size_t(c) * p + k] = yk;
+                sum[c] += yk * yk;
+            }
         }
-        out[size_t(i)] = sum;
-        for (int k = i; k < p; ++k) y[size_t(k)] = 0.0;
+        for (int c = 0; c < count; ++c) out[size_t(i0 + c)] = kept[size_t(i0 + c)] ? sum[c] : 0.0;
     }
     return out;
 }

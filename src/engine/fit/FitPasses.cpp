@@ -335,16 +335,25 @@ double RecordSpectrum::at(double nu) const {
     return re * re + im * im;
 }
 
-void envelopeSums(double x, const Data& d, const std::vector<double>& r, EnvelopeSums& out) {
-    // The columns' products from the moments of u over the record, a cosine's and a sine's square
-    // taken as half each and their product as none: well inside the band (two bins or more from
-    // DC and Nyquist) what that leaves out is a few percent of them.
-    out.G.fill(0.0);
-    out.b.fill(0.0);
-    // u = (i - c) / R; where R is a power of two, times 1 / R is the same to the last bit.
-    const bool twos = (d.R & (d.R - 1)) == 0;
-    const double inverse = 1.0 / double(d.R);
-    auto uOf = [&](int32_t i) { return twos ? (double(i) - d.c) * inverse : (double(i) - d.c) / double(d.R); };
+namespace {
+
+// u = (i - c) / R; where R is a power of two, times 1 / R is the same to the last bit.
+struct UOf {
+    explicit UOf(const Data& d) : c(d.c), R(double(d.R)), inverse(1.0 / double(d.R)), twos((d.R & (d.R - 1)) == 0) {}
+    double operator()(int32_t i) const { return twos ? (double(i) - c) * inverse : (double(i) - c) / R; }
+    double c, R, inverse;
+    bool twos;
+};
+
+} // namespace
+
+namespace {
+
+// The columns' products of envelopeSums, from the moments of u over the record, a cosine's and a
+// sine's square taken as half each and their product as none: well inside the band (two bins or
+// more from DC and Nyquist) what that leaves out is a few percent of them.
+void envelopeGram(const Data& d, std::array<double, 36>& G) {
+    G.fill(0.0);
     // The moments depend on the length and the centre alone: made once for them.
     struct Moments {
         int32_t R = -1;
@@ -353,6 +362,7 @@ void envelopeSums(double x, const Data& d, const std::vector<double>& r, Envelop
     static thread_local Moments made;
     if (made.R != d.R || made.c != d.c) {
         made = Moments{d.R, d.c, {}};
+        const UOf uOf(d);
         for (int32_t i = 0; i < d.R; ++i) {
             const double u = uOf(i), u2 = u * u;
             made.m[0] += 1.0;
@@ -366,27 +376,61 @@ void envelopeSums(double x, const Data& d, const std::vector<double>& r, Envelop
     const int power[6] = {0, 0, 1, 1, 2, 2};
     for (int j = 0; j < 6; ++j)
         for (int k = j; k < 6; ++k)
-            if (j % 2 == k % 2 && (power[j] + power[k]) % 2 == 0) out.G[size_t(j * 6 + k)] = m[power[j] + power[k]] / 2.0;
-    const double sc = std::cos(kTwoPi * x), ss = std::sin(kTwoPi * x);
-    double C = 1.0, S = 0.0;
+            if (j % 2 == k % 2 && (power[j] + power[k]) % 2 == 0) G[size_t(j * 6 + k)] = m[power[j] + power[k]] / 2.0;
+}
+
+// The right-hand sides of kEnvelopes sinusoids side by side, one lane each (a lane without one
+// turns at frequency 0): each lane's sums are those of its sinusoid alone.
+TQ_WIDE_PASS void envelopeLanes(const double* xs, const Data& d, const double* r, double b[6][kEnvelopes]) {
+    constexpr size_t K = kEnvelopes;
+    double sc[K], ss[K], C[K], S[K];
+    for (size_t l = 0; l < K; ++l) {
+        sc[l] = std::cos(kTwoPi * xs[l]);
+        ss[l] = std::sin(kTwoPi * xs[l]);
+        C[l] = 1.0;
+        S[l] = 0.0;
+        for (int j = 0; j < 6; ++j) b[j][l] = 0.0;
+    }
+    const UOf uOf(d);
     inExactRuns(
         d.R,
         [&](int32_t i0) {
-            C = std::cos(kTwoPi * x * (double(i0) - d.c));
-            S = std::sin(kTwoPi * x * (double(i0) - d.c));
+            for (size_t l = 0; l < K; ++l) {
+                C[l] = std::cos(kTwoPi * xs[l] * (double(i0) - d.c));
+                S[l] = std::sin(kTwoPi * xs[l] * (double(i0) - d.c));
+            }
         },
         [&](int32_t i) {
-            const double u = uOf(i), ry = r[size_t(i)];
-            const double rc = ry * C, rs = ry * S;
-            out.b[0] += rc;
-            out.b[1] += rs;
-            out.b[2] += u * rc;
-            out.b[3] += u * rs;
-            out.b[4] += u * u * rc;
-            out.b[5] += u * u * rs;
-            turn(C, S, sc, ss);
+            const double u = uOf(i), ry = r[i];
+            for (size_t l = 0; l < K; ++l) {
+                const double rc = ry * C[l], rs = ry * S[l];
+                b[0][l] += rc;
+                b[1][l] += rs;
+                b[2][l] += u * rc;
+                b[3][l] += u * rs;
+                b[4][l] += u * u * rc;
+                b[5][l] += u * u * rs;
+                turn(C[l], S[l], sc[l], ss[l]);
+            }
         });
 }
+
+} // namespace
+
+void envelopeSums(const double* xs, size_t count, const Data& d, const std::vector<double>& r, EnvelopeSums* out) {
+    for (size_t first = 0; first < count; first += kEnvelopes) {
+        double x[kEnvelopes] = {}, b[6][kEnvelopes];
+        const size_t n = std::min(kEnvelopes, count - first);
+        std::copy(xs + first, xs + first + n, x);
+        envelopeLanes(x, d, r.data(), b);
+        for (size_t l = 0; l < n; ++l) {
+            envelopeGram(d, out[first + l].G);
+            for (int j = 0; j < 6; ++j) out[first + l].b[size_t(j)] = b[j][l];
+        }
+    }
+}
+
+void envelopeSums(double x, const Data& d, const std::vector<double>& r, EnvelopeSums& out) { envelopeSums(&x, 1, d, r, &out); }
 
 Workspace& workspace() {
     static thread_local Workspace w;

@@ -119,6 +119,10 @@ struct EnvelopeSums {
     std::array<double, 6> b{};
 };
 void envelopeSums(double x, const Data& d, const std::vector<double>& r, EnvelopeSums& out);
+// The same for the sinusoids at xs[0 .. count-1] into out[0 .. count-1], kEnvelopes of them at a
+// time in one pass over r.
+constexpr size_t kEnvelopes = 4;
+void envelopeSums(const double* xs, size_t count, const Data& d, const std::vector<double>& r, EnvelopeSums* out);
 
 // Buffers kept between measurements, so that a measurement allocates nothing of the record's
 // size (freeing such blocks and taking them again costs more than the fit's arithmetic).

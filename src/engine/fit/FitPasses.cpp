@@ -381,38 +381,36 @@ void envelopeGram(const Data& d, std::array<double, 36>& G) {
 
 // The right-hand sides of kEnvelopes sinusoids side by side, one lane each (a lane without one
 // turns at frequency 0): each lane's sums are those of its sinusoid alone.
-TQ_WIDE_PASS void envelopeLanes(const double* xs, const Data& d, const double* r, double b[6][kEnvelopes]) {
-    constexpr size_t K = kEnvelopes;
-    double sc[K], ss[K], C[K], S[K];
-    for (size_t l = 0; l < K; ++l) {
+typedef double Four __attribute__((vector_size(32)));
+static_assert(kEnvelopes == 4, "a lane of Four for each sinusoid");
+TQ_WIDE_PASS void envelopeLanes(const double* xs, const Data& d, const double* r, double out[6][kEnvelopes]) {
+    Four sc = {}, ss = {}, C = {}, S = {}, b[6] = {};
+    for (size_t l = 0; l < kEnvelopes; ++l) {
         sc[l] = std::cos(kTwoPi * xs[l]);
         ss[l] = std::sin(kTwoPi * xs[l]);
-        C[l] = 1.0;
-        S[l] = 0.0;
-        for (int j = 0; j < 6; ++j) b[j][l] = 0.0;
     }
     const UOf uOf(d);
     inExactRuns(
         d.R,
         [&](int32_t i0) {
-            for (size_t l = 0; l < K; ++l) {
+            for (size_t l = 0; l < kEnvelopes; ++l) {
                 C[l] = std::cos(kTwoPi * xs[l] * (double(i0) - d.c));
                 S[l] = std::sin(kTwoPi * xs[l] * (double(i0) - d.c));
             }
         },
         [&](int32_t i) {
             const double u = uOf(i), ry = r[i];
-            for (size_t l = 0; l < K; ++l) {
-                const double rc = ry * C[l], rs = ry * S[l];
-                b[0][l] += rc;
-                b[1][l] += rs;
-                b[2][l] += u * rc;
-                b[3][l] += u * rs;
-                b[4][l] += u * u * rc;
-                b[5][l] += u * u * rs;
-                turn(C[l], S[l], sc[l], ss[l]);
-            }
+            const Four rc = ry * C, rs = ry * S;
+            b[0] += rc;
+            b[1] += rs;
+            b[2] += u * rc;
+            b[3] += u * rs;
+            b[4] += u * u * rc;
+            b[5] += u * u * rs;
+            turn(C, S, sc, ss);
         });
+    for (int j = 0; j < 6; ++j)
+        for (size_t l = 0; l < kEnvelopes; ++l) out[j][l] = b[j][l];
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Closed forms of sums of sinusoids over a record centred on its middle.
 #include "engine/SinusoidGram.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -95,6 +96,18 @@ SinusoidGram::SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R) : s_(std:
     }
 }
 
+void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
+    s_.assign(sinusoids.begin(), sinusoids.end());
+    R_ = R;
+    cos_.clear();
+    sin_.clear();
+    for (const Sinusoid& s : s_) {
+        cos_.push_back(std::cos(s.phi));
+        sin_.push_back(std::sin(s.phi));
+    }
+    made_.clear();
+}
+
 namespace {
 
 // A term's place among the basis terms: four a sinusoid, t^k cos and t^k sin for k 0 and 1.
@@ -157,23 +170,56 @@ void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vect
         }
     if (!made) makeBasis();
     // Each column's terms as their coefficients and places among the basis terms.
-    std::vector<size_t> first(p + 1, 0);
-    std::vector<std::pair<double, size_t>> terms;
+    std::vector<size_t>& first = first_;
+    std::vector<std::pair<double, size_t>>& terms = terms_;
+    first.assign(p + 1, 0);
+    terms.clear();
     for (size_t a = 0; a < p; ++a) {
         for (const SinusoidTerm& x : cols[a]) terms.push_back({x.coef, basisOf(x)});
         first[a + 1] = terms.size();
     }
-    for (size_t a = 0; a < p; ++a)
+    // A column of several terms has its sums with every basis term made once: with[t] = sum over
+    // its terms y of coef_y B[t][y], in the order of its terms, as each of its products takes it
+    // (B is symmetric: they are read along the terms' rows).
+    with_.resize(p * width);
+    for (size_t b = 0; b < p; ++b) {
+        if (first[b + 1] - first[b] < 2) continue;
+        double* w = &with_[b * width];
+        std::fill(w, w + width, 0.0);
+        for (size_t y = first[b]; y < first[b + 1]; ++y) {
+            const double c = terms[y].first, *row = &basis_[terms[y].second * width];
+            for (size_t t = 0; t < width; ++t) w[t] += c * row[t];
+        }
+    }
+    for (size_t a = 0; a < p; ++a) {
+        const size_t xa = first[a], xb = first[a + 1];
+        if (xb - xa == 1) {
+            // A column of one term: its products are read along its basis row.
+            const double ca = terms[xa].first;
+            const double* row = &basis_[terms[xa].second * width];
+            for (size_t b = a; b < p; ++b) {
+                const size_t y = first[b];
+                double v;
+                if (first[b + 1] - y == 1) v = 0.0 + terms[y].first * row[terms[y].second];
+                else if (first[b + 1] > y) v = with_[b * width + terms[xa].second];
+                else v = 0.0;
+                G[a * p + b] = 0.0 + ca * v;
+            }
+            continue;
+        }
         for (size_t b = a; b < p; ++b) {
             double total = 0.0;
-            for (size_t x = first[a]; x < first[a + 1]; ++x) {
-                const double* row = &basis_[terms[x].second * width];
-                double sum = 0.0;
-                for (size_t y = first[b]; y < first[b + 1]; ++y) sum += terms[y].first * row[terms[y].second];
-                total += terms[x].first * sum;
+            if (first[b + 1] - first[b] == 1) {
+                const double cb = terms[first[b]].first;
+                const size_t tb = terms[first[b]].second;
+                for (size_t x = xa; x < xb; ++x) total += terms[x].first * (0.0 + cb * basis_[terms[x].second * width + tb]);
+            } else if (first[b + 1] > first[b]) {
+                const double* w = &with_[b * width];
+                for (size_t x = xa; x < xb; ++x) total += terms[x].first * w[terms[x].second];
             }
             G[a * p + b] = total;
         }
+    }
 }
 
 } // namespace tq

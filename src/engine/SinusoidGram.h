@@ -2,7 +2,9 @@
 // Sums over a record of R samples of products of sinusoids, in closed form: what the normal
 // equations of a fit of sinusoids at known frequencies need, without a pass over the samples.
 // Time is counted from the record's middle, t = i - (R - 1) / 2 for i = 0 .. R-1.
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tq {
@@ -10,6 +12,7 @@ namespace tq {
 // A sinusoid of the model: cos and sin of (omega t + phi).
 struct Sinusoid {
     double omega = 0.0, phi = 0.0;
+    bool operator==(const Sinusoid&) const = default;
 };
 
 // coef * t^k * cos(omega t + phi) of sinusoid `of`, or its sine with `sine`; k is 0 or 1.
@@ -18,6 +21,7 @@ struct SinusoidTerm {
     int k = 0;
     bool sine = false;
     int of = 0;
+    bool operator==(const SinusoidTerm&) const = default;
 };
 // A column of a model: a sum of such terms (DC is the cosine of frequency 0).
 using SinusoidColumn = std::vector<SinusoidTerm>;
@@ -25,20 +29,28 @@ using SinusoidColumn = std::vector<SinusoidTerm>;
 // The sums of products of columns over the sinusoids given.
 class SinusoidGram {
 public:
+    SinusoidGram() = default;
     SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R);
+    // The gram of other sinusoids, its buffers kept.
+    void reset(const std::vector<Sinusoid>& sinusoids, int32_t R);
     // The sums of products of every pair of the columns: G[a * p + b] for a <= b, p columns
     // (G holds p * p values; the entries below the diagonal are left as they are). The closed
     // forms of each pair of sinusoids the columns use are made once, for all their terms, and
     // kept for later columns of the same sinusoids.
     void productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G);
+    const std::vector<Sinusoid>& sinusoids() const { return s_; }
 
 private:
     void makeBasis();
     std::vector<Sinusoid> s_;
     std::vector<double> cos_, sin_;
-    int32_t R_;
+    int32_t R_ = 0;
     std::vector<char> made_;     // per sinusoid: its products are in basis_
     std::vector<double> basis_;  // the sums of products of every pair of terms, 4 a sinusoid
+    // Each column's terms as their coefficients and places among the basis terms, for one call.
+    std::vector<std::size_t> first_;
+    std::vector<std::pair<double, std::size_t>> terms_;
+    std::vector<double> with_; // per column of several terms, its sums with each basis term
 
 };
 

@@ -44,27 +44,36 @@ std::vector<Sinusoid> sinusoidsOf(const Model& m, const Data& d) {
 
 // A frequency's column is the derivative of the model by it: for a slot of coefficients a, b,
 // d/dx of a cos(2 pi x t) + b sin(2 pi x t) is 2 pi t (b cos - a sin).
-std::vector<SinusoidColumn> columnsOf(const Model& m, bool deriv, const std::vector<int>& own) {
-    std::vector<SinusoidColumn> cols;
-    if (m.dc) cols.push_back({SinusoidTerm{1.0, 0, false, 0}});
+void columnsOf(const Model& m, bool deriv, const std::vector<int>& own, std::vector<SinusoidColumn>& cols) {
+    size_t count = 0;
+    // The next column, emptied (its buffer kept).
+    auto next = [&]() -> SinusoidColumn& {
+        if (count == cols.size()) cols.emplace_back();
+        SinusoidColumn& c = cols[count++];
+        c.clear();
+        return c;
+    };
+    if (m.dc) next().push_back(SinusoidTerm{1.0, 0, false, 0});
     for (int s = 0; s < int(m.slots.size()); ++s) {
-        cols.push_back({SinusoidTerm{1.0, 0, false, s + 1}});
-        cols.push_back({SinusoidTerm{1.0, 0, true, s + 1}});
+        next().push_back(SinusoidTerm{1.0, 0, false, s + 1});
+        next().push_back(SinusoidTerm{1.0, 0, true, s + 1});
     }
-    if (!deriv) return cols;
-    SinusoidColumn f;
-    for (int s = 0; s < int(m.slots.size()); ++s) {
-        const Slot& o = m.slots[size_t(s)];
-        if (o.dx == 0.0) continue;
-        f.push_back({kTwoPi * o.dx * o.b, 1, false, s + 1});
-        f.push_back({-kTwoPi * o.dx * o.a, 1, true, s + 1});
+    if (deriv) {
+        SinusoidColumn& f = next();
+        for (int s = 0; s < int(m.slots.size()); ++s) {
+            const Slot& o = m.slots[size_t(s)];
+            if (o.dx == 0.0) continue;
+            f.push_back({kTwoPi * o.dx * o.b, 1, false, s + 1});
+            f.push_back({-kTwoPi * o.dx * o.a, 1, true, s + 1});
+        }
+        for (int k : own) {
+            const Slot& o = m.slots[size_t(k)];
+            SinusoidColumn& c = next();
+            c.push_back(SinusoidTerm{kTwoPi * o.b, 1, false, k + 1});
+            c.push_back(SinusoidTerm{-kTwoPi * o.a, 1, true, k + 1});
+        }
     }
-    cols.push_back(f);
-    for (int k : own) {
-        const Slot& o = m.slots[size_t(k)];
-        cols.push_back({SinusoidTerm{kTwoPi * o.b, 1, false, k + 1}, SinusoidTerm{-kTwoPi * o.a, 1, true, k + 1}});
-    }
-    return cols;
+    cols.resize(count);
 }
 
 } // namespace tq::fit

@@ -78,6 +78,7 @@ std::vector<Sinusoid> sinusoidsOf(const Model& m, const Data& d);
 // The model's columns as sums of its sinusoids' terms (time t = i - c): DC, the cosine and sine
 // of each slot, and with `deriv` the frequencies' columns at the present coefficients: the
 // fundamental's (which its harmonics follow) and one for each slot of `own`.
-std::vector<SinusoidColumn> columnsOf(const Model& m, bool deriv, const std::vector<int>& own);
+// `cols` keeps its columns' buffers from one call to the next.
+void columnsOf(const Model& m, bool deriv, const std::vector<int>& own, std::vector<SinusoidColumn>& cols);
 
 } // namespace tq::fit

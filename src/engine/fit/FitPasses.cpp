@@ -14,15 +14,9 @@ namespace tq::fit {
 
 namespace {
 
-typedef double Quad __attribute__((vector_size(64)));
+typedef Lanes8 Quad;
 constexpr int kQuad = 8;
 constexpr size_t kLanes = 2 * kQuad;
-
-static_assert(kQuad == 8, "laneSum adds eight lanes");
-// The lanes of a register added in one fixed order, whatever width the processor adds them in.
-inline double laneSum(const Quad& q) {
-    return ((q[0] + q[4]) + (q[2] + q[6])) + ((q[1] + q[5]) + (q[3] + q[7]));
-}
 
 #define TQ_INLINE __attribute__((always_inline))
 
@@ -250,17 +244,7 @@ double columnOf(const SinusoidColumn& col, const double* trig, const double* tim
 
 } // namespace
 
-TQ_WIDE_PASS double sumOfProducts(const double* a, const double* b, int n) {
-    Quad q{}, x, y;
-    int k = 0;
-    for (; k + kQuad <= n; k += kQuad) {
-        std::memcpy(&x, a + k, sizeof x);
-        std::memcpy(&y, b + k, sizeof y);
-        q += x * y;
-    }
-    for (; k < n; ++k) q[0] += a[k] * b[k];
-    return laneSum(q);
-}
+TQ_WIDE_PASS double sumOfProducts(const double* a, const double* b, int n) { return dotInLanes(a, b, n); }
 
 TQ_WIDE_PASS size_t sinusoidRows(const Model& m, const Data& d, size_t first, std::vector<double>& out) {
     static_assert(kSinusoidRows == kLanes, "a row for every lane");
@@ -273,12 +257,26 @@ TQ_WIDE_PASS size_t sinusoidRows(const Model& m, const Data& d, size_t first, st
     return stride;
 }
 
+namespace {
+
+// The sum of v[0 .. n-1], in a register's lanes added in one fixed order.
+TQ_WIDE_PASS double sumOf(const double* v, int32_t n) {
+    Quad q{}, x;
+    int32_t k = 0;
+    for (; k + kQuad <= n; k += kQuad) {
+        std::memcpy(&x, v + k, sizeof x);
+        q += x;
+    }
+    for (; k < n; ++k) q[0] += v[k];
+    return laneSum(q);
+}
+
+} // namespace
+
 void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
     slotPasses(m, d, time, out);
     out.time = time;
-    out.dc = 0.0;
-    if (m.dc)
-        for (int32_t i = 0; i < d.R; ++i) out.dc += d.y[i];
+    out.dc = m.dc ? sumOf(d.y, d.R) : 0.0;
 }
 
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {
@@ -337,45 +335,100 @@ double RecordSpectrum::at(double nu) const {
     return re * re + im * im;
 }
 
-void envelopeSums(double x, const Data& d, const std::vector<double>& r, EnvelopeSums& out) {
-    // The columns' products from the moments of u over the record, a cosine's and a sine's square
-    // taken as half each and their product as none: well inside the band (two bins or more from
-    // DC and Nyquist) what that leaves out is a few percent of them.
-    out.G.fill(0.0);
-    out.b.fill(0.0);
-    double m[5] = {};
-    for (int32_t i = 0; i < d.R; ++i) {
-        const double u = (double(i) - d.c) / double(d.R), u2 = u * u;
-        m[0] += 1.0;
-        m[2] += u2;
-        m[4] += u2 * u2;
+namespace {
+
+// u = (i - c) / R; where R is a power of two, times 1 / R is the same to the last bit.
+struct UOf {
+    explicit UOf(const Data& d) : c(d.c), R(double(d.R)), inverse(1.0 / double(d.R)), twos((d.R & (d.R - 1)) == 0) {}
+    double operator()(int32_t i) const { return twos ? (double(i) - c) * inverse : (double(i) - c) / R; }
+    double c, R, inverse;
+    bool twos;
+};
+
+} // namespace
+
+namespace {
+
+// The columns' products of envelopeSums, from the moments of u over the record, a cosine's and a
+// sine's square taken as half each and their product as none: well inside the band (two bins or
+// more from DC and Nyquist) what that leaves out is a few percent of them.
+void envelopeGram(const Data& d, std::array<double, 36>& G) {
+    G.fill(0.0);
+    // The moments depend on the length and the centre alone: made once for them.
+    struct Moments {
+        int32_t R = -1;
+        double c = 0.0, m[5] = {};
+    };
+    static thread_local Moments made;
+    if (made.R != d.R || made.c != d.c) {
+        made = Moments{d.R, d.c, {}};
+        const UOf uOf(d);
+        for (int32_t i = 0; i < d.R; ++i) {
+            const double u = uOf(i), u2 = u * u;
+            made.m[0] += 1.0;
+            made.m[2] += u2;
+            made.m[4] += u2 * u2;
+        }
     }
+    const double* m = made.m;
     // Columns 0 c, 1 s, 2 u c, 3 u s, 4 u^2 c, 5 u^2 s: the product of u^j and u^k columns of one
     // kind is half the moment of u^(j+k).
     const int power[6] = {0, 0, 1, 1, 2, 2};
     for (int j = 0; j < 6; ++j)
         for (int k = j; k < 6; ++k)
-            if (j % 2 == k % 2 && (power[j] + power[k]) % 2 == 0) out.G[size_t(j * 6 + k)] = m[power[j] + power[k]] / 2.0;
-    const double sc = std::cos(kTwoPi * x), ss = std::sin(kTwoPi * x);
-    double C = 1.0, S = 0.0;
+            if (j % 2 == k % 2 && (power[j] + power[k]) % 2 == 0) G[size_t(j * 6 + k)] = m[power[j] + power[k]] / 2.0;
+}
+
+// The right-hand sides of kEnvelopes sinusoids side by side, one lane each (a lane without one
+// turns at frequency 0): each lane's sums are those of its sinusoid alone.
+typedef double Four __attribute__((vector_size(32)));
+static_assert(kEnvelopes == 4, "a lane of Four for each sinusoid");
+TQ_WIDE_PASS void envelopeLanes(const double* xs, const Data& d, const double* r, double out[6][kEnvelopes]) {
+    Four sc = {}, ss = {}, C = {}, S = {}, b[6] = {};
+    for (size_t l = 0; l < kEnvelopes; ++l) {
+        sc[l] = std::cos(kTwoPi * xs[l]);
+        ss[l] = std::sin(kTwoPi * xs[l]);
+    }
+    const UOf uOf(d);
     inExactRuns(
         d.R,
         [&](int32_t i0) {
-            C = std::cos(kTwoPi * x * (double(i0) - d.c));
-            S = std::sin(kTwoPi * x * (double(i0) - d.c));
+            for (size_t l = 0; l < kEnvelopes; ++l) {
+                C[l] = std::cos(kTwoPi * xs[l] * (double(i0) - d.c));
+                S[l] = std::sin(kTwoPi * xs[l] * (double(i0) - d.c));
+            }
         },
         [&](int32_t i) {
-            const double u = (double(i) - d.c) / double(d.R), ry = r[size_t(i)];
-            const double rc = ry * C, rs = ry * S;
-            out.b[0] += rc;
-            out.b[1] += rs;
-            out.b[2] += u * rc;
-            out.b[3] += u * rs;
-            out.b[4] += u * u * rc;
-            out.b[5] += u * u * rs;
+            const double u = uOf(i), ry = r[i];
+            const Four rc = ry * C, rs = ry * S;
+            b[0] += rc;
+            b[1] += rs;
+            b[2] += u * rc;
+            b[3] += u * rs;
+            b[4] += u * u * rc;
+            b[5] += u * u * rs;
             turn(C, S, sc, ss);
         });
+    for (int j = 0; j < 6; ++j)
+        for (size_t l = 0; l < kEnvelopes; ++l) out[j][l] = b[j][l];
 }
+
+} // namespace
+
+void envelopeSums(const double* xs, size_t count, const Data& d, const std::vector<double>& r, EnvelopeSums* out) {
+    for (size_t first = 0; first < count; first += kEnvelopes) {
+        double x[kEnvelopes] = {}, b[6][kEnvelopes];
+        const size_t n = std::min(kEnvelopes, count - first);
+        std::copy(xs + first, xs + first + n, x);
+        envelopeLanes(x, d, r.data(), b);
+        for (size_t l = 0; l < n; ++l) {
+            envelopeGram(d, out[first + l].G);
+            for (int j = 0; j < 6; ++j) out[first + l].b[size_t(j)] = b[j][l];
+        }
+    }
+}
+
+void envelopeSums(double x, const Data& d, const std::vector<double>& r, EnvelopeSums& out) { envelopeSums(&x, 1, d, r, &out); }
 
 Workspace& workspace() {
     static thread_local Workspace w;

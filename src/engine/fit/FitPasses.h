@@ -31,7 +31,58 @@ void slotSums(const Model& m, const Data& d, bool time, SlotSums& out);
 // with the samples.
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r);
 
-// The sum of a[k] b[k] for k < n, in four running sums that the processor keeps apart.
+// Eight doubles, one register of the widest processors (two or four of the narrower ones).
+typedef double Lanes8 __attribute__((vector_size(64)));
+// The lanes of a register added in one fixed order, whatever width the processor adds them in.
+__attribute__((always_inline)) inline double laneSum(const Lanes8& q) {
+    return ((q[0] + q[4]) + (q[2] + q[6])) + ((q[1] + q[5]) + (q[3] + q[7]));
+}
+// The sum of a[k] b[k] for k < n, in eight running sums (a register's lanes) added in one fixed
+// order: every width gives the same value. Inline, for the passes built for the wide registers.
+__attribute__((always_inline)) inline double dotInLanes(const double* a, const double* b, int n) {
+    Lanes8 q{}, x, y;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __builtin_memcpy(&x, a + k, sizeof x);
+        __builtin_memcpy(&y, b + k, sizeof y);
+        q += x * y;
+    }
+    for (; k < n; ++k) q[0] += a[k] * b[k];
+    return laneSum(q);
+}
+// dotInLanes of four rows a[0 .. 3] with b at once (each the same value as alone): the four
+// sums run side by side.
+__attribute__((always_inline)) inline void dotsInLanes(const double* const a[4], const double* b, int n, double out[4]) {
+    Lanes8 q0{}, q1{}, q2{}, q3{}, x, y;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __builtin_memcpy(&y, b + k, sizeof y);
+        __builtin_memcpy(&x, a[0] + k, sizeof x);
+        q0 += x * y;
+        __builtin_memcpy(&x, a[1] + k, sizeof x);
+        q1 += x * y;
+        __builtin_memcpy(&x, a[2] + k, sizeof x);
+        q2 += x * y;
+        __builtin_memcpy(&x, a[3] + k, sizeof x);
+        q3 += x * y;
+    }
+    double t0 = q0[0], t1 = q1[0], t2 = q2[0], t3 = q3[0];
+    for (; k < n; ++k) {
+        t0 += a[0][k] * b[k];
+        t1 += a[1][k] * b[k];
+        t2 += a[2][k] * b[k];
+        t3 += a[3][k] * b[k];
+    }
+    q0[0] = t0;
+    q1[0] = t1;
+    q2[0] = t2;
+    q3[0] = t3;
+    out[0] = laneSum(q0);
+    out[1] = laneSum(q1);
+    out[2] = laneSum(q2);
+    out[3] = laneSum(q3);
+}
+// dotInLanes, as a call.
 double sumOfProducts(const double* a, const double* b, int n);
 
 // The model's sinusoids from slot `first` on, up to kSinusoidRows of them, each alone over the
@@ -68,6 +119,10 @@ struct EnvelopeSums {
     std::array<double, 6> b{};
 };
 void envelopeSums(double x, const Data& d, const std::vector<double>& r, EnvelopeSums& out);
+// The same for the sinusoids at xs[0 .. count-1] into out[0 .. count-1], kEnvelopes of them at a
+// time in one pass over r.
+constexpr size_t kEnvelopes = 4;
+void envelopeSums(const double* xs, size_t count, const Data& d, const std::vector<double>& r, EnvelopeSums* out);
 
 // Buffers kept between measurements, so that a measurement allocates nothing of the record's
 // size (freeing such blocks and taking them again costs more than the fit's arithmetic).

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "engine/fit/FitPasses.h"
 #include "engine/fit/FitRules.h"
+#include "platform/WidePass.h"
 
 namespace tq::fit {
 
@@ -27,93 +27,128 @@ constexpr double kPartAtMost = 2.0 / 3.0;
 // A column that the ones before it give to this part of its own size is dropped.
 constexpr double kDependent = 1e-10;
 
-// The diagonal of the inverse of the kept part of G, from its Cholesky factor L: each kept
-// column's coefficient has the noise per sample times this for its variance.
-std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const std::vector<char>& kept) {
-    std::vector<double> out(size_t(p), 0.0), y(size_t(p), 0.0);
-    for (int i = 0; i < p; ++i) {
-        if (!kept[size_t(i)]) continue;
-        // Column i of L^-1: L y = e_i, forward over the kept rows from i.
-        double sum = 0.0;
-        for (int k = i; k < p; ++k) {
+// The diagonal of the inverse of the kept part of G's first p columns, from its Cholesky factor
+// L (rows `stride` apart): each kept column's coefficient has the noise per sample times this for
+// its variance.
+std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const std::vector<char>& kept, int stride) {
+    constexpr int kSide = 4; // columns of L^-1 made side by side
+    std::vector<double> out(size_t(p), 0.0), y(size_t(kSide) * size_t(p), 0.0);
+    for (int i0 = 0; i0 < p; i0 += kSide) {
+        // Columns i0 .. i0 + 3 of L^-1: L y = e_i, forward over the kept rows from i (a column's
+        // entries above i are 0, and take nothing off the rows below).
+        const int count = std::min(kSide, p - i0);
+        double sum[kSide] = {};
+        std::fill(y.begin(), y.end(), 0.0);
+        for (int k = i0; k < p; ++k) {
             if (!kept[size_t(k)]) continue;
-            double v = k == i ? 1.0 : 0.0;
-            for (int j = i; j < k; ++j) v -= L[size_t(k) * p + j] * y[size_t(j)];
-            y[size_t(k)] = v / L[size_t(k) * p + k];
-            sum += y[size_t(k)] * y[size_t(k)];
+            const double* lk = &L[size_t(k) * stride];
+            double v[kSide];
+            for (int c = 0; c < kSide; ++c) v[c] = k == i0 + c ? 1.0 : 0.0;
+            for (int j = i0; j < k; ++j)
+                for (int c = 0; c < kSide; ++c) v[c] -= lk[j] * y[size_t(c) * p + j];
+            for (int c = 0; c < count; ++c) {
+                if (k < i0 + c || !kept[size_t(i0 + c)]) continue;
+                const double yk = v[c] / lk[k];
+                y[size_t(c) * p + k] = yk;
+                sum[c] += yk * yk;
+            }
         }
-        out[size_t(i)] = sum;
-        for (int k = i; k < p; ++k) y[size_t(k)] = 0.0;
+        for (int c = 0; c < count; ++c) out[size_t(i0 + c)] = kept[size_t(i0 + c)] ? sum[c] : 0.0;
     }
     return out;
 }
 
 // The Cholesky factor L of G (symmetric, its upper triangle given), dropping each column that
 // the ones before it already give (kept: 0).
-void factor(int p, const std::vector<double>& G, std::vector<double>& L, std::vector<char>& kept) {
+TQ_WIDE_PASS void factor(int p, const std::vector<double>& G, std::vector<double>& L, std::vector<char>& kept) {
     L.assign(size_t(p) * size_t(p), 0.0);
     kept.assign(size_t(p), 1);
     for (int j = 0; j < p; ++j) {
         const double* lj = &L[size_t(j) * p];
-        const double gjj = G[size_t(j) * p + j], d = gjj - sumOfProducts(lj, lj, j);
+        const double gjj = G[size_t(j) * p + j], d = gjj - dotInLanes(lj, lj, j);
         if (!(gjj > 0.0) || !(d > kDependent * gjj)) {
             kept[size_t(j)] = 0;
             continue;
         }
         const double ljj = std::sqrt(d), inverse = 1.0 / ljj;
         L[size_t(j) * p + j] = ljj;
-        for (int i = j + 1; i < p; ++i)
-            L[size_t(i) * p + j] = (G[size_t(j) * p + i] - sumOfProducts(&L[size_t(i) * p], lj, j)) * inverse;
+        int i = j + 1;
+        for (; i + 4 <= p; i += 4) {
+            const double* rows[4] = {&L[size_t(i) * p], &L[size_t(i + 1) * p], &L[size_t(i + 2) * p], &L[size_t(i + 3) * p]};
+            double dots[4];
+            dotsInLanes(rows, lj, j, dots);
+            for (int r = 0; r < 4; ++r) L[size_t(i + r) * p + j] = (G[size_t(j) * p + i + r] - dots[r]) * inverse;
+        }
+        for (; i < p; ++i)
+            L[size_t(i) * p + j] = (G[size_t(j) * p + i] - dotInLanes(&L[size_t(i) * p], lj, j)) * inverse;
     }
+}
+
+// What the normal equations are made of at the model's present frequencies: the closed-form
+// products of its sinusoids and the sums of one pass over the samples. They serve every solve at
+// those frequencies. Their buffers, and the solve's, are kept from one step to the next (taking
+// blocks of these sizes again at every step costs more than a small model's arithmetic).
+struct Makings {
+    SinusoidGram gram;
+    SlotSums sums;
+    std::vector<SinusoidColumn> cols;
+    std::vector<double> G, r, L, z, x;
+    std::vector<char> kept;
+    // L is the factor of the normal equations of `cols` at the gram's sinusoids over R samples.
+    bool factored = false;
+    int32_t R = 0;
+    std::vector<SinusoidColumn> variances; // the columns whose variances are asked for
+    void makeAt(const Model& m, const Data& d, bool time) {
+        gram.reset(sinusoidsOf(m, d), d.R);
+        slotSums(m, d, time, sums);
+        R = d.R;
+    }
+};
+Makings& makings() {
+    static thread_local Makings k;
+    return k;
 }
 
 // Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
-// that the ones before it already give.
-std::vector<double> solve(int p, const std::vector<double>& G, const std::vector<double>& r, std::vector<char>& kept) {
-    std::vector<double> L, z(size_t(p), 0.0), x(size_t(p), 0.0);
-    factor(p, G, L, kept);
+// that the ones before it already give: k.x takes x, k.kept the columns kept.
+void solve(int p, Makings& k) {
+    const std::vector<double>& G = k.G;
+    std::vector<double>&L = k.L, &z = k.z, &x = k.x;
+    z.assign(size_t(p), 0.0);
+    x.assign(size_t(p), 0.0);
+    factor(p, G, L, k.kept);
+    k.factored = true;
     for (int j = 0; j < p; ++j) {
-        if (!kept[size_t(j)]) continue;
-        z[size_t(j)] = (r[size_t(j)] - sumOfProducts(&L[size_t(j) * p], z.data(), j)) / L[size_t(j) * p + j];
+        if (!k.kept[size_t(j)]) continue;
+        z[size_t(j)] = (k.r[size_t(j)] - sumOfProducts(&L[size_t(j) * p], z.data(), j)) / L[size_t(j) * p + j];
     }
     for (int j = p - 1; j >= 0; --j) {
-        if (!kept[size_t(j)]) continue;
+        if (!k.kept[size_t(j)]) continue;
         double v = z[size_t(j)];
-        for (int k = j + 1; k < p; ++k) v -= L[size_t(k) * p + j] * x[size_t(k)];
+        for (int i = j + 1; i < p; ++i) v -= L[size_t(i) * p + j] * x[size_t(i)];
         x[size_t(j)] = v / L[size_t(j) * p + j];
     }
-    return x;
 }
 
-// The coefficients and frequency steps of the normal equations G x = r: the model takes the
+// The coefficients and frequency steps of the normal equations in k: the model takes the
 // coefficients; the steps are returned.
-std::vector<double> solveStep(Model& m, int p, const std::vector<double>& G, const std::vector<double>& r, bool deriv,
-                              size_t ownCount) {
-    std::vector<char> kept;
-    const std::vector<double> x = solve(p, G, r, kept);
+std::vector<double> solveStep(Model& m, int p, Makings& k, bool deriv, size_t ownCount) {
+    solve(p, k);
+    const std::vector<double>&G = k.G, &x = k.x;
     int j = 0;
     if (m.dc) m.dcValue = x[size_t(j++)];
     for (Slot& s : m.slots) {
         const double gc = G[size_t(j) * p + j], gs = G[size_t(j + 1) * p + j + 1];
-        s.kept = kept[size_t(j)] + kept[size_t(j + 1)];
+        s.kept = k.kept[size_t(j)] + k.kept[size_t(j + 1)];
         s.even = std::min(gc, gs) >= 0.25 * std::max(gc, gs);
         s.a = x[size_t(j++)];
         s.b = x[size_t(j++)];
     }
     std::vector<double> steps;
     if (deriv)
-        for (int k = 0; k <= int(ownCount); ++k) steps.push_back(x[size_t(j + k)]);
+        for (int i = 0; i <= int(ownCount); ++i) steps.push_back(x[size_t(j + i)]);
     return steps;
 }
-
-// What the normal equations are made of at the model's present
-// frequencies: the closed-form products of its sinusoids and the sums of one pass over the
-// samples. They serve every solve at those frequencies.
-struct Makings {
-    SinusoidGram gram;
-    SlotSums sums;
-    Makings(const Model& m, const Data& d, bool time) : gram(sinusoidsOf(m, d), d.R) { slotSums(m, d, time, sums); }
-};
 
 bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
     for (const SinusoidColumn& c : cols)
@@ -122,20 +157,22 @@ bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
     return false;
 }
 
-// fitStep with the slots whose frequencies are fitted given; the normal equations made from
-// `at` where it is given.
-std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, Makings* at = nullptr) {
-    const std::vector<SinusoidColumn> cols = columnsOf(m, deriv, own);
-    const int p = int(cols.size());
+// fitStep with the slots whose frequencies are fitted given; with `made` the normal equations'
+// makings are those at the model's present frequencies already.
+std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, bool made = false) {
+    Makings& k = makings();
+    k.factored = false;
+    columnsOf(m, deriv, own, k.cols);
+    const int p = int(k.cols.size());
     if (p == 0) return {};
-    std::vector<double> G(size_t(p) * size_t(p), 0.0), r(size_t(p), 0.0);
+    k.G.assign(size_t(p) * size_t(p), 0.0);
+    k.r.assign(size_t(p), 0.0);
     // The normal equations' matrix in closed form, and one pass over the samples for the
     // right-hand side.
-    std::optional<Makings> made;
-    Makings& k = at ? *at : made.emplace(m, d, hasTermsInTime(cols));
-    k.gram.productsOf(cols, G);
-    rightHandSide(m, k.sums, cols, r);
-    return solveStep(m, p, G, r, deriv, own.size());
+    if (!made) k.makeAt(m, d, hasTermsInTime(k.cols));
+    k.gram.productsOf(k.cols, k.G);
+    rightHandSide(m, k.sums, k.cols, k.r);
+    return solveStep(m, p, k, deriv, own.size());
 }
 
 // Where the fit may take a spur's frequency.
@@ -150,13 +187,12 @@ Reach reachOf(const Slot& s, int32_t R) {
 // gaussNewtonStep; with `solveFirst` the coefficients are solved at the present frequencies
 // first (the frequencies' columns are made from them), from the same pass over the samples.
 bool newtonStep(Model& m, const Data& d, double most, double& nu, double& largest, bool solveFirst) {
-    std::optional<Makings> at;
     if (solveFirst) {
-        at.emplace(m, d, true);
-        stepWith(m, d, false, {}, &*at);
+        makings().makeAt(m, d, true);
+        stepWith(m, d, false, {}, true);
     }
     const std::vector<int> own = m.own();
-    const std::vector<double> steps = stepWith(m, d, true, own, at ? &*at : nullptr);
+    const std::vector<double> steps = stepWith(m, d, true, own, solveFirst);
     largest = 0.0;
     for (size_t k = 0; k < steps.size(); ++k) {
         if (!std::isfinite(steps[k])) return false;
@@ -188,13 +224,26 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
 } // namespace
 
 void columnVariances(Model& m, const Data& d) {
-    const std::vector<SinusoidColumn> cols = columnsOf(m, false, {});
+    Makings& k = makings();
+    std::vector<SinusoidColumn>& cols = k.variances;
+    columnsOf(m, false, {}, cols);
     const int p = int(cols.size());
-    std::vector<double> G(size_t(p) * size_t(p), 0.0), L;
-    SinusoidGram(sinusoidsOf(m, d), d.R).productsOf(cols, G);
-    std::vector<char> kept;
-    factor(p, G, L, kept);
-    const std::vector<double> v = inverseDiagonal(p, L, kept);
+    // Where the last solve was made at these sinusoids and began with these columns, the first p
+    // columns of its factor are this one's (a column's entries there come from the ones before it
+    // alone).
+    const int last = int(k.cols.size());
+    bool same = k.factored && last >= p && k.R == d.R && k.gram.sinusoids() == sinusoidsOf(m, d);
+    for (int c = 0; same && c < p; ++c) same = k.cols[size_t(c)] == cols[size_t(c)];
+    if (!same) {
+        k.G.assign(size_t(p) * size_t(p), 0.0);
+        k.gram.reset(sinusoidsOf(m, d), d.R);
+        k.gram.productsOf(cols, k.G);
+        factor(p, k.G, k.L, k.kept);
+        k.cols = cols;
+        k.R = d.R;
+        k.factored = true;
+    }
+    const std::vector<double> v = inverseDiagonal(p, k.L, k.kept, same ? last : p);
     int j = m.dc ? 1 : 0;
     for (Slot& s : m.slots) {
         s.vc = v[size_t(j++)];

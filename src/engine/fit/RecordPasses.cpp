@@ -1,6 +1,7 @@
 // The passes of a record's fit: the start, the tones, the spurs, the tones and spurs fitted
 // together, and the look at what that leaves.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/fit/FitRules.h"
@@ -364,10 +365,14 @@ bool twoInOne(RecordFit& f, const Data& d) {
     }
     std::sort(looked.begin(), looked.end(), [&](size_t a, size_t b) { return f.all.slots[a].size() > f.all.slots[b].size(); });
     looked.resize(std::min(looked.size(), kPairsLooked));
-    EnvelopeSums e;
-    for (size_t k : looked) {
-        const Slot& s = f.all.slots[k];
-        envelopeSums(s.x, d, f.res.r, e);
+    // The envelopes of those looked at, in one pass over the residual.
+    std::array<EnvelopeSums, kPairsLooked> envelopes;
+    std::array<double, kPairsLooked> at{};
+    for (size_t i = 0; i < looked.size(); ++i) at[i] = f.all.slots[looked[i]].x;
+    envelopeSums(at.data(), looked.size(), d, f.res.r, envelopes.data());
+    for (size_t i = 0; i < looked.size(); ++i) {
+        const Slot& s = f.all.slots[looked[i]];
+        const EnvelopeSums& e = envelopes[i];
         const double moving = explained(e, 6) - explained(e, 2);
         if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R)) {
             const double held = s.size() / 2.0 + moving / double(d.R);

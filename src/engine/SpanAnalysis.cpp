@@ -112,8 +112,10 @@ public:
 
     // passed: the part of each bin's power the band filter passes (empty: the whole of every
     // bin). A bin it does not pass whole holds no noise of the band's one level: it is no noise
-    // bin. Bins of one magnitude are the whitening's: noise at their own level.
-    Bins(const std::vector<float>& mag, int32_t holdBins, const std::vector<double>& passed, int32_t peak, int32_t lobe)
+    // bin. The bins of `band`, the whitening's (where it is not given, runs of bins of one
+    // magnitude), are noise at their own level.
+    Bins(const std::vector<float>& mag, int32_t holdBins, const std::vector<double>& passed, int32_t peak, int32_t lobe,
+         const std::optional<Span>& band)
         : n_(std::max(holdBins, 0)) {
         p_.assign(size_t(n_), 0.0);
         const int32_t filled = int32_t(std::min<int64_t>(n_, int64_t(mag.size())));
@@ -126,7 +128,10 @@ public:
             filtered_ = filtered_ || !(v >= 1.0);
             if (!(v > 0.0)) owner_[size_t(k)] = kStopped;
         }
-        whiten(mag, filled, peak, lobe);
+        if (band)
+            for (int32_t k = std::max(band->lo, 0); k <= std::min(band->hi, filled - 1); ++k) whitenBin(k);
+        else
+            whiten(mag, filled, peak, lobe);
         double sum = 0.0;
         for (double v : p_) sum += std::isfinite(v) ? v : 0.0;
         // The rounding of a transform of 2 H samples.
@@ -1236,9 +1241,10 @@ bool noiseKnown(const SpectrumAnalysis& a, double seen) {
 } // namespace
 
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
-                                 const WindowShape& window, const std::vector<double>& passed) {
+                                 const WindowShape& window, const std::vector<double>& passed,
+                                 const std::optional<Span>& whitened) {
     const int32_t L = std::max(window.lobe, 1);
-    const Bins b(mag, holdBins, passed, peakBin, L);
+    const Bins b(mag, holdBins, passed, peakBin, L, whitened);
     const int32_t H = b.count();
     if (peakBin - L < L || peakBin + L > H - 1) return {};
     const std::shared_ptr<const WindowTransform> t = TransformOf(window);

@@ -1269,15 +1269,16 @@ private:
 };
 
 // Enough noise bins are left, clear of the tones' leakage, to tell the noise of the whole band, and
-// it stands clear of the rounding; or what the band's noise might be does not matter beside what
+// it stands clear of the rounding; or what the band's noise might be matters little beside what
 // the spurs and the whitened band hold.
 // `seen`: what the whitened band and the spurs add to it, seen whole.
 bool noiseKnown(const SpectrumAnalysis& a, double seen) {
     const bool told = a.noiseBins >= std::max(kFewestNoiseBins, a.bandBins / kNoiseShare) && a.floor > kRoundingMargin * a.rounding;
     // Otherwise the whitened band tells its own noise, and what the other bins hold of it must be
-    // small beside it; or the most the background may add is small beside what is seen.
+    // small beside it; or the most the background may add moves what is seen by at most half
+    // a dB.
     const bool white = a.noiseBins + a.whitenedBins >= kFewestNoiseBins && a.background * a.bandShare <= kClear * a.whitened;
-    return told || white || std::max(a.most, a.background) * a.bandShare <= kClear * seen;
+    return told || white || std::max(a.most, a.background) * a.bandShare <= kHalfDb * seen;
 }
 
 } // namespace

@@ -513,6 +513,11 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
         // top bins, off a little: placed beside it, it is a spur.
         {"a -50 dBc spur 2.5 bins above f0 with Bartlett", 2, 16384, 738.15, 90,
          {{2, 0, -43}, {6, 0, -56}, {7, 0, -72}, {0, 740.68, -50}}},
+        // Flat top's leakage stands above the noise in every free bin; the noise the band may
+        // hold is small beside the two spurs, and the noise readouts are told (h4 is lost in
+        // the leakage).
+        {"spurs far above a noise no bin tells, with flat top", 5, 8192, 933.22, 70,
+         {{4, 0, -87}, {0, 11.82, -47}, {0, 3359.46, -49}}, Tool::None, 0, 0, {{{M::THD}, W::ThdUnknown}}},
         // A spur inside DC's main lobe, away from DC, is a spur of the noise.
         {"a -28 dBc spur 3.7 bins from DC", bh, 1024, 200.3, 70, {{2, 0, -50}, {0, 3.7, -28}}},
         // The band filter passes 300 to 800 Hz; its lower taper starts at 285.7.

@@ -873,68 +873,27 @@ private:
             const double d = deviation(k, floor_, &host) / kDeviations;
             wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
         }
-        const std::vector<double> none;
-        std::optional<Fitted> one = alone(host, ks, y, wt, none);
+        std::vector<double> alone(2 * ks.size());
+        for (size_t i = 0; i < ks.size(); ++i) {
+            alone[2 * i] = gp(host, ks[i]);
+            alone[2 * i + 1] = std::sqrt(gp(host, ks[i]));
+        }
+        const std::optional<Fitted> one = leastSquares(alone, 2, y, wt, {});
         if (!one) return std::nullopt;
         const double reach = double(std::abs(ks.back() - ks.front()) + 1);
         Placed best;
         best.misfit = one->misfit;
-        auto tryAt = [&](double f, const std::vector<double>& slope) {
-            const std::optional<Placed> p = pairAt(host, ks, y, wt, f, slope);
+        auto tryAt = [&](double f) {
+            const std::optional<Placed> p = pairAt(host, ks, y, wt, f);
             if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
         };
-        for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d, none);
+        for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d);
         if (!(best.a2 > 0.0)) return std::nullopt;
         const double from = best.f;
-        for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d, none);
-        // A tone beyond the fundamental's main lobe draws the fundamental's frequency, taken
-        // from its top bins, off a little: there the pair is placed again, within a bin, with
-        // the host's leakage free to move by its slope too.
-        if (host.order != 0 && std::abs(best.f - host.f) >= double(L_)) {
-            const std::vector<double> slope = slopeOf(host, ks);
-            std::optional<Fitted> moved = alone(host, ks, y, wt, slope);
-            if (moved) {
-                const double at = best.f;
-                one = moved;
-                best = Placed{};
-                best.misfit = one->misfit;
-                for (double d = -1.0; d <= 1.0; d += 1.0 / 32)
-                    if (std::abs(at + d - host.f) >= double(L_)) tryAt(at + d, slope);
-                if (!(best.a2 > 0.0)) return std::nullopt;
-            }
-        }
+        for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d);
         if (!(best.misfit + kPlaced < one->misfit) || !(best.a2 > kDeviations * best.sigma)) return std::nullopt;
         best.gain = one->misfit - best.misfit;
         return best;
-    }
-
-    // The host alone on the bins ks (with the slope of its leakage where one is given), as
-    // pairAt fits it.
-    std::optional<Fitted> alone(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                                const std::vector<double>& wt, const std::vector<double>& slope) const {
-        const size_t m = slope.empty() ? 2 : 3;
-        std::vector<double> basis(m * ks.size());
-        for (size_t i = 0; i < ks.size(); ++i) {
-            basis[m * i] = gp(host, ks[i]);
-            basis[m * i + 1] = std::sqrt(gp(host, ks[i]));
-            if (!slope.empty()) basis[m * i + 2] = slope[i];
-        }
-        return leastSquares(basis, m, y, wt, {});
-    }
-
-    // How the host's leakage in each bin of ks moves with its frequency, as the band filter
-    // passes it: its derivative by f.
-    std::vector<double> slopeOf(const Known& host, const std::vector<int64_t>& ks) const {
-        constexpr double kStep = 1e-3;
-        const int64_t first = ks.front(), count = ks.back() - first + 1;
-        std::vector<double> below(static_cast<size_t>(count)), above(static_cast<size_t>(count)), out(ks.size());
-        tr_->powers(double(first) - host.f + kStep, int32_t(count), below.data());
-        tr_->powers(double(first) - host.f - kStep, int32_t(count), above.data());
-        for (size_t i = 0; i < ks.size(); ++i) {
-            const size_t j = size_t(ks[i] - first);
-            out[i] = (above[j] - below[j]) / (2 * kStep) * bins_.passed(ks[i]);
-        }
-        return out;
     }
 
     // The pair at f by least squares: bin k holds |a W(k - f_h) + b W(k - f)|^2 beside a host far
@@ -944,7 +903,7 @@ private:
     // of c, x and y; the tone's top is x^2 + y^2); and what the held noise lifts the host's bins
     // by. The host alone is fitted the same way.
     std::optional<Placed> pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                                 const std::vector<double>& wt, double f, const std::vector<double>& slope) const {
+                                 const std::vector<double>& wt, double f) const {
         const bool dc = host.order == 0;
         // The window's transform over the bins from the first to the last: at k - f, k + f and
         // at the host's k - f_h (or at k, for DC).
@@ -954,7 +913,7 @@ private:
         tr_->values(double(first) - f, int32_t(count), up.data());
         tr_->values(double(first) + f, int32_t(count), down.data());
         tr_->values(double(first) - host.f, int32_t(count), at.data());
-        const size_t m = (dc ? 7 : 5) + (slope.empty() ? 0 : 1);
+        const size_t m = dc ? 7 : 5;
         std::vector<double> basis;
         basis.reserve(ks.size() * m);
         for (size_t i = 0; i < ks.size(); ++i) {
@@ -972,7 +931,6 @@ private:
             // The held noise beating with the host: held maxima lift each bin by about the root
             // of what the host leaves there.
             basis.push_back(std::sqrt(gp(host, ks[i])));
-            if (!slope.empty()) basis.push_back(slope[i]);
         }
         // Beside DC the monomials run c^2, cx, cy, x^2, xy, y^2.
         const std::vector<size_t> tone = dc ? std::vector<size_t>{3, 5} : std::vector<size_t>{1};

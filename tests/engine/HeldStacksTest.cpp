@@ -509,10 +509,6 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
         // A spur a bin from h2 that is there: SNR, THD and SFDR hang on which is which.
         {"a -70 dBc spur 1 bin from h2 at -60 dBc", hann, 1024, 100.3, 90, {{2, 0, -60}, {0, 201.6, -70}}, Tool::None, 0, 0,
          {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
-        // A spur just beyond Bartlett's main lobe draws the fundamental's frequency, read from its
-        // top bins, off a little: placed beside it, it is a spur.
-        {"a -50 dBc spur 2.5 bins above f0 with Bartlett", 2, 16384, 738.15, 90,
-         {{2, 0, -43}, {6, 0, -56}, {7, 0, -72}, {0, 740.68, -50}}},
         // Flat top's leakage stands above the noise in every free bin; the noise the band may
         // hold is small beside the two spurs, and the noise readouts are told (h4 is lost in
         // the leakage).

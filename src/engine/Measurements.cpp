@@ -60,6 +60,14 @@ std::vector<double> passedShown() {
     return p.gain;
 }
 
+// The bins the whitening on show sets in the positive half of the spectrum; an empty span where
+// it is off.
+Span whitenedShown() {
+    const CommonSettings& c = cs();
+    if (!c.sp.WhiteOn) return {};
+    return {std::max(c.sp.WhiteLowBin, 0), std::min(c.sp.WhiteHighBin, c.ds.FFTSize / 2)};
+}
+
 } // namespace
 
 bool RecordShown(ToneRecord& r) {
@@ -99,7 +107,7 @@ Readouts ReadoutsShown() {
     // the spans, which follow the window the spectrum was weighted with: over the samples read of
     // a padded trace.
     const WindowShape w = ShapeOfSpectrumWindow();
-    return ReadoutsOf(PowersOfSpans(AnalyseSpectrum(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w, passedShown()), w),
+    return ReadoutsOf(PowersOfSpans(AnalyseSpectrum(c.sp.SpMag, c.sp.HoldBins, c.sp.PeakBin, w, passedShown(), whitenedShown()), w),
                       c.st.THDdB);
 }
 

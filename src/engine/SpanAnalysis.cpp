@@ -112,8 +112,10 @@ public:
 
     // passed: the part of each bin's power the band filter passes (empty: the whole of every
     // bin). A bin it does not pass whole holds no noise of the band's one level: it is no noise
-    // bin. Bins of one magnitude are the whitening's: noise at their own level.
-    Bins(const std::vector<float>& mag, int32_t holdBins, const std::vector<double>& passed, int32_t peak, int32_t lobe)
+    // bin. The bins of `band`, the whitening's (where it is not given, runs of bins of one
+    // magnitude), are noise at their own level.
+    Bins(const std::vector<float>& mag, int32_t holdBins, const std::vector<double>& passed, int32_t peak, int32_t lobe,
+         const std::optional<Span>& band)
         : n_(std::max(holdBins, 0)) {
         p_.assign(size_t(n_), 0.0);
         const int32_t filled = int32_t(std::min<int64_t>(n_, int64_t(mag.size())));
@@ -126,7 +128,10 @@ public:
             filtered_ = filtered_ || !(v >= 1.0);
             if (!(v > 0.0)) owner_[size_t(k)] = kStopped;
         }
-        whiten(mag, filled, peak, lobe);
+        if (band)
+            for (int32_t k = std::max(band->lo, 0); k <= std::min(band->hi, filled - 1); ++k) whitenBin(k);
+        else
+            whiten(mag, filled, peak, lobe);
         double sum = 0.0;
         for (double v : p_) sum += std::isfinite(v) ? v : 0.0;
         // The rounding of a transform of 2 H samples.
@@ -1222,23 +1227,25 @@ private:
 };
 
 // Enough noise bins are left, clear of the tones' leakage, to tell the noise of the whole band, and
-// it stands clear of the rounding; or what the band's noise might be does not matter beside what
+// it stands clear of the rounding; or what the band's noise might be matters little beside what
 // the spurs and the whitened band hold.
 // `seen`: what the whitened band and the spurs add to it, seen whole.
 bool noiseKnown(const SpectrumAnalysis& a, double seen) {
     const bool told = a.noiseBins >= std::max(kFewestNoiseBins, a.bandBins / kNoiseShare) && a.floor > kRoundingMargin * a.rounding;
     // Otherwise the whitened band tells its own noise, and what the other bins hold of it must be
-    // small beside it; or the most the background may add is small beside what is seen.
+    // small beside it; or the most the background may add moves what is seen by at most half
+    // a dB.
     const bool white = a.noiseBins + a.whitenedBins >= kFewestNoiseBins && a.background * a.bandShare <= kClear * a.whitened;
-    return told || white || std::max(a.most, a.background) * a.bandShare <= kClear * seen;
+    return told || white || std::max(a.most, a.background) * a.bandShare <= kHalfDb * seen;
 }
 
 } // namespace
 
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
-                                 const WindowShape& window, const std::vector<double>& passed) {
+                                 const WindowShape& window, const std::vector<double>& passed,
+                                 const std::optional<Span>& whitened) {
     const int32_t L = std::max(window.lobe, 1);
-    const Bins b(mag, holdBins, passed, peakBin, L);
+    const Bins b(mag, holdBins, passed, peakBin, L, whitened);
     const int32_t H = b.count();
     if (peakBin - L < L || peakBin + L > H - 1) return {};
     const std::shared_ptr<const WindowTransform> t = TransformOf(window);

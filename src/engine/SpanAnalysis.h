@@ -14,6 +14,7 @@
 // magnitude) is noise at its own level.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Codes.h"
@@ -97,9 +98,12 @@ struct SpectrumAnalysis {
 // The analysis of the magnitudes mag of bins 0 .. holdBins-1 (a longer array is read no
 // further, a shorter one reads 0 beyond its end) with the fundamental at peakBin. passed: the
 // part of each bin's power the band filter passes (empty: no filter): the noise is looked for in
-// the bins it passes whole, and taken over the band as the filter shapes it.
+// the bins it passes whole, and taken over the band as the filter shapes it. whitened: the bins
+// the whitening set (an empty span: none); where it is not given, the runs of bins of one
+// magnitude are taken for them.
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
-                                 const WindowShape& window, const std::vector<double>& passed = {});
+                                 const WindowShape& window, const std::vector<double>& passed = {},
+                                 const std::optional<Span>& whitened = std::nullopt);
 
 // The powers of an analysis of the spans, and the rules that leave readouts untold.
 ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window);

@@ -207,9 +207,11 @@ protected:
         std::map<W, int> untold;
     };
 
-    // Loads the stack, switches its tool on and holds the peaks of its traces.
-    void hold(const Drawn& d, const Made& m) {
-        load(kTraces, d.n, [&](int t, int i) { return m.traces[size_t(t)][size_t(i)]; }, d.window, double(d.n));
+    // Loads the stack, switches its tool on and holds the peaks of its traces. `later`: a trace
+    // of the data set after the stack's, which the whitening sees but nothing holds.
+    void hold(const Drawn& d, const Made& m, const std::vector<float>* later = nullptr) {
+        load(kTraces + (later ? 1 : 0), d.n,
+             [&](int t, int i) { return t < kTraces ? m.traces[size_t(t)][size_t(i)] : (*later)[size_t(i)]; }, d.window, double(d.n));
         cs().st.THDdB = 1;
         cs().st.ModeFFT = FftMode::PeakHold;
         cs().st.AverVal = 1;
@@ -359,6 +361,29 @@ protected:
         return what;
     }
 
+    // For a stack looked at alone: each readout beside the signal's figure, and what the spans
+    // found.
+    static void showAnalysis(const Truth& t, const Readouts& r) {
+        const Spectrum& sp = cs().sp;
+        const WindowShape shape = ShapeOfSpectrumWindow();
+        const Span white = sp.WhiteOn ? Span{std::max(sp.WhiteLowBin, 0), std::min(sp.WhiteHighBin, cs().ds.FFTSize / 2)} : Span{};
+        const SpectrumAnalysis a = AnalyseSpectrum(sp.SpMag, sp.HoldBins, sp.PeakBin, shape, {}, white);
+        for (int i = 0; i < kMeasureCount; ++i)
+            std::printf("  measure %d: %s %.3f, the signal's %.3f\n", i, r[size_t(i)].value ? "reads" : "N/A, rule",
+                        r[size_t(i)].value ? *r[size_t(i)].value : double(int(r[size_t(i)].why)), t.want[size_t(i)]);
+        for (const auto& [why, yes] : t.ground)
+            if (yes) std::printf("  ground of rule %d\n", int(why));
+        std::printf("  f0 %.4f, F %.4g, floor %.4g, background %.4g, most %.4g, noise bins %d of %d, unresolved %.4g, "
+                    "near DC %.4g, off harmonic %.4g, hidden %d, beside harmonic %d, whitened %.4g in %d bins\n",
+                    a.f0, a.fundamentalPower, a.floor, a.background, a.most, a.noiseBins, a.bandBins, a.unresolved, a.nearDC,
+                    a.offHarmonic, int(a.hidden), int(a.besideHarmonic), a.whitened, a.whitenedBins);
+        for (const Tone& h : a.harmonics)
+            std::printf("  harmonic %d..%d: %.4g +- %.3g (model %.3g)\n", h.span.lo, h.span.hi, h.power, h.sigma, h.model);
+        for (const Tone& h : a.spurs)
+            std::printf("  spur %d..%d: %.4g +- %.3g (model %.3g, beating %.3g)\n", h.span.lo, h.span.hi, h.power, h.sigma, h.model,
+                        h.beating);
+    }
+
     // Holds the stack and counts its readouts: told within the tolerance or off, N/A by a rule
     // true of the stack or needlessly.
     void judge(int s, const Drawn& d, uint64_t noiseSeed, Count& c, bool print, std::ofstream* dump) {
@@ -367,9 +392,12 @@ protected:
         if (HasFatalFailure()) return;
         const Readouts r = ReadoutsShown();
         const Truth t = truthOf(d, m);
+        const bool alone = std::getenv("TQ_HELD_ONLY") != nullptr;
+        if (alone) showAnalysis(t, r);
         cs().sp.BoxFilterOn = cs().sp.WhiteOn = kFalse;
         ++c.stacks;
         const std::string what = describe(s, d);
+        if (alone) std::printf("%s\n", what.c_str());
         for (int i = 0; i < kMeasureCount; ++i) {
             const Readout& o = r[size_t(i)];
             EXPECT_EQ(o.value.has_value(), o.why == W::Told) << what << ": measure " << i;
@@ -481,6 +509,11 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
         // A spur a bin from h2 that is there: SNR, THD and SFDR hang on which is which.
         {"a -70 dBc spur 1 bin from h2 at -60 dBc", hann, 1024, 100.3, 90, {{2, 0, -60}, {0, 201.6, -70}}, Tool::None, 0, 0,
          {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
+        // Flat top's leakage stands above the noise in every free bin; the noise the band may
+        // hold is small beside the two spurs, and the noise readouts are told (h4 is lost in
+        // the leakage).
+        {"spurs far above a noise no bin tells, with flat top", 5, 8192, 933.22, 70,
+         {{4, 0, -87}, {0, 11.82, -47}, {0, 3359.46, -49}}, Tool::None, 0, 0, {{{M::THD}, W::ThdUnknown}}},
         // A spur inside DC's main lobe, away from DC, is a spur of the noise.
         {"a -28 dBc spur 3.7 bins from DC", bh, 1024, 200.3, 70, {{2, 0, -50}, {0, 3.7, -28}}},
         // The band filter passes 300 to 800 Hz; its lower taper starts at 285.7.
@@ -510,6 +543,29 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
             const bool noise = std::find(kNoise.begin(), kNoise.end(), M(i)) != kNoise.end();
             EXPECT_NEAR(*o.value, t.want[size_t(i)], (noise ? 1.0 : 0.5) / (M(i) == M::ENOB ? 5 : 1)) << "measure " << i;
         }
+    }
+}
+
+// The whitening sets its band to the strongest that stands there anywhere in the data set: a
+// burst in a later trace lifts a band of two bins far above the noise in every held trace. The
+// band is the whitening's, however narrow: noise, and no spur that SFDR reads.
+TEST_F(HeldStacksTest, ANarrowWhitenedBandIsNoSpur) {
+    const Row row{"a burst in a band of two bins", 7, 4096, 400.3, 80, {{2, 0, -50}}, Tool::Whitening, 1500, 1501};
+    const Drawn d = drawnOf(row);
+    const Made m = make(d, 17);
+    std::vector<float> burst = m.traces[0];
+    const double a = kA * std::pow(10.0, -30.0 / 20);
+    for (size_t i = 0; i < burst.size(); ++i) burst[i] += float(a * std::sin(2 * M_PI * 1500.5 * double(i) / d.n));
+    hold(d, m, &burst);
+    const Readouts r = ReadoutsShown();
+    const Truth t = truthOf(d, m);
+    cs().sp.BoxFilterOn = cs().sp.WhiteOn = kFalse;
+    for (int i = 0; i < kMeasureCount; ++i) {
+        SCOPED_TRACE("measure " + std::to_string(i));
+        const Readout& o = r[size_t(i)];
+        ASSERT_TRUE(o.value.has_value()) << "N/A by rule " << int(o.why);
+        const bool noise = std::find(kNoise.begin(), kNoise.end(), M(i)) != kNoise.end();
+        EXPECT_NEAR(*o.value, t.want[size_t(i)], (noise ? 1.0 : 0.5) / (M(i) == M::ENOB ? 5 : 1));
     }
 }
 

@@ -179,6 +179,15 @@ TEST_F(ProcessedMeasureTest, AverageThroughTheBandFilter) {
     }
 }
 
+// A band filter passing up to Nyquist, with h6 folding 0.09 bin below it: the harmonic and its
+// mirror share their bins, and the windowed h6 holds less than A^2/2 at this phase.
+// THD and SFDR count what the filtered trace holds of it.
+TEST_F(ProcessedMeasureTest, BandFilterToNyquistWithAHarmonicBesideIt) {
+    const Parts p = partsOf(1024, 426.6811, 100, {{2, -70}, {6, -55}}, 19);
+    for (int window : {1, 3, 6})
+        check(p, window, [] { ASSERT_EQ(ApplyBandFilter(100, 1, 512, 1), ToolSetup::Ok); });
+}
+
 // A band filter that takes every harmonic away (250 to 350 Hz around the fundamental at 300.3):
 // what reaches the band of the harmonics is their windows' far leakage, which the band's noise
 // hides, as it hides a -104 dBc spur there: THD and SFDR are not known. The noise readouts are

@@ -102,6 +102,28 @@ const std::vector<double>& tailOf(const std::vector<double>& weights, int32_t R,
 constexpr double kOwnLeak = 1e-6;
 constexpr double kNoiseLeak = 1e-4;
 
+// Near DC or Nyquist a sinusoid and its mirror share bins, and its windowed power is more or
+// less than A^2/2 as their phases fall: by up to this share of it (0.004 dB), the part is the
+// gain's square; by more, the sinusoid is transformed. Beyond kMirrorBins from either edge the
+// share is less than a percent with every window (0.04 dB), and it is not summed.
+constexpr double kMirrorShare = 1e-3;
+constexpr double kMirrorBins = 16.0;
+
+// The most by which a sinusoid at x cycles per sample and its mirror change its windowed power,
+// over that power: the weights' squares transformed at twice its distance from the edge.
+double mirrorShare(double x, int32_t R, const std::vector<double>& weights, double w2) {
+    const double edge = std::min(x, 0.5 - x);
+    if (!(edge * double(R) < kMirrorBins)) return 0.0;
+    const double step = 4.0 * M_PI * x;
+    double re = 0.0, im = 0.0;
+    for (int32_t i = 0; i < R; ++i) {
+        const double v = weights.empty() ? 1.0 : weights[size_t(i)] * weights[size_t(i)];
+        re += v * std::cos(step * i);
+        im += v * std::sin(step * i);
+    }
+    return std::hypot(re, im) / w2;
+}
+
 } // namespace
 
 bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const Processing& p, int32_t n, Left& out) {
@@ -160,7 +182,8 @@ bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const P
         const double D = std::floor(apart - 1e-9);
         const double leak = D >= double(half) ? 0.0 : D < 0.0 || tail.empty() ? 1.0 : tail[size_t(D)];
         out.part[k] = out.kept[k] = p.gain[at] * p.gain[at];
-        if (leak > kOwnLeak * out.part[k] && leak * s.size() / 2.0 > kNoiseLeak * out.residual) {
+        const bool mirrored = mirrorShare(s.x, d.R, p.weights, w2) > kMirrorShare;
+        if (mirrored || (leak > kOwnLeak * out.part[k] && leak * s.size() / 2.0 > kNoiseLeak * out.residual)) {
             transformed.slots.push_back(s);
             slotOf.push_back(k);
         }
@@ -169,15 +192,16 @@ bool leftOf(const Model& m, const Data& d, const std::vector<double>& r, const P
     for (size_t j = 0; j < slotOf.size(); ++j) {
         if (j % kSinusoidRows == 0) stride = sinusoidRows(transformed, d, j, t.rows);
         transform(t.rows.data() + (j % kSinusoidRows) * stride);
-        double kept = 0.0, all = 0.0, square = 0.0;
+        double kept = 0.0, square = 0.0;
         for (size_t b = 0; b < half; ++b) {
             const double power = sides(b, n) * std::norm(bin(b)), g2 = p.gain[b] * p.gain[b];
             kept += g2 * power;
             square += g2 * g2 * power;
-            all += power;
         }
-        if (!std::isfinite(all) || !std::isfinite(square)) return false;
-        if (all > 0.0) out.part[slotOf[j]] = kept / all;
+        if (!std::isfinite(kept) || !std::isfinite(square)) return false;
+        // What the processing keeps of the sinusoid's windowed power, over its A^2/2.
+        const double own = transformed.slots[j].size() / 2.0 * w2 / double(n);
+        if (own > 0.0) out.part[slotOf[j]] = kept / own;
         out.kept[slotOf[j]] = kept > 0.0 ? square / kept : 0.0;
     }
     return true;

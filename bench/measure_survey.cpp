@@ -559,6 +559,33 @@ std::vector<double> roundingLines(const Built& b) {
     return at;
 }
 
+// What the fit's two columns of a sinusoid at `bin` (cos and sin over the n samples) tell of its
+// power A^2/2, with a noise of `var` per sample: the coefficients' covariance is C = var (X'X)^-1,
+// 2 var / n on each well inside the band; beside Nyquist or DC the sine column is small and C
+// large along it. `own`: the variance from the sinusoid itself, g' C g (g its coefficients);
+// `alone`: that of the noise in its columns, tr(C^2) / 2.
+struct PowerVariance {
+    double own = 0, alone = 0;
+};
+PowerVariance powerVariance(double bin, int n, double var, double amp, double phase) {
+    // Within a hundredth of a bin of Nyquist or DC the fit takes a cosine alone, its power the
+    // mean square of its samples: known as well as one inside the band.
+    const double at = foldBin(bin, n), c = 2 * var / n;
+    if (at < 0.01 || n / 2.0 - at < 0.01) return {amp * amp * c, c * c};
+    // X'X from the sum of e^(2 i th k) over the samples, th = 2 pi bin / n.
+    const double th2 = 4 * M_PI * bin / n;
+    const std::complex<double> q = std::polar(1.0, th2), qn = std::polar(1.0, std::fmod(th2 * n, 2 * M_PI));
+    const std::complex<double> z = std::abs(1.0 - q) < 1e-12 ? std::complex<double>(n, 0) : (1.0 - qn) / (1.0 - q);
+    const double cc = n / 2.0 + z.real() / 2, ss = n / 2.0 - z.real() / 2, cs = z.imag() / 2, det = cc * ss - cs * cs;
+    PowerVariance out;
+    if (!(det > 1e-12 * cc * cc)) return {HUGE_VAL, HUGE_VAL};
+    const double caa = var * ss / det, cab = -var * cs / det, cbb = var * cc / det;
+    const double ga = amp * std::sin(phase), gb = amp * std::cos(phase);
+    out.own = ga * ga * caa + 2 * ga * gb * cab + gb * gb * cbb;
+    out.alone = (caa * caa + 2 * cab * cab + cbb * cbb) / 2;
+    return out;
+}
+
 Truths truthsOf(const Built& b) {
     const Recipe& r = b.r;
     const int n = r.n;
@@ -611,7 +638,7 @@ Truths truthsOf(const Built& b) {
         }
 
     // The noise per sample the fit leaves, and in a tone's two columns.
-    const double nb = 2 * b.noiseRaw / R, nbProc = 2 * b.noiseProc / R;
+    const double nbProc = 2 * b.noiseProc / R;
     const int lobe = b.rec.lobe;
     out.set(NotTold::NoTone, tq::kAllSix, below(F / (10.0 * (2 * lobe + 1) * nbProc)));
     // The largest tone where the peak search looks.
@@ -628,6 +655,7 @@ Truths truthsOf(const Built& b) {
         double at, raw = 0, proc = 0, part = 0;
         bool counted;
         double kept = 1.0;
+        PowerVariance v{}; // of its power as read
     };
     std::vector<Slot> slots;
     auto partAt = [&](double at) {
@@ -645,9 +673,12 @@ Truths truthsOf(const Built& b) {
         if (!into) {
             slots.push_back({x, 0, 0, partAt(x), !(x < 1.0 || std::abs(x - f0) < 1.0)});
             into = &slots.back();
+            into->v.alone = powerVariance(x, n, b.noiseRaw, 0, 0).alone;
         }
         for (size_t k = 1; k < b.lines.size(); ++k)
             if (b.lines[k].kind == Kind::Harmonic && b.lines[k].order == h) {
+                const Line& l = b.lines[k];
+                into->v.own += powerVariance(l.bin, n, b.noiseRaw, l.amp, l.phase).own;
                 into->raw += b.raw[k];
                 into->proc += b.proc[k];
                 into->part = b.raw[k] > 0 ? b.proc[k] / b.raw[k] : into->part;
@@ -665,7 +696,7 @@ Truths truthsOf(const Built& b) {
         for (const Slot& s : slots) {
             if (!s.counted || s.part <= least) continue;
             sum += s.proc;
-            var += s.part * s.kept * 2 * s.raw * nb + s.kept * s.kept * nb * nb;
+            var += s.part * s.kept * s.v.own + s.kept * s.kept * s.v.alone;
         }
         return sum > 0 && std::sqrt(var) <= clear * sum;
     };
@@ -682,10 +713,12 @@ Truths truthsOf(const Built& b) {
     std::vector<Comp> comps;
     for (const Slot& s : slots)
         if (s.counted && s.part > 0)
-            comps.push_back({s.proc, std::sqrt(s.part * s.kept * 2 * s.raw * nb + s.kept * s.kept * nb * nb), s.part});
+            comps.push_back({s.proc, std::sqrt(s.part * s.kept * s.v.own + s.kept * s.kept * s.v.alone), s.part});
     for (size_t k : spurs) {
         const double part = b.raw[k] > 0 ? b.proc[k] / b.raw[k] : 0, kept = b.kept[k];
-        if (part > 0) comps.push_back({b.proc[k], std::sqrt(part * kept * 2 * b.raw[k] * nb + kept * kept * nb * nb), part});
+        const Line& l = b.lines[k];
+        const PowerVariance v = powerVariance(l.bin, n, b.noiseRaw, l.amp, l.phase);
+        if (part > 0) comps.push_back({b.proc[k], std::sqrt(part * kept * v.own + kept * kept * v.alone), part});
     }
     auto sfdrKnown = [&](double clear, double least) {
         double largest = 0;

@@ -151,6 +151,12 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
          kNoiseFour, W::SpursTogether},
         {{"two spurs 0.3 bin apart 6 dB below h2", bh, 4096, 300.3, 90, {{2, -56}}, {{700.2, -65}, {700.5, -68}}},
          kNoiseFour, W::SpursTogether},
+        // Two spurs 0.2 bin apart, 10 bins from where h5 would lie: what the fit leaves of the two
+        // it takes for one reaches h5's columns, which leave a peak at its place; no component lies
+        // beside h5, and the spurs are not told apart.
+        {{"two spurs 0.2 bin apart, 10 bins from h5's place", hann, 16384, 1752.2988, 90, {{6, -51.65}, {7, -63.96}},
+          {{7612.5324, -59.43}, {7612.7382, -53.43}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
         // h6 folding exactly a bin from the fundamental is told from it.
         {{"h6 folds exactly 1 bin from f0", hann, 4096, (4096 - 1.0) / 7, 80, {{6, -50}}}},
     };

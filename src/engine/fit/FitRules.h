@@ -29,6 +29,10 @@ constexpr double kFromFundamental = 2.0;
 // HarmonicOrSpur: a component the fit takes less than this from where a harmonic lies (present
 // or not) is not told from that harmonic: its column takes it alone.
 constexpr double kFromHarmonic = 1.0;
+// A peak of what the fit leaves less than this from a harmonic's place (both its columns fitted)
+// is what that harmonic's columns took of a component elsewhere, not a component beside it: one
+// at the place is the columns', and what they leave of one off it peaks about a bin either side.
+constexpr double kAtPlace = 0.05;
 // A peak of what the fit leaves this near a tone lies beside it: where no fit takes it apart,
 // the tone's rule names it (Unresolved beside the fundamental, HarmonicOrSpur beside a harmonic).
 constexpr double kBesideTone = 2.0;

@@ -112,6 +112,13 @@ Beside sortPeak(const Peak& pk, const Model& tones, const SpurSearch& out, int32
     return Beside::Nothing;
 }
 
+// A peak less than kAtPlace from the place of a harmonic fitted with both columns.
+bool atPlace(const Peak& pk, const Model& tones, int32_t R) {
+    for (const Slot& t : tones.slots)
+        if (t.m > 1 && t.kept >= 2 && std::abs(pk.x - t.x) * R < kAtPlace) return true;
+    return false;
+}
+
 // A peak left beside a spur: the spurs of its group (each less than kBesideTone from the peak or
 // from another of the group) are where the fit took them, not where their peaks were found, and
 // each may move on from there. Where the fit took fewer sinusoids than the group holds, each of
@@ -214,6 +221,7 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
         if (pk.p < rounding) continue; // the rounding of the samples, no component
         const Beside at = sortPeak(pk, tones, out, d.R, joint);
         if (at != Beside::Nothing && pk.p < kSpurFactor * mean) continue;
+        if (at == Beside::Harmonic && atPlace(pk, tones, d.R)) continue;
         if (at == Beside::Spur && joint) out.togetherMost = std::max(out.togetherMost, mostBeside(pk, out.spurs, spectrum.gain(), d.R));
         // What is left beside the fundamental at DC or at Nyquist is its mirror.
         const bool edge = at == Beside::Fundamental && (pk.x * d.R < kDcEdge || (0.5 - pk.x) * d.R < kNyquistEdge);

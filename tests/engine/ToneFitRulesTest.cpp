@@ -157,6 +157,11 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         {{"two spurs 0.2 bin apart, 10 bins from h5's place", hann, 16384, 1752.2988, 90, {{6, -51.65}, {7, -63.96}},
           {{7612.5324, -59.43}, {7612.7382, -53.43}}},
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
+        // A ladder of sidebands 8.8 bins apart falling 14 to 22 dB a rung: the look after each
+        // round of the search finds the next rung, down to the -59 dBc ones, and h2 is known.
+        {{"sidebands 8.8 bins apart down to -81 dBc", hann, 8192, 2473.1975, 72, {{2, -72.5}},
+          {{2482.0043, -7.42}, {2464.3907, -7.42}, {2490.8111, -21.34}, {2455.5839, -21.34}, {2499.6179, -38.89},
+           {2446.7771, -38.89}, {2508.4247, -59.0}, {2437.9703, -59.0}, {2517.2315, -81.06}, {2429.1635, -81.06}}}},
         // h6 folding exactly a bin from the fundamental is told from it.
         {{"h6 folds exactly 1 bin from f0", hann, 4096, (4096 - 1.0) / 7, 80, {{6, -50}}}},
     };

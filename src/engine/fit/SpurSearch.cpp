@@ -149,13 +149,17 @@ double mostBeside(const Peak& pk, const Model& spurs, double gain, int32_t R) {
     return std::pow(std::sqrt(near) + std::sqrt(left), 2.0);
 }
 
-// Gauss-Newton steps on the frequencies of the free sinusoids of m together, their amplitudes
-// solved at every step: enough to take the spurs off before the next look (the fit of the tones
-// and the spurs together refines them).
+// Gauss-Newton steps on the frequencies of the free sinusoids of m together, then their
+// amplitudes solved at the frequencies reached: enough to take the spurs off before the next look
+// (the fit of the tones and the spurs together refines them). A step leaves the coefficients of
+// its solve with the frequency columns, which do not take the spurs off: the next look would see
+// them as large as before or larger, and the noise floor there would never fall to show the
+// smaller spurs beside them.
 void fitTogether(Model& m, const Data& d) {
     double nu = 0.25, largest = 1.0;
     for (int it = 0; it < kSearchSteps && largest * d.R >= kFound; ++it)
         if (!gaussNewtonStep(m, d, 0.5 / d.R, nu, largest)) break;
+    fitStep(m, d, false);
 }
 
 } // namespace

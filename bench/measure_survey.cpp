@@ -407,6 +407,37 @@ struct Built {
     std::vector<float> trace;
 };
 
+// A rule is true of the record, false, or the record lies at its border (either answer is right).
+enum class Truth : uint8_t { No = 0, Border = 1, Yes = 2 };
+
+// What a fit of the fundamental (its amplitude, phase and frequency) leaves of a small component
+// `delta` bins from it, over that component's power: the component's envelope over the record,
+// e^(2 pi i delta t) for t from -1/2 to 1/2, less what a constant and a line take of it.
+double leftBesideFundamental(double delta) {
+    constexpr int kPoints = 256;
+    std::complex<double> c0, c1;
+    std::vector<std::complex<double>> f(kPoints);
+    for (int k = 0; k < kPoints; ++k) {
+        const double t = (k + 0.5) / kPoints - 0.5;
+        f[size_t(k)] = std::polar(1.0, 2 * M_PI * delta * t);
+        c0 += f[size_t(k)] / double(kPoints);
+        c1 += f[size_t(k)] * t * 12.0 / double(kPoints);
+    }
+    double left = 0;
+    for (int k = 0; k < kPoints; ++k) left += std::norm(f[size_t(k)] - c0 - c1 * ((k + 0.5) / kPoints - 0.5)) / kPoints;
+    return left;
+}
+
+// The stated limit of what a record tells: a component less than a quarter of a bin from the
+// fundamental is the fundamental's where what the fundamental's columns leave of it stands below
+// the look's 14 dB (25 times) over one bin's noise `nb`: Yes; No where that stands four times
+// above it or the component lies further; between, either.
+Truth partOfFundamental(double delta, double raw, double nb) {
+    if (delta >= 0.25) return Truth::No;
+    const double left = leftBesideFundamental(delta) * raw;
+    return left < 25.0 * nb / 4 ? Truth::Yes : (left < 4 * 25.0 * nb ? Truth::Border : Truth::No);
+}
+
 Built build(const Recipe& r) {
     Built b;
     b.r = r;
@@ -459,7 +490,10 @@ Built build(const Recipe& r) {
     double Ps = 0, Ph = 0, Po = 0, largest = 0;
     for (size_t k = 0; k < b.lines.size(); ++k) {
         const Line& l = b.lines[k];
-        if (l.kind == Kind::Fundamental) Ps = b.proc[k];
+        const bool own = l.kind != Kind::Harmonic && l.kind != Kind::Fundamental &&
+                         partOfFundamental(std::abs(foldBin(l.bin, n) - r.f0), b.raw[k], 2 * b.noiseRaw / n) == Truth::Yes;
+        if (l.kind == Kind::Fundamental) Ps += b.proc[k];
+        else if (own) Ps += b.proc[k];
         else {
             (l.kind == Kind::Harmonic ? Ph : Po) += b.proc[k];
             largest = std::max(largest, b.proc[k]);
@@ -478,8 +512,6 @@ Built build(const Recipe& r) {
 
 // ---- What is true of a record ------------------------------------------------------------
 
-// A rule is true of the record, false, or the record lies at its border (either answer is right).
-enum class Truth : uint8_t { No = 0, Border = 1, Yes = 2 };
 Truth orOf(Truth a, Truth b) { return std::max(a, b); }
 // A distance less than `border`, judged to `slack`.
 Truth nearer(double d, double border, double slack = 0.02) {
@@ -609,8 +641,10 @@ Truths truthsOf(const Built& b) {
             out.set(NotTold::Unresolved, tq::kAllSix, d < 1.0 ? nearer(d, 1.0) : (d < 2.0 ? Truth::Border : Truth::No));
             continue;
         }
+        const Truth own = partOfFundamental(d, b.raw[k], 2 * b.noiseRaw / R);
+        if (own == Truth::Yes) continue;
         spurs.push_back(k);
-        out.set(NotTold::Unresolved, tq::kAllSix, nearer(d, 2.0));
+        out.set(NotTold::Unresolved, tq::kAllSix, own == Truth::Border ? Truth::Border : nearer(d, 2.0));
         for (int h = 2; h <= 7; ++h) out.set(NotTold::HarmonicOrSpur, tq::kAllSix, nearer(std::abs(at - place[h]), 1.0));
     }
     // Two spurs less than a bin apart; SFDR where what one of them may hold (the square of the sum

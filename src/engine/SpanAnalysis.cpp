@@ -1074,7 +1074,9 @@ private:
     // together where both are: what is not known of its leakage is what its fit leaves in its
     // own bins (which a tone beside it would fill). Where that is more than the noise leaves
     // there by a kClear part of the spur, the two are not told apart: the lobe holds more than
-    // the spur and the tone, or not where they were found.
+    // the spur and the tone, or not where they were found. Beside a harmonic larger than the
+    // spur, what the lobe holds beyond the two is judged as what any harmonic's lobe holds
+    // beyond it: what the fit leaves over the noise, taken over the spur's share of its leakage.
     void besideErrors(SpectrumAnalysis& a) {
         for (Known& c : tones_) {
             if (!c.beside() || !c.inModel() || c.placed) continue;
@@ -1091,8 +1093,15 @@ private:
             const double unexplained = (left - noise) / share * c.total;
             if (c.host == kFundamental) a.unresolved = std::max(a.unresolved, unexplained);
             else if (c.host == kDC) a.nearDC = std::max(a.nearDC, unexplained);
-            else a.besideHarmonic = true;
+            else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = true;
+            else a.offHarmonic = std::max(a.offHarmonic, unexplained);
         }
+    }
+    // The known tone that spur c was placed beside.
+    const Known& hostOf(const Known& c) const {
+        for (const Known& t : tones_)
+            if (t.owner == c.host) return t;
+        return c;
     }
 
     // What the main lobe of t holds beyond the tones found there (bin-power units): the least

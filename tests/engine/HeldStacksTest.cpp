@@ -502,6 +502,11 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
         // on which.
         {"a spur a bin from h7's place 5.7 bins below f0", 3, 1024, 340.3876, 90, {{0, 335.83, -52}}, Tool::None, 0, 0,
          {{{M::SNR}, W::HarmonicOrSpur}, {distortion, W::HarmonicHidden}}},
+        // With Triangular, what is not known of the leakage around the harmonics stands out as a
+        // small spur beside a harmonic larger than it; what the lobe holds beyond the two is too
+        // little to move THD or SFDR.
+        {"small spurs the leakage leaves beside the harmonics", 9, 1024, 453.3, 91.5, {{3, 0, -77}, {4, 0, -90}, {5, 0, -41}, {7, 0, -86}},
+         Tool::None, 0, 0, {{{M::SNR}, W::NoiseUntold}}},
         // FM sidebands inside the fundamental's main lobe: no readout is told.
         {"sidebands 2.06 bins from f0 at -9 dBc", bh, 16384, 1000.3, 80, {{0, 998.24, -9}, {0, 1002.36, -9}}, Tool::None, 0, 0,
          {{all, W::Unresolved}}},

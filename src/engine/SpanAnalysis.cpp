@@ -587,6 +587,13 @@ private:
         }
     }
 
+    // Bin k lies in the main lobe of a hidden harmonic, or in the bin next to it: what no fit
+    // tells of the harmonic may stand there.
+    bool byHidden(int64_t k) const {
+        for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
+            if (tones_[i].hidden && std::abs(tones_[i].f - double(k)) <= L_ + 1) return true;
+        return false;
+    }
     // A harmonic hides within two main lobes of f: what no fit tells of it stands there.
     bool nearHidden(double f) const {
         for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
@@ -1067,7 +1074,9 @@ private:
     // together where both are: what is not known of its leakage is what its fit leaves in its
     // own bins (which a tone beside it would fill). Where that is more than the noise leaves
     // there by a kClear part of the spur, the two are not told apart: the lobe holds more than
-    // the spur and the tone, or not where they were found.
+    // the spur and the tone, or not where they were found. Beside a harmonic larger than the
+    // spur, what the lobe holds beyond the two is judged as what any harmonic's lobe holds
+    // beyond it: what the fit leaves over the noise, taken over the spur's share of its leakage.
     void besideErrors(SpectrumAnalysis& a) {
         for (Known& c : tones_) {
             if (!c.beside() || !c.inModel() || c.placed) continue;
@@ -1084,19 +1093,27 @@ private:
             const double unexplained = (left - noise) / share * c.total;
             if (c.host == kFundamental) a.unresolved = std::max(a.unresolved, unexplained);
             else if (c.host == kDC) a.nearDC = std::max(a.nearDC, unexplained);
-            else a.besideHarmonic = true;
+            else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = true;
+            else a.offHarmonic = std::max(a.offHarmonic, unexplained);
         }
+    }
+    // The known tone that spur c was placed beside.
+    const Known& hostOf(const Known& c) const {
+        for (const Known& t : tones_)
+            if (t.owner == c.host) return t;
+        return c;
     }
 
     // What the main lobe of t holds beyond the tones found there (bin-power units): the least
     // power of a tone whose leakage and beating with t leave, over the bins of the lobe that t
-    // owns, what they hold beyond how far they may lie from what is expected.
+    // owns (but those by a hidden harmonic), what they hold beyond how far they may lie from what
+    // is expected.
     double unexplained(const Known& t) const {
         const int32_t c = int32_t(std::nearbyint(t.f));
         double excess = 0.0, roots = 0.0;
         int32_t n = 0;
         for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
-            if (bins_.owner(k) != t.owner) continue;
+            if (bins_.owner(k) != t.owner || byHidden(k)) continue;
             const double e = bins_.p(k) - bg_ * bins_.passed(k) - model(k, nullptr);
             excess += std::max(std::abs(e) - deviation(k, bg_, &t), 0.0);
             roots += std::sqrt(std::max(t.a2 * gp(t, k), 0.0));
@@ -1107,13 +1124,49 @@ private:
         const double r = (-roots + std::sqrt(roots * roots + double(n) * excess)) / double(n);
         return r * r * enbw_;
     }
+    // A harmonic hiding in the host's span: what the host's bins and the harmonic's in and next
+    // to the harmonic's main lobe hold beside the host is a tone at the harmonic's place, or
+    // a tone surely away from it (a spur) that explains them kForeign times better where one at
+    // the place leaves them far from explained. Each beats with the host.
+    bool besideHidden(const Known& host, const Known& h) const {
+        std::vector<int64_t> ks;
+        for (int64_t k = int64_t(std::floor(h.f)) - L_ - 1; k <= int64_t(std::ceil(h.f)) + L_ + 1; ++k)
+            if (k >= 0 && k < H_ && (bins_.owner(k) == host.owner || bins_.owner(k) == h.owner) && bins_.passed(k) > 0.0)
+                ks.push_back(k);
+        if (ks.size() < 8) return false;
+        std::vector<double> y(ks.size()), wt(ks.size());
+        for (size_t i = 0; i < ks.size(); ++i) {
+            const double own = h.inModel() ? h.a2 * gp(h, ks[i]) : 0.0;
+            y[i] = bins_.p(ks[i]) - bg_ * bins_.passed(ks[i]) - std::max(model(ks[i], &host) - own, 0.0);
+            const double d = deviation(ks[i], bg_, &host) / kDeviations;
+            wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
+        }
+        const std::optional<Placed> at = pairAt(host, ks, y, wt, h.f);
+        if (!at || !(at->misfit > kPlacedMisfit * double(at->bins))) return false;
+        std::optional<Placed> best;
+        for (double d = -L_; d <= L_; d += 0.25) {
+            const double f = h.f + d;
+            if (std::abs(d) <= kOffPlace || f <= 0.0 || std::abs(f - host.f) < 0.5) continue;
+            const std::optional<Placed> p = pairAt(host, ks, y, wt, f);
+            if (p && p->a2 > kDeviations * p->sigma && (!best || p->misfit < best->misfit)) best = p;
+        }
+        return best && kForeign * best->misfit < at->misfit;
+    }
+
     // The main lobes of the fundamental, of DC and of each harmonic that stands out of the noise:
-    // what they hold beyond their tones. A lobe near which a harmonic hides holds what no fit
-    // tells of that harmonic, and is not judged.
+    // what they hold beyond their tones. What no fit tells of a hidden harmonic stands in and next
+    // to its main lobe: the fundamental's and DC's are judged beyond those bins (and what stands
+    // there by the harmonic's place), a harmonic's near which another hides not at all.
     void lobeChecks(SpectrumAnalysis& a) const {
         if (!tr_->known()) return;
-        if (!nearHidden(tones_[0].f)) a.unresolved = std::max(a.unresolved, unexplained(tones_[0]));
-        if (!nearHidden(0.0)) a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
+        for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
+            const Known& h = tones_[i];
+            const int32_t c = int32_t(std::nearbyint(h.f));
+            const Known& host = shared(Span{c - L_, c + L_}, dcLobe_) > 1 ? tones_[kLastHarmonic] : tones_[0];
+            if (h.hidden && !h.away && host.modelled() && besideHidden(host, h)) a.besideHarmonic = true;
+        }
+        a.unresolved = std::max(a.unresolved, unexplained(tones_[0]));
+        a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
         for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
             const Known& t = tones_[i];
             if (t.counts() && !t.hidden && t.inModel() && t.a2 > kSpanSpur * bg_ && !nearHidden(t.f))

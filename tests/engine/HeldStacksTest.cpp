@@ -497,6 +497,16 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
         // not told, SNR is.
         {"h6 3 bins below f0, h5 beside DC", bh, 1024, 409, 70, {{5, 0, -50}, {6, 0, -50}}, Tool::None, 0, 0,
          {{distortion, W::HarmonicHidden}}},
+        // h2, h4, h5 and h7 fold into the fundamental's lobe (h7 5.7 bins below f0), none of them
+        // there, and a spur stands a bin from h7's place: it may be h7 or a spur, and SNR hangs
+        // on which.
+        {"a spur a bin from h7's place 5.7 bins below f0", 3, 1024, 340.3876, 90, {{0, 335.83, -52}}, Tool::None, 0, 0,
+         {{{M::SNR}, W::HarmonicOrSpur}, {distortion, W::HarmonicHidden}}},
+        // With Triangular, what is not known of the leakage around the harmonics stands out as a
+        // small spur beside a harmonic larger than it; what the lobe holds beyond the two is too
+        // little to move THD or SFDR.
+        {"small spurs the leakage leaves beside the harmonics", 9, 1024, 453.3, 91.5, {{3, 0, -77}, {4, 0, -90}, {5, 0, -41}, {7, 0, -86}},
+         Tool::None, 0, 0, {{{M::SNR}, W::NoiseUntold}}},
         // FM sidebands inside the fundamental's main lobe: no readout is told.
         {"sidebands 2.06 bins from f0 at -9 dBc", bh, 16384, 1000.3, 80, {{0, 998.24, -9}, {0, 1002.36, -9}}, Tool::None, 0, 0,
          {{all, W::Unresolved}}},

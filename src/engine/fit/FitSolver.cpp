@@ -26,11 +26,11 @@ constexpr double kBearing = 1.0;
 constexpr double kPartAtMost = 2.0 / 3.0;
 // A column that the ones before it give to this part of its own size is dropped.
 constexpr double kDependent = 1e-10;
-// A step that moves the frequency of every sinusoid of its own by less than this part of its
-// standard deviation (the noise's, as the last solve's residual gives it) leaves those where the
-// record lets them be known: further steps would move no readout by more than the noise does.
-// The fundamental's is not taken so: near an edge of the band it is as uncertain as it is near its
-// mirror, and steps that take it on to that edge tell it is not measured.
+// A step that moves every frequency by less than this part of its standard deviation (the
+// noise's, as the last solve's residual gives it) leaves them where the record lets them be
+// known: further steps would move no readout by more than the noise does. A step cut short at an
+// edge does not count so: near an edge of the band the fundamental is as uncertain as it is near
+// its mirror, and steps that take it on to that edge tell it is not measured.
 constexpr double kWithinNoise = 0.25;
 
 // The diagonal of the inverse of the kept part of G's first p columns, from its Cholesky factor
@@ -191,9 +191,9 @@ Reach reachOf(const Slot& s, int32_t R) {
     return {std::max(0.0, s.found - r), std::min(0.5, s.found + r)};
 }
 
-// Whether the moves of the frequencies of the sinusoids of their own by the last solve (their
-// steps are its last columns, after the fundamental's) are all within kWithinNoise of their
-// standard deviations. yy: the sum of the samples' squares.
+// Whether the moves of the frequencies by the last solve (their steps are its last columns, the
+// fundamental's first) are all within kWithinNoise of their standard deviations. yy: the sum of
+// the samples' squares.
 bool withinNoise(const std::vector<double>& moved, double yy, int32_t R) {
     const Makings& k = makings();
     const int p = int(k.cols.size()), first = p - int(moved.size());
@@ -204,7 +204,7 @@ bool withinNoise(const std::vector<double>& moved, double yy, int32_t R) {
     const double var = (yy - zz) / double(R - p);
     if (!(var > 0.0)) return false;
     const std::vector<double> v = inverseDiagonal(p, k.L, k.kept, p, first);
-    for (size_t i = 1; i < moved.size(); ++i) {
+    for (size_t i = 0; i < moved.size(); ++i) {
         const double sd = std::sqrt(var * v[size_t(first) + i]);
         if (k.kept[size_t(first) + i] && !(moved[i] <= kWithinNoise * sd)) return false;
     }
@@ -214,8 +214,8 @@ bool withinNoise(const std::vector<double>& moved, double yy, int32_t R) {
 // gaussNewtonStep; with `solveFirst` the coefficients are solved at the present frequencies
 // first (the frequencies' columns are made from them), from the same pass over the samples.
 // With yy (the sum of the samples' squares) > 0, `settled` tells whether the step moved every
-// frequency of its own by less than the noise lets it be known (withinNoise), and
-// `fundamentalMoved` takes the fundamental's move.
+// frequency by less than the noise lets it be known (withinNoise), and `fundamentalMoved` takes
+// the fundamental's move.
 bool newtonStep(Model& m, const Data& d, double most, double& nu, double& largest, bool solveFirst, double yy = 0.0,
                 bool* settled = nullptr, double* fundamentalMoved = nullptr) {
     if (solveFirst) {
@@ -393,16 +393,21 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
         // told: the linear part at the frequencies reached takes it from there.
         const bool stalled = it >= kSureSteps && largest >= kStalled * lastStep;
         lastStep = largest;
-        if (largest * d.R < enough || stalled || (settled && fundamentalMoved * d.R < kFound)) break;
+        if (largest * d.R < enough || stalled || settled) break;
     }
     if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;
     takeBack(m, g, from, nu, d.R);
     double last = g.slots.size() < m.slots.size() ? 1.0 : lastStep;
     // Steps with every tone: the far harmonics still pull the frequency a little (the frequency's
     // column is not quite orthogonal to theirs); two steps take it to far below the noise. They
-    // stop once a step moves the frequencies by less than kFound (a spur's as it counts).
-    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= kFound; ++it) {
-        if (!gaussNewtonStep(m, d, most, nu, last)) return false;
+    // stop once a step moves the frequencies by less than kFound (a spur's as it counts), or the
+    // fundamental's so and every spur's within the noise (the harmonics' places are read from the
+    // fundamental's frequency these steps leave, to tell a harmonic from a spur beside it).
+    bool settled = false;
+    double fundamentalMoved = 0.0;
+    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= kFound && !settled; ++it) {
+        if (!newtonStep(m, d, most, nu, last, false, yy, &settled, &fundamentalMoved)) return false;
+        settled = settled && fundamentalMoved * d.R < kFound;
     }
     // The coefficients of a step that moved the frequencies by less than kFound are those at
     // the frequencies found, to far below the noise (what a step of d bins leaves of a tone is

@@ -26,14 +26,21 @@ constexpr double kBearing = 1.0;
 constexpr double kPartAtMost = 2.0 / 3.0;
 // A column that the ones before it give to this part of its own size is dropped.
 constexpr double kDependent = 1e-10;
+// A step that moves every frequency by less than this part of its standard deviation (the
+// noise's, as the last solve's residual gives it) leaves them where the record lets them be
+// known: further steps would move no readout by more than the noise does. A step cut short at an
+// edge does not count so: near an edge of the band the fundamental is as uncertain as it is near
+// its mirror, and steps that take it on to that edge tell it is not measured.
+constexpr double kWithinNoise = 0.25;
 
 // The diagonal of the inverse of the kept part of G's first p columns, from its Cholesky factor
-// L (rows `stride` apart): each kept column's coefficient has the noise per sample times this for
-// its variance.
-std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const std::vector<char>& kept, int stride) {
+// L (rows `stride` apart), from column `first` on (those before are 0): each kept column's
+// coefficient has the noise per sample times this for its variance.
+std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const std::vector<char>& kept, int stride,
+                                    int first = 0) {
     constexpr int kSide = 4; // columns of L^-1 made side by side
     std::vector<double> out(size_t(p), 0.0), y(size_t(kSide) * size_t(p), 0.0);
-    for (int i0 = 0; i0 < p; i0 += kSide) {
+    for (int i0 = first; i0 < p; i0 += kSide) {
         // Columns i0 .. i0 + 3 of L^-1: L y = e_i, forward over the kept rows from i (a column's
         // entries above i are 0, and take nothing off the rows below).
         const int count = std::min(kSide, p - i0);
@@ -184,9 +191,33 @@ Reach reachOf(const Slot& s, int32_t R) {
     return {std::max(0.0, s.found - r), std::min(0.5, s.found + r)};
 }
 
+// Whether the moves of the frequencies by the last solve (their steps are its last columns, the
+// fundamental's first) are all within kWithinNoise of their standard deviations. yy: the sum of
+// the samples' squares.
+bool withinNoise(const std::vector<double>& moved, double yy, int32_t R) {
+    const Makings& k = makings();
+    const int p = int(k.cols.size()), first = p - int(moved.size());
+    if (first < 0 || R <= p) return false;
+    double zz = 0.0; // what the columns take of the samples' squares
+    for (int j = 0; j < p; ++j)
+        if (k.kept[size_t(j)]) zz += k.z[size_t(j)] * k.z[size_t(j)];
+    const double var = (yy - zz) / double(R - p);
+    if (!(var > 0.0)) return false;
+    const std::vector<double> v = inverseDiagonal(p, k.L, k.kept, p, first);
+    for (size_t i = 0; i < moved.size(); ++i) {
+        const double sd = std::sqrt(var * v[size_t(first) + i]);
+        if (k.kept[size_t(first) + i] && !(moved[i] <= kWithinNoise * sd)) return false;
+    }
+    return true;
+}
+
 // gaussNewtonStep; with `solveFirst` the coefficients are solved at the present frequencies
 // first (the frequencies' columns are made from them), from the same pass over the samples.
-bool newtonStep(Model& m, const Data& d, double most, double& nu, double& largest, bool solveFirst) {
+// With yy (the sum of the samples' squares) > 0, `settled` tells whether the step moved every
+// frequency by less than the noise lets it be known (withinNoise), and `fundamentalMoved` takes
+// the fundamental's move.
+bool newtonStep(Model& m, const Data& d, double most, double& nu, double& largest, bool solveFirst, double yy = 0.0,
+                bool* settled = nullptr, double* fundamentalMoved = nullptr) {
     if (solveFirst) {
         makings().makeAt(m, d, true);
         stepWith(m, d, false, {}, true);
@@ -194,6 +225,9 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
     const std::vector<int> own = m.own();
     const std::vector<double> steps = stepWith(m, d, true, own, solveFirst);
     largest = 0.0;
+    std::vector<double> moved(steps.size(), 0.0);
+    if (fundamentalMoved) *fundamentalMoved = 0.0;
+    bool held = false; // a step cut short at an edge, or at `most`
     for (size_t k = 0; k < steps.size(); ++k) {
         if (!std::isfinite(steps[k])) return false;
         const double step = std::clamp(steps[k], -most, most);
@@ -205,7 +239,10 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
             // there). Where it ends at an edge it is not measured.
             const double before = nu;
             nu = std::clamp(nu + step, (kDcEdge - kEdgeReach) / d.R, 0.5 - (kNyquistEdge - kEdgeReach) / d.R);
-            largest = std::max(largest, std::abs(nu - before));
+            moved[k] = std::abs(nu - before);
+            held = held || nu != before + steps[k];
+            if (fundamentalMoved) *fundamentalMoved = moved[k];
+            largest = std::max(largest, moved[k]);
             continue;
         }
         Slot& s = m.slots[size_t(own[k - 1])];
@@ -215,8 +252,13 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
         const Reach r = reachOf(s, d.R);
         const double before = s.x;
         s.x = std::clamp(s.x + step, r.lo, r.hi);
-        largest = std::max(largest, std::abs(s.x - before) * counts);
+        moved[k] = std::abs(s.x - before);
+        held = held || s.x != before + steps[k];
+        largest = std::max(largest, moved[k] * counts);
     }
+    // Where a step was cut short, the frequencies are on their way to where the fit may take them
+    // (the fundamental to an edge of the band, a spur to the edge of its reach): that tells.
+    if (settled) *settled = yy > 0.0 && !held && withinNoise(moved, yy, d.R);
     m.tune(nu, d.R);
     return true;
 }
@@ -339,24 +381,33 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     // ten-thousandth of a bin: those steps go on from there. Steps with every tone stop once the
     // frequencies are found.
     const double enough = g.slots.size() < m.slots.size() ? 1e-4 : kFound;
+    double yy = 0.0;
+    for (int32_t i = 0; i < d.R; ++i) yy += d.y[i] * d.y[i];
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
-        if (!newtonStep(g, d, most, nu, largest, it == 0 && !known)) return false;
+        bool settled = false;
+        double fundamentalMoved = 0.0;
+        if (!newtonStep(g, d, most, nu, largest, it == 0 && !known, yy, &settled, &fundamentalMoved)) return false;
         // Steps that no longer shrink (kStalled of the one before or more) go back and forth
         // about where the record puts the frequencies, as near as its components let them be
         // told: the linear part at the frequencies reached takes it from there.
         const bool stalled = it >= kSureSteps && largest >= kStalled * lastStep;
         lastStep = largest;
-        if (largest * d.R < enough || stalled) break;
+        if (largest * d.R < enough || stalled || settled) break;
     }
     if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;
     takeBack(m, g, from, nu, d.R);
     double last = g.slots.size() < m.slots.size() ? 1.0 : lastStep;
     // Steps with every tone: the far harmonics still pull the frequency a little (the frequency's
     // column is not quite orthogonal to theirs); two steps take it to far below the noise. They
-    // stop once a step moves the frequencies by less than kFound (a spur's as it counts).
-    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= kFound; ++it) {
-        if (!gaussNewtonStep(m, d, most, nu, last)) return false;
+    // stop once a step moves the frequencies by less than kFound (a spur's as it counts), or the
+    // fundamental's so and every spur's within the noise (the harmonics' places are read from the
+    // fundamental's frequency these steps leave, to tell a harmonic from a spur beside it).
+    bool settled = false;
+    double fundamentalMoved = 0.0;
+    for (int it = 0; it < 3 && g.slots.size() < m.slots.size() && last * d.R >= kFound && !settled; ++it) {
+        if (!newtonStep(m, d, most, nu, last, false, yy, &settled, &fundamentalMoved)) return false;
+        settled = settled && fundamentalMoved * d.R < kFound;
     }
     // The coefficients of a step that moved the frequencies by less than kFound are those at
     // the frequencies found, to far below the noise (what a step of d bins leaves of a tone is

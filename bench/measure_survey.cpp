@@ -321,30 +321,6 @@ void whiteningValue(const std::vector<float>& trace, int n) {
     sp.WhiteIm = bestIm;
 }
 
-// What the processing on show does to a bin of the windowed transform, as the program fills it.
-void processingOf(tq::Processing& p, int n) {
-    const tq::Spectrum& sp = tq::cs().sp;
-    p.gain.clear();
-    p.added.clear();
-    p.weights.clear();
-    if (!sp.WhiteOn && !sp.BoxFilterOn) return;
-    std::vector<float> re0(static_cast<size_t>(n), 0.0f), im0(static_cast<size_t>(n), 0.0f), re1(static_cast<size_t>(n), 1.0f), im1(static_cast<size_t>(n), 0.0f);
-    auto process = [&](float* re, float* im) {
-        if (sp.WhiteOn) tq::WhitenBand(re, im, n);
-        else tq::engine_detail::bandFilterBins(re, im, n, false);
-    };
-    process(re0.data(), im0.data());
-    process(re1.data(), im1.data());
-    const size_t half = size_t(n / 2) + 1;
-    p.gain.resize(half);
-    p.added.resize(half);
-    for (size_t b = 0; b < half; ++b) {
-        p.gain[b] = double(re1[b]) - double(re0[b]);
-        p.added[b] = {re0[b], im0[b]};
-    }
-    if (const float* w = tq::engine_detail::windowWeights(n)) p.weights.assign(w, w + n);
-}
-
 // The spectrum's peak bin as the display step finds it: on the magnitudes of the windowed trace
 // as processed, from bin 3 on the dB axis (the first largest) or bin 0 on the linear axis.
 int32_t peakOf(const std::vector<float>& trace, int n) {
@@ -469,7 +445,7 @@ Built build(const Recipe& r) {
     rec.peakBin = peakOf(b.trace, n);
     rec.searchFrom = r.linear ? 0 : std::min(3, std::max(tq::cs().sp.NoBins, 0));
     rec.lobe = tq::windowOrUniform(static_cast<tq::WindowFunction>(r.window)).lobe;
-    processingOf(rec.processing, n);
+    tq::engine_detail::processingShown(rec.processing, n, false);
     // Each part as the processing leaves it (known only now: the whitening's value is the trace's).
     if (r.proc != 0) {
         std::vector<double> part(static_cast<size_t>(n));

@@ -14,6 +14,7 @@ class FFTPair;
 }
 namespace tq {
 struct WindowRow;
+struct Processing;
 }
 
 namespace tq::engine_detail {
@@ -73,6 +74,13 @@ void UseRegisterWidth(int width);
 // trace stays real; the tapers are clamped to the bins of this transform. The Average mode
 // compares the bin frequencies in double precision, the single-trace run in single.
 void bandFilterBins(float* re, float* im, int32_t N, bool compareInDouble);
+
+// The band filter or the whitening on show (the whitening, where both are on: it starts again
+// from the trace), as each acts on a bin of the windowed trace's transform: what it makes of a
+// bin of 0 is what it adds, and what more it makes of a bin of 1 is its gain. The band filter
+// compares the bins' frequencies in double precision where `inDouble` (as Average filters).
+// Empty where neither is on.
+void processingShown(Processing& p, int32_t N, bool inDouble);
 
 // The same band filter as a fixed list of steps for one transform length and the settings as
 // they stand, for loops that filter many traces: the same zeros and the same taper products in

@@ -11,18 +11,7 @@
 
 namespace tq {
 
-WindowShape ShapeOfSpectrumWindow() {
-    const CommonSettings& c = cs();
-    return ShapeOfPaddedWindow(c.st.FFT_Window, ReadSamplesOf(c.ds, c.ds.FFTSize), c.ds.FFTSize);
-}
-
-namespace {
-
-// The band filter or the whitening on show (the whitening, where both are on: it starts again
-// from the trace), as each acts on a bin of the windowed trace's transform: what it makes of a
-// bin of 0 is what it adds, and what more it makes of a bin of 1 is its gain. The band filter
-// compares the bins' frequencies in double precision where `inDouble` (as Average filters).
-void processingShown(Processing& p, int32_t N, bool inDouble) {
+void engine_detail::processingShown(Processing& p, int32_t N, bool inDouble) {
     const Spectrum& sp = cs().sp;
     p.gain.clear();
     p.added.clear();
@@ -49,13 +38,20 @@ void processingShown(Processing& p, int32_t N, bool inDouble) {
     if (const float* w = engine_detail::windowWeights(N)) p.weights.assign(w, w + N);
 }
 
+WindowShape ShapeOfSpectrumWindow() {
+    const CommonSettings& c = cs();
+    return ShapeOfPaddedWindow(c.st.FFT_Window, ReadSamplesOf(c.ds, c.ds.FFTSize), c.ds.FFTSize);
+}
+
+namespace {
+
 // The part of each bin's power the band filter passes on the spectrum of Average or Peak-hold:
 // empty where it is off (or the whitening is on, which starts again from the trace).
 std::vector<double> passedShown() {
     const CommonSettings& c = cs();
     if (c.sp.WhiteOn) return {};
     Processing p;
-    processingShown(p, c.ds.FFTSize, c.st.ModeFFT == FftMode::Average);
+    engine_detail::processingShown(p, c.ds.FFTSize, c.st.ModeFFT == FftMode::Average);
     for (double& g : p.gain) g *= g;
     return p.gain;
 }
@@ -95,7 +91,7 @@ bool RecordShown(ToneRecord& r) {
         in = buf.data();
     }
     r.samples.assign(in, in + r.read);
-    processingShown(r.processing, N, average);
+    engine_detail::processingShown(r.processing, N, average);
     return true;
 }
 

@@ -1,0 +1,246 @@
+// The span analysis's tones beside the known ones: spurs beside a harmonic, tones placed beside
+// the fundamental or DC, and the spans widened over the tones' skirts.
+#include "engine/SpanPasses.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tq::span_passes {
+
+void SpanPasses::spursBeside(SpectrumAnalysis& a) {
+    const Lobe lobe(w_);
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
+        Known& t = tones_[i];
+        if (!t.counts() || t.hidden || !t.modelled() || t.span.bins() == 0) continue;
+        auto rest = [&](int64_t k) { return bins_.p(k) - floor_ * bins_.passed(k) - model(k, &t); };
+        // A tone of its own stands out of the floor, and kForeign times above what the other
+        // tones leave there.
+        auto others = [&](int64_t k) { return (kForeign - 1.0) * model(k, &t); };
+        std::optional<Found> tone = largestIn(t.span, rest, others, lobe);
+        if (!tone) continue;
+        const double apart = std::abs(tone->f - t.f);
+        if (apart <= kOffPlace) {
+            if (apart > kSamePlace && apart > kSure * tone->sigma) {
+                a.besideHarmonic = true;
+                continue;
+            }
+            // What the harmonic leaves: a bin standing kForeign times above the harmonic's lobe
+            // is another tone's.
+            const Found h = *tone;
+            auto harmonic = [&](int64_t k) { return h.top * lobe.at(double(k) - h.f); };
+            auto left = [&](int64_t k) { return rest(k) - harmonic(k); };
+            auto allowance = [&](int64_t k) { return (kForeign - 1.0) * harmonic(k) + slack(k, floor_, &t); };
+            tone = largestIn(t.span, left, allowance, lobe);
+            if (!tone || std::abs(tone->f - t.f) <= kOffPlace) continue;
+        }
+        if (Known* c = besideOf(t, tone->f)) {
+            fit(*c, floor_);
+            reshape(*c);
+        }
+    }
+}
+
+Known* SpanPasses::besideOf(Known& host, double f, const Placed* placed) {
+    Known c;
+    c.owner = kSpur + int(tones_.size());
+    c.order = kSpurOrder;
+    c.f = f;
+    c.host = host.owner;
+    const int32_t at = int32_t(std::nearbyint(f)), h = int32_t(std::nearbyint(host.f));
+    const Span lobe{std::max(at - L_, 0), std::min(at + L_, H_ - 1)};
+    Span mine{host.span.hi + 1, host.span.lo - 1}, its{lobe.hi + 1, lobe.lo - 1};
+    const Span over = placed ? lobe : Span{std::min(host.span.lo, lobe.lo), std::max(host.span.hi, lobe.hi)};
+    for (int32_t k = over.lo; k <= over.hi; ++k) {
+        if (bins_.owner(k) != host.owner && bins_.owner(k) != Bins::kFree) continue;
+        const bool nearer = placed ? std::abs(k - h) > L_ : std::abs(k - f) < std::abs(k - host.f);
+        if (placed && !nearer) continue;
+        Span& to = nearer ? its : mine;
+        bins_.take({k, k}, nearer ? c.owner : host.owner);
+        to = {std::min(to.lo, k), std::max(to.hi, k)};
+    }
+    if (!placed) host.span = mine;
+    c.span = its;
+    if (its.bins() == 0 && !placed) return nullptr;
+    if (placed) {
+        c.placed = true;
+        c.a2 = placed->a2;
+        c.placedSigma = placed->sigma;
+    }
+    Known& added = tones_.emplace_back(c);
+    shape(added, L_ + kWidestLobe);
+    return &added;
+}
+
+void SpanPasses::widenSpans(SpectrumAnalysis& a) {
+    auto explained = [&](int64_t k) { return bins_.p(k) <= kForeign * (model(k, nullptr) + floor_ * bins_.passed(k)); };
+    auto open = [&](int64_t k) { return isFree(k); };
+    auto shown = [&](int64_t k) { return bins_.owner(k) != Bins::kWhitened && bins_.owner(k) != Bins::kOutside; };
+    auto isTone = [&](int64_t k) { return bins_.owner(k) > kFundamental; };
+    auto none = [](int64_t) { return false; };
+    Known& fund = tones_[0];
+    widen(fund.span, -1, dcLobe_.hi + 1, H_ - 1, bins_, floor_, true, L_, shown, isTone, explained);
+    widen(fund.span, +1, 0, H_ - 1, bins_, floor_, true, L_, shown, isTone, explained);
+    for (int32_t k = fund.span.lo; k <= fund.span.hi; ++k)
+        if (bins_.owner(k) == Bins::kFree || bins_.owner(k) == Bins::kStopped) bins_.take({k, k}, kFundamental);
+    a.fundamental = fund.span;
+    Known& dc = tones_[kLastHarmonic];
+    a.dc = dc.span;
+    widen(a.dc, +1, 0, a.fundamental.lo - 1, bins_, floor_, false, 0, open, none, explained);
+    bins_.takeFree(a.dc, kDC);
+    dc.span = a.dc;
+    for (size_t i = 1; i < tones_.size(); ++i) {
+        Known& t = tones_[i];
+        if (!t.counts() || t.order == 0 || t.span.bins() == 0) continue;
+        t.inSkirt = shared(t.span, fund.span) > 0;
+        if (t.inSkirt) continue;
+        widen(t.span, -1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+        widen(t.span, +1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+        bins_.takeFree(t.span, t.owner);
+    }
+}
+
+int64_t SpanPasses::standing(const Known& host) const {
+    const int32_t c = int32_t(std::nearbyint(host.f));
+    const Span lobe{std::max(c - L_, 0), std::min(c + L_, H_ - 1)};
+    int64_t at = -1;
+    double most = 0.0;
+    for (int64_t k = std::min(host.span.lo, lobe.lo); k <= std::max(host.span.hi, lobe.hi); ++k) {
+        if (bins_.owner(k) != host.owner) continue;
+        const double left = rest(k) - floor_ * bins_.passed(k), over = std::abs(left) - deviation(k, floor_, &host);
+        if (over > most && std::abs(left) > kRoundingPeak * tones_[0].a2) {
+            most = over;
+            at = k;
+        }
+    }
+    return at;
+}
+
+void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
+    if (!tr_->known() || !host.modelled() || nearHidden(host.f)) return;
+    const bool dc = host.order == 0;
+    for (int round = 0; round < kMostBeside; ++round) {
+        const int64_t at = standing(host);
+        if (at < 0) return;
+        std::optional<Placed> p = place(host, 1, at);
+        if (!dc) {
+            const std::optional<Placed> other = place(host, -1, at);
+            if (other && (!p || other->gain > p->gain)) p = other;
+        }
+        // A tone larger than the fundamental, or one the pair leaves far from explained, is
+        // no tone beside it that the bins tell (DC may be none).
+        const bool told = p && (dc || p->a2 < host.a2) && p->misfit <= kPlacedMisfit * double(p->bins);
+        const bool inside = told && std::abs(p->f - host.f) < (dc ? kOffPlace : double(L_));
+        if (told && !inside && besideOf(host, p->f, &*p)) {
+            fit(host, floor_);
+            reshape(tones_.back());
+            continue;
+        }
+        const double where = p ? p->f : double(at);
+        if (!told && std::abs(where - host.f) > L_ + 1) {
+            release(host, where);
+            continue;
+        }
+        double& what = dc ? a.nearDC : a.unresolved;
+        what = std::max(what, p ? p->a2 * enbw_ : 0.0);
+        return;
+    }
+}
+
+void SpanPasses::release(Known& host, double at) {
+    const int side = at > host.f ? 1 : -1;
+    const int64_t from = int64_t(std::nearbyint(at)) - side * L_;
+    for (int64_t k = host.span.lo; k <= host.span.hi; ++k)
+        if ((k - from) * side >= 0 && bins_.owner(k) == host.owner) bins_.take({int32_t(k), int32_t(k)}, Bins::kFree);
+    if (side > 0) host.span.hi = int32_t(std::max<int64_t>(host.span.lo, from - 1));
+    else host.span.lo = int32_t(std::min<int64_t>(host.span.hi, from + 1));
+    fit(host, floor_);
+}
+
+std::vector<int64_t> SpanPasses::besideBins(const Known& host, int side, int64_t at) const {
+    const int32_t c = int32_t(std::nearbyint(host.f)), most = kBesideReach * L_ + kWidestLobe;
+    const int32_t far = side > 0 ? int32_t(std::min<int64_t>(std::max<int64_t>({host.span.hi, c + L_, at}) + 2 * L_, c + most))
+                                 : int32_t(std::max<int64_t>(std::min<int64_t>({host.span.lo, c - L_, at}) - 2 * L_, c - most));
+    std::vector<int64_t> ks;
+    for (int32_t k = std::min(c - side * L_, far); k <= std::max(c - side * L_, far); ++k)
+        if (k >= 0 && k < H_ && (bins_.owner(k) == host.owner || isFree(k)) && bins_.passed(k) > 0.0) ks.push_back(k);
+    return ks;
+}
+
+std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at) const {
+    const std::vector<int64_t> ks = besideBins(host, side, at);
+    if (ks.size() < 8) return std::nullopt;
+    std::vector<double> y(ks.size()), wt(ks.size());
+    for (size_t i = 0; i < ks.size(); ++i) {
+        const int64_t k = ks[i];
+        y[i] = bins_.p(k) - floor_ * bins_.passed(k) - model(k, &host);
+        const double d = deviation(k, floor_, &host) / kDeviations;
+        wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
+    }
+    std::vector<double> alone(2 * ks.size());
+    for (size_t i = 0; i < ks.size(); ++i) {
+        alone[2 * i] = gp(host, ks[i]);
+        alone[2 * i + 1] = std::sqrt(gp(host, ks[i]));
+    }
+    const std::optional<Fitted> one = leastSquares(alone, 2, y, wt, {});
+    if (!one) return std::nullopt;
+    const double reach = double(std::abs(ks.back() - ks.front()) + 1);
+    Placed best;
+    best.misfit = one->misfit;
+    auto tryAt = [&](double f) {
+        const std::optional<Placed> p = pairAt(host, ks, y, wt, f);
+        if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
+    };
+    for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d);
+    if (!(best.a2 > 0.0)) return std::nullopt;
+    const double from = best.f;
+    for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d);
+    if (!(best.misfit + kPlaced < one->misfit) || !(best.a2 > kDeviations * best.sigma)) return std::nullopt;
+    best.gain = one->misfit - best.misfit;
+    return best;
+}
+
+std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                             const std::vector<double>& wt, double f) const {
+    const bool dc = host.order == 0;
+    // The window's transform over the bins from the first to the last: at k - f, k + f and
+    // at the host's k - f_h (or at k, for DC).
+    const int64_t first = ks.front(), count = ks.back() - first + 1;
+    const size_t span = static_cast<size_t>(count);
+    std::vector<std::complex<double>> up(span), down(span), at(span);
+    tr_->values(double(first) - f, int32_t(count), up.data());
+    tr_->values(double(first) + f, int32_t(count), down.data());
+    tr_->values(double(first) - host.f, int32_t(count), at.data());
+    const size_t m = dc ? 7 : 5;
+    std::vector<double> basis;
+    basis.reserve(ks.size() * m);
+    for (size_t i = 0; i < ks.size(); ++i) {
+        const size_t j = size_t(ks[i] - first);
+        const double pass = bins_.passed(ks[i]);
+        if (dc) {
+            const std::complex<double> atoms[3] = {2.0 * at[j], up[j] + down[j], std::complex<double>(0.0, 1.0) * (up[j] - down[j])};
+            for (size_t r = 0; r < 3; ++r)
+                for (size_t c = r; c < 3; ++c) basis.push_back((r == c ? 1.0 : 2.0) * std::real(atoms[r] * std::conj(atoms[c])) * pass);
+        } else {
+            const std::complex<double> q = at[j] * std::conj(up[j]) * pass;
+            for (double v : {gp(host, ks[i]), (std::norm(up[j]) + std::norm(down[j])) * pass, 2.0 * q.real(), -2.0 * q.imag()})
+                basis.push_back(v);
+        }
+        // The held noise beating with the host: held maxima lift each bin by about the root
+        // of what the host leaves there.
+        basis.push_back(std::sqrt(gp(host, ks[i])));
+    }
+    // Beside DC the monomials run c^2, cx, cy, x^2, xy, y^2.
+    const std::vector<size_t> tone = dc ? std::vector<size_t>{3, 5} : std::vector<size_t>{1};
+    const std::optional<Fitted> fit = leastSquares(basis, m, y, wt, tone);
+    if (!fit) return std::nullopt;
+    Placed p;
+    p.f = f;
+    p.bins = ks.size();
+    p.host = fit->x[0];
+    for (size_t r : tone) p.a2 += fit->x[r];
+    p.sigma = std::sqrt(fit->variance);
+    p.misfit = fit->misfit;
+    return p;
+}
+
+} // namespace tq::span_passes

@@ -1,0 +1,493 @@
+// The span analysis's passes: the main lobes, the tones' leakage and amplitudes, the noise, the
+// spurs, the checks of what the model leaves, and the powers.
+#include "engine/SpanPasses.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tq::span_passes {
+
+SpanPasses::SpanPasses(const Bins& b, const std::deque<Known>& tones, const WindowShape& w, double floor, std::vector<Leakage>& made)
+    : bins_(b), tones_(tones), w_(w), tr_(TransformOf(w)), made_(&made), floor_(std::max(floor, b.rounding())), H_(b.count()),
+      L_(std::max(w.lobe, 1)), enbw_(std::max(w.enbw, 1e-9)) {
+    model_.assign(size_t(H_), 0.0);
+    beats_.assign(size_t(H_), 0.0);
+    errors_.assign(size_t(H_), 0.0);
+    bg_ = floor_;
+}
+
+SpectrumAnalysis SpanPasses::run(int32_t P, double f0) {
+    SpectrumAnalysis a;
+    // The fundamental's main lobe lies above DC's and below the last bin.
+    if (P - L_ < L_ || P + L_ > H_ - 1) return a;
+    a.usable = true;
+    a.f0 = f0;
+    a.whitened = bins_.whitened();
+    a.whitenedBins = bins_.whitenedBins();
+    a.rounding = bins_.rounding();
+    // A peak in the whitened band: the band holds no tone.
+    if (bins_.owner(P) == Bins::kWhitened) return a;
+    lobes(a, P);
+    for (Known& t : tones_) shape(t, L_ + kWidestLobe);
+    fitAll(floor_);
+    for (Known& t : tones_) reshape(t);
+    keepHidden();
+    spursBeside(a);
+    fitAll(floor_);
+    widenSpans(a);
+    fitAll(floor_);
+    besideHost(a, tones_[0]);
+    besideHost(a, tones_[kLastHarmonic]);
+    noiseOf(a);
+    spursOf(a);
+    backgroundOf(a);
+    fitAll(bg_);
+    besideErrors(a);
+    lobeChecks(a);
+    powers(a);
+    return a;
+}
+
+void SpanPasses::lobes(SpectrumAnalysis& a, int32_t P) {
+    tones_[0].span = {P - L_, P + L_};
+    dcLobe_ = {0, std::min(L_, P - L_ - 1)};
+    mainLobes(a);
+    Known& dc = tones_[kLastHarmonic];
+    dc.span = dcLobe_;
+    bins_.take(tones_[0].span, kFundamental);
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
+        if (tones_[i].counts() && !tones_[i].hidden) bins_.take(tones_[i].span, tones_[i].owner);
+    bins_.takeFree(dc.span, kDC);
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
+        if (tones_[i].hidden) bins_.takeFree(tones_[i].span, tones_[i].owner);
+}
+
+void SpanPasses::shape(Known& t, int64_t reach) {
+    const double a2 = t.a2;
+    setA2(t, 0.0);
+    const int64_t lo = std::max<int64_t>(0, int64_t(std::floor(t.f)) - reach);
+    const int64_t hi = std::min<int64_t>(H_ - 1, int64_t(std::ceil(t.f)) + reach);
+    t.shape = leakage(t.f, int32_t(lo), int32_t(hi));
+    if (t.order == 0)
+        for (size_t i = 0; i < t.shape.power.size(); ++i) {
+            t.shape.power[i] += t.shape.beat[i];
+            t.shape.beat[i] = 0.0;
+        }
+    t.total = 0.0;
+    for (int64_t k = t.shape.lo; k <= t.shape.hi; ++k) t.total += t.g(k) * bins_.passed(k);
+    if (!bins_.filtered()) t.total = t.order == 0 ? t.total : enbw_;
+    setA2(t, a2);
+}
+
+Leakage SpanPasses::leakage(double f, int32_t lo, int32_t hi) {
+    for (const Leakage& g : *made_)
+        if (g.f == f && g.lo == lo && g.hi == hi) return g;
+    made_->push_back(LeakageOf(*tr_, f, lo, hi));
+    return made_->back();
+}
+
+void SpanPasses::reshape(Known& t) {
+    const double least = kNegligible * std::max(floor_, kRoundingMargin * bins_.rounding());
+    auto counts = [&](int64_t d) { return t.a2 * tr_->beyond(d) > least; };
+    int64_t near = L_ + kWidestLobe, far = H_;
+    if (counts(near))
+        while (near + 1 < far) {
+            const int64_t mid = (near + far) / 2;
+            (counts(mid) ? near : far) = mid;
+        }
+    int64_t reach = counts(near) ? far : near;
+    if (t.isSpur()) {
+        if (spurReach_ + 2 * reach > kSpurReach * int64_t(H_)) reach = L_ + kWidestLobe;
+        spurReach_ += 2 * reach;
+    }
+    shape(t, reach);
+}
+
+void SpanPasses::setA2(Known& t, double a2) {
+    if (!std::isfinite(a2)) a2 = 0.0;
+    const double d = a2 - t.a2;
+    t.a2 = a2;
+    if (d == 0.0 || !t.inModel()) return;
+    for (int64_t k = t.shape.lo; k <= t.shape.hi; ++k) {
+        const double g = t.shape.power[size_t(k - t.shape.lo)] * bins_.passed(k);
+        model_[size_t(k)] += d * g;
+        beats_[size_t(k)] += d * t.shape.beat[size_t(k - t.shape.lo)] * bins_.passed(k);
+        errors_[size_t(k)] += d * t.error * g;
+    }
+}
+
+void SpanPasses::setError(Known& t, double error) {
+    const double a2 = t.a2;
+    setA2(t, 0.0);
+    t.error = error;
+    setA2(t, a2);
+}
+
+void SpanPasses::mainLobes(SpectrumAnalysis& a) {
+    const Known& fund = tones_[0];
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
+        Known& t = tones_[i];
+        const double c = std::nearbyint(t.f);
+        t.span = {std::max(int32_t(c) - L_, 0), std::min(int32_t(c) + L_, H_ - 1)};
+        if (t.span.bins() == 0 || shared(t.span, fund.span) > 1 || shared(t.span, dcLobe_) > 1) {
+            t.hidden = true;
+            a.hidden = true;
+            t.span = beyond(beyond(t.span, fund.span), dcLobe_);
+            continue;
+        }
+        giveUp(t.span, fund.span);
+        giveUp(t.span, dcLobe_);
+        for (size_t j = 1; j < i; ++j) {
+            Known& u = tones_[j];
+            if (!u.counts() || u.hidden || shared(t.span, u.span) == 0) continue;
+            if (shared(t.span, u.span) == 1) {
+                giveUp(t.span, u.span);
+                continue;
+            }
+            u.span = {std::min(u.span.lo, t.span.lo), std::max(u.span.hi, t.span.hi)};
+            u.merged = true;
+            t.away = true;
+            break;
+        }
+    }
+}
+
+void SpanPasses::keepHidden() {
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
+        Known& t = tones_[i];
+        if (!t.hidden || !t.modelled()) continue;
+        const int32_t c = int32_t(std::nearbyint(t.f));
+        double own = 0.0, lobe = 0.0, unknown = 0.0;
+        for (int64_t k = c - L_; k <= c + L_; ++k) {
+            lobe += t.g(k);
+            if (bins_.owner(k) != t.owner) continue;
+            own += t.g(k);
+            unknown += modelError(k, &t) + beat(k);
+        }
+        if (lobe > 0.0 && own >= kOwnShare * lobe && t.a2 * own > kForeign * unknown) continue;
+        setA2(t, 0.0);
+        t.shape = {};
+        Known& host = shared(Span{c - L_, c + L_}, dcLobe_) > 1 ? tones_[kLastHarmonic] : tones_[0];
+        for (int32_t k = t.span.lo; k <= t.span.hi; ++k)
+            if (bins_.owner(k) == t.owner) {
+                bins_.take({k, k}, host.owner);
+                host.span = {std::min(host.span.lo, k), std::max(host.span.hi, k)};
+            }
+    }
+}
+
+bool SpanPasses::byHidden(int64_t k) const {
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
+        if (tones_[i].hidden && std::abs(tones_[i].f - double(k)) <= L_ + 1) return true;
+    return false;
+}
+
+bool SpanPasses::nearHidden(double f) const {
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
+        if (tones_[i].hidden && std::abs(tones_[i].f - f) <= 2 * L_ + 1) return true;
+    return false;
+}
+
+double SpanPasses::model(int64_t k, const Known* except) const {
+    double m = k >= 0 && k < H_ ? model_[size_t(k)] : 0.0;
+    if (except && except->inModel()) m -= except->a2 * gp(*except, k);
+    return std::max(m, 0.0);
+}
+
+double SpanPasses::modelError(int64_t k, const Known* own) const {
+    double m = k >= 0 && k < H_ ? errors_[size_t(k)] : 0.0;
+    if (own && own->inModel() && !own->beside()) m -= own->error * own->a2 * gp(*own, k);
+    return std::max(m, 0.0);
+}
+
+double SpanPasses::variance(int64_t k, double fl) const {
+    const double n = std::max(fl * bins_.passed(k), bins_.rounding());
+    return (n * n + 2.0 * std::max(bins_.p(k) - n, 0.0) * n) * w_.spread;
+}
+
+double SpanPasses::slack(int64_t k, double fl, const Known* t) const {
+    const double m = model(k, nullptr), n = fl * bins_.passed(k);
+    return kShapeError * bins_.p(k) + modelError(k, t) + beat(k) + 2.0 * std::min(m, std::sqrt(m * n));
+}
+
+double SpanPasses::deviation(int64_t k, double fl, const Known* t) const {
+    const double cross = t ? 2.0 * std::sqrt(std::max(t->a2 * gp(*t, k), 0.0) * model(k, t)) : 0.0;
+    return kDeviations * std::sqrt(variance(k, fl)) + slack(k, fl, t) + cross;
+}
+
+void SpanPasses::fit(Known& t, double fl) {
+    double s = 0.0, gs = 0.0;
+    for (int64_t k = t.span.lo; k <= t.span.hi; ++k)
+        if (bins_.owner(k) == t.owner) {
+            s += bins_.p(k) - fl * bins_.passed(k) - model(k, &t);
+            gs += gp(t, k);
+        }
+    setA2(t, std::max(0.0, t.modelled() && gs > 0.0 ? s / gs : s / enbw_));
+}
+
+void SpanPasses::fitAll(double fl) {
+    for (int round = 0; round < 2; ++round)
+        for (Known& t : tones_)
+            if (t.counts() && !t.placed) fit(t, fl);
+}
+
+bool SpanPasses::noiseBin(int64_t k, const SpectrumAnalysis& a) const {
+    return k > a.dc.hi && isFree(k) && bins_.passed(k) >= 1.0 && model(k, nullptr) + beat(k) <= kCleanLeak * floor_;
+}
+
+std::pair<double, int32_t> SpanPasses::level(const SpectrumAnalysis& a) const {
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    int32_t n = 0;
+    std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
+    for (int64_t k = a.dc.hi + 1; k < H_; ++k) {
+        if (!isFree(k) || !(bins_.passed(k) >= 1.0)) continue;
+        const double x = model(k, nullptr), y = rest(k);
+        free.push_back({x + beat(k), y});
+        if (!noiseBin(k, a)) continue;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+        ++n;
+    }
+    if (n > 0) {
+        const double mx = sx / n, my = sy / n, vxx = sxx / n - mx * mx;
+        const double lift = vxx > 0.0 ? std::clamp((sxy / n - mx * my) / vxx, 0.0, kHeldLift) : 0.0;
+        return {std::max(my - lift * mx, bins_.rounding()), n};
+    }
+    double sum = 0.0;
+    const size_t m = std::max<size_t>(free.size() / kQuietest, std::min<size_t>(free.size(), kFewestNoiseBins));
+    if (m > 0) std::nth_element(free.begin(), free.begin() + std::ptrdiff_t(m - 1), free.end());
+    for (size_t i = 0; i < m; ++i) sum += free[i].second;
+    return {std::max(m > 0 ? sum / double(m) : 0.0, bins_.rounding()), 0};
+}
+
+void SpanPasses::noiseOf(SpectrumAnalysis& a) const {
+    std::tie(a.floor, a.noiseBins) = level(a);
+    // The most the noise may stand at: no more than the free bins hold, their median over
+    // ln 2 (as of the noise alone).
+    std::vector<double> free;
+    for (int64_t k = a.dc.hi + 1; k < H_; ++k)
+        if (isFree(k) && bins_.passed(k) >= 1.0) free.push_back(bins_.p(k));
+    a.most = std::max(free.empty() ? floor_ : median(std::move(free)) / std::log(2.0), a.floor);
+    // The band above DC's span up to Nyquist (the bin past the last, as the last), each bin
+    // as much as the band filter passes of it.
+    a.bandBins = 0;
+    a.bandShare = 0.0;
+    for (int32_t k = a.dc.hi + 1; k <= H_; ++k) {
+        const double passed = bins_.passed(std::min(k, H_ - 1));
+        a.bandBins += passed >= 1.0 ? 1 : 0;
+        a.bandShare += passed;
+    }
+}
+
+void SpanPasses::spursOf(SpectrumAnalysis& a) {
+    const double least = kRoundingPeak * tones_[0].a2;
+    // Where no bin tells the noise, a spur stands above the most it may be.
+    const double fl = a.noiseBins > 0 ? a.floor : std::max(a.floor, a.most);
+    auto over = [&](int64_t k) { return rest(k) - fl * bins_.passed(k); };
+    auto stands = [&](int64_t k) {
+        const double n = std::max(fl * bins_.passed(k), bins_.rounding());
+        return over(k) > std::max(kSpanSpur * n + slack(k, fl), least);
+    };
+    const Lobe lobe(w_);
+    size_t fitted = 0, found = 0;
+    for (int32_t k = a.dc.hi + 1; k < H_ && found < kMostSpurs; ++k) {
+        if (!isFree(k) || !(bins_.passed(k) > 0.0) || !stands(k)) continue;
+        if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
+        Span s{k, k};
+        for (int dir : {-1, +1}) {
+            for (int32_t j = k + dir; std::abs(j - k) <= L_ && j > a.dc.hi && j < H_ && isFree(j); j += dir)
+                (dir < 0 ? s.lo : s.hi) = j;
+            for (;;) {
+                const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
+                if (next <= a.dc.hi || next >= H_ || !isFree(next)) break;
+                if (!(over(next) > kBinFactor * fl * bins_.passed(next)) || rest(next) > rest(edge)) break;
+                (dir < 0 ? s.lo : s.hi) = next;
+            }
+        }
+        Known c;
+        c.owner = kSpur + int(tones_.size());
+        c.order = kSpurOrder;
+        c.span = s;
+        const std::optional<Found> at = lobe.fit(over, [&](int64_t j) { return variance(j, fl); }, k);
+        c.f = at ? at->f : double(k);
+        bins_.take(s, c.owner);
+        Known& added = tones_.emplace_back(c);
+        ++found;
+        if (fitted++ < kMostFitted) {
+            shape(added, L_ + kWidestLobe);
+            fit(added, fl);
+            reshape(added);
+        }
+        k = s.hi;
+    }
+}
+
+void SpanPasses::backgroundOf(SpectrumAnalysis& a) {
+    std::tie(a.background, quietBins_) = level(a);
+    bg_ = a.background;
+}
+
+void SpanPasses::besideErrors(SpectrumAnalysis& a) {
+    for (Known& c : tones_) {
+        if (!c.beside() || !c.inModel() || c.placed) continue;
+        double left = 0.0, fitted = 0.0, noise = 0.0, share = 0.0;
+        for (int64_t k = c.span.lo; k <= c.span.hi; ++k)
+            if (bins_.owner(k) == c.owner) {
+                left += std::abs(bins_.p(k) - bg_ * bins_.passed(k) - model(k, nullptr));
+                fitted += c.a2 * gp(c, k);
+                share += gp(c, k);
+                noise += std::sqrt(variance(k, bg_));
+            }
+        setError(c, fitted > 0.0 ? left / fitted : kModelError);
+        if (!(fitted > 0.0 && left - noise > kClear * fitted)) continue;
+        const double unexplained = (left - noise) / share * c.total;
+        if (c.host == kFundamental) a.unresolved = std::max(a.unresolved, unexplained);
+        else if (c.host == kDC) a.nearDC = std::max(a.nearDC, unexplained);
+        else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = true;
+        else a.offHarmonic = std::max(a.offHarmonic, unexplained);
+    }
+}
+
+const Known& SpanPasses::hostOf(const Known& c) const {
+    for (const Known& t : tones_)
+        if (t.owner == c.host) return t;
+    return c;
+}
+
+double SpanPasses::unexplained(const Known& t) const {
+    const int32_t c = int32_t(std::nearbyint(t.f));
+    double excess = 0.0, roots = 0.0;
+    int32_t n = 0;
+    for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
+        if (bins_.owner(k) != t.owner || byHidden(k)) continue;
+        const double e = bins_.p(k) - bg_ * bins_.passed(k) - model(k, nullptr);
+        excess += std::max(std::abs(e) - deviation(k, bg_, &t), 0.0);
+        roots += std::sqrt(std::max(t.a2 * gp(t, k), 0.0));
+        ++n;
+    }
+    if (!(excess > 0.0) || n == 0) return 0.0;
+    // The least top a of a tone leaving that: a n + 2 sqrt(a) roots = excess.
+    const double r = (-roots + std::sqrt(roots * roots + double(n) * excess)) / double(n);
+    return r * r * enbw_;
+}
+
+bool SpanPasses::besideHidden(const Known& host, const Known& h) const {
+    std::vector<int64_t> ks;
+    for (int64_t k = int64_t(std::floor(h.f)) - L_ - 1; k <= int64_t(std::ceil(h.f)) + L_ + 1; ++k)
+        if (k >= 0 && k < H_ && (bins_.owner(k) == host.owner || bins_.owner(k) == h.owner) && bins_.passed(k) > 0.0)
+            ks.push_back(k);
+    if (ks.size() < 8) return false;
+    std::vector<double> y(ks.size()), wt(ks.size());
+    for (size_t i = 0; i < ks.size(); ++i) {
+        const double own = h.inModel() ? h.a2 * gp(h, ks[i]) : 0.0;
+        y[i] = bins_.p(ks[i]) - bg_ * bins_.passed(ks[i]) - std::max(model(ks[i], &host) - own, 0.0);
+        const double d = deviation(ks[i], bg_, &host) / kDeviations;
+        wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
+    }
+    const std::optional<Placed> at = pairAt(host, ks, y, wt, h.f);
+    if (!at || !(at->misfit > kPlacedMisfit * double(at->bins))) return false;
+    std::optional<Placed> best;
+    for (double d = -L_; d <= L_; d += 0.25) {
+        const double f = h.f + d;
+        if (std::abs(d) <= kOffPlace || f <= 0.0 || std::abs(f - host.f) < 0.5) continue;
+        const std::optional<Placed> p = pairAt(host, ks, y, wt, f);
+        if (p && p->a2 > kDeviations * p->sigma && (!best || p->misfit < best->misfit)) best = p;
+    }
+    return best && kForeign * best->misfit < at->misfit;
+}
+
+void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
+    if (!tr_->known()) return;
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
+        const Known& h = tones_[i];
+        const int32_t c = int32_t(std::nearbyint(h.f));
+        const Known& host = shared(Span{c - L_, c + L_}, dcLobe_) > 1 ? tones_[kLastHarmonic] : tones_[0];
+        if (h.hidden && !h.away && host.modelled() && besideHidden(host, h)) a.besideHarmonic = true;
+    }
+    a.unresolved = std::max(a.unresolved, unexplained(tones_[0]));
+    a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
+        const Known& t = tones_[i];
+        if (t.counts() && !t.hidden && t.inModel() && t.a2 > kSpanSpur * bg_ && !nearHidden(t.f))
+            a.offHarmonic = std::max(a.offHarmonic, unexplained(t));
+    }
+}
+
+double SpanPasses::beatOfSpur(const Known& s, double sum, double noise) const {
+    if (!(sum > 0.0) || !tr_->known() || !s.inModel()) return 0.0;
+    std::vector<const Known*> near;
+    for (const Known& t : tones_) {
+        if (&t == &s || !t.counts() || !t.inModel()) continue;
+        double left = 0.0;
+        for (int64_t k = s.span.lo; k <= s.span.hi; ++k)
+            if (bins_.owner(k) == s.owner) left += t.a2 * gp(t, k);
+        if (2.0 * std::sqrt(sum * left) > kQuietBeat * (sum + noise)) near.push_back(&t);
+    }
+    double beating = 0.0;
+    const size_t count = size_t(s.span.bins());
+    std::vector<std::complex<double>> mine(count), its(count);
+    tr_->values(double(s.span.lo) - s.f, int32_t(count), mine.data());
+    for (const Known* t : near) {
+        tr_->values(double(s.span.lo) - t->f, int32_t(count), its.data());
+        std::complex<double> common = 0.0;
+        for (int64_t k = s.span.lo; k <= s.span.hi; ++k)
+            if (bins_.owner(k) == s.owner) common += mine[size_t(k - s.span.lo)] * std::conj(its[size_t(k - s.span.lo)]) * bins_.passed(k);
+        beating += 2.0 * std::sqrt(s.a2 * t->a2) * std::abs(common);
+    }
+    return beating;
+}
+
+std::pair<Tone, double> SpanPasses::toneOf(const Known& t) const {
+    Tone out;
+    out.span = t.span;
+    double sum = 0.0, gs = 0.0, var = 0.0, unknown = 0.0;
+    int32_t n = 0;
+    for (int64_t k = t.span.lo; k <= t.span.hi; ++k) {
+        if (bins_.owner(k) != t.owner) continue;
+        const double sk = model(k, &t), own = bins_.p(k) - bg_ * bins_.passed(k) - sk;
+        const double noise = std::max(bg_ * bins_.passed(k), bins_.rounding());
+        sum += own;
+        gs += gp(t, k);
+        var += (noise * noise + 2.0 * std::max(own, 0.0) * noise) * w_.spread;
+        unknown += beat(k) + modelError(k, &t);
+        ++n;
+    }
+    if (quietBins_ > 0) var += double(n) * bg_ * double(n) * bg_ * w_.spread / quietBins_;
+    for (const Known& c : tones_)
+        if (c.host == t.owner && c.inModel())
+            for (int64_t k = t.span.lo; k <= t.span.hi; ++k) {
+                if (bins_.owner(k) != t.owner) continue;
+                const double left = std::abs(bins_.p(k) - bg_ * bins_.passed(k) - model(k, nullptr));
+                unknown += std::min(2.0 * std::sqrt(t.a2 * gp(t, k) * c.a2 * gp(c, k)), left + std::sqrt(variance(k, bg_)));
+            }
+    const double scale = t.modelled() && gs > 0.0 ? t.total / gs : 1.0;
+    out.power = std::max(0.0, sum * scale);
+    out.model = unknown * scale;
+    out.sigma = std::sqrt(var + unknown * unknown) * scale;
+    return {out, sum};
+}
+
+void SpanPasses::powers(SpectrumAnalysis& a) const {
+    const Known& fund = tones_[0];
+    const auto [fundamentalTone, held] = toneOf(fund);
+    a.fundamentalPower = fundamentalTone.power;
+    double noise = 0.0;
+    for (int64_t k = fund.span.lo; k <= fund.span.hi; ++k)
+        if (bins_.owner(k) == kFundamental) noise += bg_ * bins_.passed(k);
+    a.tone = held >= kToneMargin * noise;
+    for (size_t i = 1; i < tones_.size(); ++i) {
+        const Known& t = tones_[i];
+        if (!t.counts() || t.order == 0 || t.hidden) continue;
+        Tone tone = toneOf(t).first;
+        if (t.placed) {
+            tone.power = t.a2 * t.total;
+            tone.sigma = tone.model = t.placedSigma * t.total;
+        }
+        if (t.isSpur() && !t.beside()) tone.beating = beatOfSpur(t, tone.power, a.background * a.bandShare);
+        (t.isSpur() ? a.spurs : a.harmonics).push_back(tone);
+    }
+}
+
+} // namespace tq::span_passes

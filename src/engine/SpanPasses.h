@@ -1,0 +1,647 @@
+// The passes of the span analysis of a spectrum, for one estimate of the floor: the bins and
+// the tones they know, and the class whose passes the analysis runs (engine-internal).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <tuple>
+
+#include "engine/SpanAnalysis.h"
+#include "engine/SpanWindow.h"
+
+namespace tq::span_passes {
+
+using namespace span_detail;
+
+
+// A span widens by a bin whose power stands this many times above the floor. The fundamental's
+// also widens while the mean of the next kLookAhead bins stands kSkirtFactor times above it:
+// its skirt fades slowly when it lies between bins (what is left of it beyond the span is
+// taken off the noise, from the window's transform).
+constexpr double kBinFactor = 8.0;
+constexpr double kSkirtFactor = 3.0;
+constexpr int32_t kLookAhead = 4;
+// The noise is taken from the bins where the known tones' leakage is at most kCleanLeak of the
+// floor; held maxima lift a bin by up to kHeldLift times the leakage in it (where the noise beats
+// with it), which is taken off. It is not told when fewer than kFewestNoiseBins such bins, or
+// fewer than a kNoiseShare part of the band's, are left to it.
+constexpr double kCleanLeak = 0.3;
+constexpr double kHeldLift = 3.0;
+constexpr int32_t kFewestNoiseBins = 16;
+constexpr int32_t kNoiseShare = 8;
+// Where no bin is that clear, the level the tones stand on is taken from the tenth of the free
+// bins with the least of it.
+constexpr size_t kQuietest = 10;
+// A bin standing this many times above what the known tones leave there and the noise belongs
+// to another tone.
+constexpr double kForeign = 4.0;
+// What is not known of a tone's leakage besides the beating of its two halves: this part of it.
+constexpr double kModelError = 0.02;
+// What the table of the window's transform and the magnitudes' single precision leave unknown of
+// a tone's power in a bin: this part of it.
+constexpr double kShapeError = 4e-7;
+// A bin's power lies within kDeviations standard deviations of its noise of what is expected
+// there, or something else stands in it.
+constexpr double kDeviations = 4.0;
+// A peak of the noise bins this many times (6 dB) above the floor is a spur with a span of its own.
+constexpr double kSpanSpur = 4.0;
+// At most this many spurs are fitted with their leakage; further ones count as their spans show
+// them, up to kMostSpurs in all.
+constexpr size_t kMostFitted = 32;
+constexpr size_t kMostSpurs = 256;
+// A tone in a harmonic's main lobe more than kOffPlace bins from the harmonic's position is a spur
+// beside the harmonic; nearer, but more than kSamePlace bins and kSure standard deviations of
+// its frequency from there, it cannot be told from the harmonic; nearer still it is the harmonic.
+// So with DC.
+constexpr double kSamePlace = 0.05;
+constexpr double kSure = 6.0;
+constexpr double kOffPlace = 0.5;
+// The harmonics counted: orders 2 .. kLastHarmonic.
+constexpr int kLastHarmonic = 7;
+// A harmonic that folds onto the main lobe of the fundamental or of DC is fitted beside it when
+// the bins left to it hold this part of its main lobe's leakage.
+constexpr double kOwnShare = 0.25;
+// At most this many tones are placed beside the fundamental, and beside DC, within kBesideReach
+// main lobes of it (and the widest lobe's reach beyond); further out a tone has bins of its own.
+constexpr int kMostBeside = 4;
+constexpr int32_t kBesideReach = 4;
+// A tone placed beside another explains what the other alone leaves by this much (the sum of
+// the squares of what each leaves over its noise).
+constexpr double kPlaced = 25.0;
+// A pair that leaves its bins further from explained than this many times their count, each over
+// its deviation, does not tell the tone placed beside the host.
+constexpr double kPlacedMisfit = 16.0;
+// Single precision's rounding. What the transform's rounding leaves in a bin is about
+// kRoundingBin times the mean power of the bins per halving of the transform's length: the
+// floor is never taken below that. A floor within kRoundingMargin of the rounding is not a noise
+// the spectrum tells. A peak kRoundingPeak (120 dB) or more below the fundamental's top is
+// rounding, not a component.
+constexpr double kRoundingBin = 0x1p-48;
+constexpr double kRoundingMargin = 10.0;
+constexpr double kRoundingPeak = 1e-12;
+// A tone's leakage is followed out to where it stays below this part of the floor; the spurs'
+// together over at most kSpurReach times the band.
+constexpr double kNegligible = 1e-3;
+constexpr int64_t kSpurReach = 4;
+// A spur's beating with the tones' leakage is looked for where it might move the spur and the
+// noise together by more than this part.
+constexpr double kQuietBeat = 1e-3;
+// Half a dB, as a part of a power.
+constexpr double kHalfDb = 0.122;
+// Bins of one and the same magnitude, at least this many in a row, are a band the whitening set.
+constexpr int32_t kFlatRun = 3;
+
+// Owners of the bins: DC, the fundamental, harmonic m (m), spur i (kSpur + i).
+constexpr int kDC = 0;
+constexpr int kFundamental = 1;
+constexpr int kSpur = 100;
+// The order of a spur (0 is DC's, 1 the fundamental's, 2 .. 7 the harmonics').
+constexpr int kSpurOrder = -1;
+
+// The power of each bin, and which tone (if any) a bin belongs to.
+class Bins {
+public:
+    static constexpr int kFree = -1;
+    static constexpr int kOutside = -2;
+    static constexpr int kStopped = -3;  // the band filter passes nothing of it
+    static constexpr int kWhitened = -4; // in the band the whitening set
+
+    // passed: the part of each bin's power the band filter passes (empty: the whole of every
+    // bin). A bin it does not pass whole holds no noise of the band's one level: it is no noise
+    // bin. The bins of `band`, the whitening's (where it is not given, runs of bins of one
+    // magnitude), are noise at their own level.
+    Bins(const std::vector<float>& mag, int32_t holdBins, const std::vector<double>& passed, int32_t peak, int32_t lobe,
+         const std::optional<Span>& band)
+        : n_(std::max(holdBins, 0)) {
+        p_.assign(size_t(n_), 0.0);
+        const int32_t filled = int32_t(std::min<int64_t>(n_, int64_t(mag.size())));
+        for (int32_t k = 0; k < filled; ++k) p_[size_t(k)] = double(mag[size_t(k)]) * double(mag[size_t(k)]);
+        owner_.assign(size_t(n_), kFree);
+        passed_.assign(size_t(n_), 1.0);
+        for (int32_t k = 0; k < n_ && size_t(k) < passed.size(); ++k) {
+            const double v = passed[size_t(k)];
+            passed_[size_t(k)] = v >= 1.0 ? 1.0 : v > 0.0 ? v : 0.0;
+            filtered_ = filtered_ || !(v >= 1.0);
+            if (!(v > 0.0)) owner_[size_t(k)] = kStopped;
+        }
+        if (band)
+            for (int32_t k = std::max(band->lo, 0); k <= std::min(band->hi, filled - 1); ++k) whitenBin(k);
+        else
+            whiten(mag, filled, peak, lobe);
+        double sum = 0.0;
+        for (double v : p_) sum += std::isfinite(v) ? v : 0.0;
+        // The rounding of a transform of 2 H samples.
+        rounding_ = n_ > 0 ? kRoundingBin * std::log2(2.0 * n_) * sum / n_ : 0.0;
+    }
+    int32_t count() const { return n_; }
+    double p(int64_t k) const { return k >= 0 && k < n_ ? p_[size_t(k)] : 0.0; }
+    double passed(int64_t k) const { return k >= 0 && k < n_ ? passed_[size_t(k)] : 0.0; }
+    bool filtered() const { return filtered_; }
+    // What the transform's rounding leaves in a bin.
+    double rounding() const { return rounding_; }
+    // What the whitened band holds, and its bins.
+    double whitened() const { return whitened_; }
+    int32_t whitenedBins() const { return whitenedBins_; }
+    int owner(int64_t k) const { return k >= 0 && k < n_ ? owner_[size_t(k)] : kOutside; }
+    // Gives the bins of s to `who`, but those of the whitened band.
+    void take(const Span& s, int who) {
+        for (int64_t k = std::max(s.lo, 0); k <= std::min(s.hi, n_ - 1); ++k)
+            if (owner_[size_t(k)] != kWhitened) owner_[size_t(k)] = who;
+    }
+    void takeFree(const Span& s, int who) {
+        for (int64_t k = std::max(s.lo, 0); k <= std::min(s.hi, n_ - 1); ++k)
+            if (owner_[size_t(k)] == kFree) owner_[size_t(k)] = who;
+    }
+
+private:
+    // Every run of at least kFlatRun bins of one magnitude: the whitening's band. Its bins hold
+    // noise at the level the whitening gives it, and nothing of any tone. So do the bins between
+    // two runs of one magnitude, a main lobe or two apart and no lower (where the held maxima of
+    // the trace before whitening stood higher), unless a run reaches the fundamental's main lobe.
+    void whiten(const std::vector<float>& mag, int32_t filled, int32_t peak, int32_t lobe) {
+        int32_t lastStart = -1, lastEnd = -1;
+        float last = 0.0f;
+        // Bins lo .. hi lie clear of the fundamental's main lobe.
+        auto clearOf = [&](int32_t lo, int32_t hi) { return hi < peak - lobe - 1 || lo > peak + lobe + 1; };
+        for (int32_t k = 0; k < filled;) {
+            int32_t j = k + 1;
+            while (j < filled && mag[size_t(j)] == mag[size_t(k)]) ++j;
+            const float v = mag[size_t(k)];
+            if (j - k >= kFlatRun && v > 0.0f && std::isfinite(v)) {
+                const bool clear = clearOf(k, j - 1) && clearOf(lastStart, lastEnd);
+                const int32_t from = lastEnd >= 0 && last == v && clear && k - lastEnd <= 2 * (lobe + kWidestLobe) &&
+                                             std::all_of(mag.begin() + lastEnd, mag.begin() + k, [&](float m) { return m >= v; })
+                                         ? lastEnd + 1
+                                         : k;
+                for (int32_t i = from; i < j; ++i) whitenBin(i);
+                lastStart = k;
+                lastEnd = j - 1;
+                last = v;
+            }
+            k = j;
+        }
+    }
+    void whitenBin(int32_t k) {
+        owner_[size_t(k)] = kWhitened;
+        passed_[size_t(k)] = 0.0;
+        whitened_ += p_[size_t(k)];
+        ++whitenedBins_;
+        filtered_ = true;
+    }
+
+    int32_t n_;
+    std::vector<double> p_, passed_;
+    std::vector<int> owner_;
+    bool filtered_ = false;
+    double rounding_ = 0.0, whitened_ = 0.0;
+    int32_t whitenedBins_ = 0;
+};
+
+// Widens s one bin at a time towards `dir` (-1 down, +1 up) while the next bin stands clearly
+// above the floor, or (with `ahead`) while the next few bins do on the whole, within lo .. hi
+// and over bins that `open` lets it take. A run of bins that `across` names (the main lobes of
+// other tones) is taken only when the skirt goes on beyond it. The span stops short of a bin
+// that `explained` does not account for, and of the `look` bins before it: those are another
+// tone's main lobe.
+template <class Open, class Across, class Explained>
+void widen(Span& s, int dir, int32_t lo, int32_t hi, const Bins& b, double floor, bool ahead, int32_t look,
+           Open&& open, Across&& across, Explained&& explained) {
+    auto skirtAt = [&](int64_t next) {
+        if (b.p(next) > kBinFactor * floor) return true;
+        if (!ahead) return false;
+        double t = 0.0;
+        int32_t c = 0;
+        for (int64_t k = next; c < kLookAhead && k >= lo && k <= hi && open(k) && !across(k); k += dir, ++c) t += b.p(k);
+        return c > 0 && t / c > kSkirtFactor * floor;
+    };
+    for (;;) {
+        int64_t next = dir < 0 ? int64_t(s.lo) - 1 : int64_t(s.hi) + 1;
+        while (next >= lo && next <= hi && open(next) && across(next)) next += dir;
+        if (next < lo || next > hi || !open(next) || !skirtAt(next)) return;
+        for (int64_t k = next, i = 0; i <= look && k >= lo && k <= hi; k += dir, ++i)
+            if (!explained(k)) return;
+        if (dir < 0) s.lo = int32_t(next);
+        else s.hi = int32_t(next);
+    }
+}
+
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(mid), v.end());
+    return v[mid];
+}
+
+// The fundamental's frequency in bins: the peak bin P and the offset towards its larger
+// neighbour that gives the window's transform the same ratio of the neighbour's power to the
+// peak's as the spectrum has. Without the window's weights, the centre of the main lobe's power.
+inline double fundamentalFrequency(const Bins& b, int32_t P, const WindowShape& w, const WindowTransform& t) {
+    const double pp = b.p(P);
+    if (!t.known() || !(pp > 0.0)) {
+        double s = 0.0, m = 0.0;
+        for (int32_t k = P - w.lobe; k <= P + w.lobe; ++k) {
+            s += b.p(k);
+            m += double(k) * b.p(k);
+        }
+        return s > 0.0 ? m / s : double(P);
+    }
+    const int side = b.p(P + 1) >= b.p(P - 1) ? 1 : -1;
+    const double ratio = std::min(b.p(P + side) / pp, 1.0);
+    auto ratioAt = [&](double d) { return t.power(1.0 - d) / t.power(d); };
+    double lo = 0.0, hi = 0.5;
+    if (!(ratio > ratioAt(lo))) return double(P);
+    for (int i = 0; i < 20; ++i) {   // to a millionth of a bin
+        const double mid = (lo + hi) / 2;
+        (ratioAt(mid) < ratio ? lo : hi) = mid;
+    }
+    return double(P) + side * (lo + hi) / 2;
+}
+
+// A tone whose frequency is known (DC, the fundamental, a harmonic) or has been placed (a spur),
+// while its span is found.
+struct Known {
+    int owner = kFundamental;
+    int order = 1;                  // 0 DC, 1 the fundamental, 2 .. 7 a harmonic, kSpurOrder a spur
+    double f = 0.0;                 // its frequency in bins, folded into the band
+    Leakage shape;                  // its leakage for amplitude 1 over the bins it reaches
+    double total = 0.0;             // that leakage over the band, as the band filter passes it
+    Span span;                      // its main lobe, then its span
+    double a2 = 0.0;                // its squared amplitude: its power over its shape
+    bool hidden = false;            // a harmonic folding onto the main lobe of the fundamental or
+                                    // of DC: fitted beside it where it can be, never told
+    bool merged = false;            // another harmonic folds onto its main lobe: both are one tone
+    bool away = false;              // it folds onto an earlier harmonic's main lobe (merged there)
+    bool inSkirt = false;           // it stands in the fundamental's span
+    int host = -1;                  // a spur placed beside the position of a known tone: its owner
+    bool placed = false;            // its top is that of the fit that placed it beside the
+    double placedSigma = 0.0;       // fundamental or DC, with this standard deviation
+    double error = kModelError;     // what is not known of its leakage: this part of it
+    bool modelled() const { return !shape.power.empty() && !merged; }
+    bool inModel() const { return modelled() && !away; }
+    double g(int64_t k) const { return modelled() ? shape.at(k) : 0.0; }
+    double beat(int64_t k) const { return modelled() ? shape.beatAt(k) : 0.0; }
+    bool isSpur() const { return order == kSpurOrder; }
+    bool beside() const { return host >= 0; }
+    // It takes part in the analysis: a harmonic folding onto another's lobe does not.
+    bool counts() const { return !away && !(hidden && !modelled()); }
+};
+
+// Frequency f (bins) of a transform of N samples folded into the band: f modulo the sample
+// rate, mirrored about Nyquist.
+inline double folded(double f, int32_t N) {
+    double x = std::fmod(f, double(N));
+    if (x < 0.0) x += N;
+    return x > N / 2.0 ? double(N) - x : x;
+}
+
+// Bins lo .. hi shared by two spans.
+inline int32_t shared(const Span& a, const Span& b) { return std::max(0, std::min(a.hi, b.hi) - std::max(a.lo, b.lo) + 1); }
+
+// Where two main lobes share a single bin, the second gives it up.
+inline void giveUp(Span& s, const Span& other) {
+    if (shared(s, other) != 1) return;
+    if (s.lo == other.hi) ++s.lo;
+    else if (s.hi == other.lo) --s.hi;
+}
+
+// The bins of s that other does not hold (s holding no more than one run beyond it).
+inline Span beyond(const Span& s, const Span& other) {
+    if (shared(s, other) == 0) return s;
+    if (s.lo < other.lo) return {s.lo, other.lo - 1};
+    return {other.hi + 1, s.hi};
+}
+
+// A tone placed beside a known one: its frequency, its top and that top's standard deviation,
+// the known one's top, and what the pair leaves unexplained (the sum of the squares of what each
+// bin is left with over its deviation).
+struct Placed {
+    double f = 0.0, a2 = 0.0, sigma = 0.0, host = 0.0, misfit = 0.0;
+    double gain = 0.0; // how much better than the host alone it explains them
+    size_t bins = 0;   // the bins it was placed by
+};
+
+// Weighted least squares of a few unknowns: rows of m basis values (one after the other), the
+// value and the weight.
+// The unknowns, what they leave, and the variance of the sum of those `sum` names, scaled by
+// what they leave where that is more than the weights expect. Solved by Householder reflections
+// of the weighted rows, each column scaled to length 1 (the columns' sizes differ by many
+// orders); none when a column is all but a combination of the others.
+struct Fitted {
+    std::vector<double> x;
+    double misfit = 0.0, variance = 0.0;
+};
+inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size_t m, const std::vector<double>& y,
+                                   const std::vector<double>& w, const std::vector<size_t>& sum) {
+    const size_t n = y.size();
+    if (m == 0 || n <= m) return std::nullopt;
+    std::vector<std::vector<double>> a(m, std::vector<double>(n)); // columns
+    std::vector<double> b(n), scale(m, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        const double r = std::sqrt(std::max(w[i], 0.0));
+        b[i] = r * y[i];
+        for (size_t j = 0; j < m; ++j) {
+            a[j][i] = r * basis[i * m + j];
+            scale[j] += a[j][i] * a[j][i];
+        }
+    }
+    for (size_t j = 0; j < m; ++j) {
+        scale[j] = std::sqrt(scale[j]);
+        if (!(scale[j] > 0.0) || !std::isfinite(scale[j])) return std::nullopt;
+        for (double& v : a[j]) v /= scale[j];
+    }
+    for (size_t j = 0; j < m; ++j) {
+        double norm = 0.0;
+        for (size_t i = j; i < n; ++i) norm += a[j][i] * a[j][i];
+        norm = std::sqrt(norm);
+        if (!(norm > 1e-10)) return std::nullopt;
+        const double alpha = a[j][j] > 0.0 ? -norm : norm;
+        std::vector<double> v(a[j].begin() + std::ptrdiff_t(j), a[j].end());
+        v[0] -= alpha;
+        double vv = 0.0;
+        for (double e : v) vv += e * e;
+        auto reflect = [&](std::vector<double>& col) {
+            double d = 0.0;
+            for (size_t i = j; i < n; ++i) d += v[i - j] * col[i];
+            d *= 2.0 / vv;
+            for (size_t i = j; i < n; ++i) col[i] -= d * v[i - j];
+        };
+        for (size_t c = j; c < m; ++c) reflect(a[c]);
+        reflect(b);
+    }
+    Fitted f;
+    f.x.assign(m, 0.0);
+    for (size_t j = m; j-- > 0;) {
+        double t = b[j];
+        for (size_t c = j + 1; c < m; ++c) t -= a[c][j] * f.x[c];
+        f.x[j] = t / a[j][j];
+    }
+    for (size_t i = m; i < n; ++i) f.misfit += b[i] * b[i];
+    // The variance of the sum: |u|^2 with R^T u = the sum's weights on the scaled unknowns.
+    std::vector<double> u(m, 0.0);
+    for (size_t j = 0; j < m; ++j) {
+        double t = std::find(sum.begin(), sum.end(), j) != sum.end() ? 1.0 / scale[j] : 0.0;
+        for (size_t c = 0; c < j; ++c) t -= a[j][c] * u[c];
+        u[j] = t / a[j][j];
+        f.variance += u[j] * u[j];
+    }
+    for (size_t j = 0; j < m; ++j) f.x[j] /= scale[j];
+    f.variance *= std::max(f.misfit / double(n - m), 1.0);
+    for (double v : f.x)
+        if (!std::isfinite(v)) return std::nullopt;
+    if (!std::isfinite(f.misfit) || !std::isfinite(f.variance)) return std::nullopt;
+    return f;
+}
+
+// The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
+// main lobes, the tones beside the known ones, the spans widened over the tones' skirts, the
+// noise, the spurs, the background the tones stand on, and the powers. tones[0] is the
+// fundamental, tones[i] harmonic i + 1, tones[kLastHarmonic] DC; spurs follow. What the known
+// tones leave in each bin is kept summed over them, each tone's leakage followed out to where
+// it no longer counts beside the floor.
+class SpanPasses {
+public:
+    SpanPasses(const Bins& b, const std::deque<Known>& tones, const WindowShape& w, double floor, std::vector<Leakage>& made);
+
+    SpectrumAnalysis run(int32_t P, double f0);
+
+private:
+    // The main lobes of the fundamental, of DC and of the harmonics, and the bins they take.
+    void lobes(SpectrumAnalysis& a, int32_t P);
+
+    // The leakage of t over the bins within `reach` of its frequency, and what it leaves in the
+    // sums of the known tones. DC's two halves are one: its leakage is their sum, with no beating.
+    void shape(Known& t, int64_t reach);
+    // The leakage of a tone at f over bins lo .. hi, kept for the next estimate of the floor.
+    Leakage leakage(double f, int32_t lo, int32_t hi);
+    // The leakage of t followed out to where it stays below kNegligible of the floor (which the
+    // spectrum tells no lower than kRoundingMargin roundings).
+    // The spurs' leakage together is followed over at most kSpurReach times the band's bins (the
+    // largest spurs are fitted first); beyond that a spur's over its main lobe's reach alone.
+    void reshape(Known& t);
+    // Sets t's squared amplitude, and what it leaves in the sums of the known tones.
+    void setA2(Known& t, double a2);
+    void setError(Known& t, double error);
+    // t's leakage in bin k as the band filter passes it.
+    double gp(const Known& t, int64_t k) const { return t.g(k) * bins_.passed(k); }
+
+    // The main lobes of harmonics 2 .. 7 where they fold to, up to the band's edge. One that
+    // folds onto the main lobe of the fundamental or of DC cannot be told from them (it keeps
+    // the bins of its lobe beyond theirs); two that fold onto one another are one tone.
+    void mainLobes(SpectrumAnalysis& a);
+
+    // A hidden harmonic stays in the model where the bins left to it hold enough of its leakage
+    // to fit it, above what is not known of the other tones' there; otherwise its bins are its
+    // host's (the fundamental's or DC's), which holds it.
+    void keepHidden();
+
+    // Bin k lies in the main lobe of a hidden harmonic, or in the bin next to it: what no fit
+    // tells of the harmonic may stand there.
+    bool byHidden(int64_t k) const;
+    // A harmonic hides within two main lobes of f: what no fit tells of it stands there.
+    bool nearHidden(double f) const;
+
+    // What the known tones but `except` leave in bin k.
+    double model(int64_t k, const Known* except) const;
+    // What is not known of the leakage the tones leave in bin k: of the tones but `own`, and of
+    // `own` itself where it is a spur placed beside a known tone (which its fit may leave a part
+    // of).
+    double modelError(int64_t k, const Known* own) const;
+    double beat(int64_t k) const { return k >= 0 && k < H_ ? beats_[size_t(k)] : 0.0; }
+    bool isFree(int64_t k) const { return bins_.owner(k) == Bins::kFree; }
+    // What bin k holds beyond the known tones' leakage.
+    double rest(int64_t k) const { return bins_.p(k) - model(k, nullptr); }
+    // The noise's variance in bin k at the floor fl (as the band filter passes it, and at least
+    // the rounding): its own spread, and its beating with what stands there.
+    double variance(int64_t k, double fl) const;
+    // How far what the known tones leave in bin k may lie from their model: what is not known of
+    // it (of tone t's own leakage, only the window's transform), their halves beating together,
+    // and the held noise beating with it (held maxima take what the noise adds to a tone where the
+    // two beat, up to twice the tone where it is small beside the noise, twice the root of the two
+    // where it is large).
+    double slack(int64_t k, double fl, const Known* t = nullptr) const;
+    // How far a bin's power may lie from what is expected there with nothing else in it; with
+    // tone t in it, that tone beating with the others' leakage too.
+    double deviation(int64_t k, double fl, const Known* t = nullptr) const;
+
+    // A tone's amplitude from the bins it owns: their power above the floor and above the other
+    // tones' leakage, over the part of its own leakage that falls in them.
+    void fit(Known& t, double fl);
+    void fitAll(double fl);
+
+    // A harmonic's main lobe takes only what stands at the harmonic's position. Where the largest
+    // tone in it lies more than kOffPlace bins from there, it is a spur beside the harmonic; where
+    // it is the harmonic, a tone that the harmonic's lobe leaves beside it may be. Such a spur
+    // and the harmonic share the bins, each taking those nearer its own frequency, and each is
+    // fitted with its own leakage. A tone nearer the position, but surely not at it, may be the
+    // harmonic or a spur.
+    void spursBeside(SpectrumAnalysis& a);
+
+    // The largest tone that power(k) holds in span s (where the span's edge is its largest bin,
+    // the largest within a main lobe beyond) when it stands kSpanSpur times above the floor, and
+    // above allowance(k).
+    template <class Power, class Allowance>
+    std::optional<Found> largestIn(const Span& s, Power&& power, Allowance&& allowance, const Lobe& lobe) const {
+        int32_t peak = s.lo;
+        for (int32_t k = s.lo; k <= s.hi; ++k)
+            if (power(k) > power(peak)) peak = k;
+        for (int dir : {-1, +1}) {
+            const int32_t edge = dir < 0 ? s.lo : s.hi;
+            if (peak != edge) continue;
+            for (int32_t k = edge + dir; std::abs(k - edge) <= L_ && isFree(k); k += dir)
+                if (power(k) > power(peak)) peak = k;
+        }
+        if (!(power(peak) > kSpanSpur * floor_ + allowance(peak))) return std::nullopt;
+        return lobe.fit(power, [&](int64_t k) { return variance(k, floor_); }, peak);
+    }
+
+    // The spur at f beside the known tone `host`: the two share the bins of their lobes and of
+    // the host's span, each taking those nearer its own frequency. A spur placed with its top
+    // beside the fundamental or DC (whose spans reach far) takes the bins of its main lobe beyond
+    // the host's, where the two beat; it keeps the top its fit gives it, with bins or without.
+    // Otherwise none when it takes no bin.
+    Known* besideOf(Known& host, double f, const Placed* placed = nullptr);
+
+    // The fundamental's span widens over its skirt, across the harmonics standing in it, down to
+    // DC's main lobe; DC's span then widens up to the fundamental's. The other tones widen over
+    // their own skirts. A bin belongs to the known tones while it stands less than kForeign times
+    // above what they leave there and the noise; a bin above that is another tone's.
+    void widenSpans(SpectrumAnalysis& a);
+
+    // The bin of the host's span and main lobe that lies furthest from what the known tones and
+    // the noise leave there (above it, or below it where another tone beats with the host),
+    // beyond how far it may lie from that; -1 where none does.
+    int64_t standing(const Known& host) const;
+
+    // What stands beside the fundamental or DC in its span: the bin that the known tones and the
+    // noise explain least is another tone's. It is placed, with its beating with the host, where
+    // it best explains the host's bins on that side; outside the host's main lobe (beside DC, more
+    // than kOffPlace from it) it is a spur beside the host, with the top that fit gives it.
+    // Inside, it is what the host cannot be told from. A tone no pair explains (one of several)
+    // beyond the host's main lobe keeps the bins from its own lobe outwards as a spur of its own.
+    // Beside a host near which a harmonic hides, what stands there may be that harmonic, and
+    // nothing is placed.
+    void besideHost(SpectrumAnalysis& a, Known& host);
+    // Gives the bins of the host's span from a main lobe short of `at` (bins) outwards back:
+    // another tone's, to find as a spur of its own.
+    void release(Known& host, double at);
+
+    // The bins a tone beside the host on side `side` is placed by, where bin `at` stands out: the
+    // host's main lobe and what it owns on that side, and the free bins out to two main lobes
+    // beyond them and beyond `at`, within kBesideReach main lobes of the host.
+    std::vector<int64_t> besideBins(const Known& host, int side, int64_t at) const;
+
+    // The tone beside `host` on side `side` that, beating with it, best explains the bins
+    // besideBins gives (the floor and the other tones' leakage taken off), weighted by each bin's
+    // deviation: least squares on a grid of a quarter of a bin, refined to a thirty-second. None
+    // when it does not explain the bins by kPlaced more than the host alone, or its top does not
+    // stand kDeviations standard deviations above 0.
+    std::optional<Placed> place(const Known& host, int side, int64_t at) const;
+
+    // The pair at f by least squares: bin k holds |a W(k - f_h) + b W(k - f)|^2 beside a host far
+    // from DC (unknowns: the two tops and the real and imaginary parts of their common part), and
+    // |c 2 W(k) + x (W(k - f) + W(k + f)) + i y (W(k - f) - W(k + f))|^2 beside DC, whose value is
+    // real, where each half of the tone beats with DC and with the other (unknowns: the products
+    // of c, x and y; the tone's top is x^2 + y^2); and what the held noise lifts the host's bins
+    // by. The host alone is fitted the same way.
+    std::optional<Placed> pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                                 const std::vector<double>& wt, double f) const;
+
+    // A bin of the noise: one above DC's span that no tone has taken and the band filter passes
+    // whole, where what the known tones leave (their halves beating together at most) is at most
+    // kCleanLeak of the floor.
+    bool noiseBin(int64_t k, const SpectrumAnalysis& a) const;
+    // The mean power the noise bins hold beyond the known tones' leakage, and how many there are.
+    // Held maxima lift a bin by a part of the leakage in it (up to kHeldLift times it, where the
+    // noise beats with it; not at all where nothing is held): that part is the slope of what the
+    // noise bins hold beyond the leakage against the leakage, and the level where the leakage is
+    // none is the noise's. Where there are no noise bins (the noise is then not told: the leakage
+    // stands above it in every free bin, and each tone's uncertainty counts what is not known of
+    // the leakage), what the free bins with the least of that leakage (a kQuietest part of them)
+    // hold beyond it. At least the rounding.
+    std::pair<double, int32_t> level(const SpectrumAnalysis& a) const;
+
+    // The noise: the bins of the noise, less the known tones' leakage there, and the band they
+    // stand for.
+    void noiseOf(SpectrumAnalysis& a) const;
+
+    // Spurs: peaks of the free bins standing out of the noise (as the band filter passes it),
+    // beyond how far the known tones' leakage may lie from its model, and out of the rounding of
+    // single precision. A spur's span is its main lobe among the free bins, widened while its
+    // skirt falls away above the noise; it is placed where the window's main lobe best fits its
+    // bins and fitted with its leakage (the first kMostFitted; further ones count as their spans
+    // show them). Spurs stay in the noise, but not in the background that the tones stand on.
+    void spursOf(SpectrumAnalysis& a);
+
+    // What the tones stand on: the noise bins left beside the spurs, less the tones' leakage.
+    void backgroundOf(SpectrumAnalysis& a);
+
+    // A spur placed beside a known tone stands where no frequency is known, and the two beat
+    // together where both are: what is not known of its leakage is what its fit leaves in its
+    // own bins (which a tone beside it would fill). Where that is more than the noise leaves
+    // there by a kClear part of the spur, the two are not told apart: the lobe holds more than
+    // the spur and the tone, or not where they were found. Beside a harmonic larger than the
+    // spur, what the lobe holds beyond the two is judged as what any harmonic's lobe holds
+    // beyond it: what the fit leaves over the noise, taken over the spur's share of its leakage.
+    void besideErrors(SpectrumAnalysis& a);
+    // The known tone that spur c was placed beside.
+    const Known& hostOf(const Known& c) const;
+
+    // What the main lobe of t holds beyond the tones found there (bin-power units): the least
+    // power of a tone whose leakage and beating with t leave, over the bins of the lobe that t
+    // owns (but those by a hidden harmonic), what they hold beyond how far they may lie from what
+    // is expected.
+    double unexplained(const Known& t) const;
+    // A harmonic hiding in the host's span: what the host's bins and the harmonic's in and next
+    // to the harmonic's main lobe hold beside the host is a tone at the harmonic's place, or
+    // a tone surely away from it (a spur) that explains them kForeign times better where one at
+    // the place leaves them far from explained. Each beats with the host.
+    bool besideHidden(const Known& host, const Known& h) const;
+
+    // The main lobes of the fundamental, of DC and of each harmonic that stands out of the noise:
+    // what they hold beyond their tones. What no fit tells of a hidden harmonic stands in and next
+    // to its main lobe: the fundamental's and DC's are judged beyond those bins (and what stands
+    // there by the harmonic's place), a harmonic's near which another hides not at all.
+    void lobeChecks(SpectrumAnalysis& a) const;
+
+    // A spur of the noise beats with the known tones' leakage in its bins: as two tones do, by up
+    // to twice the root of their powers times how much their transforms hold in common there
+    // (two tones whose leakages alternate across the bins mostly cancel). Where the most it might
+    // beat by (twice the root of what its bins hold times what the tones leave there) is less
+    // than a kQuietBeat part of it and the noise together, nothing is looked for.
+    double beatOfSpur(const Known& s, double sum, double noise) const;
+
+    // The power of tone t from the bins it owns (as the band filter passes it), with its standard
+    // deviation: the noise's own spread there, the noise beating with the tone, the uncertainty
+    // of the floor, and what is not known of the tones' leakage: the beating of the two halves of
+    // each tone (at f and at -f, which meet near DC and Nyquist), a small part of the others'
+    // leakage for the model, and the beating of a spur placed beside it. With it, what its bins
+    // hold of it.
+    std::pair<Tone, double> toneOf(const Known& t) const;
+
+    // The powers of the fundamental, the spurs and the harmonics; the fundamental is a tone when
+    // what its bins hold of it stands kToneMargin times above the noise in them.
+    void powers(SpectrumAnalysis& a) const;
+
+    Bins bins_;
+    std::deque<Known> tones_;
+    const WindowShape& w_;
+    std::shared_ptr<const WindowTransform> tr_;
+    std::vector<Leakage>* made_; // the leakages made so far
+    int64_t spurReach_ = 0;      // the bins the spurs' leakage is followed over
+    double floor_;
+    int32_t H_, L_;
+    double enbw_;
+    Span dcLobe_;
+    int32_t quietBins_ = 0;
+    double bg_ = 0.0;
+    // What the known tones leave in each bin, summed over them: their leakage, the most their
+    // halves beating together may move it, and what is not known of it.
+    std::vector<double> model_, beats_, errors_;
+};
+
+} // namespace tq::span_passes

@@ -411,6 +411,41 @@ TEST_F(MeasureTest, SnrOfShortRecordsIsTheRecordsOwn) {
     std::printf("[ SNR, N 512 ] %d records, worst error %.3f dB\n", records, worstError);
 }
 
+// A transient at the start of a recording (a click, a tone switched on late, a fade-in) lies
+// where every window weighs nothing, but it pulls the fit of the tone all the same. It is noise:
+// the readouts that count the noise are told, with the transient in it, and no rule says that
+// a component lies beside the fundamental.
+TEST_F(MeasureTest, AStartTransientIsNoise) {
+    constexpr int n = 8192;
+    constexpr double cycles = 170.6667, a = 0.5;
+    for (int kind = 0; kind < 3; ++kind)
+        for (int window : {7, 4}) {
+            SCOPED_TRACE("transient " + std::to_string(kind) + ", window " + std::to_string(window));
+            Gauss g(5);
+            std::vector<float> samples(static_cast<size_t>(n));
+            double transient = 0.0;
+            for (int i = 0; i < n; ++i) {
+                const double tone = a * std::sin(2 * M_PI * cycles * i / n + 0.4);
+                double x = tone;
+                if (kind == 0 && i < 20) x += 0.05 * std::exp(-i / 5.0); // a click
+                if (kind == 1 && i < 50) x = 0.0;                         // switched on at sample 50
+                if (kind == 2 && i < 100) x *= i / 100.0;                 // a fade-in
+                transient += (x - tone) * (x - tone);
+                samples[size_t(i)] = float(x + 1e-5 * g());
+            }
+            load(1, n, [&](int, int i) { return samples[size_t(i)]; }, window, 48000.0);
+            cs().st.THDdB = 1;
+            ASSERT_TRUE(compute(0));
+            const Readouts r = ReadoutsShown();
+            const double snr = 10 * std::log10(a * a / 2 / (transient / n + 1e-10));
+            for (Measure m : {Measure::SNR, Measure::SINAD}) {
+                ASSERT_TRUE(r[size_t(m)].value.has_value()) << "measure " << int(m) << " N/A by " << int(r[size_t(m)].why);
+                EXPECT_NEAR(*r[size_t(m)].value, snr, 0.5) << "measure " << int(m);
+            }
+            for (const auto& o : r) EXPECT_NE(o.why, NotTold::Unresolved);
+        }
+}
+
 // Peak-hold's held maxima are no record: it keeps the spans of the spectrum. Average is read by
 // the fit of its mean trace: of a group of one trace, that trace's own readouts.
 TEST_F(MeasureTest, PeakHoldKeepsTheSpansAverageItsMeanTrace) {

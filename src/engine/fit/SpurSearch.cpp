@@ -172,9 +172,13 @@ ResidualSpectrum::ResidualSpectrum(int32_t L) : L_(L) {
         const double a = kTwoPi * double(i) / d;
         w_[size_t(i)] = float(0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a));
     }
-    double sum = 0.0;
-    for (float v : w_) sum += v;
+    double sum = 0.0, squares = 0.0;
+    for (float v : w_) {
+        sum += v;
+        squares += double(v) * v;
+    }
     gain_ = (sum / L) * (sum / L);
+    spread_ = squares / (double(L) * L);
     x_.resize(size_t(L));
     re_.resize(size_t(L));
     im_.resize(size_t(L));
@@ -197,6 +201,23 @@ ResidualSpectrum& residualSpectrum(int32_t L) {
     static thread_local std::unique_ptr<ResidualSpectrum> kept;
     if (!kept || kept->length() != L) kept = std::make_unique<ResidualSpectrum>(L);
     return *kept;
+}
+
+// What the residual r holds per bin on average, read with no window: the window hides what it
+// holds near the record's ends (a transient at the start, a click), which pulls the fit of the
+// fundamental all the same and leaves a peak beside it.
+double whole(const std::vector<double>& r, int32_t R, const ResidualSpectrum& spectrum) {
+    double squares = 0.0;
+    for (int32_t i = 0; i < R; ++i) squares += r[size_t(i)] * r[size_t(i)];
+    return squares / double(std::max(R, 1)) * spectrum.spread();
+}
+
+// Whether the fundamental's mirror about DC or Nyquist lies beside it: what its fit leaves there
+// is the pair's, not a transient's pull.
+bool mirrorBeside(const Model& tones, int32_t R) {
+    if (tones.slots.empty()) return false;
+    const double x = tones.slots[0].x * R;
+    return x < kDcEdge + kBesideTone || 0.5 * R - x < kNyquistEdge + kBesideTone;
 }
 
 int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, ResidualSpectrum& spectrum,
@@ -225,10 +246,12 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
         if (pk.p < rounding) continue; // the rounding of the samples, no component
         const Beside at = sortPeak(pk, tones, out, d.R, joint);
         if (at != Beside::Nothing && pk.p < kSpurFactor * mean) continue;
-        if (at == Beside::Harmonic && atPlace(pk, tones, d.R)) continue;
-        if (at == Beside::Spur && joint) out.togetherMost = std::max(out.togetherMost, mostBeside(pk, out.spurs, spectrum.gain(), d.R));
         // What is left beside the fundamental at DC or at Nyquist is its mirror.
         const bool edge = at == Beside::Fundamental && (pk.x * d.R < kDcEdge || (0.5 - pk.x) * d.R < kNyquistEdge);
+        if (at == Beside::Fundamental && !edge && !mirrorBeside(tones, d.R) && pk.p < kSpurFactor * whole(r, d.R, spectrum))
+            continue;
+        if (at == Beside::Harmonic && atPlace(pk, tones, d.R)) continue;
+        if (at == Beside::Spur && joint) out.togetherMost = std::max(out.togetherMost, mostBeside(pk, out.spurs, spectrum.gain(), d.R));
         out.atEdge = out.atEdge || edge;
         // Before the joint fit, a peak within kSameSpur of a spur is what one step left of it (the
         // next step refines that spur), and one beside a tone may be what the tones left of a

@@ -20,13 +20,15 @@ public:
     // A sinusoid of amplitude A reads A^2/4 times this at its peak (the forward transform
     // divides by L and halves a sinusoid into its two sides).
     double gain() const { return gain_; }
+    // What noise of unit variance per sample reads per bin on average.
+    double spread() const { return spread_; }
     int32_t length() const { return L_; }
     const std::vector<double>& of(const std::vector<double>& r);
 
 private:
     int32_t L_;
     int32_t handle_ = 0;
-    double gain_ = 0.0;
+    double gain_ = 0.0, spread_ = 0.0;
     std::vector<float> w_, x_, re_, im_;
     std::vector<double> p_;
 };

@@ -57,9 +57,12 @@ constexpr double kBorderSlack = 0.01;
 constexpr double kEdgeReach = 2.0 * kBorderSlack;
 // HarmonicOrSpur, a column off its place: a harmonic stands clearly out of the noise where A^2 R
 // is this many times the noise per sample (its frequency is then told to a few hundredths of a
-// bin), and a frequency lies significantly off a place this many standard deviations away.
+// bin), and a frequency lies significantly off a place this many standard deviations away (the
+// standard deviation of its distance from the place: its own frequency's, sqrt(6 var / (pi^2 A^2
+// R)) bins, and the place's, h times the fundamental's; noise alone goes that far about once in
+// 150,000 looks).
 constexpr double kStandsOut = 100.0;
-constexpr double kSignificant = 5.0;
+constexpr double kSignificant = 4.5;
 // A peak of the residual's spectrum this many times (14 dB) above the noise there is a spur. One
 // below that is hidden by the noise: SfdrUnknown where the largest spur the processing on show
 // might leave hidden could be larger than every component known.

@@ -301,11 +301,16 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
             }
     double largest = 0.0;
     if (!gaussNewtonStep(g, d, kFromHarmonic / d.R, nu, largest)) return false;
+    // A frequency's variance in bins^2 for a sinusoid of amplitude^2 `size`: 6 var / (pi^2 A^2 R).
+    auto variance = [&](double size) { return 6.0 * var / (M_PI * M_PI * size * d.R); };
     for (size_t k : freed) {
         const Slot& s = g.slots[k];
-        // The frequency's standard deviation in bins: sqrt(3 var / (pi^2 A^2 R)).
-        const double sd = std::sqrt(3.0 * var / (M_PI * M_PI * s.size() * d.R));
-        const double off = std::abs(s.x - all.slots[k].x) * d.R;
+        // The harmonic's place, where the step took the fundamental once the harmonic no longer
+        // pulls it, is known as well as h times the fundamental's frequency.
+        const int h = tones.m.slots[k].m;
+        const double place = fold(double(h) * nu).x;
+        const double sd = std::sqrt(variance(s.size()) + double(h * h) * variance(g.slots[0].size()));
+        const double off = std::abs(s.x - place) * d.R;
         if (off > kSignificant * sd && off > kBorderSlack && off < kFromHarmonic - kBorderSlack) return true;
     }
     return false;

@@ -75,13 +75,14 @@ bool spursTogether(const RecordFit& f, int32_t R, const Weighed& w, double N, co
     return together;
 }
 
-// Too few samples beyond the columns fitted, or what a readout divides by is the rounding: SNR's,
-// the noise and spurs; SINAD's, THD+N's and ENOB's, those and the harmonics.
+// Too few samples beyond the columns fitted, or what a readout divides by is the rounding, or
+// with processing on show is not known for the noise the columns took of it: SNR's, the noise and
+// spurs; SINAD's, THD+N's and ENOB's, those and the harmonics.
 void noiseUntold(const Weighed& w, ReadoutPowers& out) {
     if (w.dof < kLeastNoiseSamples) out.deny(kNoise, NotTold::NoiseUntold);
-    const double rounding = kRoundingNoise * out.fundamental.power;
-    if (out.noise < rounding) out.deny({Measure::SNR}, NotTold::NoiseUntold);
-    if (out.noise + out.harmonicSum < rounding) out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::NoiseUntold);
+    const double least = std::max(kRoundingNoise * out.fundamental.power, w.takenSigma / kTakenShare);
+    if (!(out.noise >= least)) out.deny({Measure::SNR}, NotTold::NoiseUntold);
+    if (!(out.noise + out.harmonicSum >= least)) out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::NoiseUntold);
 }
 
 // SFDR with the processing on show: the largest harmonic or spur known must be larger than the

@@ -76,6 +76,11 @@ constexpr double kRounding = 1e-14;
 // record tells.
 constexpr double kLeastNoiseSamples = 16.0;
 constexpr double kRoundingNoise = 1e-14;
+// NoiseUntold with processing on show: the noise the fit's columns took is added back to the
+// processed noise as its mean; where its standard deviation is more than this share of what a
+// noise readout divides by, two of them may move that readout by half a dB (a narrow pass band
+// that holds DC, the fundamental and harmonics: their columns take much of its noise).
+constexpr double kTakenShare = 0.06;
 
 // HarmonicHidden's border: a harmonic folding to x is less than kHarmonicApart from DC or from
 // the fundamental at x1 (cycles per sample, a record of R samples).
@@ -87,6 +92,9 @@ struct Weighed {
     std::vector<double> spurBins;
     double nb = 0.0;
     double dof = 0.0;
+    // With processing on show: the standard deviation of the noise the fit's columns took, as
+    // the processing keeps it (added back to the processed noise as its mean), power per sample.
+    double takenSigma = 0.0;
 };
 
 // The rules of the fit, in the order they are told: the noise told; the fundamental in the band,

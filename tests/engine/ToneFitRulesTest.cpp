@@ -157,6 +157,12 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         {{"two spurs 0.2 bin apart, 10 bins from h5's place", hann, 16384, 1752.2988, 90, {{6, -51.65}, {7, -63.96}},
           {{7612.5324, -59.43}, {7612.7382, -53.43}}},
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
+        // Two spurs 0.17 bin apart, 4.2 bins below where an absent h2 lies, taken for one: what
+        // the fit leaves of them reaches h2's columns, whose own step follows it; that is the
+        // pair's, not a component off h2's place.
+        {{"two spurs 0.17 bin apart, 4.2 bins from h2's place", 9, 4096, 300.3, 97, {{4, -41.7}},
+          {{596.4, -56.5}, {596.57, -71.3}}},
+         kNoiseFour, W::SpursTogether},
         // A ladder of sidebands 8.8 bins apart falling 14 to 22 dB a rung: the look after each
         // round of the search finds the next rung, down to the -59 dBc ones, and h2 is known.
         {{"sidebands 8.8 bins apart down to -81 dBc", hann, 8192, 2473.1975, 72, {{2, -72.5}},

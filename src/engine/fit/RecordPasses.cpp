@@ -269,8 +269,8 @@ void fitAsTold(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vec
 // the fit with every harmonic whose power is told and that stands clearly out of the noise (var:
 // the noise per sample) given a frequency of its own; one the step takes significantly off its
 // place, and less than kFromHarmonic from it, is not told from that harmonic (a larger step is a
-// spur's, which the look at the residual finds).
-bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu, double var) {
+// spur's, which the look at the residual finds). `holdingTwo`: the spurs that hold two components.
+bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu, double var, const std::vector<double>& holdingTwo) {
     Model g = all;
     std::vector<size_t> freed;
     for (size_t k = 1; k < tones.m.slots.size(); ++k) {
@@ -281,6 +281,10 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
         bool alone = s.x * d.R >= kBesideTone && (0.5 - s.x) * d.R >= kBesideTone;
         for (size_t j = 0; j < all.slots.size(); ++j)
             if (j != k && std::abs(all.slots[j].x - all.slots[k].x) * d.R < kBesideTone) alone = false;
+        // Nor a spur that holds two components less than kSettled from it: what the fit leaves of
+        // those reaches its columns, and its step would follow that, not a component at its place.
+        for (double x : holdingTwo)
+            if (std::abs(x - all.slots[k].x) * d.R < kSettled) alone = false;
         if (!tones.counted[k] || !alone || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
         s.m = 0;
         s.free = true;
@@ -342,9 +346,9 @@ double explained(const EnvelopeSums& e, int p) {
 // the largest component (a sixteenth of the largest harmonic or spur or more) or that weigh in
 // the noise and spurs (an eighth of kPairShare of them or more), the kPairsLooked largest, one
 // whose amplitude moves over the record by more than its noise and a drift would. f.pairPower
-// takes what the record holds of the largest such pair.
+// takes what the record holds of the largest such pair, `holdingTwo` where each such spur lies.
 constexpr size_t kPairsLooked = 3;
-bool twoInOne(RecordFit& f, const Data& d) {
+bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
     const size_t toneSlots = f.tones.m.slots.size();
     double largest = 0.0;
     for (size_t k = 1; k < f.all.slots.size(); ++k)
@@ -382,6 +386,7 @@ bool twoInOne(RecordFit& f, const Data& d) {
         if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R)) {
             const double held = s.size() / 2.0 + moving / double(d.R);
             f.pairPower = std::max(f.pairPower, held);
+            holdingTwo.push_back(s.x);
             // Two components sharing what the record holds of them: one holds at most the square
             // of the sum of their amplitudes.
             f.search.togetherMost = std::max(f.search.togetherMost, 4.0 * held);
@@ -412,8 +417,9 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
         fitJointly(d, f, spectrum, floor, nu);
     giveToHarmonics(f.tones.m, f.search, d.R);
     fitAsTold(d, f, spectrum, floor, nu);
-    if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R)) f.search.besideHarmonic = true;
-    if (twoInOne(f, d)) f.search.together = true;
+    std::vector<double> holdingTwo;
+    if (twoInOne(f, d, holdingTwo)) f.search.together = true;
+    if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R, holdingTwo)) f.search.besideHarmonic = true;
     columnVariances(f.all, d);
     return true;
 }

@@ -168,6 +168,10 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         {{"sidebands 8.8 bins apart down to -81 dBc", hann, 8192, 2473.1975, 72, {{2, -72.5}},
           {{2482.0043, -7.42}, {2464.3907, -7.42}, {2490.8111, -21.34}, {2455.5839, -21.34}, {2499.6179, -38.89},
            {2446.7771, -38.89}, {2508.4247, -59.0}, {2437.9703, -59.0}, {2517.2315, -81.06}, {2429.1635, -81.06}}}},
+        // h4 folding 0.08 bin above DC, fitted there beside DC (its power not told): what a
+        // constant does not take of it is no component beside it, and SNR is told.
+        {{"h4 folds 0.08 bin above DC, N 8192", 5, 8192, 2048.0192, 105, {{2, -63.76}, {4, -80.56}, {6, -81.67}}}, kFive,
+         W::HarmonicHidden},
         // h6 folding exactly a bin from the fundamental is told from it.
         {{"h6 folds exactly 1 bin from f0", hann, 4096, (4096 - 1.0) / 7, 80, {{6, -50}}}},
     };

@@ -204,9 +204,10 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
     const std::vector<double>& p = spectrum.of(r);
     // The floor is the noise's where the spurs found so far are taken off: where they crowd a
     // block of the first look (sidebands a few main lobes apart), its median is their leakage.
-    // Looks after a fit of the tones and the spurs together keep it; there a peak on its own is
-    // looked for over the floor as it now falls (sidebands the search took off leave the noise
-    // between them), one beside a tone or a spur over the floor kept.
+    // Looks after a fit of the tones and the spurs together keep it; there a peak on its own or
+    // beside a harmonic is looked for over the floor as it now falls (sidebands the search took
+    // off leave the noise between them), one beside the fundamental or a spur over the floor kept
+    // (what a fit of those leaves on the way lies there).
     if (floor.empty()) floor = noiseFloor(p);
     std::vector<double> fallen = floor;
     if (!fallen.empty()) {
@@ -229,7 +230,8 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
         if (pk.p < rounding) continue; // the rounding of the samples, no component
         const Beside at = sortPeak(pk, tones, out, d.R, joint);
         const size_t bin = std::min(floor.size() - 1, size_t(std::lround(pk.x * double(spectrum.length()))));
-        if (at != Beside::Nothing && (pk.p < kSpurFactor * mean || pk.p <= kSpurFactor * floor[bin])) continue;
+        const bool kept = at == Beside::Fundamental || at == Beside::Spur;
+        if (at != Beside::Nothing && (pk.p < kSpurFactor * mean || (kept && pk.p <= kSpurFactor * floor[bin]))) continue;
         if (at == Beside::Harmonic && atPlace(pk, tones, d.R)) continue;
         if (at == Beside::Spur && joint) out.togetherMost = std::max(out.togetherMost, mostBeside(pk, out.spurs, spectrum.gain(), d.R));
         // What is left beside the fundamental at DC or at Nyquist is its mirror.

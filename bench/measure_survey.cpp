@@ -781,6 +781,23 @@ Truths truthsOf(const Built& b) {
     out.set(NotTold::NoiseUntold, {Measure::SNR}, below((noise + spurSum) / (kRoundingNoise * F), 3.0));
     out.set(NotTold::NoiseUntold, {Measure::SINAD, Measure::ENOB, Measure::THDN},
             below((noise + spurSum + harmSum) / (kRoundingNoise * F), 3.0));
+    // With processing on show, the noise each column of the fit took (a chi-square of one degree)
+    // is known only as its mean: DC's column, the fundamental's four (its two, its frequency and
+    // one more), each harmonic slot's two, and three for each spur the search finds (14 dB over
+    // one bin's noise), each as the processing keeps a sinusoid there.
+    if (b.rec.processing.on()) {
+        double squares = partAt(0) * partAt(0) + 4 * (F / Fraw) * (F / Fraw);
+        for (const Slot& s : slots) squares += 2 * s.part * s.part;
+        for (size_t k : spurs)
+            if (b.raw[k] >= 25 * 2 * b.noiseRaw / R && b.raw[k] > 0) squares += 3 * std::pow(b.proc[k] / b.raw[k], 2);
+        const double taken = b.noiseRaw / R * std::sqrt(2 * squares);
+        constexpr double kTakenShare = 0.06;
+        if (taken > 0) {
+            out.set(NotTold::NoiseUntold, {Measure::SNR}, below((b.noiseProc + spurSum) * kTakenShare / taken));
+            out.set(NotTold::NoiseUntold, {Measure::SINAD, Measure::ENOB, Measure::THDN},
+                    below((b.noiseProc + spurSum + harmSum) * kTakenShare / taken));
+        }
+    }
     return out;
 }
 

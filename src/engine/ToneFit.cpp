@@ -75,10 +75,18 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left,
     if (left) {
         // The columns as the background's count has them: DC, each tone's and spur's kept
         // columns, the fundamental's frequency and one more, and each spur's frequency.
+        // Each column took a share of the noise that varies as a chi-square of one degree
+        // (variance twice its mean squared): what is added back is its mean, known to the root of
+        // the sum of those variances.
         double columns = (f.all.dc ? left->dcPart : 0.0) + 2.0 * part(0);
-        for (size_t k = 0; k < f.all.slots.size(); ++k)
-            columns += (double(f.all.slots[k].kept) + (k >= toneSlots ? 1.0 : 0.0)) * part(k);
+        double squares = (f.all.dc ? left->dcPart * left->dcPart : 0.0) + 2.0 * part(0) * part(0);
+        for (size_t k = 0; k < f.all.slots.size(); ++k) {
+            const double count = double(f.all.slots[k].kept) + (k >= toneSlots ? 1.0 : 0.0);
+            columns += count * part(k);
+            squares += count * part(k) * part(k);
+        }
         background = left->residual + fitted * columns / R;
+        w.takenSigma = fitted / R * std::sqrt(2.0 * squares);
     }
     w.nb = 2.0 * background / R;
     // Processed, a power keeps its part, and the noise in the bins that hold it is the noise there

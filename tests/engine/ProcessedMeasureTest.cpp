@@ -213,6 +213,41 @@ TEST_F(ProcessedMeasureTest, BandFilterTakingEveryHarmonicAway) {
     }
 }
 
+// A low-pass band of 13 Hz around a fundamental 5.4 bins above DC, h3 on the band's edge: the
+// columns of DC, the fundamental and h2's slot take a good part of the band's noise, which is
+// added back as its mean and so is known only to about a fifth: SNR is not told (SINAD 0.9 dB off
+// with Blackman, before), nor SINAD, THD+N and ENOB where the noise is most of what they divide by.
+// Through flat top's main lobe h3 is most of it, and the noise's column share a twentieth: those
+// are told. Passing 120 Hz, the band holds enough noise beside the columns: every readout is told.
+TEST_F(ProcessedMeasureTest, NarrowBandWhoseNoiseTheColumnsTake) {
+    const Parts p = partsOf(1024, 5.4283, 94.5, {{3, -60}, {5, -85}}, 23, {{453.2593, -40.7}});
+    for (int window : {1, 5, 7}) {
+        SCOPED_TRACE("window " + std::to_string(window));
+        load(1, 1024, [&](int, int i) { return p.trace[size_t(i)]; }, window, 1024.0);
+        cs().st.THDdB = 1;
+        cs().st.YLinear = kTrue;
+        ASSERT_EQ(ApplyBandFilter(0, 1, 13.3f, 1), ToolSetup::Ok);
+        ASSERT_TRUE(compute(0));
+        const Readouts r = ReadoutsShown();
+        double want[kMeasureCount];
+        processedFigures(p, want);
+        EXPECT_EQ(int(r[size_t(M::SNR)].why), int(window == 5 ? NotTold::Told : NotTold::NoiseUntold));
+        for (M m : {M::SNR, M::SINAD, M::ENOB, M::THDN}) {
+            const Readout& x = r[size_t(m)];
+            if (x.value) EXPECT_NEAR(*x.value, want[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
+            else EXPECT_EQ(int(x.why), int(NotTold::NoiseUntold)) << "measure " << int(m);
+        }
+        BandFilterOff();
+        cs().st.YLinear = kFalse;
+    }
+    for (int window : {1, 5, 7})
+        check(p, window, [] {
+            cs().st.YLinear = kTrue;
+            ASSERT_EQ(ApplyBandFilter(0, 1, 120, 1), ToolSetup::Ok);
+        });
+    cs().st.YLinear = kFalse;
+}
+
 // The whitening flattens 550 to 650 Hz, a band that holds h2: the band is noise at h2's level,
 // h2 is gone, and h3 is the largest component left.
 TEST_F(ProcessedMeasureTest, WhitenedBandHoldingH2WithEveryWindow) {

@@ -157,11 +157,21 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         {{"two spurs 0.2 bin apart, 10 bins from h5's place", hann, 16384, 1752.2988, 90, {{6, -51.65}, {7, -63.96}},
           {{7612.5324, -59.43}, {7612.7382, -53.43}}},
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
+        // Two spurs 0.17 bin apart, 4.2 bins below where an absent h2 lies, taken for one: what
+        // the fit leaves of them reaches h2's columns, whose own step follows it; that is the
+        // pair's, not a component off h2's place.
+        {{"two spurs 0.17 bin apart, 4.2 bins from h2's place", 9, 4096, 300.3, 97, {{4, -41.7}},
+          {{596.4, -56.5}, {596.57, -71.3}}},
+         kNoiseFour, W::SpursTogether},
         // A ladder of sidebands 8.8 bins apart falling 14 to 22 dB a rung: the look after each
         // round of the search finds the next rung, down to the -59 dBc ones, and h2 is known.
         {{"sidebands 8.8 bins apart down to -81 dBc", hann, 8192, 2473.1975, 72, {{2, -72.5}},
           {{2482.0043, -7.42}, {2464.3907, -7.42}, {2490.8111, -21.34}, {2455.5839, -21.34}, {2499.6179, -38.89},
            {2446.7771, -38.89}, {2508.4247, -59.0}, {2437.9703, -59.0}, {2517.2315, -81.06}, {2429.1635, -81.06}}}},
+        // h4 folding 0.08 bin above DC, fitted there beside DC (its power not told): what a
+        // constant does not take of it is no component beside it, and SNR is told.
+        {{"h4 folds 0.08 bin above DC, N 8192", 5, 8192, 2048.0192, 105, {{2, -63.76}, {4, -80.56}, {6, -81.67}}}, kFive,
+         W::HarmonicHidden},
         // h6 folding exactly a bin from the fundamental is told from it.
         {{"h6 folds exactly 1 bin from f0", hann, 4096, (4096 - 1.0) / 7, 80, {{6, -50}}}},
     };
@@ -173,6 +183,11 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
             e.r.phase = phase;
             table.push_back(e);
         }
+    // A -40 dBc harmonic with nothing beside it, where the noise takes its own frequency step
+    // 3.5 to 3.9 standard deviations of its distance from the place: no component off its place.
+    for (auto [h, f0] : std::vector<std::pair<int, double>>{
+             {2, 110.2188}, {2, 113.3835}, {2, 156.8947}, {3, 136.5502}, {3, 161.5664}, {3, 191.1036}})
+        table.push_back({{"h" + std::to_string(h) + " alone, f0 " + std::to_string(f0), hann, 1024, f0, 50, {{h, -40}}}});
     // The fundamental exactly half a bin below Nyquist, at every phase.
     for (double phase : {0.0, 1.2, 2.4, 3.6, 4.8}) {
         Expected e{{"f0 0.5 bin below Nyquist", hann, 1024, 511.5, 70, {}, {{200.3, -50}}}};

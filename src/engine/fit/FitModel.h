@@ -18,8 +18,10 @@ constexpr double kTwoPi = 2.0 * M_PI;
 // both columns.
 constexpr double kAtNyquist = 0.25;
 constexpr double kHarmonicAtNyquist = 0.01;
-// A harmonic less than this many bins from DC is held by DC's own column.
-constexpr double kAtDc = 0.25;
+// A harmonic less than this many bins from DC is held by DC's own column (to a hundredth of a
+// bin, as at Nyquist): beyond, it is fitted where it lies, with both columns, so that what a
+// constant does not take of it (a slow swing over the record) stays out of the residual.
+constexpr double kAtDc = kHarmonicAtNyquist;
 
 // One sinusoid of the model at the folded frequency x (cycles per sample, 0 .. 1/2). Above a
 // quarter its columns are written (-1)^i cos and sin of 2 pi (x - 1/2) t, the same pair of

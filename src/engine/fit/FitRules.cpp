@@ -75,13 +75,12 @@ bool spursTogether(const RecordFit& f, int32_t R, const Weighed& w, double N, co
     return together;
 }
 
-// Too few samples beyond the columns fitted, or what a readout divides by is the rounding: SNR's,
-// the noise and spurs; SINAD's, THD+N's and ENOB's, those and the harmonics.
-void noiseUntold(const Weighed& w, ReadoutPowers& out) {
+// Too few samples beyond the columns fitted, or what a readout divides by is less than `least`:
+// SNR's, the noise and spurs; SINAD's, THD+N's and ENOB's, those and the harmonics.
+void noiseUntold(const Weighed& w, double least, ReadoutPowers& out) {
     if (w.dof < kLeastNoiseSamples) out.deny(kNoise, NotTold::NoiseUntold);
-    const double rounding = kRoundingNoise * out.fundamental.power;
-    if (out.noise < rounding) out.deny({Measure::SNR}, NotTold::NoiseUntold);
-    if (out.noise + out.harmonicSum < rounding) out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::NoiseUntold);
+    if (!(out.noise >= least)) out.deny({Measure::SNR}, NotTold::NoiseUntold);
+    if (!(out.noise + out.harmonicSum >= least)) out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::NoiseUntold);
 }
 
 // SFDR with the processing on show: the largest harmonic or spur known must be larger than the
@@ -109,7 +108,8 @@ bool hiddenMightBeLarger(const RecordFit& f, const ToneRecord& rec, const Readou
 } // namespace
 
 void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weighed& w, ReadoutPowers& out) {
-    noiseUntold(w, out);
+    // What a readout divides by is the rounding.
+    noiseUntold(w, kRoundingNoise * out.fundamental.power, out);
     const bool beside = unresolved(f, R);
     if (atEdge(f, R, beside)) out.denyAll(NotTold::AtEdge);
     if (!largest(f, rec, w, out)) out.denyAll(NotTold::NotLargest);
@@ -123,6 +123,9 @@ void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weigh
     if (spursTogether(f, R, w, double(rec.n), out, beat)) out.deny({Measure::SFDR}, NotTold::SpursTogether);
     if (beat > kPairShare * out.noise) out.deny(kNoise, NotTold::SpursTogether);
     if (hiddenMightBeLarger(f, rec, out)) out.deny({Measure::SFDR}, NotTold::SfdrUnknown);
+    // With processing on show, what a readout divides by is not known for the noise the columns
+    // took of it: judged last, where no rule above names what the record holds.
+    noiseUntold(w, w.takenSigma / kTakenShare, out);
 }
 
 } // namespace tq::fit

@@ -57,9 +57,12 @@ constexpr double kBorderSlack = 0.01;
 constexpr double kEdgeReach = 2.0 * kBorderSlack;
 // HarmonicOrSpur, a column off its place: a harmonic stands clearly out of the noise where A^2 R
 // is this many times the noise per sample (its frequency is then told to a few hundredths of a
-// bin), and a frequency lies significantly off a place this many standard deviations away.
+// bin), and a frequency lies significantly off a place this many standard deviations away (the
+// standard deviation of its distance from the place: its own frequency's, sqrt(6 var / (pi^2 A^2
+// R)) bins, and the place's, h times the fundamental's; noise alone goes that far about once in
+// 150,000 looks).
 constexpr double kStandsOut = 100.0;
-constexpr double kSignificant = 5.0;
+constexpr double kSignificant = 4.5;
 // A peak of the residual's spectrum this many times (14 dB) above the noise there is a spur. One
 // below that is hidden by the noise: SfdrUnknown where the largest spur the processing on show
 // might leave hidden could be larger than every component known.
@@ -73,6 +76,11 @@ constexpr double kRounding = 1e-14;
 // record tells.
 constexpr double kLeastNoiseSamples = 16.0;
 constexpr double kRoundingNoise = 1e-14;
+// NoiseUntold with processing on show: the noise the fit's columns took is added back to the
+// processed noise as its mean; where its standard deviation is more than this share of what a
+// noise readout divides by, two of them may move that readout by half a dB (a narrow pass band
+// that holds DC, the fundamental and harmonics: their columns take much of its noise).
+constexpr double kTakenShare = 0.06;
 
 // HarmonicHidden's border: a harmonic folding to x is less than kHarmonicApart from DC or from
 // the fundamental at x1 (cycles per sample, a record of R samples).
@@ -84,6 +92,9 @@ struct Weighed {
     std::vector<double> spurBins;
     double nb = 0.0;
     double dof = 0.0;
+    // With processing on show: the standard deviation of the noise the fit's columns took, as
+    // the processing keeps it (added back to the processed noise as its mean), power per sample.
+    double takenSigma = 0.0;
 };
 
 // The rules of the fit, in the order they are told: the noise told; the fundamental in the band,

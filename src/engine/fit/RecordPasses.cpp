@@ -269,8 +269,8 @@ void fitAsTold(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vec
 // the fit with every harmonic whose power is told and that stands clearly out of the noise (var:
 // the noise per sample) given a frequency of its own; one the step takes significantly off its
 // place, and less than kFromHarmonic from it, is not told from that harmonic (a larger step is a
-// spur's, which the look at the residual finds).
-bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu, double var) {
+// spur's, which the look at the residual finds). `holdingTwo`: the spurs that hold two components.
+bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu, double var, const std::vector<double>& holdingTwo) {
     Model g = all;
     std::vector<size_t> freed;
     for (size_t k = 1; k < tones.m.slots.size(); ++k) {
@@ -281,6 +281,10 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
         bool alone = s.x * d.R >= kBesideTone && (0.5 - s.x) * d.R >= kBesideTone;
         for (size_t j = 0; j < all.slots.size(); ++j)
             if (j != k && std::abs(all.slots[j].x - all.slots[k].x) * d.R < kBesideTone) alone = false;
+        // Nor a spur that holds two components less than kSettled from it: what the fit leaves of
+        // those reaches its columns, and its step would follow that, not a component at its place.
+        for (double x : holdingTwo)
+            if (std::abs(x - all.slots[k].x) * d.R < kSettled) alone = false;
         if (!tones.counted[k] || !alone || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
         s.m = 0;
         s.free = true;
@@ -301,11 +305,16 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
             }
     double largest = 0.0;
     if (!gaussNewtonStep(g, d, kFromHarmonic / d.R, nu, largest)) return false;
+    // A frequency's variance in bins^2 for a sinusoid of amplitude^2 `size`: 6 var / (pi^2 A^2 R).
+    auto variance = [&](double size) { return 6.0 * var / (M_PI * M_PI * size * d.R); };
     for (size_t k : freed) {
         const Slot& s = g.slots[k];
-        // The frequency's standard deviation in bins: sqrt(3 var / (pi^2 A^2 R)).
-        const double sd = std::sqrt(3.0 * var / (M_PI * M_PI * s.size() * d.R));
-        const double off = std::abs(s.x - all.slots[k].x) * d.R;
+        // The harmonic's place, where the step took the fundamental once the harmonic no longer
+        // pulls it, is known as well as h times the fundamental's frequency.
+        const int h = tones.m.slots[k].m;
+        const double place = fold(double(h) * nu).x;
+        const double sd = std::sqrt(variance(s.size()) + double(h * h) * variance(g.slots[0].size()));
+        const double off = std::abs(s.x - place) * d.R;
         if (off > kSignificant * sd && off > kBorderSlack && off < kFromHarmonic - kBorderSlack) return true;
     }
     return false;
@@ -337,9 +346,9 @@ double explained(const EnvelopeSums& e, int p) {
 // the largest component (a sixteenth of the largest harmonic or spur or more) or that weigh in
 // the noise and spurs (an eighth of kPairShare of them or more), the kPairsLooked largest, one
 // whose amplitude moves over the record by more than its noise and a drift would. f.pairPower
-// takes what the record holds of the largest such pair.
+// takes what the record holds of the largest such pair, `holdingTwo` where each such spur lies.
 constexpr size_t kPairsLooked = 3;
-bool twoInOne(RecordFit& f, const Data& d) {
+bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
     const size_t toneSlots = f.tones.m.slots.size();
     double largest = 0.0;
     for (size_t k = 1; k < f.all.slots.size(); ++k)
@@ -377,6 +386,7 @@ bool twoInOne(RecordFit& f, const Data& d) {
         if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R)) {
             const double held = s.size() / 2.0 + moving / double(d.R);
             f.pairPower = std::max(f.pairPower, held);
+            holdingTwo.push_back(s.x);
             // Two components sharing what the record holds of them: one holds at most the square
             // of the sum of their amplitudes.
             f.search.togetherMost = std::max(f.search.togetherMost, 4.0 * held);
@@ -407,8 +417,9 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
         fitJointly(d, f, spectrum, floor, nu);
     giveToHarmonics(f.tones.m, f.search, d.R);
     fitAsTold(d, f, spectrum, floor, nu);
-    if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R)) f.search.besideHarmonic = true;
-    if (twoInOne(f, d)) f.search.together = true;
+    std::vector<double> holdingTwo;
+    if (twoInOne(f, d, holdingTwo)) f.search.together = true;
+    if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R, holdingTwo)) f.search.besideHarmonic = true;
     columnVariances(f.all, d);
     return true;
 }

@@ -225,11 +225,16 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
     const std::vector<double>& p = spectrum.of(r);
     // The floor is the noise's where the spurs found so far are taken off: where they crowd a
     // block of the first look (sidebands a few main lobes apart), its median is their leakage.
-    // Looks after a fit of the tones and the spurs together keep it.
+    // Looks after a fit of the tones and the spurs together keep it; there a peak on its own or
+    // beside a harmonic is looked for over the floor as it now falls (sidebands the search took
+    // off leave the noise between them), one beside the fundamental or a spur over the floor kept
+    // (what a fit of those leaves on the way lies there).
     if (floor.empty()) floor = noiseFloor(p);
-    else if (!joint) {
+    std::vector<double> fallen = floor;
+    if (!fallen.empty()) {
         const std::vector<double> now = noiseFloor(p);
-        for (size_t k = 0; k < floor.size() && k < now.size(); ++k) floor[k] = std::min(floor[k], now[k]);
+        for (size_t k = 0; k < fallen.size() && k < now.size(); ++k) fallen[k] = std::min(fallen[k], now[k]);
+        if (!joint) floor = fallen;
     }
     out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
     out.togetherMost = 0.0;
@@ -242,10 +247,12 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
     for (size_t k = 1; k < p.size(); ++k) mean += p[k];
     mean /= double(std::max<size_t>(p.size() - 1, 1));
     int added = 0;
-    for (const Peak& pk : peaksOf(p, floor, d.R)) {
+    for (const Peak& pk : peaksOf(p, fallen, d.R)) {
         if (pk.p < rounding) continue; // the rounding of the samples, no component
         const Beside at = sortPeak(pk, tones, out, d.R, joint);
-        if (at != Beside::Nothing && pk.p < kSpurFactor * mean) continue;
+        const size_t bin = std::min(floor.size() - 1, size_t(std::lround(pk.x * double(spectrum.length()))));
+        const bool kept = at == Beside::Fundamental || at == Beside::Spur;
+        if (at != Beside::Nothing && (pk.p < kSpurFactor * mean || (kept && pk.p <= kSpurFactor * floor[bin]))) continue;
         // What is left beside the fundamental at DC or at Nyquist is its mirror.
         const bool edge = at == Beside::Fundamental && (pk.x * d.R < kDcEdge || (0.5 - pk.x) * d.R < kNyquistEdge);
         if (at == Beside::Fundamental && !edge && !mirrorBeside(tones, d.R) && pk.p < kSpurFactor * whole(r, d.R, spectrum))

@@ -199,9 +199,12 @@ TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* m
                 v[k] = a[k] * C[k] + b[k] * S[k];
                 turn(C[k], S[k], sc[k], ss[k]);
             }
+            // Sixteen slots at a time, in the order a pass of two registers and one of one would
+            // add them.
             Quad sum = v[0];
-            for (int k = 1; k < V; ++k) sum += v[k];
+            for (int k = 1; k < std::min(V, 2); ++k) sum += v[k];
             model[i] += laneSum(sum);
+            if constexpr (V == 3) model[i] += laneSum(v[2]);
             if (i < d.R)
                 for (int k = 0; k < V; ++k) pw[k] += v[k] * v[k];
         });
@@ -212,6 +215,11 @@ TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* m
 // first R samples into power (padded to whole passes).
 TQ_WIDE_PASS void modelSums(const Model& m, const Data& d, double* model, double* power) {
     const size_t n = m.slots.size();
+    // 17 to 24 slots in one pass of three registers, as the sums of a right-hand side take them.
+    if (n > kLanes && n <= kSumLanes) {
+        modelOf<3>(m, d, 0, model, power);
+        return;
+    }
     for (size_t g = 0; g < n; g += kLanes) {
         if (n - g <= size_t(kQuad)) modelOf<1>(m, d, g, model, power);
         else modelOf<2>(m, d, g, model, power);

@@ -1337,10 +1337,10 @@ Recipe recipeOf(int cat, uint64_t seed, int index) {
 // The fit's time of a clean tone (a tone and noise, Hann) of length n, as the record's
 // processing has it: none, the band filter passing a twentieth to nine twentieths of the rate,
 // or the whitening of 0.30 to 0.35 of it: the median of nine fits.
-double cleanSeconds(int n, int proc) {
-    static std::map<std::pair<int, int>, double> known;
+const Built& cleanRecord(int n, int proc) {
+    static std::map<std::pair<int, int>, Built> made;
     const auto key = std::make_pair(n, proc);
-    if (auto it = known.find(key); it != known.end()) return it->second;
+    if (auto it = made.find(key); it != made.end()) return it->second;
     Recipe r;
     r.cat = "clean";
     r.n = n;
@@ -1354,7 +1354,14 @@ double cleanSeconds(int n, int proc) {
         r.lo = std::floor(n * 0.30);
         r.hi = std::floor(n * 0.35);
     }
-    const Built b = build(r);
+    return made.emplace(key, build(r)).first->second;
+}
+
+double cleanSeconds(int n, int proc) {
+    static std::map<std::pair<int, int>, double> known;
+    const auto key = std::make_pair(n, proc);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    const Built& b = cleanRecord(n, proc);
     std::vector<double> t;
     for (int i = 0; i < 10; ++i) t.push_back(fitOf(b).seconds);
     t.erase(t.begin()); // the first makes the length's tables
@@ -1638,13 +1645,23 @@ int main(int argc, char** argv) {
     for (int c = 0; c < kCategoryCount; ++c) {
         for (int i = 0; i < perCat[size_t(c)]; ++i) {
             const Recipe r = recipeOf(c, seed, i);
-            const double clean = cleanSeconds(r.n, r.proc);
+            const double cleanOf = cleanSeconds(r.n, r.proc);
             Built b = build(r);
             Outcome o = fitOf(b);
             fitSeconds += o.seconds;
-            // A slow record is timed again: the least of four fits.
-            if (o.seconds > 2.0 * clean)
-                for (int k = 0; k < 3; ++k) o.seconds = std::min(o.seconds, fitOf(b).seconds);
+            // A slow record is timed again: the least of four fits, and the clean tone of its
+            // length and processing beside it, the least of four fits taken in turn with the
+            // record's (what else the processor runs then weighs on both alike).
+            double clean = cleanOf;
+            if (o.seconds > 2.0 * clean) {
+                const Built& cb = cleanRecord(r.n, r.proc);
+                double beside = fitOf(cb).seconds;
+                for (int k = 0; k < 3; ++k) {
+                    o.seconds = std::min(o.seconds, fitOf(b).seconds);
+                    beside = std::min(beside, fitOf(cb).seconds);
+                }
+                clean = beside;
+            }
             const Truths t = truthsOf(b);
             const Judged j = judge(b, o, t);
             tallies[size_t(c)].add(o, j);
@@ -1719,7 +1736,8 @@ int main(int argc, char** argv) {
 
     std::sort(slow.begin(), slow.end(), [](const Slowest& a, const Slowest& b) { return a.ratio > b.ratio; });
     std::printf("\nCost: the fit's time over a clean tone's of the same N and processing (a clean tone: the median of nine\n"
-                "fits; a record over twice that: the least of four).\n\n%-22s %6s %6s %6s %6s %6s\n",
+                "fits; a record over twice that: the least of four, over the least of four of the clean tone timed in turn\n"
+                "with it).\n\n%-22s %6s %6s %6s %6s %6s\n",
                 "category", "recs", "median", "p90", "max", ">2.5");
     auto costRow = [&](const char* name, int cat) {
         std::vector<double> r;

@@ -1,5 +1,6 @@
-// The fit's passes over the samples. The sinusoids go up to kLanes at a time, eight of them in a
-// register, their rotors and sums kept in registers. A register of eight is one 512-bit
+// The fit's passes over the samples. The sinusoids go up to kLanes at a time (the sums of a
+// right-hand side up to kSumLanes), eight of them in a register, their rotors and sums kept in
+// registers. A register of eight is one 512-bit
 // operation where the processor has them (the passes are compiled for those too), two 256-bit
 // ones or four 128-bit ones elsewhere; each sinusoid's sums keep their lane, so every width
 // adds in the same order.
@@ -17,6 +18,11 @@ namespace {
 typedef Lanes8 Quad;
 constexpr int kQuad = 8;
 constexpr size_t kLanes = 2 * kQuad;
+// The sums of the slots (a right-hand side's) take up to three registers at a time: a pass of one
+// register is bound by its rotors' turns (each waits on the last), not by the processor's
+// throughput, and costs nearly as much as a pass of two, so a model of 17 to 24 slots takes one
+// pass of three where a pass of two and one of one would take longer.
+constexpr size_t kSumLanes = 3 * kQuad;
 
 #define TQ_INLINE __attribute__((always_inline))
 
@@ -45,18 +51,18 @@ TQ_INLINE inline void inExactRuns(int32_t L, Set&& set, Each&& each) {
     inExactRuns(L, set, each, [](int32_t) TQ_INLINE {});
 }
 
-// The rotors of kLanes slots from slot `first` on: each one's frequency and its step per sample
-// (a slot above a quarter turns by a further half cycle a sample, its (-1)^i), with its
-// coefficients. A lane without a slot stays at 1.
+// The rotors of `count` slots (up to kSumLanes) from slot `first` on: each one's frequency and its
+// step per sample (a slot above a quarter turns by a further half cycle a sample, its (-1)^i), with
+// its coefficients. A lane without a slot stays at 1.
 struct Lanes {
-    double f[kLanes] = {}, stepC[kLanes] = {}, stepS[kLanes] = {};
-    double a[kLanes] = {}, b[kLanes] = {};
+    double f[kSumLanes] = {}, stepC[kSumLanes] = {}, stepS[kSumLanes] = {};
+    double a[kSumLanes] = {}, b[kSumLanes] = {};
     // The rotors at the last run's first sample, and their turn by a run.
-    double runC[kLanes] = {}, runS[kLanes] = {}, runStepC[kLanes] = {}, runStepS[kLanes] = {};
-    Lanes(const Model& m, size_t first) {
-        for (size_t l = 0; l < kLanes; ++l) {
+    double runC[kSumLanes] = {}, runS[kSumLanes] = {}, runStepC[kSumLanes] = {}, runStepS[kSumLanes] = {};
+    Lanes(const Model& m, size_t first, size_t count) {
+        for (size_t l = 0; l < kSumLanes; ++l) {
             stepC[l] = runStepC[l] = 1.0;
-            if (first + l >= m.slots.size()) continue;
+            if (l >= count || first + l >= m.slots.size()) continue;
             const Slot& s = m.slots[first + l];
             f[l] = s.rotorFrequency();
             stepC[l] = std::cos(kTwoPi * f[l]);
@@ -96,7 +102,7 @@ struct Lanes {
     // The rotors of V registers at sample i0.
     template <int V>
     TQ_INLINE inline void setAt(int32_t i0, double c, Quad* C, Quad* S) {
-        double cs[kLanes], sn[kLanes];
+        double cs[kSumLanes], sn[kSumLanes];
         exactAt(kQuad * V, i0, c, cs, sn);
         for (int k = 0; k < V; ++k) {
             load(cs, k, C[k]);
@@ -118,7 +124,7 @@ struct Lanes {
 // which takes an addition a sample where t y cos took a multiplication as well.
 template <int V, bool Time>
 TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
-    Lanes ln(m, g);
+    Lanes ln(m, g, size_t(kQuad * V));
     Quad C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V], uc[V], us[V], wc[V], ws[V];
     ln.steps<V>(sc, ss);
     for (int k = 0; k < V; ++k) yc[k] = ys[k] = tyc[k] = tys[k] = Quad{};
@@ -161,14 +167,15 @@ TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSu
 }
 
 TQ_WIDE_PASS void slotPasses(const Model& m, const Data& d, bool time, SlotSums& out) {
-    const size_t n = m.slots.size(), padded = (n + kLanes - 1) / kLanes * kLanes;
+    const size_t n = m.slots.size(), padded = (n + kSumLanes - 1) / kSumLanes * kSumLanes;
     out.yc.assign(padded, 0.0);
     out.ys.assign(padded, 0.0);
     out.tyc.assign(padded, 0.0);
     out.tys.assign(padded, 0.0);
-    for (size_t g = 0; g < n; g += kLanes) {
+    for (size_t g = 0; g < n; g += kSumLanes) {
         if (n - g <= size_t(kQuad)) time ? slotSumsOf<1, true>(m, d, g, out) : slotSumsOf<1, false>(m, d, g, out);
-        else time ? slotSumsOf<2, true>(m, d, g, out) : slotSumsOf<2, false>(m, d, g, out);
+        else if (n - g <= 2 * size_t(kQuad)) time ? slotSumsOf<2, true>(m, d, g, out) : slotSumsOf<2, false>(m, d, g, out);
+        else time ? slotSumsOf<3, true>(m, d, g, out) : slotSumsOf<3, false>(m, d, g, out);
     }
 }
 
@@ -176,7 +183,7 @@ TQ_WIDE_PASS void slotPasses(const Model& m, const Data& d, bool time, SlotSums&
 // one's sum of squares over the first R samples into power.
 template <int V>
 TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* model, double* power) {
-    Lanes ln(m, g);
+    Lanes ln(m, g, size_t(kQuad * V));
     Quad C[V], S[V], sc[V], ss[V], a[V], b[V], pw[V];
     ln.steps<V>(sc, ss);
     for (int k = 0; k < V; ++k) {
@@ -192,9 +199,12 @@ TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* m
                 v[k] = a[k] * C[k] + b[k] * S[k];
                 turn(C[k], S[k], sc[k], ss[k]);
             }
+            // Sixteen slots at a time, in the order a pass of two registers and one of one would
+            // add them.
             Quad sum = v[0];
-            for (int k = 1; k < V; ++k) sum += v[k];
+            for (int k = 1; k < std::min(V, 2); ++k) sum += v[k];
             model[i] += laneSum(sum);
+            if constexpr (V == 3) model[i] += laneSum(v[2]);
             if (i < d.R)
                 for (int k = 0; k < V; ++k) pw[k] += v[k] * v[k];
         });
@@ -205,6 +215,11 @@ TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* m
 // first R samples into power (padded to whole passes).
 TQ_WIDE_PASS void modelSums(const Model& m, const Data& d, double* model, double* power) {
     const size_t n = m.slots.size();
+    // 17 to 24 slots in one pass of three registers, as the sums of a right-hand side take them.
+    if (n > kLanes && n <= kSumLanes) {
+        modelOf<3>(m, d, 0, model, power);
+        return;
+    }
     for (size_t g = 0; g < n; g += kLanes) {
         if (n - g <= size_t(kQuad)) modelOf<1>(m, d, g, model, power);
         else modelOf<2>(m, d, g, model, power);
@@ -215,7 +230,7 @@ TQ_WIDE_PASS void modelSums(const Model& m, const Data& d, double* model, double
 // out[l stride + i] takes sinusoid g + l at sample i, for the first `count` of them.
 template <int V>
 TQ_INLINE inline void rowsOf(const Model& m, const Data& d, size_t g, size_t count, size_t stride, double* out) {
-    Lanes ln(m, g);
+    Lanes ln(m, g, size_t(kQuad * V));
     Quad C[V], S[V], sc[V], ss[V], a[V], b[V];
     ln.steps<V>(sc, ss);
     for (int k = 0; k < V; ++k) {

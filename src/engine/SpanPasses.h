@@ -76,6 +76,8 @@ constexpr double kPlaced = 25.0;
 // A pair that leaves its bins further from explained than this many times their count, each over
 // its deviation, does not tell the tone placed beside the host.
 constexpr double kPlacedMisfit = 16.0;
+// The step (bins) by which the host's frequency is moved to see how its leakage moves.
+constexpr double kSlopeStep = 1.0 / 64;
 // Single precision's rounding. What the transform's rounding leaves in a bin is about
 // kRoundingBin times the mean power of the bins per halving of the transform's length: the
 // floor is never taken below that. A floor within kRoundingMargin of the rounding is not a noise
@@ -323,6 +325,7 @@ struct Placed {
     double f = 0.0, a2 = 0.0, sigma = 0.0, host = 0.0, misfit = 0.0;
     double gain = 0.0; // how much better than the host alone it explains them
     size_t bins = 0;   // the bins it was placed by
+    bool sure = true;  // its top stands kDeviations standard deviations above 0
 };
 
 // Weighted least squares of a few unknowns: rows of m basis values (one after the other), the
@@ -334,6 +337,22 @@ struct Placed {
 struct Fitted {
     std::vector<double> x;
     double misfit = 0.0, variance = 0.0;
+    // The variance of sum_j c[j] x[j] (c the gradient of any function of the unknowns, for its
+    // variance near them): |u|^2 with R^T u = c over the columns' scales, scaled as `variance`.
+    double varianceOf(const std::vector<double>& c) const {
+        const size_t m = x.size();
+        std::vector<double> u(m, 0.0);
+        double v = 0.0;
+        for (size_t j = 0; j < m; ++j) {
+            double t = j < c.size() ? c[j] / scale[j] : 0.0;
+            for (size_t i = 0; i < j; ++i) t -= r[i * m + j] * u[i];
+            u[j] = t / r[j * m + j];
+            v += u[j] * u[j];
+        }
+        return v * spread;
+    }
+    std::vector<double> r, scale; // R of the scaled weighted rows (row-major), the columns' scales
+    double spread = 1.0;          // what the unknowns leave over what the weights expect (at least 1)
 };
 inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size_t m, const std::vector<double>& y,
                                    const std::vector<double>& w, const std::vector<size_t>& sum) {
@@ -381,16 +400,15 @@ inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size
         f.x[j] = t / a[j][j];
     }
     for (size_t i = m; i < n; ++i) f.misfit += b[i] * b[i];
-    // The variance of the sum: |u|^2 with R^T u = the sum's weights on the scaled unknowns.
-    std::vector<double> u(m, 0.0);
-    for (size_t j = 0; j < m; ++j) {
-        double t = std::find(sum.begin(), sum.end(), j) != sum.end() ? 1.0 / scale[j] : 0.0;
-        for (size_t c = 0; c < j; ++c) t -= a[j][c] * u[c];
-        u[j] = t / a[j][j];
-        f.variance += u[j] * u[j];
-    }
+    f.r.assign(m * m, 0.0);
+    for (size_t i = 0; i < m; ++i)
+        for (size_t j = i; j < m; ++j) f.r[i * m + j] = a[j][i];
+    f.scale = scale;
+    f.spread = std::max(f.misfit / double(n - m), 1.0);
+    std::vector<double> c(m, 0.0);
+    for (size_t j : sum) c[j] = 1.0;
+    f.variance = f.varianceOf(c);
     for (size_t j = 0; j < m; ++j) f.x[j] /= scale[j];
-    f.variance *= std::max(f.misfit / double(n - m), 1.0);
     for (double v : f.x)
         if (!std::isfinite(v)) return std::nullopt;
     if (!std::isfinite(f.misfit) || !std::isfinite(f.variance)) return std::nullopt;
@@ -540,7 +558,7 @@ private:
     // deviation: least squares on a grid of a quarter of a bin, refined to a thirty-second. None
     // when it does not explain the bins by kPlaced more than the host alone, or its top does not
     // stand kDeviations standard deviations above 0.
-    std::optional<Placed> place(const Known& host, int side, int64_t at) const;
+    std::optional<Placed> place(const Known& host, int side, int64_t at, bool moves = true) const;
 
     // The pair at f by least squares: bin k holds |a W(k - f_h) + b W(k - f)|^2 beside a host far
     // from DC (unknowns: the two tops and the real and imaginary parts of their common part), and
@@ -548,8 +566,12 @@ private:
     // real, where each half of the tone beats with DC and with the other (unknowns: the products
     // of c, x and y; the tone's top is x^2 + y^2); and what the held noise lifts the host's bins
     // by. The host alone is fitted the same way.
+    // With `moves`, the host's frequency may move a little (see hostSlope).
     std::optional<Placed> pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                                 const std::vector<double>& wt, double f) const;
+                                 const std::vector<double>& wt, double f, bool moves = true) const;
+    // How the host's leakage in bins ks moves as its frequency moves (a column of the fits
+    // above, for a frequency taken from the bins a tone beside it also lifts); none for DC.
+    std::vector<double> hostSlope(const Known& host, const std::vector<int64_t>& ks) const;
 
     // A bin of the noise: one above DC's span that no tone has taken and the band filter passes
     // whole, where what the known tones leave (their halves beating together at most) is at most

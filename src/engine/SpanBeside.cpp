@@ -146,8 +146,12 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
         const std::optional<Placed> moved = placed(!dc);
         const std::optional<Placed>& p = tells(moved) || !tells(still) ? moved : still;
         const bool told = tells(p);
-        const bool inside = told && std::abs(p->f - host.f) < (dc ? kOffPlace : double(L_));
-        if (told && !inside && besideOf(host, p->f, &*p)) {
+        // Beyond the host's main lobe a tone the pair places well is a tone, though its top be
+        // known only to a few standard deviations: what hangs on it is told as well as it is.
+        const bool beyond = p && std::abs(p->f - host.f) >= (dc ? kOffPlace : double(L_));
+        const bool beside = beyond && p->misfit <= kPlacedMisfit * double(p->bins) && p->a2 > kBesideSure * p->sigma &&
+                            (dc || p->a2 < host.a2);
+        if (beside && besideOf(host, p->f, &*p)) {
             fit(host, floor_);
             reshape(tones_.back());
             continue;

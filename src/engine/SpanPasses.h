@@ -76,6 +76,9 @@ constexpr double kPlaced = 25.0;
 // A pair that leaves its bins further from explained than this many times their count, each over
 // its deviation, does not tell the tone placed beside the host.
 constexpr double kPlacedMisfit = 16.0;
+// A tone placed beyond the host's main lobe whose top stands kBesideSure standard deviations
+// above 0 is a tone beside it (inside, kDeviations).
+constexpr double kBesideSure = 2.0;
 // The step (bins) by which the host's frequency is moved to see how its leakage moves.
 constexpr double kSlopeStep = 1.0 / 64;
 // Single precision's rounding. What the transform's rounding leaves in a bin is about

@@ -516,6 +516,12 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
         // less is not told.
         {"a -65 dBc spur 4 bins below f0 under Hann's skirt", hann, 2048, 719.06, 90, {{3, 0, -60}, {0, 715.09, -65}}, Tool::None, 0,
          0, {{{M::SFDR}, W::SfdrUnknown}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
+        // A spur just beyond the fundamental's main lobe pulls the frequency its bins give: the
+        // pair is placed with the fundamental's frequency free to move, and the spur is a spur
+        // (SNR read 14 dB high, the spur lost in the fundamental). Its power is known to about a
+        // third, which SNR, with the spur far above the noise, hangs on.
+        {"a -74 dBc spur 3.3 bins below f0 with Blackman", 1, 1024, 218.637, 92.5, {{2, 0, -61}, {4, 0, -54}, {0, 215.311, -74}},
+         Tool::None, 0, 0, {{{M::SNR}, W::NoiseUntold}}},
         // A spur a bin from h2 that is there: SNR, THD and SFDR hang on which is which.
         {"a -70 dBc spur 1 bin from h2 at -60 dBc", hann, 1024, 100.3, 90, {{2, 0, -60}, {0, 201.6, -70}}, Tool::None, 0, 0,
          {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},

@@ -212,7 +212,7 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     Placed best;
     best.misfit = one->misfit;
     auto tryAt = [&](double f) {
-        const std::optional<Placed> p = pairAt(host, ks, y, wt, f, moves);
+        const std::optional<Placed> p = pairAt(host, ks, y, wt, f, slope);
         if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
     };
     for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d);
@@ -239,7 +239,7 @@ std::vector<double> SpanPasses::hostSlope(const Known& host, const std::vector<i
 }
 
 std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                             const std::vector<double>& wt, double f, bool moves) const {
+                             const std::vector<double>& wt, double f, const std::vector<double>& slope) const {
     const bool dc = host.order == 0;
     // The window's transform over the bins from the first to the last: at k - f, k + f and
     // at the host's k - f_h (or at k, for DC).
@@ -249,7 +249,6 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<in
     tr_->values(double(first) - f, int32_t(count), up.data());
     tr_->values(double(first) + f, int32_t(count), down.data());
     tr_->values(double(first) - host.f, int32_t(count), at.data());
-    const std::vector<double> slope = moves ? hostSlope(host, ks) : std::vector<double>{};
     const size_t m = (dc ? 7 : 5) + (slope.empty() ? 0 : 1);
     std::vector<double> basis;
     basis.reserve(ks.size() * m);

@@ -541,8 +541,10 @@ private:
     // What stands beside the fundamental or DC in its span: the bin that the known tones and the
     // noise explain least is another tone's. It is placed, with its beating with the host, where
     // it best explains the host's bins on that side; outside the host's main lobe (beside DC, more
-    // than kOffPlace from it) it is a spur beside the host, with the top that fit gives it.
-    // Inside, it is what the host cannot be told from. A tone no pair explains (one of several)
+    // than kOffPlace from it) it is a spur beside the host, with the top that fit gives it and its
+    // spread, where the top stands kBesideSure standard deviations above 0 (the host's frequency
+    // free to move a little, or as its bins gave it where only that tells the tone). Inside, it
+    // is what the host cannot be told from, judged with the host's frequency as its bins gave it. A tone no pair explains (one of several)
     // beyond the host's main lobe keeps the bins from its own lobe outwards as a spur of its own.
     // Beside a host near which a harmonic hides, what stands there may be that harmonic, and
     // nothing is placed.
@@ -558,20 +560,22 @@ private:
 
     // The tone beside `host` on side `side` that, beating with it, best explains the bins
     // besideBins gives (the floor and the other tones' leakage taken off), weighted by each bin's
-    // deviation: least squares on a grid of a quarter of a bin, refined to a thirty-second. None
-    // when it does not explain the bins by kPlaced more than the host alone, or its top does not
-    // stand kDeviations standard deviations above 0.
-    std::optional<Placed> place(const Known& host, int side, int64_t at, bool moves = true) const;
+    // deviation: least squares on a grid of a quarter of a bin, refined to a thirty-second; with
+    // `moves`, the host's frequency may move a little in both fits. None when it does not explain
+    // the bins by kPlaced more than the host alone; `sure` where its top stands kDeviations
+    // standard deviations above 0.
+    std::optional<Placed> place(const Known& host, int side, int64_t at, bool moves) const;
 
     // The pair at f by least squares: bin k holds |a W(k - f_h) + b W(k - f)|^2 beside a host far
     // from DC (unknowns: the two tops and the real and imaginary parts of their common part), and
     // |c 2 W(k) + x (W(k - f) + W(k + f)) + i y (W(k - f) - W(k + f))|^2 beside DC, whose value is
     // real, where each half of the tone beats with DC and with the other (unknowns: the products
     // of c, x and y; the tone's top is x^2 + y^2); and what the held noise lifts the host's bins
-    // by. The host alone is fitted the same way.
-    // With `moves`, the host's frequency may move a little (see hostSlope).
+    // by; with `slope` (hostSlope's column, or empty), a small move of the host's frequency. The
+    // tone's top is the better known of its own and |a b|^2 / |a|^2 from its beating with the
+    // host. The host alone is fitted the same way.
     std::optional<Placed> pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                                 const std::vector<double>& wt, double f, bool moves = true) const;
+                                 const std::vector<double>& wt, double f, const std::vector<double>& slope) const;
     // How the host's leakage in bins ks moves as its frequency moves (a column of the fits
     // above, for a frequency taken from the bins a tone beside it also lifts); none for DC.
     std::vector<double> hostSlope(const Known& host, const std::vector<int64_t>& ks) const;

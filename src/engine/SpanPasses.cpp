@@ -412,8 +412,20 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];
         if (t.counts() && !t.hidden && t.inModel() && t.a2 > kSpanSpur * bg_ && !nearHidden(t.f))
-            a.offHarmonic = std::max(a.offHarmonic, unexplained(t));
+            a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
     }
+}
+
+double SpanPasses::besideHarmonic(const Known& h) const {
+    const int64_t at = standing(h);
+    if (at < 0) return 0.0;
+    double most = 0.0;
+    for (int side : {-1, 1}) {
+        const std::optional<Placed> p = place(h, side, at, true);
+        if (p && p->sure && p->a2 < h.a2 && p->misfit <= kPlacedMisfit * double(p->bins) && std::abs(p->f - h.f) <= double(L_))
+            most = std::max(most, p->a2 * enbw_);
+    }
+    return most;
 }
 
 double SpanPasses::beatOfSpur(const Known& s, double sum, double noise) const {

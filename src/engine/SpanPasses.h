@@ -625,6 +625,12 @@ private:
     // owns (but those by a hidden harmonic), what they hold beyond how far they may lie from what
     // is expected.
     double unexplained(const Known& t) const;
+    // A tone the pair places beside harmonic h inside its main lobe, where a bin of the lobe
+    // stands beyond how far it may lie from what is expected (as besideHost places one beside
+    // the fundamental, h's frequency free to move a little), with its top sure: its power
+    // (bin-power units), or 0. A tone the harmonic's lobe takes whole leaves its bins only
+    // through its beating with the harmonic, which a tone of far less power leaves too.
+    double besideHarmonic(const Known& h) const;
     // A harmonic hiding in the host's span: what the host's bins and the harmonic's in and next
     // to the harmonic's main lobe hold beside the host is a tone at the harmonic's place, or
     // a tone surely away from it (a spur) that explains them kForeign times better where one at

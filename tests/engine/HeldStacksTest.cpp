@@ -454,6 +454,29 @@ TEST_F(HeldStacksTest, DrawnStacks) {
     EXPECT_LE(c.needless, 10);
 }
 
+// Stacks of the drawn streams that the spans told wrongly, each looked at alone: a spur 3.3 bins
+// below f0 with Blackman (SNR 14.7 dB high), a spur 3.4 bins above f0 with Triangular (20 dB),
+// a spur 2.6 bins from h3 inside its main lobe (17 dB), a -46 dBc spur 1.9 bins from DC with
+// Bartlett (7 dB), a spur 8 bins from f0 under Triangular's skirt (16 dB), and h2 beside a spur
+// 26 bins from f0 with Gaussian (SFDR 11 dB low). Each readout is the signal's own figure or N/A
+// (by a rule true of the stack or not: the rows count only what is told).
+TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
+    const std::pair<uint64_t, int> stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27}, {62, 351}, {61, 162}};
+    for (const auto& [seed, index] : stacks) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
+        std::mt19937_64 gen(seed);
+        for (int s = 0;; ++s) {
+            const Drawn d = draw(gen, 65536);
+            const uint64_t noiseSeed = gen();
+            if (s < index) continue;
+            Count c;
+            judge(s, d, noiseSeed, c, true, nullptr);
+            EXPECT_EQ(c.off, 0);
+            break;
+        }
+    }
+}
+
 // A stack made by hand: a tone at f0 (0.9 of full scale) and sinusoids of order (2 .. 7 for a
 // harmonic at its multiple of f0, 0 for a spur at `bin`) and level in dBc, Gaussian noise at
 // `snr` dB below the tone in each trace.

@@ -407,13 +407,38 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
         const Known& host = shared(Span{c - L_, c + L_}, dcLobe_) > 1 ? tones_[kLastHarmonic] : tones_[0];
         if (h.hidden && !h.away && host.modelled() && besideHidden(host, h)) a.besideHarmonic = true;
     }
-    a.unresolved = std::max(a.unresolved, unexplained(tones_[0]));
+    a.unresolved = std::max({a.unresolved, unexplained(tones_[0]), lobeExcess(tones_[0])});
     a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];
         if (t.counts() && !t.hidden && t.inModel() && t.a2 > kSpanSpur * bg_ && !nearHidden(t.f))
             a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
     }
+}
+
+double SpanPasses::lobeExcess(const Known& t) const {
+    const int32_t c = int32_t(std::nearbyint(t.f));
+    std::vector<double> y, g, w;
+    double slackSum = 0.0, var = 0.0;
+    for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
+        if (bins_.owner(k) != t.owner || byHidden(k)) continue;
+        y.push_back(bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t));
+        g.push_back(gp(t, k));
+        const double d = deviation(k, bg_, &t);
+        w.push_back(d > 0.0 ? 1.0 / (d * d) : 0.0);
+        slackSum += slack(k, bg_, &t);
+        var += variance(k, bg_);
+    }
+    double yg = 0.0, gg = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        yg += w[i] * y[i] * g[i];
+        gg += w[i] * g[i] * g[i];
+    }
+    if (!(gg > 0.0)) return 0.0;
+    const double top = yg / gg;
+    double excess = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) excess += y[i] - top * g[i];
+    return std::max(excess - slackSum - kDeviations * std::sqrt(var), 0.0);
 }
 
 double SpanPasses::besideHarmonic(const Known& h) const {

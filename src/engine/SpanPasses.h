@@ -631,6 +631,13 @@ private:
     // (bin-power units), or 0. A tone the harmonic's lobe takes whole leaves its bins only
     // through its beating with the harmonic, which a tone of far less power leaves too.
     double besideHarmonic(const Known& h) const;
+    // What the main lobe of t holds beyond t, surely (bin-power units): the sum over the bins of
+    // the lobe that t owns (but those by a hidden harmonic) of what they hold beyond t's leakage
+    // at the top that best fits their shape (least squares, each bin over its deviation), less
+    // how far the model may lie from them and kDeviations times the noise's spread. A tone, or a
+    // pair of sidebands, in the lobe lifts the lobe's sum more than its shape; the least tone
+    // unexplained() finds counts only its beating.
+    double lobeExcess(const Known& t) const;
     // A harmonic hiding in the host's span: what the host's bins and the harmonic's in and next
     // to the harmonic's main lobe hold beside the host is a tone at the harmonic's place, or
     // a tone surely away from it (a spur) that explains them kForeign times better where one at

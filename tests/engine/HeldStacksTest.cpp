@@ -457,11 +457,14 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // Stacks of the drawn streams that the spans told wrongly, each looked at alone: a spur 3.3 bins
 // below f0 with Blackman (SNR 14.7 dB high), a spur 3.4 bins above f0 with Triangular (20 dB),
 // a spur 2.6 bins from h3 inside its main lobe (17 dB), a -46 dBc spur 1.9 bins from DC with
-// Bartlett (7 dB), a spur 8 bins from f0 under Triangular's skirt (16 dB), and h2 beside a spur
-// 26 bins from f0 with Gaussian (SFDR 11 dB low). Each readout is the signal's own figure or N/A
-// (by a rule true of the stack or not: the rows count only what is told).
+// Bartlett (7 dB), a spur 8 bins from f0 under Triangular's skirt (16 dB), h2 beside a spur 26
+// bins from f0 with Gaussian (SFDR 11 dB low), and FM sidebands 2.2 to 3.8 bins from f0, in or at
+// the edge of its main lobe, with Hann, Triangular, Blackman and Gaussian (SNR 4 to 9 dB high).
+// Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
+// count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
-    const std::pair<uint64_t, int> stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27}, {62, 351}, {61, 162}};
+    const std::pair<uint64_t, int> stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27},  {62, 351},
+                                               {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         std::mt19937_64 gen(seed);

@@ -332,20 +332,24 @@ void SpanPasses::backgroundOf(SpectrumAnalysis& a) {
 void SpanPasses::besideErrors(SpectrumAnalysis& a) {
     for (Known& c : tones_) {
         if (!c.beside() || !c.inModel() || c.placed) continue;
-        double left = 0.0, fitted = 0.0, noise = 0.0, share = 0.0;
+        double left = 0.0, fitted = 0.0, noise = 0.0, share = 0.0, unsure = 0.0;
         for (int64_t k = c.span.lo; k <= c.span.hi; ++k)
             if (bins_.owner(k) == c.owner) {
                 left += std::abs(bins_.p(k) - bg_ * bins_.passed(k) - model(k, nullptr));
                 fitted += c.a2 * gp(c, k);
                 share += gp(c, k);
                 noise += std::sqrt(variance(k, bg_));
+                unsure += slack(k, bg_, &c);
             }
         setError(c, fitted > 0.0 ? left / fitted : kModelError);
         if (!(fitted > 0.0 && left - noise > kClear * fitted)) continue;
         const double unexplained = (left - noise) / share * c.total;
         if (c.host == kFundamental) a.unresolved = std::max(a.unresolved, unexplained);
         else if (c.host == kDC) a.nearDC = std::max(a.nearDC, unexplained);
-        else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = true;
+        // A spur as large as the harmonic it stands beside, where its own bins tell it surely
+        // (above the noise's spread and how far the model may lie from them), is what no one
+        // tells from the harmonic.
+        else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = a.besideHarmonic || fitted > kDeviations * noise + unsure;
         else a.offHarmonic = std::max(a.offHarmonic, unexplained);
     }
 }

@@ -616,6 +616,8 @@ private:
     // the spur and the tone, or not where they were found. Beside a harmonic larger than the
     // spur, what the lobe holds beyond the two is judged as what any harmonic's lobe holds
     // beyond it: what the fit leaves over the noise, taken over the spur's share of its leakage.
+    // A spur as large as the harmonic is told from it only where the spur's own bins tell it
+    // surely: above kDeviations times their noise's spread and how far the model may lie there.
     void besideErrors(SpectrumAnalysis& a);
     // The known tone that spur c was placed beside.
     const Known& hostOf(const Known& c) const;

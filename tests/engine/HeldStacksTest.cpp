@@ -424,6 +424,18 @@ protected:
         }
     }
 
+    // Stack `index` of the stream of `seed` (of at most 65536 samples), looked at alone.
+    Count alone(uint64_t seed, int index) {
+        std::mt19937_64 gen(seed);
+        Count c;
+        for (int s = 0; s <= index; ++s) {
+            const Drawn d = draw(gen, 65536);
+            const uint64_t noiseSeed = gen();
+            if (s == index) judge(s, d, noiseSeed, c, true, nullptr);
+        }
+        return c;
+    }
+
     // `stacks` stacks of at most `longest` samples from the stream of `seed`; TQ_HELD_ONLY names
     // one to look at alone, TQ_HELD_DUMP a file for every readout.
     Count run(int stacks, uint64_t seed, int longest, bool print) {
@@ -467,16 +479,21 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
-        std::mt19937_64 gen(seed);
-        for (int s = 0;; ++s) {
-            const Drawn d = draw(gen, 65536);
-            const uint64_t noiseSeed = gen();
-            if (s < index) continue;
-            Count c;
-            judge(s, d, noiseSeed, c, true, nullptr);
-            EXPECT_EQ(c.off, 0);
-            break;
-        }
+        EXPECT_EQ(alone(seed, index).off, 0);
+    }
+}
+
+// Stacks of the drawn streams whose readouts were N/A by HarmonicOrSpur with no spur beside any
+// harmonic: leaky windows (Gaussian, Hamming, Uniform) whose leakage left a small spur
+// beside a harmonic no larger than it that the spur's own bins did not tell. Every readout is
+// the signal's own figure or N/A by a rule true of the stack.
+TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
+    const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68}};
+    for (const auto& [seed, index] : stacks) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
+        const Count c = alone(seed, index);
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
     }
 }
 

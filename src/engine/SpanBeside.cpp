@@ -121,27 +121,48 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
     for (int round = 0; round < kMostBeside; ++round) {
         const int64_t at = standing(host);
         if (at < 0) return;
-        std::optional<Placed> p = place(host, 1, at);
-        if (!dc) {
-            const std::optional<Placed> other = place(host, -1, at);
-            if (other && (!p || other->gain > p->gain)) p = other;
+        auto placed = [&](bool moves) {
+            std::optional<Placed> p = place(host, 1, at, moves);
+            if (!dc) {
+                const std::optional<Placed> other = place(host, -1, at, moves);
+                if (other && (!p || std::make_pair(other->sure, other->gain) > std::make_pair(p->sure, p->gain))) p = other;
+            }
+            return p;
+        };
+        // A tone larger than the fundamental, or one the pair leaves far from explained, or
+        // whose top it does not tell, is no tone beside it that the bins tell (DC may be none).
+        auto tells = [&](const std::optional<Placed>& p) {
+            return p && p->sure && (dc || p->a2 < host.a2) && p->misfit <= kPlacedMisfit * double(p->bins);
+        };
+        // Inside the host's main lobe a tone beating with the host in quadrature leaves what a
+        // move of the host's frequency would: what the lobe holds is judged with the host's
+        // frequency as its bins gave it. Beyond, the host's frequency may move a little.
+        double& what = dc ? a.nearDC : a.unresolved;
+        const std::optional<Placed> still = dc ? std::nullopt : placed(false);
+        if (tells(still) && std::abs(still->f - host.f) < double(L_)) {
+            what = std::max(what, still->a2 * enbw_);
+            return;
         }
-        // A tone larger than the fundamental, or one the pair leaves far from explained, is
-        // no tone beside it that the bins tell (DC may be none).
-        const bool told = p && (dc || p->a2 < host.a2) && p->misfit <= kPlacedMisfit * double(p->bins);
-        const bool inside = told && std::abs(p->f - host.f) < (dc ? kOffPlace : double(L_));
-        if (told && !inside && besideOf(host, p->f, &*p)) {
+        const std::optional<Placed> moved = placed(!dc);
+        const std::optional<Placed>& p = tells(moved) || !tells(still) ? moved : still;
+        const bool told = tells(p);
+        // Beyond the host's main lobe a tone the pair places well is a tone, though its top be
+        // known only to a few standard deviations: what hangs on it is told as well as it is.
+        const bool beyond = p && std::abs(p->f - host.f) >= (dc ? kOffPlace : double(L_));
+        const bool beside = beyond && p->misfit <= kPlacedMisfit * double(p->bins) && p->a2 > kBesideSure * p->sigma &&
+                            (dc || p->a2 < host.a2);
+        if (beside && besideOf(host, p->f, &*p)) {
             fit(host, floor_);
             reshape(tones_.back());
             continue;
         }
-        const double where = p ? p->f : double(at);
+        const double where = p && p->sure ? p->f : double(at);
         if (!told && std::abs(where - host.f) > L_ + 1) {
             release(host, where);
             continue;
         }
-        double& what = dc ? a.nearDC : a.unresolved;
-        what = std::max(what, p ? p->a2 * enbw_ : 0.0);
+        auto top = [](const std::optional<Placed>& q) { return q && q->sure ? q->a2 : 0.0; };
+        what = std::max(what, std::max(top(moved), top(still)) * enbw_);
         return;
     }
 }
@@ -166,7 +187,7 @@ std::vector<int64_t> SpanPasses::besideBins(const Known& host, int side, int64_t
     return ks;
 }
 
-std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at) const {
+std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at, bool moves) const {
     const std::vector<int64_t> ks = besideBins(host, side, at);
     if (ks.size() < 8) return std::nullopt;
     std::vector<double> y(ks.size()), wt(ks.size());
@@ -176,31 +197,49 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at)
         const double d = deviation(k, floor_, &host) / kDeviations;
         wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
     }
-    std::vector<double> alone(2 * ks.size());
+    const std::vector<double> slope = moves ? hostSlope(host, ks) : std::vector<double>{};
+    const size_t m = slope.empty() ? 2 : 3;
+    std::vector<double> alone;
+    alone.reserve(m * ks.size());
     for (size_t i = 0; i < ks.size(); ++i) {
-        alone[2 * i] = gp(host, ks[i]);
-        alone[2 * i + 1] = std::sqrt(gp(host, ks[i]));
+        alone.push_back(gp(host, ks[i]));
+        alone.push_back(std::sqrt(gp(host, ks[i])));
+        if (!slope.empty()) alone.push_back(slope[i]);
     }
-    const std::optional<Fitted> one = leastSquares(alone, 2, y, wt, {});
+    const std::optional<Fitted> one = leastSquares(alone, m, y, wt, {});
     if (!one) return std::nullopt;
     const double reach = double(std::abs(ks.back() - ks.front()) + 1);
     Placed best;
     best.misfit = one->misfit;
     auto tryAt = [&](double f) {
-        const std::optional<Placed> p = pairAt(host, ks, y, wt, f);
+        const std::optional<Placed> p = pairAt(host, ks, y, wt, f, slope);
         if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
     };
     for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d);
     if (!(best.a2 > 0.0)) return std::nullopt;
     const double from = best.f;
     for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d);
-    if (!(best.misfit + kPlaced < one->misfit) || !(best.a2 > kDeviations * best.sigma)) return std::nullopt;
+    if (!(best.misfit + kPlaced < one->misfit)) return std::nullopt;
+    best.sure = best.a2 > kDeviations * best.sigma;
     best.gain = one->misfit - best.misfit;
     return best;
 }
 
+std::vector<double> SpanPasses::hostSlope(const Known& host, const std::vector<int64_t>& ks) const {
+    if (host.order == 0 || ks.empty()) return {};
+    const int64_t first = ks.front(), count = ks.back() - first + 1;
+    std::vector<double> below(static_cast<size_t>(count)), above(static_cast<size_t>(count)), slope(ks.size());
+    tr_->powers(double(first) - host.f + kSlopeStep, int32_t(count), below.data());
+    tr_->powers(double(first) - host.f - kSlopeStep, int32_t(count), above.data());
+    for (size_t i = 0; i < ks.size(); ++i) {
+        const size_t j = size_t(ks[i] - first);
+        slope[i] = (above[j] - below[j]) * bins_.passed(ks[i]);
+    }
+    return slope;
+}
+
 std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                             const std::vector<double>& wt, double f) const {
+                             const std::vector<double>& wt, double f, const std::vector<double>& slope) const {
     const bool dc = host.order == 0;
     // The window's transform over the bins from the first to the last: at k - f, k + f and
     // at the host's k - f_h (or at k, for DC).
@@ -210,7 +249,7 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<in
     tr_->values(double(first) - f, int32_t(count), up.data());
     tr_->values(double(first) + f, int32_t(count), down.data());
     tr_->values(double(first) - host.f, int32_t(count), at.data());
-    const size_t m = dc ? 7 : 5;
+    const size_t m = (dc ? 7 : 5) + (slope.empty() ? 0 : 1);
     std::vector<double> basis;
     basis.reserve(ks.size() * m);
     for (size_t i = 0; i < ks.size(); ++i) {
@@ -228,6 +267,7 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<in
         // The held noise beating with the host: held maxima lift each bin by about the root
         // of what the host leaves there.
         basis.push_back(std::sqrt(gp(host, ks[i])));
+        if (!slope.empty()) basis.push_back(slope[i]);
     }
     // Beside DC the monomials run c^2, cx, cy, x^2, xy, y^2.
     const std::vector<size_t> tone = dc ? std::vector<size_t>{3, 5} : std::vector<size_t>{1};
@@ -239,6 +279,21 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<in
     p.host = fit->x[0];
     for (size_t r : tone) p.a2 += fit->x[r];
     p.sigma = std::sqrt(fit->variance);
+    // The tone's top from its beating with the host, whose product the fit tells far better
+    // than the tone's own top where the tone is small beside it: |product|^2 over the host's top.
+    const size_t re = dc ? 1 : 2, im = re + 1;
+    const double h = fit->x[0], z = fit->x[re] * fit->x[re] + fit->x[im] * fit->x[im];
+    if (h > 0.0) {
+        std::vector<double> grad(m, 0.0);
+        grad[0] = -z / (h * h);
+        grad[re] = 2.0 * fit->x[re] / h;
+        grad[im] = 2.0 * fit->x[im] / h;
+        const double sigma = std::sqrt(fit->varianceOf(grad));
+        if (std::isfinite(sigma) && sigma < p.sigma) {
+            p.a2 = z / h;
+            p.sigma = sigma;
+        }
+    }
     p.misfit = fit->misfit;
     return p;
 }

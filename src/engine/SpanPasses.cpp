@@ -332,20 +332,24 @@ void SpanPasses::backgroundOf(SpectrumAnalysis& a) {
 void SpanPasses::besideErrors(SpectrumAnalysis& a) {
     for (Known& c : tones_) {
         if (!c.beside() || !c.inModel() || c.placed) continue;
-        double left = 0.0, fitted = 0.0, noise = 0.0, share = 0.0;
+        double left = 0.0, fitted = 0.0, noise = 0.0, share = 0.0, unsure = 0.0;
         for (int64_t k = c.span.lo; k <= c.span.hi; ++k)
             if (bins_.owner(k) == c.owner) {
                 left += std::abs(bins_.p(k) - bg_ * bins_.passed(k) - model(k, nullptr));
                 fitted += c.a2 * gp(c, k);
                 share += gp(c, k);
                 noise += std::sqrt(variance(k, bg_));
+                unsure += slack(k, bg_, &c);
             }
         setError(c, fitted > 0.0 ? left / fitted : kModelError);
         if (!(fitted > 0.0 && left - noise > kClear * fitted)) continue;
         const double unexplained = (left - noise) / share * c.total;
         if (c.host == kFundamental) a.unresolved = std::max(a.unresolved, unexplained);
         else if (c.host == kDC) a.nearDC = std::max(a.nearDC, unexplained);
-        else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = true;
+        // A spur as large as the harmonic it stands beside, where its own bins tell it surely
+        // (above the noise's spread and how far the model may lie from them), is what no one
+        // tells from the harmonic.
+        else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = a.besideHarmonic || fitted > kDeviations * noise + unsure;
         else a.offHarmonic = std::max(a.offHarmonic, unexplained);
     }
 }
@@ -386,13 +390,14 @@ bool SpanPasses::besideHidden(const Known& host, const Known& h) const {
         const double d = deviation(ks[i], bg_, &host) / kDeviations;
         wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
     }
-    const std::optional<Placed> at = pairAt(host, ks, y, wt, h.f);
+    const std::vector<double> slope = hostSlope(host, ks);
+    const std::optional<Placed> at = pairAt(host, ks, y, wt, h.f, slope);
     if (!at || !(at->misfit > kPlacedMisfit * double(at->bins))) return false;
     std::optional<Placed> best;
     for (double d = -L_; d <= L_; d += 0.25) {
         const double f = h.f + d;
         if (std::abs(d) <= kOffPlace || f <= 0.0 || std::abs(f - host.f) < 0.5) continue;
-        const std::optional<Placed> p = pairAt(host, ks, y, wt, f);
+        const std::optional<Placed> p = pairAt(host, ks, y, wt, f, slope);
         if (p && p->a2 > kDeviations * p->sigma && (!best || p->misfit < best->misfit)) best = p;
     }
     return best && kForeign * best->misfit < at->misfit;
@@ -406,13 +411,50 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
         const Known& host = shared(Span{c - L_, c + L_}, dcLobe_) > 1 ? tones_[kLastHarmonic] : tones_[0];
         if (h.hidden && !h.away && host.modelled() && besideHidden(host, h)) a.besideHarmonic = true;
     }
-    a.unresolved = std::max(a.unresolved, unexplained(tones_[0]));
+    a.unresolved = std::max({a.unresolved, unexplained(tones_[0]), lobeExcess(tones_[0])});
     a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];
         if (t.counts() && !t.hidden && t.inModel() && t.a2 > kSpanSpur * bg_ && !nearHidden(t.f))
-            a.offHarmonic = std::max(a.offHarmonic, unexplained(t));
+            a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
     }
+}
+
+double SpanPasses::lobeExcess(const Known& t) const {
+    const int32_t c = int32_t(std::nearbyint(t.f));
+    std::vector<double> y, g, w;
+    double slackSum = 0.0, var = 0.0;
+    for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
+        if (bins_.owner(k) != t.owner || byHidden(k)) continue;
+        y.push_back(bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t));
+        g.push_back(gp(t, k));
+        const double d = deviation(k, bg_, &t);
+        w.push_back(d > 0.0 ? 1.0 / (d * d) : 0.0);
+        slackSum += slack(k, bg_, &t);
+        var += variance(k, bg_);
+    }
+    double yg = 0.0, gg = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        yg += w[i] * y[i] * g[i];
+        gg += w[i] * g[i] * g[i];
+    }
+    if (!(gg > 0.0)) return 0.0;
+    const double top = yg / gg;
+    double excess = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) excess += y[i] - top * g[i];
+    return std::max(excess - slackSum - kDeviations * std::sqrt(var), 0.0);
+}
+
+double SpanPasses::besideHarmonic(const Known& h) const {
+    const int64_t at = standing(h);
+    if (at < 0) return 0.0;
+    double most = 0.0;
+    for (int side : {-1, 1}) {
+        const std::optional<Placed> p = place(h, side, at, true);
+        if (p && p->sure && p->a2 < h.a2 && p->misfit <= kPlacedMisfit * double(p->bins) && std::abs(p->f - h.f) <= double(L_))
+            most = std::max(most, p->a2 * enbw_);
+    }
+    return most;
 }
 
 double SpanPasses::beatOfSpur(const Known& s, double sum, double noise) const {

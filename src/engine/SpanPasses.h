@@ -76,6 +76,11 @@ constexpr double kPlaced = 25.0;
 // A pair that leaves its bins further from explained than this many times their count, each over
 // its deviation, does not tell the tone placed beside the host.
 constexpr double kPlacedMisfit = 16.0;
+// A tone placed beyond the host's main lobe whose top stands kBesideSure standard deviations
+// above 0 is a tone beside it (inside, kDeviations).
+constexpr double kBesideSure = 2.0;
+// The step (bins) by which the host's frequency is moved to see how its leakage moves.
+constexpr double kSlopeStep = 1.0 / 64;
 // Single precision's rounding. What the transform's rounding leaves in a bin is about
 // kRoundingBin times the mean power of the bins per halving of the transform's length: the
 // floor is never taken below that. A floor within kRoundingMargin of the rounding is not a noise
@@ -323,6 +328,7 @@ struct Placed {
     double f = 0.0, a2 = 0.0, sigma = 0.0, host = 0.0, misfit = 0.0;
     double gain = 0.0; // how much better than the host alone it explains them
     size_t bins = 0;   // the bins it was placed by
+    bool sure = true;  // its top stands kDeviations standard deviations above 0
 };
 
 // Weighted least squares of a few unknowns: rows of m basis values (one after the other), the
@@ -334,6 +340,22 @@ struct Placed {
 struct Fitted {
     std::vector<double> x;
     double misfit = 0.0, variance = 0.0;
+    // The variance of sum_j c[j] x[j] (c the gradient of any function of the unknowns, for its
+    // variance near them): |u|^2 with R^T u = c over the columns' scales, scaled as `variance`.
+    double varianceOf(const std::vector<double>& c) const {
+        const size_t m = x.size();
+        std::vector<double> u(m, 0.0);
+        double v = 0.0;
+        for (size_t j = 0; j < m; ++j) {
+            double t = j < c.size() ? c[j] / scale[j] : 0.0;
+            for (size_t i = 0; i < j; ++i) t -= r[i * m + j] * u[i];
+            u[j] = t / r[j * m + j];
+            v += u[j] * u[j];
+        }
+        return v * spread;
+    }
+    std::vector<double> r, scale; // R of the scaled weighted rows (row-major), the columns' scales
+    double spread = 1.0;          // what the unknowns leave over what the weights expect (at least 1)
 };
 inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size_t m, const std::vector<double>& y,
                                    const std::vector<double>& w, const std::vector<size_t>& sum) {
@@ -381,16 +403,15 @@ inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size
         f.x[j] = t / a[j][j];
     }
     for (size_t i = m; i < n; ++i) f.misfit += b[i] * b[i];
-    // The variance of the sum: |u|^2 with R^T u = the sum's weights on the scaled unknowns.
-    std::vector<double> u(m, 0.0);
-    for (size_t j = 0; j < m; ++j) {
-        double t = std::find(sum.begin(), sum.end(), j) != sum.end() ? 1.0 / scale[j] : 0.0;
-        for (size_t c = 0; c < j; ++c) t -= a[j][c] * u[c];
-        u[j] = t / a[j][j];
-        f.variance += u[j] * u[j];
-    }
+    f.r.assign(m * m, 0.0);
+    for (size_t i = 0; i < m; ++i)
+        for (size_t j = i; j < m; ++j) f.r[i * m + j] = a[j][i];
+    f.scale = scale;
+    f.spread = std::max(f.misfit / double(n - m), 1.0);
+    std::vector<double> c(m, 0.0);
+    for (size_t j : sum) c[j] = 1.0;
+    f.variance = f.varianceOf(c);
     for (size_t j = 0; j < m; ++j) f.x[j] /= scale[j];
-    f.variance *= std::max(f.misfit / double(n - m), 1.0);
     for (double v : f.x)
         if (!std::isfinite(v)) return std::nullopt;
     if (!std::isfinite(f.misfit) || !std::isfinite(f.variance)) return std::nullopt;
@@ -520,8 +541,10 @@ private:
     // What stands beside the fundamental or DC in its span: the bin that the known tones and the
     // noise explain least is another tone's. It is placed, with its beating with the host, where
     // it best explains the host's bins on that side; outside the host's main lobe (beside DC, more
-    // than kOffPlace from it) it is a spur beside the host, with the top that fit gives it.
-    // Inside, it is what the host cannot be told from. A tone no pair explains (one of several)
+    // than kOffPlace from it) it is a spur beside the host, with the top that fit gives it and its
+    // spread, where the top stands kBesideSure standard deviations above 0 (the host's frequency
+    // free to move a little, or as its bins gave it where only that tells the tone). Inside, it
+    // is what the host cannot be told from, judged with the host's frequency as its bins gave it. A tone no pair explains (one of several)
     // beyond the host's main lobe keeps the bins from its own lobe outwards as a spur of its own.
     // Beside a host near which a harmonic hides, what stands there may be that harmonic, and
     // nothing is placed.
@@ -537,19 +560,25 @@ private:
 
     // The tone beside `host` on side `side` that, beating with it, best explains the bins
     // besideBins gives (the floor and the other tones' leakage taken off), weighted by each bin's
-    // deviation: least squares on a grid of a quarter of a bin, refined to a thirty-second. None
-    // when it does not explain the bins by kPlaced more than the host alone, or its top does not
-    // stand kDeviations standard deviations above 0.
-    std::optional<Placed> place(const Known& host, int side, int64_t at) const;
+    // deviation: least squares on a grid of a quarter of a bin, refined to a thirty-second; with
+    // `moves`, the host's frequency may move a little in both fits. None when it does not explain
+    // the bins by kPlaced more than the host alone; `sure` where its top stands kDeviations
+    // standard deviations above 0.
+    std::optional<Placed> place(const Known& host, int side, int64_t at, bool moves) const;
 
     // The pair at f by least squares: bin k holds |a W(k - f_h) + b W(k - f)|^2 beside a host far
     // from DC (unknowns: the two tops and the real and imaginary parts of their common part), and
     // |c 2 W(k) + x (W(k - f) + W(k + f)) + i y (W(k - f) - W(k + f))|^2 beside DC, whose value is
     // real, where each half of the tone beats with DC and with the other (unknowns: the products
     // of c, x and y; the tone's top is x^2 + y^2); and what the held noise lifts the host's bins
-    // by. The host alone is fitted the same way.
+    // by; with `slope` (hostSlope's column, or empty), a small move of the host's frequency. The
+    // tone's top is the better known of its own and |a b|^2 / |a|^2 from its beating with the
+    // host. The host alone is fitted the same way.
     std::optional<Placed> pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                                 const std::vector<double>& wt, double f) const;
+                                 const std::vector<double>& wt, double f, const std::vector<double>& slope) const;
+    // How the host's leakage in bins ks moves as its frequency moves (a column of the fits
+    // above, for a frequency taken from the bins a tone beside it also lifts); none for DC.
+    std::vector<double> hostSlope(const Known& host, const std::vector<int64_t>& ks) const;
 
     // A bin of the noise: one above DC's span that no tone has taken and the band filter passes
     // whole, where what the known tones leave (their halves beating together at most) is at most
@@ -587,6 +616,8 @@ private:
     // the spur and the tone, or not where they were found. Beside a harmonic larger than the
     // spur, what the lobe holds beyond the two is judged as what any harmonic's lobe holds
     // beyond it: what the fit leaves over the noise, taken over the spur's share of its leakage.
+    // A spur as large as the harmonic is told from it only where the spur's own bins tell it
+    // surely: above kDeviations times their noise's spread and how far the model may lie there.
     void besideErrors(SpectrumAnalysis& a);
     // The known tone that spur c was placed beside.
     const Known& hostOf(const Known& c) const;
@@ -596,6 +627,19 @@ private:
     // owns (but those by a hidden harmonic), what they hold beyond how far they may lie from what
     // is expected.
     double unexplained(const Known& t) const;
+    // A tone the pair places beside harmonic h inside its main lobe, where a bin of the lobe
+    // stands beyond how far it may lie from what is expected (as besideHost places one beside
+    // the fundamental, h's frequency free to move a little), with its top sure: its power
+    // (bin-power units), or 0. A tone the harmonic's lobe takes whole leaves its bins only
+    // through its beating with the harmonic, which a tone of far less power leaves too.
+    double besideHarmonic(const Known& h) const;
+    // What the main lobe of t holds beyond t, surely (bin-power units): the sum over the bins of
+    // the lobe that t owns (but those by a hidden harmonic) of what they hold beyond t's leakage
+    // at the top that best fits their shape (least squares, each bin over its deviation), less
+    // how far the model may lie from them and kDeviations times the noise's spread. A tone, or a
+    // pair of sidebands, in the lobe lifts the lobe's sum more than its shape; the least tone
+    // unexplained() finds counts only its beating.
+    double lobeExcess(const Known& t) const;
     // A harmonic hiding in the host's span: what the host's bins and the harmonic's in and next
     // to the harmonic's main lobe hold beside the host is a tone at the harmonic's place, or
     // a tone surely away from it (a spur) that explains them kForeign times better where one at

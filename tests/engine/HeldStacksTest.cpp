@@ -424,6 +424,18 @@ protected:
         }
     }
 
+    // Stack `index` of the stream of `seed` (of at most 65536 samples), looked at alone.
+    Count alone(uint64_t seed, int index) {
+        std::mt19937_64 gen(seed);
+        Count c;
+        for (int s = 0; s <= index; ++s) {
+            const Drawn d = draw(gen, 65536);
+            const uint64_t noiseSeed = gen();
+            if (s == index) judge(s, d, noiseSeed, c, true, nullptr);
+        }
+        return c;
+    }
+
     // `stacks` stacks of at most `longest` samples from the stream of `seed`; TQ_HELD_ONLY names
     // one to look at alone, TQ_HELD_DUMP a file for every readout.
     Count run(int stacks, uint64_t seed, int longest, bool print) {
@@ -452,6 +464,37 @@ TEST_F(HeldStacksTest, DrawnStacks) {
     const Count c = run(40, 7, 8192, true);
     EXPECT_LE(c.off, 3);
     EXPECT_LE(c.needless, 10);
+}
+
+// Stacks of the drawn streams that the spans told wrongly, each looked at alone: a spur 3.3 bins
+// below f0 with Blackman (SNR 14.7 dB high), a spur 3.4 bins above f0 with Triangular (20 dB),
+// a spur 2.6 bins from h3 inside its main lobe (17 dB), a -46 dBc spur 1.9 bins from DC with
+// Bartlett (7 dB), a spur 8 bins from f0 under Triangular's skirt (16 dB), h2 beside a spur 26
+// bins from f0 with Gaussian (SFDR 11 dB low), and FM sidebands 2.2 to 3.8 bins from f0, in or at
+// the edge of its main lobe, with Hann, Triangular, Blackman and Gaussian (SNR 4 to 9 dB high).
+// Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
+// count only what is told).
+TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
+    const std::pair<uint64_t, int> stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27},  {62, 351},
+                                               {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262}};
+    for (const auto& [seed, index] : stacks) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
+        EXPECT_EQ(alone(seed, index).off, 0);
+    }
+}
+
+// Stacks of the drawn streams whose readouts were N/A by HarmonicOrSpur with no spur beside any
+// harmonic: leaky windows (Gaussian, Hamming, Uniform) whose leakage left a small spur
+// beside a harmonic no larger than it that the spur's own bins did not tell. Every readout is
+// the signal's own figure or N/A by a rule true of the stack.
+TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
+    const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68}};
+    for (const auto& [seed, index] : stacks) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
+        const Count c = alone(seed, index);
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
+    }
 }
 
 // A stack made by hand: a tone at f0 (0.9 of full scale) and sinusoids of order (2 .. 7 for a
@@ -516,6 +559,12 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
         // less is not told.
         {"a -65 dBc spur 4 bins below f0 under Hann's skirt", hann, 2048, 719.06, 90, {{3, 0, -60}, {0, 715.09, -65}}, Tool::None, 0,
          0, {{{M::SFDR}, W::SfdrUnknown}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},
+        // A spur just beyond the fundamental's main lobe pulls the frequency its bins give: the
+        // pair is placed with the fundamental's frequency free to move, and the spur is a spur
+        // (SNR read 14 dB high, the spur lost in the fundamental). Its power is known to about a
+        // third, which SNR, with the spur far above the noise, hangs on.
+        {"a -74 dBc spur 3.3 bins below f0 with Blackman", 1, 1024, 218.637, 92.5, {{2, 0, -61}, {4, 0, -54}, {0, 215.311, -74}},
+         Tool::None, 0, 0, {{{M::SNR}, W::NoiseUntold}}},
         // A spur a bin from h2 that is there: SNR, THD and SFDR hang on which is which.
         {"a -70 dBc spur 1 bin from h2 at -60 dBc", hann, 1024, 100.3, 90, {{2, 0, -60}, {0, 201.6, -70}}, Tool::None, 0, 0,
          {{{M::SNR, M::THD, M::SFDR}, W::HarmonicOrSpur}, {{M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold}}},

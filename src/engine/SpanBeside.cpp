@@ -215,7 +215,10 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
         const std::optional<Placed> p = pairAt(host, ks, y, wt, f, slope);
         if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
     };
-    for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d);
+    // Beside DC, whose pair has the more unknowns, a tone whose main lobe reaches beyond the
+    // bins would fit the part it leaves there freely.
+    const double last = host.order == 0 ? double(ks.back() - L_) : host.f + reach;
+    for (double d = 0.25; d <= reach && host.f + side * d <= last; d += 0.25) tryAt(host.f + side * d);
     if (!(best.a2 > 0.0)) return std::nullopt;
     const double from = best.f;
     for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d);
@@ -249,6 +252,11 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<in
     tr_->values(double(first) - f, int32_t(count), up.data());
     tr_->values(double(first) + f, int32_t(count), down.data());
     tr_->values(double(first) - host.f, int32_t(count), at.data());
+    // What the table cannot tell from its rounding is no leakage: columns resting on it would
+    // fit a few bins freely (at whole-bin offsets outside the main lobe, most of all).
+    for (std::vector<std::complex<double>>* v : {&up, &down, &at})
+        for (std::complex<double>& e : *v)
+            if (std::abs(e) < kTableNoise) e = 0.0;
     const size_t m = (dc ? 7 : 5) + (slope.empty() ? 0 : 1);
     std::vector<double> basis;
     basis.reserve(ks.size() * m);
@@ -271,7 +279,7 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<in
     }
     // Beside DC the monomials run c^2, cx, cy, x^2, xy, y^2.
     const std::vector<size_t> tone = dc ? std::vector<size_t>{3, 5} : std::vector<size_t>{1};
-    const std::optional<Fitted> fit = leastSquares(basis, m, y, wt, tone);
+    const std::optional<Fitted> fit = fitKept(basis, m, y, wt, tone);
     if (!fit) return std::nullopt;
     Placed p;
     p.f = f;
@@ -296,6 +304,52 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<in
     }
     p.misfit = fit->misfit;
     return p;
+}
+
+// The least squares of `basis` over the columns that are not all 0 nor the same as one before
+// (where the tone's image lies beyond the bins, x^2 and y^2 leave the same and xy nothing): the
+// unknowns of the others are 0, and what `sum` names of them is left out.
+std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const std::vector<double>& y, const std::vector<double>& w,
+                              const std::vector<size_t>& sum) {
+    const size_t n = y.size();
+    auto same = [&](size_t a, size_t b) {
+        for (size_t i = 0; i < n; ++i)
+            if (basis[i * m + a] != basis[i * m + b]) return false;
+        return true;
+    };
+    std::vector<size_t> kept;
+    for (size_t j = 0; j < m; ++j) {
+        bool zero = true;
+        for (size_t i = 0; i < n && zero; ++i) zero = basis[i * m + j] == 0.0;
+        if (!zero && std::none_of(kept.begin(), kept.end(), [&](size_t k) { return same(k, j); })) kept.push_back(j);
+    }
+    if (kept.size() == m) return leastSquares(basis, m, y, w, sum);
+    std::vector<double> reduced;
+    reduced.reserve(n * kept.size());
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j : kept) reduced.push_back(basis[i * m + j]);
+    std::vector<size_t> at(m, m), keptSum;
+    for (size_t k = 0; k < kept.size(); ++k) at[kept[k]] = k;
+    for (size_t j : sum)
+        if (at[j] < m) keptSum.push_back(at[j]);
+    std::optional<Fitted> f = leastSquares(reduced, kept.size(), y, w, keptSum);
+    if (!f) return std::nullopt;
+    // Back to every column: the dropped ones' unknowns 0, their scales 1 and R the identity.
+    Fitted full;
+    full.misfit = f->misfit;
+    full.variance = f->variance;
+    full.spread = f->spread;
+    full.x.assign(m, 0.0);
+    full.scale.assign(m, 1.0);
+    full.r.assign(m * m, 0.0);
+    for (size_t j = 0; j < m; ++j) full.r[j * m + j] = 1.0;
+    const size_t q = kept.size();
+    for (size_t a = 0; a < q; ++a) {
+        full.x[kept[a]] = f->x[a];
+        full.scale[kept[a]] = f->scale[a];
+        for (size_t b = a; b < q; ++b) full.r[kept[a] * m + kept[b]] = f->r[a * q + b];
+    }
+    return full;
 }
 
 } // namespace tq::span_passes

@@ -417,6 +417,10 @@ inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size
     if (!std::isfinite(f.misfit) || !std::isfinite(f.variance)) return std::nullopt;
     return f;
 }
+// leastSquares over the columns of `basis` that are neither all 0 nor the same as one before
+// them, the others' unknowns 0.
+std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const std::vector<double>& y, const std::vector<double>& w,
+                              const std::vector<size_t>& sum);
 
 // The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
 // main lobes, the tones beside the known ones, the spans widened over the tones' skirts, the

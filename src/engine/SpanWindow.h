@@ -24,6 +24,9 @@ constexpr int32_t kLobeGrid = 32;
 // period N, and W(-d) is the conjugate of W(d)), from kTableSteps transforms of the weights, and
 // read between the points by interpolation of W(d) e^(i pi d (N-1) / N), which turns slowly.
 constexpr int32_t kTableSteps = 16;
+// The table holds transforms in single precision: a value below kTableNoise of W(0) is their
+// rounding, not the window's.
+constexpr double kTableNoise = 1e-6;
 class WindowTransform {
 public:
     WindowTransform(const std::vector<double>& weights);

@@ -471,12 +471,18 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // a spur 2.6 bins from h3 inside its main lobe (17 dB), a -46 dBc spur 1.9 bins from DC with
 // Bartlett (7 dB), a spur 8 bins from f0 under Triangular's skirt (16 dB), h2 beside a spur 26
 // bins from f0 with Gaussian (SFDR 11 dB low), and FM sidebands 2.2 to 3.8 bins from f0, in or at
-// the edge of its main lobe, with Hann, Triangular, Blackman and Gaussian (SNR 4 to 9 dB high).
+// the edge of its main lobe, with Hann, Triangular, Blackman and Gaussian (SNR 4 to 9 dB high);
+// spurs 4.5 bins from DC placed by the pair beside DC at a whole-bin offset, where the window's
+// transform outside the main lobe is the table's rounding, with Blackman-Exact (SNR 1.1 dB high)
+// and flat top (SNR 2.4 dB low); and with flat top a spur 9.9 bins from DC whose main lobe
+// reaches beyond the bins the pair beside DC is fitted over, which would fit half of it freely;
+// with Triangular, a -40 dBc spur 7.1 bins from DC (SINAD 5.7 dB high).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
     const std::pair<uint64_t, int> stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27},  {62, 351},
-                                               {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262}};
+                                               {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262},
+                                               {61, 595}, {61, 171}, {61, 157}, {62, 280}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         EXPECT_EQ(alone(seed, index).off, 0);
@@ -575,6 +581,10 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
          {{4, 0, -87}, {0, 11.82, -47}, {0, 3359.46, -49}}, Tool::None, 0, 0, {{{M::THD}, W::ThdUnknown}}},
         // A spur inside DC's main lobe, away from DC, is a spur of the noise.
         {"a -28 dBc spur 3.7 bins from DC", bh, 1024, 200.3, 70, {{2, 0, -50}, {0, 3.7, -28}}},
+        // Far above the noise, a spur 4.5 bins from DC with Blackman-Exact: at whole-bin offsets
+        // outside the main lobe the window's transform is all but 0, and the pair beside DC,
+        // placed at 5.0, fitted the lobe with what the table's rounding leaves (SNR 1 dB high).
+        {"a -77 dBc spur 4.5 bins from DC far above the noise", 3, 65536, 27650.26, 110, {{4, 0, -61}, {0, 4.515, -77}}},
         // The band filter passes 300 to 800 Hz; its lower taper starts at 285.7.
         {"a -60 dBc spur on the band filter's taper", hann, 4096, 400.3, 80, {{2, 0, -55}, {0, 292.4, -60}}, Tool::Filter, 300, 800},
         // The whitened band holds h2: the band is noise, SFDR is the fundamental over the spur,

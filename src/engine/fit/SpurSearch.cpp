@@ -229,11 +229,10 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
     // beside a harmonic is looked for over the floor as it now falls (sidebands the search took
     // off leave the noise between them), one beside the fundamental or a spur over the floor kept
     // (what a fit of those leaves on the way lies there).
-    if (floor.empty()) floor = noiseFloor(p);
-    std::vector<double> fallen = floor;
-    if (!fallen.empty()) {
-        const std::vector<double> now = noiseFloor(p);
-        for (size_t k = 0; k < fallen.size() && k < now.size(); ++k) fallen[k] = std::min(fallen[k], now[k]);
+    std::vector<double> fallen = noiseFloor(p);
+    if (floor.empty()) floor = fallen;
+    else {
+        for (size_t k = 0; k < fallen.size() && k < floor.size(); ++k) fallen[k] = std::min(fallen[k], floor[k]);
         if (!joint) floor = fallen;
     }
     out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
@@ -246,6 +245,7 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
     double mean = 0.0;
     for (size_t k = 1; k < p.size(); ++k) mean += p[k];
     mean /= double(std::max<size_t>(p.size() - 1, 1));
+    double plain = -1.0; // whole(r), once a peak beside the fundamental asks for it
     int added = 0;
     for (const Peak& pk : peaksOf(p, fallen, d.R)) {
         if (pk.p < rounding) continue; // the rounding of the samples, no component
@@ -255,8 +255,10 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
         if (at != Beside::Nothing && (pk.p < kSpurFactor * mean || (kept && pk.p <= kSpurFactor * floor[bin]))) continue;
         // What is left beside the fundamental at DC or at Nyquist is its mirror.
         const bool edge = at == Beside::Fundamental && (pk.x * d.R < kDcEdge || (0.5 - pk.x) * d.R < kNyquistEdge);
-        if (at == Beside::Fundamental && !edge && !mirrorBeside(tones, d.R) && pk.p < kSpurFactor * whole(r, d.R, spectrum))
-            continue;
+        if (at == Beside::Fundamental && !edge && !mirrorBeside(tones, d.R)) {
+            if (plain < 0.0) plain = whole(r, d.R, spectrum);
+            if (pk.p < kSpurFactor * plain) continue;
+        }
         if (at == Beside::Harmonic && atPlace(pk, tones, d.R)) continue;
         if (at == Beside::Spur && joint) out.togetherMost = std::max(out.togetherMost, mostBeside(pk, out.spurs, spectrum.gain(), d.R));
         out.atEdge = out.atEdge || edge;

@@ -2,8 +2,11 @@
 #include "engine/fit/SpurSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/fit/FitRules.h"
 #include "engine/fit/FitSolver.h"
@@ -36,32 +39,76 @@ constexpr double kHidden = 0.5;
 // How far the fit may take a spur of a group beside which a peak was left (bins).
 constexpr double kGroupReach = 1.0;
 
-double medianOf(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    const size_t mid = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(mid), v.end());
-    return v[mid];
+// The median (the upper one of an even count) of v[0 .. n), which it reorders.
+double medianOf(double* v, size_t n) {
+    if (n == 0) return 0.0;
+    std::nth_element(v, v + n / 2, v + n);
+    return v[n / 2];
+}
+
+// Batcher's odd-even merge sort of 32 values: compare-exchanges in an order that does not depend
+// on the values, so that the medians of several blocks are taken side by side in vector lanes (a
+// selection's branches go either way at random and cost more than the comparisons).
+constexpr size_t kBlock = 32;
+struct SortingNetwork {
+    std::array<std::pair<uint8_t, uint8_t>, 191> pairs{};
+    size_t count = 0;
+};
+constexpr SortingNetwork sortingNetwork() {
+    SortingNetwork net;
+    constexpr int n = int(kBlock);
+    for (int p = 1; p < n; p <<= 1)
+        for (int k = p; k >= 1; k >>= 1)
+            for (int j = k % p; j + k < n; j += 2 * k)
+                for (int i = 0; i < std::min(k, n - j - k); ++i)
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p))
+                        net.pairs[net.count++] = {uint8_t(i + j), uint8_t(i + j + k)};
+    return net;
+}
+constexpr SortingNetwork kNetwork = sortingNetwork();
+static_assert(kNetwork.count == kNetwork.pairs.size());
+
+// The medians of kLanes blocks of kBlock values from p, one after the other, into out: the same
+// values as medianOf's.
+constexpr size_t kLanes = 4;
+[[gnu::noinline]] void mediansOf(const double* p, double* out) {
+    double v[kBlock][kLanes];
+    for (size_t l = 0; l < kLanes; ++l)
+        for (size_t i = 0; i < kBlock; ++i) v[i][l] = p[l * kBlock + i];
+    for (const auto& [a, b] : kNetwork.pairs) {
+        double x[kLanes], y[kLanes];
+        std::copy(v[a], v[a] + kLanes, x);
+        std::copy(v[b], v[b] + kLanes, y);
+        for (size_t l = 0; l < kLanes; ++l) v[a][l] = std::min(x[l], y[l]);
+        for (size_t l = 0; l < kLanes; ++l) v[b][l] = std::max(x[l], y[l]);
+    }
+    for (size_t l = 0; l < kLanes; ++l) out[l] = v[kBlock / 2][l];
 }
 
 // The noise per bin of a spectrum at every bin: medians over blocks of 32 bins, each bin taking
 // the median of its block's and its two neighbours' (a noise power's median is ln 2 of its mean).
 std::vector<double> noiseFloor(const std::vector<double>& p) {
-    constexpr size_t kBlock = 32;
     const size_t n = p.size();
     std::vector<double> out(n, 0.0);
     if (n < 2) return out;
     const size_t blocks = std::max<size_t>(1, (n - 1) / kBlock);
     std::vector<double> med(blocks);
-    for (size_t b = 0; b < blocks; ++b) {
+    // Whole blocks four at a time; the last takes what is left over (fewer than two blocks' bins).
+    size_t b = 0;
+    for (; b + kLanes < blocks; b += kLanes) mediansOf(p.data() + 1 + b * kBlock, med.data() + b);
+    std::array<double, 2 * kBlock> block;
+    for (; b < blocks; ++b) {
         const size_t lo = 1 + b * kBlock, hi = b + 1 == blocks ? n : std::min(n, lo + kBlock);
-        med[b] = medianOf(std::vector<double>(p.begin() + std::ptrdiff_t(lo), p.begin() + std::ptrdiff_t(hi)));
+        std::copy(p.begin() + std::ptrdiff_t(lo), p.begin() + std::ptrdiff_t(hi), block.begin());
+        med[b] = medianOf(block.data(), hi - lo);
     }
     std::vector<double> level(blocks);
-    for (size_t b = 0; b < blocks; ++b) {
-        std::vector<double> around{med[b]};
-        if (b > 0) around.push_back(med[b - 1]);
-        if (b + 1 < blocks) around.push_back(med[b + 1]);
-        level[b] = medianOf(around) / std::log(2.0);
+    for (size_t i = 0; i < blocks; ++i) {
+        std::array<double, 3> around{med[i]};
+        size_t count = 1;
+        if (i > 0) around[count++] = med[i - 1];
+        if (i + 1 < blocks) around[count++] = med[i + 1];
+        level[i] = medianOf(around.data(), count) / std::log(2.0);
     }
     for (size_t k = 0; k < n; ++k) out[k] = level[std::min(blocks - 1, k == 0 ? 0 : (k - 1) / kBlock)];
     return out;

@@ -45,6 +45,7 @@
 #include "engine/SpectrumTools.h"
 #include "engine/ToneFit.h"
 #include "engine/TraceStep.h"
+#include "engine/fit/FitRules.h"
 #include "engine/fit/RecordFit.h"
 #include "platform/EoFFT.h"
 
@@ -594,6 +595,55 @@ PowerVariance powerVariance(double bin, int n, double var, double amp, double ph
     return out;
 }
 
+// As powerVariance, of the powers together of sinusoids fitted each with its own two columns at
+// the folded bins `at` (amplitudes and phases amp/phase): two less than about a third of a bin
+// apart share what they hold, and their powers together are known far less well than one's.
+PowerVariance sharedVariance(const std::vector<double>& at, int n, double var, const std::vector<double>& amp,
+                             const std::vector<double>& phase) {
+    const size_t m = 2 * at.size();
+    std::vector<double> G(m * m, 0.0), x(m);
+    for (int i = 0; i < n; ++i) {
+        for (size_t k = 0; k < at.size(); ++k) {
+            const double th = 2 * M_PI * at[k] * i / n;
+            x[2 * k] = std::cos(th);
+            x[2 * k + 1] = std::sin(th);
+        }
+        for (size_t r = 0; r < m; ++r)
+            for (size_t c = 0; c < m; ++c) G[r * m + c] += x[r] * x[c];
+    }
+    // C = var G^-1 by Gauss-Jordan.
+    std::vector<double> C(m * m, 0.0);
+    for (size_t r = 0; r < m; ++r) C[r * m + r] = var;
+    for (size_t p = 0; p < m; ++p) {
+        const double d = G[p * m + p];
+        if (!(std::abs(d) > 1e-12 * n)) return {HUGE_VAL, HUGE_VAL};
+        for (size_t c = 0; c < m; ++c) {
+            G[p * m + c] /= d;
+            C[p * m + c] /= d;
+        }
+        for (size_t r = 0; r < m; ++r)
+            if (r != p) {
+                const double f = G[r * m + p];
+                for (size_t c = 0; c < m; ++c) {
+                    G[r * m + c] -= f * G[p * m + c];
+                    C[r * m + c] -= f * C[p * m + c];
+                }
+            }
+    }
+    std::vector<double> g(m);
+    for (size_t k = 0; k < at.size(); ++k) {
+        g[2 * k] = amp[k] * std::sin(phase[k]);
+        g[2 * k + 1] = amp[k] * std::cos(phase[k]);
+    }
+    PowerVariance out;
+    for (size_t r = 0; r < m; ++r)
+        for (size_t c = 0; c < m; ++c) {
+            out.own += g[r] * C[r * m + c] * g[c];
+            out.alone += C[r * m + c] * C[r * m + c] / 2;
+        }
+    return out;
+}
+
 Truths truthsOf(const Built& b) {
     const Recipe& r = b.r;
     const int n = r.n;
@@ -666,6 +716,8 @@ Truths truthsOf(const Built& b) {
         bool counted;
         double kept = 1.0;
         PowerVariance v{}; // of its power as read
+        double spread = 0; // how far apart the places of the harmonics it holds lie (bins)
+        std::vector<int> orders{};
     };
     std::vector<Slot> slots;
     auto partAt = [&](double at) {
@@ -679,12 +731,16 @@ Truths truthsOf(const Built& b) {
         if (std::abs(x - f0) < 0.25) continue;
         Slot* into = nullptr;
         for (Slot& s : slots)
-            if (std::abs(x - s.at) < 0.5) into = &s;
+            if (std::abs(x - s.at) < 0.5) {
+                into = &s;
+                s.spread = std::max(s.spread, std::abs(x - s.at));
+            }
         if (!into) {
             slots.push_back({x, 0, 0, partAt(x), !(x < 1.0 || std::abs(x - f0) < 1.0)});
             into = &slots.back();
             into->v.alone = powerVariance(x, n, b.noiseRaw, 0, 0).alone;
         }
+        into->orders.push_back(h);
         for (size_t k = 1; k < b.lines.size(); ++k)
             if (b.lines[k].kind == Kind::Harmonic && b.lines[k].order == h) {
                 const Line& l = b.lines[k];
@@ -781,6 +837,43 @@ Truths truthsOf(const Built& b) {
     out.set(NotTold::NoiseUntold, {Measure::SNR}, below((noise + spurSum) / (kRoundingNoise * F), 3.0));
     out.set(NotTold::NoiseUntold, {Measure::SINAD, Measure::ENOB, Measure::THDN},
             below((noise + spurSum + harmSum) / (kRoundingNoise * F), 3.0));
+    // SINAD, THD+N and ENOB count the harmonics: untold where those whose columns the record does
+    // not tell apart (beside Nyquist or DC, whose second column is small; two less than about a
+    // third of a bin apart, fitted each with its own columns) are not known together to
+    // kHarmonicsShare of what those readouts divide by. Where a coefficient's variance reaches four
+    // times a clear sinusoid's: read from a fifth to a third of a bin. The variance of harmonics
+    // fitted apart that a slot above holds is that of their columns together.
+    auto sharedOf = [&](const Slot& s) {
+        if (!(s.spread > 0.01)) return s.part * s.kept * s.v.own + s.kept * s.kept * s.v.alone;
+        // Each at its bin unfolded: the samples of a sinusoid and of its fold are the same.
+        std::vector<double> places, at, amp, phase;
+        for (int h : s.orders) {
+            if (std::any_of(places.begin(), places.end(), [&](double a) { return std::abs(a - place[h]) <= 0.01; })) continue;
+            places.push_back(place[h]);
+            at.push_back(h * f0);
+            amp.push_back(0);
+            phase.push_back(0);
+            for (const Line& l : b.lines)
+                if (l.kind == Kind::Harmonic && l.order == h) {
+                    at.back() = l.bin;
+                    amp.back() = l.amp;
+                    phase.back() = l.phase;
+                }
+        }
+        const PowerVariance v = sharedVariance(at, n, b.noiseRaw, amp, phase);
+        return s.part * s.kept * v.own + s.kept * s.kept * v.alone;
+    };
+    auto harmonicsKnown = [&](double share, double ill) {
+        double var = 0;
+        for (const Slot& s : slots) {
+            const bool shared = std::min(s.at, n / 2.0 - s.at) < ill || (s.spread > 0.01 && s.spread < 1.5 * ill);
+            if (s.counted && shared) var += sharedOf(s);
+        }
+        return std::sqrt(var) <= share * (noise + spurSum + harmSum);
+    };
+    out.set(NotTold::NoiseUntold, {Measure::SINAD, Measure::ENOB, Measure::THDN},
+            eitherWay(harmonicsKnown(tq::fit::kHarmonicsShare / 1.25, 0.3),
+                      harmonicsKnown(tq::fit::kHarmonicsShare * 1.25, 0.13)));
     // With processing on show, the noise each column of the fit took (a chi-square of one degree)
     // is known only as its mean: DC's column, the fundamental's four (its two, its frequency and
     // one more), each harmonic slot's two, and three for each spur the search finds (14 dB over

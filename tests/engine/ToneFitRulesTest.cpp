@@ -249,6 +249,11 @@ TEST_F(ToneFitRules, EachRuleAtItsBorder) {
         {{"a spur 20 dB above a bin's noise", hann, 4096, 300.3, 80, {{2, -93}}, {{700.2, -93}}}, {M::THD}, W::ThdUnknown,
          false, {M::SFDR}, W::SfdrUnknown},
         {{"a spur 40 dB above a bin's noise", hann, 4096, 300.3, 80, {{2, -73}}, {{700.2, -73}}}},
+        // h5 0.02 bin below Nyquist (its sine column too small to tell its power: SINAD, THD+N and
+        // ENOB count it), or 0.3 bin below (told).
+        {{"h5 0.02 bin below Nyquist", hann, 1024, 511.98 / 5, 50, {{5, -60}}, {{300.3, -45}}},
+         {M::SINAD, M::ENOB, M::THDN}, W::NoiseUntold, false, {M::THD}, W::ThdUnknown},
+        {{"h5 0.3 bin below Nyquist", hann, 1024, 511.7 / 5, 50, {{5, -60}}, {{300.3, -45}}}, {M::THD}, W::ThdUnknown},
         // "THD as:" in neither dB nor percent, or in percent.
         {{"THD in no unit", hann, 4096, 300.3, 80, {{2, -60}}}, {M::THD, M::THDN}, W::NoUnit, false, {}, W::Told, 2},
         {{"THD in percent", hann, 4096, 300.3, 80, {{2, -60}}}, {}, W::Told, false, {}, W::Told, 0},

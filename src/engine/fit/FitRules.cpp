@@ -83,6 +83,24 @@ void noiseUntold(const Weighed& w, double least, ReadoutPowers& out) {
     if (!(out.noise + out.harmonicSum >= least)) out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::NoiseUntold);
 }
 
+// SINAD, THD+N and ENOB count the harmonics: untold where those whose columns the record does not
+// tell apart (a coefficient's variance kShared times a clear sinusoid's, 2 / R, or more: one beside
+// Nyquist, whose sine column is small, or two sharing what they hold) are not known together to
+// kHarmonicsShare of what those readouts divide by. Elsewhere what a harmonic's columns take of
+// the noise leaves the noise, and the two together are what the record holds.
+void harmonicsUntold(const RecordFit& f, int32_t R, ReadoutPowers& out) {
+    double var = 0.0;
+    size_t told = 0;
+    for (size_t k = 1; k < f.tones.m.slots.size() && told < out.harmonics.size(); ++k) {
+        if (!f.tones.counted[k]) continue;
+        const Slot& s = f.all.slots[k];
+        const Power& h = out.harmonics[told++];
+        if (std::max(s.vc, s.vs) * R / 2.0 >= kShared) var += h.sigma * h.sigma;
+    }
+    if (std::sqrt(var) > kHarmonicsShare * (out.noise + out.harmonicSum))
+        out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::NoiseUntold);
+}
+
 // SFDR with the processing on show: the largest harmonic or spur known must be larger than the
 // largest spur the processed band might hide, one that stands just below the spur search's
 // threshold over the noise where the processing keeps the most of it (the first look's floor,
@@ -123,6 +141,7 @@ void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weigh
     if (spursTogether(f, R, w, double(rec.n), out, beat)) out.deny({Measure::SFDR}, NotTold::SpursTogether);
     if (beat > kPairShare * out.noise) out.deny(kNoise, NotTold::SpursTogether);
     if (hiddenMightBeLarger(f, rec, out)) out.deny({Measure::SFDR}, NotTold::SfdrUnknown);
+    harmonicsUntold(f, R, out);
     // With processing on show, what a readout divides by is not known for the noise the columns
     // took of it: judged last, where no rule above names what the record holds.
     noiseUntold(w, w.takenSigma / kTakenShare, out);

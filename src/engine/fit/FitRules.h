@@ -81,6 +81,13 @@ constexpr double kRoundingNoise = 1e-14;
 // noise readout divides by, two of them may move that readout by half a dB (a narrow pass band
 // that holds DC, the fundamental and harmonics: their columns take much of its noise).
 constexpr double kTakenShare = 0.06;
+// NoiseUntold for SINAD, THD+N and ENOB: where the standard deviation of the powers of the
+// harmonics whose columns the record does not tell apart (a coefficient's variance kShared times
+// a clear sinusoid's or more: one beside Nyquist whose sine column is small, two folding a few
+// hundredths of a bin apart) is more than kHarmonicsShare of the harmonics and the noise, two of
+// them may move those readouts by half a dB.
+constexpr double kShared = 4.0;
+constexpr double kHarmonicsShare = 0.06;
 
 // HarmonicHidden's border: a harmonic folding to x is less than kHarmonicApart from DC or from
 // the fundamental at x1 (cycles per sample, a record of R samples).

@@ -31,6 +31,8 @@ using W = NotTold;
 
 constexpr int kTraces = 8;
 constexpr double kA = 0.9;
+// A spur nearer than this (bins) to where a harmonic folds is that harmonic.
+constexpr double kSamePlace = 0.05;
 
 // A sinusoid of the stack: its bin (1 Hz a bin), amplitude and phase; order 1 for the
 // fundamental, 2 .. 7 for a harmonic, 0 for a spur or a sideband.
@@ -123,9 +125,10 @@ struct Made {
     std::vector<std::vector<double>> noise;
 };
 
-std::vector<double> partSamples(const Part& p, int n) {
+// `turn`: a phase added to the part's own.
+std::vector<double> partSamples(const Part& p, int n, double turn = 0.0) {
     std::vector<double> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[size_t(i)] = p.amplitude * std::sin(2 * M_PI * p.bin * i / n + p.phase);
+    for (int i = 0; i < n; ++i) v[size_t(i)] = p.amplitude * std::sin(2 * M_PI * p.bin * i / n + p.phase + turn);
     return v;
 }
 
@@ -225,26 +228,56 @@ protected:
         for (int t = 0; t < kTraces; ++t) ASSERT_TRUE(compute(t));
     }
 
+    // The order a part counts as: a spur nearer than kSamePlace bins to where a harmonic folds is
+    // that harmonic (no spectrum tells the two apart).
+    static int countsAs(const Part& p, const Drawn& d) {
+        if (p.order != 0) return p.order;
+        for (int m = 2; m <= 7; ++m)
+            if (std::abs(folded(p.bin, d.n) - folded(m * d.f0, d.n)) < kSamePlace) return m;
+        return 0;
+    }
+
+    // The processed power of the sum of `parts`, as a textbook takes it: each sinusoid's own
+    // (half its squared amplitude, as the processing passes it) and the beating of those that
+    // stand together, without what a sinusoid near DC or Nyquist shares with its own mirror
+    // through the window (which moves with its phase): the mean over a quarter turn of every
+    // phase, where that part cancels.
+    static double textbookPower(const std::vector<const Part*>& parts, int n) {
+        double sum = 0.0;
+        for (double turn : {0.0, M_PI / 2}) {
+            std::vector<double> x(static_cast<size_t>(n), 0.0);
+            for (const Part* p : parts) {
+                const std::vector<double> v = partSamples(*p, n, turn);
+                for (size_t j = 0; j < x.size(); ++j) x[j] += v[j];
+            }
+            sum += processedPower(x);
+        }
+        return sum / 2;
+    }
+
     Truth truthOf(const Drawn& d, const Made& m) {
         Truth t;
         const int L = windowOrUniform(WindowFunction(d.window)).lobe;
         const double half = d.n / 2.0;
         double F = 0, harmonics = 0, spurs = 0, largest = 0;
-        std::vector<double> hsum(static_cast<size_t>(d.n), 0.0), ssum(static_cast<size_t>(d.n), 0.0);
+        std::vector<const Part*> hs, ss;
+        std::map<int, std::vector<const Part*>> byOrder;
         std::vector<double> power(d.parts.size());
         for (size_t i = 0; i < d.parts.size(); ++i) {
             const Part& p = d.parts[i];
-            const std::vector<double> v = partSamples(p, d.n);
-            power[i] = processedPower(v);
+            power[i] = textbookPower({&p}, d.n);
             if (p.order == 1) {
                 F = power[i];
                 continue;
             }
-            largest = std::max(largest, power[i]);
-            for (size_t j = 0; j < v.size(); ++j) (p.order > 1 ? hsum : ssum)[j] += v[j];
+            const int order = countsAs(p, d);
+            if (order == 0) largest = std::max(largest, power[i]);
+            else byOrder[order].push_back(&p);
+            (order > 1 ? hs : ss).push_back(&p);
         }
-        harmonics = processedPower(hsum);
-        spurs = processedPower(ssum);
+        for (const auto& [order, parts] : byOrder) largest = std::max(largest, textbookPower(parts, d.n));
+        harmonics = textbookPower(hs, d.n);
+        spurs = textbookPower(ss, d.n);
         double noise = 0;
         for (const auto& e : m.noise) noise += processedPower(e) / kTraces;
         noise *= heldPeaks(kTraces);

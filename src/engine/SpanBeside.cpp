@@ -179,7 +179,9 @@ void SpanPasses::release(Known& host, double at) {
 
 std::vector<int64_t> SpanPasses::besideBins(const Known& host, int side, int64_t at) const {
     const int32_t c = int32_t(std::nearbyint(host.f)), most = kBesideReach * L_ + kWidestLobe;
-    const int32_t far = side > 0 ? int32_t(std::min<int64_t>(std::max<int64_t>({host.span.hi, c + L_, at}) + 2 * L_, c + most))
+    // Beside DC, the bins run out to at least kDcPairBins.
+    const int32_t least = c + std::max(L_, host.order == 0 ? kDcPairBins - 1 - 2 * L_ : 0);
+    const int32_t far = side > 0 ? int32_t(std::min<int64_t>(std::max<int64_t>({host.span.hi, least, at}) + 2 * L_, c + most))
                                  : int32_t(std::max<int64_t>(std::min<int64_t>({host.span.lo, c - L_, at}) - 2 * L_, c - most));
     std::vector<int64_t> ks;
     for (int32_t k = std::min(c - side * L_, far); k <= std::max(c - side * L_, far); ++k)

@@ -70,6 +70,9 @@ constexpr double kOwnShare = 0.25;
 // main lobes of it (and the widest lobe's reach beyond); further out a tone has bins of its own.
 constexpr int kMostBeside = 4;
 constexpr int32_t kBesideReach = 4;
+// The pair beside DC has seven unknowns: it is fitted over at least twice as many bins (fewer
+// leave a tone inside DC's main lobe all but free, and keep one beyond it out of the bins).
+constexpr int32_t kDcPairBins = 14;
 // A tone placed beside another explains what the other alone leaves by this much (the sum of
 // the squares of what each leaves over its noise).
 constexpr double kPlaced = 25.0;
@@ -559,7 +562,8 @@ private:
 
     // The bins a tone beside the host on side `side` is placed by, where bin `at` stands out: the
     // host's main lobe and what it owns on that side, and the free bins out to two main lobes
-    // beyond them and beyond `at`, within kBesideReach main lobes of the host.
+    // beyond them and beyond `at`, within kBesideReach main lobes of the host; beside DC, at
+    // least kDcPairBins.
     std::vector<int64_t> besideBins(const Known& host, int side, int64_t at) const;
 
     // The tone beside `host` on side `side` that, beating with it, best explains the bins

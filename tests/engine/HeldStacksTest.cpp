@@ -509,13 +509,18 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // transform outside the main lobe is the table's rounding, with Blackman-Exact (SNR 1.1 dB high)
 // and flat top (SNR 2.4 dB low); and with flat top a spur 9.9 bins from DC whose main lobe
 // reaches beyond the bins the pair beside DC is fitted over, which would fit half of it freely;
-// with Triangular, a -40 dBc spur 7.1 bins from DC (SINAD 5.7 dB high).
+// with Triangular, a -40 dBc spur 7.1 bins from DC (SINAD 5.7 dB high); a -69 dBc spur 1.04 bins
+// from DC with Triangular, placed by the pair beside DC over eight bins for its seven unknowns
+// (SNR 1.3 dB low), and a -50 dBc spur 7.8 bins from DC with Bartlett, beyond those bins and
+// found by the spur search, which its beating with DC's leakage moved (SNR and SFDR 1.05 dB
+// high).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
     const std::pair<uint64_t, int> stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27},  {62, 351},
                                                {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262},
-                                               {61, 595}, {61, 171}, {61, 157}, {62, 280}};
+                                               {61, 595}, {61, 171}, {61, 157}, {62, 280}, {61, 975},
+                                               {61, 801}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         EXPECT_EQ(alone(seed, index).off, 0);
@@ -524,10 +529,13 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 
 // Stacks of the drawn streams whose readouts were N/A by HarmonicOrSpur with no spur beside any
 // harmonic: leaky windows (Gaussian, Hamming, Uniform) whose leakage left a small spur
-// beside a harmonic no larger than it that the spur's own bins did not tell. Every readout is
-// the signal's own figure or N/A by a rule true of the stack.
+// beside a harmonic no larger than it that the spur's own bins did not tell; and spurs 1.4 to
+// 2 bins from DC with Hann, Bartlett and Triangular that the pair beside DC, fitted over too few
+// bins for its unknowns, did not tell (SNR NoiseUntold, all four noise readouts too). Every
+// readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
-    const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68}};
+    const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68}, {61, 18},
+                                               {61, 510}, {62, 66},  {62, 141}, {62, 346}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         const Count c = alone(seed, index);

@@ -343,7 +343,14 @@ protected:
         for (size_t i = 1; i < d.parts.size(); ++i)
             if (power[i] + 3 * sigmaOf(i) > largest && sigmaOf(i) > kClear / 4 * power[i]) sfdr = true;
         g[W::SfdrUnknown] = sfdr;
-        g[W::NoiseUntold] = noise < 1e-13 * F || leaky(d, bg) || g[W::Unresolved] || g[W::HarmonicOrSpur];
+        // What the noise readouts divide by is not known to half a dB where the spurs' beating
+        // with the fundamental's leakage in their bins may move it by more than that.
+        double beating = 0;
+        for (size_t i = 0; i < d.parts.size(); ++i)
+            if (d.parts[i].order == 0)
+                beating += 2 * std::sqrt(power[i] * leak(folded(d.parts[i].bin, d.n))) * (2 * L + 1) / shape.enbw;
+        g[W::NoiseUntold] = noise < 1e-13 * F || leaky(d, bg) || g[W::Unresolved] || g[W::HarmonicOrSpur] ||
+                            beating > 0.122 * (spurs + noise);
         return t;
     }
 

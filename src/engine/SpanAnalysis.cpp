@@ -76,7 +76,9 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // which are seen whole.
     double spurs = 0.0, unknown = 0.0, beating = 0.0, largest = 0.0, spursUnknown = 0.0;
     for (const Tone& t : a.spurs) {
-        p.spurs.push_back({t.power / enbw, t.sigma / enbw});
+        // A spur's beating with the tones' leakage may move its power by up to `beating`: SFDR
+        // takes that bound as two standard deviations.
+        p.spurs.push_back({t.power / enbw, std::hypot(t.sigma, t.beating / 2.0) / enbw});
         spurs += t.power;
         unknown += t.model;
         spursUnknown += t.model;
@@ -106,6 +108,9 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // The spurs' beating with the tones' leakage, or what is not known of them, might move what
     // SNR divides by more than half a dB.
     if (beating / enbw > kHalfDb * p.noise || spursUnknown / enbw > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
+    // So what SINAD, THD+N and ENOB divide by, the harmonics with them.
+    if (beating / enbw > kHalfDb * (p.harmonicSum + p.noise))
+        p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
     // The total of harmonics, spurs and noise is known as well as the noise and the tones'
     // leakage are, whatever each harmonic's share of it.
     if (unknown / enbw > kClear * (p.harmonicSum + p.noise))

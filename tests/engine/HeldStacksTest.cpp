@@ -520,14 +520,18 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // from DC with Triangular, placed by the pair beside DC over eight bins for its seven unknowns
 // (SNR 1.3 dB low), and a -50 dBc spur 7.8 bins from DC with Bartlett, beyond those bins and
 // found by the spur search, which its beating with DC's leakage moved (SNR and SFDR 1.05 dB
-// high).
+// high); AM and FM sidebands whose beating with the fundamental's leakage may move them by more
+// than half a dB, which left SNR untold but SINAD, THD+N and ENOB told (FM ladders with Uniform,
+// sidebands 1.6 bins apart: SINAD 4.2 dB high, with Triangular too; a -50 dBc spur 8.75 bins from
+// the fundamental under Triangular's skirt: SINAD 4.5 dB high), and SFDR told from such a spur
+// (5.2 dB low there; sidebands 5.6 bins out at -29 dBc with Bartlett: 1.8 dB low).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
     const std::pair<uint64_t, int> stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27},  {62, 351},
                                                {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262},
                                                {61, 595}, {61, 171}, {61, 157}, {62, 280}, {61, 975},
-                                               {61, 801}};
+                                               {61, 801}, {61, 446}, {61, 802}, {62, 446}, {61, 5}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         EXPECT_EQ(alone(seed, index).off, 0);

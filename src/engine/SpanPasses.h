@@ -332,6 +332,8 @@ struct Placed {
     double gain = 0.0; // how much better than the host alone it explains them
     size_t bins = 0;   // the bins it was placed by
     bool sure = true;  // its top stands kDeviations standard deviations above 0
+    bool unsure = false; // a pair with no tone (a top of 0 or less) explains the bins better:
+                         // its top is known to no better than half of it
 };
 
 // Weighted least squares of a few unknowns: rows of m basis values (one after the other), the

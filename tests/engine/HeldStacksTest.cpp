@@ -524,14 +524,19 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // than half a dB, which left SNR untold but SINAD, THD+N and ENOB told (FM ladders with Uniform,
 // sidebands 1.6 bins apart: SINAD 4.2 dB high, with Triangular too; a -50 dBc spur 8.75 bins from
 // the fundamental under Triangular's skirt: SINAD 4.5 dB high), and SFDR told from such a spur
-// (5.2 dB low there; sidebands 5.6 bins out at -29 dBc with Bartlett: 1.8 dB low).
+// (5.2 dB low there; sidebands 5.6 bins out at -29 dBc with Bartlett: 1.8 dB low); h2, h3 and
+// h7 folding within a bin of one another with Hann, one tone with no model of its leakage, whose
+// skirt the noise took (SNR 10.7 dB low); and, with Triangular, a tone placed 7.7 bins from the
+// fundamental at -57 dBc where a pair with no tone explained the bins better (a -86 dBc spur
+// stands there: SNR 13 dB low once the floor was taken without the merged harmonics' skirt).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
     const std::pair<uint64_t, int> stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27},  {62, 351},
                                                {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262},
                                                {61, 595}, {61, 171}, {61, 157}, {62, 280}, {61, 975},
-                                               {61, 801}, {61, 446}, {61, 802}, {62, 446}, {61, 5}};
+                                               {61, 801}, {61, 446}, {61, 802}, {62, 446}, {61, 5},
+                                               {62, 52},  {62, 883}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         EXPECT_EQ(alone(seed, index).off, 0);

@@ -407,7 +407,14 @@ protected:
         const Spectrum& sp = cs().sp;
         const WindowShape shape = ShapeOfSpectrumWindow();
         const Span white = sp.WhiteOn ? Span{std::max(sp.WhiteLowBin, 0), std::min(sp.WhiteHighBin, cs().ds.FFTSize / 2)} : Span{};
-        const SpectrumAnalysis a = AnalyseSpectrum(sp.SpMag, sp.HoldBins, sp.PeakBin, shape, {}, white);
+        // The part of each bin's power the band filter passes, as the readouts take it.
+        std::vector<double> passed;
+        if (sp.BoxFilterOn && !sp.WhiteOn) {
+            Processing p;
+            engine_detail::processingShown(p, cs().ds.FFTSize, false);
+            for (double g : p.gain) passed.push_back(g * g);
+        }
+        const SpectrumAnalysis a = AnalyseSpectrum(sp.SpMag, sp.HoldBins, sp.PeakBin, shape, passed, white);
         for (int i = 0; i < kMeasureCount; ++i)
             std::printf("  measure %d: %s %.3f, the signal's %.3f\n", i, r[size_t(i)].value ? "reads" : "N/A, rule",
                         r[size_t(i)].value ? *r[size_t(i)].value : double(int(r[size_t(i)].why)), t.want[size_t(i)]);

@@ -28,7 +28,11 @@ bool noiseKnown(const SpectrumAnalysis& a, double seen) {
     // Otherwise the whitened band tells its own noise, and what the other bins hold of it must be
     // small beside it; or the most the background may add moves what is seen by at most half
     // a dB.
-    const bool white = a.noiseBins + a.whitenedBins >= kFewestNoiseBins && a.background * a.bandShare <= kClear * a.whitened;
+    // (Where no bin tells the background, it may be as much as the most the floor may be, unless
+    // the whitened band leaves too few bins beside it for any to tell that.)
+    const bool byBins = a.noiseBins > 0 || a.bandBins < kFewestNoiseBins;
+    const double rest = byBins ? a.background : std::max(a.most, a.background);
+    const bool white = a.noiseBins + a.whitenedBins >= kFewestNoiseBins && rest * a.bandShare <= kClear * a.whitened;
     return told || white || std::max(a.most, a.background) * a.bandShare <= kHalfDb * seen;
 }
 

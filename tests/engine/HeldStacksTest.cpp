@@ -535,7 +535,10 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // h7 folding within a bin of one another with Hann, one tone with no model of its leakage, whose
 // skirt the noise took (SNR 10.7 dB low); and, with Triangular, a tone placed 7.7 bins from the
 // fundamental at -57 dBc where a pair with no tone explained the bins better (a -86 dBc spur
-// stands there: SNR 13 dB low once the floor was taken without the merged harmonics' skirt).
+// stands there: SNR 13 dB low once the floor was taken without the merged harmonics' skirt);
+// whitened bands that were taken to tell the noise while no bin outside them told it and the
+// rest of the band might hold far more (flat top, Gaussian, Hamming and Uniform: SNR 1 to 15 dB
+// high).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -543,7 +546,8 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262},
                                                {61, 595}, {61, 171}, {61, 157}, {62, 280}, {61, 975},
                                                {61, 801}, {61, 446}, {61, 802}, {62, 446}, {61, 5},
-                                               {62, 52},  {62, 883}};
+                                               {62, 52},  {62, 883}, {62, 833}, {62, 866}, {62, 524},
+                                               {62, 89},  {62, 273}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         EXPECT_EQ(alone(seed, index).off, 0);

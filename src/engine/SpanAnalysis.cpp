@@ -91,7 +91,8 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     }
     p.noise = (a.background * a.bandShare + a.whitened + spurs) / enbw;
     for (const Tone& h : a.harmonics) {
-        p.harmonics.push_back({h.power / enbw, h.sigma / enbw});
+        // So a harmonic's beating with the other tones' leakage, in THD and SFDR.
+        p.harmonics.push_back({h.power / enbw, std::hypot(h.sigma, h.beating / 2.0) / enbw});
         p.harmonicSum += h.power / enbw;
         unknown += h.model;
         largest = std::max(largest, h.power / enbw);

@@ -667,7 +667,10 @@ private:
     // (two tones whose leakages alternate across the bins mostly cancel). Where the most it might
     // beat by (twice the root of what its bins hold times what the tones leave there) is less
     // than a kQuietBeat part of it and the noise together, nothing is looked for.
-    double beatOfSpur(const Known& s, double sum, double noise) const;
+    // A harmonic beats so with the fundamental's leakage alone (`fundamentalOnly`): beside a
+    // larger spur a harmonic that is not there holds only the noise, whose beating with the
+    // spur its spread counts.
+    double beatOfSpur(const Known& s, double sum, double noise, bool fundamentalOnly = false) const;
 
     // The power of tone t from the bins it owns (as the band filter passes it), with its standard
     // deviation: the noise's own spread there, the noise beating with the tone, the uncertainty

@@ -538,7 +538,8 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // stands there: SNR 13 dB low once the floor was taken without the merged harmonics' skirt);
 // whitened bands that were taken to tell the noise while no bin outside them told it and the
 // rest of the band might hold far more (flat top, Gaussian, Hamming and Uniform: SNR 1 to 15 dB
-// high).
+// high); and harmonics whose beating with the fundamental's leakage (Uniform, Triangular,
+// Bartlett) may move them by more than a tenth, told THD and SFDR 0.5 to 2 dB off.
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -547,7 +548,8 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {61, 595}, {61, 171}, {61, 157}, {62, 280}, {61, 975},
                                                {61, 801}, {61, 446}, {61, 802}, {62, 446}, {61, 5},
                                                {62, 52},  {62, 883}, {62, 833}, {62, 866}, {62, 524},
-                                               {62, 89},  {62, 273}};
+                                               {62, 89},  {62, 273}, {62, 566}, {62, 424}, {62, 852},
+                                               {61, 538}, {61, 924}, {61, 177}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         EXPECT_EQ(alone(seed, index).off, 0);

@@ -28,7 +28,11 @@ bool noiseKnown(const SpectrumAnalysis& a, double seen) {
     // Otherwise the whitened band tells its own noise, and what the other bins hold of it must be
     // small beside it; or the most the background may add moves what is seen by at most half
     // a dB.
-    const bool white = a.noiseBins + a.whitenedBins >= kFewestNoiseBins && a.background * a.bandShare <= kClear * a.whitened;
+    // (Where no bin tells the background, it may be as much as the most the floor may be, unless
+    // the whitened band leaves too few bins beside it for any to tell that.)
+    const bool byBins = a.noiseBins > 0 || a.bandBins < kFewestNoiseBins;
+    const double rest = byBins ? a.background : std::max(a.most, a.background);
+    const bool white = a.noiseBins + a.whitenedBins >= kFewestNoiseBins && rest * a.bandShare <= kClear * a.whitened;
     return told || white || std::max(a.most, a.background) * a.bandShare <= kHalfDb * seen;
 }
 
@@ -76,7 +80,9 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // which are seen whole.
     double spurs = 0.0, unknown = 0.0, beating = 0.0, largest = 0.0, spursUnknown = 0.0;
     for (const Tone& t : a.spurs) {
-        p.spurs.push_back({t.power / enbw, t.sigma / enbw});
+        // A spur's beating with the tones' leakage may move its power by up to `beating`: SFDR
+        // takes that bound as two standard deviations.
+        p.spurs.push_back({t.power / enbw, std::hypot(t.sigma, t.beating / 2.0) / enbw});
         spurs += t.power;
         unknown += t.model;
         spursUnknown += t.model;
@@ -85,7 +91,8 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     }
     p.noise = (a.background * a.bandShare + a.whitened + spurs) / enbw;
     for (const Tone& h : a.harmonics) {
-        p.harmonics.push_back({h.power / enbw, h.sigma / enbw});
+        // So a harmonic's beating with the other tones' leakage, in THD and SFDR.
+        p.harmonics.push_back({h.power / enbw, std::hypot(h.sigma, h.beating / 2.0) / enbw});
         p.harmonicSum += h.power / enbw;
         unknown += h.model;
         largest = std::max(largest, h.power / enbw);
@@ -106,6 +113,9 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // The spurs' beating with the tones' leakage, or what is not known of them, might move what
     // SNR divides by more than half a dB.
     if (beating / enbw > kHalfDb * p.noise || spursUnknown / enbw > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
+    // So what SINAD, THD+N and ENOB divide by, the harmonics with them.
+    if (beating / enbw > kHalfDb * (p.harmonicSum + p.noise))
+        p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
     // The total of harmonics, spurs and noise is known as well as the noise and the tones'
     // leakage are, whatever each harmonic's share of it.
     if (unknown / enbw > kClear * (p.harmonicSum + p.noise))

@@ -64,7 +64,7 @@ Known* SpanPasses::besideOf(Known& host, double f, const Placed* placed) {
     if (placed) {
         c.placed = true;
         c.a2 = placed->a2;
-        c.placedSigma = placed->sigma;
+        c.placedSigma = placed->unsure ? std::max(placed->sigma, placed->a2 / 2.0) : placed->sigma;
     }
     Known& added = tones_.emplace_back(c);
     shape(added, L_ + kWidestLobe);
@@ -93,8 +93,13 @@ void SpanPasses::widenSpans(SpectrumAnalysis& a) {
         if (!t.counts() || t.order == 0 || t.span.bins() == 0) continue;
         t.inSkirt = shared(t.span, fund.span) > 0;
         if (t.inSkirt) continue;
-        widen(t.span, -1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
-        widen(t.span, +1, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+        for (int dir : {-1, +1}) {
+            // No model tells the skirt of harmonics merged into one tone: their span widens
+            // while its bins fall away above the floor.
+            auto falling = [&](int64_t k) { return bins_.p(k) <= bins_.p(k - dir); };
+            if (t.merged) widen(t.span, dir, 0, H_ - 1, bins_, floor_, false, 0, open, none, falling);
+            else widen(t.span, dir, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+        }
         bins_.takeFree(t.span, t.owner);
     }
 }
@@ -179,7 +184,9 @@ void SpanPasses::release(Known& host, double at) {
 
 std::vector<int64_t> SpanPasses::besideBins(const Known& host, int side, int64_t at) const {
     const int32_t c = int32_t(std::nearbyint(host.f)), most = kBesideReach * L_ + kWidestLobe;
-    const int32_t far = side > 0 ? int32_t(std::min<int64_t>(std::max<int64_t>({host.span.hi, c + L_, at}) + 2 * L_, c + most))
+    // Beside DC, the bins run out to at least kDcPairBins.
+    const int32_t least = c + std::max(L_, host.order == 0 ? kDcPairBins - 1 - 2 * L_ : 0);
+    const int32_t far = side > 0 ? int32_t(std::min<int64_t>(std::max<int64_t>({host.span.hi, least, at}) + 2 * L_, c + most))
                                  : int32_t(std::max<int64_t>(std::min<int64_t>({host.span.lo, c - L_, at}) - 2 * L_, c - most));
     std::vector<int64_t> ks;
     for (int32_t k = std::min(c - side * L_, far); k <= std::max(c - side * L_, far); ++k)
@@ -211,8 +218,10 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     const double reach = double(std::abs(ks.back() - ks.front()) + 1);
     Placed best;
     best.misfit = one->misfit;
+    double none = one->misfit; // the least misfit of a pair whose tone's top is no more than 0
     auto tryAt = [&](double f) {
         const std::optional<Placed> p = pairAt(host, ks, y, wt, f, slope);
+        if (p && !(p->a2 > 0.0)) none = std::min(none, p->misfit);
         if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
     };
     // Beside DC, whose pair has the more unknowns, a tone whose main lobe reaches beyond the
@@ -225,6 +234,8 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     if (!(best.misfit + kPlaced < one->misfit)) return std::nullopt;
     best.sure = best.a2 > kDeviations * best.sigma;
     best.gain = one->misfit - best.misfit;
+    // A pair with no tone beside the host that explains the bins better leaves the top unknown.
+    best.unsure = none < best.misfit;
     return best;
 }
 

@@ -457,11 +457,11 @@ double SpanPasses::besideHarmonic(const Known& h) const {
     return most;
 }
 
-double SpanPasses::beatOfSpur(const Known& s, double sum, double noise) const {
+double SpanPasses::beatOfSpur(const Known& s, double sum, double noise, bool fundamentalOnly) const {
     if (!(sum > 0.0) || !tr_->known() || !s.inModel()) return 0.0;
     std::vector<const Known*> near;
     for (const Known& t : tones_) {
-        if (&t == &s || !t.counts() || !t.inModel()) continue;
+        if (&t == &s || !t.counts() || !t.inModel() || (fundamentalOnly && t.order != 1)) continue;
         double left = 0.0;
         for (int64_t k = s.span.lo; k <= s.span.hi; ++k)
             if (bins_.owner(k) == s.owner) left += t.a2 * gp(t, k);
@@ -527,7 +527,7 @@ void SpanPasses::powers(SpectrumAnalysis& a) const {
             tone.power = t.a2 * t.total;
             tone.sigma = tone.model = t.placedSigma * t.total;
         }
-        if (t.isSpur() && !t.beside()) tone.beating = beatOfSpur(t, tone.power, a.background * a.bandShare);
+        if (!t.beside()) tone.beating = beatOfSpur(t, tone.power, a.background * a.bandShare, !t.isSpur());
         (t.isSpur() ? a.spurs : a.harmonics).push_back(tone);
     }
 }

@@ -70,6 +70,9 @@ constexpr double kOwnShare = 0.25;
 // main lobes of it (and the widest lobe's reach beyond); further out a tone has bins of its own.
 constexpr int kMostBeside = 4;
 constexpr int32_t kBesideReach = 4;
+// The pair beside DC has seven unknowns: it is fitted over at least twice as many bins (fewer
+// leave a tone inside DC's main lobe all but free, and keep one beyond it out of the bins).
+constexpr int32_t kDcPairBins = 14;
 // A tone placed beside another explains what the other alone leaves by this much (the sum of
 // the squares of what each leaves over its noise).
 constexpr double kPlaced = 25.0;
@@ -329,6 +332,8 @@ struct Placed {
     double gain = 0.0; // how much better than the host alone it explains them
     size_t bins = 0;   // the bins it was placed by
     bool sure = true;  // its top stands kDeviations standard deviations above 0
+    bool unsure = false; // a pair with no tone (a top of 0 or less) explains the bins better:
+                         // its top is known to no better than half of it
 };
 
 // Weighted least squares of a few unknowns: rows of m basis values (one after the other), the
@@ -559,7 +564,8 @@ private:
 
     // The bins a tone beside the host on side `side` is placed by, where bin `at` stands out: the
     // host's main lobe and what it owns on that side, and the free bins out to two main lobes
-    // beyond them and beyond `at`, within kBesideReach main lobes of the host.
+    // beyond them and beyond `at`, within kBesideReach main lobes of the host; beside DC, at
+    // least kDcPairBins.
     std::vector<int64_t> besideBins(const Known& host, int side, int64_t at) const;
 
     // The tone beside `host` on side `side` that, beating with it, best explains the bins
@@ -661,7 +667,10 @@ private:
     // (two tones whose leakages alternate across the bins mostly cancel). Where the most it might
     // beat by (twice the root of what its bins hold times what the tones leave there) is less
     // than a kQuietBeat part of it and the noise together, nothing is looked for.
-    double beatOfSpur(const Known& s, double sum, double noise) const;
+    // A harmonic beats so with the fundamental's leakage alone (`fundamentalOnly`): beside a
+    // larger spur a harmonic that is not there holds only the noise, whose beating with the
+    // spur its spread counts.
+    double beatOfSpur(const Known& s, double sum, double noise, bool fundamentalOnly = false) const;
 
     // The power of tone t from the bins it owns (as the band filter passes it), with its standard
     // deviation: the noise's own spread there, the noise beating with the tone, the uncertainty

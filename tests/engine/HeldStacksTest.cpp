@@ -31,6 +31,8 @@ using W = NotTold;
 
 constexpr int kTraces = 8;
 constexpr double kA = 0.9;
+// A spur nearer than this (bins) to where a harmonic folds is that harmonic.
+constexpr double kSamePlace = 0.05;
 
 // A sinusoid of the stack: its bin (1 Hz a bin), amplitude and phase; order 1 for the
 // fundamental, 2 .. 7 for a harmonic, 0 for a spur or a sideband.
@@ -123,9 +125,10 @@ struct Made {
     std::vector<std::vector<double>> noise;
 };
 
-std::vector<double> partSamples(const Part& p, int n) {
+// `turn`: a phase added to the part's own.
+std::vector<double> partSamples(const Part& p, int n, double turn = 0.0) {
     std::vector<double> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[size_t(i)] = p.amplitude * std::sin(2 * M_PI * p.bin * i / n + p.phase);
+    for (int i = 0; i < n; ++i) v[size_t(i)] = p.amplitude * std::sin(2 * M_PI * p.bin * i / n + p.phase + turn);
     return v;
 }
 
@@ -225,26 +228,56 @@ protected:
         for (int t = 0; t < kTraces; ++t) ASSERT_TRUE(compute(t));
     }
 
+    // The order a part counts as: a spur nearer than kSamePlace bins to where a harmonic folds is
+    // that harmonic (no spectrum tells the two apart).
+    static int countsAs(const Part& p, const Drawn& d) {
+        if (p.order != 0) return p.order;
+        for (int m = 2; m <= 7; ++m)
+            if (std::abs(folded(p.bin, d.n) - folded(m * d.f0, d.n)) < kSamePlace) return m;
+        return 0;
+    }
+
+    // The processed power of the sum of `parts`, as a textbook takes it: each sinusoid's own
+    // (half its squared amplitude, as the processing passes it) and the beating of those that
+    // stand together, without what a sinusoid near DC or Nyquist shares with its own mirror
+    // through the window (which moves with its phase): the mean over a quarter turn of every
+    // phase, where that part cancels.
+    static double textbookPower(const std::vector<const Part*>& parts, int n) {
+        double sum = 0.0;
+        for (double turn : {0.0, M_PI / 2}) {
+            std::vector<double> x(static_cast<size_t>(n), 0.0);
+            for (const Part* p : parts) {
+                const std::vector<double> v = partSamples(*p, n, turn);
+                for (size_t j = 0; j < x.size(); ++j) x[j] += v[j];
+            }
+            sum += processedPower(x);
+        }
+        return sum / 2;
+    }
+
     Truth truthOf(const Drawn& d, const Made& m) {
         Truth t;
         const int L = windowOrUniform(WindowFunction(d.window)).lobe;
         const double half = d.n / 2.0;
         double F = 0, harmonics = 0, spurs = 0, largest = 0;
-        std::vector<double> hsum(static_cast<size_t>(d.n), 0.0), ssum(static_cast<size_t>(d.n), 0.0);
+        std::vector<const Part*> hs, ss;
+        std::map<int, std::vector<const Part*>> byOrder;
         std::vector<double> power(d.parts.size());
         for (size_t i = 0; i < d.parts.size(); ++i) {
             const Part& p = d.parts[i];
-            const std::vector<double> v = partSamples(p, d.n);
-            power[i] = processedPower(v);
+            power[i] = textbookPower({&p}, d.n);
             if (p.order == 1) {
                 F = power[i];
                 continue;
             }
-            largest = std::max(largest, power[i]);
-            for (size_t j = 0; j < v.size(); ++j) (p.order > 1 ? hsum : ssum)[j] += v[j];
+            const int order = countsAs(p, d);
+            if (order == 0) largest = std::max(largest, power[i]);
+            else byOrder[order].push_back(&p);
+            (order > 1 ? hs : ss).push_back(&p);
         }
-        harmonics = processedPower(hsum);
-        spurs = processedPower(ssum);
+        for (const auto& [order, parts] : byOrder) largest = std::max(largest, textbookPower(parts, d.n));
+        harmonics = textbookPower(hs, d.n);
+        spurs = textbookPower(ss, d.n);
         double noise = 0;
         for (const auto& e : m.noise) noise += processedPower(e) / kTraces;
         noise *= heldPeaks(kTraces);
@@ -310,7 +343,14 @@ protected:
         for (size_t i = 1; i < d.parts.size(); ++i)
             if (power[i] + 3 * sigmaOf(i) > largest && sigmaOf(i) > kClear / 4 * power[i]) sfdr = true;
         g[W::SfdrUnknown] = sfdr;
-        g[W::NoiseUntold] = noise < 1e-13 * F || leaky(d, bg) || g[W::Unresolved] || g[W::HarmonicOrSpur];
+        // What the noise readouts divide by is not known to half a dB where the spurs' beating
+        // with the fundamental's leakage in their bins may move it by more than that.
+        double beating = 0;
+        for (size_t i = 0; i < d.parts.size(); ++i)
+            if (d.parts[i].order == 0)
+                beating += 2 * std::sqrt(power[i] * leak(folded(d.parts[i].bin, d.n))) * (2 * L + 1) / shape.enbw;
+        g[W::NoiseUntold] = noise < 1e-13 * F || leaky(d, bg) || g[W::Unresolved] || g[W::HarmonicOrSpur] ||
+                            beating > 0.122 * (spurs + noise);
         return t;
     }
 
@@ -367,7 +407,14 @@ protected:
         const Spectrum& sp = cs().sp;
         const WindowShape shape = ShapeOfSpectrumWindow();
         const Span white = sp.WhiteOn ? Span{std::max(sp.WhiteLowBin, 0), std::min(sp.WhiteHighBin, cs().ds.FFTSize / 2)} : Span{};
-        const SpectrumAnalysis a = AnalyseSpectrum(sp.SpMag, sp.HoldBins, sp.PeakBin, shape, {}, white);
+        // The part of each bin's power the band filter passes, as the readouts take it.
+        std::vector<double> passed;
+        if (sp.BoxFilterOn && !sp.WhiteOn) {
+            Processing p;
+            engine_detail::processingShown(p, cs().ds.FFTSize, false);
+            for (double g : p.gain) passed.push_back(g * g);
+        }
+        const SpectrumAnalysis a = AnalyseSpectrum(sp.SpMag, sp.HoldBins, sp.PeakBin, shape, passed, white);
         for (int i = 0; i < kMeasureCount; ++i)
             std::printf("  measure %d: %s %.3f, the signal's %.3f\n", i, r[size_t(i)].value ? "reads" : "N/A, rule",
                         r[size_t(i)].value ? *r[size_t(i)].value : double(int(r[size_t(i)].why)), t.want[size_t(i)]);
@@ -476,13 +523,33 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // transform outside the main lobe is the table's rounding, with Blackman-Exact (SNR 1.1 dB high)
 // and flat top (SNR 2.4 dB low); and with flat top a spur 9.9 bins from DC whose main lobe
 // reaches beyond the bins the pair beside DC is fitted over, which would fit half of it freely;
-// with Triangular, a -40 dBc spur 7.1 bins from DC (SINAD 5.7 dB high).
+// with Triangular, a -40 dBc spur 7.1 bins from DC (SINAD 5.7 dB high); a -69 dBc spur 1.04 bins
+// from DC with Triangular, placed by the pair beside DC over eight bins for its seven unknowns
+// (SNR 1.3 dB low), and a -50 dBc spur 7.8 bins from DC with Bartlett, beyond those bins and
+// found by the spur search, which its beating with DC's leakage moved (SNR and SFDR 1.05 dB
+// high); AM and FM sidebands whose beating with the fundamental's leakage may move them by more
+// than half a dB, which left SNR untold but SINAD, THD+N and ENOB told (FM ladders with Uniform,
+// sidebands 1.6 bins apart: SINAD 4.2 dB high, with Triangular too; a -50 dBc spur 8.75 bins from
+// the fundamental under Triangular's skirt: SINAD 4.5 dB high), and SFDR told from such a spur
+// (5.2 dB low there; sidebands 5.6 bins out at -29 dBc with Bartlett: 1.8 dB low); h2, h3 and
+// h7 folding within a bin of one another with Hann, one tone with no model of its leakage, whose
+// skirt the noise took (SNR 10.7 dB low); and, with Triangular, a tone placed 7.7 bins from the
+// fundamental at -57 dBc where a pair with no tone explained the bins better (a -86 dBc spur
+// stands there: SNR 13 dB low once the floor was taken without the merged harmonics' skirt);
+// whitened bands that were taken to tell the noise while no bin outside them told it and the
+// rest of the band might hold far more (flat top, Gaussian, Hamming and Uniform: SNR 1 to 15 dB
+// high); and harmonics whose beating with the fundamental's leakage (Uniform, Triangular,
+// Bartlett) may move them by more than a tenth, told THD and SFDR 0.5 to 2 dB off.
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
     const std::pair<uint64_t, int> stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27},  {62, 351},
                                                {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262},
-                                               {61, 595}, {61, 171}, {61, 157}, {62, 280}};
+                                               {61, 595}, {61, 171}, {61, 157}, {62, 280}, {61, 975},
+                                               {61, 801}, {61, 446}, {61, 802}, {62, 446}, {61, 5},
+                                               {62, 52},  {62, 883}, {62, 833}, {62, 866}, {62, 524},
+                                               {62, 89},  {62, 273}, {62, 566}, {62, 424}, {62, 852},
+                                               {61, 538}, {61, 924}, {61, 177}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         EXPECT_EQ(alone(seed, index).off, 0);
@@ -491,10 +558,13 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 
 // Stacks of the drawn streams whose readouts were N/A by HarmonicOrSpur with no spur beside any
 // harmonic: leaky windows (Gaussian, Hamming, Uniform) whose leakage left a small spur
-// beside a harmonic no larger than it that the spur's own bins did not tell. Every readout is
-// the signal's own figure or N/A by a rule true of the stack.
+// beside a harmonic no larger than it that the spur's own bins did not tell; and spurs 1.4 to
+// 2 bins from DC with Hann, Bartlett and Triangular that the pair beside DC, fitted over too few
+// bins for its unknowns, did not tell (SNR NoiseUntold, all four noise readouts too). Every
+// readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
-    const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68}};
+    const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68}, {61, 18},
+                                               {61, 510}, {62, 66},  {62, 141}, {62, 346}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         const Count c = alone(seed, index);

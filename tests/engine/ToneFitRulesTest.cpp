@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,66 @@ TEST_F(ToneFitRules, EachRuleAtItsBorder) {
         {{"THD in percent", hann, 4096, 300.3, 80, {{2, -60}}}, {}, W::Told, false, {}, W::Told, 0},
     };
     for (const Expected& e : table) check(e);
+}
+
+// A sine frequency-modulated to index `beta` (its sidebands `spacing` bins apart, J_k(beta) A
+// each), with harmonics and Gaussian noise of `snr` dB below A^2/2 from the seed `seed`, and its
+// textbook figures: the carrier J_0(beta) A, each sideband a component of its own.
+ToneFigures fmOf(int n, double f0, double beta, double spacing, const std::vector<std::pair<int, double>>& harmonics,
+                 double snr, uint64_t seed) {
+    const double A = 0.9, phase = 4.28, modPhase = 1.23;
+    std::vector<std::pair<double, double>> parts; // bin, amplitude; phases follow from k
+    std::vector<double> phases;
+    double Ph = 0, Po = 0, largest = 0;
+    for (auto [m, dbc] : harmonics) {
+        parts.push_back({m * f0, A * std::pow(10.0, dbc / 20)});
+        phases.push_back(1.1 * double(m));
+        Ph += parts.back().second * parts.back().second / 2;
+        largest = std::max(largest, parts.back().second * parts.back().second / 2);
+    }
+    const double carrier = A * std::cyl_bessel_j(0.0, beta);
+    for (int k = -12; k <= 12; ++k) {
+        if (k == 0) continue;
+        // sin(wc t + phi + beta sin(wm t + psi)) = sum over k of J_k(beta) sin((wc + k wm) t + phi + k psi).
+        const double jk = std::cyl_bessel_j(double(std::abs(k)), beta) * (k < 0 && k % 2 ? -1.0 : 1.0);
+        parts.push_back({f0 + k * spacing, A * jk});
+        phases.push_back(phase + k * modPhase);
+        Po += parts.back().second * parts.back().second / 2;
+        largest = std::max(largest, parts.back().second * parts.back().second / 2);
+    }
+    std::mt19937_64 gen(seed);
+    std::normal_distribution<double> gauss(0.0, std::sqrt(A * A / 2 / std::pow(10.0, snr / 10)));
+    ToneFigures f;
+    f.trace.resize(size_t(n));
+    double Pn = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * double(i) / n;
+        double x = carrier * std::sin(f0 * t + phase);
+        for (size_t k = 0; k < parts.size(); ++k) x += parts[k].second * std::sin(parts[k].first * t + phases[k]);
+        f.trace[size_t(i)] = float(x + gauss(gen));
+        Pn += (double(f.trace[size_t(i)]) - x) * (double(f.trace[size_t(i)]) - x) / n;
+    }
+    textbookFigures(carrier * carrier / 2, Ph, Pn, Po, largest, f.values);
+    return f;
+}
+
+// FM of index 0.65, its sidebands 2.46 bins apart down to -115 dBc, Uniform, N 8192, each noise
+// of a few: the joint fit's steps that swing two sinusoids of the model about one sideband end
+// where they left the least of the record, and what the fit leaves there is no component beside
+// the fundamental: all six told.
+TEST_F(ToneFitRules, FmLadderOfCloseSidebands) {
+    for (uint64_t seed : {1, 3, 5, 7, 8}) {
+        SCOPED_TRACE("noise seed " + std::to_string(seed));
+        const ToneFigures f = fmOf(8192, 146.9434, 0.6517, 2.458, {{2, -62.26}, {4, -74.01}, {7, -58.78}}, 96.97, seed);
+        load(1, 8192, [&](int, int i) { return f.trace[size_t(i)]; }, 10, 8192.0);
+        ASSERT_TRUE(compute(0));
+        const Readouts o = ReadoutsShown();
+        for (M m : kSix) {
+            const Readout& x = o[size_t(m)];
+            ASSERT_TRUE(x.value.has_value()) << "measure " << int(m) << " reads N/A by rule " << int(x.why);
+            EXPECT_NEAR(*x.value, f.values[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
+        }
+    }
 }
 
 } // namespace

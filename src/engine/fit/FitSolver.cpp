@@ -24,6 +24,11 @@ constexpr double kBearing = 1.0;
 // The first steps take the tones that bear on the frequencies alone only where those are at
 // most this part of the model's sinusoids.
 constexpr double kPartAtMost = 2.0 / 3.0;
+// Steps that no longer shrink end at the best frequencies they passed (those that left the
+// least of the samples) where the frequencies they came to left more than kWorse times the noise
+// per sample beyond that: between frequencies within their own spread of the best, the noise
+// alone makes a difference of about one.
+constexpr double kWorse = 9.0;
 // A column that the ones before it give to this part of its own size is dropped.
 constexpr double kDependent = 1e-10;
 // A step that moves every frequency by less than this part of its standard deviation (the
@@ -211,19 +216,32 @@ bool withinNoise(const std::vector<double>& moved, double yy, int32_t R) {
     return true;
 }
 
+// What the model's columns leave of the samples' squares (yy) at its present frequencies, by
+// the last solve, whose last `steps` columns are the frequencies' (the columns before them give
+// the same sums alone).
+double leftOver(double yy, int steps) {
+    const Makings& k = makings();
+    const int first = int(k.cols.size()) - steps;
+    double zz = 0.0;
+    for (int j = 0; j < first; ++j)
+        if (k.kept[size_t(j)]) zz += k.z[size_t(j)] * k.z[size_t(j)];
+    return yy - zz;
+}
+
 // gaussNewtonStep; with `solveFirst` the coefficients are solved at the present frequencies
 // first (the frequencies' columns are made from them), from the same pass over the samples.
 // With yy (the sum of the samples' squares) > 0, `settled` tells whether the step moved every
-// frequency by less than the noise lets it be known (withinNoise), and `fundamentalMoved` takes
-// the fundamental's move.
+// frequency by less than the noise lets it be known (withinNoise), `fundamentalMoved` takes
+// the fundamental's move and `left` what the model left of yy before the step (leftOver).
 bool newtonStep(Model& m, const Data& d, double most, double& nu, double& largest, bool solveFirst, double yy = 0.0,
-                bool* settled = nullptr, double* fundamentalMoved = nullptr) {
+                bool* settled = nullptr, double* fundamentalMoved = nullptr, double* left = nullptr) {
     if (solveFirst) {
         makings().makeAt(m, d, true);
         stepWith(m, d, false, {}, true);
     }
     const std::vector<int> own = m.own();
     const std::vector<double> steps = stepWith(m, d, true, own, solveFirst);
+    if (left) *left = leftOver(yy, int(steps.size()));
     largest = 0.0;
     std::vector<double> moved(steps.size(), 0.0);
     if (fundamentalMoved) *fundamentalMoved = 0.0;
@@ -383,16 +401,34 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     const double enough = g.slots.size() < m.slots.size() ? 1e-4 : kFound;
     double yy = 0.0;
     for (int32_t i = 0; i < d.R; ++i) yy += d.y[i] * d.y[i];
+    // The frequencies that left the least of the samples so far, and what they left.
+    Model best = g, was;
+    double bestNu = nu, bestLeft = HUGE_VAL;
     for (int it = 0; it < kIterations; ++it) {
         double largest = 0.0;
         bool settled = false;
-        double fundamentalMoved = 0.0;
-        if (!newtonStep(g, d, most, nu, largest, it == 0 && !known, yy, &settled, &fundamentalMoved)) return false;
+        double fundamentalMoved = 0.0, left = HUGE_VAL;
+        was = g;
+        const double wasNu = nu;
+        if (!newtonStep(g, d, most, nu, largest, it == 0 && !known, yy, &settled, &fundamentalMoved, &left)) return false;
+        if (left < bestLeft) {
+            bestLeft = left;
+            best = was;
+            bestNu = wasNu;
+        }
         // Steps that no longer shrink (kStalled of the one before or more) go back and forth
         // about where the record puts the frequencies, as near as its components let them be
-        // told: the linear part at the frequencies reached takes it from there.
+        // told: the linear part at the frequencies reached takes it from there. Where those
+        // steps took them clearly further from the record than the best frequencies they passed
+        // (two sinusoids of the model taking one component between them can swing far), the
+        // linear part starts from the best.
         const bool stalled = it >= kSureSteps && largest >= kStalled * lastStep;
         lastStep = largest;
+        if (stalled && left - bestLeft > kWorse * left / std::max(1.0, double(d.R - g.columns()))) {
+            g = best;
+            nu = bestNu;
+            lastStep = 1.0; // the coefficients are solved at them again
+        }
         if (largest * d.R < enough || stalled || settled) break;
     }
     if (!(nu > 0.0) || !(nu < 1.0) || std::abs(nu - start) * d.R > 3.0) return false;

@@ -153,7 +153,9 @@ std::vector<double> gone(const Model& was, const Model& now) {
 // again (up to kJointRounds fits): a peak left there joins the spurs, and two spurs the fit takes
 // to one are merged. A group of spurs nearer than a window's main lobe shows one peak at a time,
 // so up to kMoreRounds further fits follow while each keeps more spurs than the one before (the
-// fits are telling the group apart); one that keeps no more has told what it can. After the first fit, a spur kSettled or more from every change of the spurs
+// fits are telling the group apart); one that keeps no more has told what it can. A fit made
+// again only because the one before left spurs fainter than a look finds (dropFaint) is not looked
+// at: what those leave stands below what a look finds. After the first fit, a spur kSettled or more from every change of the spurs
 // (one that joined or went) keeps the frequency that fit gave it, its amplitude fitted again:
 // sinusoids that far apart do not move one another. `floor` is the first look's noise floor.
 void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vector<double>& floor, double& nu) {
@@ -164,7 +166,7 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
     std::vector<double> changed;
     bool refit = true;
     size_t kept = 0;
-    bool grew = true;
+    bool grew = true, faintOnly = false;
     for (int round = 0; refit && (round < kJointRounds || (round < kJointRounds + kMoreRounds && grew)); ++round) {
         f.all = withSpurs(f.tones.m, f.search.spurs);
         f.all.quiet = quiet;
@@ -185,13 +187,22 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
         for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
         const Model fitted = f.search.spurs;
         const bool faint = dropFaint(f.search.spurs, floor, spectrum.gain(), d.R);
-        const bool merged = mergeSpurs(f.search.spurs, d.R) || faint;
+        const bool mergedApart = mergeSpurs(f.search.spurs, d.R);
+        const bool merged = mergedApart || faint;
         found = f.search.spurs.slots.size();
         grew = found > kept;
         kept = found;
         beside.clear();
+        // Where the last round only took spurs away that the fit left fainter than a look finds
+        // (its look found nothing new) and this one takes none, what they leave now stands below
+        // what a look finds: no look follows, the spurs are told.
+        if (faintOnly && !merged) {
+            refit = false;
+            break;
+        }
         lookAt(f.res.r, d, f.all, spectrum, floor, f.search, true, &beside);
         refit = merged || f.search.spurs.slots.size() > found;
+        faintOnly = faint && !mergedApart && f.search.spurs.slots.size() == found;
         changed = gone(fitted, f.search.spurs);
         for (size_t k = found; k < f.search.spurs.slots.size(); ++k) changed.push_back(f.search.spurs.slots[k].x);
     }

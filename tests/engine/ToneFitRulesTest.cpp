@@ -187,8 +187,13 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
     // A -40 dBc harmonic with nothing beside it, where the noise takes its own frequency step
     // 3.5 to 3.9 standard deviations of its distance from the place: no component off its place.
     for (auto [h, f0] : std::vector<std::pair<int, double>>{
-             {2, 110.2188}, {2, 113.3835}, {2, 156.8947}, {3, 136.5502}, {3, 161.5664}, {3, 191.1036}})
-        table.push_back({{"h" + std::to_string(h) + " alone, f0 " + std::to_string(f0), hann, 1024, f0, 50, {{h, -40}}}});
+             {2, 110.2188}, {2, 113.3835}, {2, 156.8947}, {3, 136.5502}, {3, 161.5664}, {3, 191.1036}}) {
+        std::string what = "h";
+        what += std::to_string(h);
+        what += " alone, f0 ";
+        what += std::to_string(f0);
+        table.push_back({{what, hann, 1024, f0, 50, {{h, -40}}}});
+    }
     // The fundamental exactly half a bin below Nyquist, at every phase.
     for (double phase : {0.0, 1.2, 2.4, 3.6, 4.8}) {
         Expected e{{"f0 0.5 bin below Nyquist", hann, 1024, 511.5, 70, {}, {{200.3, -50}}}};

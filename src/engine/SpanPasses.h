@@ -513,7 +513,8 @@ private:
 
     // The largest tone that power(k) holds in span s (where the span's edge is its largest bin,
     // the largest within a main lobe beyond) when it stands kSpanSpur times above the floor, and
-    // above allowance(k).
+    // above allowance(k); a tone beyond a bin from that bin is followed up to a main lobe on, over
+    // free bins.
     template <class Power, class Allowance>
     std::optional<Found> largestIn(const Span& s, Power&& power, Allowance&& allowance, const Lobe& lobe) const {
         int32_t peak = s.lo;
@@ -526,7 +527,12 @@ private:
                 if (power(k) > power(peak)) peak = k;
         }
         if (!(power(peak) > kSpanSpur * floor_ + allowance(peak))) return std::nullopt;
-        return lobe.fit(power, [&](int64_t k) { return variance(k, floor_); }, peak);
+        auto noise = [&](int64_t k) { return variance(k, floor_); };
+        std::optional<Found> tone = lobe.fit(power, noise, peak, L_);
+        // Followed into another tone's bins, it is that tone's lobe: the one at the peak is looked at.
+        const int32_t at = tone ? int32_t(std::nearbyint(tone->f)) : peak;
+        if ((at < s.lo || at > s.hi) && !isFree(at)) tone = lobe.fit(power, noise, peak);
+        return tone;
     }
 
     // The spur at f beside the known tone `host`: the two share the bins of their lobes and of

@@ -97,59 +97,70 @@ public:
     // The tone within a bin of bin P whose lobe, scaled by least squares, leaves the least of
     // power(k) over the bins of the lobe around P; its frequency's deviation from what the fit
     // leaves (at least the variance(k) of the bins' noise) and how fast that grows away from it.
-    // None without the window's weights.
+    // Where the best lies a whole bin from P (the tone beyond it), the lobe is looked for around
+    // the next bin that way, up to `walk` bins from P. None without the window's weights.
     template <class Power, class Variance>
-    std::optional<Found> fit(Power&& power, Variance&& variance, int32_t P) const {
+    std::optional<Found> fit(Power&& power, Variance&& variance, int32_t P, int32_t walk = 0) const {
         if (!known()) return std::nullopt;
-        auto misfit = [&](double f, double* top) {
-            double rg = 0.0, gg = 0.0, rr = 0.0;
-            for (int32_t k = P - reach_; k <= P + reach_; ++k) {
-                const double r = power(k), gk = at(double(k) - f);
-                rg += r * gk;
-                gg += gk * gk;
-                rr += r * r;
-            }
-            if (top) *top = gg > 0.0 ? std::max(rg / gg, 0.0) : 0.0;
-            return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
-        };
         constexpr int32_t kGrid = kLobeGrid;
-        // The lobe at f = P + s / kGrid, read at the grid's points.
-        auto misfitAt = [&](int32_t s) {
+        // The misfit of the lobe at f = c + s / kGrid, read at the grid's points.
+        auto misfitAt = [&](int32_t c, int32_t s) {
             double rg = 0.0, gg = 0.0, rr = 0.0;
-            for (int32_t k = P - reach_; k <= P + reach_; ++k) {
-                const double r = power(k), gk = t_->gridPower(int64_t(k - P) * kGrid - s);
+            for (int32_t k = c - reach_; k <= c + reach_; ++k) {
+                const double r = power(k), gk = t_->gridPower(int64_t(k - c) * kGrid - s);
                 rg += r * gk;
                 gg += gk * gk;
                 rr += r * r;
             }
             return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
         };
-        int32_t best = 0;
         std::vector<double> err;
-        for (int32_t s = -kGrid; s <= kGrid; ++s) {
-            err.push_back(misfitAt(s));
-            if (err.back() < err[size_t(best)]) best = int32_t(err.size()) - 1;
+        int32_t best = 0, c = P, moved = 0;
+        for (;;) {
+            err.clear();
+            best = 0;
+            for (int32_t s = -kGrid; s <= kGrid; ++s) {
+                err.push_back(misfitAt(c, s));
+                if (err.back() < err[size_t(best)]) best = int32_t(err.size()) - 1;
+            }
+            const int32_t dir = best == 0 ? -1 : best == 2 * kGrid ? 1 : 0;
+            if (dir == 0 || moved * dir < 0 || std::abs(moved + dir) > walk || !(err[size_t(best)] < err[size_t(kGrid)])) break;
+            c += dir;
+            moved += dir;
         }
-        Found found{double(P) + double(best - kGrid) / kGrid, 1.0, 0.0};
-        // Between the grid's points: the vertex of the parabola through the best and its
-        // neighbours, whose curvature tells how well the frequency is known.
+        return refined(power, variance, c, best, err);
+    }
+
+private:
+    // The tone at the best of the grid's points around bin c: between them, the vertex of the
+    // parabola through the best and its neighbours, whose curvature tells how well the frequency
+    // is known.
+    template <class Power, class Variance>
+    std::optional<Found> refined(Power&& power, Variance&& variance, int32_t c, int32_t best, const std::vector<double>& err) const {
+        constexpr int32_t kGrid = kLobeGrid;
+        Found found{double(c) + double(best - kGrid) / kGrid, 1.0, 0.0};
         if (best > 0 && best + 1 < int32_t(err.size())) {
-            const double a = err[size_t(best) - 1], b = err[size_t(best)], c = err[size_t(best) + 1];
-            const double den = a - 2.0 * b + c;
+            const double a = err[size_t(best) - 1], b = err[size_t(best)], e = err[size_t(best) + 1];
+            const double den = a - 2.0 * b + e;
             if (den > 0.0) {
-                found.f += 0.5 * (a - c) / den / kGrid;
+                found.f += 0.5 * (a - e) / den / kGrid;
                 double noise = 0.0;
-                for (int32_t k = P - reach_; k <= P + reach_; ++k) noise += variance(k);
+                for (int32_t k = c - reach_; k <= c + reach_; ++k) noise += variance(k);
                 const double left = std::max(std::max(b, 0.0) / std::max(2 * reach_ - 1, 1), noise / (2 * reach_ + 1));
                 found.sigma = std::sqrt(2.0 * left / (den * kGrid * kGrid));
             }
         }
         if (!std::isfinite(found.f) || !std::isfinite(found.sigma)) return std::nullopt;
-        misfit(found.f, &found.top);
+        double rg = 0.0, gg = 0.0;
+        for (int32_t k = c - reach_; k <= c + reach_; ++k) {
+            const double gk = at(double(k) - found.f);
+            rg += power(k) * gk;
+            gg += gk * gk;
+        }
+        found.top = gg > 0.0 ? std::max(rg / gg, 0.0) : 0.0;
         return found;
     }
 
-private:
     std::shared_ptr<const WindowTransform> t_;
     int32_t reach_;
 };

@@ -560,11 +560,18 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // harmonic: leaky windows (Gaussian, Hamming, Uniform) whose leakage left a small spur
 // beside a harmonic no larger than it that the spur's own bins did not tell; and spurs 1.4 to
 // 2 bins from DC with Hann, Bartlett and Triangular that the pair beside DC, fitted over too few
-// bins for its unknowns, did not tell (SNR NoiseUntold, all four noise readouts too). Every
-// readout is the signal's own figure or N/A by a rule true of the stack.
+// bins for its unknowns, did not tell (SNR NoiseUntold, all four noise readouts too); and spurs
+// 4 to 6 bins from a harmonic's place (Hann, Bartlett, Triangular), beyond
+// its main lobe but inside the span the harmonic's skirt widened to, whose lobe the bins about
+// the span's edge placed at the edge of the search (a whole bin from the peak, not the spur's
+// frequency): fitted there, the spur left its own bins unexplained and was taken for one no
+// one tells from the harmonic. Every readout is the signal's own figure or N/A by a rule true
+// of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
-    const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68}, {61, 18},
-                                               {61, 510}, {62, 66},  {62, 141}, {62, 346}};
+    const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
+                                               {61, 510}, {62, 66},  {62, 141}, {62, 346}, {61, 102},
+                                               {61, 338}, {61, 523}, {61, 536}, {61, 650}, {61, 652},
+                                               {61, 751}, {62, 742}, {62, 819}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         const Count c = alone(seed, index);

@@ -527,7 +527,12 @@ private:
                 if (power(k) > power(peak)) peak = k;
         }
         if (!(power(peak) > kSpanSpur * floor_ + allowance(peak))) return std::nullopt;
-        auto noise = [&](int64_t k) { return variance(k, floor_); };
+        // The frequency is known as well as the noise and what is not known of the other
+        // tones' leakage leave its bins.
+        auto noise = [&](int64_t k) {
+            const double unsure = slack(k, floor_);
+            return variance(k, floor_) + unsure * unsure;
+        };
         std::optional<Found> tone = lobe.fit(power, noise, peak, L_);
         // Followed into another tone's bins, it is that tone's lobe: the one at the peak is looked at.
         const int32_t at = tone ? int32_t(std::nearbyint(tone->f)) : peak;

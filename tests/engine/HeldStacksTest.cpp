@@ -565,13 +565,16 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // its main lobe but inside the span the harmonic's skirt widened to, whose lobe the bins about
 // the span's edge placed at the edge of the search (a whole bin from the peak, not the spur's
 // frequency): fitted there, the spur left its own bins unexplained and was taken for one no
-// one tells from the harmonic. Every readout is the signal's own figure or N/A by a rule true
-// of the stack.
+// one tells from the harmonic; and harmonics with no spur near them (Triangular, Hamming) whose
+// lobe the fit placed 0.1 bin from their place, nine times the spread the noise alone gives,
+// where what is not known of the fundamental's leakage in their bins moved it. Every readout is
+// the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
                                                {61, 510}, {62, 66},  {62, 141}, {62, 346}, {61, 102},
                                                {61, 338}, {61, 523}, {61, 536}, {61, 650}, {61, 652},
-                                               {61, 751}, {62, 742}, {62, 819}};
+                                               {61, 751}, {62, 742}, {62, 819}, {61, 740}, {61, 868},
+                                               {61, 994}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         const Count c = alone(seed, index);

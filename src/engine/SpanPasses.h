@@ -513,8 +513,8 @@ private:
 
     // The largest tone that power(k) holds in span s (where the span's edge is its largest bin,
     // the largest within a main lobe beyond) when it stands kSpanSpur times above the floor, and
-    // above allowance(k); a tone beyond a bin from that bin is followed up to a main lobe on, over
-    // free bins.
+    // above allowance(k); a tone beyond a bin from that bin is followed up to a main lobe and a
+    // bin on, over free bins.
     template <class Power, class Allowance>
     std::optional<Found> largestIn(const Span& s, Power&& power, Allowance&& allowance, const Lobe& lobe) const {
         int32_t peak = s.lo;
@@ -533,7 +533,7 @@ private:
             const double unsure = slack(k, floor_);
             return variance(k, floor_) + unsure * unsure;
         };
-        std::optional<Found> tone = lobe.fit(power, noise, peak, L_);
+        std::optional<Found> tone = lobe.fit(power, noise, peak, L_ + 1);
         // Followed into another tone's bins, it is that tone's lobe: the one at the peak is looked at.
         const int32_t at = tone ? int32_t(std::nearbyint(tone->f)) : peak;
         if ((at < s.lo || at > s.hi) && !isFree(at)) tone = lobe.fit(power, noise, peak);

@@ -561,7 +561,7 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // beside a harmonic no larger than it that the spur's own bins did not tell; and spurs 1.4 to
 // 2 bins from DC with Hann, Bartlett and Triangular that the pair beside DC, fitted over too few
 // bins for its unknowns, did not tell (SNR NoiseUntold, all four noise readouts too); and spurs
-// 4 to 6 bins from a harmonic's place (Hann, Bartlett, Triangular), beyond
+// 4 to 7.4 bins from a harmonic's place (Hann, Bartlett, Triangular), beyond
 // its main lobe but inside the span the harmonic's skirt widened to, whose lobe the bins about
 // the span's edge placed at the edge of the search (a whole bin from the peak, not the spur's
 // frequency): fitted there, the spur left its own bins unexplained and was taken for one no
@@ -574,7 +574,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {61, 510}, {62, 66},  {62, 141}, {62, 346}, {61, 102},
                                                {61, 338}, {61, 523}, {61, 536}, {61, 650}, {61, 652},
                                                {61, 751}, {62, 742}, {62, 819}, {61, 740}, {61, 868},
-                                               {61, 994}};
+                                               {61, 994}, {61, 515}, {62, 137}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         const Count c = alone(seed, index);

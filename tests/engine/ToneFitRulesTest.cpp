@@ -327,5 +327,25 @@ TEST_F(ToneFitRules, FmLadderOfCloseSidebands) {
     }
 }
 
+// FM of index 0.35, its sidebands 2.34 bins apart down to -117 dBc, a carrier 37.7 bins up, N
+// 32768: the sidebands crowd the first look's noise blocks there, whose floor is their leakage;
+// a -88 dBc sideband the joint fit holds stands far above the noise as it falls once the larger
+// ones are taken off, and stays a spur (taken for faint against the first look's floor, it went,
+// and the fit of the fundamental took what it left for a component beside it: all six N/A).
+TEST_F(ToneFitRules, FmSidebandsInTheFirstLooksCrowdedBlock) {
+    for (uint64_t seed : {1, 2, 5, 6, 7}) {
+        SCOPED_TRACE("noise seed " + std::to_string(seed));
+        const ToneFigures f = fmOf(32768, 37.6811, 0.3521, 2.3353, {{4, -56.12}, {5, -57.45}, {7, -90.24}}, 97.96, seed);
+        load(1, 32768, [&](int, int i) { return f.trace[size_t(i)]; }, 4, 32768.0);
+        ASSERT_TRUE(compute(0));
+        const Readouts o = ReadoutsShown();
+        for (M m : kSix) {
+            const Readout& x = o[size_t(m)];
+            ASSERT_TRUE(x.value.has_value()) << "measure " << int(m) << " reads N/A by rule " << int(x.why);
+            EXPECT_NEAR(*x.value, f.values[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
+        }
+    }
+}
+
 } // namespace
 } // namespace tq::test

@@ -186,7 +186,7 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
         residualInto(f.all, d, f.res);
         for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
         const Model fitted = f.search.spurs;
-        const bool faint = dropFaint(f.search.spurs, floor, spectrum.gain(), d.R);
+        const bool faint = dropFaint(f.search.spurs, f.search.fallen, spectrum.gain(), d.R);
         const bool mergedApart = mergeSpurs(f.search.spurs, d.R);
         const bool merged = mergedApart || faint;
         found = f.search.spurs.slots.size();

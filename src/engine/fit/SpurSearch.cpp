@@ -282,6 +282,9 @@ int lookAt(const std::vector<double>& r, const Data& d, const Model& tones, Resi
         for (size_t k = 0; k < fallen.size() && k < floor.size(); ++k) fallen[k] = std::min(fallen[k], floor[k]);
         if (!joint) floor = fallen;
     }
+    if (out.fallen.size() != fallen.size()) out.fallen = fallen;
+    else
+        for (size_t k = 0; k < fallen.size(); ++k) out.fallen[k] = std::min(out.fallen[k], fallen[k]);
     out.besideFundamental = out.besideHarmonic = out.together = out.atEdge = false;
     out.togetherMost = 0.0;
     const double rounding = tones.slots.empty() ? 0.0 : kRounding * spectrum.gain() * tones.slots[0].size() / 4.0;

@@ -45,6 +45,9 @@ struct SpurSearch {
     // the square of the sum of their amplitudes.
     double togetherMost = 0.0;
     bool atEdge = false; // what is left beside the fundamental lies at DC or at Nyquist: its mirror
+    // The noise per bin as it has fallen over every look, the spurs found taken off (where
+    // sidebands crowd a block of the first look, that look's floor is their leakage).
+    std::vector<double> fallen;
 };
 
 // Where a peak of a residual was found.
@@ -65,7 +68,7 @@ void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, Resid
              std::vector<double>& floor, SpurSearch& out);
 
 // The spurs a fit left fainter than a look finds any (their peaks would stand kKept times the
-// first look's noise floor or less) go. True when one went.
+// noise floor or less, as it has fallen over the looks) go. True when one went.
 bool dropFaint(Model& spurs, const std::vector<double>& floor, double gain, int32_t R);
 
 // Two spurs that the fit took to less than kSpursOne bins from each other are one: the smaller

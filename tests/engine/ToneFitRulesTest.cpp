@@ -35,6 +35,19 @@ struct Expected {
 
 class ToneFitRules : public EngineTest {
 protected:
+    // Every readout of the record f (N n, through window `window`) told, within 0.5 dB of its
+    // textbook figure (ENOB 0.1 bit).
+    void allTold(const ToneFigures& f, int n, int window) {
+        load(1, n, [&](int, int i) { return f.trace[size_t(i)]; }, window, double(n));
+        ASSERT_TRUE(compute(0));
+        const Readouts o = ReadoutsShown();
+        for (M m : kSix) {
+            const Readout& x = o[size_t(m)];
+            ASSERT_TRUE(x.value.has_value()) << "measure " << int(m) << " reads N/A by rule " << int(x.why);
+            EXPECT_NEAR(*x.value, f.values[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
+        }
+    }
+
     void check(const Expected& e) {
         SCOPED_TRACE(e.r.what + ", phase " + std::to_string(e.r.phase));
         const ToneFigures f = tonesOf(e.r);
@@ -316,14 +329,7 @@ TEST_F(ToneFitRules, FmLadderOfCloseSidebands) {
     for (uint64_t seed : {1, 3, 5, 7, 8}) {
         SCOPED_TRACE("noise seed " + std::to_string(seed));
         const ToneFigures f = fmOf(8192, 146.9434, 0.6517, 2.458, {{2, -62.26}, {4, -74.01}, {7, -58.78}}, 96.97, seed);
-        load(1, 8192, [&](int, int i) { return f.trace[size_t(i)]; }, 10, 8192.0);
-        ASSERT_TRUE(compute(0));
-        const Readouts o = ReadoutsShown();
-        for (M m : kSix) {
-            const Readout& x = o[size_t(m)];
-            ASSERT_TRUE(x.value.has_value()) << "measure " << int(m) << " reads N/A by rule " << int(x.why);
-            EXPECT_NEAR(*x.value, f.values[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
-        }
+        allTold(f, 8192, 10);
     }
 }
 
@@ -336,14 +342,7 @@ TEST_F(ToneFitRules, FmSidebandsInTheFirstLooksCrowdedBlock) {
     for (uint64_t seed : {1, 2, 5, 6, 7}) {
         SCOPED_TRACE("noise seed " + std::to_string(seed));
         const ToneFigures f = fmOf(32768, 37.6811, 0.3521, 2.3353, {{4, -56.12}, {5, -57.45}, {7, -90.24}}, 97.96, seed);
-        load(1, 32768, [&](int, int i) { return f.trace[size_t(i)]; }, 4, 32768.0);
-        ASSERT_TRUE(compute(0));
-        const Readouts o = ReadoutsShown();
-        for (M m : kSix) {
-            const Readout& x = o[size_t(m)];
-            ASSERT_TRUE(x.value.has_value()) << "measure " << int(m) << " reads N/A by rule " << int(x.why);
-            EXPECT_NEAR(*x.value, f.values[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
-        }
+        allTold(f, 32768, 4);
     }
 }
 

@@ -71,7 +71,7 @@ static_assert(kNetwork.count == kNetwork.pairs.size());
 // The medians of kLanes blocks of kBlock values from p, one after the other, into out: the same
 // values as medianOf's.
 constexpr size_t kLanes = 4;
-[[gnu::noinline]] void mediansOf(const double* p, double* out) {
+void mediansOf(const double* p, double* out) {
     double v[kBlock][kLanes];
     for (size_t l = 0; l < kLanes; ++l)
         for (size_t i = 0; i < kBlock; ++i) v[i][l] = p[l * kBlock + i];

@@ -62,7 +62,8 @@ Told toldPower(const Slot& s, double meanSquare, double var, double R) {
 // spurs counted in the noise as fitted. Where a processing is shown (`left`), each power is the
 // part of it that the processing keeps, and the noise is the residual processed, with the noise
 // the fit's columns took as the processing keeps each. `w` takes what the rules weigh besides:
-// the spurs' bins, the background's power in the two columns of a tone, the samples left.
+// the spurs' bins, the background's power in the two columns of a tone, the samples left, the
+// variance of the harmonics whose columns the record does not tell apart.
 ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left, double N, Weighed& w) {
     const Residual& res = f.res;
     const size_t toneSlots = f.tones.m.slots.size();
@@ -113,6 +114,7 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left,
         } else if (f.tones.counted[k]) {
             out.harmonics.push_back(t);
             out.harmonicSum += std::max(t.power, 0.0);
+            if (columnsShared(f.all.slots[k], pr.d.R)) w.sharedVariance += t.sigma * t.sigma;
         }
     }
     return out;

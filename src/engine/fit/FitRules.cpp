@@ -14,6 +14,8 @@ bool harmonicHidden(double x, double x1, int32_t R) {
     return x * R < kHarmonicApart - kBorderSlack || std::abs(x - x1) * R < kHarmonicApart - kBorderSlack;
 }
 
+bool columnsShared(const Slot& s, int32_t R) { return std::max(s.vc, s.vs) * R / 2.0 >= kShared; }
+
 namespace {
 
 // A spur the fit takes to less than kFromFundamental from the fundamental, or a peak left beside
@@ -84,20 +86,12 @@ void noiseUntold(const Weighed& w, double least, ReadoutPowers& out) {
 }
 
 // SINAD, THD+N and ENOB count the harmonics: untold where those whose columns the record does not
-// tell apart (a coefficient's variance kShared times a clear sinusoid's, 2 / R, or more: one beside
-// Nyquist, whose sine column is small, or two sharing what they hold) are not known together to
-// kHarmonicsShare of what those readouts divide by. Elsewhere what a harmonic's columns take of
-// the noise leaves the noise, and the two together are what the record holds.
-void harmonicsUntold(const RecordFit& f, int32_t R, ReadoutPowers& out) {
-    double var = 0.0;
-    size_t told = 0;
-    for (size_t k = 1; k < f.tones.m.slots.size() && told < out.harmonics.size(); ++k) {
-        if (!f.tones.counted[k]) continue;
-        const Slot& s = f.all.slots[k];
-        const Power& h = out.harmonics[told++];
-        if (std::max(s.vc, s.vs) * R / 2.0 >= kShared) var += h.sigma * h.sigma;
-    }
-    if (std::sqrt(var) > kHarmonicsShare * (out.noise + out.harmonicSum))
+// tell apart (one beside Nyquist, whose sine column is small, or two sharing what they hold) are
+// not known together to kHarmonicsShare of what those readouts divide by. Elsewhere what a
+// harmonic's columns take of the noise leaves the noise, and the two together are what the record
+// holds.
+void harmonicsUntold(const Weighed& w, ReadoutPowers& out) {
+    if (std::sqrt(w.sharedVariance) > kHarmonicsShare * (out.noise + out.harmonicSum))
         out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::NoiseUntold);
 }
 
@@ -141,7 +135,7 @@ void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weigh
     if (spursTogether(f, R, w, double(rec.n), out, beat)) out.deny({Measure::SFDR}, NotTold::SpursTogether);
     if (beat > kPairShare * out.noise) out.deny(kNoise, NotTold::SpursTogether);
     if (hiddenMightBeLarger(f, rec, out)) out.deny({Measure::SFDR}, NotTold::SfdrUnknown);
-    harmonicsUntold(f, R, out);
+    harmonicsUntold(w, out);
     // With processing on show, what a readout divides by is not known for the noise the columns
     // took of it: judged last, where no rule above names what the record holds.
     noiseUntold(w, w.takenSigma / kTakenShare, out);

@@ -14,6 +14,7 @@ struct ReadoutPowers;
 namespace tq::fit {
 
 struct RecordFit;
+struct Slot;
 
 // Distances are in bins of the record (its sample rate over the samples read).
 
@@ -93,6 +94,10 @@ constexpr double kHarmonicsShare = 0.06;
 // the fundamental at x1 (cycles per sample, a record of R samples).
 bool harmonicHidden(double x, double x1, int32_t R);
 
+// A sinusoid's columns the record does not tell apart (the border of kShared): a coefficient's
+// variance kShared times a clear sinusoid's (2 / R) or more.
+bool columnsShared(const Slot& s, int32_t R);
+
 // What the rules weigh besides the fit: each spur's frequency in bins of the transform, the
 // background's power in a tone's two columns, and the samples left beyond the columns fitted.
 struct Weighed {
@@ -102,6 +107,9 @@ struct Weighed {
     // With processing on show: the standard deviation of the noise the fit's columns took, as
     // the processing keeps it (added back to the processed noise as its mean), power per sample.
     double takenSigma = 0.0;
+    // The variance of the told harmonics' powers whose columns the record does not tell apart
+    // (columnsShared).
+    double sharedVariance = 0.0;
 };
 
 // The rules of the fit, in the order they are told: the noise told; the fundamental in the band,

@@ -5,10 +5,12 @@
 // held peaks); what is not carries the name of a rule that is true of the stack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <complex>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -208,7 +210,41 @@ protected:
     struct Count {
         int stacks = 0, told = 0, off = 0, needless = 0;
         std::map<W, int> untold;
+        std::vector<double> cost; // each stack's readouts over a clean tone's, where timed
     };
+
+    // The processor time of this thread's readouts of the spectrum on show: the least of a few.
+    static double readoutSeconds() {
+        auto now = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+        };
+        double least = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            const double t0 = now();
+            (void)ReadoutsShown();
+            least = std::min(least, now() - t0);
+        }
+        return least;
+    }
+
+    // The readouts' time of a clean tone of N and window (a tenth of the way up the band, 60 dB
+    // above the noise), held as the stacks are; kept for each.
+    double cleanSeconds(int n, int window) {
+        const auto key = std::make_pair(n, window);
+        if (const auto at = clean_.find(key); at != clean_.end()) return at->second;
+        Drawn d;
+        d.window = window;
+        d.n = n;
+        d.f0 = n / 10.0 + 0.37;
+        d.sigma = std::sqrt(kA * kA / 2 / 1e6);
+        d.parts.push_back({d.f0, kA, 0.3, 1});
+        hold(d, make(d, 5));
+        return clean_[key] = readoutSeconds();
+    }
+
+    std::map<std::pair<int, int>, double> clean_;
 
     // Loads the stack, switches its tool on and holds the peaks of its traces. `later`: a trace
     // of the data set after the stack's, which the whitening sees but nothing holds.
@@ -433,11 +469,14 @@ protected:
 
     // Holds the stack and counts its readouts: told within the tolerance or off, N/A by a rule
     // true of the stack or needlessly.
-    void judge(int s, const Drawn& d, uint64_t noiseSeed, Count& c, bool print, std::ofstream* dump) {
+    void judge(int s, const Drawn& d, uint64_t noiseSeed, Count& c, bool print, std::ofstream* dump, bool timed = false) {
         const Made m = make(d, noiseSeed);
+        const double clean = timed ? cleanSeconds(d.n, d.window) : 0.0;
         hold(d, m);
         if (HasFatalFailure()) return;
+        if (timed) c.cost.push_back(readoutSeconds() / clean);
         const Readouts r = ReadoutsShown();
+        if (timed && print && c.cost.back() > 2.5) std::printf("[ cost ] %s: %.2f times a clean tone's\n", describe(s, d).c_str(), c.cost.back());
         const Truth t = truthOf(d, m);
         const bool alone = std::getenv("TQ_HELD_ONLY") != nullptr;
         if (alone) showAnalysis(t, r);
@@ -471,6 +510,15 @@ protected:
         }
     }
 
+    // The stacks' readout time over a clean tone's: median, 90th percentile, most, and how many
+    // cost more than 2.5 times it.
+    static void printCost(std::vector<double> cost) {
+        std::sort(cost.begin(), cost.end());
+        const auto over = std::count_if(cost.begin(), cost.end(), [](double r) { return r > 2.5; });
+        std::printf("[ held stacks ] cost over a clean tone's: median %.2f, p90 %.2f, most %.2f, over 2.5: %d of %zu\n",
+                    cost[cost.size() / 2], cost[cost.size() * 9 / 10], cost.back(), int(over), cost.size());
+    }
+
     // Stack `index` of the stream of `seed` (of at most 65536 samples), looked at alone.
     Count alone(uint64_t seed, int index) {
         std::mt19937_64 gen(seed);
@@ -485,7 +533,7 @@ protected:
 
     // `stacks` stacks of at most `longest` samples from the stream of `seed`; TQ_HELD_ONLY names
     // one to look at alone, TQ_HELD_DUMP a file for every readout.
-    Count run(int stacks, uint64_t seed, int longest, bool print) {
+    Count run(int stacks, uint64_t seed, int longest, bool print, bool timed = false) {
         std::mt19937_64 gen(seed);
         Count c;
         const char* only = std::getenv("TQ_HELD_ONLY");
@@ -494,8 +542,9 @@ protected:
         for (int s = 0; s < stacks && !HasFatalFailure(); ++s) {
             const Drawn d = draw(gen, longest);
             const uint64_t noiseSeed = gen();
-            if (!only || std::atoi(only) == s) judge(s, d, noiseSeed, c, print, dump.get());
+            if (!only || std::atoi(only) == s) judge(s, d, noiseSeed, c, print, dump.get(), timed);
         }
+        if (!c.cost.empty()) printCost(c.cost);
         std::printf("[ held stacks ] %d stacks: %d readouts told, %d off (%.1f in 1000), %d needless N/A (%.1f in 1000)\n",
                     c.stacks, c.told, c.off, 1000.0 * c.off / std::max(c.told, 1), c.needless,
                     1000.0 * c.needless / (6.0 * std::max(c.stacks, 1)));
@@ -744,7 +793,7 @@ TEST_F(HeldStacksTest, DISABLED_Many) {
     int count = 1000;
     unsigned long long seed = 61;
     if (const char* e = std::getenv("TQ_HELD_STACKS")) std::sscanf(e, "%d %llu", &count, &seed);
-    run(count, seed, 65536, true);
+    run(count, seed, 65536, true, true);
 }
 
 } // namespace

@@ -204,7 +204,8 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
         const double d = deviation(k, floor_, &host) / kDeviations;
         wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
     }
-    const std::vector<double> slope = moves ? hostSlope(host, ks) : std::vector<double>{};
+    const PairBins b = pairBins(host, ks, y, wt, moves ? hostSlope(host, ks) : std::vector<double>{});
+    const std::vector<double>& slope = b.slope;
     const size_t m = slope.empty() ? 2 : 3;
     std::vector<double> alone;
     alone.reserve(m * ks.size());
@@ -220,7 +221,7 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     best.misfit = one->misfit;
     double none = one->misfit; // the least misfit of a pair whose tone's top is no more than 0
     auto tryAt = [&](double f) {
-        const std::optional<Placed> p = pairAt(host, ks, y, wt, f, slope);
+        const std::optional<Placed> p = pairAt(host, b, f);
         if (p && !(p->a2 > 0.0)) none = std::min(none, p->misfit);
         if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
     };
@@ -252,58 +253,97 @@ std::vector<double> SpanPasses::hostSlope(const Known& host, const std::vector<i
     return slope;
 }
 
-std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                             const std::vector<double>& wt, double f, const std::vector<double>& slope) const {
+namespace {
+
+// What the table cannot tell from its rounding is no leakage: columns resting on it would fit a
+// few bins freely (at whole-bin offsets outside the main lobe, most of all).
+void dropTableNoise(std::vector<std::complex<double>>& v) {
+    for (std::complex<double>& e : v)
+        if (std::norm(e) < kTableNoise * kTableNoise) e = 0.0;
+}
+
+} // namespace
+
+PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::vector<double> y, std::vector<double> wt,
+                              std::vector<double> slope) const {
+    PairBins b{std::move(ks), std::move(y), std::move(wt), std::move(slope), {}, {}, 0, {}, false};
+    const size_t n = b.ks.size();
+    if (n == 0) return b;
+    const int64_t first = b.ks.front(), count = b.ks.back() - first + 1;
+    b.at.resize(static_cast<size_t>(count));
+    tr_->values(double(first) - host.f, int32_t(count), b.at.data());
+    dropTableNoise(b.at);
+    // The host's top (beside DC, c^2 of the monomials below), what the held noise lifts the
+    // host's bins by (held maxima lift each bin by about the root of what the host leaves
+    // there), and the host's slope.
+    b.fixedCount = b.slope.empty() ? 2 : 3;
+    b.fixed.resize(b.fixedCount * n);
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t k = b.ks[i];
+        const double pass = bins_.passed(k);
+        b.fixed[i] = host.order == 0 ? 4.0 * std::norm(b.at[size_t(k - first)]) * pass : gp(host, k);
+        b.fixed[n + i] = std::sqrt(gp(host, k));
+        if (!b.slope.empty()) b.fixed[2 * n + i] = b.slope[i];
+    }
+    b.shared = n > b.fixedCount;
+    for (size_t j = 0; j < b.fixedCount && b.shared; ++j)
+        b.shared = !dropped(b.fixed.data(), b.fixed.data(), j, n);
+    if (!b.shared) return b;
+    b.reflected = Reflections(b.y, b.wt);
+    for (size_t j = 0; j < b.fixedCount && b.shared; ++j) b.shared = b.reflected.add(b.fixed.data() + j * n, 1);
+    return b;
+}
+
+std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f) const {
     const bool dc = host.order == 0;
-    // The window's transform over the bins from the first to the last: at k - f, k + f and
-    // at the host's k - f_h (or at k, for DC).
+    const std::vector<int64_t>& ks = b.ks;
+    // The window's transform over the bins from the first to the last at k - f and k + f.
     const int64_t first = ks.front(), count = ks.back() - first + 1;
-    const size_t span = static_cast<size_t>(count);
-    std::vector<std::complex<double>> up(span), down(span), at(span);
+    static thread_local std::vector<std::complex<double>> up, down;
+    static thread_local std::vector<double> moving;
+    up.resize(static_cast<size_t>(count));
+    down.resize(static_cast<size_t>(count));
     tr_->values(double(first) - f, int32_t(count), up.data());
     tr_->values(double(first) + f, int32_t(count), down.data());
-    tr_->values(double(first) - host.f, int32_t(count), at.data());
-    // What the table cannot tell from its rounding is no leakage: columns resting on it would
-    // fit a few bins freely (at whole-bin offsets outside the main lobe, most of all).
-    for (std::vector<std::complex<double>>* v : {&up, &down, &at})
-        for (std::complex<double>& e : *v)
-            if (std::abs(e) < kTableNoise) e = 0.0;
-    const size_t m = (dc ? 7 : 5) + (slope.empty() ? 0 : 1);
-    std::vector<double> basis;
-    basis.reserve(ks.size() * m);
-    for (size_t i = 0; i < ks.size(); ++i) {
+    dropTableNoise(up);
+    dropTableNoise(down);
+    // The columns that move with f, after the fixed ones: beside a host far from DC the tone's
+    // top and the real and imaginary parts of its product with the host's; beside DC the
+    // monomials cx, cy, x^2, xy, y^2 of c = 2 W(k), x = W(k - f) + W(k + f) and
+    // y = i (W(k - f) - W(k + f)).
+    const size_t n = ks.size(), q = dc ? 5 : 3, p0 = b.fixedCount;
+    moving.resize(q * n);
+    for (size_t i = 0; i < n; ++i) {
         const size_t j = size_t(ks[i] - first);
         const double pass = bins_.passed(ks[i]);
         if (dc) {
-            const std::complex<double> atoms[3] = {2.0 * at[j], up[j] + down[j], std::complex<double>(0.0, 1.0) * (up[j] - down[j])};
+            const std::complex<double> atoms[3] = {2.0 * b.at[j], up[j] + down[j], std::complex<double>(0.0, 1.0) * (up[j] - down[j])};
+            size_t c = 0;
             for (size_t r = 0; r < 3; ++r)
-                for (size_t c = r; c < 3; ++c) basis.push_back((r == c ? 1.0 : 2.0) * std::real(atoms[r] * std::conj(atoms[c])) * pass);
+                for (size_t s = std::max<size_t>(r, 1); s < 3; ++s, ++c)
+                    moving[c * n + i] = (r == s ? 1.0 : 2.0) * std::real(atoms[r] * std::conj(atoms[s])) * pass;
         } else {
-            const std::complex<double> q = at[j] * std::conj(up[j]) * pass;
-            for (double v : {gp(host, ks[i]), (std::norm(up[j]) + std::norm(down[j])) * pass, 2.0 * q.real(), -2.0 * q.imag()})
-                basis.push_back(v);
+            const std::complex<double> z = b.at[j] * std::conj(up[j]) * pass;
+            moving[i] = (std::norm(up[j]) + std::norm(down[j])) * pass;
+            moving[n + i] = 2.0 * z.real();
+            moving[2 * n + i] = -2.0 * z.imag();
         }
-        // The held noise beating with the host: held maxima lift each bin by about the root
-        // of what the host leaves there.
-        basis.push_back(std::sqrt(gp(host, ks[i])));
-        if (!slope.empty()) basis.push_back(slope[i]);
     }
-    // Beside DC the monomials run c^2, cx, cy, x^2, xy, y^2.
-    const std::vector<size_t> tone = dc ? std::vector<size_t>{3, 5} : std::vector<size_t>{1};
-    const std::optional<Fitted> fit = fitKept(basis, m, y, wt, tone);
+    const std::vector<size_t> tone = dc ? std::vector<size_t>{p0 + 2, p0 + 4} : std::vector<size_t>{p0};
+    const std::optional<Fitted> fit = pairFit(b, moving, q, tone);
     if (!fit) return std::nullopt;
     Placed p;
     p.f = f;
-    p.bins = ks.size();
+    p.bins = n;
     p.host = fit->x[0];
     for (size_t r : tone) p.a2 += fit->x[r];
     p.sigma = std::sqrt(fit->variance);
     // The tone's top from its beating with the host, whose product the fit tells far better
     // than the tone's own top where the tone is small beside it: |product|^2 over the host's top.
-    const size_t re = dc ? 1 : 2, im = re + 1;
+    const size_t re = dc ? p0 : p0 + 1, im = re + 1;
     const double h = fit->x[0], z = fit->x[re] * fit->x[re] + fit->x[im] * fit->x[im];
     if (h > 0.0) {
-        std::vector<double> grad(m, 0.0);
+        std::vector<double> grad(p0 + q, 0.0);
         grad[0] = -z / (h * h);
         grad[re] = 2.0 * fit->x[re] / h;
         grad[im] = 2.0 * fit->x[im] / h;
@@ -315,6 +355,36 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const std::vector<in
     }
     p.misfit = fit->misfit;
     return p;
+}
+
+bool dropped(const double* before, const double* column, size_t j, size_t n) {
+    const double* c = column + j * n;
+    if (std::all_of(c, c + n, [](double v) { return v == 0.0; })) return true;
+    for (const double* o = before; o < c; o += n)
+        if (std::equal(c, c + n, o)) return true;
+    return false;
+}
+
+std::optional<Fitted> pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone) {
+    const size_t n = b.ks.size(), p = b.fixedCount;
+    static thread_local std::vector<double> all;
+    all.assign(b.fixed.begin(), b.fixed.end());
+    all.insert(all.end(), moving.begin(), moving.begin() + std::ptrdiff_t(q * n));
+    bool shared = b.shared;
+    for (size_t j = p; j < p + q && shared; ++j) shared = !dropped(all.data(), all.data(), j, n);
+    if (shared) {
+        static thread_local Reflections r; // its buffers kept from one fit to the next
+        r = b.reflected;
+        for (size_t j = 0; j < q; ++j)
+            if (!r.add(moving.data() + j * n, 1)) return std::nullopt;
+        return r.solve(tone);
+    }
+    // A column all 0 or the same as one before it: the fit over the others, row by row.
+    const size_t m = p + q;
+    std::vector<double> basis(n * m);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < m; ++j) basis[i * m + j] = all[j * n + i];
+    return fitKept(basis, m, b.y, b.wt, tone);
 }
 
 // The least squares of `basis` over the columns that are not all 0 nor the same as one before

@@ -390,14 +390,14 @@ bool SpanPasses::besideHidden(const Known& host, const Known& h) const {
         const double d = deviation(ks[i], bg_, &host) / kDeviations;
         wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
     }
-    const std::vector<double> slope = hostSlope(host, ks);
-    const std::optional<Placed> at = pairAt(host, ks, y, wt, h.f, slope);
+    const PairBins b = pairBins(host, ks, y, wt, hostSlope(host, ks));
+    const std::optional<Placed> at = pairAt(host, b, h.f);
     if (!at || !(at->misfit > kPlacedMisfit * double(at->bins))) return false;
     std::optional<Placed> best;
     for (double d = -L_; d <= L_; d += 0.25) {
         const double f = h.f + d;
         if (std::abs(d) <= kOffPlace || f <= 0.0 || std::abs(f - host.f) < 0.5) continue;
-        const std::optional<Placed> p = pairAt(host, ks, y, wt, f, slope);
+        const std::optional<Placed> p = pairAt(host, b, f);
         if (p && p->a2 > kDeviations * p->sigma && (!best || p->misfit < best->misfit)) best = p;
     }
     return best && kForeign * best->misfit < at->misfit;

@@ -362,70 +362,130 @@ struct Fitted {
     std::vector<double> r, scale; // R of the scaled weighted rows (row-major), the columns' scales
     double spread = 1.0;          // what the unknowns leave over what the weights expect (at least 1)
 };
-inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size_t m, const std::vector<double>& y,
-                                   const std::vector<double>& w, const std::vector<size_t>& sum) {
-    const size_t n = y.size();
-    if (m == 0 || n <= m) return std::nullopt;
-    std::vector<std::vector<double>> a(m, std::vector<double>(n)); // columns
-    std::vector<double> b(n), scale(m, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        const double r = std::sqrt(std::max(w[i], 0.0));
-        b[i] = r * y[i];
-        for (size_t j = 0; j < m; ++j) {
-            a[j][i] = r * basis[i * m + j];
-            scale[j] += a[j][i] * a[j][i];
+// The Householder reflections of leastSquares a column at a time, so that the reflections of
+// the columns a run of fits shares are made once: a copy taken after them takes each fit's own.
+class Reflections {
+public:
+    Reflections() = default;
+    Reflections(const std::vector<double>& y, const std::vector<double>& w) : n_(y.size()), root_(n_), b_(n_) {
+        for (size_t i = 0; i < n_; ++i) {
+            root_[i] = std::sqrt(std::max(w[i], 0.0));
+            b_[i] = root_[i] * y[i];
         }
     }
-    for (size_t j = 0; j < m; ++j) {
-        scale[j] = std::sqrt(scale[j]);
-        if (!(scale[j] > 0.0) || !std::isfinite(scale[j])) return std::nullopt;
-        for (double& v : a[j]) v /= scale[j];
-    }
-    for (size_t j = 0; j < m; ++j) {
+    size_t columns() const { return scale_.size(); }
+    // Adds the column whose row i is column[i * stride]: weighted, scaled to length 1 and
+    // reflected by those before it, then by its own. False where it is all but 0 or a
+    // combination of those before it (the fit is then none).
+    bool add(const double* column, size_t stride) {
+        const size_t j = columns();
+        cols_.resize((j + 1) * n_);
+        double* a = cols_.data() + j * n_;
+        double scale = 0.0;
+        for (size_t i = 0; i < n_; ++i) {
+            a[i] = root_[i] * column[i * stride];
+            scale += a[i] * a[i];
+        }
+        scale = std::sqrt(scale);
+        scale_.push_back(scale);
+        if (!(scale > 0.0) || !std::isfinite(scale) || j >= n_) return false;
+        for (size_t i = 0; i < n_; ++i) a[i] /= scale;
+        for (size_t r = 0; r < j; ++r) reflect(r, a);
         double norm = 0.0;
-        for (size_t i = j; i < n; ++i) norm += a[j][i] * a[j][i];
+        for (size_t i = j; i < n_; ++i) norm += a[i] * a[i];
         norm = std::sqrt(norm);
-        if (!(norm > 1e-10)) return std::nullopt;
-        const double alpha = a[j][j] > 0.0 ? -norm : norm;
-        std::vector<double> v(a[j].begin() + std::ptrdiff_t(j), a[j].end());
+        if (!(norm > 1e-10)) return false;
+        const double alpha = a[j] > 0.0 ? -norm : norm;
+        v_.resize((j + 1) * n_);
+        double* v = v_.data() + j * n_;
+        std::copy(a + j, a + n_, v);
         v[0] -= alpha;
         double vv = 0.0;
-        for (double e : v) vv += e * e;
-        auto reflect = [&](std::vector<double>& col) {
-            double d = 0.0;
-            for (size_t i = j; i < n; ++i) d += v[i - j] * col[i];
-            d *= 2.0 / vv;
-            for (size_t i = j; i < n; ++i) col[i] -= d * v[i - j];
-        };
-        for (size_t c = j; c < m; ++c) reflect(a[c]);
-        reflect(b);
+        for (size_t i = 0; i < n_ - j; ++i) vv += v[i] * v[i];
+        vv_.push_back(vv);
+        reflect(j, a);
+        reflect(j, b_.data());
+        return true;
     }
+    // The unknowns of the columns added, as leastSquares gives them.
+    std::optional<Fitted> solve(const std::vector<size_t>& sum) const;
+
+private:
+    // Reflection r of column c (its rows r on).
+    void reflect(size_t r, double* c) const {
+        const double* v = v_.data() + r * n_;
+        double d = 0.0;
+        for (size_t i = r; i < n_; ++i) d += v[i - r] * c[i];
+        d *= 2.0 / vv_[r];
+        for (size_t i = r; i < n_; ++i) c[i] -= d * v[i - r];
+    }
+    size_t n_ = 0;
+    std::vector<double> root_, b_, cols_, v_, vv_, scale_;
+};
+
+inline std::optional<Fitted> Reflections::solve(const std::vector<size_t>& sum) const {
+    const size_t m = columns();
+    if (m == 0 || n_ <= m) return std::nullopt;
+    auto col = [&](size_t j) { return cols_.data() + j * n_; };
     Fitted f;
     f.x.assign(m, 0.0);
     for (size_t j = m; j-- > 0;) {
-        double t = b[j];
-        for (size_t c = j + 1; c < m; ++c) t -= a[c][j] * f.x[c];
-        f.x[j] = t / a[j][j];
+        double t = b_[j];
+        for (size_t c = j + 1; c < m; ++c) t -= col(c)[j] * f.x[c];
+        f.x[j] = t / col(j)[j];
     }
-    for (size_t i = m; i < n; ++i) f.misfit += b[i] * b[i];
+    for (size_t i = m; i < n_; ++i) f.misfit += b_[i] * b_[i];
     f.r.assign(m * m, 0.0);
     for (size_t i = 0; i < m; ++i)
-        for (size_t j = i; j < m; ++j) f.r[i * m + j] = a[j][i];
-    f.scale = scale;
-    f.spread = std::max(f.misfit / double(n - m), 1.0);
+        for (size_t j = i; j < m; ++j) f.r[i * m + j] = col(j)[i];
+    f.scale = scale_;
+    f.spread = std::max(f.misfit / double(n_ - m), 1.0);
     std::vector<double> c(m, 0.0);
     for (size_t j : sum) c[j] = 1.0;
     f.variance = f.varianceOf(c);
-    for (size_t j = 0; j < m; ++j) f.x[j] /= scale[j];
-    for (double v : f.x)
-        if (!std::isfinite(v)) return std::nullopt;
+    for (size_t j = 0; j < m; ++j) f.x[j] /= f.scale[j];
+    for (double x : f.x)
+        if (!std::isfinite(x)) return std::nullopt;
     if (!std::isfinite(f.misfit) || !std::isfinite(f.variance)) return std::nullopt;
     return f;
 }
+
+inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size_t m, const std::vector<double>& y,
+                                          const std::vector<double>& w, const std::vector<size_t>& sum) {
+    const size_t n = y.size();
+    if (m == 0 || n <= m) return std::nullopt;
+    Reflections r(y, w);
+    for (size_t j = 0; j < m; ++j)
+        if (!r.add(basis.data() + j, m)) return std::nullopt;
+    return r.solve(sum);
+}
+// The bins a pair beside a host is fitted over (bins ks, what the host leaves there y, their
+// weights wt and the host's slope column, or none), and what of the fit is the same at every
+// frequency tried: the window's transform at k - f_h (at k for DC) over ks' first to last bin.
+struct PairBins {
+    std::vector<int64_t> ks;
+    std::vector<double> y, wt, slope;
+    std::vector<std::complex<double>> at;
+    // The columns of the fit that do not move with the tone's frequency, one after the other
+    // (the host's top, the held noise's lift, the host's slope), and their reflections where
+    // each is a column of its own (`shared`).
+    std::vector<double> fixed;
+    size_t fixedCount = 0;
+    Reflections reflected;
+    bool shared = false;
+};
+
 // leastSquares over the columns of `basis` that are neither all 0 nor the same as one before
 // them, the others' unknowns 0.
 std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const std::vector<double>& y, const std::vector<double>& w,
                               const std::vector<size_t>& sum);
+// Column j of the columns one after the other (n rows each) from `column` is all 0 or the same
+// as one before it, from `before`.
+bool dropped(const double* before, const double* column, size_t j, size_t n);
+// The pair's fit: b's fixed columns, then q columns that move with the tone's frequency (one
+// after the other), over b's bins; reflected from b's fixed columns' reflections where every
+// column is one of its own, by fitKept otherwise.
+std::optional<Fitted> pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone);
 
 // The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
 // main lobes, the tones beside the known ones, the spans widened over the tones' skirts, the
@@ -595,8 +655,11 @@ private:
     // by; with `slope` (hostSlope's column, or empty), a small move of the host's frequency. The
     // tone's top is the better known of its own and |a b|^2 / |a|^2 from its beating with the
     // host. The host alone is fitted the same way.
-    std::optional<Placed> pairAt(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                                 const std::vector<double>& wt, double f, const std::vector<double>& slope) const;
+    std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f) const;
+    // The pair's bins with the host's transform over them, and the columns of its fits that
+    // stay the same, reflected once.
+    PairBins pairBins(const Known& host, std::vector<int64_t> ks, std::vector<double> y, std::vector<double> wt,
+                      std::vector<double> slope) const;
     // How the host's leakage in bins ks moves as its frequency moves (a column of the fits
     // above, for a frequency taken from the bins a tone beside it also lifts); none for DC.
     std::vector<double> hostSlope(const Known& host, const std::vector<int64_t>& ks) const;

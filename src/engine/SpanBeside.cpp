@@ -204,7 +204,7 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
         const double d = deviation(k, floor_, &host) / kDeviations;
         wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
     }
-    const PairBins b = pairBins(host, ks, y, wt, moves ? hostSlope(host, ks) : std::vector<double>{});
+    PairBins b = pairBins(host, ks, y, wt, moves ? hostSlope(host, ks) : std::vector<double>{});
     const std::vector<double>& slope = b.slope;
     const size_t m = slope.empty() ? 2 : 3;
     std::vector<double> alone;
@@ -220,18 +220,20 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     Placed best;
     best.misfit = one->misfit;
     double none = one->misfit; // the least misfit of a pair whose tone's top is no more than 0
-    auto tryAt = [&](double f) {
-        const std::optional<Placed> p = pairAt(host, b, f);
+    auto tryAt = [&](double f, int64_t quarter) {
+        const std::optional<Placed> p = pairAt(host, b, f, quarter);
         if (p && !(p->a2 > 0.0)) none = std::min(none, p->misfit);
         if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
     };
     // Beside DC, whose pair has the more unknowns, a tone whose main lobe reaches beyond the
     // bins would fit the part it leaves there freely.
     const double last = host.order == 0 ? double(ks.back() - L_) : host.f + reach;
-    for (double d = 0.25; d <= reach && host.f + side * d <= last; d += 0.25) tryAt(host.f + side * d);
+    quarterGrid(host, b, side, int64_t(std::floor(4.0 * reach)));
+    int64_t quarter = 1;
+    for (double d = 0.25; d <= reach && host.f + side * d <= last; d += 0.25) tryAt(host.f + side * d, quarter++);
     if (!(best.a2 > 0.0)) return std::nullopt;
     const double from = best.f;
-    for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d);
+    for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d, 0);
     if (!(best.misfit + kPlaced < one->misfit)) return std::nullopt;
     best.sure = best.a2 > kDeviations * best.sigma;
     best.gain = one->misfit - best.misfit;
@@ -294,7 +296,25 @@ PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::v
     return b;
 }
 
-std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f) const {
+void SpanPasses::quarterGrid(const Known& host, PairBins& b, int side, int64_t quarters) const {
+    const int64_t first = b.ks.front(), count = b.ks.back() - first + 1, size = 4 * (count - 1) + 2 * quarters + 1;
+    b.side = side;
+    b.upFrom = b.downFrom = -quarters;
+    auto fill = [&](std::vector<std::complex<double>>& grid, double at) {
+        grid.resize(size_t(size));
+        std::vector<std::complex<double>> run(size_t((size + 3) / 4));
+        for (int64_t r = 0; r < 4 && r < size; ++r) {
+            const int64_t many = (size - r + 3) / 4;
+            tr_->values(at + 0.25 * double(r - quarters), int32_t(many), run.data());
+            for (int64_t u = 0; u < many; ++u) grid[size_t(r + 4 * u)] = run[size_t(u)];
+        }
+        dropTableNoise(grid);
+    };
+    fill(b.upGrid, double(first) - host.f);
+    fill(b.downGrid, double(first) + host.f);
+}
+
+std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f, int64_t quarter) const {
     const bool dc = host.order == 0;
     const std::vector<int64_t>& ks = b.ks;
     // The window's transform over the bins from the first to the last at k - f and k + f.
@@ -303,10 +323,17 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, d
     static thread_local std::vector<double> moving;
     up.resize(static_cast<size_t>(count));
     down.resize(static_cast<size_t>(count));
-    tr_->values(double(first) - f, int32_t(count), up.data());
-    tr_->values(double(first) + f, int32_t(count), down.data());
-    dropTableNoise(up);
-    dropTableNoise(down);
+    if (quarter > 0) {
+        for (int64_t j = 0; j < count; ++j) {
+            up[size_t(j)] = b.upGrid[size_t(4 * j - b.side * quarter - b.upFrom)];
+            down[size_t(j)] = b.downGrid[size_t(4 * j + b.side * quarter - b.downFrom)];
+        }
+    } else {
+        tr_->values(double(first) - f, int32_t(count), up.data());
+        tr_->values(double(first) + f, int32_t(count), down.data());
+        dropTableNoise(up);
+        dropTableNoise(down);
+    }
     // The columns that move with f, after the fixed ones: beside a host far from DC the tone's
     // top and the real and imaginary parts of its product with the host's; beside DC the
     // monomials cx, cy, x^2, xy, y^2 of c = 2 W(k), x = W(k - f) + W(k + f) and

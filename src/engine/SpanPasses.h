@@ -473,6 +473,11 @@ struct PairBins {
     size_t fixedCount = 0;
     Reflections reflected;
     bool shared = false;
+    // The window's transform on a quarter-bin grid, for tones at host.f + side q / 4 (q whole):
+    // W(first - host.f + t / 4) for t from upFrom on, W(first + host.f + t / 4) from downFrom.
+    int side = 0;
+    std::vector<std::complex<double>> upGrid, downGrid;
+    int64_t upFrom = 0, downFrom = 0;
 };
 
 // leastSquares over the columns of `basis` that are neither all 0 nor the same as one before
@@ -655,7 +660,10 @@ private:
     // by; with `slope` (hostSlope's column, or empty), a small move of the host's frequency. The
     // tone's top is the better known of its own and |a b|^2 / |a|^2 from its beating with the
     // host. The host alone is fitted the same way.
-    std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f) const;
+    // `quarter`: where above 0, f is host.f + side quarter / 4, whose transform b's grid holds.
+    std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f, int64_t quarter = 0) const;
+    // Fills b's quarter-bin grid for tones up to `quarters` quarter bins from the host on `side`.
+    void quarterGrid(const Known& host, PairBins& b, int side, int64_t quarters) const;
     // The pair's bins with the host's transform over them, and the columns of its fits that
     // stay the same, reflected once.
     PairBins pairBins(const Known& host, std::vector<int64_t> ks, std::vector<double> y, std::vector<double> wt,

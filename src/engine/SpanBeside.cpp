@@ -268,7 +268,11 @@ void dropTableNoise(std::vector<std::complex<double>>& v) {
 
 PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::vector<double> y, std::vector<double> wt,
                               std::vector<double> slope) const {
-    PairBins b{std::move(ks), std::move(y), std::move(wt), std::move(slope), {}, {}, 0, {}, false};
+    PairBins b;
+    b.ks = std::move(ks);
+    b.y = std::move(y);
+    b.wt = std::move(wt);
+    b.slope = std::move(slope);
     const size_t n = b.ks.size();
     if (n == 0) return b;
     const int64_t first = b.ks.front(), count = b.ks.back() - first + 1;

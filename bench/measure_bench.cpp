@@ -4,7 +4,7 @@
 // clean tone's beside the trace step that computes its spectrum. Average and Peak-hold are
 // measured on stacks of eight traces of a record (its noise new in each) at N 65536: the clean
 // tone, h2 with three spurs, and a noiseless computed tone, each beside the clean tone in the
-// same mode.
+// same mode; and Peak-hold at N 2048 with spurs beside the fundamental and beside h6's place.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -65,6 +65,12 @@ std::vector<float> samplesOf(const std::string& kind, int n, unsigned seed = 7) 
     if (kind == "sidebands8")
         for (auto [offset, dbc] : fmSidebands()) at.push_back({f0 + offset, dbc});
     if (kind == "tones40") at = fortyTones(f0, n);
+    // A spur 0.05 bin from where h6 (absent) folds and spurs beside the fundamental: the pairs
+    // placed beside the fundamental and beside the harmonics' places are what it costs.
+    if (kind == "beside") {
+        const double h6 = std::fmod(6 * f0, double(n));
+        at = {{(h6 > n / 2.0 ? n - h6 : h6) + 0.05, -50}, {f0 + 3, -60}, {f0 - 7.5, -70}};
+    }
     std::mt19937 rng(seed);
     std::normal_distribution<double> gauss(0.0, 1.0);
     const double sigma = kind == "noiseless" ? 0.0 : A * std::sqrt(0.5) * 1e-4;
@@ -139,6 +145,10 @@ void measureStack(benchmark::State& state, const std::string& kind, int n, tq::F
 }
 const char* const kStackKinds[] = {"clean", "spurs3", "noiseless"};
 constexpr int kStackLength = 65536;
+// Peak-hold at a short length, where the tones placed beside the fundamental cost most beside
+// the clean tone's spans.
+const char* const kShortKinds[] = {"clean", "beside"};
+constexpr int kShortLength = 2048;
 
 // A step of the player from trace to trace, as the engine benchmark takes it.
 void BM_TraceStep(benchmark::State& state) {
@@ -180,6 +190,12 @@ int main(int argc, char** argv) {
                                          [k, mode](benchmark::State& s) { measureStack(s, k, kStackLength, mode); })
                 ->Unit(benchmark::kMicrosecond);
         }
+    for (const char* kind : kShortKinds) {
+        const std::string k = kind;
+        benchmark::RegisterBenchmark(stackNameOf(k, kShortLength, tq::FftMode::PeakHold).c_str(),
+                                     [k](benchmark::State& s) { measureStack(s, k, kShortLength, tq::FftMode::PeakHold); })
+            ->Unit(benchmark::kMicrosecond);
+    }
     tq::bench::MedianReporter reporter;
     tq::bench::runInterleaved(argc, argv, reporter);
     for (int n : kLengths) {
@@ -201,6 +217,8 @@ int main(int argc, char** argv) {
             reporter.printRatio("N " + std::to_string(kStackLength) + ": " + road + ", " + kind + " / clean",
                                 stackNameOf(kind, kStackLength, mode), clean);
     }
+    reporter.printRatio("N " + std::to_string(kShortLength) + ": Peak-hold, beside / clean",
+                        stackNameOf("beside", kShortLength, tq::FftMode::PeakHold), stackNameOf("clean", kShortLength, tq::FftMode::PeakHold));
     tq::workFile().close();
     std::error_code ec;
     std::filesystem::remove_all(workFolder(), ec);

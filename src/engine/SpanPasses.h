@@ -381,28 +381,20 @@ public:
         const size_t j = columns();
         cols_.resize((j + 1) * n_);
         double* a = cols_.data() + j * n_;
-        double scale = 0.0;
-        for (size_t i = 0; i < n_; ++i) {
-            a[i] = root_[i] * column[i * stride];
-            scale += a[i] * a[i];
-        }
-        scale = std::sqrt(scale);
+        for (size_t i = 0; i < n_; ++i) a[i] = root_[i] * column[i * stride];
+        const double scale = std::sqrt(dot(a, a, n_));
         scale_.push_back(scale);
         if (!(scale > 0.0) || !std::isfinite(scale) || j >= n_) return false;
         for (size_t i = 0; i < n_; ++i) a[i] /= scale;
         for (size_t r = 0; r < j; ++r) reflect(r, a);
-        double norm = 0.0;
-        for (size_t i = j; i < n_; ++i) norm += a[i] * a[i];
-        norm = std::sqrt(norm);
+        const double norm = std::sqrt(dot(a + j, a + j, n_ - j));
         if (!(norm > 1e-10)) return false;
         const double alpha = a[j] > 0.0 ? -norm : norm;
         v_.resize((j + 1) * n_);
         double* v = v_.data() + j * n_;
         std::copy(a + j, a + n_, v);
         v[0] -= alpha;
-        double vv = 0.0;
-        for (size_t i = 0; i < n_ - j; ++i) vv += v[i] * v[i];
-        vv_.push_back(vv);
+        vv_.push_back(dot(v, v, n_ - j));
         reflect(j, a);
         reflect(j, b_.data());
         return true;
@@ -414,10 +406,17 @@ private:
     // Reflection r of column c (its rows r on).
     void reflect(size_t r, double* c) const {
         const double* v = v_.data() + r * n_;
-        double d = 0.0;
-        for (size_t i = r; i < n_; ++i) d += v[i - r] * c[i];
-        d *= 2.0 / vv_[r];
+        double d = dot(v, c + r, n_ - r) * (2.0 / vv_[r]);
         for (size_t i = r; i < n_; ++i) c[i] -= d * v[i - r];
+    }
+    // The sum of a[i] b[i] over i < n, in four running sums (the fits' time goes to these).
+    static double dot(const double* a, const double* b, size_t n) {
+        double s[4] = {0.0, 0.0, 0.0, 0.0};
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (size_t k = 0; k < 4; ++k) s[k] += a[i + k] * b[i + k];
+        for (; i < n; ++i) s[0] += a[i] * b[i];
+        return (s[0] + s[1]) + (s[2] + s[3]);
     }
     size_t n_ = 0;
     std::vector<double> root_, b_, cols_, v_, vv_, scale_;

@@ -360,7 +360,9 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, d
             moving[2 * n + i] = -2.0 * z.imag();
         }
     }
-    const std::vector<size_t> tone = dc ? std::vector<size_t>{p0 + 2, p0 + 4} : std::vector<size_t>{p0};
+    static thread_local std::vector<size_t> tone; // kept from one pair to the next
+    tone.assign({p0 + 2, p0 + 4});
+    if (!dc) tone.assign(1, p0);
     const std::optional<Fitted> fit = pairFit(b, moving, q, tone);
     if (!fit) return std::nullopt;
     Placed p;
@@ -374,7 +376,8 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, d
     const size_t re = dc ? p0 : p0 + 1, im = re + 1;
     const double h = fit->x[0], z = fit->x[re] * fit->x[re] + fit->x[im] * fit->x[im];
     if (h > 0.0) {
-        std::vector<double> grad(p0 + q, 0.0);
+        static thread_local std::vector<double> grad; // kept from one pair to the next
+        grad.assign(p0 + q, 0.0);
         grad[0] = -z / (h * h);
         grad[re] = 2.0 * fit->x[re] / h;
         grad[im] = 2.0 * fit->x[im] / h;

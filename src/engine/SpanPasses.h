@@ -349,7 +349,8 @@ struct Fitted {
     // variance near them): |u|^2 with R^T u = c over the columns' scales, scaled as `variance`.
     double varianceOf(const std::vector<double>& c) const {
         const size_t m = x.size();
-        std::vector<double> u(m, 0.0);
+        static thread_local std::vector<double> u; // kept from one call to the next
+        u.assign(m, 0.0);
         double v = 0.0;
         for (size_t j = 0; j < m; ++j) {
             double t = j < c.size() ? c[j] / scale[j] : 0.0;
@@ -439,7 +440,8 @@ inline std::optional<Fitted> Reflections::solve(const std::vector<size_t>& sum) 
         for (size_t j = i; j < m; ++j) f.r[i * m + j] = col(j)[i];
     f.scale = scale_;
     f.spread = std::max(f.misfit / double(n_ - m), 1.0);
-    std::vector<double> c(m, 0.0);
+    static thread_local std::vector<double> c; // kept from one fit to the next
+    c.assign(m, 0.0);
     for (size_t j : sum) c[j] = 1.0;
     f.variance = f.varianceOf(c);
     for (size_t j = 0; j < m; ++j) f.x[j] /= f.scale[j];

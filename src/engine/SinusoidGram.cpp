@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -97,6 +98,32 @@ SinusoidGram::SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R) : s_(std:
 }
 
 void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
+    // Where each new sinusoid was among the filled ones (SIZE_MAX: nowhere).
+    const size_t n = sinusoids.size(), oldWidth = 4 * s_.size();
+    std::vector<size_t> from(n, SIZE_MAX);
+    bool any = false;
+    for (size_t i = 0; i < n && R == R_; ++i)
+        for (size_t j = 0; j < s_.size() && j < filled_.size(); ++j)
+            if (filled_[j] && s_[j] == sinusoids[i]) {
+                from[i] = j;
+                any = true;
+                break;
+            }
+    filled_.assign(n, 0);
+    if (any) {
+        // Their products moved to their new places.
+        was_.swap(basis_);
+        basis_.assign(16 * n * n, 0.0);
+        const size_t width = 4 * n;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n && from[i] != SIZE_MAX; ++j) {
+                if (from[j] == SIZE_MAX) continue;
+                for (size_t e = 0; e < 4; ++e)
+                    for (size_t f = 0; f < 4; ++f)
+                        basis_[(4 * i + e) * width + 4 * j + f] = was_[(4 * from[i] + e) * oldWidth + 4 * from[j] + f];
+            }
+        for (size_t i = 0; i < n; ++i) filled_[i] = from[i] != SIZE_MAX;
+    }
     s_.assign(sinusoids.begin(), sinusoids.end());
     R_ = R;
     cos_.clear();
@@ -105,7 +132,7 @@ void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
         cos_.push_back(std::cos(s.phi));
         sin_.push_back(std::sin(s.phi));
     }
-    made_.clear();
+    made_.assign(filled_.begin(), filled_.end());
 }
 
 namespace {
@@ -124,10 +151,11 @@ void SinusoidGram::makeBasis() {
     std::vector<Half> half;
     for (const Sinusoid& q : s_) half.push_back(halfOf(q.omega, R_));
     basis_.resize(width * width);
+    filled_.resize(n, 0);
     for (size_t i = 0; i < n; ++i) {
         if (!made_[i]) continue;
         for (size_t j = i; j < n; ++j) {
-            if (!made_[j]) continue;
+            if (!made_[j] || (filled_[i] && filled_[j])) continue;
             const Sums dq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], -1.0, R_),
                        sq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], 1.0, R_);
             // cos and sin of the phases' difference and sum.
@@ -155,6 +183,7 @@ void SinusoidGram::makeBasis() {
                 }
         }
     }
+    filled_.assign(made_.begin(), made_.end());
 }
 
 void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G) {

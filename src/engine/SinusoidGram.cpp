@@ -102,18 +102,20 @@ void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
     const size_t n = sinusoids.size(), oldWidth = 4 * s_.size();
     std::vector<size_t> from(n, SIZE_MAX);
     bool any = false;
-    for (size_t i = 0; i < n && R == R_; ++i)
-        for (size_t j = 0; j < s_.size() && j < filled_.size(); ++j)
-            if (filled_[j] && s_[j] == sinusoids[i]) {
-                from[i] = j;
-                any = true;
-                break;
-            }
+    auto was = [&](size_t j, size_t i) { return j < s_.size() && j < filled_.size() && filled_[j] && s_[j] == sinusoids[i]; };
+    for (size_t i = 0; i < n && R == R_; ++i) {
+        // Mostly in the same place as before: that is looked at first.
+        if (was(i, i)) from[i] = i;
+        for (size_t j = 0; j < s_.size() && from[i] == SIZE_MAX; ++j)
+            if (was(j, i)) from[i] = j;
+        any = any || from[i] != SIZE_MAX;
+    }
     filled_.assign(n, 0);
     if (any) {
         // Their products moved to their new places.
+        // (The products of a sinusoid not made yet are not read.)
         was_.swap(basis_);
-        basis_.assign(16 * n * n, 0.0);
+        basis_.resize(16 * n * n);
         const size_t width = 4 * n;
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < n && from[i] != SIZE_MAX; ++j) {

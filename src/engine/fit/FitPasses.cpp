@@ -302,7 +302,7 @@ struct Kept {
     int32_t R = 0;
     double c = 0.0, dc = 0.0;
     bool dcMade = false;
-    std::vector<KeptSlot> slots;
+    std::vector<KeptSlot> slots, used;
     Model asked;
     std::vector<size_t> at; // the place in `slots` of each slot asked for
     SlotSums made;
@@ -325,11 +325,14 @@ void keptSums(const Model& m, const Data& d, bool time, SlotSums& out, Kept& k) 
     k.asked.slots.clear();
     k.at.assign(n, SIZE_MAX);
     bool askTime = false;
+    auto holds = [&](const KeptSlot& e, const Slot& sl, bool t) { return e.x == sl.x && e.alt == sl.alt && (e.time || !t); };
     for (size_t s = 0; s < n; ++s) {
         const Slot& sl = m.slots[s];
         const bool t = time && timed(sl);
+        // The slots come in the order of the last pass's, mostly: its place is looked at first.
+        if (s < k.slots.size() && holds(k.slots[s], sl, t)) k.at[s] = s;
         for (size_t j = 0; j < k.slots.size() && k.at[s] == SIZE_MAX; ++j)
-            if (k.slots[j].x == sl.x && k.slots[j].alt == sl.alt && (k.slots[j].time || !t)) k.at[s] = j;
+            if (holds(k.slots[j], sl, t)) k.at[s] = j;
         if (k.at[s] != SIZE_MAX) continue;
         k.at[s] = k.slots.size() + k.asked.slots.size();
         k.asked.slots.push_back(sl);
@@ -345,13 +348,18 @@ void keptSums(const Model& m, const Data& d, bool time, SlotSums& out, Kept& k) 
     out.ys.assign(padded, 0.0);
     out.tyc.assign(padded, 0.0);
     out.tys.assign(padded, 0.0);
+    k.used.resize(n);
     for (size_t s = 0; s < n; ++s) {
         const KeptSlot& e = k.slots[k.at[s]];
         out.yc[s] = e.yc;
         out.ys[s] = e.ys;
         out.tyc[s] = e.tyc;
         out.tys[s] = e.tys;
+        k.used[s] = e;
     }
+    // What this pass asked for is kept, in its order: a slot held while others step is asked for
+    // by the next pass, one that stepped is not.
+    k.slots.swap(k.used);
 }
 
 } // namespace

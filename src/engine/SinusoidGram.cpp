@@ -102,12 +102,18 @@ void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
     const size_t n = sinusoids.size(), oldWidth = 4 * s_.size();
     std::vector<size_t> from(n, SIZE_MAX);
     bool any = false;
+    size_t last = 0;
     auto was = [&](size_t j, size_t i) { return j < s_.size() && j < filled_.size() && filled_[j] && s_[j] == sinusoids[i]; };
     for (size_t i = 0; i < n && R == R_; ++i) {
         // Mostly in the same place as before: that is looked at first.
         if (was(i, i)) from[i] = i;
         for (size_t j = 0; j < s_.size() && from[i] == SIZE_MAX; ++j)
             if (was(j, i)) from[i] = j;
+        // A pair's products are made from its first sinusoid and its second: a sinusoid kept
+        // before one that came before it is made again, so that each pair's values are those a
+        // gram made afresh gives.
+        if (from[i] != SIZE_MAX && any && from[i] < last) from[i] = SIZE_MAX;
+        if (from[i] != SIZE_MAX) last = from[i];
         any = any || from[i] != SIZE_MAX;
     }
     filled_.assign(n, 0);
@@ -186,6 +192,12 @@ void SinusoidGram::makeBasis() {
         }
     }
     filled_.assign(made_.begin(), made_.end());
+}
+
+void SinusoidGram::forget() {
+    s_.clear();
+    filled_.clear();
+    made_.clear();
 }
 
 void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G) {

@@ -35,6 +35,8 @@ public:
     // it held already (the same frequency and phase, over the same R) are kept, each pair's
     // products being made from that pair alone.
     void reset(const std::vector<Sinusoid>& sinusoids, int32_t R);
+    // No products are kept: the next reset makes every pair afresh.
+    void forget();
     // The sums of products of every pair of the columns: G[a * p + b] for a <= b, p columns
     // (G holds p * p values; the entries below the diagonal are left as they are). The closed
     // forms of each pair of sinusoids the columns use are made once, for all their terms, and

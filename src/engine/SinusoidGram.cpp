@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -97,6 +98,40 @@ SinusoidGram::SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R) : s_(std:
 }
 
 void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
+    // Where each new sinusoid was among the filled ones (SIZE_MAX: nowhere).
+    const size_t n = sinusoids.size(), oldWidth = 4 * s_.size();
+    std::vector<size_t> from(n, SIZE_MAX);
+    bool any = false;
+    size_t last = 0;
+    auto was = [&](size_t j, size_t i) { return j < s_.size() && j < filled_.size() && filled_[j] && s_[j] == sinusoids[i]; };
+    for (size_t i = 0; i < n && R == R_; ++i) {
+        // Mostly in the same place as before: that is looked at first.
+        if (was(i, i)) from[i] = i;
+        for (size_t j = 0; j < s_.size() && from[i] == SIZE_MAX; ++j)
+            if (was(j, i)) from[i] = j;
+        // A pair's products are made from its first sinusoid and its second: a sinusoid kept
+        // before one that came before it is made again, so that each pair's values are those a
+        // gram made afresh gives.
+        if (from[i] != SIZE_MAX && any && from[i] < last) from[i] = SIZE_MAX;
+        if (from[i] != SIZE_MAX) last = from[i];
+        any = any || from[i] != SIZE_MAX;
+    }
+    filled_.assign(n, 0);
+    if (any) {
+        // Their products moved to their new places.
+        // (The products of a sinusoid not made yet are not read.)
+        was_.swap(basis_);
+        basis_.resize(16 * n * n);
+        const size_t width = 4 * n;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n && from[i] != SIZE_MAX; ++j) {
+                if (from[j] == SIZE_MAX) continue;
+                for (size_t e = 0; e < 4; ++e)
+                    for (size_t f = 0; f < 4; ++f)
+                        basis_[(4 * i + e) * width + 4 * j + f] = was_[(4 * from[i] + e) * oldWidth + 4 * from[j] + f];
+            }
+        for (size_t i = 0; i < n; ++i) filled_[i] = from[i] != SIZE_MAX;
+    }
     s_.assign(sinusoids.begin(), sinusoids.end());
     R_ = R;
     cos_.clear();
@@ -105,7 +140,7 @@ void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
         cos_.push_back(std::cos(s.phi));
         sin_.push_back(std::sin(s.phi));
     }
-    made_.clear();
+    made_.assign(filled_.begin(), filled_.end());
 }
 
 namespace {
@@ -124,10 +159,11 @@ void SinusoidGram::makeBasis() {
     std::vector<Half> half;
     for (const Sinusoid& q : s_) half.push_back(halfOf(q.omega, R_));
     basis_.resize(width * width);
+    filled_.resize(n, 0);
     for (size_t i = 0; i < n; ++i) {
         if (!made_[i]) continue;
         for (size_t j = i; j < n; ++j) {
-            if (!made_[j]) continue;
+            if (!made_[j] || (filled_[i] && filled_[j])) continue;
             const Sums dq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], -1.0, R_),
                        sq = sumsOfPair(s_[i].omega, s_[j].omega, half[i], half[j], 1.0, R_);
             // cos and sin of the phases' difference and sum.
@@ -155,6 +191,13 @@ void SinusoidGram::makeBasis() {
                 }
         }
     }
+    filled_.assign(made_.begin(), made_.end());
+}
+
+void SinusoidGram::forget() {
+    s_.clear();
+    filled_.clear();
+    made_.clear();
 }
 
 void SinusoidGram::productsOf(const std::vector<SinusoidColumn>& cols, std::vector<double>& G) {

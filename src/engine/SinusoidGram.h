@@ -31,8 +31,12 @@ class SinusoidGram {
 public:
     SinusoidGram() = default;
     SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R);
-    // The gram of other sinusoids, its buffers kept.
+    // The gram of other sinusoids, its buffers kept: the products of the pairs of sinusoids that
+    // it held already (the same frequency and phase, over the same R) are kept, each pair's
+    // products being made from that pair alone.
     void reset(const std::vector<Sinusoid>& sinusoids, int32_t R);
+    // No products are kept: the next reset makes every pair afresh.
+    void forget();
     // The sums of products of every pair of the columns: G[a * p + b] for a <= b, p columns
     // (G holds p * p values; the entries below the diagonal are left as they are). The closed
     // forms of each pair of sinusoids the columns use are made once, for all their terms, and
@@ -46,6 +50,8 @@ private:
     std::vector<double> cos_, sin_;
     int32_t R_ = 0;
     std::vector<char> made_;     // per sinusoid: its products are in basis_
+    std::vector<char> filled_;   // per sinusoid: its products with every other filled one are in basis_
+    std::vector<double> was_;    // the basis of the sinusoids before the last reset
     std::vector<double> basis_;  // the sums of products of every pair of terms, 4 a sinusoid
     // Each column's terms as their coefficients and places among the basis terms, for one call.
     std::vector<std::size_t> first_;

@@ -7,6 +7,7 @@
 #include "engine/fit/FitPasses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/WidePass.h"
@@ -288,10 +289,107 @@ TQ_WIDE_PASS double sumOf(const double* v, int32_t n) {
 
 } // namespace
 
+namespace {
+
+// The sums kept for one record's samples (KeptSums), each slot's by its frequency and form.
+struct KeptSlot {
+    double x = 0.0;
+    bool alt = false, time = false;
+    double yc = 0.0, ys = 0.0, tyc = 0.0, tys = 0.0;
+};
+struct Kept {
+    const double* y = nullptr;
+    int32_t R = 0;
+    double c = 0.0, dc = 0.0;
+    bool dcMade = false;
+    std::vector<KeptSlot> slots, used;
+    Model asked;
+    std::vector<size_t> at; // the place in `slots` of each slot asked for
+    SlotSums made;
+    bool holds(const Data& d) const { return y != nullptr && y == d.y && R == d.R && c == d.c; }
+};
+Kept& kept() {
+    static thread_local Kept k;
+    return k;
+}
+// Beyond this many sinusoids kept the sums start again (a fit asks for far fewer).
+constexpr size_t kKeptMost = 256;
+
+// Whether a slot's frequency column, if any, uses its sums with t.
+bool timed(const Slot& s) { return s.dx != 0.0 || (s.m == 0 && s.free); }
+
+// slotSums from the sums kept, a pass made only for the slots not kept yet.
+void keptSums(const Model& m, const Data& d, bool time, SlotSums& out, Kept& k) {
+    const size_t n = m.slots.size(), padded = (n + kSumLanes - 1) / kSumLanes * kSumLanes;
+    if (k.slots.size() > kKeptMost) k.slots.clear();
+    k.asked.slots.clear();
+    k.at.assign(n, SIZE_MAX);
+    bool askTime = false;
+    auto holds = [&](const KeptSlot& e, const Slot& sl, bool t) { return e.x == sl.x && e.alt == sl.alt && (e.time || !t); };
+    for (size_t s = 0; s < n; ++s) {
+        const Slot& sl = m.slots[s];
+        const bool t = time && timed(sl);
+        // The slots come in the order of the last pass's, mostly: its place is looked at first.
+        if (s < k.slots.size() && holds(k.slots[s], sl, t)) k.at[s] = s;
+        for (size_t j = 0; j < k.slots.size() && k.at[s] == SIZE_MAX; ++j)
+            if (holds(k.slots[j], sl, t)) k.at[s] = j;
+        if (k.at[s] != SIZE_MAX) continue;
+        k.at[s] = k.slots.size() + k.asked.slots.size();
+        k.asked.slots.push_back(sl);
+        askTime = askTime || t;
+    }
+    if (!k.asked.slots.empty()) {
+        slotPasses(k.asked, d, askTime, k.made);
+        for (size_t j = 0; j < k.asked.slots.size(); ++j)
+            k.slots.push_back(KeptSlot{k.asked.slots[j].x, k.asked.slots[j].alt, askTime, k.made.yc[j], k.made.ys[j],
+                                       k.made.tyc[j], k.made.tys[j]});
+    }
+    out.yc.assign(padded, 0.0);
+    out.ys.assign(padded, 0.0);
+    out.tyc.assign(padded, 0.0);
+    out.tys.assign(padded, 0.0);
+    k.used.resize(n);
+    for (size_t s = 0; s < n; ++s) {
+        const KeptSlot& e = k.slots[k.at[s]];
+        out.yc[s] = e.yc;
+        out.ys[s] = e.ys;
+        out.tyc[s] = e.tyc;
+        out.tys[s] = e.tys;
+        k.used[s] = e;
+    }
+    // What this pass asked for is kept, in its order: a slot held while others step is asked for
+    // by the next pass, one that stepped is not.
+    k.slots.swap(k.used);
+}
+
+} // namespace
+
+KeptSums::KeptSums(const Data& d) {
+    Kept& k = kept();
+    k.y = d.y;
+    k.R = d.R;
+    k.c = d.c;
+    k.dcMade = false;
+    k.slots.clear();
+}
+
+KeptSums::~KeptSums() {
+    kept().y = nullptr;
+    kept().slots.clear();
+}
+
 void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
-    slotPasses(m, d, time, out);
+    Kept& k = kept();
+    const bool keep = k.holds(d);
+    if (keep) keptSums(m, d, time, out, k);
+    else slotPasses(m, d, time, out);
     out.time = time;
-    out.dc = m.dc ? sumOf(d.y, d.R) : 0.0;
+    out.dc = 0.0;
+    if (m.dc && keep && !k.dcMade) {
+        k.dc = sumOf(d.y, d.R);
+        k.dcMade = true;
+    }
+    if (m.dc) out.dc = keep ? k.dc : sumOf(d.y, d.R);
 }
 
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {

@@ -27,6 +27,19 @@ struct SlotSums {
 };
 void slotSums(const Model& m, const Data& d, bool time, SlotSums& out);
 
+// While one is open for a record's samples, the sums slotSums makes of them are kept, each slot's
+// by its frequency: a later pass that asks for a slot at the same frequency (one held while
+// others step) takes them from there. Each slot's sums are made in a lane of their own, so they
+// are the same to the last bit either way. The sums with t are made only for the slots whose
+// frequency columns use them (a tied tone's, a free sinusoid's); the others' are left 0.
+class KeptSums {
+public:
+    explicit KeptSums(const Data& d);
+    ~KeptSums();
+    KeptSums(const KeptSums&) = delete;
+    KeptSums& operator=(const KeptSums&) = delete;
+};
+
 // The right-hand side of the normal equations from those sums: each column's sum of products
 // with the samples.
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r);

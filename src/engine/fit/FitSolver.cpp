@@ -283,6 +283,12 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
 
 } // namespace
 
+void startAfresh() {
+    Makings& k = makings();
+    k.gram.forget();
+    k.factored = false;
+}
+
 void columnVariances(Model& m, const Data& d) {
     Makings& k = makings();
     std::vector<SinusoidColumn>& cols = k.variances;

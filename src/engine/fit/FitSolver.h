@@ -19,6 +19,10 @@ constexpr double kDrift = 0.5;
 // have gone further, its frequency is not told.
 bool atDriftEdge(const Slot& s, int32_t R);
 
+// What the solver keeps from one step to the next is forgotten: a record's fit starts afresh, and
+// what it makes depends on the record alone.
+void startAfresh();
+
 // The variance of each slot's coefficients over the noise per sample (Slot::vc, vs): the
 // diagonal of the inverse of the normal equations' matrix at the model's frequencies.
 void columnVariances(Model& m, const Data& d);

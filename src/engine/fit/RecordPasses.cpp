@@ -410,6 +410,8 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
 
 bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     const Data& d = pr.d;
+    const KeptSums keep(d);
+    startAfresh();
     f.start = startOf(d, rec, pr.mean);
     ResidualSpectrum& spectrum = residualSpectrum(d.R);
     if (!spectrum.ok()) return false;

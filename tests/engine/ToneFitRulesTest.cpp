@@ -321,6 +321,17 @@ ToneFigures fmOf(int n, double f0, double beta, double spacing, const std::vecto
     return f;
 }
 
+// FM of index 0.96, its sidebands 2.28 bins apart, Blackman, N 16384: the joint fit leaves a
+// spur a few thousandths of a bin from the fundamental that explains nothing of the record
+// beyond the fundamental's own columns; it is the fundamental's, and all six are told.
+TEST_F(ToneFitRules, FmSpurOnTheFundamentalIsItsOwn) {
+    for (uint64_t seed : {3, 6, 12}) {
+        SCOPED_TRACE("noise seed " + std::to_string(seed));
+        const ToneFigures f = fmOf(16384, 6003.2799, 0.9612, 2.275, {{3, -47.85}, {5, -49.4}}, 107.75, seed);
+        allTold(f, 16384, 1);
+    }
+}
+
 // FM of index 0.65, its sidebands 2.46 bins apart down to -115 dBc, Uniform, N 8192, each noise
 // of a few: the joint fit's steps that swing two sinusoids of the model about one sideband end
 // where they left the least of the record, and what the fit leaves there is no component beside

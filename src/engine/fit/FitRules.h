@@ -27,6 +27,12 @@ constexpr double kDcEdge = 1.0;
 constexpr double kNyquistEdge = 0.5;
 // Unresolved: a component the fit takes less than this from the fundamental is not told from it.
 constexpr double kFromFundamental = 2.0;
+// Unresolved: a spur the settled fit takes to less than kFromFundamental from the fundamental is a
+// component apart from it only where what it explains beyond the fundamental's columns and
+// frequency stands this many times above the noise per sample (a chance of about 1e-7 for noise
+// alone, as kTwoInOne): less, and it is the fundamental's own (no harmonic's place lying beside
+// the fundamental).
+constexpr double kApartFromFundamental = 36.0;
 // HarmonicOrSpur: a component the fit takes less than this from where a harmonic lies (present
 // or not) is not told from that harmonic: its column takes it alone.
 constexpr double kFromHarmonic = 1.0;

@@ -276,6 +276,63 @@ void fitAsTold(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vec
     nameLeft(beside, found, f.search);
 }
 
+// What the model m leaves of the samples' squares once fitted again from where it stands, its
+// sinusoids of their own fixed but those flagged in `moving`, the fundamental's frequency free
+// (nu takes where that takes it); `left` takes the residual. False where the fit runs away.
+bool refitLeft(Model& m, const Data& d, const std::vector<char>& moving, double& nu, Residual& left) {
+    for (size_t k = 0; k < m.slots.size(); ++k) {
+        Slot& s = m.slots[k];
+        s.free = k < moving.size() && moving[k] != 0;
+        if (s.free) s.found = s.x;
+    }
+    if (!fitModel(m, d, nu, true)) return false;
+    residualInto(m, d, left);
+    return true;
+}
+
+// A spur the settled fit took to less than kFromFundamental from the fundamental is told from it
+// only where what it explains beyond the fundamental (its columns and its frequency, which the
+// fit moves where the spur goes) stands kApartFromFundamental times the noise per sample: less,
+// and the record shows no component apart from the fundamental there (a spur a few thousandths
+// of a bin from it is the fundamental's own, however large its columns). Both fits start from
+// where the fit stands, the spur free in the one that keeps it, so that a fit not yet settled
+// (a large harmonic folding a tenth of a bin from the fundamental, which the spur holds) does not
+// count for it. Such a spur goes, and the fundamental takes it. Where a harmonic's place lies less
+// than kHarmonicApart from the fundamental, a spur there may be that harmonic (present or not),
+// which the record does not tell from the fundamental: none goes.
+void foldNearFundamental(const Data& d, RecordFit& f, double& nu) {
+    const size_t toneSlots = f.tones.m.slots.size();
+    for (int h = 2; h <= 7; ++h)
+        if (std::abs(fold(double(h) * nu).x - f.all.slots[0].x) * d.R < kHarmonicApart + kBorderSlack) return;
+    const double perSample = 1.0 / std::max(1.0, double(d.R - f.all.columns()));
+    for (size_t k = f.search.spurs.slots.size(); k-- > 0;) {
+        const size_t slot = toneSlots + k;
+        if (std::abs(f.all.slots[slot].x - f.all.slots[0].x) * d.R >= kFromFundamental - kBorderSlack) continue;
+        Model without = f.all;
+        without.slots.erase(without.slots.begin() + std::ptrdiff_t(slot));
+        double atWithout = nu;
+        Residual left;
+        if (!refitLeft(without, d, {}, atWithout, left)) continue;
+        // The spur's own fit, moved on, can only leave less: it is made where the one as it
+        // stands would not keep the spur.
+        double least = f.res.rr;
+        if (left.rr - least < kApartFromFundamental * least * perSample) {
+            Model with = f.all;
+            std::vector<char> moving(with.slots.size(), 0);
+            moving[slot] = 1;
+            double atWith = nu;
+            Residual kept;
+            if (!refitLeft(with, d, moving, atWith, kept)) continue;
+            least = std::min(least, kept.rr);
+        }
+        if (!(left.rr - least < kApartFromFundamental * least * perSample)) continue;
+        f.search.spurs.slots.erase(f.search.spurs.slots.begin() + std::ptrdiff_t(k));
+        f.all = without;
+        f.res = std::move(left);
+        nu = atWithout;
+    }
+}
+
 // Whether a component that a harmonic's column holds lies off that harmonic's place: one step of
 // the fit with every harmonic whose power is told and that stands clearly out of the noise (var:
 // the noise per sample) given a frequency of its own; one the step takes significantly off its
@@ -428,6 +485,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
         fitJointly(d, f, spectrum, floor, nu);
     giveToHarmonics(f.tones.m, f.search, d.R);
     fitAsTold(d, f, spectrum, floor, nu);
+    foldNearFundamental(d, f, nu);
     std::vector<double> holdingTwo;
     if (twoInOne(f, d, holdingTwo)) f.search.together = true;
     if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R, holdingTwo)) f.search.besideHarmonic = true;

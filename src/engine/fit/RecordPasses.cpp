@@ -290,6 +290,67 @@ bool refitLeft(Model& m, const Data& d, const std::vector<char>& moving, double&
     return true;
 }
 
+// Spurs the joint fit held at the edge of their reach beside another spur (less than kBesideTone
+// from it) were on their way to where the record holds them: two components a fraction of a bin
+// apart whose phases nearly cancel show two peaks about a bin apart, and a spur started from each
+// stops half a bin on, both holding less than the record does, with nothing left beside them for
+// a look to find. Such a pair is fitted again two ways, the rest of the model as it stands: from
+// where the two stand, each free to move on up to kMoveOn bins; and from either side of their
+// midpoint, kPairStart from it. The fit that leaves the least is kept where it leaves less than
+// the one before (up to kEdgePasses times). Two spurs it takes to one are merged after, as the
+// joint fit's are (what the record holds of them is then judged: SpursTogether).
+constexpr int kEdgePasses = 3;
+constexpr double kMoveOn = 1.0;
+constexpr double kPairStart = 0.25;
+void moveOnFromEdges(const Data& d, RecordFit& f, double& nu) {
+    const size_t toneSlots = f.tones.m.slots.size();
+    for (int pass = 0; pass < kEdgePasses; ++pass) {
+        size_t a = 0, b = 0;
+        for (size_t k = toneSlots; k < f.all.slots.size() && a == 0; ++k) {
+            if (!atDriftEdge(f.all.slots[k], d.R)) continue;
+            double nearest = kBesideTone;
+            for (size_t j = toneSlots; j < f.all.slots.size(); ++j) {
+                const double apart = std::abs(f.all.slots[j].x - f.all.slots[k].x) * d.R;
+                if (j != k && apart < nearest) {
+                    nearest = apart;
+                    a = std::min(j, k);
+                    b = std::max(j, k);
+                }
+            }
+        }
+        if (a == 0) return;
+        std::vector<char> pair(f.all.slots.size(), 0);
+        pair[a] = pair[b] = 1;
+        Model best;
+        Residual least;
+        least.rr = f.res.rr;
+        double bestNu = nu;
+        for (int way = 0; way < 2; ++way) {
+            Model g = f.all;
+            if (way == 0) {
+                g.slots[a].reach = g.slots[b].reach = kMoveOn;
+            } else {
+                const double mid = (g.slots[a].x + g.slots[b].x) / 2.0, side = g.slots[a].x < g.slots[b].x ? 1.0 : -1.0;
+                g.slots[a].x = mid - side * kPairStart / d.R;
+                g.slots[b].x = mid + side * kPairStart / d.R;
+                g.slots[a].reach = g.slots[b].reach = 0.0;
+            }
+            double at = nu;
+            Residual left;
+            if (!refitLeft(g, d, pair, at, left)) continue;
+            if (!(left.rr < least.rr)) continue;
+            best = std::move(g);
+            least = std::move(left);
+            bestNu = at;
+        }
+        if (best.slots.empty()) return;
+        f.all = std::move(best);
+        f.res = std::move(least);
+        for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+        nu = bestNu;
+    }
+}
+
 // A spur the settled fit took to less than kFromFundamental from the fundamental is told from it
 // only where what it explains beyond the fundamental (its columns and its frequency, which the
 // fit moves where the spur goes) stands kApartFromFundamental times the noise per sample: less,
@@ -483,6 +544,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     // beside a tone (which that fit tells apart or leaves).
     if (!f.search.spurs.slots.empty() || f.search.besideFundamental || f.search.besideHarmonic)
         fitJointly(d, f, spectrum, floor, nu);
+    moveOnFromEdges(d, f, nu);
     giveToHarmonics(f.tones.m, f.search, d.R);
     fitAsTold(d, f, spectrum, floor, nu);
     foldNearFundamental(d, f, nu);

@@ -400,8 +400,10 @@ TEST_F(ToneFitRules, FmSidebandsInTheFirstLooksCrowdedBlock) {
 // Two spurs a fraction of a bin apart, each record at several noises. Where their phases nearly
 // cancel between them (0.28 bin apart, Uniform, N 1024) they show two peaks about a bin apart,
 // and the fit that started a spur from each held them at the edges of their reach, a bin apart
-// and 7 dB too small: SNR read up to 8 dB high. Each readout is told within 0.5 dB or is N/A by
-// SpursTogether; THD is told.
+// and 7 dB too small: SNR read up to 8 dB high. Where they add (0.1 bin apart, Blackman-Exact, N
+// 16384) the fit takes them for one, whose amplitude moves over the record by a few hundred
+// times the noise but by less than a ten-thousandth of its power: SNR read 2.7 dB low and SFDR 4
+// dB low. Each readout is told within 0.5 dB or is N/A by SpursTogether; THD is told.
 TEST_F(ToneFitRules, SpursAFractionOfABinApart) {
     struct Row {
         int n, window;
@@ -412,6 +414,10 @@ TEST_F(ToneFitRules, SpursAFractionOfABinApart) {
     const Row table[] = {
         {1024, 10, 363.1394, 2.4584, 79.4, {{5, -59.73, 5.4089}}, {{293.4807, -64.51, 5.1563}, {293.7628, -65.3, 1.0623}},
          {7, 10, 13, 18}},
+        {16384, 6, 716.8515, 6.0485, 78.27, {{2, -50.42, 1.6713}, {3, -61.94, 0.5395}, {4, -76.44, 5.8122}, {7, -83.17, 5.6715}},
+         {{2317.3418, -55.84, 4.1327}, {2317.4485, -55.21, 3.6332}}, {1, 2, 3}},
+        {2048, 4, 552.0302, 3.6922, 87.13, {{3, -47.87, 4.7465}, {4, -68.63, 0.7721}, {5, -62.28, 1.9489}},
+         {{873.7053, -53.87, 1.1335}, {873.8323, -56.71, 0.7471}}, {1, 2}},
     };
     for (const Row& row : table)
         for (uint64_t seed : row.seeds) {

@@ -368,7 +368,13 @@ void foldNearFundamental(const Data& d, RecordFit& f, double& nu) {
     const double perSample = 1.0 / std::max(1.0, double(d.R - f.all.columns()));
     for (size_t k = f.search.spurs.slots.size(); k-- > 0;) {
         const size_t slot = toneSlots + k;
-        if (std::abs(f.all.slots[slot].x - f.all.slots[0].x) * d.R >= kFromFundamental - kBorderSlack) continue;
+        const double apart = std::abs(f.all.slots[slot].x - f.all.slots[0].x) * d.R;
+        if (apart >= kFromFundamental - kBorderSlack) continue;
+        // At least this share of a sinusoid apart bins from the fundamental lies beyond the
+        // fundamental's columns and frequency (0.79 % at a quarter bin, 10 % at half a bin): one
+        // whose share stands four times over the border is told apart without a fit.
+        const double beyond = 0.1 * std::min(1.0, std::pow(2.0 * apart, 4.0));
+        if (beyond * f.all.slots[slot].size() / 2.0 * d.R > 4.0 * kApartFromFundamental * f.res.rr * perSample) continue;
         Model without = f.all;
         without.slots.erase(without.slots.begin() + std::ptrdiff_t(slot));
         double atWithout = nu;

@@ -321,6 +321,57 @@ ToneFigures fmOf(int n, double f0, double beta, double spacing, const std::vecto
     return f;
 }
 
+// FM of index 0.96, its sidebands 2.28 bins apart, Blackman, N 16384: the joint fit leaves a
+// spur a few thousandths of a bin from the fundamental that explains nothing of the record
+// beyond the fundamental's own columns; it is the fundamental's, and all six are told.
+TEST_F(ToneFitRules, FmSpurOnTheFundamentalIsItsOwn) {
+    for (uint64_t seed : {3, 6, 12}) {
+        SCOPED_TRACE("noise seed " + std::to_string(seed));
+        const ToneFigures f = fmOf(16384, 6003.2799, 0.9612, 2.275, {{3, -47.85}, {5, -49.4}}, 107.75, seed);
+        allTold(f, 16384, 1);
+    }
+}
+
+// A component of a record made with its own phase: at `bin` (a harmonic: its order times f0),
+// `dbc` below the fundamental, its sine's phase at sample 0.
+struct Part {
+    double bin, dbc, phase;
+};
+
+// A sine of amplitude 0.9 at f0 (phase `phase`), its harmonics and other components each with its
+// own phase, Gaussian noise of `snr` dB below the fundamental's A^2/2 from `seed`, and the
+// record's textbook figures (other components are noise to SNR and SINAD).
+ToneFigures phasedOf(int n, double f0, double phase, double snr, const std::vector<Part>& harmonics,
+                     const std::vector<Part>& others, uint64_t seed) {
+    const double A = 0.9, Ps = A * A / 2;
+    struct Line {
+        double bin, amp, phase;
+    };
+    double Ph = 0, Po = 0, largest = 0;
+    std::vector<Line> lines;
+    auto add = [&](double bin, const Part& p, double& sum) {
+        lines.push_back({bin, A * std::pow(10.0, p.dbc / 20), p.phase});
+        sum += lines.back().amp * lines.back().amp / 2;
+        largest = std::max(largest, lines.back().amp * lines.back().amp / 2);
+    };
+    for (const Part& h : harmonics) add(h.bin * f0, h, Ph);
+    for (const Part& o : others) add(o.bin, o, Po);
+    std::mt19937_64 gen(seed);
+    std::normal_distribution<double> gauss(0.0, std::sqrt(Ps / std::pow(10.0, snr / 10)));
+    ToneFigures f;
+    f.trace.resize(size_t(n));
+    double Pn = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * double(i) / n;
+        double x = A * std::sin(f0 * t + phase);
+        for (const Line& l : lines) x += l.amp * std::sin(l.bin * t + l.phase);
+        f.trace[size_t(i)] = float(x + gauss(gen));
+        Pn += (double(f.trace[size_t(i)]) - x) * (double(f.trace[size_t(i)]) - x) / n;
+    }
+    textbookFigures(Ps, Ph, Pn, Po, largest, f.values);
+    return f;
+}
+
 // FM of index 0.65, its sidebands 2.46 bins apart down to -115 dBc, Uniform, N 8192, each noise
 // of a few: the joint fit's steps that swing two sinusoids of the model about one sideband end
 // where they left the least of the record, and what the fit leaves there is no component beside
@@ -344,6 +395,46 @@ TEST_F(ToneFitRules, FmSidebandsInTheFirstLooksCrowdedBlock) {
         const ToneFigures f = fmOf(32768, 37.6811, 0.3521, 2.3353, {{4, -56.12}, {5, -57.45}, {7, -90.24}}, 97.96, seed);
         allTold(f, 32768, 4);
     }
+}
+
+// Two spurs a fraction of a bin apart, each record at several noises. Where their phases nearly
+// cancel between them (0.28 bin apart, Uniform, N 1024) they show two peaks about a bin apart,
+// and the fit that started a spur from each held them at the edges of their reach, a bin apart
+// and 7 dB too small: SNR read up to 8 dB high. Where they add (0.1 bin apart, Blackman-Exact, N
+// 16384) the fit takes them for one, whose amplitude moves over the record by a few hundred
+// times the noise but by less than a ten-thousandth of its power: SNR read 2.7 dB low and SFDR 4
+// dB low. Each readout is told within 0.5 dB or is N/A by SpursTogether; THD is told.
+TEST_F(ToneFitRules, SpursAFractionOfABinApart) {
+    struct Row {
+        int n, window;
+        double f0, phase, snr;
+        std::vector<Part> harmonics, spurs;
+        std::vector<uint64_t> seeds;
+    };
+    const Row table[] = {
+        {1024, 10, 363.1394, 2.4584, 79.4, {{5, -59.73, 5.4089}}, {{293.4807, -64.51, 5.1563}, {293.7628, -65.3, 1.0623}},
+         {7, 10, 13, 18}},
+        {16384, 6, 716.8515, 6.0485, 78.27, {{2, -50.42, 1.6713}, {3, -61.94, 0.5395}, {4, -76.44, 5.8122}, {7, -83.17, 5.6715}},
+         {{2317.3418, -55.84, 4.1327}, {2317.4485, -55.21, 3.6332}}, {1, 2, 3}},
+        {2048, 4, 552.0302, 3.6922, 87.13, {{3, -47.87, 4.7465}, {4, -68.63, 0.7721}, {5, -62.28, 1.9489}},
+         {{873.7053, -53.87, 1.1335}, {873.8323, -56.71, 0.7471}}, {1, 2}},
+    };
+    for (const Row& row : table)
+        for (uint64_t seed : row.seeds) {
+            SCOPED_TRACE("N " + std::to_string(row.n) + ", noise seed " + std::to_string(seed));
+            const ToneFigures f = phasedOf(row.n, row.f0, row.phase, row.snr, row.harmonics, row.spurs, seed);
+            load(1, row.n, [&](int, int i) { return f.trace[size_t(i)]; }, row.window, double(row.n));
+            ASSERT_TRUE(compute(0));
+            const Readouts o = ReadoutsShown();
+            for (M m : kSix) {
+                const Readout& x = o[size_t(m)];
+                if (!x.value.has_value() && m != M::THD) EXPECT_EQ(int(x.why), int(W::SpursTogether)) << "measure " << int(m);
+                else {
+                    ASSERT_TRUE(x.value.has_value()) << "measure " << int(m) << " reads N/A by rule " << int(x.why);
+                    EXPECT_NEAR(*x.value, f.values[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
+                }
+            }
+        }
 }
 
 } // namespace

@@ -27,6 +27,12 @@ constexpr double kDcEdge = 1.0;
 constexpr double kNyquistEdge = 0.5;
 // Unresolved: a component the fit takes less than this from the fundamental is not told from it.
 constexpr double kFromFundamental = 2.0;
+// Unresolved: a spur the settled fit takes to less than kFromFundamental from the fundamental is a
+// component apart from it only where what it explains beyond the fundamental's columns and
+// frequency stands this many times above the noise per sample (a chance of about 1e-7 for noise
+// alone, as kTwoInOne): less, and it is the fundamental's own (no harmonic's place lying beside
+// the fundamental).
+constexpr double kApartFromFundamental = 36.0;
 // HarmonicOrSpur: a component the fit takes less than this from where a harmonic lies (present
 // or not) is not told from that harmonic: its column takes it alone.
 constexpr double kFromHarmonic = 1.0;
@@ -44,10 +50,12 @@ constexpr double kHarmonicApart = 1.0;
 // one: where the spur's amplitude moves over the record (what the columns of a moving amplitude
 // explain of the residual beside the spur's own stands kTwoInOne times above the noise per
 // sample, a chance of about 1e-7 for noise alone) by more than kTwoInOneShare of the spur's own
-// power (a drift of its amplitude by a percent moves it by less).
+// power: a drift of its amplitude by a percent over the record moves it by less than a third of
+// that (1e-4 / 12), and two components a tenth of a bin apart whose phases add move it by a
+// few times that.
 constexpr double kSpursApart = 1.0;
 constexpr double kTwoInOne = 36.0;
-constexpr double kTwoInOneShare = 1e-4;
+constexpr double kTwoInOneShare = 3e-5;
 // What two spurs not told apart hold together moves with their phases: where it may move by more
 // than kPairShare of the noise and spurs (half a dB), the readouts that count them (SNR, SINAD,
 // THD+N and ENOB) are not told either.

@@ -276,6 +276,130 @@ void fitAsTold(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vec
     nameLeft(beside, found, f.search);
 }
 
+// What the model m leaves of the samples' squares once fitted again from where it stands, its
+// sinusoids of their own fixed but those flagged in `moving`, the fundamental's frequency free
+// (nu takes where that takes it); `left` takes the residual. False where the fit runs away.
+bool refitLeft(Model& m, const Data& d, const std::vector<char>& moving, double& nu, Residual& left) {
+    for (size_t k = 0; k < m.slots.size(); ++k) {
+        Slot& s = m.slots[k];
+        s.free = k < moving.size() && moving[k] != 0;
+        if (s.free) s.found = s.x;
+    }
+    if (!fitModel(m, d, nu, true)) return false;
+    residualInto(m, d, left);
+    return true;
+}
+
+// Spurs the joint fit held at the edge of their reach beside another spur (less than kBesideTone
+// from it) were on their way to where the record holds them: two components a fraction of a bin
+// apart whose phases nearly cancel show two peaks about a bin apart, and a spur started from each
+// stops half a bin on, both holding less than the record does, with nothing left beside them for
+// a look to find. Such a pair is fitted again two ways, the rest of the model as it stands: from
+// where the two stand, each free to move on up to kMoveOn bins; and from either side of their
+// midpoint, kPairStart from it. The fit that leaves the least is kept where it leaves less than
+// the one before (up to kEdgePasses times). Two spurs it takes to one are merged after, as the
+// joint fit's are (what the record holds of them is then judged: SpursTogether).
+constexpr int kEdgePasses = 3;
+constexpr double kMoveOn = 1.0;
+constexpr double kPairStart = 0.25;
+void moveOnFromEdges(const Data& d, RecordFit& f, double& nu) {
+    const size_t toneSlots = f.tones.m.slots.size();
+    for (int pass = 0; pass < kEdgePasses; ++pass) {
+        size_t a = 0, b = 0;
+        for (size_t k = toneSlots; k < f.all.slots.size() && a == 0; ++k) {
+            if (!atDriftEdge(f.all.slots[k], d.R)) continue;
+            double nearest = kBesideTone;
+            for (size_t j = toneSlots; j < f.all.slots.size(); ++j) {
+                const double apart = std::abs(f.all.slots[j].x - f.all.slots[k].x) * d.R;
+                if (j != k && apart < nearest) {
+                    nearest = apart;
+                    a = std::min(j, k);
+                    b = std::max(j, k);
+                }
+            }
+        }
+        if (a == 0) return;
+        std::vector<char> pair(f.all.slots.size(), 0);
+        pair[a] = pair[b] = 1;
+        Model best;
+        Residual least;
+        least.rr = f.res.rr;
+        double bestNu = nu;
+        for (int way = 0; way < 2; ++way) {
+            Model g = f.all;
+            if (way == 0) {
+                g.slots[a].reach = g.slots[b].reach = kMoveOn;
+            } else {
+                const double mid = (g.slots[a].x + g.slots[b].x) / 2.0, side = g.slots[a].x < g.slots[b].x ? 1.0 : -1.0;
+                g.slots[a].x = mid - side * kPairStart / d.R;
+                g.slots[b].x = mid + side * kPairStart / d.R;
+                g.slots[a].reach = g.slots[b].reach = 0.0;
+            }
+            double at = nu;
+            Residual left;
+            if (!refitLeft(g, d, pair, at, left)) continue;
+            if (!(left.rr < least.rr)) continue;
+            best = std::move(g);
+            least = std::move(left);
+            bestNu = at;
+        }
+        if (best.slots.empty()) return;
+        f.all = std::move(best);
+        f.res = std::move(least);
+        for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+        nu = bestNu;
+    }
+}
+
+// A spur the settled fit took to less than kFromFundamental from the fundamental is told from it
+// only where what it explains beyond the fundamental (its columns and its frequency, which the
+// fit moves where the spur goes) stands kApartFromFundamental times the noise per sample: less,
+// and the record shows no component apart from the fundamental there (a spur a few thousandths
+// of a bin from it is the fundamental's own, however large its columns). Both fits start from
+// where the fit stands, the spur free in the one that keeps it, so that a fit not yet settled
+// (a large harmonic folding a tenth of a bin from the fundamental, which the spur holds) does not
+// count for it. Such a spur goes, and the fundamental takes it. Where a harmonic's place lies less
+// than kHarmonicApart from the fundamental, a spur there may be that harmonic (present or not),
+// which the record does not tell from the fundamental: none goes.
+void foldNearFundamental(const Data& d, RecordFit& f, double& nu) {
+    const size_t toneSlots = f.tones.m.slots.size();
+    for (int h = 2; h <= 7; ++h)
+        if (std::abs(fold(double(h) * nu).x - f.all.slots[0].x) * d.R < kHarmonicApart + kBorderSlack) return;
+    const double perSample = 1.0 / std::max(1.0, double(d.R - f.all.columns()));
+    for (size_t k = f.search.spurs.slots.size(); k-- > 0;) {
+        const size_t slot = toneSlots + k;
+        const double apart = std::abs(f.all.slots[slot].x - f.all.slots[0].x) * d.R;
+        if (apart >= kFromFundamental - kBorderSlack) continue;
+        // At least this share of a sinusoid apart bins from the fundamental lies beyond the
+        // fundamental's columns and frequency (0.79 % at a quarter bin, 10 % at half a bin): one
+        // whose share stands four times over the border is told apart without a fit.
+        const double beyond = 0.1 * std::min(1.0, std::pow(2.0 * apart, 4.0));
+        if (beyond * f.all.slots[slot].size() / 2.0 * d.R > 4.0 * kApartFromFundamental * f.res.rr * perSample) continue;
+        Model without = f.all;
+        without.slots.erase(without.slots.begin() + std::ptrdiff_t(slot));
+        double atWithout = nu;
+        Residual left;
+        if (!refitLeft(without, d, {}, atWithout, left)) continue;
+        // The spur's own fit, moved on, can only leave less: it is made where the one as it
+        // stands would not keep the spur.
+        double least = f.res.rr;
+        if (left.rr - least < kApartFromFundamental * least * perSample) {
+            Model with = f.all;
+            std::vector<char> moving(with.slots.size(), 0);
+            moving[slot] = 1;
+            double atWith = nu;
+            Residual kept;
+            if (!refitLeft(with, d, moving, atWith, kept)) continue;
+            least = std::min(least, kept.rr);
+        }
+        if (!(left.rr - least < kApartFromFundamental * least * perSample)) continue;
+        f.search.spurs.slots.erase(f.search.spurs.slots.begin() + std::ptrdiff_t(k));
+        f.all = without;
+        f.res = std::move(left);
+        nu = atWithout;
+    }
+}
+
 // Whether a component that a harmonic's column holds lies off that harmonic's place: one step of
 // the fit with every harmonic whose power is told and that stands clearly out of the noise (var:
 // the noise per sample) given a frequency of its own; one the step takes significantly off its
@@ -428,8 +552,10 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     // beside a tone (which that fit tells apart or leaves).
     if (!f.search.spurs.slots.empty() || f.search.besideFundamental || f.search.besideHarmonic)
         fitJointly(d, f, spectrum, floor, nu);
+    moveOnFromEdges(d, f, nu);
     giveToHarmonics(f.tones.m, f.search, d.R);
     fitAsTold(d, f, spectrum, floor, nu);
+    foldNearFundamental(d, f, nu);
     std::vector<double> holdingTwo;
     if (twoInOne(f, d, holdingTwo)) f.search.together = true;
     if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R, holdingTwo)) f.search.besideHarmonic = true;

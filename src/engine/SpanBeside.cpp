@@ -363,7 +363,7 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, d
     static thread_local std::vector<size_t> tone; // kept from one pair to the next
     tone.assign({p0 + 2, p0 + 4});
     if (!dc) tone.assign(1, p0);
-    const std::optional<Fitted> fit = pairFit(b, moving, q, tone);
+    const Fitted* fit = pairFit(b, moving, q, tone);
     if (!fit) return std::nullopt;
     Placed p;
     p.f = f;
@@ -399,26 +399,35 @@ bool dropped(const double* before, const double* column, size_t j, size_t n) {
     return false;
 }
 
-std::optional<Fitted> pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone) {
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone) {
     const size_t n = b.ks.size(), p = b.fixedCount;
-    static thread_local std::vector<double> all;
-    all.assign(b.fixed.begin(), b.fixed.end());
-    all.insert(all.end(), moving.begin(), moving.begin() + std::ptrdiff_t(q * n));
+    static thread_local Fitted kept; // its buffers kept from one fit to the next
+    // A moving column all 0 or the same as a fixed one or a moving one before it.
+    auto droppedMoving = [&](size_t j) {
+        const double* c = moving.data() + j * n;
+        if (dropped(moving.data(), moving.data(), j, n)) return true;
+        for (size_t o = 0; o < p; ++o)
+            if (std::equal(c, c + n, b.fixed.data() + o * n)) return true;
+        return false;
+    };
     bool shared = b.shared;
-    for (size_t j = p; j < p + q && shared; ++j) shared = !dropped(all.data(), all.data(), j, n);
+    for (size_t j = 0; j < q && shared; ++j) shared = !droppedMoving(j);
     if (shared) {
         static thread_local Reflections r; // its buffers kept from one fit to the next
         r = b.reflected;
         for (size_t j = 0; j < q; ++j)
-            if (!r.add(moving.data() + j * n, 1)) return std::nullopt;
-        return r.solve(tone);
+            if (!r.add(moving.data() + j * n, 1)) return nullptr;
+        return r.solveInto(tone, kept) ? &kept : nullptr;
     }
     // A column all 0 or the same as one before it: the fit over the others, row by row.
     const size_t m = p + q;
     std::vector<double> basis(n * m);
     for (size_t i = 0; i < n; ++i)
-        for (size_t j = 0; j < m; ++j) basis[i * m + j] = all[j * n + i];
-    return fitKept(basis, m, b.y, b.wt, tone);
+        for (size_t j = 0; j < m; ++j) basis[i * m + j] = j < p ? b.fixed[j * n + i] : moving[(j - p) * n + i];
+    std::optional<Fitted> f = fitKept(basis, m, b.y, b.wt, tone);
+    if (!f) return nullptr;
+    kept = std::move(*f);
+    return &kept;
 }
 
 // The least squares of `basis` over the columns that are not all 0 nor the same as one before

@@ -402,6 +402,8 @@ public:
     }
     // The unknowns of the columns added, as leastSquares gives them.
     std::optional<Fitted> solve(const std::vector<size_t>& sum) const;
+    // The same into f, whose buffers a run of fits keeps; false where solve gives none.
+    bool solveInto(const std::vector<size_t>& sum, Fitted& f) const;
 
 private:
     // Reflection r of column c (its rows r on).
@@ -424,10 +426,16 @@ private:
 };
 
 inline std::optional<Fitted> Reflections::solve(const std::vector<size_t>& sum) const {
-    const size_t m = columns();
-    if (m == 0 || n_ <= m) return std::nullopt;
-    auto col = [&](size_t j) { return cols_.data() + j * n_; };
     Fitted f;
+    if (!solveInto(sum, f)) return std::nullopt;
+    return f;
+}
+
+inline bool Reflections::solveInto(const std::vector<size_t>& sum, Fitted& f) const {
+    const size_t m = columns();
+    if (m == 0 || n_ <= m) return false;
+    auto col = [&](size_t j) { return cols_.data() + j * n_; };
+    f.misfit = 0.0;
     f.x.assign(m, 0.0);
     for (size_t j = m; j-- > 0;) {
         double t = b_[j];
@@ -438,7 +446,7 @@ inline std::optional<Fitted> Reflections::solve(const std::vector<size_t>& sum) 
     f.r.assign(m * m, 0.0);
     for (size_t i = 0; i < m; ++i)
         for (size_t j = i; j < m; ++j) f.r[i * m + j] = col(j)[i];
-    f.scale = scale_;
+    f.scale.assign(scale_.begin(), scale_.end());
     f.spread = std::max(f.misfit / double(n_ - m), 1.0);
     static thread_local std::vector<double> c; // kept from one fit to the next
     c.assign(m, 0.0);
@@ -446,9 +454,8 @@ inline std::optional<Fitted> Reflections::solve(const std::vector<size_t>& sum) 
     f.variance = f.varianceOf(c);
     for (size_t j = 0; j < m; ++j) f.x[j] /= f.scale[j];
     for (double x : f.x)
-        if (!std::isfinite(x)) return std::nullopt;
-    if (!std::isfinite(f.misfit) || !std::isfinite(f.variance)) return std::nullopt;
-    return f;
+        if (!std::isfinite(x)) return false;
+    return std::isfinite(f.misfit) && std::isfinite(f.variance);
 }
 
 inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size_t m, const std::vector<double>& y,
@@ -490,8 +497,9 @@ std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const 
 bool dropped(const double* before, const double* column, size_t j, size_t n);
 // The pair's fit: b's fixed columns, then q columns that move with the tone's frequency (one
 // after the other), over b's bins; reflected from b's fixed columns' reflections where every
-// column is one of its own, by fitKept otherwise.
-std::optional<Fitted> pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone);
+// column is one of its own, by fitKept otherwise. The fit is kept until the next call (none:
+// nullptr).
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone);
 
 // The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
 // main lobes, the tones beside the known ones, the spans widened over the tones' skirts, the

@@ -500,6 +500,13 @@ bool dropped(const double* before, const double* column, size_t j, size_t n);
 // column is one of its own, by fitKept otherwise. The fit is kept until the next call (none:
 // nullptr).
 const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone);
+// pairFit, and the same fit with `extra` after the moving columns (both kept until the next
+// call); `only` 0 or 1: that one alone, the other none (2: both).
+std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
+                                                    const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only);
+// The pair pairAt tells from its fit: the tone's columns from p0 on (q of them), `tone` naming
+// those its top sums.
+Placed placedOf(const Fitted& fit, size_t p0, size_t q, const std::vector<size_t>& tone, bool dc, double f, size_t bins);
 
 // The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
 // main lobes, the tones beside the known ones, the spans widened over the tones' skirts, the
@@ -660,6 +667,10 @@ private:
     // the bins by kPlaced more than the host alone; `sure` where its top stands kDeviations
     // standard deviations above 0.
     std::optional<Placed> place(const Known& host, int side, int64_t at, bool moves) const;
+    // place beside a host far from DC without `moves` and with it, from one sweep of the grid:
+    // at each frequency the fit with the host's slope is the one without it and the slope's
+    // column after the others.
+    std::pair<std::optional<Placed>, std::optional<Placed>> placeBoth(const Known& host, int side, int64_t at) const;
 
     // The pair at f by least squares: bin k holds |a W(k - f_h) + b W(k - f)|^2 beside a host far
     // from DC (unknowns: the two tops and the real and imaginary parts of their common part), and
@@ -671,6 +682,12 @@ private:
     // host. The host alone is fitted the same way.
     // `quarter`: where above 0, f is host.f + side quarter / 4, whose transform b's grid holds.
     std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f, int64_t quarter = 0) const;
+    // pairAt beside a host far from DC over b (no slope among its fixed columns), and with
+    // `slope` after the tone's columns; `only` 0 or 1: that one alone (2: both).
+    std::pair<std::optional<Placed>, std::optional<Placed>> pairBoth(const Known& host, const PairBins& b, const std::vector<double>& slope,
+                                                                     double f, int64_t quarter, size_t only) const;
+    // The columns of pairAt that move with f into `moving`, one after the other; how many.
+    size_t movingColumns(const Known& host, const PairBins& b, double f, int64_t quarter, std::vector<double>& moving) const;
     // Fills b's quarter-bin grid for tones up to `quarters` quarter bins from the host on `side`.
     void quarterGrid(const Known& host, PairBins& b, int side, int64_t quarters) const;
     // The pair's bins with the host's transform over them, and the columns of its fits that

@@ -396,7 +396,8 @@ public:
         std::copy(a + j, a + n_, v);
         v[0] -= alpha;
         vv_.push_back(dot(v, v, n_ - j));
-        reflect(j, a);
+        // Of the column's own reflection only row j is read again (R's diagonal).
+        a[j] -= dot(v, a + j, n_ - j) * (2.0 / vv_[j]) * v[0];
         reflect(j, b_.data());
         return true;
     }

@@ -3,6 +3,7 @@
 #include "engine/SpanPasses.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tq::span_passes {
@@ -126,14 +127,20 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
     for (int round = 0; round < kMostBeside; ++round) {
         const int64_t at = standing(host);
         if (at < 0) return;
-        auto placed = [&](bool moves) {
-            std::optional<Placed> p = place(host, 1, at, moves);
-            if (!dc) {
-                const std::optional<Placed> other = place(host, -1, at, moves);
-                if (other && (!p || std::make_pair(other->sure, other->gain) > std::make_pair(p->sure, p->gain))) p = other;
-            }
+        // Either side: the pair beside it that stands surer, or explains the bins better.
+        auto better = [](std::optional<Placed> p, const std::optional<Placed>& other) {
+            if (other && (!p || std::make_pair(other->sure, other->gain) > std::make_pair(p->sure, p->gain))) p = other;
             return p;
         };
+        std::optional<Placed> still, moved;
+        if (dc) {
+            moved = place(host, 1, at, false);
+        } else {
+            const auto [up, upMoved] = placeBoth(host, 1, at);
+            const auto [down, downMoved] = placeBoth(host, -1, at);
+            still = better(up, down);
+            moved = better(upMoved, downMoved);
+        }
         // A tone larger than the fundamental, or one the pair leaves far from explained, or
         // whose top it does not tell, is no tone beside it that the bins tell (DC may be none).
         auto tells = [&](const std::optional<Placed>& p) {
@@ -143,12 +150,10 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
         // move of the host's frequency would: what the lobe holds is judged with the host's
         // frequency as its bins gave it. Beyond, the host's frequency may move a little.
         double& what = dc ? a.nearDC : a.unresolved;
-        const std::optional<Placed> still = dc ? std::nullopt : placed(false);
         if (tells(still) && std::abs(still->f - host.f) < double(L_)) {
             what = std::max(what, still->a2 * enbw_);
             return;
         }
-        const std::optional<Placed> moved = placed(!dc);
         const std::optional<Placed>& p = tells(moved) || !tells(still) ? moved : still;
         const bool told = tells(p);
         // Beyond the host's main lobe a tone the pair places well is a tone, though its top be
@@ -242,6 +247,63 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     return best;
 }
 
+std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(const Known& host, int side, int64_t at) const {
+    const std::vector<int64_t> ks = besideBins(host, side, at);
+    if (ks.size() < 8) return {};
+    std::vector<double> y(ks.size()), wt(ks.size());
+    for (size_t i = 0; i < ks.size(); ++i) {
+        const int64_t k = ks[i];
+        y[i] = bins_.p(k) - floor_ * bins_.passed(k) - model(k, &host);
+        const double d = deviation(k, floor_, &host) / kDeviations;
+        wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
+    }
+    const std::vector<double> slope = hostSlope(host, ks);
+    PairBins b = pairBins(host, ks, y, wt, {});
+    // The host alone, without its slope and with it; the least misfits, of pairs whose tone's
+    // top is above 0 and of those whose top is not.
+    std::array<std::optional<Fitted>, 2> one;
+    std::array<Placed, 2> best;
+    std::array<double, 2> none{};
+    for (size_t w = 0; w < 2; ++w) {
+        const size_t m = w == 0 ? 2 : 3;
+        std::vector<double> alone;
+        alone.reserve(m * ks.size());
+        for (size_t i = 0; i < ks.size(); ++i) {
+            alone.push_back(gp(host, ks[i]));
+            alone.push_back(std::sqrt(gp(host, ks[i])));
+            if (w == 1) alone.push_back(slope[i]);
+        }
+        one[w] = leastSquares(alone, m, y, wt, {});
+        if (one[w]) best[w].misfit = none[w] = one[w]->misfit;
+    }
+    if (!one[0] && !one[1]) return {};
+    auto tryAt = [&](double f, int64_t quarter, size_t only) {
+        const auto both = pairBoth(host, b, slope, f, quarter, only);
+        for (size_t w = 0; w < 2; ++w) {
+            const std::optional<Placed>& p = w == 0 ? both.first : both.second;
+            if (!one[w] || (only < 2 && w != only)) continue;
+            if (p && !(p->a2 > 0.0)) none[w] = std::min(none[w], p->misfit);
+            if (p && p->a2 > 0.0 && p->misfit < best[w].misfit) best[w] = *p;
+        }
+    };
+    const double reach = double(std::abs(ks.back() - ks.front()) + 1);
+    quarterGrid(host, b, side, int64_t(std::floor(4.0 * reach)));
+    int64_t quarter = 1;
+    for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d, quarter++, 2);
+    std::array<std::optional<Placed>, 2> placed;
+    for (size_t w = 0; w < 2; ++w) {
+        if (!one[w] || !(best[w].a2 > 0.0)) continue;
+        const double from = best[w].f;
+        for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d, 0, w);
+        if (!(best[w].misfit + kPlaced < one[w]->misfit)) continue;
+        best[w].sure = best[w].a2 > kDeviations * best[w].sigma;
+        best[w].gain = one[w]->misfit - best[w].misfit;
+        best[w].unsure = none[w] < best[w].misfit;
+        placed[w] = best[w];
+    }
+    return {placed[0], placed[1]};
+}
+
 std::vector<double> SpanPasses::hostSlope(const Known& host, const std::vector<int64_t>& ks) const {
     if (host.order == 0 || ks.empty()) return {};
     const int64_t first = ks.front(), count = ks.back() - first + 1;
@@ -318,13 +380,12 @@ void SpanPasses::quarterGrid(const Known& host, PairBins& b, int side, int64_t q
     fill(b.downGrid, double(first) + host.f);
 }
 
-std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f, int64_t quarter) const {
+size_t SpanPasses::movingColumns(const Known& host, const PairBins& b, double f, int64_t quarter, std::vector<double>& moving) const {
     const bool dc = host.order == 0;
     const std::vector<int64_t>& ks = b.ks;
     // The window's transform over the bins from the first to the last at k - f and k + f.
     const int64_t first = ks.front(), count = ks.back() - first + 1;
     static thread_local std::vector<std::complex<double>> up, down;
-    static thread_local std::vector<double> moving;
     up.resize(static_cast<size_t>(count));
     down.resize(static_cast<size_t>(count));
     if (quarter > 0) {
@@ -342,7 +403,7 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, d
     // top and the real and imaginary parts of its product with the host's; beside DC the
     // monomials cx, cy, x^2, xy, y^2 of c = 2 W(k), x = W(k - f) + W(k + f) and
     // y = i (W(k - f) - W(k + f)).
-    const size_t n = ks.size(), q = dc ? 5 : 3, p0 = b.fixedCount;
+    const size_t n = ks.size(), q = dc ? 5 : 3;
     moving.resize(q * n);
     for (size_t i = 0; i < n; ++i) {
         const size_t j = size_t(ks[i] - first);
@@ -360,34 +421,59 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, d
             moving[2 * n + i] = -2.0 * z.imag();
         }
     }
+    return q;
+}
+
+std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f, int64_t quarter) const {
+    const bool dc = host.order == 0;
+    static thread_local std::vector<double> moving;
+    const size_t q = movingColumns(host, b, f, quarter, moving), p0 = b.fixedCount;
     static thread_local std::vector<size_t> tone; // kept from one pair to the next
     tone.assign({p0 + 2, p0 + 4});
     if (!dc) tone.assign(1, p0);
-    const std::optional<Fitted> fit = pairFit(b, moving, q, tone);
+    const Fitted* fit = pairFit(b, moving, q, tone);
     if (!fit) return std::nullopt;
+    return placedOf(*fit, p0, q, tone, dc, f, b.ks.size());
+}
+
+std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::pairBoth(const Known& host, const PairBins& b,
+                                                                             const std::vector<double>& slope, double f,
+                                                                             int64_t quarter, size_t only) const {
+    static thread_local std::vector<double> moving;
+    const size_t q = movingColumns(host, b, f, quarter, moving), p0 = b.fixedCount;
+    static thread_local std::vector<size_t> tone; // kept from one pair to the next
+    tone.assign(1, p0);
+    const auto [still, moved] = pairFitBoth(b, moving, q, slope, tone, only);
+    std::pair<std::optional<Placed>, std::optional<Placed>> both;
+    if (still) both.first = placedOf(*still, p0, q, tone, false, f, b.ks.size());
+    if (moved) both.second = placedOf(*moved, p0, q, tone, false, f, b.ks.size());
+    return both;
+}
+
+Placed placedOf(const Fitted& fit, size_t p0, size_t q, const std::vector<size_t>& tone, bool dc, double f, size_t bins) {
     Placed p;
     p.f = f;
-    p.bins = n;
-    p.host = fit->x[0];
-    for (size_t r : tone) p.a2 += fit->x[r];
-    p.sigma = std::sqrt(fit->variance);
+    p.bins = bins;
+    p.host = fit.x[0];
+    for (size_t r : tone) p.a2 += fit.x[r];
+    p.sigma = std::sqrt(fit.variance);
     // The tone's top from its beating with the host, whose product the fit tells far better
     // than the tone's own top where the tone is small beside it: |product|^2 over the host's top.
     const size_t re = dc ? p0 : p0 + 1, im = re + 1;
-    const double h = fit->x[0], z = fit->x[re] * fit->x[re] + fit->x[im] * fit->x[im];
+    const double h = fit.x[0], z = fit.x[re] * fit.x[re] + fit.x[im] * fit.x[im];
     if (h > 0.0) {
         static thread_local std::vector<double> grad; // kept from one pair to the next
         grad.assign(p0 + q, 0.0);
         grad[0] = -z / (h * h);
-        grad[re] = 2.0 * fit->x[re] / h;
-        grad[im] = 2.0 * fit->x[im] / h;
-        const double sigma = std::sqrt(fit->varianceOf(grad));
+        grad[re] = 2.0 * fit.x[re] / h;
+        grad[im] = 2.0 * fit.x[im] / h;
+        const double sigma = std::sqrt(fit.varianceOf(grad));
         if (std::isfinite(sigma) && sigma < p.sigma) {
             p.a2 = z / h;
             p.sigma = sigma;
         }
     }
-    p.misfit = fit->misfit;
+    p.misfit = fit.misfit;
     return p;
 }
 
@@ -399,26 +485,70 @@ bool dropped(const double* before, const double* column, size_t j, size_t n) {
     return false;
 }
 
-std::optional<Fitted> pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone) {
-    const size_t n = b.ks.size(), p = b.fixedCount;
-    static thread_local std::vector<double> all;
-    all.assign(b.fixed.begin(), b.fixed.end());
-    all.insert(all.end(), moving.begin(), moving.begin() + std::ptrdiff_t(q * n));
+namespace {
+
+// A column of n rows all 0 or the same as one of the fixed columns or of those of `moving`
+// before it (j of them).
+bool droppedAfter(const PairBins& b, const double* column, const std::vector<double>& moving, size_t j, size_t n) {
+    if (std::all_of(column, column + n, [](double v) { return v == 0.0; })) return true;
+    for (size_t o = 0; o < b.fixedCount; ++o)
+        if (std::equal(column, column + n, b.fixed.data() + o * n)) return true;
+    for (size_t o = 0; o < j; ++o)
+        if (std::equal(column, column + n, moving.data() + o * n)) return true;
+    return false;
+}
+
+// fitKept over b's fixed columns, the q moving ones and `extra` (none where empty), into f.
+const Fitted* keptFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<double>& extra,
+                      const std::vector<size_t>& tone, Fitted& f) {
+    const size_t n = b.ks.size(), p = b.fixedCount, m = p + q + (extra.empty() ? 0 : 1);
+    std::vector<double> basis(n * m);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < m; ++j) basis[i * m + j] = j < p ? b.fixed[j * n + i] : j < p + q ? moving[(j - p) * n + i] : extra[i];
+    std::optional<Fitted> fit = fitKept(basis, m, b.y, b.wt, tone);
+    if (!fit) return nullptr;
+    f = std::move(*fit);
+    return &f;
+}
+
+} // namespace
+
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone) {
+    const size_t n = b.ks.size();
+    static thread_local Fitted kept; // its buffers kept from one fit to the next
     bool shared = b.shared;
-    for (size_t j = p; j < p + q && shared; ++j) shared = !dropped(all.data(), all.data(), j, n);
+    for (size_t j = 0; j < q && shared; ++j) shared = !droppedAfter(b, moving.data() + j * n, moving, j, n);
     if (shared) {
         static thread_local Reflections r; // its buffers kept from one fit to the next
         r = b.reflected;
         for (size_t j = 0; j < q; ++j)
-            if (!r.add(moving.data() + j * n, 1)) return std::nullopt;
-        return r.solve(tone);
+            if (!r.add(moving.data() + j * n, 1)) return nullptr;
+        return r.solveInto(tone, kept) ? &kept : nullptr;
     }
     // A column all 0 or the same as one before it: the fit over the others, row by row.
-    const size_t m = p + q;
-    std::vector<double> basis(n * m);
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = 0; j < m; ++j) basis[i * m + j] = all[j * n + i];
-    return fitKept(basis, m, b.y, b.wt, tone);
+    return keptFit(b, moving, q, {}, tone, kept);
+}
+
+std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
+                                                    const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only) {
+    const size_t n = b.ks.size();
+    static thread_local Fitted without, with; // their buffers kept from one fit to the next
+    bool shared = b.shared;
+    for (size_t j = 0; j < q && shared; ++j) shared = !droppedAfter(b, moving.data() + j * n, moving, j, n);
+    const bool extraOwn = shared && !droppedAfter(b, extra.data(), moving, q, n);
+    if (shared) {
+        static thread_local Reflections r; // its buffers kept from one fit to the next
+        r = b.reflected;
+        for (size_t j = 0; j < q; ++j)
+            if (!r.add(moving.data() + j * n, 1)) return {nullptr, nullptr};
+        const Fitted* first = only != 1 && r.solveInto(tone, without) ? &without : nullptr;
+        if (only == 0) return {first, nullptr};
+        if (!extraOwn) return {first, keptFit(b, moving, q, extra, tone, with)};
+        return {first, r.add(extra.data(), 1) && r.solveInto(tone, with) ? &with : nullptr};
+    }
+    // A column all 0 or the same as one before it: each fit over the others, row by row.
+    const Fitted* first = only != 1 ? keptFit(b, moving, q, {}, tone, without) : nullptr;
+    return {first, only != 0 ? keptFit(b, moving, q, extra, tone, with) : nullptr};
 }
 
 // The least squares of `basis` over the columns that are not all 0 nor the same as one before

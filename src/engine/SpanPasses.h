@@ -396,12 +396,15 @@ public:
         std::copy(a + j, a + n_, v);
         v[0] -= alpha;
         vv_.push_back(dot(v, v, n_ - j));
-        reflect(j, a);
+        // Of the column's own reflection only row j is read again (R's diagonal).
+        a[j] -= dot(v, a + j, n_ - j) * (2.0 / vv_[j]) * v[0];
         reflect(j, b_.data());
         return true;
     }
     // The unknowns of the columns added, as leastSquares gives them.
     std::optional<Fitted> solve(const std::vector<size_t>& sum) const;
+    // The same into f, whose buffers a run of fits keeps; false where solve gives none.
+    bool solveInto(const std::vector<size_t>& sum, Fitted& f) const;
 
 private:
     // Reflection r of column c (its rows r on).
@@ -424,10 +427,16 @@ private:
 };
 
 inline std::optional<Fitted> Reflections::solve(const std::vector<size_t>& sum) const {
-    const size_t m = columns();
-    if (m == 0 || n_ <= m) return std::nullopt;
-    auto col = [&](size_t j) { return cols_.data() + j * n_; };
     Fitted f;
+    if (!solveInto(sum, f)) return std::nullopt;
+    return f;
+}
+
+inline bool Reflections::solveInto(const std::vector<size_t>& sum, Fitted& f) const {
+    const size_t m = columns();
+    if (m == 0 || n_ <= m) return false;
+    auto col = [&](size_t j) { return cols_.data() + j * n_; };
+    f.misfit = 0.0;
     f.x.assign(m, 0.0);
     for (size_t j = m; j-- > 0;) {
         double t = b_[j];
@@ -438,7 +447,7 @@ inline std::optional<Fitted> Reflections::solve(const std::vector<size_t>& sum) 
     f.r.assign(m * m, 0.0);
     for (size_t i = 0; i < m; ++i)
         for (size_t j = i; j < m; ++j) f.r[i * m + j] = col(j)[i];
-    f.scale = scale_;
+    f.scale.assign(scale_.begin(), scale_.end());
     f.spread = std::max(f.misfit / double(n_ - m), 1.0);
     static thread_local std::vector<double> c; // kept from one fit to the next
     c.assign(m, 0.0);
@@ -446,9 +455,8 @@ inline std::optional<Fitted> Reflections::solve(const std::vector<size_t>& sum) 
     f.variance = f.varianceOf(c);
     for (size_t j = 0; j < m; ++j) f.x[j] /= f.scale[j];
     for (double x : f.x)
-        if (!std::isfinite(x)) return std::nullopt;
-    if (!std::isfinite(f.misfit) || !std::isfinite(f.variance)) return std::nullopt;
-    return f;
+        if (!std::isfinite(x)) return false;
+    return std::isfinite(f.misfit) && std::isfinite(f.variance);
 }
 
 inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size_t m, const std::vector<double>& y,
@@ -490,8 +498,16 @@ std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const 
 bool dropped(const double* before, const double* column, size_t j, size_t n);
 // The pair's fit: b's fixed columns, then q columns that move with the tone's frequency (one
 // after the other), over b's bins; reflected from b's fixed columns' reflections where every
-// column is one of its own, by fitKept otherwise.
-std::optional<Fitted> pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone);
+// column is one of its own, by fitKept otherwise. The fit is kept until the next call (none:
+// nullptr).
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone);
+// pairFit, and the same fit with `extra` after the moving columns (both kept until the next
+// call); `only` 0 or 1: that one alone, the other none (2: both).
+std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
+                                                    const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only);
+// The pair pairAt tells from its fit: the tone's columns from p0 on (q of them), `tone` naming
+// those its top sums.
+Placed placedOf(const Fitted& fit, size_t p0, size_t q, const std::vector<size_t>& tone, bool dc, double f, size_t bins);
 
 // The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
 // main lobes, the tones beside the known ones, the spans widened over the tones' skirts, the
@@ -652,6 +668,10 @@ private:
     // the bins by kPlaced more than the host alone; `sure` where its top stands kDeviations
     // standard deviations above 0.
     std::optional<Placed> place(const Known& host, int side, int64_t at, bool moves) const;
+    // place beside a host far from DC without `moves` and with it, from one sweep of the grid:
+    // at each frequency the fit with the host's slope is the one without it and the slope's
+    // column after the others.
+    std::pair<std::optional<Placed>, std::optional<Placed>> placeBoth(const Known& host, int side, int64_t at) const;
 
     // The pair at f by least squares: bin k holds |a W(k - f_h) + b W(k - f)|^2 beside a host far
     // from DC (unknowns: the two tops and the real and imaginary parts of their common part), and
@@ -663,6 +683,12 @@ private:
     // host. The host alone is fitted the same way.
     // `quarter`: where above 0, f is host.f + side quarter / 4, whose transform b's grid holds.
     std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f, int64_t quarter = 0) const;
+    // pairAt beside a host far from DC over b (no slope among its fixed columns), and with
+    // `slope` after the tone's columns; `only` 0 or 1: that one alone (2: both).
+    std::pair<std::optional<Placed>, std::optional<Placed>> pairBoth(const Known& host, const PairBins& b, const std::vector<double>& slope,
+                                                                     double f, int64_t quarter, size_t only) const;
+    // The columns of pairAt that move with f into `moving`, one after the other; how many.
+    size_t movingColumns(const Known& host, const PairBins& b, double f, int64_t quarter, std::vector<double>& moving) const;
     // Fills b's quarter-bin grid for tones up to `quarters` quarter bins from the host on `side`.
     void quarterGrid(const Known& host, PairBins& b, int side, int64_t quarters) const;
     // The pair's bins with the host's transform over them, and the columns of its fits that

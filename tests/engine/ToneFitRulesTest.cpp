@@ -280,6 +280,28 @@ TEST_F(ToneFitRules, EachRuleAtItsBorder) {
     for (const Expected& e : table) check(e);
 }
 
+// One sinusoid of a drawn record: at `bin`, of amplitude `amp`, its sine's phase at sample 0.
+struct Line {
+    double bin, amp, phase;
+};
+
+// n samples of the lines and Gaussian noise of power `noise` from `seed`; Pn takes the noise's
+// power as the samples hold it (rounded to single precision).
+std::vector<float> drawn(int n, const std::vector<Line>& lines, double noise, uint64_t seed, double& Pn) {
+    std::mt19937_64 gen(seed);
+    std::normal_distribution<double> gauss(0.0, std::sqrt(noise));
+    std::vector<float> trace(static_cast<size_t>(n));
+    Pn = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * double(i) / n;
+        double x = 0;
+        for (const Line& l : lines) x += l.amp * std::sin(l.bin * t + l.phase);
+        trace[size_t(i)] = float(x + gauss(gen));
+        Pn += (double(trace[size_t(i)]) - x) * (double(trace[size_t(i)]) - x) / n;
+    }
+    return trace;
+}
+
 // A sine frequency-modulated to index `beta` (its sidebands `spacing` bins apart, J_k(beta) A
 // each), with harmonics and Gaussian noise of `snr` dB below A^2/2 from the seed `seed`, and its
 // textbook figures: the carrier J_0(beta) A, each sideband a component of its own.
@@ -305,18 +327,11 @@ ToneFigures fmOf(int n, double f0, double beta, double spacing, const std::vecto
         Po += parts.back().second * parts.back().second / 2;
         largest = std::max(largest, parts.back().second * parts.back().second / 2);
     }
-    std::mt19937_64 gen(seed);
-    std::normal_distribution<double> gauss(0.0, std::sqrt(A * A / 2 / std::pow(10.0, snr / 10)));
+    std::vector<Line> lines{{f0, carrier, phase}};
+    for (size_t k = 0; k < parts.size(); ++k) lines.push_back({parts[k].first, parts[k].second, phases[k]});
     ToneFigures f;
-    f.trace.resize(size_t(n));
     double Pn = 0;
-    for (int i = 0; i < n; ++i) {
-        const double t = 2 * M_PI * double(i) / n;
-        double x = carrier * std::sin(f0 * t + phase);
-        for (size_t k = 0; k < parts.size(); ++k) x += parts[k].second * std::sin(parts[k].first * t + phases[k]);
-        f.trace[size_t(i)] = float(x + gauss(gen));
-        Pn += (double(f.trace[size_t(i)]) - x) * (double(f.trace[size_t(i)]) - x) / n;
-    }
+    f.trace = drawn(n, lines, A * A / 2 / std::pow(10.0, snr / 10), seed, Pn);
     textbookFigures(carrier * carrier / 2, Ph, Pn, Po, largest, f.values);
     return f;
 }
@@ -344,11 +359,8 @@ struct Part {
 ToneFigures phasedOf(int n, double f0, double phase, double snr, const std::vector<Part>& harmonics,
                      const std::vector<Part>& others, uint64_t seed) {
     const double A = 0.9, Ps = A * A / 2;
-    struct Line {
-        double bin, amp, phase;
-    };
     double Ph = 0, Po = 0, largest = 0;
-    std::vector<Line> lines;
+    std::vector<Line> lines{{f0, A, phase}};
     auto add = [&](double bin, const Part& p, double& sum) {
         lines.push_back({bin, A * std::pow(10.0, p.dbc / 20), p.phase});
         sum += lines.back().amp * lines.back().amp / 2;
@@ -356,18 +368,9 @@ ToneFigures phasedOf(int n, double f0, double phase, double snr, const std::vect
     };
     for (const Part& h : harmonics) add(h.bin * f0, h, Ph);
     for (const Part& o : others) add(o.bin, o, Po);
-    std::mt19937_64 gen(seed);
-    std::normal_distribution<double> gauss(0.0, std::sqrt(Ps / std::pow(10.0, snr / 10)));
     ToneFigures f;
-    f.trace.resize(size_t(n));
     double Pn = 0;
-    for (int i = 0; i < n; ++i) {
-        const double t = 2 * M_PI * double(i) / n;
-        double x = A * std::sin(f0 * t + phase);
-        for (const Line& l : lines) x += l.amp * std::sin(l.bin * t + l.phase);
-        f.trace[size_t(i)] = float(x + gauss(gen));
-        Pn += (double(f.trace[size_t(i)]) - x) * (double(f.trace[size_t(i)]) - x) / n;
-    }
+    f.trace = drawn(n, lines, Ps / std::pow(10.0, snr / 10), seed, Pn);
     textbookFigures(Ps, Ph, Pn, Po, largest, f.values);
     return f;
 }

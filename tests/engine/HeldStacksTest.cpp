@@ -637,6 +637,23 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     }
 }
 
+// Stacks of the drawn streams whose noise readouts were N/A by Unresolved though what the
+// fundamental's lobe holds beyond it could not move them by half a dB: with flat top, FM
+// sidebands 1.83 bins from f0 at -51 dBc, 13 dB under the noise, where the noise moved the
+// frequency the two largest bins give 0.026 bin and the fundamental's leakage there left its
+// lobe's bins beyond what they were taken to hold. A move of the frequency by four of its standard
+// deviations (from the two bins' noise) is no tone in the lobe: SNR, SINAD, ENOB and THD+N are
+// told, each the signal's own figure.
+TEST_F(HeldStacksTest, DrawnStacksToldThroughTheNoise) {
+    const std::pair<uint64_t, int> stacks[] = {{62, 986}};
+    for (const auto& [seed, index] : stacks) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
+        const Count c = alone(seed, index);
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.told, 4);
+    }
+}
+
 // A stack made by hand: a tone at f0 (0.9 of full scale) and sinusoids of order (2 .. 7 for a
 // harmonic at its multiple of f0, 0 for a spur at `bin`) and level in dBc, Gaussian noise at
 // `snr` dB below the tone in each trace.

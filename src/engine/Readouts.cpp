@@ -37,9 +37,9 @@ void set(Readouts& r, Measure m, std::optional<double> v, NotTold otherwise) {
     out.why = v ? NotTold::Told : otherwise;
 }
 
-// SFDR: the fundamental over the largest harmonic or spur whose power is known, when none that
-// is not known might be larger still.
-std::optional<double> sfdr(const ReadoutPowers& p) {
+} // namespace
+
+std::optional<double> SfdrOf(const ReadoutPowers& p) {
     double largest = 0.0;
     auto each = [&](auto&& f) {
         for (const Power& t : p.harmonics) f(t);
@@ -54,8 +54,6 @@ std::optional<double> sfdr(const ReadoutPowers& p) {
     });
     return known ? dB(p.fundamental.power / largest) : std::nullopt;
 }
-
-} // namespace
 
 void ReadoutPowers::deny(std::initializer_list<Measure> measures, NotTold reason) {
     for (Measure m : measures)
@@ -90,7 +88,7 @@ Readouts ReadoutsOf(const ReadoutPowers& p, int16_t thdDb) {
         const Readout& s = r[size_t(Measure::SINAD)];
         set(r, Measure::ENOB, s.value ? finite((*s.value - 1.76) / 6.02) : std::nullopt, s.why);
     }
-    if (open(Measure::SFDR)) set(r, Measure::SFDR, sfdr(p), NotTold::SfdrUnknown);
+    if (open(Measure::SFDR)) set(r, Measure::SFDR, SfdrOf(p), NotTold::SfdrUnknown);
     return r;
 }
 

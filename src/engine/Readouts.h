@@ -82,6 +82,9 @@ using Readouts = std::array<Readout, kMeasureCount>;
 // The six readouts of an analysis. thdDb 1 gives THD and THD+N in dB, 0 in percent.
 Readouts ReadoutsOf(const ReadoutPowers& p, int16_t thdDb);
 MeasureValues ValuesOf(const Readouts& r);
+// SFDR: the fundamental over the largest harmonic or spur whose power is known, when none that
+// is not known might be larger still (in dB; none otherwise).
+std::optional<double> SfdrOf(const ReadoutPowers& p);
 
 // The caption of a readout: its prefix, the value rounded to two decimals and written in its
 // shortest form (SFDR with its sign turned), and its unit: "SNR: 57.3dB  ", "THD: 0.1%  ",

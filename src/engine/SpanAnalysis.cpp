@@ -104,7 +104,10 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     const bool known = noiseKnown(a, a.whitened + spurs);
     const double unresolved = a.unresolved / enbw, nearDC = a.nearDC / enbw, off = a.offHarmonic / enbw;
     if (known && unresolved > kHalfDb * p.noise) p.denyAll(NotTold::Unresolved);
-    if (unresolved > largest) p.deny({Measure::SFDR}, NotTold::Unresolved);
+    // What the fundamental's lobe holds beyond it may be the largest component: SFDR is left
+    // untold by that only where it is told otherwise; where no harmonic or spur is known well
+    // enough, the rule that leaves it untold is that one.
+    if (unresolved > largest && SfdrOf(p)) p.deny({Measure::SFDR}, NotTold::Unresolved);
     if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
     if (a.besideHarmonic || (known && off > kHalfDb * p.noise) || off > kClear * p.harmonicSum || off > largest)
         p.deny({Measure::SNR, Measure::THD, Measure::SFDR}, NotTold::HarmonicOrSpur);

@@ -43,6 +43,7 @@ SpectrumAnalysis SpanPasses::run(int32_t P, double f0) {
     backgroundOf(a);
     fitAll(bg_);
     besideErrors(a);
+    fSigma_ = frequencySigma(P);
     lobeChecks(a);
     powers(a);
     return a;
@@ -360,14 +361,35 @@ const Known& SpanPasses::hostOf(const Known& c) const {
     return c;
 }
 
+double SpanPasses::frequencySigma(int32_t P) const {
+    const Known& fund = tones_[0];
+    const int side = fund.f >= double(P) ? 1 : -1;
+    const double p0 = bins_.p(P), p1 = bins_.p(P + side);
+    if (!tr_->known() || !(p0 > 0.0) || !(p1 > 0.0)) return 0.0;
+    auto unsure = [&](int64_t k) { return std::sqrt(variance(k, bg_)) + slack(k, bg_, &fund); };
+    const double spread = p1 / p0 * std::hypot(unsure(P + side) / p1, unsure(P) / p0);
+    const double d = std::abs(fund.f - double(P)), lo = std::max(d - kRatioStep, 0.0), hi = std::min(d + kRatioStep, 0.5);
+    auto ratioAt = [&](double x) { return tr_->power(1.0 - x) / tr_->power(x); };
+    const double slope = std::abs(ratioAt(hi) - ratioAt(lo)) / (hi - lo);
+    return slope > 0.0 ? std::min(spread / slope, 0.5) : 0.5;
+}
+
+double SpanPasses::moved(const Known& t, int64_t k, double move) const {
+    if (!(move > 0.0) || !tr_->known() || !t.inModel()) return 0.0;
+    const double at = tr_->power(double(k) - t.f);
+    const double most = std::max(std::abs(tr_->power(double(k) - t.f - move) - at), std::abs(tr_->power(double(k) - t.f + move) - at));
+    return t.a2 * most * bins_.passed(k);
+}
+
 double SpanPasses::unexplained(const Known& t) const {
     const int32_t c = int32_t(std::nearbyint(t.f));
+    const double move = t.order >= 1 && t.order <= kLastHarmonic ? kDeviations * fSigma_ * t.order : 0.0;
     double excess = 0.0, roots = 0.0;
     int32_t n = 0;
     for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
         if (bins_.owner(k) != t.owner || byHidden(k)) continue;
         const double e = bins_.p(k) - bg_ * bins_.passed(k) - model(k, nullptr);
-        excess += std::max(std::abs(e) - deviation(k, bg_, &t), 0.0);
+        excess += std::max(std::abs(e) - deviation(k, bg_, &t) - moved(t, k, move), 0.0);
         roots += std::sqrt(std::max(t.a2 * gp(t, k), 0.0));
         ++n;
     }

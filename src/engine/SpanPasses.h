@@ -101,6 +101,8 @@ constexpr int64_t kSpurReach = 4;
 constexpr double kQuietBeat = 1e-3;
 // Half a dB, as a part of a power.
 constexpr double kHalfDb = 0.122;
+// The step (bins) over which the slope of the window's ratio of two bins is taken.
+constexpr double kRatioStep = 1e-3;
 // Bins of one and the same magnitude, at least this many in a row, are a band the whitening set.
 constexpr int32_t kFlatRun = 3;
 
@@ -745,7 +747,17 @@ private:
     // power of a tone whose leakage and beating with t leave, over the bins of the lobe that t
     // owns (but those by a hidden harmonic), what they hold beyond how far they may lie from what
     // is expected.
+    // A tone's frequency is as well known as the fundamental's (times its order): what its lobe's
+    // bins hold beyond its leakage may be no more than a move of it by kDeviations times that.
     double unexplained(const Known& t) const;
+    // The standard deviation (bins) of the fundamental's frequency from the ratio of its peak
+    // bin P and the larger neighbour: what is not known of the two (their noise, the noise
+    // beating with the tone, how far the model of the tones' leakage may lie from them) over
+    // how fast the window's ratio moves with the offset there. At most half a bin.
+    double frequencySigma(int32_t P) const;
+    // How far the leakage of t may lie in bin k from its model at its frequency, where that
+    // moves by up to `move` bins.
+    double moved(const Known& t, int64_t k, double move) const;
     // A tone the pair places beside harmonic h inside its main lobe, where a bin of the lobe
     // stands beyond how far it may lie from what is expected (as besideHost places one beside
     // the fundamental, h's frequency free to move a little), with its top sure: its power
@@ -805,6 +817,7 @@ private:
     Span dcLobe_;
     int32_t quietBins_ = 0;
     double bg_ = 0.0;
+    double fSigma_ = 0.0; // frequencySigma() of the fundamental
     // What the known tones leave in each bin, summed over them: their leakage, the most their
     // halves beating together may move it, and what is not known of it.
     std::vector<double> model_, beats_, errors_;

@@ -616,19 +616,41 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // frequency): fitted there, the spur left its own bins unexplained and was taken for one no
 // one tells from the harmonic; and harmonics with no spur near them (Triangular, Hamming) whose
 // lobe the fit placed 0.1 bin from their place, nine times the spread the noise alone gives,
-// where what is not known of the fundamental's leakage in their bins moved it. Every readout is
-// the signal's own figure or N/A by a rule true of the stack.
+// where what is not known of the fundamental's leakage in their bins moved it; and SFDR left
+// untold as Unresolved by what the fundamental's lobe holds beyond it (the rounding, the
+// two-bin frequency of flat top a few thousandths of a bin off at 80 dB) where no harmonic or
+// spur was known well enough for SFDR anyway: the band filter took them all (Bartlett,
+// Hamming), or none was known that well (flat top, Hamming). Every readout is the
+// signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
                                                {61, 510}, {62, 66},  {62, 141}, {62, 346}, {61, 102},
                                                {61, 338}, {61, 523}, {61, 536}, {61, 650}, {61, 652},
                                                {61, 751}, {62, 742}, {62, 819}, {61, 740}, {61, 868},
-                                               {61, 994}, {61, 515}, {62, 137}};
+                                               {61, 994}, {61, 515}, {62, 137}, {61, 100}, {61, 443},
+                                               {62, 43},  {61, 755}, {62, 764}, {62, 2}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         const Count c = alone(seed, index);
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);
+    }
+}
+
+// Stacks of the drawn streams whose noise readouts were N/A by Unresolved though what the
+// fundamental's lobe holds beyond it could not move them by half a dB: with flat top, FM
+// sidebands 1.83 bins from f0 at -51 dBc, 13 dB under the noise, where the noise moved the
+// frequency the two largest bins give 0.026 bin and the fundamental's leakage there left its
+// lobe's bins beyond what they were taken to hold. A move of the frequency by four of its standard
+// deviations (from the two bins' noise) is no tone in the lobe: SNR, SINAD, ENOB and THD+N are
+// told, each the signal's own figure.
+TEST_F(HeldStacksTest, DrawnStacksToldThroughTheNoise) {
+    const std::pair<uint64_t, int> stacks[] = {{62, 986}};
+    for (const auto& [seed, index] : stacks) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
+        const Count c = alone(seed, index);
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.told, 4);
     }
 }
 

@@ -225,8 +225,9 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     Placed best;
     best.misfit = one->misfit;
     double none = one->misfit; // the least misfit of a pair whose tone's top is no more than 0
+    // A pair leaving no less than both least misfits changes neither: it is not solved.
     auto tryAt = [&](double f, int64_t quarter) {
-        const std::optional<Placed> p = pairAt(host, b, f, quarter);
+        const std::optional<Placed> p = pairAt(host, b, f, quarter, std::max(best.misfit, none));
         if (p && !(p->a2 > 0.0)) none = std::min(none, p->misfit);
         if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
     };
@@ -277,8 +278,10 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
         if (one[w]) best[w].misfit = none[w] = one[w]->misfit;
     }
     if (!one[0] && !one[1]) return {};
+    // A pair leaving no less than both least misfits changes neither: it is not solved.
     auto tryAt = [&](double f, int64_t quarter, size_t only) {
-        const auto both = pairBoth(host, b, slope, f, quarter, only);
+        const auto both = pairBoth(host, b, slope, f, quarter, only,
+                                   {std::max(best[0].misfit, none[0]), std::max(best[1].misfit, none[1])});
         for (size_t w = 0; w < 2; ++w) {
             const std::optional<Placed>& p = w == 0 ? both.first : both.second;
             if (!one[w] || (only < 2 && w != only)) continue;
@@ -424,26 +427,27 @@ size_t SpanPasses::movingColumns(const Known& host, const PairBins& b, double f,
     return q;
 }
 
-std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f, int64_t quarter) const {
+std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f, int64_t quarter, double bound) const {
     const bool dc = host.order == 0;
     static thread_local std::vector<double> moving;
     const size_t q = movingColumns(host, b, f, quarter, moving), p0 = b.fixedCount;
     static thread_local std::vector<size_t> tone; // kept from one pair to the next
     tone.assign({p0 + 2, p0 + 4});
     if (!dc) tone.assign(1, p0);
-    const Fitted* fit = pairFit(b, moving, q, tone);
+    const Fitted* fit = pairFit(b, moving, q, tone, bound);
     if (!fit) return std::nullopt;
     return placedOf(*fit, p0, q, tone, dc, f, b.ks.size());
 }
 
 std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::pairBoth(const Known& host, const PairBins& b,
                                                                              const std::vector<double>& slope, double f,
-                                                                             int64_t quarter, size_t only) const {
+                                                                             int64_t quarter, size_t only,
+                                                                             const std::array<double, 2>& bound) const {
     static thread_local std::vector<double> moving;
     const size_t q = movingColumns(host, b, f, quarter, moving), p0 = b.fixedCount;
     static thread_local std::vector<size_t> tone; // kept from one pair to the next
     tone.assign(1, p0);
-    const auto [still, moved] = pairFitBoth(b, moving, q, slope, tone, only);
+    const auto [still, moved] = pairFitBoth(b, moving, q, slope, tone, only, bound);
     std::pair<std::optional<Placed>, std::optional<Placed>> both;
     if (still) both.first = placedOf(*still, p0, q, tone, false, f, b.ks.size());
     if (moved) both.second = placedOf(*moved, p0, q, tone, false, f, b.ks.size());
@@ -513,7 +517,7 @@ const Fitted* keptFit(const PairBins& b, const std::vector<double>& moving, size
 
 } // namespace
 
-const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone) {
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone, double bound) {
     const size_t n = b.ks.size();
     static thread_local Fitted kept; // its buffers kept from one fit to the next
     bool shared = b.shared;
@@ -523,14 +527,15 @@ const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size
         r = b.reflected;
         for (size_t j = 0; j < q; ++j)
             if (!r.add(moving.data() + j * n, 1)) return nullptr;
-        return r.solveInto(tone, kept) ? &kept : nullptr;
+        return r.residual() < bound && r.solveInto(tone, kept) ? &kept : nullptr;
     }
     // A column all 0 or the same as one before it: the fit over the others, row by row.
     return keptFit(b, moving, q, {}, tone, kept);
 }
 
 std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
-                                                    const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only) {
+                                                    const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
+                                                    const std::array<double, 2>& bound) {
     const size_t n = b.ks.size();
     static thread_local Fitted without, with; // their buffers kept from one fit to the next
     bool shared = b.shared;
@@ -541,10 +546,10 @@ std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std
         r = b.reflected;
         for (size_t j = 0; j < q; ++j)
             if (!r.add(moving.data() + j * n, 1)) return {nullptr, nullptr};
-        const Fitted* first = only != 1 && r.solveInto(tone, without) ? &without : nullptr;
+        const Fitted* first = only != 1 && r.residual() < bound[0] && r.solveInto(tone, without) ? &without : nullptr;
         if (only == 0) return {first, nullptr};
         if (!extraOwn) return {first, keptFit(b, moving, q, extra, tone, with)};
-        return {first, r.add(extra.data(), 1) && r.solveInto(tone, with) ? &with : nullptr};
+        return {first, r.add(extra.data(), 1) && r.residual() < bound[1] && r.solveInto(tone, with) ? &with : nullptr};
     }
     // A column all 0 or the same as one before it: each fit over the others, row by row.
     const Fitted* first = only != 1 ? keptFit(b, moving, q, {}, tone, without) : nullptr;

@@ -515,6 +515,18 @@ const Fitted* keptFit(const PairBins& b, const std::vector<double>& moving, size
     return &f;
 }
 
+// b's fixed columns' reflections, for a fit to add its own to (only the rows of what the fit
+// is of are copied again from one fit to the next).
+Reflections& workOn(const PairBins& b) {
+    if (b.working) {
+        b.work.backTo(b.reflected);
+    } else {
+        b.work = b.reflected;
+        b.working = true;
+    }
+    return b.work;
+}
+
 } // namespace
 
 const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone, double bound) {
@@ -523,8 +535,7 @@ const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size
     bool shared = b.shared;
     for (size_t j = 0; j < q && shared; ++j) shared = !droppedAfter(b, moving.data() + j * n, moving, j, n);
     if (shared) {
-        static thread_local Reflections r; // its buffers kept from one fit to the next
-        r = b.reflected;
+        Reflections& r = workOn(b);
         for (size_t j = 0; j < q; ++j)
             if (!r.add(moving.data() + j * n, 1)) return nullptr;
         return r.residual() < bound && r.solveInto(tone, kept) ? &kept : nullptr;
@@ -542,8 +553,7 @@ std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std
     for (size_t j = 0; j < q && shared; ++j) shared = !droppedAfter(b, moving.data() + j * n, moving, j, n);
     const bool extraOwn = shared && !droppedAfter(b, extra.data(), moving, q, n);
     if (shared) {
-        static thread_local Reflections r; // its buffers kept from one fit to the next
-        r = b.reflected;
+        Reflections& r = workOn(b);
         for (size_t j = 0; j < q; ++j)
             if (!r.add(moving.data() + j * n, 1)) return {nullptr, nullptr};
         const Fitted* first = only != 1 && r.residual() < bound[0] && r.solveInto(tone, without) ? &without : nullptr;

@@ -401,6 +401,15 @@ public:
         reflect(j, b_.data());
         return true;
     }
+    // Back to `from`, of which this is a copy with columns added since: its columns alone.
+    void backTo(const Reflections& from) {
+        const size_t j = from.columns();
+        scale_.resize(j);
+        vv_.resize(j);
+        cols_.resize(j * n_);
+        v_.resize(j * n_);
+        b_ = from.b_;
+    }
     // What the columns added leave: the misfit solve gives them, without solving.
     double residual() const {
         double s = 0.0;
@@ -488,6 +497,9 @@ struct PairBins {
     size_t fixedCount = 0;
     Reflections reflected;
     bool shared = false;
+    // A copy of `reflected` each fit adds its own columns to, taken back to it before the next.
+    mutable Reflections work;
+    mutable bool working = false;
     // The window's transform on a quarter-bin grid, for tones at host.f + side q / 4 (q whole):
     // W(first - host.f + t / 4) for t from upFrom on, W(first + host.f + t / 4) from downFrom.
     int side = 0;

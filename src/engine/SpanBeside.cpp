@@ -294,10 +294,15 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
     int64_t quarter = 1;
     for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d, quarter++, 2);
     std::array<std::optional<Placed>, 2> placed;
+    // Both refined around the same point: each point's columns serve both fits.
+    auto refines = [&](size_t w) { return one[w] && best[w].a2 > 0.0; };
+    const bool together = refines(0) && refines(1) && best[0].f == best[1].f;
+    const double both = best[0].f;
+    for (double d = -0.25; d <= 0.25 && together; d += 1.0 / 32) tryAt(both + d, 0, 2);
     for (size_t w = 0; w < 2; ++w) {
-        if (!one[w] || !(best[w].a2 > 0.0)) continue;
+        if (!refines(w)) continue;
         const double from = best[w].f;
-        for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d, 0, w);
+        for (double d = -0.25; d <= 0.25 && !together; d += 1.0 / 32) tryAt(from + d, 0, w);
         if (!(best[w].misfit + kPlaced < one[w]->misfit)) continue;
         best[w].sure = best[w].a2 > kDeviations * best[w].sigma;
         best[w].gain = one[w]->misfit - best[w].misfit;

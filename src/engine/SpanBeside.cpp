@@ -564,7 +564,12 @@ std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std
         const Fitted* first = only != 1 && r.residual() < bound[0] && r.solveInto(tone, without) ? &without : nullptr;
         if (only == 0) return {first, nullptr};
         if (!extraOwn) return {first, keptFit(b, moving, q, extra, tone, with)};
-        return {first, r.add(extra.data(), 1) && r.residual() < bound[1] && r.solveInto(tone, with) ? &with : nullptr};
+        if (!b.extraReady) {
+            b.extraScale = b.reflected.reflectedOf(extra.data(), 1, b.extra, b.extraDone);
+            b.extraReady = true;
+        }
+        const bool added = r.addReflected(b.extra, b.extraScale, b.extraDone);
+        return {first, added && r.residual() < bound[1] && r.solveInto(tone, with) ? &with : nullptr};
     }
     // A column all 0 or the same as one before it: each fit over the others, row by row.
     const Fitted* first = only != 1 ? keptFit(b, moving, q, {}, tone, without) : nullptr;

@@ -387,7 +387,36 @@ public:
         scale_.push_back(scale);
         if (!(scale > 0.0) || !std::isfinite(scale) || j >= n_) return false;
         for (size_t i = 0; i < n_; ++i) a[i] /= scale;
-        for (size_t r = 0; r < j; ++r) reflect(r, a);
+        return reflectFrom(j, 0);
+    }
+    // The column as add takes it, reflected by the columns added so far (`done` of them), into
+    // a; its scale. For a copy of these reflections with more columns added since, to which
+    // addReflected adds it without those first steps.
+    double reflectedOf(const double* column, size_t stride, std::vector<double>& a, size_t& done) const {
+        a.resize(n_);
+        for (size_t i = 0; i < n_; ++i) a[i] = root_[i] * column[i * stride];
+        const double scale = std::sqrt(dot(a.data(), a.data(), n_));
+        done = 0;
+        if (!(scale > 0.0) || !std::isfinite(scale) || columns() >= n_) return scale;
+        for (size_t i = 0; i < n_; ++i) a[i] /= scale;
+        for (done = 0; done < columns(); ++done) reflect(done, a.data());
+        return scale;
+    }
+    // add of the column reflectedOf gave a and scale, the same to the last bit.
+    bool addReflected(const std::vector<double>& a0, double scale, size_t done) {
+        const size_t j = columns();
+        cols_.resize((j + 1) * n_);
+        double* a = cols_.data() + j * n_;
+        std::copy(a0.begin(), a0.end(), a);
+        scale_.push_back(scale);
+        if (!(scale > 0.0) || !std::isfinite(scale) || j >= n_) return false;
+        return reflectFrom(j, done);
+    }
+    // The column's own reflections from r on, then its own (column j, after weighing and
+    // scaling).
+    bool reflectFrom(size_t j, size_t from) {
+        double* a = cols_.data() + j * n_;
+        for (size_t r = from; r < j; ++r) reflect(r, a);
         const double norm = std::sqrt(dot(a + j, a + j, n_ - j));
         if (!(norm > 1e-10)) return false;
         const double alpha = a[j] > 0.0 ? -norm : norm;
@@ -500,6 +529,12 @@ struct PairBins {
     // A copy of `reflected` each fit adds its own columns to, taken back to it before the next.
     mutable Reflections work;
     mutable bool working = false;
+    // The column fitted after the moving ones (the host's slope) as it stands after the fixed
+    // columns' reflections, its scale and how many of them it has had; once for the search.
+    mutable std::vector<double> extra;
+    mutable double extraScale = 0.0;
+    mutable size_t extraDone = 0;
+    mutable bool extraReady = false;
     // The window's transform on a quarter-bin grid, for tones at host.f + side q / 4 (q whole):
     // W(first - host.f + t / 4) for t from upFrom on, W(first + host.f + t / 4) from downFrom.
     int side = 0;

@@ -380,7 +380,7 @@ public:
     // combination of those before it (the fit is then none).
     bool add(const double* column, size_t stride) {
         const size_t j = columns();
-        cols_.resize((j + 1) * n_);
+        grow(cols_, j + 1);
         double* a = cols_.data() + j * n_;
         for (size_t i = 0; i < n_; ++i) a[i] = root_[i] * column[i * stride];
         const double scale = std::sqrt(dot(a, a, n_));
@@ -405,7 +405,7 @@ public:
     // add of the column reflectedOf gave a and scale, the same to the last bit.
     bool addReflected(const std::vector<double>& a0, double scale, size_t done) {
         const size_t j = columns();
-        cols_.resize((j + 1) * n_);
+        grow(cols_, j + 1);
         double* a = cols_.data() + j * n_;
         std::copy(a0.begin(), a0.end(), a);
         scale_.push_back(scale);
@@ -420,7 +420,7 @@ public:
         const double norm = std::sqrt(dot(a + j, a + j, n_ - j));
         if (!(norm > 1e-10)) return false;
         const double alpha = a[j] > 0.0 ? -norm : norm;
-        v_.resize((j + 1) * n_);
+        grow(v_, j + 1);
         double* v = v_.data() + j * n_;
         std::copy(a + j, a + n_, v);
         v[0] -= alpha;
@@ -435,8 +435,6 @@ public:
         const size_t j = from.columns();
         scale_.resize(j);
         vv_.resize(j);
-        cols_.resize(j * n_);
-        v_.resize(j * n_);
         b_ = from.b_;
     }
     // What the columns added leave: the misfit solve gives them, without solving.
@@ -451,6 +449,11 @@ public:
     bool solveInto(const std::vector<size_t>& sum, Fitted& f) const;
 
 private:
+    // Room for `columns` columns of n rows in c (those beyond the columns added are rewritten
+    // before they are read: none is set to 0 again).
+    void grow(std::vector<double>& c, size_t columns) const {
+        if (c.size() < columns * n_) c.resize(columns * n_);
+    }
     // Reflection r of column c (its rows r on).
     void reflect(size_t r, double* c) const {
         const double* v = v_.data() + r * n_;

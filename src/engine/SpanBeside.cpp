@@ -225,8 +225,9 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     Placed best;
     best.misfit = one->misfit;
     double none = one->misfit; // the least misfit of a pair whose tone's top is no more than 0
+    // A pair leaving no less than both least misfits changes neither: it is not solved.
     auto tryAt = [&](double f, int64_t quarter) {
-        const std::optional<Placed> p = pairAt(host, b, f, quarter);
+        const std::optional<Placed> p = pairAt(host, b, f, quarter, std::max(best.misfit, none));
         if (p && !(p->a2 > 0.0)) none = std::min(none, p->misfit);
         if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
     };
@@ -277,8 +278,10 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
         if (one[w]) best[w].misfit = none[w] = one[w]->misfit;
     }
     if (!one[0] && !one[1]) return {};
+    // A pair leaving no less than both least misfits changes neither: it is not solved.
     auto tryAt = [&](double f, int64_t quarter, size_t only) {
-        const auto both = pairBoth(host, b, slope, f, quarter, only);
+        const auto both = pairBoth(host, b, slope, f, quarter, only,
+                                   {std::max(best[0].misfit, none[0]), std::max(best[1].misfit, none[1])});
         for (size_t w = 0; w < 2; ++w) {
             const std::optional<Placed>& p = w == 0 ? both.first : both.second;
             if (!one[w] || (only < 2 && w != only)) continue;
@@ -291,10 +294,15 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
     int64_t quarter = 1;
     for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d, quarter++, 2);
     std::array<std::optional<Placed>, 2> placed;
+    // Both refined around the same point: each point's columns serve both fits.
+    auto refines = [&](size_t w) { return one[w] && best[w].a2 > 0.0; };
+    const bool together = refines(0) && refines(1) && best[0].f == best[1].f;
+    const double both = best[0].f;
+    for (double d = -0.25; d <= 0.25 && together; d += 1.0 / 32) tryAt(both + d, 0, 2);
     for (size_t w = 0; w < 2; ++w) {
-        if (!one[w] || !(best[w].a2 > 0.0)) continue;
+        if (!refines(w)) continue;
         const double from = best[w].f;
-        for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d, 0, w);
+        for (double d = -0.25; d <= 0.25 && !together; d += 1.0 / 32) tryAt(from + d, 0, w);
         if (!(best[w].misfit + kPlaced < one[w]->misfit)) continue;
         best[w].sure = best[w].a2 > kDeviations * best[w].sigma;
         best[w].gain = one[w]->misfit - best[w].misfit;
@@ -424,26 +432,27 @@ size_t SpanPasses::movingColumns(const Known& host, const PairBins& b, double f,
     return q;
 }
 
-std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f, int64_t quarter) const {
+std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f, int64_t quarter, double bound) const {
     const bool dc = host.order == 0;
     static thread_local std::vector<double> moving;
     const size_t q = movingColumns(host, b, f, quarter, moving), p0 = b.fixedCount;
     static thread_local std::vector<size_t> tone; // kept from one pair to the next
     tone.assign({p0 + 2, p0 + 4});
     if (!dc) tone.assign(1, p0);
-    const Fitted* fit = pairFit(b, moving, q, tone);
+    const Fitted* fit = pairFit(b, moving, q, tone, bound);
     if (!fit) return std::nullopt;
     return placedOf(*fit, p0, q, tone, dc, f, b.ks.size());
 }
 
 std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::pairBoth(const Known& host, const PairBins& b,
                                                                              const std::vector<double>& slope, double f,
-                                                                             int64_t quarter, size_t only) const {
+                                                                             int64_t quarter, size_t only,
+                                                                             const std::array<double, 2>& bound) const {
     static thread_local std::vector<double> moving;
     const size_t q = movingColumns(host, b, f, quarter, moving), p0 = b.fixedCount;
     static thread_local std::vector<size_t> tone; // kept from one pair to the next
     tone.assign(1, p0);
-    const auto [still, moved] = pairFitBoth(b, moving, q, slope, tone, only);
+    const auto [still, moved] = pairFitBoth(b, moving, q, slope, tone, only, bound);
     std::pair<std::optional<Placed>, std::optional<Placed>> both;
     if (still) both.first = placedOf(*still, p0, q, tone, false, f, b.ks.size());
     if (moved) both.second = placedOf(*moved, p0, q, tone, false, f, b.ks.size());
@@ -511,40 +520,56 @@ const Fitted* keptFit(const PairBins& b, const std::vector<double>& moving, size
     return &f;
 }
 
+// b's fixed columns' reflections, for a fit to add its own to (only the rows of what the fit
+// is of are copied again from one fit to the next).
+Reflections& workOn(const PairBins& b) {
+    if (b.working) {
+        b.work.backTo(b.reflected);
+    } else {
+        b.work = b.reflected;
+        b.working = true;
+    }
+    return b.work;
+}
+
 } // namespace
 
-const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone) {
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone, double bound) {
     const size_t n = b.ks.size();
     static thread_local Fitted kept; // its buffers kept from one fit to the next
     bool shared = b.shared;
     for (size_t j = 0; j < q && shared; ++j) shared = !droppedAfter(b, moving.data() + j * n, moving, j, n);
     if (shared) {
-        static thread_local Reflections r; // its buffers kept from one fit to the next
-        r = b.reflected;
+        Reflections& r = workOn(b);
         for (size_t j = 0; j < q; ++j)
             if (!r.add(moving.data() + j * n, 1)) return nullptr;
-        return r.solveInto(tone, kept) ? &kept : nullptr;
+        return r.residual() < bound && r.solveInto(tone, kept) ? &kept : nullptr;
     }
     // A column all 0 or the same as one before it: the fit over the others, row by row.
     return keptFit(b, moving, q, {}, tone, kept);
 }
 
 std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
-                                                    const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only) {
+                                                    const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
+                                                    const std::array<double, 2>& bound) {
     const size_t n = b.ks.size();
     static thread_local Fitted without, with; // their buffers kept from one fit to the next
     bool shared = b.shared;
     for (size_t j = 0; j < q && shared; ++j) shared = !droppedAfter(b, moving.data() + j * n, moving, j, n);
     const bool extraOwn = shared && !droppedAfter(b, extra.data(), moving, q, n);
     if (shared) {
-        static thread_local Reflections r; // its buffers kept from one fit to the next
-        r = b.reflected;
+        Reflections& r = workOn(b);
         for (size_t j = 0; j < q; ++j)
             if (!r.add(moving.data() + j * n, 1)) return {nullptr, nullptr};
-        const Fitted* first = only != 1 && r.solveInto(tone, without) ? &without : nullptr;
+        const Fitted* first = only != 1 && r.residual() < bound[0] && r.solveInto(tone, without) ? &without : nullptr;
         if (only == 0) return {first, nullptr};
         if (!extraOwn) return {first, keptFit(b, moving, q, extra, tone, with)};
-        return {first, r.add(extra.data(), 1) && r.solveInto(tone, with) ? &with : nullptr};
+        if (!b.extraReady) {
+            b.extraScale = b.reflected.reflectedOf(extra.data(), 1, b.extra, b.extraDone);
+            b.extraReady = true;
+        }
+        const bool added = r.addReflected(b.extra, b.extraScale, b.extraDone);
+        return {first, added && r.residual() < bound[1] && r.solveInto(tone, with) ? &with : nullptr};
     }
     // A column all 0 or the same as one before it: each fit over the others, row by row.
     const Fitted* first = only != 1 ? keptFit(b, moving, q, {}, tone, without) : nullptr;

@@ -382,18 +382,47 @@ public:
     // combination of those before it (the fit is then none).
     bool add(const double* column, size_t stride) {
         const size_t j = columns();
-        cols_.resize((j + 1) * n_);
+        grow(cols_, j + 1);
         double* a = cols_.data() + j * n_;
         for (size_t i = 0; i < n_; ++i) a[i] = root_[i] * column[i * stride];
         const double scale = std::sqrt(dot(a, a, n_));
         scale_.push_back(scale);
         if (!(scale > 0.0) || !std::isfinite(scale) || j >= n_) return false;
         for (size_t i = 0; i < n_; ++i) a[i] /= scale;
-        for (size_t r = 0; r < j; ++r) reflect(r, a);
+        return reflectFrom(j, 0);
+    }
+    // The column as add takes it, reflected by the columns added so far (`done` of them), into
+    // a; its scale. For a copy of these reflections with more columns added since, to which
+    // addReflected adds it without those first steps.
+    double reflectedOf(const double* column, size_t stride, std::vector<double>& a, size_t& done) const {
+        a.resize(n_);
+        for (size_t i = 0; i < n_; ++i) a[i] = root_[i] * column[i * stride];
+        const double scale = std::sqrt(dot(a.data(), a.data(), n_));
+        done = 0;
+        if (!(scale > 0.0) || !std::isfinite(scale) || columns() >= n_) return scale;
+        for (size_t i = 0; i < n_; ++i) a[i] /= scale;
+        for (done = 0; done < columns(); ++done) reflect(done, a.data());
+        return scale;
+    }
+    // add of the column reflectedOf gave a and scale, the same to the last bit.
+    bool addReflected(const std::vector<double>& a0, double scale, size_t done) {
+        const size_t j = columns();
+        grow(cols_, j + 1);
+        double* a = cols_.data() + j * n_;
+        std::copy(a0.begin(), a0.end(), a);
+        scale_.push_back(scale);
+        if (!(scale > 0.0) || !std::isfinite(scale) || j >= n_) return false;
+        return reflectFrom(j, done);
+    }
+    // The column's own reflections from r on, then its own (column j, after weighing and
+    // scaling).
+    bool reflectFrom(size_t j, size_t from) {
+        double* a = cols_.data() + j * n_;
+        for (size_t r = from; r < j; ++r) reflect(r, a);
         const double norm = std::sqrt(dot(a + j, a + j, n_ - j));
         if (!(norm > 1e-10)) return false;
         const double alpha = a[j] > 0.0 ? -norm : norm;
-        v_.resize((j + 1) * n_);
+        grow(v_, j + 1);
         double* v = v_.data() + j * n_;
         std::copy(a + j, a + n_, v);
         v[0] -= alpha;
@@ -403,12 +432,30 @@ public:
         reflect(j, b_.data());
         return true;
     }
+    // Back to `from`, of which this is a copy with columns added since: its columns alone.
+    void backTo(const Reflections& from) {
+        const size_t j = from.columns();
+        scale_.resize(j);
+        vv_.resize(j);
+        b_ = from.b_;
+    }
+    // What the columns added leave: the misfit solve gives them, without solving.
+    double residual() const {
+        double s = 0.0;
+        for (size_t i = columns(); i < n_; ++i) s += b_[i] * b_[i];
+        return s;
+    }
     // The unknowns of the columns added, as leastSquares gives them.
     std::optional<Fitted> solve(const std::vector<size_t>& sum) const;
     // The same into f, whose buffers a run of fits keeps; false where solve gives none.
     bool solveInto(const std::vector<size_t>& sum, Fitted& f) const;
 
 private:
+    // Room for `columns` columns of n rows in c (those beyond the columns added are rewritten
+    // before they are read: none is set to 0 again).
+    void grow(std::vector<double>& c, size_t columns) const {
+        if (c.size() < columns * n_) c.resize(columns * n_);
+    }
     // Reflection r of column c (its rows r on).
     void reflect(size_t r, double* c) const {
         const double* v = v_.data() + r * n_;
@@ -484,6 +531,15 @@ struct PairBins {
     size_t fixedCount = 0;
     Reflections reflected;
     bool shared = false;
+    // A copy of `reflected` each fit adds its own columns to, taken back to it before the next.
+    mutable Reflections work;
+    mutable bool working = false;
+    // The column fitted after the moving ones (the host's slope) as it stands after the fixed
+    // columns' reflections, its scale and how many of them it has had; once for the search.
+    mutable std::vector<double> extra;
+    mutable double extraScale = 0.0;
+    mutable size_t extraDone = 0;
+    mutable bool extraReady = false;
     // The window's transform on a quarter-bin grid, for tones at host.f + side q / 4 (q whole):
     // W(first - host.f + t / 4) for t from upFrom on, W(first + host.f + t / 4) from downFrom.
     int side = 0;
@@ -501,12 +557,16 @@ bool dropped(const double* before, const double* column, size_t j, size_t n);
 // The pair's fit: b's fixed columns, then q columns that move with the tone's frequency (one
 // after the other), over b's bins; reflected from b's fixed columns' reflections where every
 // column is one of its own, by fitKept otherwise. The fit is kept until the next call (none:
-// nullptr).
-const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone);
+// nullptr). A search that keeps only fits leaving less than `bound` is given none for one
+// that leaves no less (it is not solved).
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone,
+                      double bound = HUGE_VAL);
 // pairFit, and the same fit with `extra` after the moving columns (both kept until the next
-// call); `only` 0 or 1: that one alone, the other none (2: both).
+// call); `only` 0 or 1: that one alone, the other none (2: both); each none where it leaves no
+// less than its bound.
 std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
-                                                    const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only);
+                                                    const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
+                                                    const std::array<double, 2>& bound = {HUGE_VAL, HUGE_VAL});
 // The pair pairAt tells from its fit: the tone's columns from p0 on (q of them), `tone` naming
 // those its top sums.
 Placed placedOf(const Fitted& fit, size_t p0, size_t q, const std::vector<size_t>& tone, bool dc, double f, size_t bins);
@@ -684,11 +744,13 @@ private:
     // tone's top is the better known of its own and |a b|^2 / |a|^2 from its beating with the
     // host. The host alone is fitted the same way.
     // `quarter`: where above 0, f is host.f + side quarter / 4, whose transform b's grid holds.
-    std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f, int64_t quarter = 0) const;
+    // None where the pair leaves no less than `bound` (a search keeps no such pair).
+    std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f, int64_t quarter = 0, double bound = HUGE_VAL) const;
     // pairAt beside a host far from DC over b (no slope among its fixed columns), and with
     // `slope` after the tone's columns; `only` 0 or 1: that one alone (2: both).
     std::pair<std::optional<Placed>, std::optional<Placed>> pairBoth(const Known& host, const PairBins& b, const std::vector<double>& slope,
-                                                                     double f, int64_t quarter, size_t only) const;
+                                                                     double f, int64_t quarter, size_t only,
+                                                                     const std::array<double, 2>& bound) const;
     // The columns of pairAt that move with f into `moving`, one after the other; how many.
     size_t movingColumns(const Known& host, const PairBins& b, double f, int64_t quarter, std::vector<double>& moving) const;
     // Fills b's quarter-bin grid for tones up to `quarters` quarter bins from the host on `side`.

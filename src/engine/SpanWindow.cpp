@@ -104,7 +104,13 @@ void WindowTransform::along(double d0, int32_t count, Out&& out) const {
         const std::array<double, 6> l = quintic(x - double(j));
         for (int32_t q = 0; q < run; ++q, j += dir * kTableSteps) {
             std::complex<double> v = 0.0;
-            for (int m = -2; m <= 3; ++m) v += l[size_t(m + 2)] * point(j + m);
+            if (j >= 2) {
+                // Every point read at d of one sign: the table as it stands.
+                const std::complex<float>* t = table_.data() + (j - 2);
+                for (size_t m = 0; m < 6; ++m) v += l[m] * std::complex<double>(t[m]);
+            } else {
+                for (int m = -2; m <= 3; ++m) v += l[size_t(m + 2)] * point(j + m);
+            }
             out(i + q, r + q, dir > 0 ? v : std::conj(v));
         }
         i += run;

@@ -199,16 +199,23 @@ std::vector<int64_t> SpanPasses::besideBins(const Known& host, int side, int64_t
     return ks;
 }
 
-std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at, bool moves) const {
-    const std::vector<int64_t> ks = besideBins(host, side, at);
-    if (ks.size() < 8) return std::nullopt;
-    std::vector<double> y(ks.size()), wt(ks.size());
+void SpanPasses::besideResidual(const Known& host, const std::vector<int64_t>& ks, std::vector<double>& y,
+                                std::vector<double>& wt) const {
+    y.resize(ks.size());
+    wt.resize(ks.size());
     for (size_t i = 0; i < ks.size(); ++i) {
         const int64_t k = ks[i];
         y[i] = bins_.p(k) - floor_ * bins_.passed(k) - model(k, &host);
         const double d = deviation(k, floor_, &host) / kDeviations;
         wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
     }
+}
+
+std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at, bool moves) const {
+    const std::vector<int64_t> ks = besideBins(host, side, at);
+    if (ks.size() < 8) return std::nullopt;
+    std::vector<double> y, wt;
+    besideResidual(host, ks, y, wt);
     PairBins b = pairBins(host, ks, y, wt, moves ? hostSlope(host, ks) : std::vector<double>{});
     const std::vector<double>& slope = b.slope;
     const size_t m = slope.empty() ? 2 : 3;
@@ -251,13 +258,8 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
 std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(const Known& host, int side, int64_t at) const {
     const std::vector<int64_t> ks = besideBins(host, side, at);
     if (ks.size() < 8) return {};
-    std::vector<double> y(ks.size()), wt(ks.size());
-    for (size_t i = 0; i < ks.size(); ++i) {
-        const int64_t k = ks[i];
-        y[i] = bins_.p(k) - floor_ * bins_.passed(k) - model(k, &host);
-        const double d = deviation(k, floor_, &host) / kDeviations;
-        wt[i] = d > 0.0 ? 1.0 / (d * d) : 0.0;
-    }
+    std::vector<double> y, wt;
+    besideResidual(host, ks, y, wt);
     const std::vector<double> slope = hostSlope(host, ks);
     PairBins b = pairBins(host, ks, y, wt, {});
     // The host alone, without its slope and with it; the least misfits, of pairs whose tone's

@@ -722,6 +722,10 @@ private:
     // beyond them and beyond `at`, within kBesideReach main lobes of the host; beside DC, at
     // least kDcPairBins.
     std::vector<int64_t> besideBins(const Known& host, int side, int64_t at) const;
+    // What those bins hold with the floor and the other tones' leakage taken off (y), and each
+    // bin's weight, the inverse square of its deviation over kDeviations (wt).
+    void besideResidual(const Known& host, const std::vector<int64_t>& ks, std::vector<double>& y,
+                        std::vector<double>& wt) const;
 
     // The tone beside `host` on side `side` that, beating with it, best explains the bins
     // besideBins gives (the floor and the other tones' leakage taken off), weighted by each bin's

@@ -381,6 +381,18 @@ void takeBack(Model& m, const Model& g, const std::vector<size_t>& from, double 
     m.tune(nu, R);
 }
 
+// The first step takes the frequencies' columns from the coefficients: where a sinusoid whose
+// frequency is fitted has none yet (a spur the last look found), they are solved first, over
+// every tone, so that the part that bears on the frequencies is judged by what each holds (a
+// sinusoid of no size would make every tone bear on it).
+void solveNewcomers(Model& m, const Data& d) {
+    for (const Slot& s : m.slots)
+        if ((s.m == 1 || (s.m == 0 && s.free)) && s.a == 0.0 && s.b == 0.0) {
+            fitStep(m, d, false);
+            return;
+        }
+}
+
 } // namespace
 
 bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
@@ -391,15 +403,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     }
     // The frequencies are fitted on the tones that bear on them, then every tone at the
     // frequencies found.
-    // The first step takes the frequencies' columns from the coefficients: where a sinusoid whose
-    // frequency is fitted has none yet (a spur the last look found), they are solved first, over
-    // every tone, so that the part that bears on the frequencies is judged by what each holds (a
-    // sinusoid of no size would make every tone bear on it).
-    for (const Slot& s : m.slots)
-        if ((s.m == 1 || (s.m == 0 && s.free)) && s.a == 0.0 && s.b == 0.0) {
-            fitStep(m, d, false);
-            break;
-        }
+    solveNewcomers(m, d);
     std::vector<size_t> from;
     Model g = bearingPart(m, d, from);
     bool known = true;

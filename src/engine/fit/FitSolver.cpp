@@ -332,6 +332,11 @@ bool gaussNewtonStep(Model& m, const Data& d, double most, double& nu, double& l
 
 namespace {
 
+// A sinusoid whose frequency the steps fit (the fundamental, or a sinusoid of its own set free),
+// and one of those with no coefficients yet (a spur the last look found).
+bool frequencyFitted(const Slot& s) { return s.m == 1 || (s.m == 0 && s.free); }
+bool unsolved(const Slot& s) { return frequencyFitted(s) && s.a == 0.0 && s.b == 0.0; }
+
 // The part of m whose steps take the frequencies: DC, the fundamental, the tones of their own and
 // the harmonics within kClose bins of one of them (those further away are as good as orthogonal
 // to them), and a far tone as large as the smallest sinusoid whose frequency is fitted (as fitted
@@ -343,10 +348,9 @@ Model bearingPart(const Model& m, const Data& d, std::vector<size_t>& from) {
     g.dc = m.dc;
     g.quiet = m.quiet;
     from.clear();
-    auto fitted = [](const Slot& s) { return s.m == 1 || (s.m == 0 && s.free); };
     auto near = [&](const Slot& s) {
         for (const Slot& t : m.slots)
-            if (fitted(t) && std::abs(s.x - t.x) * d.R <= kClose) return true;
+            if (frequencyFitted(t) && std::abs(s.x - t.x) * d.R <= kClose) return true;
         return false;
     };
     double smallest = -1.0;
@@ -354,7 +358,7 @@ Model bearingPart(const Model& m, const Data& d, std::vector<size_t>& from) {
         if (t.m == 0 && t.free && (smallest < 0.0 || t.size() < smallest)) smallest = t.size();
     auto bears = [&](const Slot& s) { return smallest >= 0.0 && s.size() >= kBearing * smallest; };
     for (size_t k = 0; k < m.slots.size(); ++k)
-        if (fitted(m.slots[k]) || near(m.slots[k]) || bears(m.slots[k])) {
+        if (frequencyFitted(m.slots[k]) || near(m.slots[k]) || bears(m.slots[k])) {
             g.slots.push_back(m.slots[k]);
             from.push_back(k);
         }
@@ -386,11 +390,7 @@ void takeBack(Model& m, const Model& g, const std::vector<size_t>& from, double 
 // every tone, so that the part that bears on the frequencies is judged by what each holds (a
 // sinusoid of no size would make every tone bear on it).
 void solveNewcomers(Model& m, const Data& d) {
-    for (const Slot& s : m.slots)
-        if ((s.m == 1 || (s.m == 0 && s.free)) && s.a == 0.0 && s.b == 0.0) {
-            fitStep(m, d, false);
-            return;
-        }
+    if (std::any_of(m.slots.begin(), m.slots.end(), unsolved)) fitStep(m, d, false);
 }
 
 } // namespace
@@ -406,9 +406,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     solveNewcomers(m, d);
     std::vector<size_t> from;
     Model g = bearingPart(m, d, from);
-    bool known = true;
-    for (const Slot& s : g.slots)
-        if ((s.m == 1 || (s.m == 0 && s.free)) && s.a == 0.0 && s.b == 0.0) known = false;
+    const bool known = std::none_of(g.slots.begin(), g.slots.end(), unsolved);
     const double start = nu;
     const double most = 0.5 / d.R;
     double lastStep = 1.0;

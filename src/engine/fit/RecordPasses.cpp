@@ -138,6 +138,12 @@ void nameLeft(const std::vector<Beside>& beside, size_t found, SpurSearch& searc
     search.spurs.slots.resize(std::min(found, search.spurs.slots.size()));
 }
 
+// The spurs as the joint fit (f.all, its tones' slots first) left them, into the search's.
+void spursFromJoint(RecordFit& f) {
+    const size_t toneSlots = f.tones.m.slots.size();
+    for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+}
+
 // The places (cycles per sample) of the spurs in `was` that `now` no longer holds.
 std::vector<double> gone(const Model& was, const Model& now) {
     std::vector<double> out;
@@ -184,7 +190,7 @@ void fitJointly(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::ve
             fitModel(f.all, d, nu, false);
         }
         residualInto(f.all, d, f.res);
-        for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+        spursFromJoint(f);
         const Model fitted = f.search.spurs;
         const bool faint = dropFaint(f.search.spurs, f.search.fallen, spectrum.gain(), d.R);
         const bool mergedApart = mergeSpurs(f.search.spurs, d.R);
@@ -261,7 +267,7 @@ void fitAsTold(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vec
         f.all = before;
         nu = nuBefore;
     }
-    for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+    spursFromJoint(f);
     // Where that takes a spur to a harmonic's place or onto another, it goes as before, and the
     // rest are fitted at their frequencies.
     const size_t moved = f.search.spurs.slots.size();
@@ -346,7 +352,7 @@ void moveOnFromEdges(const Data& d, RecordFit& f, double& nu) {
         if (best.slots.empty()) return;
         f.all = std::move(best);
         f.res = std::move(least);
-        for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+        spursFromJoint(f);
         nu = bestNu;
     }
 }

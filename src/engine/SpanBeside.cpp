@@ -211,13 +211,8 @@ void SpanPasses::besideResidual(const Known& host, const std::vector<int64_t>& k
     }
 }
 
-std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at, bool moves) const {
-    const std::vector<int64_t> ks = besideBins(host, side, at);
-    if (ks.size() < 8) return std::nullopt;
-    std::vector<double> y, wt;
-    besideResidual(host, ks, y, wt);
-    PairBins b = pairBins(host, ks, y, wt, moves ? hostSlope(host, ks) : std::vector<double>{});
-    const std::vector<double>& slope = b.slope;
+std::optional<Fitted> SpanPasses::hostAlone(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                                            const std::vector<double>& wt, const std::vector<double>& slope) const {
     const size_t m = slope.empty() ? 2 : 3;
     std::vector<double> alone;
     alone.reserve(m * ks.size());
@@ -226,7 +221,30 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
         alone.push_back(std::sqrt(gp(host, ks[i])));
         if (!slope.empty()) alone.push_back(slope[i]);
     }
-    const std::optional<Fitted> one = leastSquares(alone, m, y, wt, {});
+    return leastSquares(alone, m, y, wt, {});
+}
+
+namespace {
+
+// A pair placed beside the host, leaving less than the host alone (`one`) by kPlaced or more:
+// sure where its top stands kDeviations standard deviations above 0, how much better it
+// explains the bins, and unsure where a pair with no tone beside the host (`none`) explains them
+// better still (its top is then not known).
+void judge(Placed& best, double one, double none) {
+    best.sure = best.a2 > kDeviations * best.sigma;
+    best.gain = one - best.misfit;
+    best.unsure = none < best.misfit;
+}
+
+} // namespace
+
+std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at, bool moves) const {
+    const std::vector<int64_t> ks = besideBins(host, side, at);
+    if (ks.size() < 8) return std::nullopt;
+    std::vector<double> y, wt;
+    besideResidual(host, ks, y, wt);
+    PairBins b = pairBins(host, ks, y, wt, moves ? hostSlope(host, ks) : std::vector<double>{});
+    const std::optional<Fitted> one = hostAlone(host, ks, y, wt, b.slope);
     if (!one) return std::nullopt;
     const double reach = double(std::abs(ks.back() - ks.front()) + 1);
     Placed best;
@@ -248,10 +266,7 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     const double from = best.f;
     for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d, 0);
     if (!(best.misfit + kPlaced < one->misfit)) return std::nullopt;
-    best.sure = best.a2 > kDeviations * best.sigma;
-    best.gain = one->misfit - best.misfit;
-    // A pair with no tone beside the host that explains the bins better leaves the top unknown.
-    best.unsure = none < best.misfit;
+    judge(best, one->misfit, none);
     return best;
 }
 
@@ -268,15 +283,7 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
     std::array<Placed, 2> best;
     std::array<double, 2> none{};
     for (size_t w = 0; w < 2; ++w) {
-        const size_t m = w == 0 ? 2 : 3;
-        std::vector<double> alone;
-        alone.reserve(m * ks.size());
-        for (size_t i = 0; i < ks.size(); ++i) {
-            alone.push_back(gp(host, ks[i]));
-            alone.push_back(std::sqrt(gp(host, ks[i])));
-            if (w == 1) alone.push_back(slope[i]);
-        }
-        one[w] = leastSquares(alone, m, y, wt, {});
+        one[w] = hostAlone(host, ks, y, wt, w == 0 ? std::vector<double>{} : slope);
         if (one[w]) best[w].misfit = none[w] = one[w]->misfit;
     }
     if (!one[0] && !one[1]) return {};
@@ -306,9 +313,7 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
         const double from = best[w].f;
         for (double d = -0.25; d <= 0.25 && !together; d += 1.0 / 32) tryAt(from + d, 0, w);
         if (!(best[w].misfit + kPlaced < one[w]->misfit)) continue;
-        best[w].sure = best[w].a2 > kDeviations * best[w].sigma;
-        best[w].gain = one[w]->misfit - best[w].misfit;
-        best[w].unsure = none[w] < best[w].misfit;
+        judge(best[w], one[w]->misfit, none[w]);
         placed[w] = best[w];
     }
     return {placed[0], placed[1]};
@@ -534,18 +539,31 @@ Reflections& workOn(const PairBins& b) {
     return b.work;
 }
 
+// Whether b's fixed columns' reflections serve a fit with the q moving columns: each of those is
+// a column of its own.
+bool ownColumns(const PairBins& b, const std::vector<double>& moving, size_t q) {
+    const size_t n = b.ks.size();
+    bool shared = b.shared;
+    for (size_t j = 0; j < q && shared; ++j) shared = !droppedAfter(b, moving.data() + j * n, moving, j, n);
+    return shared;
+}
+
+// b's fixed columns' reflections with the q moving columns added after them; none where one of
+// those is all but a combination of the columns before it.
+Reflections* withMoving(const PairBins& b, const std::vector<double>& moving, size_t q) {
+    Reflections& r = workOn(b);
+    for (size_t j = 0; j < q; ++j)
+        if (!r.add(moving.data() + j * b.ks.size(), 1)) return nullptr;
+    return &r;
+}
+
 } // namespace
 
 const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone, double bound) {
-    const size_t n = b.ks.size();
     static thread_local Fitted kept; // its buffers kept from one fit to the next
-    bool shared = b.shared;
-    for (size_t j = 0; j < q && shared; ++j) shared = !droppedAfter(b, moving.data() + j * n, moving, j, n);
-    if (shared) {
-        Reflections& r = workOn(b);
-        for (size_t j = 0; j < q; ++j)
-            if (!r.add(moving.data() + j * n, 1)) return nullptr;
-        return r.residual() < bound && r.solveInto(tone, kept) ? &kept : nullptr;
+    if (ownColumns(b, moving, q)) {
+        Reflections* r = withMoving(b, moving, q);
+        return r && r->residual() < bound && r->solveInto(tone, kept) ? &kept : nullptr;
     }
     // A column all 0 or the same as one before it: the fit over the others, row by row.
     return keptFit(b, moving, q, {}, tone, kept);
@@ -554,24 +572,19 @@ const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size
 std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
                                                     const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
                                                     const std::array<double, 2>& bound) {
-    const size_t n = b.ks.size();
     static thread_local Fitted without, with; // their buffers kept from one fit to the next
-    bool shared = b.shared;
-    for (size_t j = 0; j < q && shared; ++j) shared = !droppedAfter(b, moving.data() + j * n, moving, j, n);
-    const bool extraOwn = shared && !droppedAfter(b, extra.data(), moving, q, n);
-    if (shared) {
-        Reflections& r = workOn(b);
-        for (size_t j = 0; j < q; ++j)
-            if (!r.add(moving.data() + j * n, 1)) return {nullptr, nullptr};
-        const Fitted* first = only != 1 && r.residual() < bound[0] && r.solveInto(tone, without) ? &without : nullptr;
+    if (ownColumns(b, moving, q)) {
+        Reflections* r = withMoving(b, moving, q);
+        if (!r) return {nullptr, nullptr};
+        const Fitted* first = only != 1 && r->residual() < bound[0] && r->solveInto(tone, without) ? &without : nullptr;
         if (only == 0) return {first, nullptr};
-        if (!extraOwn) return {first, keptFit(b, moving, q, extra, tone, with)};
+        if (droppedAfter(b, extra.data(), moving, q, b.ks.size())) return {first, keptFit(b, moving, q, extra, tone, with)};
         if (!b.extraReady) {
             b.extraScale = b.reflected.reflectedOf(extra.data(), 1, b.extra, b.extraDone);
             b.extraReady = true;
         }
-        const bool added = r.addReflected(b.extra, b.extraScale, b.extraDone);
-        return {first, added && r.residual() < bound[1] && r.solveInto(tone, with) ? &with : nullptr};
+        const bool added = r->addReflected(b.extra, b.extraScale, b.extraDone);
+        return {first, added && r->residual() < bound[1] && r->solveInto(tone, with) ? &with : nullptr};
     }
     // A column all 0 or the same as one before it: each fit over the others, row by row.
     const Fitted* first = only != 1 ? keptFit(b, moving, q, {}, tone, without) : nullptr;

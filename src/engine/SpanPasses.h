@@ -548,6 +548,10 @@ private:
     // bin's weight, the inverse square of its deviation over kDeviations (wt).
     void besideResidual(const Known& host, const std::vector<int64_t>& ks, std::vector<double>& y,
                         std::vector<double>& wt) const;
+    // The host alone over those bins: its top and the held noise's lift, and with `slope`
+    // (hostSlope's column) its slope. None where they are not told apart.
+    std::optional<Fitted> hostAlone(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                                    const std::vector<double>& wt, const std::vector<double>& slope) const;
 
     // The tone beside `host` on side `side` that, beating with it, best explains the bins
     // besideBins gives (the floor and the other tones' leakage taken off), weighted by each bin's

@@ -300,8 +300,8 @@ struct KeptSlot {
 struct Kept {
     const double* y = nullptr;
     int32_t R = 0;
-    double c = 0.0, dc = 0.0;
-    bool dcMade = false;
+    double c = 0.0, dc = 0.0, yy = 0.0;
+    bool dcMade = false, yyMade = false;
     std::vector<KeptSlot> slots, used;
     Model asked;
     std::vector<size_t> at; // the place in `slots` of each slot asked for
@@ -369,7 +369,7 @@ KeptSums::KeptSums(const Data& d) {
     k.y = d.y;
     k.R = d.R;
     k.c = d.c;
-    k.dcMade = false;
+    k.dcMade = k.yyMade = false;
     k.slots.clear();
 }
 
@@ -390,6 +390,19 @@ void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
         k.dcMade = true;
     }
     if (m.dc) out.dc = keep ? k.dc : sumOf(d.y, d.R);
+}
+
+double sumOfSquares(const Data& d) {
+    Kept& k = kept();
+    const bool keep = k.holds(d);
+    if (keep && k.yyMade) return k.yy;
+    double yy = 0.0;
+    for (int32_t i = 0; i < d.R; ++i) yy += d.y[i] * d.y[i];
+    if (keep) {
+        k.yy = yy;
+        k.yyMade = true;
+    }
+    return yy;
 }
 
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {

@@ -414,8 +414,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     // ten-thousandth of a bin: those steps go on from there. Steps with every tone stop once the
     // frequencies are found.
     const double enough = g.slots.size() < m.slots.size() ? 1e-4 : kFound;
-    double yy = 0.0;
-    for (int32_t i = 0; i < d.R; ++i) yy += d.y[i] * d.y[i];
+    const double yy = sumOfSquares(d);
     // The frequencies that left the least of the samples so far, and what they left.
     Model best = g, was;
     double bestNu = nu, bestLeft = HUGE_VAL;

@@ -303,6 +303,7 @@ struct Kept {
     double c = 0.0, dc = 0.0, yy = 0.0;
     bool dcMade = false, yyMade = false;
     std::vector<KeptSlot> slots, used;
+    std::vector<char> taken; // per slot kept: asked for by the pass
     Model asked;
     std::vector<size_t> at; // the place in `slots` of each slot asked for
     SlotSums made;
@@ -314,6 +315,9 @@ Kept& kept() {
 }
 // Beyond this many sinusoids kept the sums start again (a fit asks for far fewer).
 constexpr size_t kKeptMost = 256;
+// Sums kept beyond those a pass asked for: those asked for by the passes just before it (the
+// rest of a model whose part stepped alone; older ones are not asked for again).
+constexpr size_t kKeptBeside = 32;
 
 // Whether a slot's frequency column, if any, uses its sums with t.
 bool timed(const Slot& s) { return s.dx != 0.0 || (s.m == 0 && s.free); }
@@ -349,6 +353,7 @@ void keptSums(const Model& m, const Data& d, bool time, SlotSums& out, Kept& k) 
     out.tyc.assign(padded, 0.0);
     out.tys.assign(padded, 0.0);
     k.used.resize(n);
+    k.taken.assign(k.slots.size(), 0);
     for (size_t s = 0; s < n; ++s) {
         const KeptSlot& e = k.slots[k.at[s]];
         out.yc[s] = e.yc;
@@ -356,9 +361,15 @@ void keptSums(const Model& m, const Data& d, bool time, SlotSums& out, Kept& k) 
         out.tyc[s] = e.tyc;
         out.tys[s] = e.tys;
         k.used[s] = e;
+        k.taken[k.at[s]] = 1;
     }
-    // What this pass asked for is kept, in its order: a slot held while others step is asked for
-    // by the next pass, one that stepped is not.
+    // What this pass asked for is kept first, in its order: a slot held while others step is
+    // asked for by the next pass, one that stepped is not. What was kept before and not asked
+    // for stays after it: a part of the model that steps alone leaves the rest where it was, and
+    // the whole model asks for it again.
+    const size_t most = std::min(kKeptMost, n + kKeptBeside);
+    for (size_t j = 0; j < k.slots.size() && k.used.size() < most; ++j)
+        if (!k.taken[j]) k.used.push_back(k.slots[j]);
     k.slots.swap(k.used);
 }
 

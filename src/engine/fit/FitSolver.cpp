@@ -37,6 +37,9 @@ constexpr double kDependent = 1e-10;
 // edge does not count so: near an edge of the band the fundamental is as uncertain as it is near
 // its mirror, and steps that take it on to that edge tell it is not measured.
 constexpr double kWithinNoise = 0.25;
+// A step of the fundamental's frequency less than this part of its standard deviation is not
+// taken.
+constexpr double kNegligible = 1e-3;
 
 // The diagonal of the inverse of the kept part of G's first p columns, from its Cholesky factor
 // L (rows `stride` apart), from column `first` on (those before are 0): each kept column's
@@ -196,23 +199,32 @@ Reach reachOf(const Slot& s, int32_t R) {
     return {std::max(0.0, s.found - r), std::min(0.5, s.found + r)};
 }
 
-// Whether the moves of the frequencies by the last solve (their steps are its last columns, the
-// fundamental's first) are all within kWithinNoise of their standard deviations. yy: the sum of
-// the samples' squares.
-bool withinNoise(const std::vector<double>& moved, double yy, int32_t R) {
+// The standard deviations of the frequencies (cycles per sample) by the last solve, whose last
+// `steps` columns are the frequencies' (the fundamental's first), the noise per sample being what
+// the columns leave of the samples' squares (yy); none where that is not known. A column dropped
+// from the solve has none (-1).
+std::vector<double> frequencySds(double yy, int steps, int32_t R) {
     const Makings& k = makings();
-    const int p = int(k.cols.size()), first = p - int(moved.size());
-    if (first < 0 || R <= p) return false;
+    const int p = int(k.cols.size()), first = p - steps;
+    if (first < 0 || R <= p) return {};
     double zz = 0.0; // what the columns take of the samples' squares
     for (int j = 0; j < p; ++j)
         if (k.kept[size_t(j)]) zz += k.z[size_t(j)] * k.z[size_t(j)];
     const double var = (yy - zz) / double(R - p);
-    if (!(var > 0.0)) return false;
+    if (!(var > 0.0)) return {};
     const std::vector<double> v = inverseDiagonal(p, k.L, k.kept, p, first);
-    for (size_t i = 0; i < moved.size(); ++i) {
-        const double sd = std::sqrt(var * v[size_t(first) + i]);
-        if (k.kept[size_t(first) + i] && !(moved[i] <= kWithinNoise * sd)) return false;
-    }
+    std::vector<double> out(size_t(steps), -1.0);
+    for (int i = 0; i < steps; ++i)
+        if (k.kept[size_t(first + i)]) out[size_t(i)] = std::sqrt(var * v[size_t(first + i)]);
+    return out;
+}
+
+// Whether the moves of the frequencies are all within kWithinNoise of their standard deviations
+// (sds, as frequencySds gives them).
+bool withinNoise(const std::vector<double>& moved, const std::vector<double>& sds) {
+    if (sds.size() != moved.size()) return false;
+    for (size_t i = 0; i < moved.size(); ++i)
+        if (sds[i] >= 0.0 && !(moved[i] <= kWithinNoise * sds[i])) return false;
     return true;
 }
 
@@ -242,6 +254,11 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
     const std::vector<int> own = m.own();
     const std::vector<double> steps = stepWith(m, d, true, own, solveFirst);
     if (left) *left = leftOver(yy, int(steps.size()));
+    const std::vector<double> sds = yy > 0.0 ? frequencySds(yy, int(steps.size()), d.R) : std::vector<double>{};
+    // A step of the fundamental far below what the record lets it be known is not taken: it
+    // would move no readout, and the tones tied to it keep their frequencies (and what was
+    // made of them).
+    const double negligible = sds.empty() ? 0.0 : kNegligible * sds[0];
     largest = 0.0;
     std::vector<double> moved(steps.size(), 0.0);
     if (fundamentalMoved) *fundamentalMoved = 0.0;
@@ -256,6 +273,7 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
             // place; nearer Nyquist it would be taken there, as a cosine, and the fit would stay
             // there). Where it ends at an edge it is not measured.
             const double before = nu;
+            if (std::abs(steps[k]) < negligible) continue;
             nu = std::clamp(nu + step, (kDcEdge - kEdgeReach) / d.R, 0.5 - (kNyquistEdge - kEdgeReach) / d.R);
             moved[k] = std::abs(nu - before);
             held = held || nu != before + steps[k];
@@ -276,7 +294,7 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
     }
     // Where a step was cut short, the frequencies are on their way to where the fit may take them
     // (the fundamental to an edge of the band, a spur to the edge of its reach): that tells.
-    if (settled) *settled = yy > 0.0 && !held && withinNoise(moved, yy, d.R);
+    if (settled) *settled = yy > 0.0 && !held && withinNoise(moved, sds);
     m.tune(nu, d.R);
     return true;
 }

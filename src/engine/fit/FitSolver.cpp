@@ -173,8 +173,10 @@ bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
 }
 
 // fitStep with the slots whose frequencies are fitted given; with `made` the normal equations'
-// makings are those at the model's present frequencies already.
-std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, bool made = false) {
+// makings are those at the model's present frequencies already. With `timeToo` the pass over the
+// samples makes the sums with t as well, which a step from these frequencies will ask for.
+std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, bool made = false,
+                             bool timeToo = false) {
     Makings& k = makings();
     k.factored = false;
     columnsOf(m, deriv, own, k.cols);
@@ -184,7 +186,7 @@ std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vec
     k.r.assign(size_t(p), 0.0);
     // The normal equations' matrix in closed form, and one pass over the samples for the
     // right-hand side.
-    if (!made) k.makeAt(m, d, hasTermsInTime(k.cols));
+    if (!made) k.makeAt(m, d, timeToo || hasTermsInTime(k.cols));
     k.gram.productsOf(k.cols, k.G);
     rightHandSide(m, k.sums, k.cols, k.r);
     return solveStep(m, p, k, deriv, own.size());
@@ -408,15 +410,22 @@ void takeBack(Model& m, const Model& g, const std::vector<size_t>& from, double 
 // every tone, so that the part that bears on the frequencies is judged by what each holds (a
 // sinusoid of no size would make every tone bear on it).
 void solveNewcomers(Model& m, const Data& d) {
-    if (std::any_of(m.slots.begin(), m.slots.end(), unsolved)) fitStep(m, d, false);
+    if (!std::any_of(m.slots.begin(), m.slots.end(), unsolved)) return;
+    // The sums with t of a new spur are made with the rest of its sums: the steps from here ask
+    // for them.
+    const bool spur = std::any_of(m.slots.begin(), m.slots.end(), [](const Slot& s) { return s.m == 0 && unsolved(s); });
+    stepWith(m, d, false, {}, false, spur);
 }
 
 } // namespace
 
 bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     m.tune(nu, d.R);
+    // The linear part alone, here and after the steps, comes before a look at what the model
+    // leaves; where that look adds a sinusoid or finds a harmonic off its place, steps follow
+    // from these frequencies.
     if (!freeNu) {
-        fitStep(m, d, false);
+        stepWith(m, d, false, {}, false, true);
         return true;
     }
     // The frequencies are fitted on the tones that bear on them, then every tone at the
@@ -481,7 +490,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     // the frequencies found, to far below the noise (what a step of d bins leaves of a tone is
     // about 2 d of its amplitude), and a spur's to below what the noise hides (Model::quiet).
     if (last * d.R < kFound) return true;
-    fitStep(m, d, false);
+    stepWith(m, d, false, {}, false, true);
     return true;
 }
 

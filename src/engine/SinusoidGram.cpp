@@ -95,6 +95,26 @@ SinusoidGram::SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R) : s_(std:
         cos_.push_back(std::cos(s.phi));
         sin_.push_back(std::sin(s.phi));
     }
+    makeHalves({});
+}
+
+// The halves of s_ over R_, those of a sinusoid of the same frequency in `was` (over the same R)
+// taken from halves_, which holds them for `was`.
+void SinusoidGram::makeHalves(const std::vector<Sinusoid>& was) {
+    std::vector<double> out(4 * s_.size());
+    for (size_t i = 0; i < s_.size(); ++i) {
+        size_t j = 0;
+        while (j < was.size() && !(4 * j + 3 < halves_.size() && was[j].omega == s_[i].omega)) ++j;
+        if (j < was.size()) std::copy(halves_.begin() + std::ptrdiff_t(4 * j), halves_.begin() + std::ptrdiff_t(4 * j + 4), out.begin() + std::ptrdiff_t(4 * i));
+        else {
+            const Half h = halfOf(s_[i].omega, R_);
+            out[4 * i] = h.s;
+            out[4 * i + 1] = h.c;
+            out[4 * i + 2] = h.sn;
+            out[4 * i + 3] = h.cn;
+        }
+    }
+    halves_.swap(out);
 }
 
 void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
@@ -132,8 +152,10 @@ void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
             }
         for (size_t i = 0; i < n; ++i) filled_[i] = from[i] != SIZE_MAX;
     }
+    const std::vector<Sinusoid> before = R == R_ ? std::move(s_) : std::vector<Sinusoid>{};
     s_.assign(sinusoids.begin(), sinusoids.end());
     R_ = R;
+    makeHalves(before);
     cos_.clear();
     sin_.clear();
     for (const Sinusoid& s : s_) {
@@ -157,7 +179,7 @@ size_t basisOf(const SinusoidTerm& t) { return size_t(t.of) * 4 + size_t(t.k) * 
 void SinusoidGram::makeBasis() {
     const size_t n = s_.size(), width = 4 * n;
     std::vector<Half> half;
-    for (const Sinusoid& q : s_) half.push_back(halfOf(q.omega, R_));
+    for (size_t i = 0; i < n; ++i) half.push_back({halves_[4 * i], halves_[4 * i + 1], halves_[4 * i + 2], halves_[4 * i + 3]});
     basis_.resize(width * width);
     filled_.resize(n, 0);
     for (size_t i = 0; i < n; ++i) {
@@ -196,6 +218,7 @@ void SinusoidGram::makeBasis() {
 
 void SinusoidGram::forget() {
     s_.clear();
+    halves_.clear();
     filled_.clear();
     made_.clear();
 }

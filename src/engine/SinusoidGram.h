@@ -53,6 +53,10 @@ private:
     std::vector<char> filled_;   // per sinusoid: its products with every other filled one are in basis_
     std::vector<double> was_;    // the basis of the sinusoids before the last reset
     std::vector<double> basis_;  // the sums of products of every pair of terms, 4 a sinusoid
+    // Per sinusoid, sin and cos of half its frequency and of R times that (4 values): a sinusoid
+    // kept at a reset keeps them.
+    std::vector<double> halves_;
+    void makeHalves(const std::vector<Sinusoid>& was);
     // Each column's terms as their coefficients and places among the basis terms, for one call.
     std::vector<std::size_t> first_;
     std::vector<std::pair<double, std::size_t>> terms_;

@@ -180,8 +180,26 @@ TQ_WIDE_PASS void slotPasses(const Model& m, const Data& d, bool time, SlotSums&
     }
 }
 
-// The model's sinusoids of V registers from slot g on summed into model[0 .. L-1], and each
-// one's sum of squares over the first R samples into power.
+// The laneSum of each of eight registers, q[0 .. 7], side by side: lane u of `out` is
+// laneSum(q[u]), the same additions in the same order (the halves of each register added, then
+// the quarters, then the two that are left), the registers' lanes moved so that each addition
+// takes eight at once.
+typedef long long Picks8 __attribute__((vector_size(64)));
+TQ_INLINE inline void laneSums(const Quad* q, Quad& out) {
+    constexpr Picks8 lowHalves = {0, 1, 2, 3, 8, 9, 10, 11}, highHalves = {4, 5, 6, 7, 12, 13, 14, 15};
+    constexpr Picks8 lowQuarters = {0, 1, 4, 5, 8, 9, 12, 13}, highQuarters = {2, 3, 6, 7, 10, 11, 14, 15};
+    constexpr Picks8 evens = {0, 2, 4, 6, 8, 10, 12, 14}, odds = {1, 3, 5, 7, 9, 11, 13, 15};
+    Quad h[4], g[2];
+    for (int p = 0; p < 4; ++p)
+        h[p] = __builtin_shuffle(q[2 * p], q[2 * p + 1], lowHalves) + __builtin_shuffle(q[2 * p], q[2 * p + 1], highHalves);
+    for (int p = 0; p < 2; ++p)
+        g[p] = __builtin_shuffle(h[2 * p], h[2 * p + 1], lowQuarters) + __builtin_shuffle(h[2 * p], h[2 * p + 1], highQuarters);
+    out = __builtin_shuffle(g[0], g[1], evens) + __builtin_shuffle(g[0], g[1], odds);
+}
+
+// The model's sinusoids of V registers from slot g on summed into model[0 .. R-1], and each
+// one's sum of squares into power. Each sample's sinusoids are added in a register's lanes
+// (laneSum), eight samples' side by side.
 template <int V>
 TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* model, double* power) {
     Lanes ln(m, g, size_t(kQuad * V));
@@ -192,23 +210,50 @@ TQ_INLINE inline void modelOf(const Model& m, const Data& d, size_t g, double* m
         Lanes::load(ln.b, k, b[k]);
         pw[k] = Quad{};
     }
-    inExactRuns(
-        d.R, [&](int32_t i0) TQ_INLINE { ln.setAt<V>(i0, d.c, C, S); },
-        [&](int32_t i) TQ_INLINE {
-            Quad v[V];
-            for (int k = 0; k < V; ++k) {
-                v[k] = a[k] * C[k] + b[k] * S[k];
-                turn(C[k], S[k], sc[k], ss[k]);
+    // Sample i's sinusoids: v[k] for each register, the rotors turned on.
+    auto sample = [&](Quad* v) TQ_INLINE {
+        for (int k = 0; k < V; ++k) {
+            v[k] = a[k] * C[k] + b[k] * S[k];
+            turn(C[k], S[k], sc[k], ss[k]);
+            pw[k] += v[k] * v[k];
+        }
+    };
+    // Sixteen slots at a time, in the order a pass of two registers and one of one would add them.
+    auto first = [](const Quad* v, Quad& sum) TQ_INLINE {
+        sum = v[0];
+        for (int k = 1; k < std::min(V, 2); ++k) sum += v[k];
+    };
+    for (int32_t i0 = 0; i0 < d.R; i0 += kExactEvery) {
+        ln.setAt<V>(i0, d.c, C, S);
+        const int32_t i1 = std::min(d.R, i0 + kExactEvery);
+        int32_t i = i0;
+        for (; i + kQuad <= i1; i += kQuad) {
+            Quad sums[kQuad], thirds[kQuad];
+            for (int u = 0; u < kQuad; ++u) {
+                Quad v[V];
+                sample(v);
+                first(v, sums[u]);
+                if constexpr (V == 3) thirds[u] = v[2];
             }
-            // Sixteen slots at a time, in the order a pass of two registers and one of one would
-            // add them.
-            Quad sum = v[0];
-            for (int k = 1; k < std::min(V, 2); ++k) sum += v[k];
+            Quad at, added;
+            std::memcpy(&at, model + i, sizeof at);
+            laneSums(sums, added);
+            at += added;
+            if constexpr (V == 3) {
+                laneSums(thirds, added);
+                at += added;
+            }
+            std::memcpy(model + i, &at, sizeof at);
+        }
+        for (; i < i1; ++i) {
+            Quad v[V];
+            sample(v);
+            Quad sum;
+            first(v, sum);
             model[i] += laneSum(sum);
             if constexpr (V == 3) model[i] += laneSum(v[2]);
-            if (i < d.R)
-                for (int k = 0; k < V; ++k) pw[k] += v[k] * v[k];
-        });
+        }
+    }
     for (int k = 0; k < V; ++k) Lanes::store(pw[k], power + g, k);
 }
 
@@ -300,9 +345,10 @@ struct KeptSlot {
 struct Kept {
     const double* y = nullptr;
     int32_t R = 0;
-    double c = 0.0, dc = 0.0;
-    bool dcMade = false;
+    double c = 0.0, dc = 0.0, yy = 0.0;
+    bool dcMade = false, yyMade = false;
     std::vector<KeptSlot> slots, used;
+    std::vector<char> taken; // per slot kept: asked for by the pass
     Model asked;
     std::vector<size_t> at; // the place in `slots` of each slot asked for
     SlotSums made;
@@ -314,6 +360,9 @@ Kept& kept() {
 }
 // Beyond this many sinusoids kept the sums start again (a fit asks for far fewer).
 constexpr size_t kKeptMost = 256;
+// Sums kept beyond those a pass asked for: those asked for by the passes just before it (the
+// rest of a model whose part stepped alone; older ones are not asked for again).
+constexpr size_t kKeptBeside = 32;
 
 // Whether a slot's frequency column, if any, uses its sums with t.
 bool timed(const Slot& s) { return s.dx != 0.0 || (s.m == 0 && s.free); }
@@ -349,6 +398,7 @@ void keptSums(const Model& m, const Data& d, bool time, SlotSums& out, Kept& k) 
     out.tyc.assign(padded, 0.0);
     out.tys.assign(padded, 0.0);
     k.used.resize(n);
+    k.taken.assign(k.slots.size(), 0);
     for (size_t s = 0; s < n; ++s) {
         const KeptSlot& e = k.slots[k.at[s]];
         out.yc[s] = e.yc;
@@ -356,9 +406,15 @@ void keptSums(const Model& m, const Data& d, bool time, SlotSums& out, Kept& k) 
         out.tyc[s] = e.tyc;
         out.tys[s] = e.tys;
         k.used[s] = e;
+        k.taken[k.at[s]] = 1;
     }
-    // What this pass asked for is kept, in its order: a slot held while others step is asked for
-    // by the next pass, one that stepped is not.
+    // What this pass asked for is kept first, in its order: a slot held while others step is
+    // asked for by the next pass, one that stepped is not. What was kept before and not asked
+    // for stays after it: a part of the model that steps alone leaves the rest where it was, and
+    // the whole model asks for it again.
+    const size_t most = std::min(kKeptMost, n + kKeptBeside);
+    for (size_t j = 0; j < k.slots.size() && k.used.size() < most; ++j)
+        if (!k.taken[j]) k.used.push_back(k.slots[j]);
     k.slots.swap(k.used);
 }
 
@@ -369,7 +425,7 @@ KeptSums::KeptSums(const Data& d) {
     k.y = d.y;
     k.R = d.R;
     k.c = d.c;
-    k.dcMade = false;
+    k.dcMade = k.yyMade = false;
     k.slots.clear();
 }
 
@@ -390,6 +446,19 @@ void slotSums(const Model& m, const Data& d, bool time, SlotSums& out) {
         k.dcMade = true;
     }
     if (m.dc) out.dc = keep ? k.dc : sumOf(d.y, d.R);
+}
+
+double sumOfSquares(const Data& d) {
+    Kept& k = kept();
+    const bool keep = k.holds(d);
+    if (keep && k.yyMade) return k.yy;
+    double yy = 0.0;
+    for (int32_t i = 0; i < d.R; ++i) yy += d.y[i] * d.y[i];
+    if (keep) {
+        k.yy = yy;
+        k.yyMade = true;
+    }
+    return yy;
 }
 
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {

@@ -40,6 +40,9 @@ public:
     KeptSums& operator=(const KeptSums&) = delete;
 };
 
+// The sum of the samples' squares, in their order; while a KeptSums is open for them, made once.
+double sumOfSquares(const Data& d);
+
 // The right-hand side of the normal equations from those sums: each column's sum of products
 // with the samples.
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r);

@@ -37,6 +37,9 @@ constexpr double kDependent = 1e-10;
 // edge does not count so: near an edge of the band the fundamental is as uncertain as it is near
 // its mirror, and steps that take it on to that edge tell it is not measured.
 constexpr double kWithinNoise = 0.25;
+// A step of the fundamental's frequency less than this part of its standard deviation is not
+// taken.
+constexpr double kNegligible = 1e-3;
 
 // The diagonal of the inverse of the kept part of G's first p columns, from its Cholesky factor
 // L (rows `stride` apart), from column `first` on (those before are 0): each kept column's
@@ -170,8 +173,10 @@ bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
 }
 
 // fitStep with the slots whose frequencies are fitted given; with `made` the normal equations'
-// makings are those at the model's present frequencies already.
-std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, bool made = false) {
+// makings are those at the model's present frequencies already. With `timeToo` the pass over the
+// samples makes the sums with t as well, which a step from these frequencies will ask for.
+std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, bool made = false,
+                             bool timeToo = false) {
     Makings& k = makings();
     k.factored = false;
     columnsOf(m, deriv, own, k.cols);
@@ -181,7 +186,7 @@ std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vec
     k.r.assign(size_t(p), 0.0);
     // The normal equations' matrix in closed form, and one pass over the samples for the
     // right-hand side.
-    if (!made) k.makeAt(m, d, hasTermsInTime(k.cols));
+    if (!made) k.makeAt(m, d, timeToo || hasTermsInTime(k.cols));
     k.gram.productsOf(k.cols, k.G);
     rightHandSide(m, k.sums, k.cols, k.r);
     return solveStep(m, p, k, deriv, own.size());
@@ -196,23 +201,32 @@ Reach reachOf(const Slot& s, int32_t R) {
     return {std::max(0.0, s.found - r), std::min(0.5, s.found + r)};
 }
 
-// Whether the moves of the frequencies by the last solve (their steps are its last columns, the
-// fundamental's first) are all within kWithinNoise of their standard deviations. yy: the sum of
-// the samples' squares.
-bool withinNoise(const std::vector<double>& moved, double yy, int32_t R) {
+// The standard deviations of the frequencies (cycles per sample) by the last solve, whose last
+// `steps` columns are the frequencies' (the fundamental's first), the noise per sample being what
+// the columns leave of the samples' squares (yy); none where that is not known. A column dropped
+// from the solve has none (-1).
+std::vector<double> frequencySds(double yy, int steps, int32_t R) {
     const Makings& k = makings();
-    const int p = int(k.cols.size()), first = p - int(moved.size());
-    if (first < 0 || R <= p) return false;
+    const int p = int(k.cols.size()), first = p - steps;
+    if (first < 0 || R <= p) return {};
     double zz = 0.0; // what the columns take of the samples' squares
     for (int j = 0; j < p; ++j)
         if (k.kept[size_t(j)]) zz += k.z[size_t(j)] * k.z[size_t(j)];
     const double var = (yy - zz) / double(R - p);
-    if (!(var > 0.0)) return false;
+    if (!(var > 0.0)) return {};
     const std::vector<double> v = inverseDiagonal(p, k.L, k.kept, p, first);
-    for (size_t i = 0; i < moved.size(); ++i) {
-        const double sd = std::sqrt(var * v[size_t(first) + i]);
-        if (k.kept[size_t(first) + i] && !(moved[i] <= kWithinNoise * sd)) return false;
-    }
+    std::vector<double> out(size_t(steps), -1.0);
+    for (int i = 0; i < steps; ++i)
+        if (k.kept[size_t(first + i)]) out[size_t(i)] = std::sqrt(var * v[size_t(first + i)]);
+    return out;
+}
+
+// Whether the moves of the frequencies are all within kWithinNoise of their standard deviations
+// (sds, as frequencySds gives them).
+bool withinNoise(const std::vector<double>& moved, const std::vector<double>& sds) {
+    if (sds.size() != moved.size()) return false;
+    for (size_t i = 0; i < moved.size(); ++i)
+        if (sds[i] >= 0.0 && !(moved[i] <= kWithinNoise * sds[i])) return false;
     return true;
 }
 
@@ -242,6 +256,11 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
     const std::vector<int> own = m.own();
     const std::vector<double> steps = stepWith(m, d, true, own, solveFirst);
     if (left) *left = leftOver(yy, int(steps.size()));
+    const std::vector<double> sds = yy > 0.0 ? frequencySds(yy, int(steps.size()), d.R) : std::vector<double>{};
+    // A step of the fundamental far below what the record lets it be known is not taken: it
+    // would move no readout, and the tones tied to it keep their frequencies (and what was
+    // made of them).
+    const double negligible = sds.empty() ? 0.0 : kNegligible * sds[0];
     largest = 0.0;
     std::vector<double> moved(steps.size(), 0.0);
     if (fundamentalMoved) *fundamentalMoved = 0.0;
@@ -256,6 +275,7 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
             // place; nearer Nyquist it would be taken there, as a cosine, and the fit would stay
             // there). Where it ends at an edge it is not measured.
             const double before = nu;
+            if (std::abs(steps[k]) < negligible) continue;
             nu = std::clamp(nu + step, (kDcEdge - kEdgeReach) / d.R, 0.5 - (kNyquistEdge - kEdgeReach) / d.R);
             moved[k] = std::abs(nu - before);
             held = held || nu != before + steps[k];
@@ -276,7 +296,7 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
     }
     // Where a step was cut short, the frequencies are on their way to where the fit may take them
     // (the fundamental to an edge of the band, a spur to the edge of its reach): that tells.
-    if (settled) *settled = yy > 0.0 && !held && withinNoise(moved, yy, d.R);
+    if (settled) *settled = yy > 0.0 && !held && withinNoise(moved, sds);
     m.tune(nu, d.R);
     return true;
 }
@@ -390,15 +410,22 @@ void takeBack(Model& m, const Model& g, const std::vector<size_t>& from, double 
 // every tone, so that the part that bears on the frequencies is judged by what each holds (a
 // sinusoid of no size would make every tone bear on it).
 void solveNewcomers(Model& m, const Data& d) {
-    if (std::any_of(m.slots.begin(), m.slots.end(), unsolved)) fitStep(m, d, false);
+    if (!std::any_of(m.slots.begin(), m.slots.end(), unsolved)) return;
+    // The sums with t of a new spur are made with the rest of its sums: the steps from here ask
+    // for them.
+    const bool spur = std::any_of(m.slots.begin(), m.slots.end(), [](const Slot& s) { return s.m == 0 && unsolved(s); });
+    stepWith(m, d, false, {}, false, spur);
 }
 
 } // namespace
 
 bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     m.tune(nu, d.R);
+    // The linear part alone, here and after the steps, comes before a look at what the model
+    // leaves; where that look adds a sinusoid or finds a harmonic off its place, steps follow
+    // from these frequencies.
     if (!freeNu) {
-        fitStep(m, d, false);
+        stepWith(m, d, false, {}, false, true);
         return true;
     }
     // The frequencies are fitted on the tones that bear on them, then every tone at the
@@ -414,8 +441,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     // ten-thousandth of a bin: those steps go on from there. Steps with every tone stop once the
     // frequencies are found.
     const double enough = g.slots.size() < m.slots.size() ? 1e-4 : kFound;
-    double yy = 0.0;
-    for (int32_t i = 0; i < d.R; ++i) yy += d.y[i] * d.y[i];
+    const double yy = sumOfSquares(d);
     // The frequencies that left the least of the samples so far, and what they left.
     Model best = g, was;
     double bestNu = nu, bestLeft = HUGE_VAL;
@@ -464,7 +490,7 @@ bool fitModel(Model& m, const Data& d, double& nu, bool freeNu) {
     // the frequencies found, to far below the noise (what a step of d bins leaves of a tone is
     // about 2 d of its amplitude), and a spur's to below what the noise hides (Model::quiet).
     if (last * d.R < kFound) return true;
-    fitStep(m, d, false);
+    stepWith(m, d, false, {}, false, true);
     return true;
 }
 

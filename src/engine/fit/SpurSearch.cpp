@@ -11,6 +11,7 @@
 #include "engine/fit/FitRules.h"
 #include "engine/fit/FitSolver.h"
 #include "platform/EoFFT.h"
+#include "platform/WidePass.h"
 
 namespace tq::fit {
 
@@ -71,7 +72,7 @@ static_assert(kNetwork.count == kNetwork.pairs.size());
 // The medians of kLanes blocks of kBlock values from p, one after the other, into out: the same
 // values as medianOf's.
 constexpr size_t kLanes = 4;
-void mediansOf(const double* p, double* out) {
+__attribute__((always_inline)) inline void mediansOf(const double* p, double* out) {
     double v[kBlock][kLanes];
     for (size_t l = 0; l < kLanes; ++l)
         for (size_t i = 0; i < kBlock; ++i) v[i][l] = p[l * kBlock + i];
@@ -85,6 +86,12 @@ void mediansOf(const double* p, double* out) {
     for (size_t l = 0; l < kLanes; ++l) out[l] = v[kBlock / 2][l];
 }
 
+// The medians of the first `whole` blocks of kBlock values from p, kLanes blocks at a time, into
+// med (built for the wide registers: the lanes' comparisons are one operation each).
+TQ_WIDE_PASS void blockMedians(const double* p, size_t whole, double* med) {
+    for (size_t b = 0; b < whole; b += kLanes) mediansOf(p + b * kBlock, med + b);
+}
+
 // The noise per bin of a spectrum at every bin: medians over blocks of 32 bins, each bin taking
 // the median of its block's and its two neighbours' (a noise power's median is ln 2 of its mean).
 std::vector<double> noiseFloor(const std::vector<double>& p) {
@@ -94,8 +101,8 @@ std::vector<double> noiseFloor(const std::vector<double>& p) {
     const size_t blocks = std::max<size_t>(1, (n - 1) / kBlock);
     std::vector<double> med(blocks);
     // Whole blocks four at a time; the last takes what is left over (fewer than two blocks' bins).
-    size_t b = 0;
-    for (; b + kLanes < blocks; b += kLanes) mediansOf(p.data() + 1 + b * kBlock, med.data() + b);
+    size_t b = blocks > kLanes ? (blocks - 1) / kLanes * kLanes : 0;
+    blockMedians(p.data() + 1, b, med.data());
     std::array<double, 2 * kBlock> block;
     for (; b < blocks; ++b) {
         const size_t lo = 1 + b * kBlock, hi = b + 1 == blocks ? n : std::min(n, lo + kBlock);

@@ -132,7 +132,7 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
         // together leave there: where pairs fitted with that beating (where it shows) place
         // none inside, they are the pairs.
         auto inLobe = [&](const std::optional<Placed>& q) { return q && q->sure && std::abs(q->f - host.f) < double(L_); };
-        if (!dc && (inLobe(still) || inLobe(moved))) {
+        if (!dc && (inLobe(still) || inLobe(moved)) && halvesShow(host, at)) {
             auto [halvesStill, halvesMoved] = pairsBeside(host, at, true);
             if (!inLobe(halvesStill) && !inLobe(halvesMoved)) {
                 still = halvesStill;
@@ -173,6 +173,17 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
         what = std::max(what, std::max(top(moved), top(still)) * enbw_);
         return;
     }
+}
+
+bool SpanPasses::halvesShow(const Known& host, int64_t at) const {
+    for (int side : {-1, 1}) {
+        const std::vector<int64_t> ks = besideBins(host, side, at);
+        if (ks.size() < 8) continue;
+        std::vector<double> y, wt;
+        besideResidual(host, ks, y, wt);
+        if (!imageColumns(host, ks, wt).empty()) return true;
+    }
+    return false;
 }
 
 std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::pairsBeside(const Known& host, int64_t at, bool halves) const {

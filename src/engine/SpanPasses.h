@@ -579,6 +579,9 @@ private:
     // With `halves`, both fits and the host alone take the host's two halves' beating where
     // imageColumns gives it.
     std::pair<std::optional<Placed>, std::optional<Placed>> placeBoth(const Known& host, int side, int64_t at, bool halves) const;
+    // imageColumns gives columns over the bins of a pair on either side of the host where bin
+    // `at` stands out (where it gives none, pairs fitted with `halves` are those without).
+    bool halvesShow(const Known& host, int64_t at) const;
     // The pairs beside the host where bin `at` stands out: without the host's move (none beside
     // DC) and with it, each the better of the two sides' (placeBoth with `halves`; beside DC,
     // place).

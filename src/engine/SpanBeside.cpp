@@ -127,19 +127,17 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
     for (int round = 0; round < kMostBeside; ++round) {
         const int64_t at = standing(host);
         if (at < 0) return;
-        // Either side: the pair beside it that stands surer, or explains the bins better.
-        auto better = [](std::optional<Placed> p, const std::optional<Placed>& other) {
-            if (other && (!p || std::make_pair(other->sure, other->gain) > std::make_pair(p->sure, p->gain))) p = other;
-            return p;
-        };
-        std::optional<Placed> still, moved;
-        if (dc) {
-            moved = place(host, 1, at, false);
-        } else {
-            const auto [up, upMoved] = placeBoth(host, 1, at);
-            const auto [down, downMoved] = placeBoth(host, -1, at);
-            still = better(up, down);
-            moved = better(upMoved, downMoved);
+        auto [still, moved] = pairsBeside(host, at, false);
+        // A tone placed inside the host's main lobe may be what the host's halves beating
+        // together leave there: where pairs fitted with that beating (where it shows) place
+        // none inside, they are the pairs.
+        auto inLobe = [&](const std::optional<Placed>& q) { return q && q->sure && std::abs(q->f - host.f) < double(L_); };
+        if (!dc && (inLobe(still) || inLobe(moved)) && halvesShow(host, at)) {
+            auto [halvesStill, halvesMoved] = pairsBeside(host, at, true);
+            if (!inLobe(halvesStill) && !inLobe(halvesMoved)) {
+                still = halvesStill;
+                moved = halvesMoved;
+            }
         }
         // A tone larger than the fundamental, or one the pair leaves far from explained, or
         // whose top it does not tell, is no tone beside it that the bins tell (DC may be none).
@@ -177,6 +175,29 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
     }
 }
 
+bool SpanPasses::halvesShow(const Known& host, int64_t at) const {
+    for (int side : {-1, 1}) {
+        const std::vector<int64_t> ks = besideBins(host, side, at);
+        if (ks.size() < 8) continue;
+        std::vector<double> y, wt;
+        besideResidual(host, ks, y, wt);
+        if (!imageColumns(host, ks, wt).empty()) return true;
+    }
+    return false;
+}
+
+std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::pairsBeside(const Known& host, int64_t at, bool halves) const {
+    if (host.order == 0) return {std::nullopt, place(host, 1, at, false)};
+    // Either side: the pair beside it that stands surer, or explains the bins better.
+    auto better = [](std::optional<Placed> p, const std::optional<Placed>& other) {
+        if (other && (!p || std::make_pair(other->sure, other->gain) > std::make_pair(p->sure, p->gain))) p = other;
+        return p;
+    };
+    const auto [up, upMoved] = placeBoth(host, 1, at, halves);
+    const auto [down, downMoved] = placeBoth(host, -1, at, halves);
+    return {better(up, down), better(upMoved, downMoved)};
+}
+
 void SpanPasses::release(Known& host, double at) {
     const int side = at > host.f ? 1 : -1;
     const int64_t from = int64_t(std::nearbyint(at)) - side * L_;
@@ -211,14 +232,57 @@ void SpanPasses::besideResidual(const Known& host, const std::vector<int64_t>& k
     }
 }
 
+std::vector<double> SpanPasses::imageColumns(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& wt) const {
+    const size_t n = ks.size();
+    if (n == 0 || host.order == 0 || !host.inModel() || !tr_->known()) return {};
+    const int64_t first = ks.front(), count = ks.back() - first + 1;
+    std::vector<std::complex<double>> up(static_cast<size_t>(count)), down(static_cast<size_t>(count));
+    tr_->values(double(first) - host.f, int32_t(count), up.data());
+    tr_->values(double(first) + host.f, int32_t(count), down.data());
+    std::vector<double> columns(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = size_t(ks[i] - first);
+        const std::complex<double> z = 2.0 * up[j] * std::conj(down[j]) * bins_.passed(ks[i]);
+        columns[i] = z.real();
+        columns[n + i] = z.imag();
+    }
+    // Far from the host's image the beating moves the host's bins as its top and the held
+    // noise's lift do: only what those leave of it, at the host's top, over the bins' deviations,
+    // is a column of its own.
+    double aa = 0.0, ab = 0.0, bb = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double a = gp(host, ks[i]), b = std::sqrt(a);
+        aa += wt[i] * a * a;
+        ab += wt[i] * a * b;
+        bb += wt[i] * b * b;
+    }
+    const double det = aa * bb - ab * ab;
+    double seen = 0.0;
+    for (size_t c = 0; c < 2; ++c) {
+        double ca = 0.0, cb = 0.0, vv = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double a = gp(host, ks[i]), b = std::sqrt(a), v = columns[c * n + i];
+            ca += wt[i] * a * v;
+            cb += wt[i] * b * v;
+            vv += wt[i] * v * v;
+        }
+        const double left = det > 0.0 ? vv - (bb * ca * ca - 2.0 * ab * ca * cb + aa * cb * cb) / det : vv;
+        seen = std::max(seen, host.a2 * host.a2 * std::max(left, 0.0));
+    }
+    if (!(seen > kImageSeen)) return {};
+    return columns;
+}
+
 std::optional<Fitted> SpanPasses::hostAlone(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                                            const std::vector<double>& wt, const std::vector<double>& slope) const {
-    const size_t m = slope.empty() ? 2 : 3;
+                                            const std::vector<double>& wt, const std::vector<double>& slope, bool halves) const {
+    const std::vector<double> image = halves ? imageColumns(host, ks, wt) : std::vector<double>{};
+    const size_t n = ks.size(), images = image.size() / std::max<size_t>(n, 1), m = 2 + images + (slope.empty() ? 0 : 1);
     std::vector<double> alone;
-    alone.reserve(m * ks.size());
-    for (size_t i = 0; i < ks.size(); ++i) {
+    alone.reserve(m * n);
+    for (size_t i = 0; i < n; ++i) {
         alone.push_back(gp(host, ks[i]));
         alone.push_back(std::sqrt(gp(host, ks[i])));
+        for (size_t c = 0; c < images; ++c) alone.push_back(image[c * n + i]);
         if (!slope.empty()) alone.push_back(slope[i]);
     }
     return leastSquares(alone, m, y, wt, {});
@@ -244,7 +308,7 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     std::vector<double> y, wt;
     besideResidual(host, ks, y, wt);
     PairBins b = pairBins(host, ks, y, wt, moves ? hostSlope(host, ks) : std::vector<double>{});
-    const std::optional<Fitted> one = hostAlone(host, ks, y, wt, b.slope);
+    const std::optional<Fitted> one = hostAlone(host, ks, y, wt, b.slope, false);
     if (!one) return std::nullopt;
     const double reach = double(std::abs(ks.back() - ks.front()) + 1);
     Placed best;
@@ -270,20 +334,20 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     return best;
 }
 
-std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(const Known& host, int side, int64_t at) const {
+std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(const Known& host, int side, int64_t at, bool halves) const {
     const std::vector<int64_t> ks = besideBins(host, side, at);
     if (ks.size() < 8) return {};
     std::vector<double> y, wt;
     besideResidual(host, ks, y, wt);
     const std::vector<double> slope = hostSlope(host, ks);
-    PairBins b = pairBins(host, ks, y, wt, {});
+    PairBins b = pairBins(host, ks, y, wt, {}, halves);
     // The host alone, without its slope and with it; the least misfits, of pairs whose tone's
     // top is above 0 and of those whose top is not.
     std::array<std::optional<Fitted>, 2> one;
     std::array<Placed, 2> best;
     std::array<double, 2> none{};
     for (size_t w = 0; w < 2; ++w) {
-        one[w] = hostAlone(host, ks, y, wt, w == 0 ? std::vector<double>{} : slope);
+        one[w] = hostAlone(host, ks, y, wt, w == 0 ? std::vector<double>{} : slope, halves);
         if (one[w]) best[w].misfit = none[w] = one[w]->misfit;
     }
     if (!one[0] && !one[1]) return {};
@@ -344,7 +408,7 @@ void dropTableNoise(std::vector<std::complex<double>>& v) {
 } // namespace
 
 PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::vector<double> y, std::vector<double> wt,
-                              std::vector<double> slope) const {
+                              std::vector<double> slope, bool image) const {
     PairBins b;
     b.ks = std::move(ks);
     b.y = std::move(y);
@@ -358,15 +422,19 @@ PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::v
     dropTableNoise(b.at);
     // The host's top (beside DC, c^2 of the monomials below), what the held noise lifts the
     // host's bins by (held maxima lift each bin by about the root of what the host leaves
-    // there), and the host's slope.
-    b.fixedCount = b.slope.empty() ? 2 : 3;
+    // there), where it moves them the host's two halves beating together at its unknown phase,
+    // and the host's slope.
+    const std::vector<double> halves = image ? imageColumns(host, b.ks, b.wt) : std::vector<double>{};
+    const size_t images = halves.size() / n;
+    b.fixedCount = 2 + images + (b.slope.empty() ? 0 : 1);
     b.fixed.resize(b.fixedCount * n);
+    std::copy(halves.begin(), halves.end(), b.fixed.begin() + std::ptrdiff_t(2 * n));
     for (size_t i = 0; i < n; ++i) {
         const int64_t k = b.ks[i];
         const double pass = bins_.passed(k);
         b.fixed[i] = host.order == 0 ? 4.0 * std::norm(b.at[size_t(k - first)]) * pass : gp(host, k);
         b.fixed[n + i] = std::sqrt(gp(host, k));
-        if (!b.slope.empty()) b.fixed[2 * n + i] = b.slope[i];
+        if (!b.slope.empty()) b.fixed[(2 + images) * n + i] = b.slope[i];
     }
     b.shared = n > b.fixedCount;
     for (size_t j = 0; j < b.fixedCount && b.shared; ++j)

@@ -83,6 +83,10 @@ constexpr double kPlacedMisfit = 16.0;
 // A tone placed beyond the host's main lobe whose top stands kBesideSure standard deviations
 // above 0 is a tone beside it (inside, kDeviations).
 constexpr double kBesideSure = 2.0;
+// A pair's fits take the host's two halves beating together as columns of their own where what
+// the host's top and lift leave of it, over the bins' deviations, sums to more than this (a
+// standard deviation of one bin).
+constexpr double kImageSeen = 1.0;
 // The step (bins) by which the host's frequency is moved to see how its leakage moves.
 constexpr double kSlopeStep = 1.0 / 64;
 // Single precision's rounding. What the transform's rounding leaves in a bin is about
@@ -530,7 +534,9 @@ private:
     // than kOffPlace from it) it is a spur beside the host, with the top that fit gives it and its
     // spread, where the top stands kBesideSure standard deviations above 0 (the host's frequency
     // free to move a little, or as its bins gave it where only that tells the tone). Inside, it
-    // is what the host cannot be told from, judged with the host's frequency as its bins gave it. A tone no pair explains (one of several)
+    // is what the host cannot be told from, judged with the host's frequency as its bins gave it
+    // (and, where pairs fitted with the host's halves beating together place no tone inside,
+    // by those pairs). A tone no pair explains (one of several)
     // beyond the host's main lobe keeps the bins from its own lobe outwards as a spur of its own.
     // Beside a host near which a harmonic hides, what stands there may be that harmonic, and
     // nothing is placed.
@@ -548,10 +554,17 @@ private:
     // bin's weight, the inverse square of its deviation over kDeviations (wt).
     void besideResidual(const Known& host, const std::vector<int64_t>& ks, std::vector<double>& y,
                         std::vector<double>& wt) const;
-    // The host alone over those bins: its top and the held noise's lift, and with `slope`
-    // (hostSlope's column) its slope. None where they are not told apart.
+    // The host's two halves (at f and -f) beating together over bins ks, as two columns one
+    // after the other (the real and imaginary parts of what they share, which its phase turns),
+    // where what the host's top and the held noise's lift leave of either, at the host's top and
+    // over the bins' weights wt, sums to more than kImageSeen; none otherwise (and beside DC,
+    // whose halves are one).
+    std::vector<double> imageColumns(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& wt) const;
+    // The host alone over those bins: its top and the held noise's lift, with `halves` its two
+    // halves' beating where imageColumns gives it, and with `slope` (hostSlope's column) its
+    // slope. None where they are not told apart.
     std::optional<Fitted> hostAlone(const Known& host, const std::vector<int64_t>& ks, const std::vector<double>& y,
-                                    const std::vector<double>& wt, const std::vector<double>& slope) const;
+                                    const std::vector<double>& wt, const std::vector<double>& slope, bool halves) const;
 
     // The tone beside `host` on side `side` that, beating with it, best explains the bins
     // besideBins gives (the floor and the other tones' leakage taken off), weighted by each bin's
@@ -563,7 +576,16 @@ private:
     // place beside a host far from DC without `moves` and with it, from one sweep of the grid:
     // at each frequency the fit with the host's slope is the one without it and the slope's
     // column after the others.
-    std::pair<std::optional<Placed>, std::optional<Placed>> placeBoth(const Known& host, int side, int64_t at) const;
+    // With `halves`, both fits and the host alone take the host's two halves' beating where
+    // imageColumns gives it.
+    std::pair<std::optional<Placed>, std::optional<Placed>> placeBoth(const Known& host, int side, int64_t at, bool halves) const;
+    // imageColumns gives columns over the bins of a pair on either side of the host where bin
+    // `at` stands out (where it gives none, pairs fitted with `halves` are those without).
+    bool halvesShow(const Known& host, int64_t at) const;
+    // The pairs beside the host where bin `at` stands out: without the host's move (none beside
+    // DC) and with it, each the better of the two sides' (placeBoth with `halves`; beside DC,
+    // place).
+    std::pair<std::optional<Placed>, std::optional<Placed>> pairsBeside(const Known& host, int64_t at, bool halves) const;
 
     // The pair at f by least squares: bin k holds |a W(k - f_h) + b W(k - f)|^2 beside a host far
     // from DC (unknowns: the two tops and the real and imaginary parts of their common part), and
@@ -586,9 +608,9 @@ private:
     // Fills b's quarter-bin grid for tones up to `quarters` quarter bins from the host on `side`.
     void quarterGrid(const Known& host, PairBins& b, int side, int64_t quarters) const;
     // The pair's bins with the host's transform over them, and the columns of its fits that
-    // stay the same, reflected once.
+    // stay the same, reflected once; with `image`, imageColumns' among them.
     PairBins pairBins(const Known& host, std::vector<int64_t> ks, std::vector<double> y, std::vector<double> wt,
-                      std::vector<double> slope) const;
+                      std::vector<double> slope, bool image = false) const;
     // How the host's leakage in bins ks moves as its frequency moves (a column of the fits
     // above, for a frequency taken from the bins a tone beside it also lifts); none for DC.
     std::vector<double> hostSlope(const Known& host, const std::vector<int64_t>& ks) const;

@@ -620,15 +620,20 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // untold as Unresolved by what the fundamental's lobe holds beyond it (the rounding, the
 // two-bin frequency of flat top a few thousandths of a bin off at 80 dB) where no harmonic or
 // spur was known well enough for SFDR anyway: the band filter took them all (Bartlett,
-// Hamming), or none was known that well (flat top, Hamming). Every readout is the
-// signal's own figure or N/A by a rule true of the stack.
+// Hamming), or none was known that well (flat top, Hamming); and all six Unresolved where a
+// noise far below the fundamental (noiseless, or 90 to 110 dB down) let the pair beside the
+// fundamental see its two halves (at f0 and -f0) beating together: a lift of a few parts in a
+// hundred thousand on end over its skirt, which a tone 0.1 to 0.35 bin from f0 at -21 to -57
+// dBc explained (Hamming and Bartlett at N 65536, Hamming through the band filter at N 4096).
+// Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
                                                {61, 510}, {62, 66},  {62, 141}, {62, 346}, {61, 102},
                                                {61, 338}, {61, 523}, {61, 536}, {61, 650}, {61, 652},
                                                {61, 751}, {62, 742}, {62, 819}, {61, 740}, {61, 868},
                                                {61, 994}, {61, 515}, {62, 137}, {61, 100}, {61, 443},
-                                               {62, 43},  {61, 755}, {62, 764}, {62, 2}};
+                                               {62, 43},  {61, 755}, {62, 764}, {62, 2},   {61, 323},
+                                               {61, 861}, {61, 777}};
     for (const auto& [seed, index] : stacks) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
         const Count c = alone(seed, index);

@@ -154,6 +154,16 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
         {{"two spurs 0.3 bin apart", hann, 4096, 300.3, 75, {{2, -85}}, {{700.2, -70}, {700.5, -70}}},
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
+        // Two spurs 0.2 bin apart, 8.6 dB unlike, whose phases nearly cancel at the record's
+        // middle: the fit's one sinusoid holds 2.4 dB less than they do, and its amplitude moves
+        // by less than the sure sign of two but more than the noise alone moves it. The noise
+        // readouts are not told; SFDR and THD are (a harmonic is larger than the two together).
+        {{"two spurs 0.2 bin apart, nearly cancelling, Hann", hann, 1024, 40.3408, 65.9, {{2, -63.03}, {4, -52.41}, {7, -66.68}},
+          {{444.5, -67.5}, {150.3, -75}, {300.7, -75}, {444.3, -58.93}}},
+         kNoiseFour, W::SpursTogether},
+        {{"two spurs 0.2 bin apart, nearly cancelling, Blackman-Harris", bh, 1024, 40.3408, 65.9,
+          {{2, -63.03}, {4, -52.41}, {7, -66.68}}, {{444.38, -67.5}, {150.3, -75}, {300.7, -75}, {444.18, -58.93}}},
+         kNoiseFour, W::SpursTogether},
         // One 40 dB below the other moves what the larger may hold by less than half a dB: SFDR
         // is told by the larger.
         {{"a -100 dBc spur 0.5 bin beside a -60 dBc one", hann, 4096, 300.3, 110, {}, {{700.2, -60}, {700.7, -100}}}},

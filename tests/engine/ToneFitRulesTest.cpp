@@ -164,6 +164,15 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         {{"two spurs 0.2 bin apart, nearly cancelling, Blackman-Harris", bh, 1024, 40.3408, 65.9,
           {{2, -63.03}, {4, -52.41}, {7, -66.68}}, {{444.38, -67.5}, {150.3, -75}, {300.7, -75}, {444.18, -58.93}}},
          kNoiseFour, W::SpursTogether},
+        // Two spurs 0.15 to 0.2 bin apart 35 dB above h7, taken for one whose amplitude moves
+        // over the record: what the fit leaves of them lies at them, and the harmonics are known
+        // against the noise without it (THD told); SFDR and the noise readouts are not.
+        {{"two spurs 0.15 bin apart far above h7, Blackman", 1, 1024, 397.3431, 85.26, {{3, -81.34}, {7, -75.64}},
+          {{480.48, -50.5}, {480.63, -56}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
+        {{"two spurs 0.2 bin apart far above h7, Hann", hann, 1024, 397.3431, 85.26, {{3, -81.34}, {7, -75.64}},
+          {{480.3, -50.5}, {480.5, -56}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
         // One 40 dB below the other moves what the larger may hold by less than half a dB: SFDR
         // is told by the larger.
         {{"a -100 dBc spur 0.5 bin beside a -60 dBc one", hann, 4096, 300.3, 110, {}, {{700.2, -60}, {700.7, -100}}}},

@@ -527,7 +527,7 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
         const EnvelopeSums& e = envelopes[i];
         const double moving = explained(e, 6) - explained(e, 2);
         if (moving > kTwoInOneShare * s.size() / 2.0 * double(d.R))
-            f.looked.push_back({looked[i], s.size() / 2.0 + moving / double(d.R), moving / var});
+            f.looked.push_back({looked[i], s.size() / 2.0 + moving / double(d.R), moving / var, moving});
         if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R)) {
             const double held = s.size() / 2.0 + moving / double(d.R);
             f.pairPower = std::max(f.pairPower, held);

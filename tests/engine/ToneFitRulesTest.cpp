@@ -173,6 +173,15 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         {{"two spurs 0.2 bin apart far above h7, Hann", hann, 1024, 397.3431, 85.26, {{3, -81.34}, {7, -75.64}},
           {{480.3, -50.5}, {480.5, -56}}},
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
+        // Two spurs 0.2 bin apart, the largest components, whose amplitude moves by less than the
+        // sure sign of two but more than the noise alone moves it: what one of them may hold
+        // moves SFDR (told 1.2 and 2 dB off before), and the noise readouts.
+        {{"two spurs 0.2 bin apart above h2 and h3, Hann", hann, 2048, 302.2384, 68.32, {{2, -63.61}, {3, -63.96}},
+          {{174.5, -72}, {174.3, -57.01}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
+        {{"two spurs 0.2 bin apart above h2 and h3, Blackman-Harris", bh, 2048, 302.2384, 68.32, {{2, -63.61}, {3, -63.96}},
+          {{174.48, -57.01}, {150.3, -80}, {174.68, -69}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
         // One 40 dB below the other moves what the larger may hold by less than half a dB: SFDR
         // is told by the larger.
         {{"a -100 dBc spur 0.5 bin beside a -60 dBc one", hann, 4096, 300.3, 110, {}, {{700.2, -60}, {700.7, -100}}}},

@@ -71,6 +71,16 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left,
     const double R = pr.d.R;
     w.dof = R - double(f.all.columns() + 2 + int(spurCount));
     const double fitted = std::max(res.rr, 0.0) / std::max(w.dof, 1.0);
+    // What the fit leaves beside a spur that holds two (its amplitude moves over the record by
+    // the sure sign of two) lies at that spur: the tones' powers are known to the noise without
+    // it, less the four columns that explain it.
+    double apart = std::max(res.rr, 0.0), movingColumns = 0.0;
+    for (const RecordFit::Looked& l : f.looked)
+        if (l.over > kTwoInOne) {
+            apart -= l.moving;
+            movingColumns += 4.0;
+        }
+    const double toneNoise = std::max(apart, 0.0) / std::max(w.dof - movingColumns, 1.0);
     auto part = [&](size_t k) { return left ? left->part[k] : 1.0; };
     double background = fitted;
     if (left) {
@@ -94,7 +104,7 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left,
     // times the mean square of the gain over what it keeps (`kept`): a component the processing
     // takes away leaves its far leakage among the band's noise, and is not known from it.
     auto powerAt = [&](size_t k) {
-        const Told told = toldPower(f.all.slots[k], res.power[k], fitted, R);
+        const Told told = toldPower(f.all.slots[k], res.power[k], k < toneSlots ? toneNoise : fitted, R);
         const double g = left ? left->kept[k] : 1.0;
         Power t;
         t.power = told.power * part(k);

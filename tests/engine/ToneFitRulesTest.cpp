@@ -154,6 +154,34 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
         {{"two spurs 0.3 bin apart", hann, 4096, 300.3, 75, {{2, -85}}, {{700.2, -70}, {700.5, -70}}},
          {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether, false, {M::THD}, W::ThdUnknown},
+        // Two spurs 0.2 bin apart, 8.6 dB unlike, whose phases nearly cancel at the record's
+        // middle: the fit's one sinusoid holds 2.4 dB less than they do, and its amplitude moves
+        // by less than the sure sign of two but more than the noise alone moves it. The noise
+        // readouts are not told; SFDR and THD are (a harmonic is larger than the two together).
+        {{"two spurs 0.2 bin apart, nearly cancelling, Hann", hann, 1024, 40.3408, 65.9, {{2, -63.03}, {4, -52.41}, {7, -66.68}},
+          {{444.5, -67.5}, {150.3, -75}, {300.7, -75}, {444.3, -58.93}}},
+         kNoiseFour, W::SpursTogether},
+        {{"two spurs 0.2 bin apart, nearly cancelling, Blackman-Harris", bh, 1024, 40.3408, 65.9,
+          {{2, -63.03}, {4, -52.41}, {7, -66.68}}, {{444.38, -67.5}, {150.3, -75}, {300.7, -75}, {444.18, -58.93}}},
+         kNoiseFour, W::SpursTogether},
+        // Two spurs 0.15 to 0.2 bin apart 35 dB above h7, taken for one whose amplitude moves
+        // over the record: what the fit leaves of them lies at them, and the harmonics are known
+        // against the noise without it (THD told); SFDR and the noise readouts are not.
+        {{"two spurs 0.15 bin apart far above h7, Blackman", 1, 1024, 397.3431, 85.26, {{3, -81.34}, {7, -75.64}},
+          {{480.48, -50.5}, {480.63, -56}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
+        {{"two spurs 0.2 bin apart far above h7, Hann", hann, 1024, 397.3431, 85.26, {{3, -81.34}, {7, -75.64}},
+          {{480.3, -50.5}, {480.5, -56}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
+        // Two spurs 0.2 bin apart, the largest components, whose amplitude moves by less than the
+        // sure sign of two but more than the noise alone moves it: what one of them may hold
+        // moves SFDR (told 1.2 and 2 dB off before), and the noise readouts.
+        {{"two spurs 0.2 bin apart above h2 and h3, Hann", hann, 2048, 302.2384, 68.32, {{2, -63.61}, {3, -63.96}},
+          {{174.5, -72}, {174.3, -57.01}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
+        {{"two spurs 0.2 bin apart above h2 and h3, Blackman-Harris", bh, 2048, 302.2384, 68.32, {{2, -63.61}, {3, -63.96}},
+          {{174.48, -57.01}, {150.3, -80}, {174.68, -69}}},
+         {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}, W::SpursTogether},
         // One 40 dB below the other moves what the larger may hold by less than half a dB: SFDR
         // is told by the larger.
         {{"a -100 dBc spur 0.5 bin beside a -60 dBc one", hann, 4096, 300.3, 110, {}, {{700.2, -60}, {700.7, -100}}}},

@@ -66,6 +66,19 @@ bool spursTogether(const RecordFit& f, int32_t R, const Weighed& w, double N, co
     const double moves = (1.0 + kPairShare) * largest;
     bool together = f.search.together && f.search.togetherMost > moves;
     beat = f.pairPower;
+    // A spur whose amplitude moves over the record by less than the sure sign of two, but by more
+    // than the noise alone moves it but rarely (kPairHint), may hold two whose beating the fit's
+    // one sinusoid counts in part only: what it holds, as the processing on show keeps it, moves
+    // the noise readouts, and SFDR as two the fit took for one do.
+    const size_t toneSlots = f.tones.m.slots.size();
+    for (const RecordFit::Looked& l : f.looked) {
+        const double raw = f.all.slots[l.slot].size() / 2.0;
+        const double kept = raw > 0.0 ? std::max(out.spurs[l.slot - toneSlots].power, 0.0) / raw : 0.0;
+        if (!(l.over > kPairHint)) continue;
+        const double held = l.held * std::min(kept, 1.0);
+        beat = std::max(beat, held);
+        together = together || 4.0 * held > moves;
+    }
     for (size_t i = 0; i < w.spurBins.size(); ++i)
         for (size_t j = i + 1; j < w.spurBins.size(); ++j) {
             const double apart = std::abs(w.spurBins[i] - w.spurBins[j]) / N * R;

@@ -60,6 +60,13 @@ constexpr double kTwoInOneShare = 3e-5;
 // than kPairShare of the noise and spurs (half a dB), the readouts that count them (SNR, SINAD,
 // THD+N and ENOB) are not told either.
 constexpr double kPairShare = 0.12;
+// Two components a fifth of a bin apart and a few dB unlike, whose phases cancel at the record's
+// middle, leave a spur whose amplitude moves by less than kTwoInOne times the noise per sample
+// explains, while what the fit's one sinusoid counts of them lies 2 to 3 dB below what they hold.
+// For the noise readouts a spur is taken to hold two where what the columns of a moving amplitude
+// explain beside it stands kPairHint times above the noise per sample: four columns of noise
+// alone (a chi-square of four degrees) go that far about 3 times in 10,000 looks.
+constexpr double kPairHint = 21.0;
 // A component's distance from a tone, as fitted, is judged to this much: the fit may miss a small
 // spur's frequency by a few thousandths of a bin, so one at a border is not taken as inside it.
 constexpr double kBorderSlack = 0.01;

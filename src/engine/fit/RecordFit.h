@@ -39,6 +39,14 @@ struct RecordFit {
     // A spur the fit took for one where the record holds two (SpursTogether): what the record
     // holds of them, per sample (0: none).
     double pairPower = 0.0;
+    // Each spur looked at for two components taken for one: what it holds with what the columns
+    // of a moving amplitude explain beside it (power per sample), that part over the noise per
+    // sample, and that part as a sum of squares over the record.
+    struct Looked {
+        size_t slot = 0;
+        double held = 0.0, over = 0.0, moving = 0.0;
+    };
+    std::vector<Looked> looked;
 };
 
 // The samples a fit takes (numbers, not all 0) and their mean.

@@ -487,7 +487,9 @@ double explained(const EnvelopeSums& e, int p) {
 // the largest component (a sixteenth of the largest harmonic or spur or more) or that weigh in
 // the noise and spurs (an eighth of kPairShare of them or more), the kPairsLooked largest, one
 // whose amplitude moves over the record by more than its noise and a drift would. f.pairPower
-// takes what the record holds of the largest such pair, `holdingTwo` where each such spur lies.
+// takes what the record holds of the largest such pair, `holdingTwo` where each such spur lies;
+// f.looked each spur looked at whose amplitude moves by more than a drift would, with how far
+// that stands above the noise (the noise readouts' rule judges it).
 constexpr size_t kPairsLooked = 3;
 bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
     const size_t toneSlots = f.tones.m.slots.size();
@@ -524,6 +526,8 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
         const Slot& s = f.all.slots[looked[i]];
         const EnvelopeSums& e = envelopes[i];
         const double moving = explained(e, 6) - explained(e, 2);
+        if (moving > kTwoInOneShare * s.size() / 2.0 * double(d.R))
+            f.looked.push_back({looked[i], s.size() / 2.0 + moving / double(d.R), moving / var, moving});
         if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R)) {
             const double held = s.size() / 2.0 + moving / double(d.R);
             f.pairPower = std::max(f.pairPower, held);
@@ -547,6 +551,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     if (!spectrum.ok()) return false;
     f.search = SpurSearch{};
     f.pairPower = 0.0;
+    f.looked.clear();
     double nu = fitTones(d, f);
     residualInto(f.tones.m, d, f.res);
     std::vector<double>& floor = f.floor;

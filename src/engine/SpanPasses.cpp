@@ -239,12 +239,9 @@ bool SpanPasses::noiseBin(int64_t k, const SpectrumAnalysis& a) const {
 std::pair<double, int32_t> SpanPasses::level(const SpectrumAnalysis& a) const {
     double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
     int32_t n = 0;
-    std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
     for (int64_t k = a.dc.hi + 1; k < H_; ++k) {
-        if (!isFree(k) || !(bins_.passed(k) >= 1.0)) continue;
-        const double x = model(k, nullptr), y = rest(k);
-        free.push_back({x + beat(k), y});
         if (!noiseBin(k, a)) continue;
+        const double x = model(k, nullptr), y = rest(k);
         sx += x;
         sy += y;
         sxx += x * x;
@@ -255,6 +252,12 @@ std::pair<double, int32_t> SpanPasses::level(const SpectrumAnalysis& a) const {
         const double mx = sx / n, my = sy / n, vxx = sxx / n - mx * mx;
         const double lift = vxx > 0.0 ? std::clamp((sxy / n - mx * my) / vxx, 0.0, kHeldLift) : 0.0;
         return {std::max(my - lift * mx, bins_.rounding()), n};
+    }
+    // No noise bin: the free bins with the least leakage.
+    std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
+    for (int64_t k = a.dc.hi + 1; k < H_; ++k) {
+        if (!isFree(k) || !(bins_.passed(k) >= 1.0)) continue;
+        free.push_back({model(k, nullptr) + beat(k), rest(k)});
     }
     double sum = 0.0;
     const size_t m = std::max<size_t>(free.size() / kQuietest, std::min<size_t>(free.size(), kFewestNoiseBins));
@@ -267,10 +270,16 @@ void SpanPasses::noiseOf(SpectrumAnalysis& a) const {
     std::tie(a.floor, a.noiseBins) = level(a);
     // The most the noise may stand at: no more than the free bins hold, their median over
     // ln 2 (as of the noise alone).
-    std::vector<double> free;
+    static thread_local std::vector<double> free; // its room kept from one pass to the next
+    free.clear();
     for (int64_t k = a.dc.hi + 1; k < H_; ++k)
         if (isFree(k) && bins_.passed(k) >= 1.0) free.push_back(bins_.p(k));
-    a.most = std::max(free.empty() ? floor_ : median(std::move(free)) / std::log(2.0), a.floor);
+    double mid = floor_;
+    if (!free.empty()) {
+        std::nth_element(free.begin(), free.begin() + std::ptrdiff_t(free.size() / 2), free.end());
+        mid = free[free.size() / 2] / std::log(2.0);
+    }
+    a.most = std::max(mid, a.floor);
     // The band above DC's span up to Nyquist (the bin past the last, as the last), each bin
     // as much as the band filter passes of it.
     a.bandBins = 0;

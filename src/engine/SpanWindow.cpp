@@ -40,9 +40,7 @@ WindowTransform::WindowTransform(const std::vector<double>& weights) {
     if (h == 0) return;
     n_ = N;
     const int64_t points = int64_t(N / 2 + 1) * kTableSteps + 4;
-    row_ = size_t((points + kTableSteps - 1) / kTableSteps);
-    re_.assign(row_ * kTableSteps, 0.0f);
-    im_.assign(row_ * kTableSteps, 0.0f);
+    table_.assign(size_t(points), {});
     std::vector<float> re(static_cast<size_t>(N)), im(static_cast<size_t>(N));
     for (int32_t s = 0; s < kTableSteps; ++s) {
         // Bin j of the transform of w(i) e^(-2 pi i delta i / N) is W(j + delta) / N.
@@ -57,9 +55,7 @@ WindowTransform::WindowTransform(const std::vector<double>& weights) {
             const size_t m = size_t(j % N);
             const double d = double(j) + delta;
             const std::complex<double> w = std::complex<double>(re[m], im[m]) * double(N) / top;
-            const std::complex<float> v(w * std::polar(1.0, M_PI * d * double(N - 1) / N));
-            re_[size_t(s) * row_ + size_t(j)] = v.real();
-            im_[size_t(s) * row_ + size_t(j)] = v.imag();
+            table_[size_t(j * kTableSteps + s)] = std::complex<float>(w * std::polar(1.0, M_PI * d * double(N - 1) / N));
         }
     }
     platform::EoFFTClose(h);
@@ -70,7 +66,7 @@ WindowTransform::WindowTransform(const std::vector<double>& weights) {
     beyond_.assign(size_t(N / 2 + 1), 0.0f);
     float most = 0.0f;
     for (int64_t j = int64_t(N / 2) * kTableSteps; j >= 0; --j) {
-        most = std::max(most, std::norm(entry(j)) * 1.05f);
+        most = std::max(most, std::norm(table_[size_t(j)]) * 1.05f);
         if (j % kTableSteps == 0) beyond_[size_t(j / kTableSteps)] = most;
     }
 }
@@ -90,38 +86,12 @@ std::complex<double> WindowTransform::turned(double d) const {
     return conjugate ? std::conj(v) : v;
 }
 
-void WindowTransform::interpolated(int64_t j, int dir, int32_t count, const std::array<double, 6>& l, double* re, double* im) const {
-    std::fill(re, re + count, 0.0);
-    std::fill(im, im + count, 0.0);
-    // Point j - 2 + m of the q-th bin lies in the same row as the first's, q places on.
-    for (size_t m = 0; m < 6; ++m) {
-        const int64_t p = j - 2 + int64_t(m);
-        const size_t at = size_t(p % kTableSteps) * row_ + size_t(p / kTableSteps);
-        const float* a = re_.data() + at;
-        const float* b = im_.data() + at;
-        const double w = l[m];
-        if (dir > 0) {
-            for (int32_t q = 0; q < count; ++q) {
-                re[q] += w * double(a[q]);
-                im[q] += w * double(b[q]);
-            }
-        } else {
-            for (int32_t q = 0; q < count; ++q) {
-                re[q] += w * double(a[-q]);
-                im[q] += w * double(b[-q]);
-            }
-        }
-    }
-}
-
 // Calls out(i, v) with turned(d0 + i) for i = 0 .. count-1 in runs of offsets on one side of 0
 // (and of Nyquist), each read with the same interpolation, and the offset reduced into the half
 // band around 0.
 template <class Out>
 void WindowTransform::along(double d0, int32_t count, Out&& out) const {
     const double half = n_ / 2.0;
-    constexpr int32_t kBlock = 256; // bins interpolated together
-    double re[kBlock], im[kBlock];
     for (int32_t i = 0; i < count;) {
         // |r| grows by a bin a step where r is not below 0, and falls where it is, with the same
         // fraction of a bin.
@@ -130,26 +100,18 @@ void WindowTransform::along(double d0, int32_t count, Out&& out) const {
         const int32_t run = std::max<int32_t>(
             1, int32_t(std::min<int64_t>(count - i, dir > 0 ? int64_t(std::floor(half - r)) + 1 : int64_t(std::ceil(-r)))));
         const double x = std::abs(r) * kTableSteps;
-        const int64_t j0 = int64_t(x);
-        const std::array<double, 6> l = quintic(x - double(j0));
-        // The bins whose six points all lie at d of one sign (j at least 2) read the table as
-        // it stands, a block at a time; the others each point as it is of its sign.
-        const int32_t first = dir > 0 ? (j0 >= 2 ? 0 : 1) : 0;
-        const int32_t last = dir > 0 ? run : (j0 >= 2 ? int32_t(std::min<int64_t>(run, (j0 - 2) / kTableSteps + 1)) : 0);
-        for (int32_t q0 = 0; q0 < run; q0 += kBlock) {
-            const int32_t q1 = std::min(run, q0 + kBlock);
-            const int32_t lo = std::clamp(first, q0, q1), hi = std::clamp(last, lo, q1);
-            if (hi > lo) interpolated(j0 + int64_t(dir) * kTableSteps * lo, dir, hi - lo, l, re + (lo - q0), im + (lo - q0));
-            for (int32_t q = q0; q < q1; ++q) {
-                std::complex<double> v = 0.0;
-                if (q >= lo && q < hi) {
-                    v = {re[q - q0], im[q - q0]};
-                } else {
-                    const int64_t j = j0 + int64_t(dir) * kTableSteps * q;
-                    for (int m = -2; m <= 3; ++m) v += l[size_t(m + 2)] * point(j + m);
-                }
-                out(i + q, r + q, dir > 0 ? v : std::conj(v));
+        int64_t j = int64_t(x);
+        const std::array<double, 6> l = quintic(x - double(j));
+        for (int32_t q = 0; q < run; ++q, j += dir * kTableSteps) {
+            std::complex<double> v = 0.0;
+            if (j >= 2) {
+                // Every point read at d of one sign: the table as it stands.
+                const std::complex<float>* t = table_.data() + (j - 2);
+                for (size_t m = 0; m < 6; ++m) v += l[m] * std::complex<double>(t[m]);
+            } else {
+                for (int m = -2; m <= 3; ++m) v += l[size_t(m + 2)] * point(j + m);
             }
+            out(i + q, r + q, dir > 0 ? v : std::conj(v));
         }
         i += run;
     }

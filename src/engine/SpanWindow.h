@@ -3,7 +3,6 @@
 // offset (tabulated once per window and length), the leakage a tone leaves in the bins, and its
 // main lobe, with which the one tone that best explains a run of bins is found.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -31,7 +30,7 @@ constexpr double kTableNoise = 1e-6;
 class WindowTransform {
 public:
     WindowTransform(const std::vector<double>& weights);
-    bool known() const { return !re_.empty(); }
+    bool known() const { return !table_.empty(); }
     int32_t n() const { return n_; }
     std::complex<double> at(double d) const;
     // |W(d) / W(0)|^2.
@@ -53,23 +52,12 @@ private:
     std::complex<double> turned(double d) const; // W(d) e^(i pi d (N-1) / N) / W(0)
     template <class Out>
     void along(double d0, int32_t count, Out&& out) const;
-    // The table at point j (not below 0), and at point j of either sign.
-    std::complex<float> entry(int64_t j) const {
-        const size_t i = size_t(j % kTableSteps) * row_ + size_t(j / kTableSteps);
-        return {re_[i], im_[i]};
-    }
+    // The table at point j, of either sign.
     std::complex<double> point(int64_t j) const {
-        return j < 0 ? std::conj(std::complex<double>(entry(-j))) : std::complex<double>(entry(j));
+        return j < 0 ? std::conj(std::complex<double>(table_[size_t(-j)])) : std::complex<double>(table_[size_t(j)]);
     }
-    // A run of `count` points from j (at least 2) kTableSteps apart, upwards (dir 1) or
-    // downwards (-1), each interpolated with the weights l over points j - 2 .. j + 3: real parts
-    // into re, imaginary into im.
-    void interpolated(int64_t j, int dir, int32_t count, const std::array<double, 6>& l, double* re, double* im) const;
     int32_t n_ = 0;
-    // turned at d = j / kTableSteps, j = 0 .. N/2 steps on, split by j's remainder over kTableSteps
-    // (row_ points a row): a run of whole bins reads each of its six points from one row in turn.
-    std::vector<float> re_, im_;
-    size_t row_ = 0;
+    std::vector<std::complex<float>> table_; // turned at d = j / kTableSteps, j = 0 .. N/2 steps on
     std::vector<float> beyond_;              // beyond(d) for d = 0 .. N/2
     std::vector<double> lobe_;               // gridPower
 };

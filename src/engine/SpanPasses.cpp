@@ -108,12 +108,17 @@ void SpanPasses::setA2(Known& t, double a2) {
     if (!std::isfinite(a2)) a2 = 0.0;
     const double d = a2 - t.a2;
     t.a2 = a2;
-    if (d == 0.0 || !t.inModel()) return;
-    for (int64_t k = t.shape.lo; k <= t.shape.hi; ++k) {
-        const double g = t.shape.power[size_t(k - t.shape.lo)] * bins_.passed(k);
-        model_[size_t(k)] += d * g;
-        beats_[size_t(k)] += d * t.shape.beat[size_t(k - t.shape.lo)] * bins_.passed(k);
-        errors_[size_t(k)] += d * t.error * g;
+    if (d == 0.0 || !t.inModel() || t.shape.hi < t.shape.lo) return;
+    // The leakage's bins lie within the band: each sum read straight from its first bin.
+    const int64_t lo = t.shape.lo, count = int64_t(t.shape.hi) - lo + 1;
+    const double *g = t.shape.power.data(), *beat = t.shape.beat.data(), *pass = bins_.passedFrom(lo);
+    double *model = model_.data() + lo, *beats = beats_.data() + lo, *errors = errors_.data() + lo;
+    const double error = d * t.error;
+    for (int64_t i = 0; i < count; ++i) {
+        const double gi = g[i] * pass[i];
+        model[i] += d * gi;
+        beats[i] += d * beat[i] * pass[i];
+        errors[i] += error * gi;
     }
 }
 

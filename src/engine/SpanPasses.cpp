@@ -7,6 +7,23 @@
 
 namespace tq::span_passes {
 
+namespace {
+
+// What a change d of a tone's squared amplitude adds to the sums over `count` bins: its leakage
+// g as the band filter passes it, its halves' beating, and what is not known of it (`error`
+// d times its part). None of the arrays overlaps another.
+void addLeakage(const double* __restrict g, const double* __restrict beat, const double* __restrict pass, double d, double error,
+                int64_t count, double* __restrict model, double* __restrict beats, double* __restrict errors) {
+    for (int64_t i = 0; i < count; ++i) {
+        const double gi = g[i] * pass[i];
+        model[i] += d * gi;
+        beats[i] += d * beat[i] * pass[i];
+        errors[i] += error * gi;
+    }
+}
+
+} // namespace
+
 SpanPasses::SpanPasses(const Bins& b, const std::deque<Known>& tones, const WindowShape& w, double floor, std::vector<Leakage>& made)
     : bins_(b), tones_(tones), w_(w), tr_(TransformOf(w)), made_(&made), floor_(std::max(floor, b.rounding())), H_(b.count()),
       L_(std::max(w.lobe, 1)), enbw_(std::max(w.enbw, 1e-9)) {
@@ -110,16 +127,9 @@ void SpanPasses::setA2(Known& t, double a2) {
     t.a2 = a2;
     if (d == 0.0 || !t.inModel() || t.shape.hi < t.shape.lo) return;
     // The leakage's bins lie within the band: each sum read straight from its first bin.
-    const int64_t lo = t.shape.lo, count = int64_t(t.shape.hi) - lo + 1;
-    const double *g = t.shape.power.data(), *beat = t.shape.beat.data(), *pass = bins_.passedFrom(lo);
-    double *model = model_.data() + lo, *beats = beats_.data() + lo, *errors = errors_.data() + lo;
-    const double error = d * t.error;
-    for (int64_t i = 0; i < count; ++i) {
-        const double gi = g[i] * pass[i];
-        model[i] += d * gi;
-        beats[i] += d * beat[i] * pass[i];
-        errors[i] += error * gi;
-    }
+    const int64_t lo = t.shape.lo;
+    addLeakage(t.shape.power.data(), t.shape.beat.data(), bins_.passedFrom(lo), d, d * t.error, int64_t(t.shape.hi) - lo + 1,
+               model_.data() + lo, beats_.data() + lo, errors_.data() + lo);
 }
 
 void SpanPasses::setError(Known& t, double error) {

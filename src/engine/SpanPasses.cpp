@@ -91,9 +91,15 @@ void SpanPasses::shape(Known& t, int64_t reach) {
             t.shape.power[i] += t.shape.beat[i];
             t.shape.beat[i] = 0.0;
         }
+    // Without the band filter a tone's leakage over the band is the window's noise bandwidth
+    // (DC's, its two halves together, is summed).
     t.total = 0.0;
-    for (int64_t k = t.shape.lo; k <= t.shape.hi; ++k) t.total += t.g(k) * bins_.passed(k);
-    if (!bins_.filtered()) t.total = t.order == 0 ? t.total : enbw_;
+    if (!bins_.filtered() && t.order != 0) {
+        t.total = enbw_;
+    } else if (t.modelled() && t.shape.hi >= t.shape.lo) {
+        const double* pass = bins_.passedFrom(t.shape.lo);
+        for (size_t i = 0; i < t.shape.power.size(); ++i) t.total += t.shape.power[i] * pass[i];
+    }
     setA2(t, a2);
 }
 

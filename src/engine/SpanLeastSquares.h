@@ -98,9 +98,9 @@ public:
         double* v = v_.data() + j * n_;
         std::copy(a + j, a + n_, v);
         v[0] -= alpha;
-        vv_.push_back(dot(v, v, n_ - j));
+        twice_.push_back(2.0 / dot(v, v, n_ - j));
         // Of the column's own reflection only row j is read again (R's diagonal).
-        a[j] -= dot(v, a + j, n_ - j) * (2.0 / vv_[j]) * v[0];
+        a[j] -= dot(v, a + j, n_ - j) * twice_[j] * v[0];
         reflect(j, b_.data());
         return true;
     }
@@ -108,7 +108,7 @@ public:
     void backTo(const Reflections& from) {
         const size_t j = from.columns();
         scale_.resize(j);
-        vv_.resize(j);
+        twice_.resize(j);
         b_ = from.b_;
     }
     // What the columns added leave: the misfit solve gives them, without solving.
@@ -131,7 +131,7 @@ private:
     // Reflection r of column c (its rows r on).
     void reflect(size_t r, double* c) const {
         const double* v = v_.data() + r * n_;
-        double d = dot(v, c + r, n_ - r) * (2.0 / vv_[r]);
+        double d = dot(v, c + r, n_ - r) * twice_[r];
         for (size_t i = r; i < n_; ++i) c[i] -= d * v[i - r];
     }
     // The sum of a[i] b[i] over i < n, in four running sums (the fits' time goes to these).
@@ -144,7 +144,8 @@ private:
         return (s[0] + s[1]) + (s[2] + s[3]);
     }
     size_t n_ = 0;
-    std::vector<double> root_, b_, cols_, v_, vv_, scale_;
+    std::vector<double> root_, b_, cols_, v_, scale_;
+    std::vector<double> twice_; // 2 over |v|^2 of each reflection
 };
 
 inline std::optional<Fitted> Reflections::solve(const std::vector<size_t>& sum) const {

@@ -7,6 +7,23 @@
 
 namespace tq::span_passes {
 
+namespace {
+
+// What a change d of a tone's squared amplitude adds to the sums over `count` bins: its leakage
+// g as the band filter passes it, its halves' beating, and what is not known of it (`error`
+// d times its part). None of the arrays overlaps another.
+void addLeakage(const double* __restrict g, const double* __restrict beat, const double* __restrict pass, double d, double error,
+                int64_t count, double* __restrict model, double* __restrict beats, double* __restrict errors) {
+    for (int64_t i = 0; i < count; ++i) {
+        const double gi = g[i] * pass[i];
+        model[i] += d * gi;
+        beats[i] += d * beat[i] * pass[i];
+        errors[i] += error * gi;
+    }
+}
+
+} // namespace
+
 SpanPasses::SpanPasses(const Bins& b, const std::deque<Known>& tones, const WindowShape& w, double floor, std::vector<Leakage>& made)
     : bins_(b), tones_(tones), w_(w), tr_(TransformOf(w)), made_(&made), floor_(std::max(floor, b.rounding())), H_(b.count()),
       L_(std::max(w.lobe, 1)), enbw_(std::max(w.enbw, 1e-9)) {
@@ -74,9 +91,15 @@ void SpanPasses::shape(Known& t, int64_t reach) {
             t.shape.power[i] += t.shape.beat[i];
             t.shape.beat[i] = 0.0;
         }
+    // Without the band filter a tone's leakage over the band is the window's noise bandwidth
+    // (DC's, its two halves together, is summed).
     t.total = 0.0;
-    for (int64_t k = t.shape.lo; k <= t.shape.hi; ++k) t.total += t.g(k) * bins_.passed(k);
-    if (!bins_.filtered()) t.total = t.order == 0 ? t.total : enbw_;
+    if (!bins_.filtered() && t.order != 0) {
+        t.total = enbw_;
+    } else if (t.modelled() && t.shape.hi >= t.shape.lo) {
+        const double* pass = bins_.passedFrom(t.shape.lo);
+        for (size_t i = 0; i < t.shape.power.size(); ++i) t.total += t.shape.power[i] * pass[i];
+    }
     setA2(t, a2);
 }
 
@@ -108,13 +131,11 @@ void SpanPasses::setA2(Known& t, double a2) {
     if (!std::isfinite(a2)) a2 = 0.0;
     const double d = a2 - t.a2;
     t.a2 = a2;
-    if (d == 0.0 || !t.inModel()) return;
-    for (int64_t k = t.shape.lo; k <= t.shape.hi; ++k) {
-        const double g = t.shape.power[size_t(k - t.shape.lo)] * bins_.passed(k);
-        model_[size_t(k)] += d * g;
-        beats_[size_t(k)] += d * t.shape.beat[size_t(k - t.shape.lo)] * bins_.passed(k);
-        errors_[size_t(k)] += d * t.error * g;
-    }
+    if (d == 0.0 || !t.inModel() || t.shape.hi < t.shape.lo) return;
+    // The leakage's bins lie within the band: each sum read straight from its first bin.
+    const int64_t lo = t.shape.lo;
+    addLeakage(t.shape.power.data(), t.shape.beat.data(), bins_.passedFrom(lo), d, d * t.error, int64_t(t.shape.hi) - lo + 1,
+               model_.data() + lo, beats_.data() + lo, errors_.data() + lo);
 }
 
 void SpanPasses::setError(Known& t, double error) {
@@ -239,12 +260,9 @@ bool SpanPasses::noiseBin(int64_t k, const SpectrumAnalysis& a) const {
 std::pair<double, int32_t> SpanPasses::level(const SpectrumAnalysis& a) const {
     double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
     int32_t n = 0;
-    std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
     for (int64_t k = a.dc.hi + 1; k < H_; ++k) {
-        if (!isFree(k) || !(bins_.passed(k) >= 1.0)) continue;
-        const double x = model(k, nullptr), y = rest(k);
-        free.push_back({x + beat(k), y});
         if (!noiseBin(k, a)) continue;
+        const double x = model(k, nullptr), y = rest(k);
         sx += x;
         sy += y;
         sxx += x * x;
@@ -255,6 +273,12 @@ std::pair<double, int32_t> SpanPasses::level(const SpectrumAnalysis& a) const {
         const double mx = sx / n, my = sy / n, vxx = sxx / n - mx * mx;
         const double lift = vxx > 0.0 ? std::clamp((sxy / n - mx * my) / vxx, 0.0, kHeldLift) : 0.0;
         return {std::max(my - lift * mx, bins_.rounding()), n};
+    }
+    // No noise bin: the free bins with the least leakage.
+    std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
+    for (int64_t k = a.dc.hi + 1; k < H_; ++k) {
+        if (!isFree(k) || !(bins_.passed(k) >= 1.0)) continue;
+        free.push_back({model(k, nullptr) + beat(k), rest(k)});
     }
     double sum = 0.0;
     const size_t m = std::max<size_t>(free.size() / kQuietest, std::min<size_t>(free.size(), kFewestNoiseBins));
@@ -267,10 +291,16 @@ void SpanPasses::noiseOf(SpectrumAnalysis& a) const {
     std::tie(a.floor, a.noiseBins) = level(a);
     // The most the noise may stand at: no more than the free bins hold, their median over
     // ln 2 (as of the noise alone).
-    std::vector<double> free;
+    static thread_local std::vector<double> free; // its room kept from one pass to the next
+    free.clear();
     for (int64_t k = a.dc.hi + 1; k < H_; ++k)
         if (isFree(k) && bins_.passed(k) >= 1.0) free.push_back(bins_.p(k));
-    a.most = std::max(free.empty() ? floor_ : median(std::move(free)) / std::log(2.0), a.floor);
+    double mid = floor_;
+    if (!free.empty()) {
+        std::nth_element(free.begin(), free.begin() + std::ptrdiff_t(free.size() / 2), free.end());
+        mid = free[free.size() / 2] / std::log(2.0);
+    }
+    a.most = std::max(mid, a.floor);
     // The band above DC's span up to Nyquist (the bin past the last, as the last), each bin
     // as much as the band filter passes of it.
     a.bandBins = 0;

@@ -156,6 +156,7 @@ public:
     int32_t count() const { return n_; }
     double p(int64_t k) const { return k >= 0 && k < n_ ? p_[size_t(k)] : 0.0; }
     double passed(int64_t k) const { return k >= 0 && k < n_ ? passed_[size_t(k)] : 0.0; }
+    const double* passedFrom(int64_t k) const { return passed_.data() + k; } // k in 0 .. count()-1
     bool filtered() const { return filtered_; }
     // What the transform's rounding leaves in a bin.
     double rounding() const { return rounding_; }

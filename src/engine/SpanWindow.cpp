@@ -17,6 +17,9 @@ namespace span_detail {
 
 namespace {
 
+// The real and imaginary parts of a value, side by side.
+typedef double Pair __attribute__((vector_size(16)));
+
 // The weights of quintic interpolation at t (0 <= t < 1) between points -2 .. 3.
 std::array<double, 6> quintic(double t) {
     std::array<double, 6> l{};
@@ -105,9 +108,12 @@ void WindowTransform::along(double d0, int32_t count, Out&& out) const {
         for (int32_t q = 0; q < run; ++q, j += dir * kTableSteps) {
             std::complex<double> v = 0.0;
             if (j >= 2) {
-                // Every point read at d of one sign: the table as it stands.
+                // Every point read at d of one sign: the table as it stands, the real and the
+                // imaginary part of each in one pair of lanes (each lane its sum in turn).
                 const std::complex<float>* t = table_.data() + (j - 2);
-                for (size_t m = 0; m < 6; ++m) v += l[m] * std::complex<double>(t[m]);
+                Pair s = {0.0, 0.0};
+                for (size_t m = 0; m < 6; ++m) s += l[m] * Pair{double(t[m].real()), double(t[m].imag())};
+                v = {s[0], s[1]};
             } else {
                 for (int m = -2; m <= 3; ++m) v += l[size_t(m + 2)] * point(j + m);
             }
@@ -136,10 +142,14 @@ void WindowTransform::values(double d0, int32_t count, std::complex<double>* out
     const std::complex<double> step = std::polar(1.0, turn);
     std::complex<double> phase = 1.0;
     double next = std::nan("");
+    // The products of finite values as std::complex forms them, without its care for infinities.
+    auto times = [](std::complex<double> a, std::complex<double> b) {
+        return std::complex<double>(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
+    };
     along(d0, count, [&](int32_t i, double r, std::complex<double> v) {
         if (r != next) phase = std::polar(1.0, turn * r);
-        out[i] = v * phase;
-        phase *= step;
+        out[i] = times(v, phase);
+        phase = times(phase, step);
         next = r + 1.0;
     });
 }
@@ -171,7 +181,8 @@ Leakage LeakageOf(const WindowTransform& t, double f, int32_t lo, int32_t hi) {
     g.lo = lo;
     g.hi = hi;
     const size_t count = size_t(hi - lo + 1);
-    std::vector<double> down(count);
+    static thread_local std::vector<double> down; // its room kept from one tone to the next
+    down.resize(count);
     g.power.resize(count);
     g.beat.resize(count);
     t.powers(double(lo) - f, int32_t(count), g.power.data());

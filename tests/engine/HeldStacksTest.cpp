@@ -211,6 +211,7 @@ protected:
         int stacks = 0, told = 0, off = 0, needless = 0;
         std::map<W, int> untold;
         std::vector<double> cost; // each stack's readouts over a clean tone's, where timed
+        double seconds = 0.0, cleanSeconds = 0.0; // the stacks' readouts and their clean tones', in all
     };
 
     // The processor time of this thread's readouts of the spectrum on show: the least of a few.
@@ -474,7 +475,12 @@ protected:
         const double clean = timed ? cleanSeconds(d.n, d.window) : 0.0;
         hold(d, m);
         if (HasFatalFailure()) return;
-        if (timed) c.cost.push_back(readoutSeconds() / clean);
+        if (timed) {
+            const double seconds = readoutSeconds();
+            c.cost.push_back(seconds / clean);
+            c.seconds += seconds;
+            c.cleanSeconds += clean;
+        }
         const Readouts r = ReadoutsShown();
         if (timed && print && c.cost.back() > 2.5) std::printf("[ cost ] %s: %.2f times a clean tone's\n", describe(s, d).c_str(), c.cost.back());
         const Truth t = truthOf(d, m);
@@ -544,7 +550,11 @@ protected:
             const uint64_t noiseSeed = gen();
             if (!only || std::atoi(only) == s) judge(s, d, noiseSeed, c, print, dump.get(), timed);
         }
-        if (!c.cost.empty()) printCost(c.cost);
+        if (!c.cost.empty()) {
+            printCost(c.cost);
+            std::printf("[ held stacks ] readouts in all %.3f s, a clean tone's of the same N and window for each %.3f s\n", c.seconds,
+                        c.cleanSeconds);
+        }
         std::printf("[ held stacks ] %d stacks: %d readouts told, %d off (%.1f in 1000), %d needless N/A (%.1f in 1000)\n",
                     c.stacks, c.told, c.off, 1000.0 * c.off / std::max(c.told, 1), c.needless,
                     1000.0 * c.needless / (6.0 * std::max(c.stacks, 1)));

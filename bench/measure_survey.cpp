@@ -1427,9 +1427,9 @@ Recipe recipeOf(int cat, uint64_t seed, int index) {
 
 // ---- The cost ---------------------------------------------------------------------------
 
-// The fit's time of a clean tone (a tone and noise, Hann) of length n, as the record's
+// A clean tone (a tone and noise, Hann) of length n, as the record's
 // processing has it: none, the band filter passing a twentieth to nine twentieths of the rate,
-// or the whitening of 0.30 to 0.35 of it: the median of nine fits.
+// or the whitening of 0.30 to 0.35 of it. Built once for each length and processing.
 const Built& cleanRecord(int n, int proc) {
     static std::map<std::pair<int, int>, Built> made;
     const auto key = std::make_pair(n, proc);
@@ -1450,16 +1450,27 @@ const Built& cleanRecord(int n, int proc) {
     return made.emplace(key, build(r)).first->second;
 }
 
-double cleanSeconds(int n, int proc) {
-    static std::map<std::pair<int, int>, double> known;
-    const auto key = std::make_pair(n, proc);
-    if (auto it = known.find(key); it != known.end()) return it->second;
-    const Built& b = cleanRecord(n, proc);
-    std::vector<double> t;
-    for (int i = 0; i < 10; ++i) t.push_back(fitOf(b).seconds);
-    t.erase(t.begin()); // the first makes the length's tables
-    std::nth_element(t.begin(), t.begin() + 4, t.end());
-    return known[key] = t[4];
+// The fit's cost on a record and on the clean tone of its length and processing, timed on this
+// thread in turn (the record, then the clean tone, round after round): the least time of each.
+// Whatever else the machine runs weighs on both alike, so the ratio of the same code on the same
+// record holds from run to run; a record whose ratio after three rounds is within reach of 2.5
+// (over 1.8) gets eight rounds.
+// `first` is a time of the record already taken (its first fit, which may have made the
+// length's tables).
+struct Cost {
+    double seconds, clean;
+};
+
+Cost costOf(const Built& b, double first) {
+    const Built& cb = cleanRecord(b.r.n, b.r.proc);
+    Cost c{first, fitOf(cb).seconds};
+    int rounds = 3;
+    for (int k = 1; k < rounds; ++k) {
+        c.seconds = std::min(c.seconds, fitOf(b).seconds);
+        c.clean = std::min(c.clean, fitOf(cb).seconds);
+        if (k == 2 && rounds == 3 && c.seconds > 1.8 * c.clean) rounds = 8;
+    }
+    return c;
 }
 
 // ---- The engine's own road, for --verify ------------------------------------------------
@@ -1696,10 +1707,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the recipe cannot be read\n");
             return 2;
         }
-        const double clean = cleanSeconds(r->n, r->proc);
         const Built b = build(*r);
         Outcome o = fitOf(b);
-        for (int i = 0; i < 4; ++i) o.seconds = std::min(o.seconds, fitOf(b).seconds);
+        double seconds = o.seconds, clean = fitOf(cleanRecord(r->n, r->proc)).seconds;
+        for (int i = 0; i < 7; ++i) {
+            seconds = std::min(seconds, fitOf(b).seconds);
+            clean = std::min(clean, fitOf(cleanRecord(r->n, r->proc)).seconds);
+        }
+        o.seconds = seconds;
         const Truths t = truthsOf(b);
         printReplay(b, o, t, judge(b, o, t), clean);
         printFitState(b.rec);
@@ -1738,23 +1753,10 @@ int main(int argc, char** argv) {
     for (int c = 0; c < kCategoryCount; ++c) {
         for (int i = 0; i < perCat[size_t(c)]; ++i) {
             const Recipe r = recipeOf(c, seed, i);
-            const double cleanOf = cleanSeconds(r.n, r.proc);
             Built b = build(r);
             Outcome o = fitOf(b);
-            fitSeconds += o.seconds;
-            // A slow record is timed again: the least of four fits, and the clean tone of its
-            // length and processing beside it, the least of four fits taken in turn with the
-            // record's (what else the processor runs then weighs on both alike).
-            double clean = cleanOf;
-            if (o.seconds > 2.0 * clean) {
-                const Built& cb = cleanRecord(r.n, r.proc);
-                double beside = fitOf(cb).seconds;
-                for (int k = 0; k < 3; ++k) {
-                    o.seconds = std::min(o.seconds, fitOf(b).seconds);
-                    beside = std::min(beside, fitOf(cb).seconds);
-                }
-                clean = beside;
-            }
+            const Cost cost = costOf(b, o.seconds);
+            fitSeconds += cost.seconds;
             const Truths t = truthsOf(b);
             const Judged j = judge(b, o, t);
             tallies[size_t(c)].add(o, j);
@@ -1770,7 +1772,7 @@ int main(int argc, char** argv) {
             if (j.needlessCount > 0)
                 worstNeedless[size_t(c)].push_back({double(j.needlessCount), readoutsText(b, o, j) + "\n      rules: " + truthsText(t) +
                                                                                "\n      --replay '" + textOf(r) + "'"});
-            slow.push_back({o.seconds / clean, o.seconds, clean, textOf(r), c});
+            slow.push_back({cost.seconds / cost.clean, cost.seconds, cost.clean, textOf(r), c});
             if (i < verify) {
                 tq::ToneRecord e;
                 std::string why = engineRecord(b, verifyFolder, e) ? sameRecord(b.rec, e) : "the engine could not compute it";
@@ -1828,18 +1830,24 @@ int main(int argc, char** argv) {
     }
 
     std::sort(slow.begin(), slow.end(), [](const Slowest& a, const Slowest& b) { return a.ratio > b.ratio; });
-    std::printf("\nCost: the fit's time over a clean tone's of the same N and processing (a clean tone: the median of nine\n"
-                "fits; a record over twice that: the least of four, over the least of four of the clean tone timed in turn\n"
-                "with it).\n\n%-22s %6s %6s %6s %6s %6s\n",
-                "category", "recs", "median", "p90", "max", ">2.5");
+    std::printf("\nCost: the fit's time over a clean tone's of the same N and processing, the two timed in turn on one\n"
+                "thread, the least of three rounds of each (eight where the ratio is over 1.8); fit s and clean s: the sums\n"
+                "of those least times.\n\n%-22s %6s %6s %6s %6s %6s %8s %8s\n",
+                "category", "recs", "median", "p90", "max", ">2.5", "fit s", "clean s");
     auto costRow = [&](const char* name, int cat) {
         std::vector<double> r;
+        double fit = 0, clean = 0;
         for (const Slowest& s : slow)
-            if (cat < 0 || s.cat == cat) r.push_back(s.ratio);
+            if (cat < 0 || s.cat == cat) {
+                r.push_back(s.ratio);
+                fit += s.seconds;
+                clean += s.clean;
+            }
         if (r.empty()) return;
         std::sort(r.begin(), r.end());
         const int64_t over = std::count_if(r.begin(), r.end(), [](double v) { return v > 2.5; });
-        std::printf("%-22s %6zu %6.2f %6.2f %6.2f %6" PRId64 "\n", name, r.size(), r[r.size() / 2], r[r.size() * 9 / 10], r.back(), over);
+        std::printf("%-22s %6zu %6.2f %6.2f %6.2f %6" PRId64 " %8.3f %8.3f\n", name, r.size(), r[r.size() / 2], r[r.size() * 9 / 10],
+                    r.back(), over, fit, clean);
     };
     for (int c = 0; c < kCategoryCount; ++c) costRow(kCategories[c].name, c);
     costRow("all", -1);

@@ -184,17 +184,20 @@ TQ_WIDE_PASS void slotPasses(const Model& m, const Data& d, bool time, SlotSums&
 // laneSum(q[u]), the same additions in the same order (the halves of each register added, then
 // the quarters, then the two that are left), the registers' lanes moved so that each addition
 // takes eight at once.
-typedef long long Picks8 __attribute__((vector_size(64)));
 TQ_INLINE inline void laneSums(const Quad* q, Quad& out) {
-    constexpr Picks8 lowHalves = {0, 1, 2, 3, 8, 9, 10, 11}, highHalves = {4, 5, 6, 7, 12, 13, 14, 15};
-    constexpr Picks8 lowQuarters = {0, 1, 4, 5, 8, 9, 12, 13}, highQuarters = {2, 3, 6, 7, 10, 11, 14, 15};
-    constexpr Picks8 evens = {0, 2, 4, 6, 8, 10, 12, 14}, odds = {1, 3, 5, 7, 9, 11, 13, 15};
     Quad h[4], g[2];
-    for (int p = 0; p < 4; ++p)
-        h[p] = __builtin_shuffle(q[2 * p], q[2 * p + 1], lowHalves) + __builtin_shuffle(q[2 * p], q[2 * p + 1], highHalves);
-    for (int p = 0; p < 2; ++p)
-        g[p] = __builtin_shuffle(h[2 * p], h[2 * p + 1], lowQuarters) + __builtin_shuffle(h[2 * p], h[2 * p + 1], highQuarters);
-    out = __builtin_shuffle(g[0], g[1], evens) + __builtin_shuffle(g[0], g[1], odds);
+    for (int p = 0; p < 4; ++p) {
+        const Quad &x = q[2 * p], &y = q[2 * p + 1];
+        h[p] = __builtin_shufflevector(x, y, 0, 1, 2, 3, 8, 9, 10, 11) +
+               __builtin_shufflevector(x, y, 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+    for (int p = 0; p < 2; ++p) {
+        const Quad &x = h[2 * p], &y = h[2 * p + 1];
+        g[p] = __builtin_shufflevector(x, y, 0, 1, 4, 5, 8, 9, 12, 13) +
+               __builtin_shufflevector(x, y, 2, 3, 6, 7, 10, 11, 14, 15);
+    }
+    out = __builtin_shufflevector(g[0], g[1], 0, 2, 4, 6, 8, 10, 12, 14) +
+          __builtin_shufflevector(g[0], g[1], 1, 3, 5, 7, 9, 11, 13, 15);
 }
 
 // The model's sinusoids of V registers from slot g on summed into model[0 .. R-1], and each

@@ -100,7 +100,7 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // What the main lobes hold beyond their tones: beside the fundamental, all six where it might
     // move what SNR divides by half a dB, SFDR where it might be the largest; beside DC, the noise
     // readouts and SFDR likewise; beside a harmonic, SNR, THD and SFDR. (Where the noise is not
-    // known, the noise readouts are not told anyway.)
+    // known, SNR is not told anyway; SINAD, THD+N and ENOB only as below.)
     const bool known = noiseKnown(a, a.whitened + spurs);
     const double unresolved = a.unresolved / enbw, nearDC = a.nearDC / enbw, off = a.offHarmonic / enbw;
     if (known && unresolved > kHalfDb * p.noise) p.denyAll(NotTold::Unresolved);
@@ -112,7 +112,20 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     if (a.besideHarmonic || (known && off > kHalfDb * p.noise) || off > kClear * p.harmonicSum || off > largest)
         p.deny({Measure::SNR, Measure::THD, Measure::SFDR}, NotTold::HarmonicOrSpur);
     if (nearDC > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
-    if ((known && nearDC > kHalfDb * p.noise) || !known) p.deny(kNoise, NotTold::NoiseUntold);
+    // Where the noise itself is not known, what SINAD, THD+N and ENOB divide by may still be: the
+    // harmonics stand in it whole, so the most the background may add may move it by at most
+    // half a dB, and so may what the main lobes hold beyond their tones (no tone beside a
+    // harmonic, whose beating the held peaks take). Only where some bin tells the background
+    // and it stands above the rounding: where none is clear of the tones' leakage, what is not
+    // known of that leakage may hide a component (a spur under the fundamental's skirt) that no
+    // bound here sees; a floor at the rounding is no noise of the record.
+    const bool background = a.noiseBins > 0 && a.floor > kRoundingMargin * a.rounding;
+    const bool knownWithHarmonics =
+        known || (background && noiseKnown(a, a.whitened + spurs + p.harmonicSum * enbw) && !a.besideHarmonic &&
+                  std::max({nearDC, unresolved, off}) <= kHalfDb * (p.harmonicSum + p.noise));
+    if ((known && nearDC > kHalfDb * p.noise) || !known) p.deny({Measure::SNR}, NotTold::NoiseUntold);
+    if ((known && nearDC > kHalfDb * p.noise) || !knownWithHarmonics)
+        p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
     // The spurs' beating with the tones' leakage, or what is not known of them, might move what
     // SNR divides by more than half a dB.
     if (beating / enbw > kHalfDb * p.noise || spursUnknown / enbw > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);

@@ -699,6 +699,23 @@ Drawn drawnOf(const Row& r) {
     return d;
 }
 
+// Stacks of the drawn streams whose noise no bin told well enough for SNR (the noise bins too
+// few for the band: flat top beside a whitened band, Bartlett and Gaussian through the band
+// filter, Triangular, with harmonics 40 to 55 dB down and a noise far below them) while the
+// harmonics stand in what SINAD, THD+N and ENOB divide by, beside which the most the background
+// may add is less than half a dB: those three are told, each the signal's own figure; SNR stays
+// NoiseUntold (flat top's SNR would read 1.2 dB off). (Noiseless stacks, whose floor is the
+// rounding, are not among them: the rounding is no noise of the record.)
+TEST_F(HeldStacksTest, DrawnStacksToldThroughTheHarmonics) {
+    const std::pair<uint64_t, int> stacks[] = {{61, 118}, {61, 298}, {61, 341}, {61, 901}};
+    for (const auto& [seed, index] : stacks) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
+        const Count c = alone(seed, index);
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.told, 5);
+    }
+}
+
 // What the testers found the spans to tell wrongly: a harmonic hidden in the fundamental's or
 // DC's lobe, sidebands inside the fundamental's lobe, a spur beside a harmonic that is there, a
 // spur in DC's lobe, a spur on the band filter's taper, and the whitening's band. Each readout is

@@ -741,6 +741,27 @@ TEST_F(HeldStacksTest, DrawnStacksWithAHarmonicPlacedOffByASkirt) {
     }
 }
 
+// Stacks of the drawn streams with a strong spur (-45 to -66 dBc, Blackman-Exact) 2.5 to 4.3
+// bins from a harmonic's position, beyond the main lobe that the search past the harmonic's span
+// climbs: the search stopped on the spur's rising skirt, and a lobe fitted there placed a tone
+// 0.5 to 1.7 bins from the spur, beside the harmonic, whose bins then stood unexplained and
+// denied SNR, THD and SFDR by HarmonicOrSpur. Bins still rising past that reach belong to a tone
+// farther out; each readout is the signal's own figure or N/A by a rule true of the stack.
+TEST_F(HeldStacksTest, DrawnStacksWithASpurBeyondAHarmonicsReach) {
+    struct Stack {
+        uint64_t seed;
+        int index, told;
+    };
+    const Stack stacks[] = {{61, 620, 2}, {62, 713, 2}, {62, 190, 0}, {61, 576, 2}};
+    for (const Stack& d : stacks) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + ", stack " + std::to_string(d.index));
+        const Count c = alone(d.seed, d.index);
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
+        EXPECT_GE(c.told, d.told);
+    }
+}
+
 // What the testers found the spans to tell wrongly: a harmonic hidden in the fundamental's or
 // DC's lobe, sidebands inside the fundamental's lobe, a spur beside a harmonic that is there, a
 // spur in DC's lobe, a spur on the band filter's taper, and the whitening's band. Each readout is

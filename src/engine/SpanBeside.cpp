@@ -20,7 +20,33 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
         std::optional<Found> tone = largestIn(t.span, rest, others, lobe);
         if (!tone) continue;
         const double apart = std::abs(tone->f - t.f);
-        if (apart <= kOffPlace) {
+        // A tone placed beyond kOffPlace, but not surely off the harmonic's position, is the
+        // harmonic where the harmonic's lobe at its position explains the bins of the span within
+        // what the noise and the other tones' leakage beating with it may move them. Within a
+        // main lobe of DC or Nyquist the harmonic's two halves share its bins, which one lobe
+        // does not describe: there the tone stays where it was placed.
+        const bool inBand = std::min(t.f, double(H_ - 1) - t.f) > double(L_);
+        if (inBand && apart > kOffPlace && apart <= kSure * tone->sigma) {
+            double rg = 0.0, gg = 0.0;
+            for (int32_t k = t.span.lo; k <= t.span.hi; ++k) {
+                const double gk = lobe.at(double(k) - t.f);
+                rg += rest(k) * gk;
+                gg += gk * gk;
+            }
+            const double top = gg > 0.0 ? std::max(rg / gg, 0.0) : 0.0;
+            // What the bins hold beyond the harmonic's lobe, past what the other tones' leakage
+            // and its beating may leave, is the noise's where it is no more than its deviation
+            // a bin on average.
+            double misfit = 0.0;
+            for (int32_t k = t.span.lo; k <= t.span.hi; ++k) {
+                const double sd = std::sqrt(variance(k, floor_)), known = deviation(k, floor_, &t) - kDeviations * sd;
+                const double beyond = std::max(std::abs(rest(k) - top * lobe.at(double(k) - t.f)) - known, 0.0);
+                misfit += sd > 0.0 ? beyond * beyond / (sd * sd) : beyond > 0.0 ? HUGE_VAL : 0.0;
+            }
+            const bool explained = misfit <= double(t.span.bins());
+            if (explained) tone = Found{t.f, tone->sigma, top};
+        }
+        if (apart <= kOffPlace || tone->f == t.f) {
             if (apart > kSamePlace && apart > kSure * tone->sigma) {
                 a.besideHarmonic = true;
                 continue;

@@ -496,6 +496,9 @@ private:
             if (peak != edge) continue;
             for (int32_t k = edge + dir; std::abs(k - edge) <= L_ && isFree(k); k += dir)
                 if (power(k) > power(peak)) peak = k;
+            // Still rising past a main lobe beyond the edge: the skirt of a tone farther out,
+            // which is none of this span's.
+            if (peak != edge && isFree(peak + dir) && power(peak + dir) > power(peak)) return std::nullopt;
         }
         if (!(power(peak) > kSpanSpur * floor_ + allowance(peak))) return std::nullopt;
         // The frequency is known as well as the noise and what is not known of the other

@@ -716,6 +716,52 @@ TEST_F(HeldStacksTest, DrawnStacksToldThroughTheHarmonics) {
     }
 }
 
+// Stacks of the drawn streams with a harmonic standing beside the skirt of a larger tone
+// (Bartlett, Blackman-Exact, Hamming: h6 at -65 dBc folded beside f0's skirt, h4 and h5 beside
+// spurs at -58 to -87 dBc) whose lobe fit placed it 0.5 to 0.8 bin from its position, its
+// placing known only to 0.16 to 0.5 bin: taken for a spur beside the harmonic, its bins stood
+// unexplained and SNR, THD and SFDR read HarmonicOrSpur with no spur there. The harmonic's lobe
+// at its own position explains those bins within what the skirt beating with it may leave; each
+// readout is the signal's own figure or N/A by a rule true of the stack, and the readouts the
+// stack holds told (a spur 0.7 bin from an absent h2, which the lobe at h2's position does not
+// explain, stays a spur).
+TEST_F(HeldStacksTest, DrawnStacksWithAHarmonicPlacedOffByASkirt) {
+    struct Stack {
+        uint64_t seed;
+        int index, told;
+    };
+    const Stack stacks[] = {{61, 221, 1}, {61, 692, 0}, {61, 894, 0}, {62, 600, 4},
+                            {61, 41, 2},  {61, 412, 5}, {62, 88, 2},  {62, 875, 6}, {62, 892, 3}};
+    for (const Stack& d : stacks) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + ", stack " + std::to_string(d.index));
+        const Count c = alone(d.seed, d.index);
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
+        EXPECT_GE(c.told, d.told);
+    }
+}
+
+// Stacks of the drawn streams with a strong spur (-45 to -66 dBc, Blackman-Exact) 2.5 to 4.3
+// bins from a harmonic's position, beyond the main lobe that the search past the harmonic's span
+// climbs: the search stopped on the spur's rising skirt, and a lobe fitted there placed a tone
+// 0.5 to 1.7 bins from the spur, beside the harmonic, whose bins then stood unexplained and
+// denied SNR, THD and SFDR by HarmonicOrSpur. Bins still rising past that reach belong to a tone
+// farther out; each readout is the signal's own figure or N/A by a rule true of the stack.
+TEST_F(HeldStacksTest, DrawnStacksWithASpurBeyondAHarmonicsReach) {
+    struct Stack {
+        uint64_t seed;
+        int index, told;
+    };
+    const Stack stacks[] = {{61, 620, 2}, {62, 713, 2}, {62, 190, 0}, {61, 576, 2}};
+    for (const Stack& d : stacks) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + ", stack " + std::to_string(d.index));
+        const Count c = alone(d.seed, d.index);
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
+        EXPECT_GE(c.told, d.told);
+    }
+}
+
 // What the testers found the spans to tell wrongly: a harmonic hidden in the fundamental's or
 // DC's lobe, sidebands inside the fundamental's lobe, a spur beside a harmonic that is there, a
 // spur in DC's lobe, a spur on the band filter's taper, and the whitening's band. Each readout is

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -526,6 +527,20 @@ protected:
     }
 
     // Stack `index` of the stream of `seed` (of at most 65536 samples), looked at alone.
+    // One stack of a drawn stream, and how many of its readouts it tells at least.
+    struct Stack {
+        uint64_t seed;
+        int index, told = 0;
+    };
+    // Each stack looked at alone and its count checked by `check`, the stack named in a failure.
+    template <class Check>
+    void eachAlone(std::span<const Stack> stacks, Check&& check) {
+        for (const Stack& d : stacks) {
+            SCOPED_TRACE("seed " + std::to_string(d.seed) + ", stack " + std::to_string(d.index));
+            check(d, alone(d.seed, d.index));
+        }
+    }
+
     Count alone(uint64_t seed, int index) {
         std::mt19937_64 gen(seed);
         Count c;
@@ -602,17 +617,16 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
-    const std::pair<uint64_t, int> stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27},  {62, 351},
+    const Stack stacks[] = {{61, 299}, {62, 163}, {61, 507}, {61, 27},  {62, 351},
                                                {61, 162}, {61, 986}, {62, 84},  {62, 903}, {62, 262},
                                                {61, 595}, {61, 171}, {61, 157}, {62, 280}, {61, 975},
                                                {61, 801}, {61, 446}, {61, 802}, {62, 446}, {61, 5},
                                                {62, 52},  {62, 883}, {62, 833}, {62, 866}, {62, 524},
                                                {62, 89},  {62, 273}, {62, 566}, {62, 424}, {62, 852},
                                                {61, 538}, {61, 924}, {61, 177}};
-    for (const auto& [seed, index] : stacks) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
-        EXPECT_EQ(alone(seed, index).off, 0);
-    }
+    eachAlone(stacks, [](const Stack&, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+    });
 }
 
 // Stacks of the drawn streams whose readouts were N/A by HarmonicOrSpur with no spur beside any
@@ -637,19 +651,17 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // dBc explained (Hamming and Bartlett at N 65536, Hamming through the band filter at N 4096).
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
-    const std::pair<uint64_t, int> stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
+    const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
                                                {61, 510}, {62, 66},  {62, 141}, {62, 346}, {61, 102},
                                                {61, 338}, {61, 523}, {61, 536}, {61, 650}, {61, 652},
                                                {61, 751}, {62, 742}, {62, 819}, {61, 740}, {61, 868},
                                                {61, 994}, {61, 515}, {62, 137}, {61, 100}, {61, 443},
                                                {62, 43},  {61, 755}, {62, 764}, {62, 2},   {61, 323},
                                                {61, 861}, {61, 777}};
-    for (const auto& [seed, index] : stacks) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
-        const Count c = alone(seed, index);
+    eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);
-    }
+    });
 }
 
 // Stacks of the drawn streams whose noise readouts were N/A by Unresolved though what the
@@ -660,13 +672,11 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
 // deviations (from the two bins' noise) is no tone in the lobe: SNR, SINAD, ENOB and THD+N are
 // told, each the signal's own figure.
 TEST_F(HeldStacksTest, DrawnStacksToldThroughTheNoise) {
-    const std::pair<uint64_t, int> stacks[] = {{62, 986}};
-    for (const auto& [seed, index] : stacks) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
-        const Count c = alone(seed, index);
+    const Stack stacks[] = {{62, 986}};
+    eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.told, 4);
-    }
+    });
 }
 
 // A stack made by hand: a tone at f0 (0.9 of full scale) and sinusoids of order (2 .. 7 for a
@@ -707,13 +717,11 @@ Drawn drawnOf(const Row& r) {
 // NoiseUntold (flat top's SNR would read 1.2 dB off). (Noiseless stacks, whose floor is the
 // rounding, are not among them: the rounding is no noise of the record.)
 TEST_F(HeldStacksTest, DrawnStacksToldThroughTheHarmonics) {
-    const std::pair<uint64_t, int> stacks[] = {{61, 118}, {61, 298}, {61, 341}, {61, 901}};
-    for (const auto& [seed, index] : stacks) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", stack " + std::to_string(index));
-        const Count c = alone(seed, index);
+    const Stack stacks[] = {{61, 118}, {61, 298}, {61, 341}, {61, 901}};
+    eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.told, 5);
-    }
+    });
 }
 
 // Stacks of the drawn streams with a harmonic standing beside the skirt of a larger tone
@@ -726,19 +734,13 @@ TEST_F(HeldStacksTest, DrawnStacksToldThroughTheHarmonics) {
 // stack holds told (a spur 0.7 bin from an absent h2, which the lobe at h2's position does not
 // explain, stays a spur).
 TEST_F(HeldStacksTest, DrawnStacksWithAHarmonicPlacedOffByASkirt) {
-    struct Stack {
-        uint64_t seed;
-        int index, told;
-    };
     const Stack stacks[] = {{61, 221, 1}, {61, 692, 0}, {61, 894, 0}, {62, 600, 4},
                             {61, 41, 2},  {61, 412, 5}, {62, 88, 2},  {62, 875, 6}, {62, 892, 3}};
-    for (const Stack& d : stacks) {
-        SCOPED_TRACE("seed " + std::to_string(d.seed) + ", stack " + std::to_string(d.index));
-        const Count c = alone(d.seed, d.index);
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);
         EXPECT_GE(c.told, d.told);
-    }
+    });
 }
 
 // Stacks of the drawn streams with a strong spur (-45 to -66 dBc, Blackman-Exact) 2.5 to 4.3
@@ -748,18 +750,12 @@ TEST_F(HeldStacksTest, DrawnStacksWithAHarmonicPlacedOffByASkirt) {
 // denied SNR, THD and SFDR by HarmonicOrSpur. Bins still rising past that reach belong to a tone
 // farther out; each readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksWithASpurBeyondAHarmonicsReach) {
-    struct Stack {
-        uint64_t seed;
-        int index, told;
-    };
     const Stack stacks[] = {{61, 620, 2}, {62, 713, 2}, {62, 190, 0}, {61, 576, 2}};
-    for (const Stack& d : stacks) {
-        SCOPED_TRACE("seed " + std::to_string(d.seed) + ", stack " + std::to_string(d.index));
-        const Count c = alone(d.seed, d.index);
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);
         EXPECT_GE(c.told, d.told);
-    }
+    });
 }
 
 // What the testers found the spans to tell wrongly: a harmonic hidden in the fundamental's or

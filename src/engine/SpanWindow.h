@@ -98,7 +98,9 @@ public:
     // power(k) over the bins of the lobe around P; its frequency's deviation from what the fit
     // leaves (at least the variance(k) of the bins' noise) and how fast that grows away from it.
     // Where the best lies a whole bin from P (the tone beyond it), the lobe is looked for around
-    // the next bin that way, up to `walk` bins from P. None without the window's weights.
+    // the next bin that way, up to `walk` bins from P; a walk whose best still lies a bin beyond
+    // its last step ends on no tone of P's (the tone is farther out). None without the window's
+    // weights.
     template <class Power, class Variance>
     std::optional<Found> fit(Power&& power, Variance&& variance, int32_t P, int32_t walk = 0) const {
         if (!known()) return std::nullopt;
@@ -124,7 +126,12 @@ public:
                 if (err.back() < err[size_t(best)]) best = int32_t(err.size()) - 1;
             }
             const int32_t dir = best == 0 ? -1 : best == 2 * kGrid ? 1 : 0;
-            if (dir == 0 || moved * dir < 0 || std::abs(moved + dir) > walk || !(err[size_t(best)] < err[size_t(kGrid)])) break;
+            if (dir == 0 || moved * dir < 0 || !(err[size_t(best)] < err[size_t(kGrid)])) break;
+            // Still falling towards a bin past the walk: the tone lies beyond it, not here.
+            if (std::abs(moved + dir) > walk) {
+                if (walk > 0) return std::nullopt;
+                break;
+            }
             c += dir;
             moved += dir;
         }

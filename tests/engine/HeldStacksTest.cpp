@@ -749,8 +749,12 @@ TEST_F(HeldStacksTest, DrawnStacksWithAHarmonicPlacedOffByASkirt) {
 // 0.5 to 1.7 bins from the spur, beside the harmonic, whose bins then stood unexplained and
 // denied SNR, THD and SFDR by HarmonicOrSpur. Bins still rising past that reach belong to a tone
 // farther out; each readout is the signal's own figure or N/A by a rule true of the stack.
+// Likewise a lobe fit that walks from a weak harmonic's peak towards such a spur and still falls
+// that way at its walk's last step (flat top, h7 at -84 dBc folded 5.6 bins from a -41 dBc spur)
+// places no tone: it had been left on the whole bin where the walk stopped (so too a -106 dBc
+// h2 at N 65536 whose walk ended that way: all six read N/A).
 TEST_F(HeldStacksTest, DrawnStacksWithASpurBeyondAHarmonicsReach) {
-    const Stack stacks[] = {{61, 620, 2}, {62, 713, 2}, {62, 190, 0}, {61, 576, 2}};
+    const Stack stacks[] = {{61, 620, 2}, {62, 713, 2}, {62, 190, 0}, {61, 576, 2}, {63, 463, 6}, {63, 429, 5}};
     eachAlone(stacks, [](const Stack& d, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -123,8 +123,9 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     const bool knownWithHarmonics =
         known || (background && noiseKnown(a, a.whitened + spurs + p.harmonicSum * enbw) && !a.besideHarmonic &&
                   std::max({nearDC, unresolved, off}) <= kHalfDb * (p.harmonicSum + p.noise));
-    if ((known && nearDC > kHalfDb * p.noise) || !known) p.deny({Measure::SNR}, NotTold::NoiseUntold);
-    if ((known && nearDC > kHalfDb * p.noise) || !knownWithHarmonics)
+    const bool besideDC = known && nearDC > kHalfDb * p.noise;
+    if (besideDC || !known) p.deny({Measure::SNR}, NotTold::NoiseUntold);
+    if (besideDC || !knownWithHarmonics)
         p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
     // The spurs' beating with the tones' leakage, or what is not known of them, might move what
     // SNR divides by more than half a dB.

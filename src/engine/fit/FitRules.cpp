@@ -72,9 +72,9 @@ bool spursTogether(const RecordFit& f, int32_t R, const Weighed& w, double N, co
     // the noise readouts, and SFDR as two the fit took for one do.
     const size_t toneSlots = f.tones.m.slots.size();
     for (const RecordFit::Looked& l : f.looked) {
+        if (!(l.over > kPairHint)) continue;
         const double raw = f.all.slots[l.slot].size() / 2.0;
         const double kept = raw > 0.0 ? std::max(out.spurs[l.slot - toneSlots].power, 0.0) / raw : 0.0;
-        if (!(l.over > kPairHint)) continue;
         const double held = l.held * std::min(kept, 1.0);
         beat = std::max(beat, held);
         together = together || 4.0 * held > moves;

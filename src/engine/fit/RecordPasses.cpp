@@ -526,10 +526,11 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
         const Slot& s = f.all.slots[looked[i]];
         const EnvelopeSums& e = envelopes[i];
         const double moving = explained(e, 6) - explained(e, 2);
-        if (moving > kTwoInOneShare * s.size() / 2.0 * double(d.R))
-            f.looked.push_back({looked[i], s.size() / 2.0 + moving / double(d.R), moving / var, moving});
-        if (moving > kTwoInOne * var && moving > kTwoInOneShare * s.size() / 2.0 * double(d.R)) {
-            const double held = s.size() / 2.0 + moving / double(d.R);
+        // More than a drift would move it.
+        if (!(moving > kTwoInOneShare * s.size() / 2.0 * double(d.R))) continue;
+        const double held = s.size() / 2.0 + moving / double(d.R);
+        f.looked.push_back({looked[i], held, moving / var, moving});
+        if (moving > kTwoInOne * var) {
             f.pairPower = std::max(f.pairPower, held);
             holdingTwo.push_back(s.x);
             // Two components sharing what the record holds of them: one holds at most the square

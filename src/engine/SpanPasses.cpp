@@ -321,21 +321,11 @@ void SpanPasses::spursOf(SpectrumAnalysis& a) {
         const double n = std::max(fl * bins_.passed(k), bins_.rounding());
         return over(k) > std::max(kSpanSpur * n + slack(k, fl), least);
     };
-    auto peak = [&](int64_t k) {
-        return isFree(k) && bins_.passed(k) > 0.0 && stands(k) && !(rest(k) < rest(k - 1) || rest(k) < rest(k + 1));
-    };
-    // The largest first: once fitted, a spur's leakage explains the peaks of its skirt, which
-    // are then no spurs of their own.
-    static thread_local std::vector<std::pair<double, int32_t>> peaks; // its room kept from one pass to the next
-    peaks.clear();
-    for (int32_t k = a.dc.hi + 1; k < H_; ++k)
-        if (peak(k)) peaks.push_back({over(k), k});
-    std::sort(peaks.begin(), peaks.end(), [](const auto& x, const auto& y) { return x.first > y.first || (x.first == y.first && x.second < y.second); });
     const Lobe lobe(w_);
     size_t fitted = 0, found = 0;
-    for (const auto& [height, k] : peaks) {
-        if (found >= kMostSpurs) break;
-        if (!peak(k)) continue;
+    for (int32_t k = a.dc.hi + 1; k < H_ && found < kMostSpurs; ++k) {
+        if (!isFree(k) || !(bins_.passed(k) > 0.0) || !stands(k)) continue;
+        if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
         Span s{k, k};
         for (int dir : {-1, +1}) {
             for (int32_t j = k + dir; std::abs(j - k) <= L_ && j > a.dc.hi && j < H_ && isFree(j); j += dir)
@@ -361,6 +351,7 @@ void SpanPasses::spursOf(SpectrumAnalysis& a) {
             fit(added, fl);
             reshape(added);
         }
+        k = s.hi;
     }
 }
 

@@ -321,38 +321,69 @@ void SpanPasses::spursOf(SpectrumAnalysis& a) {
         const double n = std::max(fl * bins_.passed(k), bins_.rounding());
         return over(k) > std::max(kSpanSpur * n + slack(k, fl), least);
     };
+    auto peak = [&](int64_t k) {
+        return isFree(k) && bins_.passed(k) > 0.0 && stands(k) && !(rest(k) < rest(k - 1) || rest(k) < rest(k + 1));
+    };
+    static thread_local std::vector<std::pair<double, int32_t>> peaks; // its room kept from one pass to the next
+    peaks.clear();
+    for (int32_t k = a.dc.hi + 1; k < H_; ++k)
+        if (peak(k)) peaks.push_back({over(k), k});
     const Lobe lobe(w_);
-    size_t fitted = 0, found = 0;
-    for (int32_t k = a.dc.hi + 1; k < H_ && found < kMostSpurs; ++k) {
-        if (!isFree(k) || !(bins_.passed(k) > 0.0) || !stands(k)) continue;
-        if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
-        Span s{k, k};
-        for (int dir : {-1, +1}) {
-            for (int32_t j = k + dir; std::abs(j - k) <= L_ && j > a.dc.hi && j < H_ && isFree(j); j += dir)
-                (dir < 0 ? s.lo : s.hi) = j;
-            for (;;) {
-                const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
-                if (next <= a.dc.hi || next >= H_ || !isFree(next)) break;
-                if (!(over(next) > kBinFactor * fl * bins_.passed(next)) || rest(next) > rest(edge)) break;
-                (dir < 0 ? s.lo : s.hi) = next;
-            }
+    size_t found = 0;
+    if (peaks.size() <= kMostSpurs) {
+        for (int32_t k = a.dc.hi + 1; k < H_; ++k) {
+            if (!peak(k)) continue;
+            // A peak standing beyond the last spur the list holds: what it holds is in no spur
+            // and no noise bin.
+            if (found >= kMostSpurs) leftOver(a, over(k));
+            else k = spurAt(k, a.dc.hi, fl, lobe, found++).hi;
         }
-        Known c;
-        c.owner = kSpur + int(tones_.size());
-        c.order = kSpurOrder;
-        c.span = s;
-        const std::optional<Found> at = lobe.fit(over, [&](int64_t j) { return variance(j, fl); }, k);
-        c.f = at ? at->f : double(k);
-        bins_.take(s, c.owner);
-        Known& added = tones_.emplace_back(c);
-        ++found;
-        if (fitted++ < kMostFitted) {
-            shape(added, L_ + kWidestLobe);
-            fit(added, fl);
-            reshape(added);
-        }
-        k = s.hi;
+        return;
     }
+    // More peaks than the list holds: the largest first. A strong spur's leakage, once fitted,
+    // explains the peaks of its skirt, which are no spurs of their own.
+    std::stable_sort(peaks.begin(), peaks.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (const auto& [height, k] : peaks) {
+        if (!peak(k)) continue;
+        if (found >= kMostSpurs) leftOver(a, height);
+        else spurAt(k, a.dc.hi, fl, lobe, found++);
+    }
+}
+
+void SpanPasses::leftOver(SpectrumAnalysis& a, double over) const {
+    // Its main lobe's bins hold no more than its peak each.
+    const double most = std::max(over, 0.0) * double(2 * L_ + 1);
+    a.spursLeft += most;
+    a.spurLeftMost = std::max(a.spurLeftMost, most);
+}
+
+Span SpanPasses::spurAt(int32_t k, int32_t low, double fl, const Lobe& lobe, size_t index) {
+    auto over = [&](int64_t j) { return rest(j) - fl * bins_.passed(j); };
+    Span s{k, k};
+    for (int dir : {-1, +1}) {
+        for (int32_t j = k + dir; std::abs(j - k) <= L_ && j > low && j < H_ && isFree(j); j += dir)
+            (dir < 0 ? s.lo : s.hi) = j;
+        for (;;) {
+            const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
+            if (next <= low || next >= H_ || !isFree(next)) break;
+            if (!(over(next) > kBinFactor * fl * bins_.passed(next)) || rest(next) > rest(edge)) break;
+            (dir < 0 ? s.lo : s.hi) = next;
+        }
+    }
+    Known c;
+    c.owner = kSpur + int(tones_.size());
+    c.order = kSpurOrder;
+    c.span = s;
+    const std::optional<Found> at = lobe.fit(over, [&](int64_t j) { return variance(j, fl); }, k);
+    c.f = at ? at->f : double(k);
+    bins_.take(s, c.owner);
+    Known& added = tones_.emplace_back(c);
+    if (index < kMostFitted) {
+        shape(added, L_ + kWidestLobe);
+        fit(added, fl);
+        reshape(added);
+    }
+    return s;
 }
 
 void SpanPasses::backgroundOf(SpectrumAnalysis& a) {

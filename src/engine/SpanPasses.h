@@ -643,7 +643,14 @@ private:
     // skirt falls away above the noise; it is placed where the window's main lobe best fits its
     // bins and fitted with its leakage (the first kMostFitted; further ones count as their spans
     // show them). Spurs stay in the noise, but not in the background that the tones stand on.
+    // Where more peaks stand out than kMostSpurs, the largest are taken first; a peak left
+    // beyond the list counts in SpectrumAnalysis::spursLeft.
     void spursOf(SpectrumAnalysis& a);
+    // A peak standing `over` above the floor left beyond the list: the most it may hold.
+    void leftOver(SpectrumAnalysis& a, double over) const;
+    // The spur whose peak is bin k, above bin `low` (DC's span), at the floor fl: its span, its
+    // place and (the first kMostFitted, counted by `index`) its leakage fitted.
+    Span spurAt(int32_t k, int32_t low, double fl, const Lobe& lobe, size_t index);
 
     // What the tones stand on: the noise bins left beside the spurs, less the tones' leakage.
     void backgroundOf(SpectrumAnalysis& a);

@@ -664,6 +664,21 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     });
 }
 
+// Stacks of the drawn streams at N 65536 with FM sidebands 12 to 20 bins apart at -6 to -12 dBc
+// (Bartlett, flat top): the peaks of the skirts of the sidebands' leakage, which no model held
+// yet, stood out of the noise below them and filled the spur search's list before it reached the
+// sidebands, which then stood in no spur and no noise bin (SNR 35 to 50 dB high). Where more
+// peaks stand out than the list holds, the largest are taken first, and their leakage explains
+// their skirts: each readout is the signal's own figure (with Bartlett beside h6 the sidebands'
+// far leakage still stands as a spur beside it, and SNR, THD and SFDR read HarmonicOrSpur).
+TEST_F(HeldStacksTest, DrawnStacksWithMoreSpursThanTheSearchHolds) {
+    const Stack stacks[] = {{63, 719, 3}, {64, 977, 6}, {64, 230, 6}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
 // Stacks of the drawn streams whose noise readouts were N/A by Unresolved though what the
 // fundamental's lobe holds beyond it could not move them by half a dB: with flat top, FM
 // sidebands 1.83 bins from f0 at -51 dBc, 13 dB under the noise, where the noise moved the

@@ -679,6 +679,22 @@ TEST_F(HeldStacksTest, DrawnStacksWithMoreSpursThanTheSearchHolds) {
     });
 }
 
+// Stacks of the drawn streams with a spur 0.1 to 0.2 bin from a harmonic's place, moving where
+// the two together peak by 0.003 to 0.03 bin (Hann beside h5 and h7, Gaussian beside h3), far
+// above the noise: no search placed it apart from the harmonic, whose power took it (SNR 16 dB
+// high, SFDR 0.7 dB low, THD 2.3 dB low). The harmonic's lobe at its place leaves its bins far
+// from explained where the one lobe that explains them peaks beyond what the fundamental's
+// frequency and the other tones' leakage may move it: SNR, THD and SFDR read HarmonicOrSpur, and
+// the other readouts are the signal's own figures.
+TEST_F(HeldStacksTest, DrawnStacksWithASpurAtAHarmonicsPlace) {
+    const Stack stacks[] = {{63, 894, 3}, {62, 620, 3}, {64, 185, 3}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
 // Stacks of the drawn streams whose noise readouts were N/A by Unresolved though what the
 // fundamental's lobe holds beyond it could not move them by half a dB: with flat top, FM
 // sidebands 1.83 bins from f0 at -51 dBc, 13 dB under the noise, where the noise moved the

@@ -462,11 +462,20 @@ protected:
                     "near DC %.4g, off harmonic %.4g, hidden %d, beside harmonic %d, whitened %.4g in %d bins\n",
                     a.f0, a.fundamentalPower, a.floor, a.background, a.most, a.noiseBins, a.bandBins, a.unresolved, a.nearDC,
                     a.offHarmonic, int(a.hidden), int(a.besideHarmonic), a.whitened, a.whitenedBins);
+        std::printf("  fundamental %d..%d, DC %d..%d\n", a.fundamental.lo, a.fundamental.hi, a.dc.lo, a.dc.hi);
         for (const Tone& h : a.harmonics)
             std::printf("  harmonic %d..%d: %.4g +- %.3g (model %.3g)\n", h.span.lo, h.span.hi, h.power, h.sigma, h.model);
         for (const Tone& h : a.spurs)
             std::printf("  spur %d..%d: %.4g +- %.3g (model %.3g, beating %.3g)\n", h.span.lo, h.span.hi, h.power, h.sigma, h.model,
                         h.beating);
+    }
+
+    // The rules whose grounds hold, one bit for each (bit r for rule r), for the dump.
+    static unsigned groundsOf(const Truth& t) {
+        unsigned bits = 0;
+        for (const auto& [why, yes] : t.ground)
+            if (yes) bits |= 1u << unsigned(why);
+        return bits;
     }
 
     // Holds the stack and counts its readouts: told within the tolerance or off, N/A by a rule
@@ -495,7 +504,7 @@ protected:
             const Readout& o = r[size_t(i)];
             EXPECT_EQ(o.value.has_value(), o.why == W::Told) << what << ": measure " << i;
             if (dump) *dump << s << ' ' << i << ' ' << (o.value ? 1 : 0) << ' ' << o.value.value_or(0) << ' ' << t.want[size_t(i)] << ' '
-                            << int(o.why) << '\n';
+                            << int(o.why) << ' ' << groundsOf(t) << '\n';
             if (!o.value) {
                 ++c.untold[o.why];
                 const auto it = t.ground.find(o.why);

@@ -112,6 +112,13 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     if (a.besideHarmonic || (known && off > kHalfDb * p.noise) || off > kClear * p.harmonicSum || off > largest)
         p.deny({Measure::SNR, Measure::THD, Measure::SFDR}, NotTold::HarmonicOrSpur);
     if (nearDC > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
+    // Spurs left beyond the search's list, counted nowhere: where the most they may hold might
+    // move what the noise readouts divide by half a dB, those are not told, nor SFDR where one
+    // of them might be the largest.
+    const double left = a.spursLeft / enbw;
+    if (left > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
+    if (left > kHalfDb * (p.noise + p.harmonicSum)) p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
+    if (a.spurLeftMost / enbw > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
     // Where the noise itself is not known, what SINAD, THD+N and ENOB divide by may still be: the
     // harmonics stand in it whole, so the most the background may add may move it by at most
     // half a dB, and so may what the main lobes hold beyond their tones (no tone beside a

@@ -78,6 +78,9 @@ struct SpectrumAnalysis {
     // tones found in them: of the fundamental's (no fit tells it from the fundamental), of DC's,
     // and of a harmonic's (no fit tells it from the harmonic).
     double unresolved = 0.0, nearDC = 0.0, offHarmonic = 0.0;
+    // The most (bin-power units, as Tone::power) that the peaks standing out of the noise beyond
+    // the spurs the search holds may hold, together and the largest: that is counted nowhere.
+    double spursLeft = 0.0, spurLeftMost = 0.0;
     Span dc, fundamental;
     double f0 = 0.0;                 // the fundamental's frequency in (fractional) bins
     std::vector<Tone> harmonics;     // harmonics 2 .. 7 where they fold into the band

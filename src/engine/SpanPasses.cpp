@@ -61,6 +61,7 @@ SpectrumAnalysis SpanPasses::run(int32_t P, double f0) {
     fitAll(bg_);
     besideErrors(a);
     fSigma_ = frequencySigma(P);
+    fBias_ = frequencySigma(P, true);
     lobeChecks(a);
     powers(a);
     return a;
@@ -321,38 +322,69 @@ void SpanPasses::spursOf(SpectrumAnalysis& a) {
         const double n = std::max(fl * bins_.passed(k), bins_.rounding());
         return over(k) > std::max(kSpanSpur * n + slack(k, fl), least);
     };
+    auto peak = [&](int64_t k) {
+        return isFree(k) && bins_.passed(k) > 0.0 && stands(k) && !(rest(k) < rest(k - 1) || rest(k) < rest(k + 1));
+    };
+    static thread_local std::vector<std::pair<double, int32_t>> peaks; // its room kept from one pass to the next
+    peaks.clear();
+    for (int32_t k = a.dc.hi + 1; k < H_; ++k)
+        if (peak(k)) peaks.push_back({over(k), k});
     const Lobe lobe(w_);
-    size_t fitted = 0, found = 0;
-    for (int32_t k = a.dc.hi + 1; k < H_ && found < kMostSpurs; ++k) {
-        if (!isFree(k) || !(bins_.passed(k) > 0.0) || !stands(k)) continue;
-        if (rest(k) < rest(k - 1) || rest(k) < rest(k + 1)) continue;
-        Span s{k, k};
-        for (int dir : {-1, +1}) {
-            for (int32_t j = k + dir; std::abs(j - k) <= L_ && j > a.dc.hi && j < H_ && isFree(j); j += dir)
-                (dir < 0 ? s.lo : s.hi) = j;
-            for (;;) {
-                const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
-                if (next <= a.dc.hi || next >= H_ || !isFree(next)) break;
-                if (!(over(next) > kBinFactor * fl * bins_.passed(next)) || rest(next) > rest(edge)) break;
-                (dir < 0 ? s.lo : s.hi) = next;
-            }
+    size_t found = 0;
+    if (peaks.size() <= kMostSpurs) {
+        for (int32_t k = a.dc.hi + 1; k < H_; ++k) {
+            if (!peak(k)) continue;
+            // A peak standing beyond the last spur the list holds: what it holds is in no spur
+            // and no noise bin.
+            if (found >= kMostSpurs) leftOver(a, over(k));
+            else k = spurAt(k, a.dc.hi, fl, lobe, found++).hi;
         }
-        Known c;
-        c.owner = kSpur + int(tones_.size());
-        c.order = kSpurOrder;
-        c.span = s;
-        const std::optional<Found> at = lobe.fit(over, [&](int64_t j) { return variance(j, fl); }, k);
-        c.f = at ? at->f : double(k);
-        bins_.take(s, c.owner);
-        Known& added = tones_.emplace_back(c);
-        ++found;
-        if (fitted++ < kMostFitted) {
-            shape(added, L_ + kWidestLobe);
-            fit(added, fl);
-            reshape(added);
-        }
-        k = s.hi;
+        return;
     }
+    // More peaks than the list holds: the largest first. A strong spur's leakage, once fitted,
+    // explains the peaks of its skirt, which are no spurs of their own.
+    std::stable_sort(peaks.begin(), peaks.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (const auto& [height, k] : peaks) {
+        if (!peak(k)) continue;
+        if (found >= kMostSpurs) leftOver(a, height);
+        else spurAt(k, a.dc.hi, fl, lobe, found++);
+    }
+}
+
+void SpanPasses::leftOver(SpectrumAnalysis& a, double over) const {
+    // Its main lobe's bins hold no more than its peak each.
+    const double most = std::max(over, 0.0) * double(2 * L_ + 1);
+    a.spursLeft += most;
+    a.spurLeftMost = std::max(a.spurLeftMost, most);
+}
+
+Span SpanPasses::spurAt(int32_t k, int32_t low, double fl, const Lobe& lobe, size_t index) {
+    auto over = [&](int64_t j) { return rest(j) - fl * bins_.passed(j); };
+    Span s{k, k};
+    for (int dir : {-1, +1}) {
+        for (int32_t j = k + dir; std::abs(j - k) <= L_ && j > low && j < H_ && isFree(j); j += dir)
+            (dir < 0 ? s.lo : s.hi) = j;
+        for (;;) {
+            const int32_t edge = dir < 0 ? s.lo : s.hi, next = edge + dir;
+            if (next <= low || next >= H_ || !isFree(next)) break;
+            if (!(over(next) > kBinFactor * fl * bins_.passed(next)) || rest(next) > rest(edge)) break;
+            (dir < 0 ? s.lo : s.hi) = next;
+        }
+    }
+    Known c;
+    c.owner = kSpur + int(tones_.size());
+    c.order = kSpurOrder;
+    c.span = s;
+    const std::optional<Found> at = lobe.fit(over, [&](int64_t j) { return variance(j, fl); }, k);
+    c.f = at ? at->f : double(k);
+    bins_.take(s, c.owner);
+    Known& added = tones_.emplace_back(c);
+    if (index < kMostFitted) {
+        shape(added, L_ + kWidestLobe);
+        fit(added, fl);
+        reshape(added);
+    }
+    return s;
 }
 
 void SpanPasses::backgroundOf(SpectrumAnalysis& a) {
@@ -391,12 +423,17 @@ const Known& SpanPasses::hostOf(const Known& c) const {
     return c;
 }
 
-double SpanPasses::frequencySigma(int32_t P) const {
+double SpanPasses::frequencySigma(int32_t P, bool others) const {
     const Known& fund = tones_[0];
     const int side = fund.f >= double(P) ? 1 : -1;
     const double p0 = bins_.p(P), p1 = bins_.p(P + side);
     if (!tr_->known() || !(p0 > 0.0) || !(p1 > 0.0)) return 0.0;
-    auto unsure = [&](int64_t k) { return std::sqrt(variance(k, bg_)) + slack(k, bg_, &fund); };
+    // With `others`, the other tones' leakage in the two bins and its beating with the
+    // fundamental, which the ratio was taken with.
+    auto unsure = [&](int64_t k) {
+        const double m = others ? model(k, &fund) : 0.0;
+        return std::sqrt(variance(k, bg_)) + slack(k, bg_, &fund) + m + 2.0 * std::sqrt(m * bins_.p(k));
+    };
     const double spread = p1 / p0 * std::hypot(unsure(P + side) / p1, unsure(P) / p0);
     const double d = std::abs(fund.f - double(P)), lo = std::max(d - kRatioStep, 0.0), hi = std::min(d + kRatioStep, 0.5);
     auto ratioAt = [&](double x) { return tr_->power(1.0 - x) / tr_->power(x); };
@@ -467,9 +504,76 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
     a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];
-        if (t.counts() && !t.hidden && t.inModel() && t.a2 > kSpanSpur * bg_ && !nearHidden(t.f))
-            a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
+        if (!t.counts() || t.hidden || !t.inModel() || !(t.a2 > kSpanSpur * bg_) || nearHidden(t.f)) continue;
+        a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
+        a.besideHarmonic = a.besideHarmonic || offPlace(t, a);
     }
+}
+
+bool SpanPasses::offPlace(const Known& t, const SpectrumAnalysis& a) const {
+    // Within a main lobe of DC or Nyquist its two halves share its bins, which one lobe does not
+    // describe; a spur placed beside it holds what stands off its place.
+    if (!(std::min(t.f, double(H_ - 1) - t.f) > double(L_))) return false;
+    for (const Known& c : tones_)
+        if (c.host == t.owner) return false;
+    // Where no bin tells the noise, it may be as much as the most it may be.
+    const double fl = a.noiseBins > 0 ? bg_ : std::max(bg_, a.most);
+    const double move = std::max(kDeviations * fBias_ * t.order, kPlaceKnown);
+    const auto [atPlace, n] = lobeMisfit(t, t.f, fl, move);
+    if (!(atPlace > kPlaceMisfit * double(n))) return false;
+    // The one lobe that best explains the bins: a tone off the place explains them kForeign
+    // times better than the harmonic's lobe at its place (what the other tones leave there
+    // unknown explains them no better anywhere).
+    auto power = [&](int64_t k) { return bins_.owner(k) == t.owner ? bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t) : 0.0; };
+    const std::optional<Found> best = Lobe(w_).fit(power, [&](int64_t k) { return variance(k, fl); }, int32_t(std::nearbyint(t.f)));
+    // The other tones' leakage over its lobe, as a part of its own (amplitudes): beating with
+    // it, the lobe's peak moves by no more than that part of its half-width.
+    const int32_t c = int32_t(std::nearbyint(t.f));
+    double others = 0.0, own = 0.0;
+    for (int64_t k = c - L_; k <= c + L_; ++k) {
+        if (bins_.owner(k) != t.owner) continue;
+        const double amplitudes = othersAmplitude(t, k);
+        others += amplitudes * amplitudes;
+        own += std::max(t.a2 * gp(t, k), 0.0);
+    }
+    const double pull = own > 0.0 ? std::sqrt(others / own) * L_ : HUGE_VAL;
+    return best && std::abs(best->f - t.f) > move + pull && kForeign * lobeMisfit(t, best->f, fl, move).first < atPlace;
+}
+
+double SpanPasses::othersAmplitude(const Known& t, int64_t k) const {
+    double sum = 0.0;
+    for (const Known& u : tones_)
+        if (&u != &t && u.inModel()) sum += std::sqrt(std::max(2.0 * u.a2 * gp(u, k), 0.0));
+    return sum;
+}
+
+std::pair<double, int32_t> SpanPasses::lobeMisfit(const Known& t, double f, double fl, double move) const {
+    const int32_t c = int32_t(std::nearbyint(t.f));
+    auto g = [&](int64_t k) { return tr_->power(double(k) - f) * bins_.passed(k); };
+    auto rest = [&](int64_t k) { return bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t); };
+    double rg = 0.0, gg = 0.0;
+    int32_t n = 0;
+    for (int64_t k = c - L_; k <= c + L_; ++k) {
+        if (bins_.owner(k) != t.owner) continue;
+        rg += rest(k) * g(k);
+        gg += g(k) * g(k);
+        ++n;
+    }
+    if (!(gg > 0.0)) return {0.0, n};
+    const double top = rg / gg;
+    double misfit = 0.0;
+    for (int64_t k = c - L_; k <= c + L_; ++k) {
+        if (bins_.owner(k) != t.owner) continue;
+        // The other tones' leakage beats with it as amplitudes add.
+        const double amplitudes = othersAmplitude(t, k);
+        const double own = std::sqrt(std::max(t.a2 * gp(t, k), 0.0));
+        const double cross = 2.0 * own * std::max(amplitudes - std::sqrt(model(k, &t)), 0.0);
+        const double sd = std::sqrt(variance(k, fl));
+        const double known = deviation(k, fl, &t) - kDeviations * sd + moved(t, k, move) + cross;
+        const double beyond = std::max(std::abs(rest(k) - top * g(k)) - known, 0.0);
+        misfit += sd > 0.0 ? beyond * beyond / (sd * sd) : beyond > 0.0 ? HUGE_VAL : 0.0;
+    }
+    return {misfit, n};
 }
 
 double SpanPasses::lobeExcess(const Known& t) const {

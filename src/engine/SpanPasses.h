@@ -62,6 +62,13 @@ constexpr size_t kMostSpurs = 256;
 constexpr double kSamePlace = 0.05;
 constexpr double kSure = 6.0;
 constexpr double kOffPlace = 0.5;
+// A harmonic's main lobe at its position leaves its bins no further from explained than this
+// many times their count (the sum of the squares of what each holds beyond what the other tones
+// may leave there, over its noise's spread); further, more than the harmonic stands in them.
+constexpr double kPlaceMisfit = 16.0;
+// A harmonic's position is known no better than this (bins): the fundamental's frequency from its
+// two largest bins is not, where the other tones' leakage and its own other half stand in them.
+constexpr double kPlaceKnown = 1e-3;
 // The harmonics counted: orders 2 .. kLastHarmonic.
 constexpr int kLastHarmonic = 7;
 // A harmonic that folds onto the main lobe of the fundamental or of DC is fitted beside it when
@@ -643,7 +650,14 @@ private:
     // skirt falls away above the noise; it is placed where the window's main lobe best fits its
     // bins and fitted with its leakage (the first kMostFitted; further ones count as their spans
     // show them). Spurs stay in the noise, but not in the background that the tones stand on.
+    // Where more peaks stand out than kMostSpurs, the largest are taken first; a peak left
+    // beyond the list counts in SpectrumAnalysis::spursLeft.
     void spursOf(SpectrumAnalysis& a);
+    // A peak standing `over` above the floor left beyond the list: the most it may hold.
+    void leftOver(SpectrumAnalysis& a, double over) const;
+    // The spur whose peak is bin k, above bin `low` (DC's span), at the floor fl: its span, its
+    // place and (the first kMostFitted, counted by `index`) its leakage fitted.
+    Span spurAt(int32_t k, int32_t low, double fl, const Lobe& lobe, size_t index);
 
     // What the tones stand on: the noise bins left beside the spurs, less the tones' leakage.
     void backgroundOf(SpectrumAnalysis& a);
@@ -672,7 +686,9 @@ private:
     // bin P and the larger neighbour: what is not known of the two (their noise, the noise
     // beating with the tone, how far the model of the tones' leakage may lie from them) over
     // how fast the window's ratio moves with the offset there. At most half a bin.
-    double frequencySigma(int32_t P) const;
+    // With `others`, what the other tones' leakage there moves it by counts too (the ratio was
+    // taken before any of them was known).
+    double frequencySigma(int32_t P, bool others = false) const;
     // How far the leakage of t may lie in bin k from its model at its frequency, where that
     // moves by up to `move` bins.
     double moved(const Known& t, int64_t k, double move) const;
@@ -682,6 +698,25 @@ private:
     // (bin-power units), or 0. A tone the harmonic's lobe takes whole leaves its bins only
     // through its beating with the harmonic, which a tone of far less power leaves too.
     double besideHarmonic(const Known& h) const;
+    // What harmonic h's main lobe holds is more than h at its position: its bins lie from h's
+    // lobe there (its top fitted by least squares) by more than kPlaceMisfit times their count,
+    // each beyond what the other tones' leakage (their amplitudes added), its beating and a move
+    // of its position by kDeviations times its standard deviation (the fundamental's frequency's
+    // with the other tones' leakage in its two bins, times h's order; at least kPlaceKnown) may
+    // leave, over its noise's spread (where no bin tells the noise, at the most it may be); and
+    // the one lobe that best explains them, kForeign times better, peaks further from the
+    // position than that move and than the other tones' leakage beating with h may pull it (the
+    // root of their power over h's in its lobe, amplitudes added, times the lobe's half-width).
+    // A spur nearer its place than a main lobe, which no search places apart from it, leaves
+    // that; not judged where a spur stands placed beside it, or within a main lobe of DC or
+    // Nyquist.
+    bool offPlace(const Known& h, const SpectrumAnalysis& a) const;
+    // How far the bins of h's main lobe lie from one lobe at f (its top by least squares), as
+    // offPlace judges it at the floor fl with h's position known to `move`; and their count.
+    std::pair<double, int32_t> lobeMisfit(const Known& h, double f, double fl, double move) const;
+    // The most the leakage of the tones but t may reach in bin k as an amplitude: each tone's
+    // two halves, and the tones one beside the other, added.
+    double othersAmplitude(const Known& t, int64_t k) const;
     // What the main lobe of t holds beyond t, surely (bin-power units): the sum over the bins of
     // the lobe that t owns (but those by a hidden harmonic) of what they hold beyond t's leakage
     // at the top that best fits their shape (least squares, each bin over its deviation), less
@@ -736,6 +771,7 @@ private:
     int32_t quietBins_ = 0;
     double bg_ = 0.0;
     double fSigma_ = 0.0; // frequencySigma() of the fundamental
+    double fBias_ = 0.0;  // and with the other tones' leakage in its two bins
     // What the known tones leave in each bin, summed over them: their leakage, the most their
     // halves beating together may move it, and what is not known of it.
     std::vector<double> model_, beats_, errors_;

@@ -462,11 +462,20 @@ protected:
                     "near DC %.4g, off harmonic %.4g, hidden %d, beside harmonic %d, whitened %.4g in %d bins\n",
                     a.f0, a.fundamentalPower, a.floor, a.background, a.most, a.noiseBins, a.bandBins, a.unresolved, a.nearDC,
                     a.offHarmonic, int(a.hidden), int(a.besideHarmonic), a.whitened, a.whitenedBins);
+        std::printf("  fundamental %d..%d, DC %d..%d\n", a.fundamental.lo, a.fundamental.hi, a.dc.lo, a.dc.hi);
         for (const Tone& h : a.harmonics)
             std::printf("  harmonic %d..%d: %.4g +- %.3g (model %.3g)\n", h.span.lo, h.span.hi, h.power, h.sigma, h.model);
         for (const Tone& h : a.spurs)
             std::printf("  spur %d..%d: %.4g +- %.3g (model %.3g, beating %.3g)\n", h.span.lo, h.span.hi, h.power, h.sigma, h.model,
                         h.beating);
+    }
+
+    // The rules whose grounds hold, one bit for each (bit r for rule r), for the dump.
+    static unsigned groundsOf(const Truth& t) {
+        unsigned bits = 0;
+        for (const auto& [why, yes] : t.ground)
+            if (yes) bits |= 1u << unsigned(why);
+        return bits;
     }
 
     // Holds the stack and counts its readouts: told within the tolerance or off, N/A by a rule
@@ -495,7 +504,7 @@ protected:
             const Readout& o = r[size_t(i)];
             EXPECT_EQ(o.value.has_value(), o.why == W::Told) << what << ": measure " << i;
             if (dump) *dump << s << ' ' << i << ' ' << (o.value ? 1 : 0) << ' ' << o.value.value_or(0) << ' ' << t.want[size_t(i)] << ' '
-                            << int(o.why) << '\n';
+                            << int(o.why) << ' ' << groundsOf(t) << '\n';
             if (!o.value) {
                 ++c.untold[o.why];
                 const auto it = t.ground.find(o.why);
@@ -661,6 +670,37 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);
+    });
+}
+
+// Stacks of the drawn streams at N 65536 with FM sidebands 12 to 20 bins apart at -6 to -12 dBc
+// (Bartlett, flat top): the peaks of the skirts of the sidebands' leakage, which no model held
+// yet, stood out of the noise below them and filled the spur search's list before it reached the
+// sidebands, which then stood in no spur and no noise bin (SNR 35 to 50 dB high). Where more
+// peaks stand out than the list holds, the largest are taken first, and their leakage explains
+// their skirts: each readout is the signal's own figure (with Bartlett beside h6 the sidebands'
+// far leakage still stands as a spur beside it, and SNR, THD and SFDR read HarmonicOrSpur).
+TEST_F(HeldStacksTest, DrawnStacksWithMoreSpursThanTheSearchHolds) {
+    const Stack stacks[] = {{63, 719, 3}, {64, 977, 6}, {64, 230, 6}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
+// Stacks of the drawn streams with a spur 0.1 to 0.2 bin from a harmonic's place, moving where
+// the two together peak by 0.003 to 0.03 bin (Hann beside h5 and h7, Gaussian beside h3), far
+// above the noise: no search placed it apart from the harmonic, whose power took it (SNR 16 dB
+// high, SFDR 0.7 dB low, THD 2.3 dB low). The harmonic's lobe at its place leaves its bins far
+// from explained where the one lobe that explains them peaks beyond what the fundamental's
+// frequency and the other tones' leakage may move it: SNR, THD and SFDR read HarmonicOrSpur, and
+// the other readouts are the signal's own figures.
+TEST_F(HeldStacksTest, DrawnStacksWithASpurAtAHarmonicsPlace) {
+    const Stack stacks[] = {{63, 894, 3}, {62, 620, 3}, {64, 185, 3}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
+        EXPECT_GE(c.told, d.told);
     });
 }
 

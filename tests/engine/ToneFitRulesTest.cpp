@@ -235,6 +235,19 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         what += std::to_string(f0);
         table.push_back({{what, hann, 1024, f0, 50, {{h, -40}}}});
     }
+    // A strong spur or sideband a twentieth to three tenths of a bin from where h6 folds, far
+    // above the noise: fitted tied to the fundamental, h6's columns would take it whole by moving
+    // the fundamental a little (the fit has nothing left off a place to see). It is not told from
+    // h6: every readout N/A by that rule.
+    const double f0Near = 145.6046, h6Place = 1024 - 6 * f0Near;
+    for (int window : {flatTop, hann, bh})
+        for (double off : {-0.3, -0.1, 0.05, 0.098, 0.2}) {
+            Expected e{{"a -9.4 dBc sideband " + std::to_string(off) + " bin from where h6 folds, window " + std::to_string(window),
+                        window, 1024, f0Near, 78, {{5, -85.5}},
+                        {{h6Place + off, -9.4}, {2 * f0Near - h6Place - off, -9.4}, {155.34, -24}, {135.87, -24}}},
+                       kSix, W::HarmonicOrSpur};
+            table.push_back(e);
+        }
     // The fundamental exactly half a bin below Nyquist, at every phase.
     for (double phase : {0.0, 1.2, 2.4, 3.6, 4.8}) {
         Expected e{{"f0 0.5 bin below Nyquist", hann, 1024, 511.5, 70, {}, {{200.3, -50}}}};
@@ -331,11 +344,12 @@ std::vector<float> drawn(int n, const std::vector<Line>& lines, double noise, ui
 }
 
 // A sine frequency-modulated to index `beta` (its sidebands `spacing` bins apart, J_k(beta) A
-// each), with harmonics and Gaussian noise of `snr` dB below A^2/2 from the seed `seed`, and its
-// textbook figures: the carrier J_0(beta) A, each sideband a component of its own.
+// each, the modulation's phase `modPhase`), with harmonics and Gaussian noise of `snr` dB below
+// A^2/2 from the seed `seed`, and its textbook figures: the carrier J_0(beta) A, each sideband a
+// component of its own.
 ToneFigures fmOf(int n, double f0, double beta, double spacing, const std::vector<std::pair<int, double>>& harmonics,
-                 double snr, uint64_t seed) {
-    const double A = 0.9, phase = 4.28, modPhase = 1.23;
+                 double snr, uint64_t seed, double modPhase = 1.23) {
+    const double A = 0.9, phase = 4.28;
     std::vector<std::pair<double, double>> parts; // bin, amplitude; phases follow from k
     std::vector<double> phases;
     double Ph = 0, Po = 0, largest = 0;
@@ -373,6 +387,26 @@ TEST_F(ToneFitRules, FmSpurOnTheFundamentalIsItsOwn) {
         const ToneFigures f = fmOf(16384, 6003.2799, 0.9612, 2.275, {{3, -47.85}, {5, -49.4}}, 107.75, seed);
         allTold(f, 16384, 1);
     }
+}
+
+// FM of index 0.72, its sidebands 4.87 bins apart, N 1024, SNR 78 dB: the first upper sideband
+// (-9.4 dBc) lies 0.1 bin from where h6 folds. Fitted tied to the fundamental, h6's columns took
+// it whole by moving the fundamental a sixtieth of a bin (THD read -8.3 dB against -84); it is
+// not told from h6, and every readout is N/A by that rule, with any window.
+TEST_F(ToneFitRules, FmSidebandBesideAHarmonicsPlace) {
+    for (int window : {5, 7, 4})
+        for (double modPhase : {0.9192, 1.2, 6.0}) {
+            SCOPED_TRACE("window " + std::to_string(window) + ", modulation's phase " + std::to_string(modPhase));
+            const ToneFigures f = fmOf(1024, 145.6046, 0.7228, 4.8655, {{5, -85.55}}, 78.34, 4, modPhase);
+            load(1, 1024, [&](int, int i) { return f.trace[size_t(i)]; }, window, 1024.0);
+            ASSERT_TRUE(compute(0));
+            const Readouts o = ReadoutsShown();
+            for (M m : kSix) {
+                EXPECT_EQ(int(o[size_t(m)].why), int(W::HarmonicOrSpur)) << "measure " << int(m) << " reads "
+                                                                           << o[size_t(m)].value.value_or(0);
+                EXPECT_FALSE(o[size_t(m)].value.has_value()) << "measure " << int(m);
+            }
+        }
 }
 
 // A component of a record made with its own phase: at `bin` (a harmonic: its order times f0),

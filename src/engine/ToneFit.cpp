@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/fit/FitRules.h"
+#include "engine/fit/FitSolver.h"
 #include "engine/fit/Processed.h"
 #include "engine/fit/RecordFit.h"
 
@@ -57,6 +58,36 @@ Told toldPower(const Slot& s, double meanSquare, double var, double R) {
     return {power, 2.0 * std::max(power, 0.0) * noise, noise * noise};
 }
 
+// What the spurs that are lines of a repeating residual hold, power per sample (kRepeating): the
+// fundamental makes a whole number of cycles in P samples (to kSignificant standard deviations of
+// its frequency, or to kFound where the record has less noise than that), P at most a
+// kLeastRepeats-th of the record, and the residual repeats every P samples. Only the least such P
+// is looked at (its multiples repeat where it does). 0: no such lines.
+double onLines(const RecordFit& f, const Data& d) {
+    const size_t toneSlots = f.tones.m.slots.size();
+    const double x1 = f.all.slots[0].x, A2 = f.all.slots[0].size(), R = double(d.R);
+    if (f.all.slots.size() == toneSlots || !(A2 > 0.0)) return 0.0;
+    const double var = std::max(f.res.rr, 0.0) / std::max(1.0, R - double(f.all.columns()));
+    const double within = std::max(kSignificant * std::sqrt(6.0 * var / (M_PI * M_PI * A2 * R)), kFound);
+    // How far (bins) the frequency x lies from the nearest multiple of 1/P.
+    auto offLine = [&](double x, int P) { return std::abs(x * P - std::round(x * P)) * R / P; };
+    int P = 2;
+    while (P <= int(R / kLeastRepeats) && offLine(x1, P) > within) ++P;
+    if (P > int(R / kLeastRepeats)) return 0.0;
+    const std::vector<double>& r = f.res.r;
+    double change = 0.0, power = 0.0;
+    for (int32_t i = 0; i + P < d.R; ++i) {
+        const double a = r[size_t(i)], b = r[size_t(i + P)];
+        change += (b - a) * (b - a);
+        power += a * a + b * b;
+    }
+    if (!(change < kRepeating * power)) return 0.0;
+    double held = 0.0;
+    for (size_t k = toneSlots; k < f.all.slots.size(); ++k)
+        if (offLine(f.all.slots[k].x, P) < kOnLine) held += f.all.slots[k].size() / 2.0;
+    return held;
+}
+
 // The powers of the fit: each tone's A^2/2 less the noise that falls into its columns; the noise
 // per sample from what the fit leaves over the samples beyond its columns and frequencies; the
 // spurs counted in the noise as fitted. Where a processing is shown (`left`), each power is the
@@ -80,7 +111,8 @@ ReadoutPowers powersOf(const RecordFit& f, const Prepared& pr, const Left* left,
             apart -= l.moving;
             movingColumns += 4.0;
         }
-    const double toneNoise = std::max(apart, 0.0) / std::max(w.dof - movingColumns, 1.0);
+    // A repeating residual's lines, which the tones' columns hold as they hold the noise.
+    const double toneNoise = std::max(apart, 0.0) / std::max(w.dof - movingColumns, 1.0) + onLines(f, pr.d);
     auto part = [&](size_t k) { return left ? left->part[k] : 1.0; };
     double background = fitted;
     if (left) {

@@ -138,6 +138,15 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         // A coherent record of 8-bit steps, no noise: the steps' error lies on the harmonics, and
         // the fit's pull by those it leaves to the noise is no component beside the fundamental.
         {{"8-bit steps, coherent, flat top", flatTop, 2048, 200, 0, {}, {}, 0.3, 8}, {}, W::Told, false, {M::SFDR}, W::SfdrUnknown},
+        // The same with a harmonic: the steps' error repeats every 256 samples and lies on lines 8
+        // bins apart, some fitted as spurs 60 to 65 dB down; a harmonic lies on such a line and
+        // its columns hold the line's error too. At -52 dBc its power is not known against that
+        // noise (THD was told 0.55 and 0.8 dB off here); at -40 dBc it is.
+        {{"8-bit steps, coherent, flat top, h7 at -52 dBc", flatTop, 2048, 200, 0, {{7, -52.15}}, {}, 0.3, 8}, {M::THD},
+         W::ThdUnknown, false, {M::SFDR}, W::SfdrUnknown},
+        {{"8-bit steps, coherent, flat top, h3 at -54.6 dBc", flatTop, 2048, 200, 0, {{3, -54.57}}, {}, 2.36, 8}, {M::THD},
+         W::ThdUnknown, false, {M::SFDR}, W::SfdrUnknown},
+        {{"8-bit steps, coherent, flat top, h7 at -40 dBc", flatTop, 2048, 200, 0, {{7, -40}}, {}, 0.3, 8}},
         // A spur beside where h3 lies, 20 to 30 dB above one bin's noise (87 dB below the
         // fundamental here), a fifth to three tenths of a bin off: the column holds it off its place.
         {{"a spur 20 dB above a bin, 0.3 bin from h3's place", hann, 1024, 100.3, 60, {{2, -50}}, {{301.2, -67}}}, kSix,

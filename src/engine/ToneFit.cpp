@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 #include "engine/fit/FitRules.h"
 #include "engine/fit/FitSolver.h"
@@ -56,6 +57,63 @@ Told toldPower(const Slot& s, double meanSquare, double var, double R) {
     const double noise = double(s.kept) * var / R;
     const double power = meanSquare - noise;
     return {power, 2.0 * std::max(power, 0.0) * noise, noise * noise};
+}
+
+// Whether the harmonics' columns pull the fundamental off where its own columns place it. Where a
+// harmonic's columns hold a component off its place, the fit tied to the harmonics moves the
+// fundamental so that the harmonic lands on it (a -9.4 dBc sideband a tenth of a bin from h6's
+// place moved the fundamental by a sixtieth of a bin), and leaves no harmonic off its place to
+// be seen. The fundamental's own columns tell it: the residual along the derivative of the
+// fundamental's sinusoid by its frequency, D = 2 pi t (b cos - a sin) (t from the record's middle,
+// a and b the fundamental's as the record holds it), is what a step of its frequency alone would
+// take, <r, D> / <D, D>, and its standard deviation is sqrt(var / <D, D>) (var: the noise per
+// sample), sqrt(6 var / (pi^2 A^2 R)) cycles per R samples. Judged where no other sinusoid, DC or
+// Nyquist lies within kBesideTone of the fundamental (D is then as good as orthogonal to every
+// other column) and a harmonic whose power is told stands kStandsOut over the noise (only such a
+// one pulls it that far); a step kSignificant standard deviations long, and more than
+// kBorderSlack once the order of the highest such harmonic multiplies it, is the harmonics' pull.
+bool pullsFundamental(const RecordFit& f, const Data& d, double var) {
+    const Slot& one = f.all.slots[0];
+    const double R = double(d.R), x = one.x;
+    if (!(var > 0.0) || x * R < kBesideTone || (0.5 - x) * R < kBesideTone) return false;
+    for (size_t j = 1; j < f.all.slots.size(); ++j)
+        if (std::abs(f.all.slots[j].x - x) * R < kBesideTone) return false;
+    int most = 0;
+    for (size_t k = 1; k < f.tones.m.slots.size(); ++k) {
+        const Slot& s = f.all.slots[k];
+        if (f.tones.counted[k] && s.size() * R > kStandsOut * var) most = std::max(most, s.m);
+    }
+    if (most == 0) return false;
+    // One pass: the record's projections on the fundamental's cosine and sine, their Gram
+    // matrix, and the residual's and those columns' products with t.
+    double yc = 0.0, ys = 0.0, cc = 0.0, ss = 0.0, cs = 0.0, rtc = 0.0, rts = 0.0, tcc = 0.0, tss = 0.0, tcs = 0.0;
+    const std::vector<double>& r = f.res.r;
+    constexpr int32_t kRotorRun = 1024; // the rotor set afresh this often
+    const std::complex<double> turn = std::polar(1.0, 2.0 * M_PI * x);
+    std::complex<double> z;
+    for (int32_t i = 0; i < d.R; ++i) {
+        const double t = double(i) - d.c;
+        z = i % kRotorRun == 0 ? std::polar(1.0, 2.0 * M_PI * std::fmod(x * t, 1.0)) : z * turn;
+        const double c = z.real(), sn = z.imag(), y = d.y[i], e = r[size_t(i)];
+        yc += y * c;
+        ys += y * sn;
+        cc += c * c;
+        ss += sn * sn;
+        cs += c * sn;
+        rtc += e * t * c;
+        rts += e * t * sn;
+        tcc += t * t * c * c;
+        tss += t * t * sn * sn;
+        tcs += t * t * c * sn;
+    }
+    const double det = cc * ss - cs * cs;
+    if (!(det > 0.0)) return false;
+    const double a = (yc * ss - ys * cs) / det, b = (ys * cc - yc * cs) / det;
+    const double rd = 2.0 * M_PI * (b * rtc - a * rts);
+    const double dd = 4.0 * M_PI * M_PI * (b * b * tcc + a * a * tss - 2.0 * a * b * tcs);
+    if (!(dd > 0.0)) return false;
+    const double step = std::abs(rd) / dd * R, sd = std::sqrt(var / dd) * R; // bins
+    return step > kSignificant * sd && double(most) * step > kBorderSlack;
 }
 
 // What the spurs that are lines of a repeating residual hold, power per sample (kRepeating): the
@@ -174,6 +232,8 @@ ReadoutPowers FitTones(const ToneRecord& rec) {
     static thread_local RecordFit f; // its buffers kept from one record to the next
     Prepared pr;
     if (!prepare(rec, pr) || !fitRecord(pr, rec, f)) return untoldAll(NotTold::NoTone);
+    const double perSample = std::max(f.res.rr, 0.0) / std::max(1.0, double(pr.d.R - f.all.columns()));
+    if (!f.search.besideHarmonic && pullsFundamental(f, pr.d, perSample)) f.search.besideHarmonic = true;
     Left left;
     if (rec.processing.on() && !leftOf(f.all, pr.d, f.res.r, rec.processing, rec.n, left))
         return untoldAll(NotTold::NoTone);

@@ -461,54 +461,6 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
     return false;
 }
 
-// Whether the harmonics' columns pull the fundamental off where its own columns place it: one
-// step of the fit with every harmonic whose power is told and that stands clearly out of the noise
-// (var: the noise per sample) given a frequency of its own, the spurs beside them free with them.
-// Where a harmonic's columns hold a component off its place, the fit tied to the harmonics moves
-// the fundamental so that the harmonic lands on it (a strong spur a tenth of a bin from h6's place
-// moves the fundamental by a sixtieth of a bin), and no harmonic is left off its place for
-// offPlace to see. A move of the fundamental kSignificant standard deviations of its own frequency
-// (sqrt(6 var / (pi^2 A^2 R)) bins) tells it: tied or not, the fundamental is placed by the same
-// record, and the two places differ by less than the untied one's standard deviation. Judged
-// where no other sinusoid lies within kBesideTone of the fundamental (its frequency's standard
-// deviation is then its own).
-bool pullsFundamental(const ToneModel& tones, const Model& all, const Data& d, double nu, double var) {
-    const Slot& one = all.slots[0];
-    for (size_t j = 1; j < all.slots.size(); ++j)
-        if (std::abs(all.slots[j].x - one.x) * d.R < kBesideTone) return false;
-    if (!(one.size() > 0.0) || !(var > 0.0)) return false;
-    Model g = all;
-    std::vector<size_t> freed;
-    for (size_t k = 1; k < tones.m.slots.size(); ++k) {
-        Slot& s = g.slots[k];
-        if (!tones.counted[k] || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
-        s.m = 0;
-        s.free = true;
-        s.dx = 0.0;
-        s.found = s.x;
-        s.reach = kFromHarmonic;
-        freed.push_back(k);
-    }
-    if (freed.empty()) return false;
-    for (size_t j = tones.m.slots.size(); j < g.slots.size(); ++j)
-        for (size_t k : freed)
-            if (std::abs(g.slots[j].x - g.slots[k].x) * d.R < kSettled) {
-                g.slots[j].free = true;
-                g.slots[j].found = g.slots[j].x;
-                g.slots[j].reach = 0.0;
-            }
-    double own = nu, largest = 0.0;
-    if (!gaussNewtonStep(g, d, kFromHarmonic / d.R, own, largest)) return false;
-    const double sd = std::sqrt(6.0 * var / (M_PI * M_PI * one.size() * d.R));
-    const double moved = std::abs(own - nu) * d.R;
-    // The harmonic of the highest order freed moves h times as far: less than kBorderSlack, and
-    // what its columns hold lies at its place as the fit tells places.
-    int most = 0;
-    for (size_t k : freed) most = std::max(most, tones.m.slots[k].m);
-    if (!(double(most) * moved > kBorderSlack)) return false;
-    return moved > kSignificant * sd;
-}
-
 // What the first p columns of the envelope's normal equations explain of the residual: b' G^-1 b,
 // by Cholesky (a column the ones before it give adds nothing).
 double explained(const EnvelopeSums& e, int p) {
@@ -618,8 +570,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     foldNearFundamental(d, f, nu);
     std::vector<double> holdingTwo;
     if (twoInOne(f, d, holdingTwo)) f.search.together = true;
-    if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R, holdingTwo) || pullsFundamental(f.tones, f.all, d, nu, f.res.rr / d.R))
-        f.search.besideHarmonic = true;
+    if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R, holdingTwo)) f.search.besideHarmonic = true;
     columnVariances(f.all, d);
     return true;
 }

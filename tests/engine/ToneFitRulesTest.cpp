@@ -418,6 +418,30 @@ TEST_F(ToneFitRules, FmSidebandBesideAHarmonicsPlace) {
         }
 }
 
+// The same FM with its first upper sideband 1.5 bins from where h6 folds (spacing 6.27 bins): a
+// spur of its own, and every readout told but THD (h5 alone, 20 dB over one bin's noise, is not
+// known to a quarter of a dB).
+TEST_F(ToneFitRules, FmSidebandBeyondAHarmonicsPlace) {
+    for (int window : {5, 7, 4})
+        for (double modPhase : {0.9192, 1.2, 6.0}) {
+            SCOPED_TRACE("window " + std::to_string(window) + ", modulation's phase " + std::to_string(modPhase));
+            const double f0 = 145.6046, spacing = 1024 - 6 * f0 + 1.5 - f0;
+            const ToneFigures f = fmOf(1024, f0, 0.7228, spacing, {{5, -85.55}}, 78.34, 4, modPhase);
+            load(1, 1024, [&](int, int i) { return f.trace[size_t(i)]; }, window, 1024.0);
+            ASSERT_TRUE(compute(0));
+            const Readouts o = ReadoutsShown();
+            for (M m : kSix) {
+                const Readout& x = o[size_t(m)];
+                if (m == M::THD) {
+                    EXPECT_EQ(int(x.why), int(W::ThdUnknown));
+                    continue;
+                }
+                ASSERT_TRUE(x.value.has_value()) << "measure " << int(m) << " reads N/A by rule " << int(x.why);
+                EXPECT_NEAR(*x.value, f.values[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
+            }
+        }
+}
+
 // A component of a record made with its own phase: at `bin` (a harmonic: its order times f0),
 // `dbc` below the fundamental, its sine's phase at sample 0.
 struct Part {

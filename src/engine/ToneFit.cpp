@@ -59,6 +59,53 @@ Told toldPower(const Slot& s, double meanSquare, double var, double R) {
     return {power, 2.0 * std::max(power, 0.0) * noise, noise * noise};
 }
 
+// One pass over the samples y and the residual r at the fundamental's frequency x (cycles per
+// sample): the record's projections on its cosine and sine (t from the record's middle), their
+// Gram matrix, and the residual's and those columns' products with t: y cos, y sin, cos^2, sin^2,
+// cos sin, r t cos, r t sin, t^2 cos^2, t^2 sin^2, t^2 cos sin, each summed. Four rotors a sample
+// apart, each turning four samples a step and set afresh every kRotorRun samples, each with sums
+// of its own.
+struct FundamentalSums {
+    double s[10] = {};
+};
+FundamentalSums fundamentalSums(double x, const Data& d, const std::vector<double>& r) {
+    constexpr int32_t kRotorRun = 1024;
+    constexpr int kLanes = 4, kSums = 10;
+    double sum[kSums][kLanes] = {};
+    const std::complex<double> turn = std::polar(1.0, 2.0 * M_PI * x * kLanes);
+    for (int32_t i0 = 0; i0 < d.R; i0 += kRotorRun) {
+        double zc[kLanes], zs[kLanes];
+        for (int l = 0; l < kLanes; ++l) {
+            const double angle = 2.0 * M_PI * std::fmod(x * (double(i0 + l) - d.c), 1.0);
+            zc[l] = std::cos(angle);
+            zs[l] = std::sin(angle);
+        }
+        const int32_t end = std::min(d.R, i0 + kRotorRun);
+        for (int32_t i = i0; i < end; i += kLanes)
+            for (int l = 0; l < kLanes; ++l) {
+                const bool in = i + l < end;
+                const double t = double(i + l) - d.c, c = zc[l], sn = zs[l];
+                const double y = in ? d.y[i + l] : 0.0, e = in ? r[size_t(i + l)] * t : 0.0, w = in ? 1.0 : 0.0;
+                sum[0][l] += y * c;
+                sum[1][l] += y * sn;
+                sum[2][l] += w * c * c;
+                sum[3][l] += w * sn * sn;
+                sum[4][l] += w * c * sn;
+                sum[5][l] += e * c;
+                sum[6][l] += e * sn;
+                sum[7][l] += w * t * t * c * c;
+                sum[8][l] += w * t * t * sn * sn;
+                sum[9][l] += w * t * t * c * sn;
+                zc[l] = c * turn.real() - sn * turn.imag();
+                zs[l] = c * turn.imag() + sn * turn.real();
+            }
+    }
+    FundamentalSums out;
+    for (int k = 0; k < kSums; ++k)
+        for (int l = 0; l < kLanes; ++l) out.s[k] += sum[k][l];
+    return out;
+}
+
 // Whether the harmonics' columns pull the fundamental off where its own columns place it. Where a
 // harmonic's columns hold a component off its place, the fit tied to the harmonics moves the
 // fundamental so that the harmonic lands on it (a -9.4 dBc sideband a tenth of a bin from h6's
@@ -67,7 +114,7 @@ Told toldPower(const Slot& s, double meanSquare, double var, double R) {
 // fundamental's sinusoid by its frequency, D = 2 pi t (b cos - a sin) (t from the record's middle,
 // a and b the fundamental's as the record holds it), is what a step of its frequency alone would
 // take, <r, D> / <D, D>, and its standard deviation is sqrt(var / <D, D>) (var: the noise per
-// sample), sqrt(6 var / (pi^2 A^2 R)) cycles per R samples. Judged where no other sinusoid, DC or
+// sample), about sqrt(6 var / (pi^2 A^2 R)) bins. Judged where no other sinusoid, DC or
 // Nyquist lies within kBesideTone of the fundamental (D is then as good as orthogonal to every
 // other column) and a harmonic whose power is told stands kStandsOut over the noise (only such a
 // one pulls it that far); a step kSignificant standard deviations long, and more than
@@ -78,34 +125,23 @@ bool pullsFundamental(const RecordFit& f, const Data& d, double var) {
     if (!(var > 0.0) || x * R < kBesideTone || (0.5 - x) * R < kBesideTone) return false;
     for (size_t j = 1; j < f.all.slots.size(); ++j)
         if (std::abs(f.all.slots[j].x - x) * R < kBesideTone) return false;
+    // The most the harmonics may pull it: harmonic h holding a component D bins off its place
+    // (less than kFromHarmonic: further, the look finds it) moves the fundamental by about
+    // h (A_h / A_1)^2 D bins (each sinusoid's misfit weighs as its A^2 times its frequency's
+    // error squared, and the fit shares the error between them); less than kBorderSlack once
+    // times the highest order, and no pull is looked for.
     int most = 0;
+    double pull = 0.0;
     for (size_t k = 1; k < f.tones.m.slots.size(); ++k) {
         const Slot& s = f.all.slots[k];
-        if (f.tones.counted[k] && s.size() * R > kStandsOut * var) most = std::max(most, s.m);
+        if (!f.tones.counted[k] || !(s.size() * R > kStandsOut * var)) continue;
+        most = std::max(most, s.m);
+        pull += double(s.m) * s.size() / one.size() * kFromHarmonic;
     }
-    if (most == 0) return false;
-    // One pass: the record's projections on the fundamental's cosine and sine, their Gram
-    // matrix, and the residual's and those columns' products with t.
-    double yc = 0.0, ys = 0.0, cc = 0.0, ss = 0.0, cs = 0.0, rtc = 0.0, rts = 0.0, tcc = 0.0, tss = 0.0, tcs = 0.0;
-    const std::vector<double>& r = f.res.r;
-    constexpr int32_t kRotorRun = 1024; // the rotor set afresh this often
-    const std::complex<double> turn = std::polar(1.0, 2.0 * M_PI * x);
-    std::complex<double> z;
-    for (int32_t i = 0; i < d.R; ++i) {
-        const double t = double(i) - d.c;
-        z = i % kRotorRun == 0 ? std::polar(1.0, 2.0 * M_PI * std::fmod(x * t, 1.0)) : z * turn;
-        const double c = z.real(), sn = z.imag(), y = d.y[i], e = r[size_t(i)];
-        yc += y * c;
-        ys += y * sn;
-        cc += c * c;
-        ss += sn * sn;
-        cs += c * sn;
-        rtc += e * t * c;
-        rts += e * t * sn;
-        tcc += t * t * c * c;
-        tss += t * t * sn * sn;
-        tcs += t * t * c * sn;
-    }
+    if (!(double(most) * pull > kBorderSlack)) return false;
+    const FundamentalSums u = fundamentalSums(x, d, f.res.r);
+    const double yc = u.s[0], ys = u.s[1], cc = u.s[2], ss = u.s[3], cs = u.s[4], rtc = u.s[5], rts = u.s[6], tcc = u.s[7],
+                 tss = u.s[8], tcs = u.s[9];
     const double det = cc * ss - cs * cs;
     if (!(det > 0.0)) return false;
     const double a = (yc * ss - ys * cs) / det, b = (ys * cc - yc * cs) / det;

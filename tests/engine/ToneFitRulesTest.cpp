@@ -138,6 +138,15 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         // A coherent record of 8-bit steps, no noise: the steps' error lies on the harmonics, and
         // the fit's pull by those it leaves to the noise is no component beside the fundamental.
         {{"8-bit steps, coherent, flat top", flatTop, 2048, 200, 0, {}, {}, 0.3, 8}, {}, W::Told, false, {M::SFDR}, W::SfdrUnknown},
+        // The same with a harmonic: the steps' error repeats every 256 samples and lies on lines 8
+        // bins apart, some fitted as spurs 60 to 65 dB down; a harmonic lies on such a line and
+        // its columns hold the line's error too. At -52 dBc its power is not known against that
+        // noise (THD was told 0.55 and 0.8 dB off here); at -40 dBc it is.
+        {{"8-bit steps, coherent, flat top, h7 at -52 dBc", flatTop, 2048, 200, 0, {{7, -52.15}}, {}, 0.3, 8}, {M::THD},
+         W::ThdUnknown, false, {M::SFDR}, W::SfdrUnknown},
+        {{"8-bit steps, coherent, flat top, h3 at -54.6 dBc", flatTop, 2048, 200, 0, {{3, -54.57}}, {}, 2.36, 8}, {M::THD},
+         W::ThdUnknown, false, {M::SFDR}, W::SfdrUnknown},
+        {{"8-bit steps, coherent, flat top, h7 at -40 dBc", flatTop, 2048, 200, 0, {{7, -40}}, {}, 0.3, 8}},
         // A spur beside where h3 lies, 20 to 30 dB above one bin's noise (87 dB below the
         // fundamental here), a fifth to three tenths of a bin off: the column holds it off its place.
         {{"a spur 20 dB above a bin, 0.3 bin from h3's place", hann, 1024, 100.3, 60, {{2, -50}}, {{301.2, -67}}}, kSix,
@@ -235,6 +244,19 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
         what += std::to_string(f0);
         table.push_back({{what, hann, 1024, f0, 50, {{h, -40}}}});
     }
+    // A strong spur or sideband a twentieth to three tenths of a bin from where h6 folds, far
+    // above the noise: fitted tied to the fundamental, h6's columns would take it whole by moving
+    // the fundamental a little (the fit has nothing left off a place to see). It is not told from
+    // h6: every readout N/A by that rule.
+    const double f0Near = 145.6046, h6Place = 1024 - 6 * f0Near;
+    for (int window : {flatTop, hann, bh})
+        for (double off : {-0.3, -0.1, 0.05, 0.098, 0.2}) {
+            Expected e{{"a -9.4 dBc sideband " + std::to_string(off) + " bin from where h6 folds, window " + std::to_string(window),
+                        window, 1024, f0Near, 78, {{5, -85.5}},
+                        {{h6Place + off, -9.4}, {2 * f0Near - h6Place - off, -9.4}, {155.34, -24}, {135.87, -24}}},
+                       kSix, W::HarmonicOrSpur};
+            table.push_back(e);
+        }
     // The fundamental exactly half a bin below Nyquist, at every phase.
     for (double phase : {0.0, 1.2, 2.4, 3.6, 4.8}) {
         Expected e{{"f0 0.5 bin below Nyquist", hann, 1024, 511.5, 70, {}, {{200.3, -50}}}};
@@ -331,11 +353,12 @@ std::vector<float> drawn(int n, const std::vector<Line>& lines, double noise, ui
 }
 
 // A sine frequency-modulated to index `beta` (its sidebands `spacing` bins apart, J_k(beta) A
-// each), with harmonics and Gaussian noise of `snr` dB below A^2/2 from the seed `seed`, and its
-// textbook figures: the carrier J_0(beta) A, each sideband a component of its own.
+// each, the modulation's phase `modPhase`), with harmonics and Gaussian noise of `snr` dB below
+// A^2/2 from the seed `seed`, and its textbook figures: the carrier J_0(beta) A, each sideband a
+// component of its own.
 ToneFigures fmOf(int n, double f0, double beta, double spacing, const std::vector<std::pair<int, double>>& harmonics,
-                 double snr, uint64_t seed) {
-    const double A = 0.9, phase = 4.28, modPhase = 1.23;
+                 double snr, uint64_t seed, double modPhase = 1.23) {
+    const double A = 0.9, phase = 4.28;
     std::vector<std::pair<double, double>> parts; // bin, amplitude; phases follow from k
     std::vector<double> phases;
     double Ph = 0, Po = 0, largest = 0;
@@ -373,6 +396,50 @@ TEST_F(ToneFitRules, FmSpurOnTheFundamentalIsItsOwn) {
         const ToneFigures f = fmOf(16384, 6003.2799, 0.9612, 2.275, {{3, -47.85}, {5, -49.4}}, 107.75, seed);
         allTold(f, 16384, 1);
     }
+}
+
+// FM of index 0.72, its sidebands 4.87 bins apart, N 1024, SNR 78 dB: the first upper sideband
+// (-9.4 dBc) lies 0.1 bin from where h6 folds. Fitted tied to the fundamental, h6's columns took
+// it whole by moving the fundamental a sixtieth of a bin (THD read -8.3 dB against -84); it is
+// not told from h6, and every readout is N/A by that rule, with any window.
+TEST_F(ToneFitRules, FmSidebandBesideAHarmonicsPlace) {
+    for (int window : {5, 7, 4})
+        for (double modPhase : {0.9192, 1.2, 6.0}) {
+            SCOPED_TRACE("window " + std::to_string(window) + ", modulation's phase " + std::to_string(modPhase));
+            const ToneFigures f = fmOf(1024, 145.6046, 0.7228, 4.8655, {{5, -85.55}}, 78.34, 4, modPhase);
+            load(1, 1024, [&](int, int i) { return f.trace[size_t(i)]; }, window, 1024.0);
+            ASSERT_TRUE(compute(0));
+            const Readouts o = ReadoutsShown();
+            for (M m : kSix) {
+                EXPECT_EQ(int(o[size_t(m)].why), int(W::HarmonicOrSpur)) << "measure " << int(m) << " reads "
+                                                                           << o[size_t(m)].value.value_or(0);
+                EXPECT_FALSE(o[size_t(m)].value.has_value()) << "measure " << int(m);
+            }
+        }
+}
+
+// The same FM with its first upper sideband 1.5 bins from where h6 folds (spacing 6.27 bins): a
+// spur of its own, and every readout told but THD (h5 alone, 20 dB over one bin's noise, is not
+// known to a quarter of a dB).
+TEST_F(ToneFitRules, FmSidebandBeyondAHarmonicsPlace) {
+    for (int window : {5, 7, 4})
+        for (double modPhase : {0.9192, 1.2, 6.0}) {
+            SCOPED_TRACE("window " + std::to_string(window) + ", modulation's phase " + std::to_string(modPhase));
+            const double f0 = 145.6046, spacing = 1024 - 6 * f0 + 1.5 - f0;
+            const ToneFigures f = fmOf(1024, f0, 0.7228, spacing, {{5, -85.55}}, 78.34, 4, modPhase);
+            load(1, 1024, [&](int, int i) { return f.trace[size_t(i)]; }, window, 1024.0);
+            ASSERT_TRUE(compute(0));
+            const Readouts o = ReadoutsShown();
+            for (M m : kSix) {
+                const Readout& x = o[size_t(m)];
+                if (m == M::THD) {
+                    EXPECT_EQ(int(x.why), int(W::ThdUnknown));
+                    continue;
+                }
+                ASSERT_TRUE(x.value.has_value()) << "measure " << int(m) << " reads N/A by rule " << int(x.why);
+                EXPECT_NEAR(*x.value, f.values[int(m)], m == M::ENOB ? 0.1 : 0.5) << "measure " << int(m);
+            }
+        }
 }
 
 // A component of a record made with its own phase: at `bin` (a harmonic: its order times f0),

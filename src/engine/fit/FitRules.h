@@ -104,6 +104,16 @@ constexpr double kTakenShare = 0.06;
 // them may move those readouts by half a dB.
 constexpr double kShared = 4.0;
 constexpr double kHarmonicsShare = 0.06;
+// A record whose fundamental makes a whole number of cycles in P samples (to kSignificant standard
+// deviations of its frequency), P at most a kLeastRepeats-th of the record, and whose residual
+// repeats every P samples (what it changes by from one period to the next holds less than
+// kRepeating of its power) holds its noise on lines at the multiples of 1/P: the rounding of a
+// coherent record to steps. A harmonic lies on such a line, and its columns hold the line's
+// noise; the spurs found less than kOnLine from a line are lines of that noise, and the
+// harmonics' powers are known against the noise with them.
+constexpr double kLeastRepeats = 8.0;
+constexpr double kRepeating = 0.25;
+constexpr double kOnLine = 0.05;
 
 // HarmonicHidden's border: a harmonic folding to x is less than kHarmonicApart from DC or from
 // the fundamental at x1 (cycles per sample, a record of R samples).

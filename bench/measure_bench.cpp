@@ -1,6 +1,7 @@
 // The six spectrum measurements of a trace (all six readouts, from the fit of the record's tones)
-// on six records at N 4096 and 65536: a tone and noise, with h2 and h3, with h2 and three spurs,
-// FM with eight sidebands, a full-scale square wave and forty equal tones. Each record's cost is printed beside the clean tone's, and the
+// on nine records at N 4096 and 65536: a tone and noise, with h2 and h3, with h2 and three spurs,
+// FM with eight sidebands, a full-scale square wave, forty equal tones, FM with eight sidebands
+// 20 bins apart, h2 with two spurs a fifth of a bin apart, and a coherent tone in 8-bit codes. Each record's cost is printed beside the clean tone's, and the
 // clean tone's beside the trace step that computes its spectrum. Average and Peak-hold are
 // measured on stacks of eight traces of a record (its noise new in each) at N 65536: the clean
 // tone, h2 with three spurs, and a noiseless computed tone, each beside the clean tone in the
@@ -43,6 +44,19 @@ std::vector<std::pair<double, double>> fmSidebands() {
     return s;
 }
 
+// FM with beta 0.6 and sidebands 20 bins apart: a ladder of eight, each a component of its own
+// far from the others, the largest 10 dB below the carrier.
+std::vector<std::pair<double, double>> wideSidebands() {
+    std::vector<std::pair<double, double>> s;
+    const double j0 = std::cyl_bessel_j(0.0, 0.6);
+    for (int k = 1; k <= 4; ++k) {
+        const double dbc = 20 * std::log10(std::cyl_bessel_j(double(k), 0.6) / j0);
+        s.push_back({-20.0 * k, dbc});
+        s.push_back({20.0 * k, dbc});
+    }
+    return s;
+}
+
 // Forty tones of one level spread between f0 and four fifths of Nyquist, none on a harmonic of f0.
 std::vector<std::pair<double, double>> fortyTones(double f0, int n) {
     std::vector<std::pair<double, double>> s;
@@ -54,7 +68,10 @@ std::vector<std::pair<double, double>> fortyTones(double f0, int n) {
 // The record's samples: f0 at about a tenth of the rate, between bins; `seed` draws its noise
 // ("noiseless": none).
 std::vector<float> samplesOf(const std::string& kind, int n, unsigned seed = 7) {
-    const double f0 = std::floor(n * 0.0977) + 0.37, fullScale = 32767.0;
+    // "coherent8": f0 on a whole bin, the samples rounded to 8-bit codes of the full scale (the
+    // rounding's harmonics fold onto a few places, each a spur).
+    const bool coherent = kind == "coherent8";
+    const double f0 = std::floor(n * 0.0977) + (coherent ? 0.0 : 0.37), fullScale = 32767.0;
     const double A = kind == "tones40" ? fullScale / 40 : 8000.0;
     std::vector<std::pair<double, double>> at; // absolute bins, dBc
     if (kind == "harmonics" || kind == "spurs3") at.push_back({2 * f0, -60});
@@ -65,6 +82,10 @@ std::vector<float> samplesOf(const std::string& kind, int n, unsigned seed = 7) 
     if (kind == "sidebands8")
         for (auto [offset, dbc] : fmSidebands()) at.push_back({f0 + offset, dbc});
     if (kind == "tones40") at = fortyTones(f0, n);
+    if (kind == "fmwide")
+        for (auto [offset, dbc] : wideSidebands()) at.push_back({f0 + offset, dbc});
+    // Two spurs a fifth of a bin apart, 150 bins above the fundamental: one peak, two components.
+    if (kind == "closespurs") at = {{2 * f0, -60}, {f0 + 150, -60}, {f0 + 150.2, -66}};
     // A spur 0.05 bin from where h6 (absent) folds and spurs beside the fundamental: the pairs
     // placed beside the fundamental and beside the harmonics' places are what it costs.
     if (kind == "beside") {
@@ -81,7 +102,9 @@ std::vector<float> samplesOf(const std::string& kind, int n, unsigned seed = 7) 
         if (kind == "square") x = x < 0 ? -fullScale : fullScale;
         for (size_t k = 0; k < at.size(); ++k)
             x += A * std::pow(10.0, at[k].second / 20) * std::sin(at[k].first * t + 0.9 * double(k + 1));
-        v[size_t(i)] = float(x + sigma * gauss(rng));
+        x += sigma * gauss(rng);
+        if (coherent) x = 256.0 * std::nearbyint(x / 256.0);
+        v[size_t(i)] = float(x);
     }
     return v;
 }
@@ -124,7 +147,7 @@ void measure(benchmark::State& state, const std::string& kind, int n, bool filte
     tq::cs().sp.BoxFilterOn = tq::kFalse;
 }
 
-const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8", "square", "tones40"};
+const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8", "square", "tones40", "fmwide", "closespurs", "coherent8"};
 constexpr int kLengths[] = {4096, 65536};
 
 // The six readouts of a stack of eight traces of the record in Average (the group's mean) or

@@ -381,19 +381,26 @@ std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const 
 // Column j of the columns one after the other (n rows each) from `column` is all 0 or the same
 // as one before it, from `before`.
 bool dropped(const double* before, const double* column, size_t j, size_t n);
+// What a search over pairs keeps so far: the least misfit of a pair whose tone's top is above 0
+// (`best`) and of one whose top is not (`none`). A pair that leaves no less than both changes
+// neither, nor does one that leaves no less than `best` with a top surely above 0: the search
+// is given none for either (the first is not solved, the second's deviations not worked out).
+struct SearchKept {
+    double best = HUGE_VAL, none = HUGE_VAL;
+    double bound() const { return std::max(best, none); }
+};
 // The pair's fit: b's fixed columns, then q columns that move with the tone's frequency (one
 // after the other), over b's bins; reflected from b's fixed columns' reflections where every
 // column is one of its own, by fitKept otherwise. The fit is kept until the next call (none:
-// nullptr). A search that keeps only fits leaving less than `bound` is given none for one
-// that leaves no less (it is not solved).
-const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone,
-                      double bound = HUGE_VAL);
+// nullptr, and where it would change nothing a search keeps: `kept`, beside DC where `dc`).
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone, bool dc,
+                      const SearchKept& kept = {});
 // pairFit, and the same fit with `extra` after the moving columns (both kept until the next
-// call); `only` 0 or 1: that one alone, the other none (2: both); each none where it leaves no
-// less than its bound.
+// call); `only` 0 or 1: that one alone, the other none (2: both); each none where it would
+// change nothing of its search's `kept`.
 std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
                                                     const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
-                                                    const std::array<double, 2>& bound = {HUGE_VAL, HUGE_VAL});
+                                                    const std::array<SearchKept, 2>& kept = {});
 // The pair pairAt tells from its fit: the tone's columns from p0 on (q of them), `tone` naming
 // those its top sums.
 Placed placedOf(const Fitted& fit, size_t p0, size_t q, const std::vector<size_t>& tone, bool dc, double f, size_t bins);
@@ -600,13 +607,13 @@ private:
     // tone's top is the better known of its own and |a b|^2 / |a|^2 from its beating with the
     // host. The host alone is fitted the same way.
     // `quarter`: where above 0, f is host.f + side quarter / 4, whose transform b's grid holds.
-    // None where the pair leaves no less than `bound` (a search keeps no such pair).
-    std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f, int64_t quarter = 0, double bound = HUGE_VAL) const;
+    // None where the pair would change nothing of what a search keeps (`kept`).
+    std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f, int64_t quarter = 0, const SearchKept& kept = {}) const;
     // pairAt beside a host far from DC over b (no slope among its fixed columns), and with
     // `slope` after the tone's columns; `only` 0 or 1: that one alone (2: both).
     std::pair<std::optional<Placed>, std::optional<Placed>> pairBoth(const Known& host, const PairBins& b, const std::vector<double>& slope,
                                                                      double f, int64_t quarter, size_t only,
-                                                                     const std::array<double, 2>& bound) const;
+                                                                     const std::array<SearchKept, 2>& kept) const;
     // The columns of pairAt that move with f into `moving`, one after the other; how many.
     size_t movingColumns(const Known& host, const PairBins& b, double f, int64_t quarter, std::vector<double>& moving) const;
     // Fills b's quarter-bin grid for tones up to `quarters` quarter bins from the host on `side`.

@@ -333,6 +333,15 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     if (ks.size() < 8) return std::nullopt;
     std::vector<double> y, wt;
     besideResidual(host, ks, y, wt);
+    const std::string key = searchKey(moves ? 1 : 0, host, side, ks, y, wt);
+    if (const PairSearches::Pairs* made = searches_.find(key)) return made->second;
+    const std::optional<Placed> p = placeOver(host, side, ks, y, wt, moves);
+    searches_.keep(key, {std::nullopt, p});
+    return p;
+}
+
+std::optional<Placed> SpanPasses::placeOver(const Known& host, int side, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                                            const std::vector<double>& wt, bool moves) const {
     PairBins b = pairBins(host, ks, y, wt, moves ? hostSlope(host, ks) : std::vector<double>{});
     const std::optional<Fitted> one = hostAlone(host, ks, y, wt, b.slope, false);
     if (!one) return std::nullopt;
@@ -365,6 +374,16 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
     if (ks.size() < 8) return {};
     std::vector<double> y, wt;
     besideResidual(host, ks, y, wt);
+    const std::string key = searchKey(halves ? 3 : 2, host, side, ks, y, wt);
+    if (const PairSearches::Pairs* made = searches_.find(key)) return *made;
+    const PairSearches::Pairs both = placeBothOver(host, side, ks, y, wt, halves);
+    searches_.keep(key, both);
+    return both;
+}
+
+std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOver(const Known& host, int side, const std::vector<int64_t>& ks,
+                                                                                  const std::vector<double>& y, const std::vector<double>& wt,
+                                                                                  bool halves) const {
     const std::vector<double> slope = hostSlope(host, ks);
     PairBins b = pairBins(host, ks, y, wt, {}, halves);
     // The host alone, without its slope and with it; the least misfits, of pairs whose tone's
@@ -430,7 +449,41 @@ void dropTableNoise(std::vector<std::complex<double>>& v) {
         if (std::norm(e) < kTableNoise * kTableNoise) e = 0.0;
 }
 
+// The bits of n values, one after the other, onto the end of `key`.
+template <class T>
+void appendBits(std::string& key, const T* v, size_t n) {
+    key.append(reinterpret_cast<const char*>(v), n * sizeof(T));
+}
+
 } // namespace
+
+std::string SpanPasses::searchKey(int kind, const Known& host, int side, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                                  const std::vector<double>& wt) const {
+    const size_t n = ks.size();
+    std::string key;
+    key.reserve(4 * sizeof(double) + n * (sizeof(int64_t) + 3 * sizeof(double)));
+    const int32_t head[3] = {kind, side, host.order};
+    const double top[2] = {host.f, host.inModel() ? host.a2 : std::nan("")};
+    appendBits(key, head, 3);
+    appendBits(key, top, 2);
+    appendBits(key, ks.data(), n);
+    appendBits(key, y.data(), n);
+    appendBits(key, wt.data(), n);
+    for (int64_t k : ks) {
+        const double g = gp(host, k);
+        appendBits(key, &g, 1);
+    }
+    return key;
+}
+
+const PairSearches::Pairs* PairSearches::find(const std::string& key) const {
+    const auto at = made_.find(key);
+    return at == made_.end() ? nullptr : &at->second;
+}
+
+void PairSearches::keep(std::string key, const Pairs& pairs) {
+    made_.emplace(std::move(key), pairs);
+}
 
 PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::vector<double> y, std::vector<double> wt,
                               std::vector<double> slope, bool image) const {

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <deque>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "engine/SpanAnalysis.h"
 #include "engine/SpanLeastSquares.h"
@@ -374,6 +376,20 @@ struct PairBins {
     int64_t upFrom = 0, downFrom = 0;
 };
 
+// The pair searches (place, placeBoth) one pass of the span analysis has made, each kept by the
+// bits of everything its result follows from (SpanPasses::searchKey): a search made again on the
+// same is given what it gave. The rounds beside a host make the same searches again where a
+// round changes nothing of them.
+class PairSearches {
+public:
+    using Pairs = std::pair<std::optional<Placed>, std::optional<Placed>>;
+    const Pairs* find(const std::string& key) const;
+    void keep(std::string key, const Pairs& pairs);
+
+private:
+    std::unordered_map<std::string, Pairs> made_;
+};
+
 // leastSquares over the columns of `basis` that are neither all 0 nor the same as one before
 // them, the others' unknowns 0.
 std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const std::vector<double>& y, const std::vector<double>& w,
@@ -584,12 +600,26 @@ private:
     // the bins by kPlaced more than the host alone; `sure` where its top stands kDeviations
     // standard deviations above 0.
     std::optional<Placed> place(const Known& host, int side, int64_t at, bool moves) const;
+    // place over the bins it looks at, what the host leaves there and their weights (a search
+    // PairSearches has not made).
+    std::optional<Placed> placeOver(const Known& host, int side, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                                    const std::vector<double>& wt, bool moves) const;
     // place beside a host far from DC without `moves` and with it, from one sweep of the grid:
     // at each frequency the fit with the host's slope is the one without it and the slope's
     // column after the others.
     // With `halves`, both fits and the host alone take the host's two halves' beating where
     // imageColumns gives it.
     std::pair<std::optional<Placed>, std::optional<Placed>> placeBoth(const Known& host, int side, int64_t at, bool halves) const;
+    // placeBoth over the bins it looks at, likewise.
+    std::pair<std::optional<Placed>, std::optional<Placed>> placeBothOver(const Known& host, int side, const std::vector<int64_t>& ks,
+                                                                          const std::vector<double>& y, const std::vector<double>& wt,
+                                                                          bool halves) const;
+    // What a pair search's result follows from beyond the pass's own window and band filter:
+    // which search (`kind`), its side, the host's order, frequency, and top where it is in the
+    // model, the bins, what the host leaves in them and their weights, and the host's leakage
+    // there as the band filter passes it; as the bits of each.
+    std::string searchKey(int kind, const Known& host, int side, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                          const std::vector<double>& wt) const;
     // imageColumns gives columns over the bins of a pair on either side of the host where bin
     // `at` stands out (where it gives none, pairs fitted with `halves` are those without).
     bool halvesShow(const Known& host, int64_t at) const;
@@ -735,6 +765,7 @@ private:
     const WindowShape& w_;
     std::shared_ptr<const WindowTransform> tr_;
     std::vector<Leakage>* made_; // the leakages made so far
+    mutable PairSearches searches_; // the pair searches this pass has made
     int64_t spurReach_ = 0;      // the bins the spurs' leakage is followed over
     double floor_;
     int32_t H_, L_;

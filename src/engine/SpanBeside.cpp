@@ -333,6 +333,15 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     if (ks.size() < 8) return std::nullopt;
     std::vector<double> y, wt;
     besideResidual(host, ks, y, wt);
+    const std::string key = searchKey(moves ? 1 : 0, host, side, ks, y, wt);
+    if (const PairSearches::Pairs* made = searches_.find(key)) return made->second;
+    const std::optional<Placed> p = placeOver(host, side, ks, y, wt, moves);
+    searches_.keep(key, {std::nullopt, p});
+    return p;
+}
+
+std::optional<Placed> SpanPasses::placeOver(const Known& host, int side, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                                            const std::vector<double>& wt, bool moves) const {
     PairBins b = pairBins(host, ks, y, wt, moves ? hostSlope(host, ks) : std::vector<double>{});
     const std::optional<Fitted> one = hostAlone(host, ks, y, wt, b.slope, false);
     if (!one) return std::nullopt;
@@ -342,7 +351,7 @@ std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at,
     double none = one->misfit; // the least misfit of a pair whose tone's top is no more than 0
     // A pair leaving no less than both least misfits changes neither: it is not solved.
     auto tryAt = [&](double f, int64_t quarter) {
-        const std::optional<Placed> p = pairAt(host, b, f, quarter, std::max(best.misfit, none));
+        const std::optional<Placed> p = pairAt(host, b, f, quarter, {best.misfit, none});
         if (p && !(p->a2 > 0.0)) none = std::min(none, p->misfit);
         if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
     };
@@ -365,6 +374,16 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
     if (ks.size() < 8) return {};
     std::vector<double> y, wt;
     besideResidual(host, ks, y, wt);
+    const std::string key = searchKey(halves ? 3 : 2, host, side, ks, y, wt);
+    if (const PairSearches::Pairs* made = searches_.find(key)) return *made;
+    const PairSearches::Pairs both = placeBothOver(host, side, ks, y, wt, halves);
+    searches_.keep(key, both);
+    return both;
+}
+
+std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOver(const Known& host, int side, const std::vector<int64_t>& ks,
+                                                                                  const std::vector<double>& y, const std::vector<double>& wt,
+                                                                                  bool halves) const {
     const std::vector<double> slope = hostSlope(host, ks);
     PairBins b = pairBins(host, ks, y, wt, {}, halves);
     // The host alone, without its slope and with it; the least misfits, of pairs whose tone's
@@ -379,8 +398,7 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
     if (!one[0] && !one[1]) return {};
     // A pair leaving no less than both least misfits changes neither: it is not solved.
     auto tryAt = [&](double f, int64_t quarter, size_t only) {
-        const auto both = pairBoth(host, b, slope, f, quarter, only,
-                                   {std::max(best[0].misfit, none[0]), std::max(best[1].misfit, none[1])});
+        const auto both = pairBoth(host, b, slope, f, quarter, only, {SearchKept{best[0].misfit, none[0]}, SearchKept{best[1].misfit, none[1]}});
         for (size_t w = 0; w < 2; ++w) {
             const std::optional<Placed>& p = w == 0 ? both.first : both.second;
             if (!one[w] || (only < 2 && w != only)) continue;
@@ -431,7 +449,41 @@ void dropTableNoise(std::vector<std::complex<double>>& v) {
         if (std::norm(e) < kTableNoise * kTableNoise) e = 0.0;
 }
 
+// The bits of n values, one after the other, onto the end of `key`.
+template <class T>
+void appendBits(std::string& key, const T* v, size_t n) {
+    key.append(reinterpret_cast<const char*>(v), n * sizeof(T));
+}
+
 } // namespace
+
+std::string SpanPasses::searchKey(int kind, const Known& host, int side, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                                  const std::vector<double>& wt) const {
+    const size_t n = ks.size();
+    std::string key;
+    key.reserve(4 * sizeof(double) + n * (sizeof(int64_t) + 3 * sizeof(double)));
+    const int32_t head[3] = {kind, side, host.order};
+    const double top[2] = {host.f, host.inModel() ? host.a2 : std::nan("")};
+    appendBits(key, head, 3);
+    appendBits(key, top, 2);
+    appendBits(key, ks.data(), n);
+    appendBits(key, y.data(), n);
+    appendBits(key, wt.data(), n);
+    for (int64_t k : ks) {
+        const double g = gp(host, k);
+        appendBits(key, &g, 1);
+    }
+    return key;
+}
+
+const PairSearches::Pairs* PairSearches::find(const std::string& key) const {
+    const auto at = made_.find(key);
+    return at == made_.end() ? nullptr : &at->second;
+}
+
+void PairSearches::keep(std::string key, const Pairs& pairs) {
+    made_.emplace(std::move(key), pairs);
+}
 
 PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::vector<double> y, std::vector<double> wt,
                               std::vector<double> slope, bool image) const {
@@ -492,21 +544,25 @@ void SpanPasses::quarterGrid(const Known& host, PairBins& b, int side, int64_t q
 size_t SpanPasses::movingColumns(const Known& host, const PairBins& b, double f, int64_t quarter, std::vector<double>& moving) const {
     const bool dc = host.order == 0;
     const std::vector<int64_t>& ks = b.ks;
-    // The window's transform over the bins from the first to the last at k - f and k + f.
+    // The window's transform over the bins from the first to the last at k - f and k + f: at a
+    // quarter-bin point read from the grid in place (every fourth value), elsewhere made here.
     const int64_t first = ks.front(), count = ks.back() - first + 1;
     static thread_local std::vector<std::complex<double>> up, down;
-    up.resize(static_cast<size_t>(count));
-    down.resize(static_cast<size_t>(count));
+    const std::complex<double>*u = nullptr, *d = nullptr;
+    size_t stride = 1;
     if (quarter > 0) {
-        for (int64_t j = 0; j < count; ++j) {
-            up[size_t(j)] = b.upGrid[size_t(4 * j - b.side * quarter - b.upFrom)];
-            down[size_t(j)] = b.downGrid[size_t(4 * j + b.side * quarter - b.downFrom)];
-        }
+        u = b.upGrid.data() + (-b.side * quarter - b.upFrom);
+        d = b.downGrid.data() + (b.side * quarter - b.downFrom);
+        stride = 4;
     } else {
+        up.resize(static_cast<size_t>(count));
+        down.resize(static_cast<size_t>(count));
         tr_->values(double(first) - f, int32_t(count), up.data());
         tr_->values(double(first) + f, int32_t(count), down.data());
         dropTableNoise(up);
         dropTableNoise(down);
+        u = up.data();
+        d = down.data();
     }
     // The columns that move with f, after the fixed ones: beside a host far from DC the tone's
     // top and the real and imaginary parts of its product with the host's; beside DC the
@@ -516,31 +572,36 @@ size_t SpanPasses::movingColumns(const Known& host, const PairBins& b, double f,
     moving.resize(q * n);
     for (size_t i = 0; i < n; ++i) {
         const size_t j = size_t(ks[i] - first);
+        const std::complex<double> uj = u[j * stride], dj = d[j * stride];
         const double pass = bins_.passed(ks[i]);
         if (dc) {
-            const std::complex<double> atoms[3] = {2.0 * b.at[j], up[j] + down[j], std::complex<double>(0.0, 1.0) * (up[j] - down[j])};
+            const std::complex<double> atoms[3] = {2.0 * b.at[j], uj + dj, std::complex<double>(0.0, 1.0) * (uj - dj)};
             size_t c = 0;
             for (size_t r = 0; r < 3; ++r)
                 for (size_t s = std::max<size_t>(r, 1); s < 3; ++s, ++c)
                     moving[c * n + i] = (r == s ? 1.0 : 2.0) * std::real(atoms[r] * std::conj(atoms[s])) * pass;
         } else {
-            const std::complex<double> z = b.at[j] * std::conj(up[j]) * pass;
-            moving[i] = (std::norm(up[j]) + std::norm(down[j])) * pass;
-            moving[n + i] = 2.0 * z.real();
-            moving[2 * n + i] = -2.0 * z.imag();
+            // The host's value times the tone's conjugate, as the product of finite values
+            // (the same to the last bit as std::complex's, without its care for infinities).
+            const std::complex<double> a = b.at[j];
+            const double zr = (a.real() * uj.real() + a.imag() * uj.imag()) * pass;
+            const double zi = (a.imag() * uj.real() - a.real() * uj.imag()) * pass;
+            moving[i] = (std::norm(uj) + std::norm(dj)) * pass;
+            moving[n + i] = 2.0 * zr;
+            moving[2 * n + i] = -2.0 * zi;
         }
     }
     return q;
 }
 
-std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f, int64_t quarter, double bound) const {
+std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, double f, int64_t quarter, const SearchKept& kept) const {
     const bool dc = host.order == 0;
     static thread_local std::vector<double> moving;
     const size_t q = movingColumns(host, b, f, quarter, moving), p0 = b.fixedCount;
     static thread_local std::vector<size_t> tone; // kept from one pair to the next
     tone.assign({p0 + 2, p0 + 4});
     if (!dc) tone.assign(1, p0);
-    const Fitted* fit = pairFit(b, moving, q, tone, bound);
+    const Fitted* fit = pairFit(b, moving, q, tone, dc, kept);
     if (!fit) return std::nullopt;
     return placedOf(*fit, p0, q, tone, dc, f, b.ks.size());
 }
@@ -548,12 +609,12 @@ std::optional<Placed> SpanPasses::pairAt(const Known& host, const PairBins& b, d
 std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::pairBoth(const Known& host, const PairBins& b,
                                                                              const std::vector<double>& slope, double f,
                                                                              int64_t quarter, size_t only,
-                                                                             const std::array<double, 2>& bound) const {
+                                                                             const std::array<SearchKept, 2>& kept) const {
     static thread_local std::vector<double> moving;
     const size_t q = movingColumns(host, b, f, quarter, moving), p0 = b.fixedCount;
     static thread_local std::vector<size_t> tone; // kept from one pair to the next
     tone.assign(1, p0);
-    const auto [still, moved] = pairFitBoth(b, moving, q, slope, tone, only, bound);
+    const auto [still, moved] = pairFitBoth(b, moving, q, slope, tone, only, kept);
     std::pair<std::optional<Placed>, std::optional<Placed>> both;
     if (still) both.first = placedOf(*still, p0, q, tone, false, f, b.ks.size());
     if (moved) both.second = placedOf(*moved, p0, q, tone, false, f, b.ks.size());
@@ -651,26 +712,46 @@ Reflections* withMoving(const PairBins& b, const std::vector<double>& moving, si
     return &r;
 }
 
+// Whether the fit r holds, whose fixed columns are p0 of them, is worth solving for a search
+// that keeps `kept`: it leaves less than both least misfits, and less than `best` or a top that
+// may not be above 0. The top placedOf tells is its own (the sum of `tone`'s unknowns) or that
+// from its beating with the host (where the host's top is above 0), whichever the deviations
+// choose; where both are above 0, so is the top, whichever it is.
+bool worthSolving(const Reflections& r, size_t p0, const std::vector<size_t>& tone, bool dc, const SearchKept& kept) {
+    const double left = r.residual();
+    if (!(left < kept.bound())) return false;
+    if (left < kept.best) return true;
+    static thread_local std::vector<double> x; // its room kept from one fit to the next
+    if (!r.unknownsInto(x)) return true;
+    double own = 0.0;
+    for (size_t t : tone) own += x[t];
+    const size_t re = dc ? p0 : p0 + 1, im = re + 1;
+    const double h = x[0], z = x[re] * x[re] + x[im] * x[im];
+    return !(own > 0.0 && (!(h > 0.0) || z / h > 0.0));
+}
+
 } // namespace
 
-const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone, double bound) {
-    static thread_local Fitted kept; // its buffers kept from one fit to the next
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone, bool dc,
+                      const SearchKept& kept) {
+    static thread_local Fitted fitted; // its buffers kept from one fit to the next
     if (ownColumns(b, moving, q)) {
         Reflections* r = withMoving(b, moving, q);
-        return r && r->residual() < bound && r->solveInto(tone, kept) ? &kept : nullptr;
+        return r && worthSolving(*r, b.fixedCount, tone, dc, kept) && r->solveInto(tone, fitted) ? &fitted : nullptr;
     }
     // A column all 0 or the same as one before it: the fit over the others, row by row.
-    return keptFit(b, moving, q, {}, tone, kept);
+    return keptFit(b, moving, q, {}, tone, fitted);
 }
 
 std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
                                                     const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
-                                                    const std::array<double, 2>& bound) {
+                                                    const std::array<SearchKept, 2>& kept) {
     static thread_local Fitted without, with; // their buffers kept from one fit to the next
     if (ownColumns(b, moving, q)) {
         Reflections* r = withMoving(b, moving, q);
         if (!r) return {nullptr, nullptr};
-        const Fitted* first = only != 1 && r->residual() < bound[0] && r->solveInto(tone, without) ? &without : nullptr;
+        const size_t p0 = b.fixedCount;
+        const Fitted* first = only != 1 && worthSolving(*r, p0, tone, false, kept[0]) && r->solveInto(tone, without) ? &without : nullptr;
         if (only == 0) return {first, nullptr};
         if (droppedAfter(b, extra.data(), moving, q, b.ks.size())) return {first, keptFit(b, moving, q, extra, tone, with)};
         if (!b.extraReady) {
@@ -678,7 +759,7 @@ std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std
             b.extraReady = true;
         }
         const bool added = r->addReflected(b.extra, b.extraScale, b.extraDone);
-        return {first, added && r->residual() < bound[1] && r->solveInto(tone, with) ? &with : nullptr};
+        return {first, added && worthSolving(*r, p0, tone, false, kept[1]) && r->solveInto(tone, with) ? &with : nullptr};
     }
     // A column all 0 or the same as one before it: each fit over the others, row by row.
     const Fitted* first = only != 1 ? keptFit(b, moving, q, {}, tone, without) : nullptr;

@@ -117,6 +117,9 @@ public:
         for (size_t i = columns(); i < n_; ++i) s += b_[i] * b_[i];
         return s;
     }
+    // The unknowns of the columns added into x, as solve gives them, without their variances;
+    // false where there are none.
+    bool unknownsInto(std::vector<double>& x) const;
     // The unknowns of the columns added, as leastSquares gives them.
     std::optional<Fitted> solve(const std::vector<size_t>& sum) const;
     // The same into f, whose buffers a run of fits keeps; false where solve gives none.
@@ -152,6 +155,20 @@ inline std::optional<Fitted> Reflections::solve(const std::vector<size_t>& sum) 
     Fitted f;
     if (!solveInto(sum, f)) return std::nullopt;
     return f;
+}
+
+inline bool Reflections::unknownsInto(std::vector<double>& x) const {
+    const size_t m = columns();
+    if (m == 0 || n_ <= m) return false;
+    auto col = [&](size_t j) { return cols_.data() + j * n_; };
+    x.assign(m, 0.0);
+    for (size_t j = m; j-- > 0;) {
+        double t = b_[j];
+        for (size_t c = j + 1; c < m; ++c) t -= col(c)[j] * x[c];
+        x[j] = t / col(j)[j];
+    }
+    for (size_t j = 0; j < m; ++j) x[j] /= scale_[j];
+    return true;
 }
 
 inline bool Reflections::solveInto(const std::vector<size_t>& sum, Fitted& f) const {

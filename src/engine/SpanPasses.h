@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <deque>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "engine/SpanAnalysis.h"
 #include "engine/SpanLeastSquares.h"
@@ -381,6 +383,20 @@ struct PairBins {
     int64_t upFrom = 0, downFrom = 0;
 };
 
+// The pair searches (place, placeBoth) one pass of the span analysis has made, each kept by the
+// bits of everything its result follows from (SpanPasses::searchKey): a search made again on the
+// same is given what it gave. The rounds beside a host make the same searches again where a
+// round changes nothing of them.
+class PairSearches {
+public:
+    using Pairs = std::pair<std::optional<Placed>, std::optional<Placed>>;
+    const Pairs* find(const std::string& key) const;
+    void keep(std::string key, const Pairs& pairs);
+
+private:
+    std::unordered_map<std::string, Pairs> made_;
+};
+
 // leastSquares over the columns of `basis` that are neither all 0 nor the same as one before
 // them, the others' unknowns 0.
 std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const std::vector<double>& y, const std::vector<double>& w,
@@ -388,19 +404,26 @@ std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const 
 // Column j of the columns one after the other (n rows each) from `column` is all 0 or the same
 // as one before it, from `before`.
 bool dropped(const double* before, const double* column, size_t j, size_t n);
+// What a search over pairs keeps so far: the least misfit of a pair whose tone's top is above 0
+// (`best`) and of one whose top is not (`none`). A pair that leaves no less than both changes
+// neither, nor does one that leaves no less than `best` with a top surely above 0: the search
+// is given none for either (the first is not solved, the second's deviations not worked out).
+struct SearchKept {
+    double best = HUGE_VAL, none = HUGE_VAL;
+    double bound() const { return std::max(best, none); }
+};
 // The pair's fit: b's fixed columns, then q columns that move with the tone's frequency (one
 // after the other), over b's bins; reflected from b's fixed columns' reflections where every
 // column is one of its own, by fitKept otherwise. The fit is kept until the next call (none:
-// nullptr). A search that keeps only fits leaving less than `bound` is given none for one
-// that leaves no less (it is not solved).
-const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone,
-                      double bound = HUGE_VAL);
+// nullptr, and where it would change nothing a search keeps: `kept`, beside DC where `dc`).
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone, bool dc,
+                      const SearchKept& kept = {});
 // pairFit, and the same fit with `extra` after the moving columns (both kept until the next
-// call); `only` 0 or 1: that one alone, the other none (2: both); each none where it leaves no
-// less than its bound.
+// call); `only` 0 or 1: that one alone, the other none (2: both); each none where it would
+// change nothing of its search's `kept`.
 std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
                                                     const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
-                                                    const std::array<double, 2>& bound = {HUGE_VAL, HUGE_VAL});
+                                                    const std::array<SearchKept, 2>& kept = {});
 // The pair pairAt tells from its fit: the tone's columns from p0 on (q of them), `tone` naming
 // those its top sums.
 Placed placedOf(const Fitted& fit, size_t p0, size_t q, const std::vector<size_t>& tone, bool dc, double f, size_t bins);
@@ -584,12 +607,26 @@ private:
     // the bins by kPlaced more than the host alone; `sure` where its top stands kDeviations
     // standard deviations above 0.
     std::optional<Placed> place(const Known& host, int side, int64_t at, bool moves) const;
+    // place over the bins it looks at, what the host leaves there and their weights (a search
+    // PairSearches has not made).
+    std::optional<Placed> placeOver(const Known& host, int side, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                                    const std::vector<double>& wt, bool moves) const;
     // place beside a host far from DC without `moves` and with it, from one sweep of the grid:
     // at each frequency the fit with the host's slope is the one without it and the slope's
     // column after the others.
     // With `halves`, both fits and the host alone take the host's two halves' beating where
     // imageColumns gives it.
     std::pair<std::optional<Placed>, std::optional<Placed>> placeBoth(const Known& host, int side, int64_t at, bool halves) const;
+    // placeBoth over the bins it looks at, likewise.
+    std::pair<std::optional<Placed>, std::optional<Placed>> placeBothOver(const Known& host, int side, const std::vector<int64_t>& ks,
+                                                                          const std::vector<double>& y, const std::vector<double>& wt,
+                                                                          bool halves) const;
+    // What a pair search's result follows from beyond the pass's own window and band filter:
+    // which search (`kind`), its side, the host's order, frequency, and top where it is in the
+    // model, the bins, what the host leaves in them and their weights, and the host's leakage
+    // there as the band filter passes it; as the bits of each.
+    std::string searchKey(int kind, const Known& host, int side, const std::vector<int64_t>& ks, const std::vector<double>& y,
+                          const std::vector<double>& wt) const;
     // imageColumns gives columns over the bins of a pair on either side of the host where bin
     // `at` stands out (where it gives none, pairs fitted with `halves` are those without).
     bool halvesShow(const Known& host, int64_t at) const;
@@ -607,13 +644,13 @@ private:
     // tone's top is the better known of its own and |a b|^2 / |a|^2 from its beating with the
     // host. The host alone is fitted the same way.
     // `quarter`: where above 0, f is host.f + side quarter / 4, whose transform b's grid holds.
-    // None where the pair leaves no less than `bound` (a search keeps no such pair).
-    std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f, int64_t quarter = 0, double bound = HUGE_VAL) const;
+    // None where the pair would change nothing of what a search keeps (`kept`).
+    std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f, int64_t quarter = 0, const SearchKept& kept = {}) const;
     // pairAt beside a host far from DC over b (no slope among its fixed columns), and with
     // `slope` after the tone's columns; `only` 0 or 1: that one alone (2: both).
     std::pair<std::optional<Placed>, std::optional<Placed>> pairBoth(const Known& host, const PairBins& b, const std::vector<double>& slope,
                                                                      double f, int64_t quarter, size_t only,
-                                                                     const std::array<double, 2>& bound) const;
+                                                                     const std::array<SearchKept, 2>& kept) const;
     // The columns of pairAt that move with f into `moving`, one after the other; how many.
     size_t movingColumns(const Known& host, const PairBins& b, double f, int64_t quarter, std::vector<double>& moving) const;
     // Fills b's quarter-bin grid for tones up to `quarters` quarter bins from the host on `side`.
@@ -763,6 +800,7 @@ private:
     const WindowShape& w_;
     std::shared_ptr<const WindowTransform> tr_;
     std::vector<Leakage>* made_; // the leakages made so far
+    mutable PairSearches searches_; // the pair searches this pass has made
     int64_t spurReach_ = 0;      // the bins the spurs' leakage is followed over
     double floor_;
     int32_t H_, L_;

@@ -43,7 +43,8 @@ WindowTransform::WindowTransform(const std::vector<double>& weights) {
     if (h == 0) return;
     n_ = N;
     const int64_t points = int64_t(N / 2 + 1) * kTableSteps + 4;
-    table_.assign(size_t(points), {});
+    bins_ = (points + kTableSteps - 1) / kTableSteps;
+    table_.assign(size_t(bins_ * kTableSteps), {});
     std::vector<float> re(static_cast<size_t>(N)), im(static_cast<size_t>(N));
     for (int32_t s = 0; s < kTableSteps; ++s) {
         // Bin j of the transform of w(i) e^(-2 pi i delta i / N) is W(j + delta) / N.
@@ -58,7 +59,7 @@ WindowTransform::WindowTransform(const std::vector<double>& weights) {
             const size_t m = size_t(j % N);
             const double d = double(j) + delta;
             const std::complex<double> w = std::complex<double>(re[m], im[m]) * double(N) / top;
-            table_[size_t(j * kTableSteps + s)] = std::complex<float>(w * std::polar(1.0, M_PI * d * double(N - 1) / N));
+            table_[slot(j * kTableSteps + s)] = std::complex<float>(w * std::polar(1.0, M_PI * d * double(N - 1) / N));
         }
     }
     platform::EoFFTClose(h);
@@ -69,7 +70,7 @@ WindowTransform::WindowTransform(const std::vector<double>& weights) {
     beyond_.assign(size_t(N / 2 + 1), 0.0f);
     float most = 0.0f;
     for (int64_t j = int64_t(N / 2) * kTableSteps; j >= 0; --j) {
-        most = std::max(most, std::norm(table_[size_t(j)]) * 1.05f);
+        most = std::max(most, std::norm(table_[slot(j)]) * 1.05f);
         if (j % kTableSteps == 0) beyond_[size_t(j / kTableSteps)] = most;
     }
 }
@@ -105,14 +106,22 @@ void WindowTransform::along(double d0, int32_t count, Out&& out) const {
         const double x = std::abs(r) * kTableSteps;
         int64_t j = int64_t(x);
         const std::array<double, 6> l = quintic(x - double(j));
+        // Where each of the six points of the first step stands (while they lie at 0 or
+        // beyond); each moves a whole bin, one place in its stretch, a step.
+        std::array<const std::complex<float>*, 6> at{};
+        int32_t q0 = -1; // the step `at` stands at
         for (int32_t q = 0; q < run; ++q, j += dir * kTableSteps) {
             std::complex<double> v = 0.0;
             if (j >= 2) {
+                if (q0 < 0) {
+                    for (size_t m = 0; m < 6; ++m) at[m] = table_.data() + slot(j - 2 + int64_t(m));
+                    q0 = q;
+                }
                 // Every point read at d of one sign: the table as it stands, the real and the
                 // imaginary part of each in one pair of lanes (each lane its sum in turn).
-                const std::complex<float>* t = table_.data() + (j - 2);
+                const std::ptrdiff_t o = std::ptrdiff_t(dir) * (q - q0);
                 Pair s = {0.0, 0.0};
-                for (size_t m = 0; m < 6; ++m) s += l[m] * Pair{double(t[m].real()), double(t[m].imag())};
+                for (size_t m = 0; m < 6; ++m) s += l[m] * Pair{double(at[m][o].real()), double(at[m][o].imag())};
                 v = {s[0], s[1]};
             } else {
                 for (int m = -2; m <= 3; ++m) v += l[size_t(m + 2)] * point(j + m);

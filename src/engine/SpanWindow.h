@@ -52,11 +52,16 @@ private:
     std::complex<double> turned(double d) const; // W(d) e^(i pi d (N-1) / N) / W(0)
     template <class Out>
     void along(double d0, int32_t count, Out&& out) const;
+    // Where point j (not below 0) of the table is kept: the points one fraction of a bin past
+    // each whole bin lie together, in steps of a bin, so that a run of offsets a bin apart reads
+    // each of its six interpolation points from one stretch of memory.
+    size_t slot(int64_t j) const { return size_t(j % kTableSteps) * size_t(bins_) + size_t(j / kTableSteps); }
     // The table at point j, of either sign.
     std::complex<double> point(int64_t j) const {
-        return j < 0 ? std::conj(std::complex<double>(table_[size_t(-j)])) : std::complex<double>(table_[size_t(j)]);
+        return j < 0 ? std::conj(std::complex<double>(table_[slot(-j)])) : std::complex<double>(table_[slot(j)]);
     }
     int32_t n_ = 0;
+    int64_t bins_ = 0;                       // whole bins the table holds points past
     std::vector<std::complex<float>> table_; // turned at d = j / kTableSteps, j = 0 .. N/2 steps on
     std::vector<float> beyond_;              // beyond(d) for d = 0 .. N/2
     std::vector<double> lobe_;               // gridPower

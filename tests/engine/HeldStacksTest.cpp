@@ -215,7 +215,8 @@ protected:
         double seconds = 0.0, cleanSeconds = 0.0; // the stacks' readouts and their clean tones', in all
     };
 
-    // The processor time of this thread's readouts of the spectrum on show: the least of a few.
+    // The processor time of this thread's readouts of the spectrum on show: the least of a few
+    // (TQ_HELD_REPS of them where given, for a steadier figure on a loaded machine).
     static double readoutSeconds() {
         auto now = [] {
             timespec t{};
@@ -223,7 +224,9 @@ protected:
             return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
         };
         double least = 1e300;
-        for (int i = 0; i < 3; ++i) {
+        const char* given = std::getenv("TQ_HELD_REPS");
+        const int reps = given ? std::max(std::atoi(given), 1) : 3;
+        for (int i = 0; i < reps; ++i) {
             const double t0 = now();
             (void)ReadoutsShown();
             least = std::min(least, now() - t0);
@@ -576,7 +579,7 @@ protected:
         }
         if (!c.cost.empty()) {
             printCost(c.cost);
-            std::printf("[ held stacks ] readouts in all %.3f s, a clean tone's of the same N and window for each %.3f s\n", c.seconds,
+            std::printf("[ held stacks ] readouts in all %.6f s, a clean tone's of the same N and window for each %.6f s\n", c.seconds,
                         c.cleanSeconds);
         }
         std::printf("[ held stacks ] %d stacks: %d readouts told, %d off (%.1f in 1000), %d needless N/A (%.1f in 1000)\n",

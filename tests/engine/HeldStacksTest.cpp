@@ -215,17 +215,19 @@ protected:
         double seconds = 0.0, cleanSeconds = 0.0; // the stacks' readouts and their clean tones', in all
     };
 
-    // The processor time of this thread's readouts of the spectrum on show: the least of a few
+    // The processor time of this thread's readouts of the spectrum on show: the least of `reps`
     // (TQ_HELD_REPS of them where given, for a steadier figure on a loaded machine).
-    static double readoutSeconds() {
+    static double readoutSeconds(int reps = 0) {
         auto now = [] {
             timespec t{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
             return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
         };
+        if (reps <= 0) {
+            const char* given = std::getenv("TQ_HELD_REPS");
+            reps = given ? std::max(std::atoi(given), 1) : 3;
+        }
         double least = 1e300;
-        const char* given = std::getenv("TQ_HELD_REPS");
-        const int reps = given ? std::max(std::atoi(given), 1) : 3;
         for (int i = 0; i < reps; ++i) {
             const double t0 = now();
             (void)ReadoutsShown();
@@ -234,11 +236,11 @@ protected:
         return least;
     }
 
-    // The readouts' time of a clean tone of N and window (a tenth of the way up the band, 60 dB
-    // above the noise), held as the stacks are; kept for each.
-    double cleanSeconds(int n, int window) {
-        const auto key = std::make_pair(n, window);
-        if (const auto at = clean_.find(key); at != clean_.end()) return at->second;
+    // Holds a clean tone of N and window (a tenth of the way up the band, 60 dB above the
+    // noise, neither filtered nor whitened), as the stacks are held: the reference their cost
+    // is stated against.
+    void holdClean(int n, int window) {
+        cs().sp.BoxFilterOn = cs().sp.WhiteOn = kFalse;
         Drawn d;
         d.window = window;
         d.n = n;
@@ -246,10 +248,22 @@ protected:
         d.sigma = std::sqrt(kA * kA / 2 / 1e6);
         d.parts.push_back({d.f0, kA, 0.3, 1});
         hold(d, make(d, 5));
-        return clean_[key] = readoutSeconds();
     }
 
-    std::map<std::pair<int, int>, double> clean_;
+    // The readouts' time of the stack `m` and of a clean tone of its N and window, timed one
+    // beside the other so that both see the same load; near the line, both again with more
+    // rounds, each keeping its least.
+    std::pair<double, double> timedBeside(const Drawn& d, const Made& m) {
+        double seconds = 1e300, clean = 1e300;
+        for (int reps : {0, 8}) {
+            if (reps == 8 && (seconds / clean < 2.0 || seconds / clean > 3.2)) break;
+            holdClean(d.n, d.window);
+            clean = std::min(clean, readoutSeconds(reps));
+            hold(d, m);
+            seconds = std::min(seconds, readoutSeconds(reps));
+        }
+        return {seconds, clean};
+    }
 
     // Loads the stack, switches its tool on and holds the peaks of its traces. `later`: a trace
     // of the data set after the stack's, which the whitening sees but nothing holds.
@@ -485,11 +499,10 @@ protected:
     // true of the stack or needlessly.
     void judge(int s, const Drawn& d, uint64_t noiseSeed, Count& c, bool print, std::ofstream* dump, bool timed = false) {
         const Made m = make(d, noiseSeed);
-        const double clean = timed ? cleanSeconds(d.n, d.window) : 0.0;
         hold(d, m);
         if (HasFatalFailure()) return;
         if (timed) {
-            const double seconds = readoutSeconds();
+            const auto [seconds, clean] = timedBeside(d, m);
             c.cost.push_back(seconds / clean);
             c.seconds += seconds;
             c.cleanSeconds += clean;

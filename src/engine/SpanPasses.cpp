@@ -451,19 +451,37 @@ double SpanPasses::moved(const Known& t, int64_t k, double move) const {
 double SpanPasses::unexplained(const Known& t) const {
     const int32_t c = int32_t(std::nearbyint(t.f));
     const double move = t.order >= 1 && t.order <= kLastHarmonic ? kDeviations * fSigma_ * t.order : 0.0;
+    std::vector<int64_t> ks;
+    std::vector<double> beyond;
     double excess = 0.0, roots = 0.0;
-    int32_t n = 0;
     for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
         if (bins_.owner(k) != t.owner || byHidden(k)) continue;
         const double e = bins_.p(k) - bg_ * bins_.passed(k) - model(k, nullptr);
-        excess += std::max(std::abs(e) - deviation(k, bg_, &t) - moved(t, k, move), 0.0);
+        const double over = std::max(std::abs(e) - deviation(k, bg_, &t) - moved(t, k, move), 0.0);
+        excess += over;
         roots += std::sqrt(std::max(t.a2 * gp(t, k), 0.0));
-        ++n;
+        ks.push_back(k);
+        beyond.push_back(e < 0.0 ? -over : over);
     }
-    if (!(excess > 0.0) || n == 0) return 0.0;
+    const double n = double(ks.size());
+    if (!(excess > 0.0) || ks.empty()) return 0.0;
     // The least top a of a tone leaving that: a n + 2 sqrt(a) roots = excess.
-    const double r = (-roots + std::sqrt(roots * roots + double(n) * excess)) / double(n);
-    return r * r * enbw_;
+    const double r = (-roots + std::sqrt(roots * roots + n * excess)) / n;
+    return std::max(r * r, t.order == 1 ? leastBeside(t, ks, beyond) : 0.0) * enbw_;
+}
+
+double SpanPasses::leastBeside(const Known& t, const std::vector<int64_t>& ks, const std::vector<double>& beyond) const {
+    double most = 0.0;
+    for (size_t i = 0; i < ks.size(); ++i) {
+        // A tone of top a leaves at most a in bin k and beats with t's leakage there (R squared)
+        // by up to 2 sqrt(a) R either way.
+        const double R = std::sqrt(std::max(t.a2 * gp(t, ks[i]), 0.0)), e = std::abs(beyond[i]);
+        double s = 0.0;
+        if (beyond[i] > 0.0) s = -R + std::sqrt(R * R + e);
+        else if (beyond[i] < 0.0 && R * R >= e) s = R - std::sqrt(R * R - e);
+        most = std::max(most, s * s);
+    }
+    return most;
 }
 
 bool SpanPasses::besideHidden(const Known& host, const Known& h) const {

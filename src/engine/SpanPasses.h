@@ -718,7 +718,14 @@ private:
     // is expected.
     // A tone's frequency is as well known as the fundamental's (times its order): what its lobe's
     // bins hold beyond its leakage may be no more than a move of it by kDeviations times that.
+    // In the fundamental's lobe every bin is to be explained by the tone (leastBeside); in DC's
+    // and a harmonic's, whose bins the tones' halves and the placed spurs' fits share, the bins
+    // together.
     double unexplained(const Known& t) const;
+    // The least top (squared amplitude) of a tone that leaves in each of bins ks what it holds
+    // beyond what is expected, beyond[i] (signed: below it, by beating against t's leakage):
+    // every bin, not their sum, is to be explained.
+    double leastBeside(const Known& t, const std::vector<int64_t>& ks, const std::vector<double>& beyond) const;
     // The standard deviation (bins) of the fundamental's frequency from the ratio of its peak
     // bin P and the larger neighbour: what is not known of the two (their noise, the noise
     // beating with the tone, how far the model of the tones' leakage may lie from them) over

@@ -638,7 +638,12 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // whitened bands that were taken to tell the noise while no bin outside them told it and the
 // rest of the band might hold far more (flat top, Gaussian, Hamming and Uniform: SNR 1 to 15 dB
 // high); and harmonics whose beating with the fundamental's leakage (Uniform, Triangular,
-// Bartlett) may move them by more than a tenth, told THD and SFDR 0.5 to 2 dB off.
+// Bartlett) may move them by more than a tenth, told THD and SFDR 0.5 to 2 dB off; and tones
+// inside the fundamental's main lobe whose bins, one by one, hold more than the least tone the
+// lobe's bins together were taken to leave: sidebands 1.9 bins out at -38 dBc with
+// Blackman-Harris (SNR 21 dB high), 2.6 bins out at -21 dBc with flat top (6.7 dB), a -81 dBc
+// spur 2.6 bins out with Blackman (2.3 dB) and a -67 dBc spur 3 bins out with Triangular
+// (4.5 dB).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -648,7 +653,8 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {61, 801}, {61, 446}, {61, 802}, {62, 446}, {61, 5},
                                                {62, 52},  {62, 883}, {62, 833}, {62, 866}, {62, 524},
                                                {62, 89},  {62, 273}, {62, 566}, {62, 424}, {62, 852},
-                                               {61, 538}, {61, 924}, {61, 177}};
+                                               {61, 538}, {61, 924}, {61, 177}, {64, 73},  {63, 82},
+                                               {61, 160}, {64, 954}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });

@@ -32,27 +32,15 @@ constexpr int kTraces = 64;
 
 const std::string& workFolder() { return tq::bench::benchFolder("tq_measure_bench"); }
 
-// FM with beta 0.5: eight sidebands 4 bins apart, their levels re the carrier.
-std::vector<std::pair<double, double>> fmSidebands() {
+// FM with index `beta` and sidebands `apart` bins apart: the eight nearest the carrier, their
+// levels re the carrier.
+std::vector<std::pair<double, double>> fmSidebands(double beta, double apart) {
     std::vector<std::pair<double, double>> s;
-    const double j0 = std::cyl_bessel_j(0.0, 0.5);
+    const double j0 = std::cyl_bessel_j(0.0, beta);
     for (int k = 1; k <= 4; ++k) {
-        const double dbc = 20 * std::log10(std::cyl_bessel_j(double(k), 0.5) / j0);
-        s.push_back({-4.0 * k, dbc});
-        s.push_back({4.0 * k, dbc});
-    }
-    return s;
-}
-
-// FM with beta 0.6 and sidebands 20 bins apart: a ladder of eight, each a component of its own
-// far from the others, the largest 10 dB below the carrier.
-std::vector<std::pair<double, double>> wideSidebands() {
-    std::vector<std::pair<double, double>> s;
-    const double j0 = std::cyl_bessel_j(0.0, 0.6);
-    for (int k = 1; k <= 4; ++k) {
-        const double dbc = 20 * std::log10(std::cyl_bessel_j(double(k), 0.6) / j0);
-        s.push_back({-20.0 * k, dbc});
-        s.push_back({20.0 * k, dbc});
+        const double dbc = 20 * std::log10(std::cyl_bessel_j(double(k), beta) / j0);
+        s.push_back({-apart * k, dbc});
+        s.push_back({apart * k, dbc});
     }
     return s;
 }
@@ -80,10 +68,10 @@ std::vector<float> samplesOf(const std::string& kind, int n, unsigned seed = 7) 
         for (auto [offset, dbc] : std::vector<std::pair<double, double>>{{3, -60}, {20, -70}, {100, -80}})
             at.push_back({f0 + offset, dbc});
     if (kind == "sidebands8")
-        for (auto [offset, dbc] : fmSidebands()) at.push_back({f0 + offset, dbc});
+        for (auto [offset, dbc] : fmSidebands(0.5, 4.0)) at.push_back({f0 + offset, dbc});
     if (kind == "tones40") at = fortyTones(f0, n);
     if (kind == "fmwide")
-        for (auto [offset, dbc] : wideSidebands()) at.push_back({f0 + offset, dbc});
+        for (auto [offset, dbc] : fmSidebands(0.6, 20.0)) at.push_back({f0 + offset, dbc});
     // Two spurs a fifth of a bin apart, 150 bins above the fundamental: one peak, two components.
     if (kind == "closespurs") at = {{2 * f0, -60}, {f0 + 150, -60}, {f0 + 150.2, -66}};
     // A spur 0.05 bin from where h6 (absent) folds and spurs beside the fundamental: the pairs

@@ -1,0 +1,106 @@
+// The pair search beside a known tone (engine-internal): a tone placed beside it, the bins and
+// the columns a pair is fitted over, the searches a pass keeps, and the pair's least squares.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/SpanLeastSquares.h"
+
+namespace tq::span_passes {
+
+// A tone placed beside a known one: its frequency, its top and that top's standard deviation,
+// the known one's top, and what the pair leaves unexplained (the sum of the squares of what each
+// bin is left with over its deviation).
+struct Placed {
+    double f = 0.0, a2 = 0.0, sigma = 0.0, host = 0.0, misfit = 0.0;
+    double gain = 0.0; // how much better than the host alone it explains them
+    size_t bins = 0;   // the bins it was placed by
+    bool sure = true;  // its top stands kDeviations standard deviations above 0
+    bool unsure = false; // a pair with no tone (a top of 0 or less) explains the bins better:
+                         // its top is known to no better than half of it
+};
+
+// The bins a pair beside a host is fitted over (bins ks, what the host leaves there y, their
+// weights wt and the host's slope column, or none), and what of the fit is the same at every
+// frequency tried: the window's transform at k - f_h (at k for DC) over ks' first to last bin.
+struct PairBins {
+    std::vector<int64_t> ks;
+    std::vector<double> y, wt, slope;
+    std::vector<std::complex<double>> at;
+    // The columns of the fit that do not move with the tone's frequency, one after the other
+    // (the host's top, the held noise's lift, the host's slope), and their reflections where
+    // each is a column of its own (`shared`).
+    std::vector<double> fixed;
+    size_t fixedCount = 0;
+    Reflections reflected;
+    bool shared = false;
+    // A copy of `reflected` each fit adds its own columns to, taken back to it before the next.
+    mutable Reflections work;
+    mutable bool working = false;
+    // The column fitted after the moving ones (the host's slope) as it stands after the fixed
+    // columns' reflections, its scale and how many of them it has had; once for the search.
+    mutable std::vector<double> extra;
+    mutable double extraScale = 0.0;
+    mutable size_t extraDone = 0;
+    mutable bool extraReady = false;
+    // The window's transform on a quarter-bin grid, for tones at host.f + side q / 4 (q whole):
+    // W(first - host.f + t / 4) for t from upFrom on, W(first + host.f + t / 4) from downFrom.
+    int side = 0;
+    std::vector<std::complex<double>> upGrid, downGrid;
+    int64_t upFrom = 0, downFrom = 0;
+};
+
+// The pair searches (place, placeBoth) one pass of the span analysis has made, each kept by the
+// bits of everything its result follows from (SpanPasses::searchKey): a search made again on the
+// same is given what it gave. The rounds beside a host make the same searches again where a
+// round changes nothing of them.
+class PairSearches {
+public:
+    using Pairs = std::pair<std::optional<Placed>, std::optional<Placed>>;
+    const Pairs* find(const std::string& key) const;
+    void keep(std::string key, const Pairs& pairs);
+
+private:
+    std::unordered_map<std::string, Pairs> made_;
+};
+
+// leastSquares over the columns of `basis` that are neither all 0 nor the same as one before
+// them, the others' unknowns 0.
+std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const std::vector<double>& y, const std::vector<double>& w,
+                              const std::vector<size_t>& sum);
+// Column j of the columns one after the other (n rows each) from `column` is all 0 or the same
+// as one before it, from `before`.
+bool dropped(const double* before, const double* column, size_t j, size_t n);
+// What a search over pairs keeps so far: the least misfit of a pair whose tone's top is above 0
+// (`best`) and of one whose top is not (`none`). A pair that leaves no less than both changes
+// neither, nor does one that leaves no less than `best` with a top surely above 0: the search
+// is given none for either (the first is not solved, the second's deviations not worked out).
+struct SearchKept {
+    double best = HUGE_VAL, none = HUGE_VAL;
+    double bound() const { return std::max(best, none); }
+};
+// The pair's fit: b's fixed columns, then q columns that move with the tone's frequency (one
+// after the other), over b's bins; reflected from b's fixed columns' reflections where every
+// column is one of its own, by fitKept otherwise. The fit is kept until the next call (none:
+// nullptr, and where it would change nothing a search keeps: `kept`, beside DC where `dc`).
+const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone, bool dc,
+                      const SearchKept& kept = {});
+// pairFit, and the same fit with `extra` after the moving columns (both kept until the next
+// call); `only` 0 or 1: that one alone, the other none (2: both); each none where it would
+// change nothing of its search's `kept`.
+std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
+                                                    const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
+                                                    const std::array<SearchKept, 2>& kept = {});
+// The pair pairAt tells from its fit: the tone's columns from p0 on (q of them), `tone` naming
+// those its top sums.
+Placed placedOf(const Fitted& fit, size_t p0, size_t q, const std::vector<size_t>& tone, bool dc, double f, size_t bins);
+
+} // namespace tq::span_passes

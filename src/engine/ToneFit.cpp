@@ -59,6 +59,11 @@ Told toldPower(const Slot& s, double meanSquare, double var, double R) {
     return {power, 2.0 * std::max(power, 0.0) * noise, noise * noise};
 }
 
+// The noise per sample that the fit leaves: its residual over the samples beyond its columns.
+double residualPerSample(const RecordFit& f, const Data& d) {
+    return std::max(f.res.rr, 0.0) / std::max(1.0, double(d.R) - double(f.all.columns()));
+}
+
 // One pass over the samples y and the residual r at the fundamental's frequency x (cycles per
 // sample): the record's projections on its cosine and sine (t from the record's middle), their
 // Gram matrix, and the residual's and those columns' products with t: y cos, y sin, cos^2, sin^2,
@@ -161,7 +166,7 @@ double onLines(const RecordFit& f, const Data& d) {
     const size_t toneSlots = f.tones.m.slots.size();
     const double x1 = f.all.slots[0].x, A2 = f.all.slots[0].size(), R = double(d.R);
     if (f.all.slots.size() == toneSlots || !(A2 > 0.0)) return 0.0;
-    const double var = std::max(f.res.rr, 0.0) / std::max(1.0, R - double(f.all.columns()));
+    const double var = residualPerSample(f, d);
     const double within = std::max(kSignificant * std::sqrt(6.0 * var / (M_PI * M_PI * A2 * R)), kFound);
     // How far (bins) the frequency x lies from the nearest multiple of 1/P.
     auto offLine = [&](double x, int P) { return std::abs(x * P - std::round(x * P)) * R / P; };
@@ -268,8 +273,7 @@ ReadoutPowers FitTones(const ToneRecord& rec) {
     static thread_local RecordFit f; // its buffers kept from one record to the next
     Prepared pr;
     if (!prepare(rec, pr) || !fitRecord(pr, rec, f)) return untoldAll(NotTold::NoTone);
-    const double perSample = std::max(f.res.rr, 0.0) / std::max(1.0, double(pr.d.R - f.all.columns()));
-    if (!f.search.besideHarmonic && pullsFundamental(f, pr.d, perSample)) f.search.besideHarmonic = true;
+    if (!f.search.besideHarmonic && pullsFundamental(f, pr.d, residualPerSample(f, pr.d))) f.search.besideHarmonic = true;
     Left left;
     if (rec.processing.on() && !leftOf(f.all, pr.d, f.res.r, rec.processing, rec.n, left))
         return untoldAll(NotTold::NoTone);

@@ -20,13 +20,16 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
         std::optional<Found> tone = largestIn(t.span, rest, others, lobe);
         if (!tone) continue;
         const double apart = std::abs(tone->f - t.f);
+        // The tone lies surely off the harmonic's position: its lobe's bins place it kSure
+        // standard deviations from there.
+        const bool sure = lobe.deviationsTo(rest, [&](int64_t k) { return lobeNoise(k); }, *tone, t.f) > kSure;
         // A tone placed beyond kOffPlace, but not surely off the harmonic's position, is the
         // harmonic where the harmonic's lobe at its position explains the bins of the span within
         // what the noise and the other tones' leakage beating with it may move them. Within a
         // main lobe of DC or Nyquist the harmonic's two halves share its bins, which one lobe
         // does not describe: there the tone stays where it was placed.
         const bool inBand = std::min(t.f, double(H_ - 1) - t.f) > double(L_);
-        if (inBand && apart > kOffPlace && apart <= kSure * tone->sigma) {
+        if (inBand && apart > kOffPlace && !sure) {
             double rg = 0.0, gg = 0.0;
             for (int32_t k = t.span.lo; k <= t.span.hi; ++k) {
                 const double gk = lobe.at(double(k) - t.f);
@@ -47,7 +50,7 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
             if (explained) tone = Found{t.f, tone->sigma, top};
         }
         if (apart <= kOffPlace || tone->f == t.f) {
-            if (apart > kSamePlace && apart > kSure * tone->sigma) {
+            if (apart > kSamePlace && sure) {
                 a.besideHarmonic = true;
                 continue;
             }
@@ -124,8 +127,12 @@ void SpanPasses::widenSpans(SpectrumAnalysis& a) {
             // No model tells the skirt of harmonics merged into one tone: their span widens
             // while its bins fall away above the floor.
             auto falling = [&](int64_t k) { return bins_.p(k) <= bins_.p(k - dir); };
+            // A modelled tone's skirt is its own leakage: its span widens only over bins where
+            // that stands above the floor (not over another tone's skirt where its own has
+            // faded, which would count what the other's model leaves there as its power).
+            auto skirt = [&](int64_t k) { return isFree(k) && t.a2 * gp(t, k) > floor_ * bins_.passed(k); };
             if (t.merged) widen(t.span, dir, 0, H_ - 1, bins_, floor_, false, 0, open, none, falling);
-            else widen(t.span, dir, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+            else widen(t.span, dir, 0, H_ - 1, bins_, floor_, false, L_, skirt, none, explained);
         }
         bins_.takeFree(t.span, t.owner);
     }

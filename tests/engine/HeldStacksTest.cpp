@@ -643,7 +643,12 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // lobe's bins together were taken to leave: sidebands 1.9 bins out at -38 dBc with
 // Blackman-Harris (SNR 21 dB high), 2.6 bins out at -21 dBc with flat top (6.7 dB), a -81 dBc
 // spur 2.6 bins out with Blackman (2.3 dB) and a -67 dBc spur 3 bins out with Triangular
-// (4.5 dB).
+// (4.5 dB); a -21 dBc sideband 0.15 bin from h3's place with Uniform, on a bin, whose
+// frequency the curvature of the lobe's misfit left unknown while its neighbours placed it
+// surely off h3's place (THD 40 dB high); a -43 dBc spur between h3 and h6 folding 0.78 bin
+// apart with Hann, which their merged span counted as theirs (THD 27 dB high); and an absent h4
+// between the sidebands of a noiseless FM ladder with Blackman-Exact, whose span widened over
+// the sidebands' skirts (THD 20 dB high).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -654,7 +659,7 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {62, 52},  {62, 883}, {62, 833}, {62, 866}, {62, 524},
                                                {62, 89},  {62, 273}, {62, 566}, {62, 424}, {62, 852},
                                                {61, 538}, {61, 924}, {61, 177}, {64, 73},  {63, 82},
-                                               {61, 160}, {64, 954}};
+                                               {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });

@@ -576,7 +576,7 @@ bool SpanPasses::mergedOffPlace(size_t i, const SpectrumAnalysis& a) const {
     auto power = [&](int64_t k) { return bins_.owner(k) == t.owner ? bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t) : 0.0; };
     auto noise = [&](int64_t k) {
         const double unsure = slack(k, fl, &t);
-        return variance(k, fl) + unsure * unsure;
+        return bins_.owner(k) == t.owner ? variance(k, fl) + unsure * unsure : 0.0;
     };
     const Lobe lobe(w_);
     const std::optional<Found> best = lobe.fit(power, noise, int32_t(std::nearbyint(t.f)), L_);
@@ -726,6 +726,7 @@ std::pair<Tone, double> SpanPasses::toneOf(const Known& t) const {
         ++n;
     }
     if (quietBins_ > 0) var += double(n) * bg_ * double(n) * bg_ * w_.spread / quietBins_;
+    if (t.order > 1 && t.order <= kLastHarmonic) unknown += unfollowed(t);
     for (const Known& c : tones_)
         if (c.host == t.owner && c.inModel())
             for (int64_t k = t.span.lo; k <= t.span.hi; ++k) {
@@ -738,6 +739,17 @@ std::pair<Tone, double> SpanPasses::toneOf(const Known& t) const {
     out.model = unknown * scale;
     out.sigma = std::sqrt(var + unknown * unknown) * scale;
     return {out, sum};
+}
+
+double SpanPasses::unfollowed(const Known& t) const {
+    double most = 0.0;
+    for (const Known& c : tones_) {
+        if (&c == &t || !c.inModel()) continue;
+        for (int64_t k = t.span.lo; k <= t.span.hi; ++k)
+            if (bins_.owner(k) == t.owner && (k < c.shape.lo || k > c.shape.hi))
+                most += c.a2 * tr_->beyond(int64_t(std::floor(std::abs(double(k) - c.f)))) * bins_.passed(k);
+    }
+    return most;
 }
 
 void SpanPasses::powers(SpectrumAnalysis& a) const {

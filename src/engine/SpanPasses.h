@@ -492,6 +492,13 @@ private:
     // Beside a host near which a harmonic hides, what stands there may be that harmonic, and
     // nothing is placed.
     void besideHost(SpectrumAnalysis& a, Known& host);
+    // The bins of the main lobe of a tone the pair placed beside a host far from DC can hold it:
+    // in none does its own leakage (as an amplitude) stand beyond what the bin holds, the known
+    // tones' leakage and the floor there (beating against it at most cancels that much of it)
+    // and the bin's deviation, all as amplitudes. A pair fitted where the host's leakage stands
+    // far above the tone may place one a bin's fraction off with a top many times what its bins
+    // hold; it is no tone beside the host, nor a measure of what the host's lobe holds.
+    bool holds(const Known& host, const Placed& p) const;
     // Gives the bins of the host's span from a main lobe short of `at` (bins) outwards back:
     // another tone's, to find as a spur of its own.
     void release(Known& host, double at);
@@ -721,10 +728,15 @@ private:
     // deviation: the noise's own spread there, the noise beating with the tone, the uncertainty
     // of the floor, and what is not known of the tones' leakage: the beating of the two halves of
     // each tone (at f and at -f, which meet near DC and Nyquist), a small part of the others'
-    // leakage for the model, and the beating of a spur placed beside it. With it, what its bins
-    // hold of it.
+    // leakage for the model, the beating of a spur placed beside it, and (for a harmonic) what
+    // the leakage of the tones followed short of its bins may leave there. With it, what its
+    // bins hold of it.
     std::pair<Tone, double> toneOf(const Known& t) const;
 
+    // What the leakage of the tones followed short of t's bins (the spurs' together are followed
+    // over at most kSpurReach times the band) may leave there: each one's top times the most the
+    // window leaves that far out.
+    double unfollowed(const Known& t) const;
     // The powers of the fundamental, the spurs and the harmonics; the fundamental is a tone when
     // what its bins hold of it stands kToneMargin times above the noise in them.
     void powers(SpectrumAnalysis& a) const;

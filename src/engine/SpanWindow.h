@@ -150,7 +150,7 @@ public:
     // expect (the lobe is then not all they hold). Where the misfit is a parabola in the
     // frequency this is the distance over Found::sigma; where it is not (a tone on a bin of a
     // window whose neighbours grow only as the square of its offset), the bins still tell what
-    // the parabola's curvature at its vertex does not.
+    // the parabola's curvature at its vertex does not. A bin whose variance is 0 tells nothing.
     template <class Power, class Variance>
     double deviationsTo(Power&& power, Variance&& variance, const Found& found, double f) const {
         const int32_t c = int32_t(std::nearbyint(found.f));

@@ -20,13 +20,18 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
         std::optional<Found> tone = largestIn(t.span, rest, others, lobe);
         if (!tone) continue;
         const double apart = std::abs(tone->f - t.f);
+        // The tone lies surely off the harmonic's position: its lobe's bins place it kSure
+        // standard deviations from there (those the band filter or the whitening took tell
+        // nothing of it).
+        auto told = [&](int64_t k) { return bins_.passed(k) > 0.0 ? lobeNoise(k) : 0.0; };
+        const bool sure = lobe.deviationsTo(rest, told, *tone, t.f) > kSure;
         // A tone placed beyond kOffPlace, but not surely off the harmonic's position, is the
         // harmonic where the harmonic's lobe at its position explains the bins of the span within
         // what the noise and the other tones' leakage beating with it may move them. Within a
         // main lobe of DC or Nyquist the harmonic's two halves share its bins, which one lobe
         // does not describe: there the tone stays where it was placed.
         const bool inBand = std::min(t.f, double(H_ - 1) - t.f) > double(L_);
-        if (inBand && apart > kOffPlace && apart <= kSure * tone->sigma) {
+        if (inBand && apart > kOffPlace && !sure) {
             double rg = 0.0, gg = 0.0;
             for (int32_t k = t.span.lo; k <= t.span.hi; ++k) {
                 const double gk = lobe.at(double(k) - t.f);
@@ -47,16 +52,20 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
             if (explained) tone = Found{t.f, tone->sigma, top};
         }
         if (apart <= kOffPlace || tone->f == t.f) {
-            if (apart > kSamePlace && apart > kSure * tone->sigma) {
+            if (apart > kSamePlace && sure) {
                 a.besideHarmonic = true;
                 continue;
             }
-            // What the harmonic leaves: a bin standing kForeign times above the harmonic's lobe
-            // is another tone's.
+            // What the harmonic leaves: a bin standing kForeign times above the harmonic's lobe,
+            // and beyond what its beating with the other tones' leakage there may leave, is
+            // another tone's.
             const Found h = *tone;
             auto harmonic = [&](int64_t k) { return h.top * lobe.at(double(k) - h.f); };
             auto left = [&](int64_t k) { return rest(k) - harmonic(k); };
-            auto allowance = [&](int64_t k) { return (kForeign - 1.0) * harmonic(k) + slack(k, floor_, &t); };
+            auto allowance = [&](int64_t k) {
+                const double cross = 2.0 * std::sqrt(std::max(harmonic(k) * model(k, &t), 0.0));
+                return (kForeign - 1.0) * harmonic(k) + slack(k, floor_, &t) + cross;
+            };
             tone = largestIn(t.span, left, allowance, lobe);
             if (!tone || std::abs(tone->f - t.f) <= kOffPlace) continue;
         }
@@ -124,8 +133,12 @@ void SpanPasses::widenSpans(SpectrumAnalysis& a) {
             // No model tells the skirt of harmonics merged into one tone: their span widens
             // while its bins fall away above the floor.
             auto falling = [&](int64_t k) { return bins_.p(k) <= bins_.p(k - dir); };
+            // A modelled tone's skirt is its own leakage: its span widens only over bins where
+            // that stands above the floor (not over another tone's skirt where its own has
+            // faded, which would count what the other's model leaves there as its power).
+            auto skirt = [&](int64_t k) { return isFree(k) && t.a2 * gp(t, k) > floor_ * bins_.passed(k); };
             if (t.merged) widen(t.span, dir, 0, H_ - 1, bins_, floor_, false, 0, open, none, falling);
-            else widen(t.span, dir, 0, H_ - 1, bins_, floor_, false, L_, open, none, explained);
+            else widen(t.span, dir, 0, H_ - 1, bins_, floor_, false, L_, skirt, none, explained);
         }
         bins_.takeFree(t.span, t.owner);
     }
@@ -168,7 +181,7 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
         // A tone larger than the fundamental, or one the pair leaves far from explained, or
         // whose top it does not tell, is no tone beside it that the bins tell (DC may be none).
         auto tells = [&](const std::optional<Placed>& p) {
-            return p && p->sure && (dc || p->a2 < host.a2) && p->misfit <= kPlacedMisfit * double(p->bins);
+            return p && p->sure && (dc || p->a2 < host.a2) && p->misfit <= kPlacedMisfit * double(p->bins) && holds(host, *p);
         };
         // Inside the host's main lobe a tone beating with the host in quadrature leaves what a
         // move of the host's frequency would: what the lobe holds is judged with the host's
@@ -184,7 +197,7 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
         // known only to a few standard deviations: what hangs on it is told as well as it is.
         const bool beyond = p && std::abs(p->f - host.f) >= (dc ? kOffPlace : double(L_));
         const bool beside = beyond && p->misfit <= kPlacedMisfit * double(p->bins) && p->a2 > kBesideSure * p->sigma &&
-                            (dc || p->a2 < host.a2);
+                            (dc || p->a2 < host.a2) && holds(host, *p);
         if (beside && besideOf(host, p->f, &*p)) {
             fit(host, floor_);
             reshape(tones_.back());
@@ -195,10 +208,25 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
             release(host, where);
             continue;
         }
-        auto top = [](const std::optional<Placed>& q) { return q && q->sure ? q->a2 : 0.0; };
+        // A top the tone's own bins cannot hold tells nothing of what the lobe holds (what its
+        // bins hold beyond the host is judged once every tone is known).
+        auto top = [&](const std::optional<Placed>& q) { return q && q->sure && holds(host, *q) ? q->a2 : 0.0; };
         what = std::max(what, std::max(top(moved), top(still)) * enbw_);
         return;
     }
+}
+
+bool SpanPasses::holds(const Known& host, const Placed& p) const {
+    // Beside DC each half of the tone beats with DC and with the other: one lobe does not
+    // bound what its bins hold.
+    if (host.order == 0) return true;
+    const int64_t c = int64_t(std::nearbyint(p.f));
+    for (int64_t k = std::max<int64_t>(c - L_, 0); k <= std::min<int64_t>(c + L_, H_ - 1); ++k) {
+        const double own = std::sqrt(std::max(p.a2 * tr_->power(double(k) - p.f) * bins_.passed(k), 0.0));
+        const double known = std::sqrt(std::max(model(k, nullptr), 0.0) + floor_ * bins_.passed(k));
+        if (own > std::sqrt(std::max(bins_.p(k), 0.0)) + known + std::sqrt(deviation(k, floor_))) return false;
+    }
+    return true;
 }
 
 bool SpanPasses::halvesShow(const Known& host, int64_t at) const {

@@ -170,6 +170,7 @@ void SpanPasses::mainLobes(SpectrumAnalysis& a) {
             u.span = {std::min(u.span.lo, t.span.lo), std::max(u.span.hi, t.span.hi)};
             u.merged = true;
             t.away = true;
+            t.into = int(j);
             break;
         }
     }
@@ -526,6 +527,60 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
         a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
         a.besideHarmonic = a.besideHarmonic || offPlace(t, a);
     }
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
+        const Known& t = tones_[i];
+        if (t.merged && t.counts() && !t.hidden) a.besideHarmonic = a.besideHarmonic || mergedOffPlace(i, a);
+    }
+}
+
+bool SpanPasses::mergedOffPlace(size_t i, const SpectrumAnalysis& a) const {
+    if (!tr_->known()) return false;
+    const Known& t = tones_[i];
+    std::vector<double> places{t.f};
+    for (size_t j = 1; j < size_t(kLastHarmonic); ++j)
+        if (tones_[j].away && tones_[j].into == int(i)) places.push_back(tones_[j].f);
+    const auto [lo, hi] = std::minmax_element(places.begin(), places.end());
+    if (!(std::min(*lo, double(H_ - 1) - *hi) > double(L_))) return false;
+    const double fl = a.noiseBins > 0 ? bg_ : std::max(bg_, a.most);
+    std::vector<int64_t> ks;
+    for (int64_t k = int64_t(std::nearbyint(*lo)) - L_; k <= int64_t(std::nearbyint(*hi)) + L_; ++k)
+        if (bins_.owner(k) == t.owner && variance(k, fl) > 0.0) ks.push_back(k);
+    const size_t m = places.size(), columns = m * m;
+    if (ks.size() <= columns + 1) return false;
+    // Each harmonic's power, and for each two the real and imaginary parts of their common part.
+    std::vector<double> basis, y, wt, sd;
+    for (int64_t k : ks) {
+        for (size_t i = 0; i < m; ++i) basis.push_back(tr_->power(double(k) - places[i]) * bins_.passed(k));
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = i + 1; j < m; ++j) {
+                const std::complex<double> c = tr_->at(double(k) - places[i]) * std::conj(tr_->at(double(k) - places[j]));
+                basis.push_back(2.0 * c.real() * bins_.passed(k));
+                basis.push_back(-2.0 * c.imag() * bins_.passed(k));
+            }
+        y.push_back(bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t));
+        sd.push_back(std::sqrt(variance(k, fl)));
+        wt.push_back(1.0 / (sd.back() * sd.back()));
+    }
+    const std::optional<Fitted> f = leastSquares(basis, columns, y, wt, {});
+    if (!f) return false;
+    double misfit = 0.0;
+    for (size_t r = 0; r < ks.size(); ++r) {
+        double fitted = 0.0;
+        for (size_t j = 0; j < columns; ++j) fitted += basis[r * columns + j] * f->x[j];
+        const double known = deviation(ks[r], fl, &t) - kDeviations * sd[r];
+        const double beyond = std::max(std::abs(y[r] - fitted) - known, 0.0);
+        misfit += beyond * beyond / (sd[r] * sd[r]);
+    }
+    if (!(misfit > kPlaceMisfit * double(ks.size()))) return false;
+    // The one lobe that best explains the bins lies surely off every position.
+    auto power = [&](int64_t k) { return bins_.owner(k) == t.owner ? bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t) : 0.0; };
+    auto noise = [&](int64_t k) {
+        const double unsure = slack(k, fl, &t);
+        return bins_.owner(k) == t.owner ? variance(k, fl) + unsure * unsure : 0.0;
+    };
+    const Lobe lobe(w_);
+    const std::optional<Found> best = lobe.fit(power, noise, int32_t(std::nearbyint(t.f)), L_);
+    return best && std::all_of(places.begin(), places.end(), [&](double p) { return lobe.deviationsTo(power, noise, *best, p) > kSure; });
 }
 
 bool SpanPasses::offPlace(const Known& t, const SpectrumAnalysis& a) const {
@@ -671,6 +726,7 @@ std::pair<Tone, double> SpanPasses::toneOf(const Known& t) const {
         ++n;
     }
     if (quietBins_ > 0) var += double(n) * bg_ * double(n) * bg_ * w_.spread / quietBins_;
+    if (t.order > 1 && t.order <= kLastHarmonic) unknown += unfollowed(t);
     for (const Known& c : tones_)
         if (c.host == t.owner && c.inModel())
             for (int64_t k = t.span.lo; k <= t.span.hi; ++k) {
@@ -683,6 +739,17 @@ std::pair<Tone, double> SpanPasses::toneOf(const Known& t) const {
     out.model = unknown * scale;
     out.sigma = std::sqrt(var + unknown * unknown) * scale;
     return {out, sum};
+}
+
+double SpanPasses::unfollowed(const Known& t) const {
+    double most = 0.0;
+    for (const Known& c : tones_) {
+        if (&c == &t || !c.inModel()) continue;
+        for (int64_t k = t.span.lo; k <= t.span.hi; ++k)
+            if (bins_.owner(k) == t.owner && (k < c.shape.lo || k > c.shape.hi))
+                most += c.a2 * tr_->beyond(int64_t(std::floor(std::abs(double(k) - c.f)))) * bins_.passed(k);
+    }
+    return most;
 }
 
 void SpanPasses::powers(SpectrumAnalysis& a) const {

@@ -301,6 +301,7 @@ struct Known {
                                     // of DC: fitted beside it where it can be, never told
     bool merged = false;            // another harmonic folds onto its main lobe: both are one tone
     bool away = false;              // it folds onto an earlier harmonic's main lobe (merged there)
+    int into = -1;                  // and that harmonic's index among the tones
     bool inSkirt = false;           // it stands in the fundamental's span
     int host = -1;                  // a spur placed beside the position of a known tone: its owner
     bool placed = false;            // its top is that of the fit that placed it beside the
@@ -425,6 +426,12 @@ private:
     // harmonic or a spur.
     void spursBeside(SpectrumAnalysis& a);
 
+    // What the frequency of a tone in a lobe is known from: bin k's noise and what is not known
+    // of the other tones' leakage there, as a variance.
+    double lobeNoise(int64_t k) const {
+        const double unsure = slack(k, floor_);
+        return variance(k, floor_) + unsure * unsure;
+    }
     // The largest tone that power(k) holds in span s (where the span's edge is its largest bin,
     // the largest within a main lobe beyond) when it stands kSpanSpur times above the floor, and
     // above allowance(k); a tone beyond a bin from that bin is followed up to a main lobe and a
@@ -446,10 +453,7 @@ private:
         if (!(power(peak) > kSpanSpur * floor_ + allowance(peak))) return std::nullopt;
         // The frequency is known as well as the noise and what is not known of the other
         // tones' leakage leave its bins.
-        auto noise = [&](int64_t k) {
-            const double unsure = slack(k, floor_);
-            return variance(k, floor_) + unsure * unsure;
-        };
+        auto noise = [&](int64_t k) { return lobeNoise(k); };
         std::optional<Found> tone = lobe.fit(power, noise, peak, L_ + 1);
         // Followed into another tone's bins, it is that tone's lobe: the one at the peak is looked at.
         const int32_t at = tone ? int32_t(std::nearbyint(tone->f)) : peak;
@@ -488,6 +492,13 @@ private:
     // Beside a host near which a harmonic hides, what stands there may be that harmonic, and
     // nothing is placed.
     void besideHost(SpectrumAnalysis& a, Known& host);
+    // The bins of the main lobe of a tone the pair placed beside a host far from DC can hold it:
+    // in none does its own leakage (as an amplitude) stand beyond what the bin holds, the known
+    // tones' leakage and the floor there (beating against it at most cancels that much of it)
+    // and the bin's deviation, all as amplitudes. A pair fitted where the host's leakage stands
+    // far above the tone may place one a bin's fraction off with a top many times what its bins
+    // hold; it is no tone beside the host, nor a measure of what the host's lobe holds.
+    bool holds(const Known& host, const Placed& p) const;
     // Gives the bins of the host's span from a main lobe short of `at` (bins) outwards back:
     // another tone's, to find as a spur of its own.
     void release(Known& host, double at);
@@ -668,6 +679,16 @@ private:
     // that; not judged where a spur stands placed beside it, or within a main lobe of DC or
     // Nyquist.
     bool offPlace(const Known& h, const SpectrumAnalysis& a) const;
+    // What the span of harmonics merged into one tone (tones_[i], and those folding onto its
+    // lobe) holds is more than those harmonics at their positions: the bins of their main lobes
+    // lie from their lobes there (each top, and the common parts of each two that beat together,
+    // fitted by least squares, each bin over its variance) by more than kPlaceMisfit times their
+    // count, each beyond how far the other tones' leakage may lie from its model, and the one
+    // lobe that best explains them lies kSure standard deviations from every position
+    // (Lobe::deviationsTo). A spur standing between their positions, which the span would count
+    // as theirs, leaves that. Not judged within a main lobe of DC or Nyquist, nor over fewer
+    // bins than the fit has unknowns and one.
+    bool mergedOffPlace(size_t i, const SpectrumAnalysis& a) const;
     // How far the bins of h's main lobe lie from one lobe at f (its top by least squares), as
     // offPlace judges it at the floor fl with h's position known to `move`; and their count.
     std::pair<double, int32_t> lobeMisfit(const Known& h, double f, double fl, double move) const;
@@ -707,10 +728,15 @@ private:
     // deviation: the noise's own spread there, the noise beating with the tone, the uncertainty
     // of the floor, and what is not known of the tones' leakage: the beating of the two halves of
     // each tone (at f and at -f, which meet near DC and Nyquist), a small part of the others'
-    // leakage for the model, and the beating of a spur placed beside it. With it, what its bins
-    // hold of it.
+    // leakage for the model, the beating of a spur placed beside it, and (for a harmonic) what
+    // the leakage of the tones followed short of its bins may leave there. With it, what its
+    // bins hold of it.
     std::pair<Tone, double> toneOf(const Known& t) const;
 
+    // What the leakage of the tones followed short of t's bins (the spurs' together are followed
+    // over at most kSpurReach times the band) may leave there: each one's top times the most the
+    // window leaves that far out.
+    double unfollowed(const Known& t) const;
     // The powers of the fundamental, the spurs and the harmonics; the fundamental is a tone when
     // what its bins hold of it stands kToneMargin times above the noise in them.
     void powers(SpectrumAnalysis& a) const;

@@ -143,6 +143,33 @@ public:
         return refined(power, variance, c, best, err);
     }
 
+    // How many standard deviations the lobe's bins around the tone `found` place it away from f:
+    // the root of how much further from explained one lobe at f leaves them than one at the
+    // found frequency (each scaled by least squares), each bin over its variance, and over what
+    // the found lobe leaves them per unknown left where that is more than their variances
+    // expect (the lobe is then not all they hold). Where the misfit is a parabola in the
+    // frequency this is the distance over Found::sigma; where it is not (a tone on a bin of a
+    // window whose neighbours grow only as the square of its offset), the bins still tell what
+    // the parabola's curvature at its vertex does not. A bin whose variance is 0 tells nothing.
+    template <class Power, class Variance>
+    double deviationsTo(Power&& power, Variance&& variance, const Found& found, double f) const {
+        const int32_t c = int32_t(std::nearbyint(found.f));
+        auto misfit = [&](double at) {
+            double rg = 0.0, gg = 0.0, rr = 0.0;
+            for (int32_t k = c - reach_; k <= c + reach_; ++k) {
+                const double v = variance(k);
+                if (!(v > 0.0)) continue;
+                const double r = power(k), g = t_->power(double(k) - at);
+                rg += r * g / v;
+                gg += g * g / v;
+                rr += r * r / v;
+            }
+            return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
+        };
+        const double least = misfit(found.f), left = std::max(least / std::max(2 * reach_ - 1, 1), 1.0);
+        return std::sqrt(std::max(misfit(f) - least, 0.0) / left);
+    }
+
 private:
     // The tone at the best of the grid's points around bin c: between them, the vertex of the
     // parabola through the best and its neighbours, whose curvature tells how well the frequency

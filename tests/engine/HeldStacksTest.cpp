@@ -643,7 +643,14 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // lobe's bins together were taken to leave: sidebands 1.9 bins out at -38 dBc with
 // Blackman-Harris (SNR 21 dB high), 2.6 bins out at -21 dBc with flat top (6.7 dB), a -81 dBc
 // spur 2.6 bins out with Blackman (2.3 dB) and a -67 dBc spur 3 bins out with Triangular
-// (4.5 dB).
+// (4.5 dB); a -21 dBc sideband 0.15 bin from h3's place with Uniform, on a bin, whose
+// frequency the curvature of the lobe's misfit left unknown while its neighbours placed it
+// surely off h3's place (THD 40 dB high); a -43 dBc spur between h3 and h6 folding 0.78 bin
+// apart with Hann, which their merged span counted as theirs (THD 27 dB high); and an absent h4
+// between the sidebands of a noiseless FM ladder with Blackman-Exact, whose span widened over
+// the sidebands' skirts (THD 20 dB high); and AM sidebands 7.4 bins from the fundamental at -24
+// dBc with Uniform, one of which the pair beside the fundamental placed 0.38 bin off with a top
+// a hundred times what its own bins hold (SFDR 20 dB low).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -654,7 +661,8 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {62, 52},  {62, 883}, {62, 833}, {62, 866}, {62, 524},
                                                {62, 89},  {62, 273}, {62, 566}, {62, 424}, {62, 852},
                                                {61, 538}, {61, 924}, {61, 177}, {64, 73},  {63, 82},
-                                               {61, 160}, {64, 954}};
+                                               {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
+                                               {63, 353}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });
@@ -679,7 +687,12 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // noise far below the fundamental (noiseless, or 90 to 110 dB down) let the pair beside the
 // fundamental see its two halves (at f0 and -f0) beating together: a lift of a few parts in a
 // hundred thousand on end over its skirt, which a tone 0.1 to 0.35 bin from f0 at -21 to -57
-// dBc explained (Hamming and Bartlett at N 65536, Hamming through the band filter at N 4096).
+// dBc explained (Hamming and Bartlett at N 65536, Hamming through the band filter at N 4096);
+// and SNR, THD and SFDR `HarmonicOrSpur` where h2 beating with the fundamental's far leakage
+// (Bartlett, noiseless) left a lobe-shaped lift that was placed as a spur beside it; and all six
+// `Unresolved` beside a noiseless FM ladder with Uniform (sidebands 31 bins apart at -5 dBc),
+// where the pair beside the fundamental placed a tone its own bins could not hold (THD, which
+// then counted a sideband's leakage that no model followed as an absent h4, is `ThdUnknown`).
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -688,7 +701,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {61, 751}, {62, 742}, {62, 819}, {61, 740}, {61, 868},
                                                {61, 994}, {61, 515}, {62, 137}, {61, 100}, {61, 443},
                                                {62, 43},  {61, 755}, {62, 764}, {62, 2},   {61, 323},
-                                               {61, 861}, {61, 777}};
+                                               {61, 861}, {61, 777}, {62, 458}, {62, 922}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <random>
 
 #include "engine/SpanWindow.h"
@@ -58,6 +59,40 @@ TEST(SpanWindow, TheTabulatedTransformIsTheSum) {
                 }
             }
         }
+}
+
+// How far the bins of a lobe place its tone from a position: a tone on a bin with Uniform, whose
+// neighbours move only as the square of its offset (the curvature of the misfit at its vertex
+// is all but 0 there), is still placed surely off a position 0.15 bin away where the bins' noise
+// is small beside what a lobe there would leave, and not where the noise hides that; so with
+// Hann off a bin; and the tone's own frequency lies 0 deviations from it.
+TEST(SpanWindow, ALobesBinsPlaceItsToneOffAPosition) {
+    struct Case {
+        WindowFunction window;
+        double f, position, variance;
+        bool sure;
+    };
+    const Case cases[] = {
+        {WindowFunction::Uniform, 100.0, 100.15, 1e-10, true},
+        {WindowFunction::Uniform, 100.0, 99.85, 1e-10, true},
+        {WindowFunction::Uniform, 100.0, 100.15, 1e-2, false},
+        {WindowFunction::Hann, 100.3, 100.45, 1e-10, true},
+        {WindowFunction::Hann, 100.3, 100.45, 1e-2, false},
+        {WindowFunction::Uniform, 100.0, 100.0, 1e-10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("window " + std::to_string(int(c.window)) + ", f " + std::to_string(c.f) + ", position " +
+                     std::to_string(c.position) + ", variance " + std::to_string(c.variance));
+        const WindowShape shape = ShapeOfWindow(c.window, 1024);
+        const span_detail::Lobe lobe(shape);
+        const auto t = TransformOf(shape);
+        auto power = [&](int64_t k) { return t->power(double(k) - c.f); };
+        auto variance = [&](int64_t) { return c.variance; };
+        const std::optional<span_detail::Found> found = lobe.fit(power, variance, int32_t(std::nearbyint(c.f)));
+        ASSERT_TRUE(found.has_value());
+        EXPECT_NEAR(found->f, c.f, 1e-3);
+        EXPECT_EQ(lobe.deviationsTo(power, variance, *found, c.position) > 6.0, c.sure);
+    }
 }
 
 } // namespace

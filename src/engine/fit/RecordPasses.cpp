@@ -406,6 +406,23 @@ void foldNearFundamental(const Data& d, RecordFit& f, double& nu) {
     }
 }
 
+// A harmonic whose columns are looked at for a component off its place: its power told, both its
+// columns of like size, standing clearly out of the noise (var: the noise per sample); no other
+// sinusoid of the model within kBesideTone, nor DC or Nyquist (where its own mirror lies), whose
+// leakage into the columns looked with would take a part of what they explain; nor a spur that
+// holds two components less than kSettled from it (what the fit leaves of those reaches its
+// columns, and they would follow that, not a component at its place).
+bool lookedAtAlone(const ToneModel& tones, const Model& all, size_t k, const Data& d, double var, const std::vector<double>& holdingTwo) {
+    const Slot& s = all.slots[k];
+    if (!tones.counted[k] || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) return false;
+    if (s.x * d.R < kBesideTone || (0.5 - s.x) * d.R < kBesideTone) return false;
+    for (size_t j = 0; j < all.slots.size(); ++j)
+        if (j != k && std::abs(all.slots[j].x - s.x) * d.R < kBesideTone) return false;
+    for (double x : holdingTwo)
+        if (std::abs(x - s.x) * d.R < kSettled) return false;
+    return true;
+}
+
 // Whether a component that a harmonic's column holds lies off that harmonic's place: one step of
 // the fit with every harmonic whose power is told and that stands clearly out of the noise (var:
 // the noise per sample) given a frequency of its own; one the step takes significantly off its
@@ -416,17 +433,7 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
     std::vector<size_t> freed;
     for (size_t k = 1; k < tones.m.slots.size(); ++k) {
         Slot& s = g.slots[k];
-        // No other sinusoid of the model within kBesideTone, nor DC or Nyquist (where its own
-        // mirror lies), whose leakage into the harmonic's frequency column would take a part of
-        // its step.
-        bool alone = s.x * d.R >= kBesideTone && (0.5 - s.x) * d.R >= kBesideTone;
-        for (size_t j = 0; j < all.slots.size(); ++j)
-            if (j != k && std::abs(all.slots[j].x - all.slots[k].x) * d.R < kBesideTone) alone = false;
-        // Nor a spur that holds two components less than kSettled from it: what the fit leaves of
-        // those reaches its columns, and its step would follow that, not a component at its place.
-        for (double x : holdingTwo)
-            if (std::abs(x - all.slots[k].x) * d.R < kSettled) alone = false;
-        if (!tones.counted[k] || !alone || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
+        if (!lookedAtAlone(tones, all, k, d, var, holdingTwo)) continue;
         s.m = 0;
         s.free = true;
         s.dx = 0.0;
@@ -541,6 +548,91 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
     return f.pairPower > 0.0;
 }
 
+// What the model `all` leaves once fitted again, the fundamental's frequency free (its harmonics
+// with it) and every other frequency where it stands; with a spur of its own started at `start`
+// (cycles per sample) free to move `reach` bins from there (`reach` 0: none), `at` taking where
+// it settles. -1 where the fit runs away, or the start lies beyond DC or Nyquist.
+double leftWith(const Model& all, const Data& d, double nu, double start, double reach, double& at) {
+    if (reach > 0.0 && !(start > 0.0 && start < 0.5)) return -1.0;
+    Model g = all;
+    for (Slot& s : g.slots) s.free = false;
+    if (reach > 0.0) {
+        Slot spur;
+        spur.x = spur.found = start;
+        spur.free = true;
+        spur.reach = reach;
+        g.slots.push_back(spur);
+    }
+    double moved = nu;
+    if (!fitModel(g, d, moved, true)) return -1.0;
+    Residual left;
+    residualInto(g, d, left);
+    at = g.slots.back().x;
+    return left.rr;
+}
+
+// Whether a spur of its own beside the harmonic in slot k, the rest of the model as it stands,
+// explains kTwoInOne times the noise per sample (var) beyond what the model explains fitted again
+// without it, settles off the harmonic's place (more than kBorderSlack) and less than
+// kFromHarmonic from it, and explains more than one started further out (kBesideTone and a half
+// either side, free to move kBesideTone bins): what moves the harmonic's columns is then a
+// component beside it, not one further out that no look took apart (a sideband of the
+// harmonic's own, or what the fit left of a spur a few bins off) and that reaches them. Each
+// started a quarter of a bin (kBesideStart) either side of the place; the one that leaves the
+// least counts.
+bool spurBeside(const Model& all, size_t k, const Data& d, double nu, double var) {
+    constexpr double kBesideStart = 0.25;
+    const double place = all.slots[k].x;
+    double at = place;
+    const double without = leftWith(all, d, nu, 0.0, 0.0, at);
+    if (!(without >= 0.0)) return false;
+    double beside = without, further = without, off = 0.0;
+    for (double side : {-1.0, 1.0}) {
+        const double left = leftWith(all, d, nu, place + side * kBesideStart / d.R, kFromHarmonic, at);
+        if (left >= 0.0 && left < beside) {
+            beside = left;
+            off = std::abs(at - place) * d.R;
+        }
+        const double out = leftWith(all, d, nu, place + side * (kBesideTone + 0.5) / d.R, kBesideTone, at);
+        if (out >= 0.0) further = std::min(further, out);
+    }
+    return without - beside > kTwoInOne * var && beside < further && off > kBorderSlack && off < kFromHarmonic - kBorderSlack;
+}
+
+// Whether a harmonic's columns hold a component beside its place that moves their amplitude
+// over the record (HarmonicOrSpur): where a spur lies a fraction of a bin from a harmonic that is
+// there, the two beat, and what they do to the harmonic's columns depends on their phases at the
+// record's middle; in phase, the pair moves the columns' frequency (offPlace sees it), in
+// quadrature their amplitude, which a step of the frequency does not take. The columns of a
+// moving amplitude (those of twoInOne) at each harmonic whose power is told and that stands
+// clearly out of the noise, clear of DC, Nyquist and every other sinusoid of the model (within
+// kBesideTone) and of a spur holding two (within kSettled): what they explain of the residual
+// beyond the harmonic's own stands kTwoInOne times above the noise per sample (a chance of about
+// 1e-7 for noise alone) and more than a drift of the harmonic's amplitude would (kTwoInOneShare
+// of its power).
+bool holdsBeside(const ToneModel& tones, const Model& all, const Data& d, double nu, const Residual& res,
+                 const std::vector<double>& holdingTwo) {
+    const double var = res.rr / std::max(1.0, double(d.R - all.columns()));
+    if (!(var > 0.0)) return false;
+    std::array<double, 6> at{};
+    std::array<size_t, 6> slot{};
+    size_t count = 0;
+    for (size_t k = 1; k < tones.m.slots.size() && count < at.size(); ++k) {
+        if (!lookedAtAlone(tones, all, k, d, var, holdingTwo)) continue;
+        at[count] = all.slots[k].x;
+        slot[count++] = k;
+    }
+    if (count == 0) return false;
+    std::array<EnvelopeSums, 6> envelopes;
+    envelopeSums(at.data(), count, d, res.r, envelopes.data());
+    for (size_t i = 0; i < count; ++i) {
+        const double moving = explained(envelopes[i], 6) - explained(envelopes[i], 2);
+        const double own = all.slots[slot[i]].size() / 2.0 * double(d.R);
+        if (moving > kTwoInOne * var && moving > kTwoInOneShare * own && spurBeside(all, slot[i], d, nu, var)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
@@ -571,6 +663,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     std::vector<double> holdingTwo;
     if (twoInOne(f, d, holdingTwo)) f.search.together = true;
     if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R, holdingTwo)) f.search.besideHarmonic = true;
+    if (!f.search.besideHarmonic && holdsBeside(f.tones, f.all, d, nu, f.res, holdingTwo)) f.search.besideHarmonic = true;
     columnVariances(f.all, d);
     return true;
 }

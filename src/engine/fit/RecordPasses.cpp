@@ -595,10 +595,10 @@ double leftWith(const Model& all, const Data& d, double nu, double start, double
 // Whether a spur of its own beside the harmonic in slot k, the rest of the model as it stands,
 // explains kTwoInOne times the noise per sample (var) of what the model leaves (rr), settles off
 // the harmonic's place (more than kBorderSlack) and less than kFromHarmonic from it, and explains
-// more than one started further out (kBesideTone and a half either side, free to move
-// kBesideTone bins): what moves the harmonic's columns is then a component beside it, not one
-// further out that no look took apart (a sideband of the harmonic's own, or what the fit left of
-// a spur a few bins off) and that reaches them. Each started a quarter of a bin (kBesideStart)
+// more than one started further out (kBesideTone and a half, and kSettled, either side, free to
+// move kBesideTone bins): what moves the harmonic's columns is then a component beside it, not
+// one further out that no look took apart (a sideband of the harmonic's own, or what the fit left
+// of a spur or of two taken for one a few bins off) and that reaches them. Each started a quarter of a bin (kBesideStart)
 // either side of the place; the one that leaves the least counts. Its power and its beating with
 // the harmonic where it is such a component, none where not.
 struct BesideFound {
@@ -617,8 +617,10 @@ BesideFound spurBeside(const Model& all, size_t k, const Data& d, double nu, dou
             const double sinc = std::abs(std::sin(M_PI * off) / (M_PI * std::max(off, 1e-9)));
             out = {held, 2.0 * std::sqrt(held * host) * sinc};
         }
-        const double away = leftWith(all, d, nu, place + side * (kBesideTone + 0.5) / d.R, kBesideTone, at, held, k, host);
-        if (away >= 0.0) further = std::min(further, away);
+        for (double out : {kBesideTone + 0.5, kSettled}) {
+            const double away = leftWith(all, d, nu, place + side * out / d.R, kBesideTone, at, held, k, host);
+            if (away >= 0.0) further = std::min(further, away);
+        }
     }
     const bool apart = rr - beside > kTwoInOne * var && beside < further && off > kBorderSlack && off < kFromHarmonic - kBorderSlack;
     return apart ? out : BesideFound{};

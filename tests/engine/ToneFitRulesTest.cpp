@@ -155,6 +155,24 @@ TEST_F(ToneFitRules, ComponentsBesideTheTones) {
          W::HarmonicOrSpur},
         {{"a spur 30 dB above a bin, 0.05 bin from h3's place", hann, 1024, 100.3, 60, {{2, -50}}, {{300.95, -57}}}, kSix,
          W::HarmonicOrSpur},
+        // A spur a sixth to three tenths of a bin beside a harmonic that is there, 22 to 27 dB above
+        // one bin's noise, whose phase at the record's middle stands a quarter turn from the
+        // harmonic's: the pair moves the amplitude of the harmonic's columns, not their frequency,
+        // and the columns took the spur as harmonic (SNR was told 1 to 2.7 dB high). Whether it is
+        // a spur or the harmonic's moves SNR; what the two hold together moves with their phases
+        // by up to twice the root of their powers, more than half a dB of every other readout.
+        {{"a -70 dBc spur 0.2 bin beside h2 at -60 dBc, Hann", hann, 1024, 100.3, 70, {{2, -60}}, {{200.8, -70}}}, kSix,
+         W::HarmonicOrSpur},
+        {{"a -75 dBc spur 0.25 bin beside h3 at -70 dBc, Hann", hann, 1024, 100.3, 70, {{3, -70}}, {{301.15, -75}}}, kSix,
+         W::HarmonicOrSpur},
+        {{"a -70 dBc spur 0.15 bin beside h3 at -60 dBc, Blackman-Harris", bh, 1024, 100.3, 70, {{3, -60}}, {{301.05, -70}}},
+         kSix, W::HarmonicOrSpur},
+        {{"a -70 dBc spur 0.25 bin beside h2 at -60 dBc, flat top", flatTop, 1024, 100.3, 70, {{2, -60}}, {{200.85, -70}}},
+         kSix, W::HarmonicOrSpur},
+        // 20 dB under the harmonic and 0.1 bin further out, it moves no readout by half a dB: all told.
+        {{"a -80 dBc spur 0.3 bin beside h2 at -60 dBc, Hann", hann, 1024, 100.3, 70, {{2, -60}}, {{200.9, -80}}}},
+        // A bin and a fifth beside a harmonic that is there, a spur is one of its own.
+        {{"a -70 dBc spur 1.2 bins beside h2 at -60 dBc, Hann", hann, 1024, 100.3, 70, {{2, -60}}, {{201.8, -70}}}},
         // Two spurs 0.1 to 0.3 bin apart, the largest components beside the fundamental: the fit
         // takes them for one, and SFDR, which they move, is not told; nor, where they hold more
         // than a sixteenth of the noise and spurs, the readouts that count those (their beating

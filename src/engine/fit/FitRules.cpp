@@ -130,6 +130,26 @@ bool hiddenMightBeLarger(const RecordFit& f, const ToneRecord& rec, const Readou
     return largest <= hidden;
 }
 
+// A component beside a harmonic's place that moves the amplitude of the harmonic's columns
+// (f.besidePower): whether it is a spur or that harmonic's cannot be told, and the readouts that
+// hang on which are not told where it may move them by more than kPairShare (half a dB): SNR
+// where it holds that share of the noise and spurs; THD and SFDR where it, with its beating with
+// the harmonic (f.besideBeat), holds that share of the harmonics or of the largest harmonic or
+// spur; SINAD, THD+N and ENOB, which count the harmonics, the noise and the spurs together,
+// where its beating holds that share of those.
+void besideHarmonic(const RecordFit& f, ReadoutPowers& out) {
+    const double p = f.besidePower, moved = p + f.besideBeat;
+    if (!(p > 0.0)) return;
+    double largest = 0.0;
+    for (const Power& t : out.harmonics) largest = std::max(largest, t.power);
+    for (const Power& t : out.spurs) largest = std::max(largest, t.power);
+    if (p > kPairShare * out.noise) out.deny({Measure::SNR}, NotTold::HarmonicOrSpur);
+    if (moved > kPairShare * out.harmonicSum) out.deny({Measure::THD}, NotTold::HarmonicOrSpur);
+    if (moved > kPairShare * largest) out.deny({Measure::SFDR}, NotTold::HarmonicOrSpur);
+    if (f.besideBeat > kPairShare * (out.noise + out.harmonicSum))
+        out.deny({Measure::SINAD, Measure::ENOB, Measure::THDN}, NotTold::HarmonicOrSpur);
+}
+
 } // namespace
 
 void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weighed& w, ReadoutPowers& out) {
@@ -144,6 +164,7 @@ void reasonsOf(const RecordFit& f, const ToneRecord& rec, int32_t R, const Weigh
     if (beside) out.denyAll(NotTold::Unresolved);
     if (f.tones.hidden) out.deny(kDistortion, NotTold::HarmonicHidden);
     if (f.search.besideHarmonic) out.denyAll(NotTold::HarmonicOrSpur);
+    besideHarmonic(f, out);
     double beat = 0.0;
     if (spursTogether(f, R, w, double(rec.n), out, beat)) out.deny({Measure::SFDR}, NotTold::SpursTogether);
     if (beat > kPairShare * out.noise) out.deny(kNoise, NotTold::SpursTogether);

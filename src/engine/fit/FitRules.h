@@ -34,7 +34,10 @@ constexpr double kFromFundamental = 2.0;
 // the fundamental).
 constexpr double kApartFromFundamental = 36.0;
 // HarmonicOrSpur: a component the fit takes less than this from where a harmonic lies (present
-// or not) is not told from that harmonic: its column takes it alone.
+// or not) is not told from that harmonic: its column takes it alone. Nor is one that moves the
+// amplitude of a harmonic's columns over the record by the sure sign of two (kTwoInOne, as a
+// spur's), where a spur of its own beside the harmonic explains as much and settles less than
+// this from its place: the readouts it may move by kPairShare are not told.
 constexpr double kFromHarmonic = 1.0;
 // A peak of what the fit leaves less than this from a harmonic's place (both its columns fitted)
 // is what that harmonic's columns took of a component elsewhere, not a component beside it: one

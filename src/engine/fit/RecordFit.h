@@ -39,6 +39,11 @@ struct RecordFit {
     // A spur the fit took for one where the record holds two (SpursTogether): what the record
     // holds of them, per sample (0: none).
     double pairPower = 0.0;
+    // A component beside a harmonic's place that moves the amplitude of the harmonic's columns and
+    // that a spur of its own tells apart (HarmonicOrSpur): its power per sample (0: none), and the
+    // most by which what it and the harmonic hold together may differ from their powers as their
+    // phases fall (twice the root of their powers times sinc(pi D), D bins apart).
+    double besidePower = 0.0, besideBeat = 0.0;
     // Each spur looked at for two components taken for one: what it holds with what the columns
     // of a moving amplitude explain beside it (power per sample), that part over the noise per
     // sample, and that part as a sum of squares over the record.

@@ -406,6 +406,23 @@ void foldNearFundamental(const Data& d, RecordFit& f, double& nu) {
     }
 }
 
+// A harmonic whose columns are looked at for a component off its place: its power told, both its
+// columns of like size, standing clearly out of the noise (var: the noise per sample); no other
+// sinusoid of the model within kBesideTone, nor DC or Nyquist (where its own mirror lies), whose
+// leakage into the columns looked with would take a part of what they explain; nor a spur that
+// holds two components less than kSettled from it (what the fit leaves of those reaches its
+// columns, and they would follow that, not a component at its place).
+bool lookedAtAlone(const ToneModel& tones, const Model& all, size_t k, const Data& d, double var, const std::vector<double>& holdingTwo) {
+    const Slot& s = all.slots[k];
+    if (!tones.counted[k] || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) return false;
+    if (s.x * d.R < kBesideTone || (0.5 - s.x) * d.R < kBesideTone) return false;
+    for (size_t j = 0; j < all.slots.size(); ++j)
+        if (j != k && std::abs(all.slots[j].x - s.x) * d.R < kBesideTone) return false;
+    for (double x : holdingTwo)
+        if (std::abs(x - s.x) * d.R < kSettled) return false;
+    return true;
+}
+
 // Whether a component that a harmonic's column holds lies off that harmonic's place: one step of
 // the fit with every harmonic whose power is told and that stands clearly out of the noise (var:
 // the noise per sample) given a frequency of its own; one the step takes significantly off its
@@ -416,17 +433,7 @@ bool offPlace(const ToneModel& tones, const Model& all, const Data& d, double nu
     std::vector<size_t> freed;
     for (size_t k = 1; k < tones.m.slots.size(); ++k) {
         Slot& s = g.slots[k];
-        // No other sinusoid of the model within kBesideTone, nor DC or Nyquist (where its own
-        // mirror lies), whose leakage into the harmonic's frequency column would take a part of
-        // its step.
-        bool alone = s.x * d.R >= kBesideTone && (0.5 - s.x) * d.R >= kBesideTone;
-        for (size_t j = 0; j < all.slots.size(); ++j)
-            if (j != k && std::abs(all.slots[j].x - all.slots[k].x) * d.R < kBesideTone) alone = false;
-        // Nor a spur that holds two components less than kSettled from it: what the fit leaves of
-        // those reaches its columns, and its step would follow that, not a component at its place.
-        for (double x : holdingTwo)
-            if (std::abs(x - all.slots[k].x) * d.R < kSettled) alone = false;
-        if (!tones.counted[k] || !alone || s.kept < 2 || !s.even || !(s.size() * d.R > kStandsOut * var)) continue;
+        if (!lookedAtAlone(tones, all, k, d, var, holdingTwo)) continue;
         s.m = 0;
         s.free = true;
         s.dx = 0.0;
@@ -483,6 +490,23 @@ double explained(const EnvelopeSums& e, int p) {
     return out;
 }
 
+// The harmonics looked at for a component beside them that moves the amplitude of their columns
+// (besidePower), each with the normal equations of a moving amplitude at it against the residual.
+struct HarmonicLooks {
+    static constexpr size_t kMost = 6;
+    size_t count = 0;
+    std::array<size_t, kMost> slot{};
+    std::array<EnvelopeSums, kMost> sums;
+};
+
+// The harmonics looked at alone (lookedAtAlone, the spurs holding two judged after).
+void harmonicsLooked(const RecordFit& f, const Data& d, HarmonicLooks& h) {
+    const double var = f.res.rr / std::max(1.0, double(d.R - f.all.columns()));
+    h.count = 0;
+    for (size_t k = 1; k < f.tones.m.slots.size() && h.count < HarmonicLooks::kMost; ++k)
+        if (var > 0.0 && lookedAtAlone(f.tones, f.all, k, d, var, {})) h.slot[h.count++] = k;
+}
+
 // Whether the fit took two components for one spur (SpursTogether): of the spurs that might be
 // the largest component (a sixteenth of the largest harmonic or spur or more) or that weigh in
 // the noise and spurs (an eighth of kPairShare of them or more), the kPairsLooked largest, one
@@ -491,7 +515,7 @@ double explained(const EnvelopeSums& e, int p) {
 // f.looked each spur looked at whose amplitude moves by more than a drift would, with how far
 // that stands above the noise (the noise readouts' rule judges it).
 constexpr size_t kPairsLooked = 3;
-bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
+bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo, HarmonicLooks& h) {
     const size_t toneSlots = f.tones.m.slots.size();
     double largest = 0.0;
     for (size_t k = 1; k < f.all.slots.size(); ++k)
@@ -517,11 +541,14 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
     }
     std::sort(looked.begin(), looked.end(), [&](size_t a, size_t b) { return f.all.slots[a].size() > f.all.slots[b].size(); });
     looked.resize(std::min(looked.size(), kPairsLooked));
-    // The envelopes of those looked at, in one pass over the residual.
-    std::array<EnvelopeSums, kPairsLooked> envelopes;
-    std::array<double, kPairsLooked> at{};
+    // The envelopes of those looked at, and of the harmonics looked at (h), in one pass over the
+    // residual for every kEnvelopes of them.
+    std::array<EnvelopeSums, kPairsLooked + HarmonicLooks::kMost> envelopes;
+    std::array<double, kPairsLooked + HarmonicLooks::kMost> at{};
     for (size_t i = 0; i < looked.size(); ++i) at[i] = f.all.slots[looked[i]].x;
-    envelopeSums(at.data(), looked.size(), d, f.res.r, envelopes.data());
+    for (size_t i = 0; i < h.count; ++i) at[looked.size() + i] = f.all.slots[h.slot[i]].x;
+    envelopeSums(at.data(), looked.size() + h.count, d, f.res.r, envelopes.data());
+    for (size_t i = 0; i < h.count; ++i) h.sums[i] = envelopes[looked.size() + i];
     for (size_t i = 0; i < looked.size(); ++i) {
         const Slot& s = f.all.slots[looked[i]];
         const EnvelopeSums& e = envelopes[i];
@@ -541,6 +568,91 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo) {
     return f.pairPower > 0.0;
 }
 
+// What the model `all` leaves once fitted again with a spur of its own started at `start` (cycles
+// per sample) and free to move `reach` bins from there, every other frequency where it stands;
+// `at` takes where the spur settles, `power` its power (A^2/2) and `host` that of slot k. -1 where the fit runs away, or the start lies beyond DC or
+// Nyquist.
+double leftWith(const Model& all, const Data& d, double nu, double start, double reach, double& at, double& power, size_t k,
+                double& host) {
+    if (!(start > 0.0 && start < 0.5)) return -1.0;
+    Model g = all;
+    for (Slot& s : g.slots) s.free = false;
+    Slot spur;
+    spur.x = spur.found = start;
+    spur.free = true;
+    spur.reach = reach;
+    g.slots.push_back(spur);
+    double fixed = nu;
+    if (!fitModel(g, d, fixed, false)) return -1.0;
+    Residual left;
+    residualInto(g, d, left);
+    at = g.slots.back().x;
+    power = g.slots.back().size() / 2.0;
+    host = g.slots[k].size() / 2.0;
+    return left.rr;
+}
+
+// Whether a spur of its own beside the harmonic in slot k, the rest of the model as it stands,
+// explains kTwoInOne times the noise per sample (var) of what the model leaves (rr), settles off
+// the harmonic's place (more than kBorderSlack) and less than kFromHarmonic from it, and explains
+// more than one started further out (kBesideTone and a half, and kSettled, either side, free to
+// move kBesideTone bins): what moves the harmonic's columns is then a component beside it, not
+// one further out that no look took apart (a sideband of the harmonic's own, or what the fit left
+// of a spur or of two taken for one a few bins off) and that reaches them. Each started a quarter of a bin (kBesideStart)
+// either side of the place; the one that leaves the least counts. Its power and its beating with
+// the harmonic where it is such a component, none where not.
+struct BesideFound {
+    double power = 0.0, beat = 0.0;
+};
+BesideFound spurBeside(const Model& all, size_t k, const Data& d, double nu, double var, double rr) {
+    constexpr double kBesideStart = 0.25;
+    const double place = all.slots[k].x;
+    double beside = rr, further = rr, off = 0.0, at = place, held = 0.0, host = 0.0;
+    BesideFound out;
+    for (double side : {-1.0, 1.0}) {
+        const double left = leftWith(all, d, nu, place + side * kBesideStart / d.R, kFromHarmonic, at, held, k, host);
+        if (left >= 0.0 && left < beside) {
+            beside = left;
+            off = std::abs(at - place) * d.R;
+            const double sinc = std::abs(std::sin(M_PI * off) / (M_PI * std::max(off, 1e-9)));
+            out = {held, 2.0 * std::sqrt(held * host) * sinc};
+        }
+        for (double out : {kBesideTone + 0.5, kSettled}) {
+            const double away = leftWith(all, d, nu, place + side * out / d.R, kBesideTone, at, held, k, host);
+            if (away >= 0.0) further = std::min(further, away);
+        }
+    }
+    const bool apart = rr - beside > kTwoInOne * var && beside < further && off > kBorderSlack && off < kFromHarmonic - kBorderSlack;
+    return apart ? out : BesideFound{};
+}
+
+// What a harmonic's columns hold beside their place that moves their amplitude over the record
+// (HarmonicOrSpur): where a spur lies a fraction of a bin from a harmonic that is there, the two
+// beat, and what they do to the harmonic's columns depends on their phases at the record's
+// middle; in phase, the pair moves the columns' frequency (offPlace sees it), in quadrature their
+// amplitude, which a step of the frequency does not take. At each harmonic looked at (h), clear of
+// a spur holding two (within kSettled), the columns of a moving amplitude (those of twoInOne)
+// explain of the residual beyond the harmonic's own kTwoInOne times the noise per sample (a
+// chance of about 1e-7 for noise alone) and more than a drift of the harmonic's amplitude would
+// (kTwoInOneShare of its power), and a spur of its own beside it tells the component apart
+// (spurBeside). The largest such spur's power per sample and beating; none where none is.
+BesideFound besideOf(const RecordFit& f, const Data& d, double nu, const HarmonicLooks& h, const std::vector<double>& holdingTwo) {
+    const double var = f.res.rr / std::max(1.0, double(d.R - f.all.columns()));
+    BesideFound most;
+    for (size_t i = 0; i < h.count; ++i) {
+        const Slot& s = f.all.slots[h.slot[i]];
+        bool clear = true;
+        for (double x : holdingTwo)
+            if (std::abs(x - s.x) * d.R < kSettled) clear = false;
+        const double moving = explained(h.sums[i], 6) - explained(h.sums[i], 2);
+        const double own = s.size() / 2.0 * double(d.R);
+        if (!clear || !(moving > kTwoInOne * var) || !(moving > kTwoInOneShare * own)) continue;
+        const BesideFound b = spurBeside(f.all, h.slot[i], d, nu, var, f.res.rr);
+        most = {std::max(most.power, b.power), std::max(most.beat, b.beat)};
+    }
+    return most;
+}
+
 } // namespace
 
 bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
@@ -552,6 +664,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     if (!spectrum.ok()) return false;
     f.search = SpurSearch{};
     f.pairPower = 0.0;
+    f.besidePower = f.besideBeat = 0.0;
     f.looked.clear();
     double nu = fitTones(d, f);
     residualInto(f.tones.m, d, f.res);
@@ -569,8 +682,13 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     fitAsTold(d, f, spectrum, floor, nu);
     foldNearFundamental(d, f, nu);
     std::vector<double> holdingTwo;
-    if (twoInOne(f, d, holdingTwo)) f.search.together = true;
+    HarmonicLooks looks;
+    harmonicsLooked(f, d, looks);
+    if (twoInOne(f, d, holdingTwo, looks)) f.search.together = true;
     if (offPlace(f.tones, f.all, d, nu, f.res.rr / d.R, holdingTwo)) f.search.besideHarmonic = true;
+    const BesideFound beside = f.search.besideHarmonic ? BesideFound{} : besideOf(f, d, nu, looks, holdingTwo);
+    f.besidePower = beside.power;
+    f.besideBeat = beside.beat;
     columnVariances(f.all, d);
     return true;
 }

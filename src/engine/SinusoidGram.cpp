@@ -136,8 +136,14 @@ void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
         if (from[i] != SIZE_MAX) last = from[i];
         any = any || from[i] != SIZE_MAX;
     }
+    // Where each kept sinusoid keeps its place among as many as before, its products are where
+    // they were (a step that moves some sinusoids keeps the others so): nothing moves.
+    bool inPlace = n == s_.size() && basis_.size() == 16 * n * n;
+    for (size_t i = 0; i < n && inPlace; ++i) inPlace = from[i] == SIZE_MAX || from[i] == i;
     filled_.assign(n, 0);
-    if (any) {
+    if (any && inPlace)
+        for (size_t i = 0; i < n; ++i) filled_[i] = from[i] != SIZE_MAX;
+    else if (any) {
         // Their products moved to their new places.
         // (The products of a sinusoid not made yet are not read.)
         was_.swap(basis_);

@@ -320,9 +320,7 @@ bool newtonStep(Model& m, const Data& d, double most, double& nu, double& larges
         const double before = s.x;
         s.x = std::clamp(s.x + step, r.lo, r.hi);
         moved[k] = std::abs(s.x - before);
-        // One that stood at that edge already and stays there has arrived: the steps that follow
-        // leave it there as well.
-        held = held || (s.x != before + steps[k] && s.x != before);
+        held = held || s.x != before + steps[k];
         largest = std::max(largest, moved[k] * counts);
     }
     // Where a step was cut short, the frequencies are on their way to where the fit may take them

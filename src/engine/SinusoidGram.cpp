@@ -61,10 +61,7 @@ Sums sumsAt(double w, int32_t R) {
 // from 0 that the angle sums lose no more digits than w's own rounding does.
 constexpr double kFarBins = 2.0;
 
-// sin and cos of half a sinusoid's frequency, and of R times that.
-struct Half {
-    double s = 0.0, c = 1.0, sn = 0.0, cn = 1.0;
-};
+using Half = SinusoidGram::Half;
 Half halfOf(double omega, int32_t R) {
     const double h = omega / 2.0;
     return {std::sin(h), std::cos(h), std::sin(double(R) * h), std::cos(double(R) * h)};
@@ -101,7 +98,8 @@ SinusoidGram::SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R) : s_(std:
 // The halves of s_ over R_, those of a sinusoid of the same frequency in `was` (over the same R)
 // taken from halves_, which holds them for `was`.
 void SinusoidGram::makeHalves(const std::vector<Sinusoid>& was) {
-    std::vector<double> out(4 * s_.size());
+    std::vector<double>& out = halvesWere_;
+    out.resize(4 * s_.size());
     for (size_t i = 0; i < s_.size(); ++i) {
         size_t j = 0;
         while (j < was.size() && !(4 * j + 3 < halves_.size() && was[j].omega == s_[i].omega)) ++j;
@@ -120,7 +118,8 @@ void SinusoidGram::makeHalves(const std::vector<Sinusoid>& was) {
 void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
     // Where each new sinusoid was among the filled ones (SIZE_MAX: nowhere).
     const size_t n = sinusoids.size(), oldWidth = 4 * s_.size();
-    std::vector<size_t> from(n, SIZE_MAX);
+    std::vector<size_t>& from = from_;
+    from.assign(n, SIZE_MAX);
     bool any = false;
     size_t last = 0;
     auto was = [&](size_t j, size_t i) { return j < s_.size() && j < filled_.size() && filled_[j] && s_[j] == sinusoids[i]; };
@@ -136,8 +135,14 @@ void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
         if (from[i] != SIZE_MAX) last = from[i];
         any = any || from[i] != SIZE_MAX;
     }
+    // Where each kept sinusoid keeps its place among as many as before, its products are where
+    // they were (a step that moves some sinusoids keeps the others so): nothing moves.
+    bool inPlace = n == s_.size() && basis_.size() == 16 * n * n;
+    for (size_t i = 0; i < n && inPlace; ++i) inPlace = from[i] == SIZE_MAX || from[i] == i;
     filled_.assign(n, 0);
-    if (any) {
+    if (any && inPlace)
+        for (size_t i = 0; i < n; ++i) filled_[i] = from[i] != SIZE_MAX;
+    else if (any) {
         // Their products moved to their new places.
         // (The products of a sinusoid not made yet are not read.)
         was_.swap(basis_);
@@ -152,10 +157,11 @@ void SinusoidGram::reset(const std::vector<Sinusoid>& sinusoids, int32_t R) {
             }
         for (size_t i = 0; i < n; ++i) filled_[i] = from[i] != SIZE_MAX;
     }
-    const std::vector<Sinusoid> before = R == R_ ? std::move(s_) : std::vector<Sinusoid>{};
+    before_.clear();
+    if (R == R_) before_.swap(s_);
     s_.assign(sinusoids.begin(), sinusoids.end());
     R_ = R;
-    makeHalves(before);
+    makeHalves(before_);
     cos_.clear();
     sin_.clear();
     for (const Sinusoid& s : s_) {
@@ -178,7 +184,8 @@ size_t basisOf(const SinusoidTerm& t) { return size_t(t.of) * 4 + size_t(t.k) * 
 // frequencies omega_i -/+ omega_j and phases phi_i -/+ phi_j.
 void SinusoidGram::makeBasis() {
     const size_t n = s_.size(), width = 4 * n;
-    std::vector<Half> half;
+    std::vector<Half>& half = half_;
+    half.clear();
     for (size_t i = 0; i < n; ++i) half.push_back({halves_[4 * i], halves_[4 * i + 1], halves_[4 * i + 2], halves_[4 * i + 3]});
     basis_.resize(width * width);
     filled_.resize(n, 0);

@@ -29,6 +29,10 @@ using SinusoidColumn = std::vector<SinusoidTerm>;
 // The sums of products of columns over the sinusoids given.
 class SinusoidGram {
 public:
+    // sin and cos of half a sinusoid's frequency, and of R times that.
+    struct Half {
+        double s = 0.0, c = 1.0, sn = 0.0, cn = 1.0;
+    };
     SinusoidGram() = default;
     SinusoidGram(std::vector<Sinusoid> sinusoids, int32_t R);
     // The gram of other sinusoids, its buffers kept: the products of the pairs of sinusoids that
@@ -57,6 +61,12 @@ private:
     // kept at a reset keeps them.
     std::vector<double> halves_;
     void makeHalves(const std::vector<Sinusoid>& was);
+    // Buffers of a reset and of makeBasis, kept from one call to the next: the halves being made,
+    // where each sinusoid was, the sinusoids before, each sinusoid's halves.
+    std::vector<double> halvesWere_;
+    std::vector<std::size_t> from_;
+    std::vector<Sinusoid> before_;
+    std::vector<Half> half_;
     // Each column's terms as their coefficients and places among the basis terms, for one call.
     std::vector<std::size_t> first_;
     std::vector<std::pair<double, std::size_t>> terms_;

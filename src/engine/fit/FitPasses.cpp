@@ -466,8 +466,11 @@ double sumOfSquares(const Data& d) {
 
 void rightHandSide(const Model& m, const SlotSums& q, const std::vector<SinusoidColumn>& cols, std::vector<double>& r) {
     const size_t n = m.slots.size();
-    // Sinusoid 0 is DC: its cosine is 1, its sine 0.
-    std::vector<double> trig(2 * (n + 1), 0.0), time(2 * (n + 1), 0.0);
+    // Sinusoid 0 is DC: its cosine is 1, its sine 0. The buffers are kept from one call to the
+    // next (a step of a large model would otherwise take them afresh).
+    static thread_local std::vector<double> trig, time;
+    trig.assign(2 * (n + 1), 0.0);
+    time.assign(2 * (n + 1), 0.0);
     trig[0] = q.dc;
     for (size_t s = 0; s < n; ++s) {
         trig[2 * s + 2] = q.yc[s];

@@ -74,11 +74,29 @@ std::vector<double> inverseDiagonal(int p, const std::vector<double>& L, const s
 }
 
 // The Cholesky factor L of G (symmetric, its upper triangle given), dropping each column that
-// the ones before it already give (kept: 0).
-TQ_WIDE_PASS void factor(int p, const std::vector<double>& G, std::vector<double>& L, std::vector<char>& kept) {
-    L.assign(size_t(p) * size_t(p), 0.0);
-    kept.assign(size_t(p), 1);
-    for (int j = 0; j < p; ++j) {
+// the ones before it already give (kept: 0). With `lead` > 0, L and kept hold on entry the factor
+// of G's first `lead` columns (rows `lead` apart): a column's entries come from the columns
+// before it alone, so those stand, and the rows below them take their entries in those columns
+// by the same arithmetic as a factor made afresh.
+TQ_WIDE_PASS void factor(int p, const std::vector<double>& G, std::vector<double>& L, std::vector<char>& kept, int lead = 0) {
+    if (lead > 0) {
+        thread_local std::vector<double> was;
+        was.swap(L);
+        L.assign(size_t(p) * size_t(p), 0.0);
+        for (int i = 0; i < lead; ++i) std::copy_n(&was[size_t(i) * lead], i + 1, &L[size_t(i) * p]);
+        kept.resize(size_t(p));
+        std::fill(kept.begin() + lead, kept.end(), 1);
+        for (int i = lead; i < p; ++i)
+            for (int j = 0; j < lead; ++j) {
+                if (!kept[size_t(j)]) continue;
+                const double inverse = 1.0 / L[size_t(j) * p + j];
+                L[size_t(i) * p + j] = (G[size_t(j) * p + i] - dotInLanes(&L[size_t(i) * p], &L[size_t(j) * p], j)) * inverse;
+            }
+    } else {
+        L.assign(size_t(p) * size_t(p), 0.0);
+        kept.assign(size_t(p), 1);
+    }
+    for (int j = lead; j < p; ++j) {
         const double* lj = &L[size_t(j) * p];
         const double gjj = G[size_t(j) * p + j], d = gjj - dotInLanes(lj, lj, j);
         if (!(gjj > 0.0) || !(d > kDependent * gjj)) {
@@ -111,9 +129,13 @@ struct Makings {
     std::vector<char> kept;
     // L is the factor of the normal equations of `cols` at the gram's sinusoids over R samples.
     bool factored = false;
+    // Where the last solve at the present makings had the coefficients' columns alone, how many:
+    // a solve with the frequencies' columns after them takes its factor on from there.
+    int plain = 0;
     int32_t R = 0;
     std::vector<SinusoidColumn> variances; // the columns whose variances are asked for
     void makeAt(const Model& m, const Data& d, bool time) {
+        plain = 0;
         gram.reset(sinusoidsOf(m, d), d.R);
         slotSums(m, d, time, sums);
         R = d.R;
@@ -125,13 +147,14 @@ Makings& makings() {
 }
 
 // Solves G x = r (G symmetric, its upper triangle given) by Cholesky, dropping each column
-// that the ones before it already give: k.x takes x, k.kept the columns kept.
-void solve(int p, Makings& k) {
+// that the ones before it already give: k.x takes x, k.kept the columns kept. With `lead`, k.L
+// holds the factor of G's first `lead` columns.
+void solve(int p, Makings& k, int lead = 0) {
     const std::vector<double>& G = k.G;
     std::vector<double>&L = k.L, &z = k.z, &x = k.x;
     z.assign(size_t(p), 0.0);
     x.assign(size_t(p), 0.0);
-    factor(p, G, L, k.kept);
+    factor(p, G, L, k.kept, lead);
     k.factored = true;
     for (int j = 0; j < p; ++j) {
         if (!k.kept[size_t(j)]) continue;
@@ -147,8 +170,8 @@ void solve(int p, Makings& k) {
 
 // The coefficients and frequency steps of the normal equations in k: the model takes the
 // coefficients; the steps are returned.
-std::vector<double> solveStep(Model& m, int p, Makings& k, bool deriv, size_t ownCount) {
-    solve(p, k);
+std::vector<double> solveStep(Model& m, int p, Makings& k, bool deriv, size_t ownCount, int lead) {
+    solve(p, k, lead);
     const std::vector<double>&G = k.G, &x = k.x;
     int j = 0;
     if (m.dc) m.dcValue = x[size_t(j++)];
@@ -178,7 +201,11 @@ bool hasTermsInTime(const std::vector<SinusoidColumn>& cols) {
 std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vector<int>& own, bool made = false,
                              bool timeToo = false) {
     Makings& k = makings();
+    // The coefficients' columns come first, and at the same makings they are the same: the last
+    // solve's factor of them stands.
+    const int lead = made && deriv && k.factored && k.plain == m.columns() ? k.plain : 0;
     k.factored = false;
+    k.plain = 0;
     columnsOf(m, deriv, own, k.cols);
     const int p = int(k.cols.size());
     if (p == 0) return {};
@@ -189,7 +216,9 @@ std::vector<double> stepWith(Model& m, const Data& d, bool deriv, const std::vec
     if (!made) k.makeAt(m, d, timeToo || hasTermsInTime(k.cols));
     k.gram.productsOf(k.cols, k.G);
     rightHandSide(m, k.sums, k.cols, k.r);
-    return solveStep(m, p, k, deriv, own.size());
+    std::vector<double> steps = solveStep(m, p, k, deriv, own.size(), lead);
+    if (!deriv) k.plain = p;
+    return steps;
 }
 
 // Where the fit may take a spur's frequency.
@@ -307,6 +336,7 @@ void startAfresh() {
     Makings& k = makings();
     k.gram.forget();
     k.factored = false;
+    k.plain = 0;
 }
 
 void columnVariances(Model& m, const Data& d) {
@@ -321,6 +351,7 @@ void columnVariances(Model& m, const Data& d) {
     bool same = k.factored && last >= p && k.R == d.R && k.gram.sinusoids() == sinusoidsOf(m, d);
     for (int c = 0; same && c < p; ++c) same = k.cols[size_t(c)] == cols[size_t(c)];
     if (!same) {
+        k.plain = 0;
         k.G.assign(size_t(p) * size_t(p), 0.0);
         k.gram.reset(sinusoidsOf(m, d), d.R);
         k.gram.productsOf(cols, k.G);

@@ -209,10 +209,20 @@ double mostBeside(const Peak& pk, const Model& spurs, double gain, int32_t R) {
 // its solve with the frequency columns, which do not take the spurs off: the next look would see
 // them as large as before or larger, and the noise floor there would never fall to show the
 // smaller spurs beside them.
+// Where no spur has amplitudes yet (the first look's), a step has no frequencies' columns: it
+// solves the amplitudes alone, and where it leaves every sinusoid as it was, that solve is the
+// one at the frequencies reached.
 void fitTogether(Model& m, const Data& d) {
+    const bool amplitudesAlone = m.own().empty();
+    const std::vector<Sinusoid> before = sinusoidsOf(m, d);
     double nu = 0.25, largest = 1.0;
+    bool stepped = true;
     for (int it = 0; it < kSearchSteps && largest * d.R >= kFound; ++it)
-        if (!gaussNewtonStep(m, d, 0.5 / d.R, nu, largest)) break;
+        if (!gaussNewtonStep(m, d, 0.5 / d.R, nu, largest)) {
+            stepped = false;
+            break;
+        }
+    if (amplitudesAlone && stepped && sinusoidsOf(m, d) == before) return;
     fitStep(m, d, false);
 }
 

@@ -109,8 +109,14 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // enough, the rule that leaves it untold is that one.
     if (unresolved > largest && SfdrOf(p)) p.deny({Measure::SFDR}, NotTold::Unresolved);
     if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
-    if (a.besideHarmonic || (known && off > kHalfDb * p.noise) || off > kClear * p.harmonicSum || off > largest)
-        p.deny({Measure::SNR, Measure::THD, Measure::SFDR}, NotTold::HarmonicOrSpur);
+    // Counted as the harmonic or as a spur, it moves SNR's noise by what it holds, THD by its share
+    // of the harmonics, and SFDR where it might be the largest or a good part of a harmonic: each
+    // readout is left untold where its own share might move it, not where another's might.
+    const bool offThd = off > kClear * p.harmonicSum;
+    // (Where the noise is not known, SNR is not told anyway: by this rule where the others' is.)
+    if (a.besideHarmonic || (known ? off > kHalfDb * p.noise : offThd || off > largest))
+        p.deny({Measure::SNR}, NotTold::HarmonicOrSpur);
+    if (a.besideHarmonic || offThd || off > largest) p.deny({Measure::THD, Measure::SFDR}, NotTold::HarmonicOrSpur);
     if (nearDC > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
     // Spurs left beyond the search's list, counted nowhere: where the most they may hold might
     // move what the noise readouts divide by half a dB, those are not told, nor SFDR where one

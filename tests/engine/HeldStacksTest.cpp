@@ -708,6 +708,21 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     });
 }
 
+// Stacks of the drawn streams where what a harmonic's lobe holds beyond it (what the leakage of
+// the fundamental and of harmonics at -40 to -48 dBc leaves there with Triangular, noiseless or
+// not, and with Hann) might move SNR's noise by half a dB but is a few thousandths of the
+// harmonics and far below the largest: whether it counts as the harmonic or as a spur moves SNR
+// alone, and THD and SFDR were left untold with it (and the other way round where it might move
+// THD but not SNR: FM ladders at -24 dBc with Triangular and at -7 dBc with Uniform at N 65536).
+// Each readout is told where its own share lets it, the signal's own figure.
+TEST_F(HeldStacksTest, DrawnStacksWithLeakageBesideAHarmonic) {
+    const Stack stacks[] = {{61, 591, 5}, {61, 653, 5}, {63, 886, 5}, {61, 507, 5}, {63, 298, 5}, {62, 948, 4}, {63, 719, 4}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
 // Stacks of the drawn streams at N 65536 with FM sidebands 12 to 20 bins apart at -6 to -12 dBc
 // (Bartlett, flat top): the peaks of the skirts of the sidebands' leakage, which no model held
 // yet, stood out of the noise below them and filled the spur search's list before it reached the

@@ -36,6 +36,18 @@ bool noiseKnown(const SpectrumAnalysis& a, double seen) {
     return told || white || std::max(a.most, a.background) * a.bandShare <= kHalfDb * seen;
 }
 
+// What a harmonic's main lobe holds beyond it (`off`, in the readouts' units), which may be that
+// harmonic or a spur: counted as the one or the other, it moves SNR's noise by what it holds,
+// THD by its share of the harmonics, and SFDR where it might be the largest or a good part of
+// a harmonic. Each readout is left untold where its own share might move it, not where another's
+// might; all three where a tone stands too near the harmonic's position to be a spur beside it.
+void denyOffHarmonic(ReadoutPowers& p, bool beside, double off, double largest, bool known) {
+    const bool offThd = off > kClear * p.harmonicSum;
+    // (Where the noise is not known, SNR is not told anyway: by this rule where the others' is.)
+    if (beside || (known ? off > kHalfDb * p.noise : offThd || off > largest)) p.deny({Measure::SNR}, NotTold::HarmonicOrSpur);
+    if (beside || offThd || off > largest) p.deny({Measure::THD, Measure::SFDR}, NotTold::HarmonicOrSpur);
+}
+
 } // namespace
 
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
@@ -109,8 +121,7 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // enough, the rule that leaves it untold is that one.
     if (unresolved > largest && SfdrOf(p)) p.deny({Measure::SFDR}, NotTold::Unresolved);
     if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
-    if (a.besideHarmonic || (known && off > kHalfDb * p.noise) || off > kClear * p.harmonicSum || off > largest)
-        p.deny({Measure::SNR, Measure::THD, Measure::SFDR}, NotTold::HarmonicOrSpur);
+    denyOffHarmonic(p, a.besideHarmonic, off, largest, known);
     if (nearDC > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
     // Spurs left beyond the search's list, counted nowhere: where the most they may hold might
     // move what the noise readouts divide by half a dB, those are not told, nor SFDR where one

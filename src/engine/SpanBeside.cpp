@@ -211,7 +211,10 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
         // A top the tone's own bins cannot hold tells nothing of what the lobe holds (what its
         // bins hold beyond the host is judged once every tone is known).
         auto top = [&](const std::optional<Placed>& q) { return q && q->sure && holds(host, *q) ? q->a2 : 0.0; };
-        what = std::max(what, std::max(top(moved), top(still)) * enbw_);
+        const double most = std::max(top(moved), top(still)) * enbw_;
+        // Beyond the fundamental's main lobe the spur search may yet find it.
+        if (!dc && beyond && p->sure) unplaced_.emplace_back(p->f, most);
+        else what = std::max(what, most);
         return;
     }
 }

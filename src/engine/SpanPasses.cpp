@@ -57,6 +57,7 @@ SpectrumAnalysis SpanPasses::run(int32_t P, double f0) {
     besideHost(a, tones_[kLastHarmonic]);
     noiseOf(a);
     spursOf(a);
+    unplacedBeside(a);
     backgroundOf(a);
     fitAll(bg_);
     besideErrors(a);
@@ -415,6 +416,14 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
         // tells from the harmonic.
         else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = a.besideHarmonic || fitted > kDeviations * noise + unsure;
         else a.offHarmonic = std::max(a.offHarmonic, unexplained);
+    }
+}
+
+void SpanPasses::unplacedBeside(SpectrumAnalysis& a) const {
+    for (const auto& [where, top] : unplaced_) {
+        const bool found = std::any_of(tones_.begin(), tones_.end(),
+                                       [&](const Known& t) { return t.isSpur() && std::abs(t.f - where) <= 0.5; });
+        if (!found) a.unresolved = std::max(a.unresolved, top);
     }
 }
 

@@ -492,6 +492,11 @@ private:
     // Beside a host near which a harmonic hides, what stands there may be that harmonic, and
     // nothing is placed.
     void besideHost(SpectrumAnalysis& a, Known& host);
+    // A tone placed beyond the fundamental's main lobe that no pair told well enough to be a
+    // spur beside it: what the lobe holds beyond the fundamental is at least its top, unless the
+    // spur search finds a spur there (within half a bin), whose leakage the lobe is judged
+    // with once every tone is known (lobeChecks).
+    void unplacedBeside(SpectrumAnalysis& a) const;
     // The bins of the main lobe of a tone the pair placed beside a host far from DC can hold it:
     // in none does its own leakage (as an amplitude) stand beyond what the bin holds, the known
     // tones' leakage and the floor there (beating against it at most cancels that much of it)
@@ -756,6 +761,8 @@ private:
     double bg_ = 0.0;
     double fSigma_ = 0.0; // frequencySigma() of the fundamental
     double fBias_ = 0.0;  // and with the other tones' leakage in its two bins
+    // Tones placed beyond the fundamental's main lobe and not told: where, and their tops.
+    std::vector<std::pair<double, double>> unplaced_;
     // What the known tones leave in each bin, summed over them: their leakage, the most their
     // halves beating together may move it, and what is not known of it.
     std::vector<double> model_, beats_, errors_;

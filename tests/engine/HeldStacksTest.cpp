@@ -692,7 +692,11 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // (Bartlett, noiseless) left a lobe-shaped lift that was placed as a spur beside it; and all six
 // `Unresolved` beside a noiseless FM ladder with Uniform (sidebands 31 bins apart at -5 dBc),
 // where the pair beside the fundamental placed a tone its own bins could not hold (THD, which
-// then counted a sideband's leakage that no model followed as an absent h4, is `ThdUnknown`).
+// then counted a sideband's leakage that no model followed as an absent h4, is `ThdUnknown`);
+// and all six `Unresolved` where a -51 dBc spur 4.01 bins from f0 beyond Blackman-Exact's main
+// lobe (noiseless), which the pair beside the fundamental placed but could not tell as a spur
+// beside it (its misfit judged against the rounding), was taken whole for what the fundamental's
+// lobe holds beyond it, though the spur search then found it and the lobe held nothing beyond.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -701,10 +705,25 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {61, 751}, {62, 742}, {62, 819}, {61, 740}, {61, 868},
                                                {61, 994}, {61, 515}, {62, 137}, {61, 100}, {61, 443},
                                                {62, 43},  {61, 755}, {62, 764}, {62, 2},   {61, 323},
-                                               {61, 861}, {61, 777}, {62, 458}, {62, 922}};
+                                               {61, 861}, {61, 777}, {62, 458}, {62, 922}, {63, 381}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);
+    });
+}
+
+// Stacks of the drawn streams where what a harmonic's lobe holds beyond it (what the leakage of
+// the fundamental and of harmonics at -40 to -48 dBc leaves there with Triangular, noiseless or
+// not, and with Hann) might move SNR's noise by half a dB but is a few thousandths of the
+// harmonics and far below the largest: whether it counts as the harmonic or as a spur moves SNR
+// alone, and THD and SFDR were left untold with it (and the other way round where it might move
+// THD but not SNR: FM ladders at -24 dBc with Triangular and at -7 dBc with Uniform at N 65536).
+// Each readout is told where its own share lets it, the signal's own figure.
+TEST_F(HeldStacksTest, DrawnStacksWithLeakageBesideAHarmonic) {
+    const Stack stacks[] = {{61, 591, 5}, {61, 653, 5}, {63, 886, 5}, {61, 507, 5}, {63, 298, 5}, {62, 948, 4}, {63, 719, 4}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
     });
 }
 

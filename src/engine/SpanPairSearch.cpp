@@ -19,6 +19,18 @@ void dropTableNoise(std::vector<std::complex<double>>& v) {
         if (std::norm(e) < kTableNoise * kTableNoise) e = 0.0;
 }
 
+// The window's transform at d0 + i into out[i] for i = 0 .. count-1, what the table cannot tell
+// from its rounding none (where that is all of it, not read).
+void transformOver(const WindowTransform& t, double d0, int64_t count, std::complex<double>* out) {
+    if (t.below(d0, d0 + double(count - 1), kTableNoise * kTableNoise)) {
+        std::fill(out, out + count, std::complex<double>(0.0));
+        return;
+    }
+    t.values(d0, int32_t(count), out);
+    for (int64_t i = 0; i < count; ++i)
+        if (std::norm(out[i]) < kTableNoise * kTableNoise) out[i] = 0.0;
+}
+
 // The bits of n values, one after the other, onto the end of `key`.
 template <class T>
 void appendBits(std::string& key, const T* v, size_t n) {
@@ -99,6 +111,11 @@ void SpanPasses::quarterGrid(const Known& host, PairBins& b, int side, int64_t q
     b.upFrom = b.downFrom = -quarters;
     auto fill = [&](std::vector<std::complex<double>>& grid, double at) {
         grid.resize(size_t(size));
+        // (All of it the table's rounding: none.)
+        if (tr_->below(at - 0.25 * double(quarters), at - 0.25 * double(quarters) + 0.25 * double(size - 1), kTableNoise * kTableNoise)) {
+            std::fill(grid.begin(), grid.end(), std::complex<double>(0.0));
+            return;
+        }
         std::vector<std::complex<double>> run(size_t((size + 3) / 4));
         for (int64_t r = 0; r < 4 && r < size; ++r) {
             const int64_t many = (size - r + 3) / 4;
@@ -128,9 +145,8 @@ size_t SpanPasses::movingColumns(const Known& host, const PairBins& b, double f,
         up.resize(static_cast<size_t>(count));
         down.resize(static_cast<size_t>(count));
         tr_->values(double(first) - f, int32_t(count), up.data());
-        tr_->values(double(first) + f, int32_t(count), down.data());
         dropTableNoise(up);
-        dropTableNoise(down);
+        transformOver(*tr_, double(first) + f, count, down.data());
         u = up.data();
         d = down.data();
     }

@@ -84,8 +84,10 @@ TEST(SpanWindow, BelowALevelOverARun) {
             EXPECT_FALSE(t->below(-3.0, 3.0, 1.0));
             EXPECT_FALSE(t->below(n - 5.5, n + 4.5, 1.0));
             // Far from the lobe the fastest falling windows leave less than a millionth.
-            if ((window == 1 || window == 7) && n >= 1024) EXPECT_TRUE(t->below(n / 2.0 - 20.0, n / 2.0 + 20.0, 1e-12));
-            if ((window == 1 || window == 7) && n >= 1024) EXPECT_GT(said, 0);
+            if ((window == 1 || window == 7) && n >= 1024) {
+                EXPECT_TRUE(t->below(n / 2.0 - 20.0, n / 2.0 + 20.0, 1e-12));
+                EXPECT_GT(said, 0);
+            }
         }
 }
 

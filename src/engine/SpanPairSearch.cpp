@@ -471,7 +471,11 @@ bool leavesMore(const PairBins& b, const RoughColumn* cols, size_t m, const Roug
 bool keptAnyway(const PairBins& b, const std::vector<double>& moving, size_t q, bool dc, const std::vector<double>* extra, size_t only,
                 const std::array<SearchKept, 2>& kept) {
     const size_t n = b.ks.size();
-    if (q + 1 > kMostRough || b.fixedCount > kMostFixed) return false;
+    const bool withExtra = extra && only != 0;
+    // A fit whose search keeps nothing yet is always solved.
+    if (q + 1 > kMostRough || b.fixedCount > kMostFixed || (only != 1 && !(kept[0].bound() < HUGE_VAL)) ||
+        (withExtra && !(kept[1].bound() < HUGE_VAL)))
+        return false;
     static thread_local std::vector<double> w; // kept from one fit to the next
     w.resize(q * n);
     const std::vector<double>& root = b.reflected.roots();
@@ -483,7 +487,6 @@ bool keptAnyway(const PairBins& b, const std::vector<double>& moving, size_t q, 
     for (size_t c = 0; c < q; ++c) roughColumn(b, w.data() + c * n, cols[c]);
     const double error = kRoughError[0] * b.leftSum + kRoughError[1] * std::sqrt(b.size * b.leftSum);
     if (only != 1) level[q - 1] = {true, kept[0].bound() + error, kept[0].best + error};
-    const bool withExtra = extra && only != 0;
     if (withExtra) {
         // The host's slope, the same at every frequency: weighted once for the search.
         if (!b.extraRough) {

@@ -76,7 +76,7 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
         if (b.passed(k) >= 1.0) p.push_back(b.p(k));
     const double first = median(std::move(p)) / std::log(2.0);
     std::vector<Leakage> made;
-    SpectrumAnalysis a = SpanPasses(b, tones, window, first, made).run(peakBin, f0);
+    SpectrumAnalysis a = SpanPasses(b, tones, window, first, made).run(peakBin, f0, true);
     if (a.noiseBins > 0) a = SpanPasses(b, tones, window, a.background, made).run(peakBin, f0);
     return a;
 }

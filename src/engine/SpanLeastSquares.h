@@ -111,6 +111,21 @@ public:
         twice_.resize(j);
         b_ = from.b_;
     }
+    // The root of each row's weight.
+    const std::vector<double>& roots() const { return root_; }
+    // c (n rows) from the reflected rows back to the rows as given: the columns' reflections
+    // applied from the last to the first.
+    void unreflect(std::vector<double>& c) const {
+        c.resize(n_);
+        for (size_t r = columns(); r-- > 0;) reflect(r, c.data());
+    }
+    // What a fit over the columns added leaves in each weighted row as given: the reflected
+    // values beyond the columns' rows, taken back.
+    void leftInRows(std::vector<double>& c) const {
+        c.assign(n_, 0.0);
+        std::copy(b_.begin() + std::ptrdiff_t(std::min(columns(), n_)), b_.end(), c.begin() + std::ptrdiff_t(std::min(columns(), n_)));
+        unreflect(c);
+    }
     // What the columns added leave: the misfit solve gives them, without solving.
     double residual() const {
         double s = 0.0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace tq::span_passes {
@@ -19,10 +20,43 @@ void dropTableNoise(std::vector<std::complex<double>>& v) {
         if (std::norm(e) < kTableNoise * kTableNoise) e = 0.0;
 }
 
+// The window's transform at d0 + i into out[i] for i = 0 .. count-1, what the table cannot tell
+// from its rounding none (where that is all of it, not read).
+void transformOver(const WindowTransform& t, double d0, int64_t count, std::complex<double>* out) {
+    if (t.below(d0, d0 + double(count - 1), kTableNoise * kTableNoise)) {
+        std::fill(out, out + count, std::complex<double>(0.0));
+        return;
+    }
+    t.values(d0, int32_t(count), out);
+    for (int64_t i = 0; i < count; ++i)
+        if (std::norm(out[i]) < kTableNoise * kTableNoise) out[i] = 0.0;
+}
+
 // The bits of n values, one after the other, onto the end of `key`.
 template <class T>
 void appendBits(std::string& key, const T* v, size_t n) {
     key.append(reinterpret_cast<const char*>(v), n * sizeof(T));
+}
+
+// b's bound on what its fits leave (PairBins::left and what goes with it), from its fixed
+// columns' reflections.
+void leftOfFixed(PairBins& b) {
+    const size_t n = b.ks.size(), p = b.fixedCount;
+    b.reflected.leftInRows(b.left);
+    b.leftSum = b.reflected.residual();
+    b.size = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double v = b.reflected.roots()[i] * b.y[i];
+        b.size += v * v;
+    }
+    b.basis.assign(p * n, 0.0);
+    std::vector<double> e;
+    for (size_t j = 0; j < p; ++j) {
+        e.assign(n, 0.0);
+        e[j] = 1.0;
+        b.reflected.unreflect(e);
+        std::copy(e.begin(), e.end(), b.basis.begin() + std::ptrdiff_t(j * n));
+    }
 }
 
 } // namespace
@@ -90,6 +124,7 @@ PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::v
     if (!b.shared) return b;
     b.reflected = Reflections(b.y, b.wt);
     for (size_t j = 0; j < b.fixedCount && b.shared; ++j) b.shared = b.reflected.add(b.fixed.data() + j * n, 1);
+    if (b.shared) leftOfFixed(b);
     return b;
 }
 
@@ -99,6 +134,11 @@ void SpanPasses::quarterGrid(const Known& host, PairBins& b, int side, int64_t q
     b.upFrom = b.downFrom = -quarters;
     auto fill = [&](std::vector<std::complex<double>>& grid, double at) {
         grid.resize(size_t(size));
+        // (All of it the table's rounding: none.)
+        if (tr_->below(at - 0.25 * double(quarters), at - 0.25 * double(quarters) + 0.25 * double(size - 1), kTableNoise * kTableNoise)) {
+            std::fill(grid.begin(), grid.end(), std::complex<double>(0.0));
+            return;
+        }
         std::vector<std::complex<double>> run(size_t((size + 3) / 4));
         for (int64_t r = 0; r < 4 && r < size; ++r) {
             const int64_t many = (size - r + 3) / 4;
@@ -128,9 +168,8 @@ size_t SpanPasses::movingColumns(const Known& host, const PairBins& b, double f,
         up.resize(static_cast<size_t>(count));
         down.resize(static_cast<size_t>(count));
         tr_->values(double(first) - f, int32_t(count), up.data());
-        tr_->values(double(first) + f, int32_t(count), down.data());
         dropTableNoise(up);
-        dropTableNoise(down);
+        transformOver(*tr_, double(first) + f, count, down.data());
         u = up.data();
         d = down.data();
     }
@@ -300,14 +339,201 @@ bool worthSolving(const Reflections& r, size_t p0, const std::vector<size_t>& to
     return !(own > 0.0 && (!(h > 0.0) || z / h > 0.0));
 }
 
+// The most columns leavesMore takes beyond the fixed ones, and the most fixed ones beside them.
+constexpr size_t kMostRough = 6;
+constexpr size_t kMostFixed = 8;
+// leavesMore trusts a column whose part beyond the columns before it holds at least this part of
+// its sum of squares; what it tells lies within kRoughError of what the fit's reflections leave:
+// parts of what the fixed columns leave, and of the root of that times the weighted values' sum
+// of squares (the rounding of what is left of values far larger).
+constexpr double kRoughTrusted = 1e-8;
+constexpr double kRoughError[2] = {1e-5, 1e-12};
+
+// The sum of a[i] b[i] over i < n, in four running sums.
+double dotOf(const double* a, const double* b, size_t n) {
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (size_t k = 0; k < 4; ++k) s[k] += a[i + k] * b[i + k];
+    for (; i < n; ++i) s[0] += a[i] * b[i];
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// Weighted columns x and y (n rows each) turned together so that y holds the least of the two:
+// the same span, but the part of one beyond the other formed directly (a tone's product with its
+// host, whose phase hardly moves across the bins, leaves its real and imaginary parts all but in
+// proportion).
+void turnPair(double* x, double* y, size_t n) {
+    const double xx = dotOf(x, x, n), xy = dotOf(x, y, n), yy = dotOf(y, y, n);
+    // The cosine and sine of the angle whose double turns (xx - yy, 2 xy) onto the first axis.
+    const double half = 0.5 * (xx - yy), r = std::hypot(half, xy);
+    if (!(r > 0.0)) return;
+    const double c2 = half / r;
+    double c = std::sqrt(0.5 * (1.0 + c2)), s = std::copysign(std::sqrt(0.5 * (1.0 - c2)), xy);
+    if (c2 >= 0.0) s = xy / r / (2.0 * c);
+    else c = xy / r / (2.0 * s);
+    for (size_t i = 0; i < n; ++i) {
+        const double u = x[i], v = y[i];
+        x[i] = c * u + s * v;
+        y[i] = c * v - s * u;
+    }
+}
+
+} // namespace
+
+// A weighted column and what leavesMore takes of it against b's fixed columns: its products with
+// their basis and with what they leave, and its sum of squares.
+struct RoughColumn {
+    const double* w = nullptr;
+    double e[kMostFixed] = {}, left = 0.0, own = 0.0;
+};
+
+namespace {
+
+void roughColumn(const PairBins& b, const double* w, RoughColumn& c) {
+    const size_t n = b.ks.size();
+    c.w = w;
+    for (size_t j = 0; j < b.fixedCount; ++j) c.e[j] = dotOf(w, b.basis.data() + j * n, n);
+    c.left = dotOf(w, b.left.data(), n);
+    c.own = dotOf(w, w, n);
+}
+
+// What a level of leavesMore asks of a fit over the first columns: that it leave more than
+// `least`, or more than `leastIfTop` with the tone's top surely above 0 (the sum of the unknowns
+// `tone` names, with those of `product` not both 0). Not looked at where `checked` is false.
+struct RoughLevel {
+    bool checked = false;
+    double least = HUGE_VAL, leastIfTop = HUGE_VAL;
+};
+// Which moving columns the tone's top and its product with the host are (as pairAt names them).
+struct ToneColumns {
+    size_t tone[2] = {0, 0}, tones = 1, product[2] = {1, 2};
+};
+// Whether the unknowns of a fit over the first m columns (from the Cholesky factor l of their
+// products and z, l's lower triangle solved for their products with what the fixed columns
+// leave) hold the tone's top surely above 0 and its product with the host not 0: each beyond a
+// kRoughSure part of what every column adds (its unknown times its size), summed.
+constexpr double kRoughSure = 1e-4;
+bool topSure(const double (*l)[kMostRough], const double* z, const RoughColumn* cols, size_t m, const ToneColumns& t) {
+    double x[kMostRough], all = 0.0;
+    for (size_t k = m; k-- > 0;) {
+        double s = z[k];
+        for (size_t j = k + 1; j < m; ++j) s -= l[j][k] * x[j];
+        x[k] = s / l[k][k];
+        all += std::abs(x[k]) * std::sqrt(cols[k].own);
+    }
+    double top = 0.0, size = HUGE_VAL;
+    for (size_t i = 0; i < t.tones; ++i) {
+        top += x[t.tone[i]];
+        size = std::min(size, std::sqrt(cols[t.tone[i]].own));
+    }
+    const double beat = std::max(std::abs(x[t.product[0]]) * std::sqrt(cols[t.product[0]].own),
+                                 std::abs(x[t.product[1]]) * std::sqrt(cols[t.product[1]].own));
+    return std::isfinite(all) && top * size > kRoughSure * all && beat > kRoughSure * all;
+}
+
+// Whether a fit over b's fixed columns and the first c + 1 of `cols` (m of them) leaves surely
+// what level[c] asks, for every level checked: from the normal equations of what the fixed
+// columns leave of each column (rounded otherwise than the fit's reflections, within kRoughError
+// of what those leave). Not where a column stands too near a combination of those before it for
+// that to hold.
+bool leavesMore(const PairBins& b, const RoughColumn* cols, size_t m, const RoughLevel* level, const ToneColumns& tone) {
+    const size_t n = b.ks.size(), p = b.fixedCount;
+    double l[kMostRough][kMostRough], z[kMostRough], explained = 0.0;
+    for (size_t c = 0; c < m; ++c) {
+        const RoughColumn& col = cols[c];
+        // Row c of the Cholesky factor of the columns' products beyond the fixed columns.
+        for (size_t d = 0; d <= c; ++d) {
+            double s = d == c ? col.own : dotOf(col.w, cols[d].w, n);
+            for (size_t j = 0; j < p; ++j) s -= col.e[j] * cols[d].e[j];
+            for (size_t k = 0; k < d; ++k) s -= l[c][k] * l[d][k];
+            if (d < c) {
+                l[c][d] = s / l[d][d];
+                continue;
+            }
+            if (!(s > kRoughTrusted * col.own) || !std::isfinite(s)) return false;
+            l[c][c] = std::sqrt(s);
+        }
+        double t = col.left;
+        for (size_t k = 0; k < c; ++k) t -= l[c][k] * z[k];
+        z[c] = t / l[c][c];
+        explained += z[c] * z[c];
+        const double left = b.leftSum - explained;
+        if (!level[c].checked || left > level[c].least) continue;
+        if (!(left > level[c].leastIfTop) || !topSure(l, z, cols, c + 1, tone)) return false;
+    }
+    return true;
+}
+
+// Whether the fits pairFitBoth makes (`only` as there; with no `extra`, the first alone) leave
+// surely no less than their searches keep: none of them would be solved. Beside a host far from
+// DC the tone's product with it is turned (its columns 1 and 2).
+bool keptAnyway(const PairBins& b, const std::vector<double>& moving, size_t q, bool dc, const std::vector<double>* extra, size_t only,
+                const std::array<SearchKept, 2>& kept) {
+    const size_t n = b.ks.size();
+    const bool withExtra = extra && only != 0;
+    // A fit whose search keeps nothing yet is always solved.
+    if (q + 1 > kMostRough || b.fixedCount > kMostFixed || (only != 1 && !(kept[0].bound() < HUGE_VAL)) ||
+        (withExtra && !(kept[1].bound() < HUGE_VAL)))
+        return false;
+    static thread_local std::vector<double> w; // kept from one fit to the next
+    w.resize(q * n);
+    const std::vector<double>& root = b.reflected.roots();
+    for (size_t c = 0; c < q; ++c)
+        for (size_t i = 0; i < n; ++i) w[c * n + i] = root[i] * moving[c * n + i];
+    if (!dc) turnPair(w.data() + n, w.data() + 2 * n, n);
+    RoughColumn cols[kMostRough];
+    RoughLevel level[kMostRough];
+    for (size_t c = 0; c < q; ++c) roughColumn(b, w.data() + c * n, cols[c]);
+    const double error = kRoughError[0] * b.leftSum + kRoughError[1] * std::sqrt(b.size * b.leftSum);
+    if (only != 1) level[q - 1] = {true, kept[0].bound() + error, kept[0].best + error};
+    if (withExtra) {
+        // The host's slope, the same at every frequency: weighted once for the search.
+        if (!b.extraRough) {
+            b.extraW.resize(n);
+            for (size_t i = 0; i < n; ++i) b.extraW[i] = root[i] * (*extra)[i];
+            auto made = std::make_shared<RoughColumn>();
+            roughColumn(b, b.extraW.data(), *made);
+            b.extraRough = made;
+        }
+        cols[q] = *b.extraRough;
+        level[q] = {true, kept[1].bound() + error, kept[1].best + error};
+    }
+    // Beside DC the top is x^2 + y^2 (columns 2 and 4) and the product's columns c x and c y.
+    const ToneColumns tone = dc ? ToneColumns{{2, 4}, 2, {0, 1}} : ToneColumns{};
+    return leavesMore(b, cols, q + (withExtra ? 1 : 0), level, tone);
+}
+
+// pairFitBoth from b's fixed columns' reflections, each moving column a column of its own.
+std::pair<const Fitted*, const Fitted*> reflectedBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
+                                                      const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
+                                                      const std::array<SearchKept, 2>& kept) {
+    static thread_local Fitted without, with; // their buffers kept from one fit to the next
+    Reflections* r = withMoving(b, moving, q);
+    if (!r) return {nullptr, nullptr};
+    const size_t p0 = b.fixedCount;
+    const Fitted* first = only != 1 && worthSolving(*r, p0, tone, false, kept[0]) && r->solveInto(tone, without) ? &without : nullptr;
+    if (only == 0) return {first, nullptr};
+    if (droppedAfter(b, extra.data(), moving, q, b.ks.size())) return {first, keptFit(b, moving, q, extra, tone, with)};
+    if (!b.extraReady) {
+        b.extraScale = b.reflected.reflectedOf(extra.data(), 1, b.extra, b.extraDone);
+        b.extraReady = true;
+    }
+    const bool added = r->addReflected(b.extra, b.extraScale, b.extraDone);
+    return {first, added && worthSolving(*r, p0, tone, false, kept[1]) && r->solveInto(tone, with) ? &with : nullptr};
+}
+
 } // namespace
 
 const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size_t q, const std::vector<size_t>& tone, bool dc,
                       const SearchKept& kept) {
     static thread_local Fitted fitted; // its buffers kept from one fit to the next
     if (ownColumns(b, moving, q)) {
+        if (b.bounding && keptAnyway(b, moving, q, dc, nullptr, 0, {kept, SearchKept{}})) return nullptr;
         Reflections* r = withMoving(b, moving, q);
-        return r && worthSolving(*r, b.fixedCount, tone, dc, kept) && r->solveInto(tone, fitted) ? &fitted : nullptr;
+        const Fitted* fit = r && worthSolving(*r, b.fixedCount, tone, dc, kept) && r->solveInto(tone, fitted) ? &fitted : nullptr;
+        b.bounding = !fit;
+        return fit;
     }
     // A column all 0 or the same as one before it: the fit over the others, row by row.
     return keptFit(b, moving, q, {}, tone, fitted);
@@ -318,18 +544,12 @@ std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std
                                                     const std::array<SearchKept, 2>& kept) {
     static thread_local Fitted without, with; // their buffers kept from one fit to the next
     if (ownColumns(b, moving, q)) {
-        Reflections* r = withMoving(b, moving, q);
-        if (!r) return {nullptr, nullptr};
-        const size_t p0 = b.fixedCount;
-        const Fitted* first = only != 1 && worthSolving(*r, p0, tone, false, kept[0]) && r->solveInto(tone, without) ? &without : nullptr;
-        if (only == 0) return {first, nullptr};
-        if (droppedAfter(b, extra.data(), moving, q, b.ks.size())) return {first, keptFit(b, moving, q, extra, tone, with)};
-        if (!b.extraReady) {
-            b.extraScale = b.reflected.reflectedOf(extra.data(), 1, b.extra, b.extraDone);
-            b.extraReady = true;
-        }
-        const bool added = r->addReflected(b.extra, b.extraScale, b.extraDone);
-        return {first, added && worthSolving(*r, p0, tone, false, kept[1]) && r->solveInto(tone, with) ? &with : nullptr};
+        // (A slope column the same as another is fitted row by row, whatever the search keeps.)
+        const bool extraOwn = only == 0 || !droppedAfter(b, extra.data(), moving, q, b.ks.size());
+        if (extraOwn && b.bounding && keptAnyway(b, moving, q, false, &extra, only, kept)) return {nullptr, nullptr};
+        const auto both = reflectedBoth(b, moving, q, extra, tone, only, kept);
+        b.bounding = !both.first && !both.second;
+        return both;
     }
     // A column all 0 or the same as one before it: each fit over the others, row by row.
     const Fitted* first = only != 1 ? keptFit(b, moving, q, {}, tone, without) : nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,8 @@
 #include "engine/SpanLeastSquares.h"
 
 namespace tq::span_passes {
+
+struct RoughColumn;
 
 // A tone placed beside a known one: its frequency, its top and that top's standard deviation,
 // the known one's top, and what the pair leaves unexplained (the sum of the squares of what each
@@ -51,6 +54,19 @@ struct PairBins {
     mutable double extraScale = 0.0;
     mutable size_t extraDone = 0;
     mutable bool extraReady = false;
+    // For a bound on what a fit leaves before it is made: what the fixed columns leave in each
+    // weighted bin (`left`, the sum of its squares `leftSum`), an orthonormal basis of those
+    // columns there (`basis`, one after the other), and the sum of the squares of the weighted
+    // values (`size`).
+    std::vector<double> left, basis;
+    double leftSum = 0.0, size = 0.0;
+    // The host's slope (the column fitted after the moving ones) weighted, and what that bound
+    // takes of it; once for the search.
+    mutable std::vector<double> extraW;
+    mutable std::shared_ptr<const RoughColumn> extraRough;
+    // The bound is looked at after a fit that solved nothing (a run of frequencies none of which
+    // the search keeps; where fits are kept one after the other it would be looked at in vain).
+    mutable bool bounding = true;
     // The window's transform on a quarter-bin grid, for tones at host.f + side q / 4 (q whole):
     // W(first - host.f + t / 4) for t from upFrom on, W(first + host.f + t / 4) from downFrom.
     int side = 0;

@@ -33,7 +33,7 @@ SpanPasses::SpanPasses(const Bins& b, const std::deque<Known>& tones, const Wind
     bg_ = floor_;
 }
 
-SpectrumAnalysis SpanPasses::run(int32_t P, double f0) {
+SpectrumAnalysis SpanPasses::run(int32_t P, double f0, bool floorOnly) {
     SpectrumAnalysis a;
     // The fundamental's main lobe lies above DC's and below the last bin.
     if (P - L_ < L_ || P + L_ > H_ - 1) return a;
@@ -59,6 +59,7 @@ SpectrumAnalysis SpanPasses::run(int32_t P, double f0) {
     spursOf(a);
     unplacedBeside(a);
     backgroundOf(a);
+    if (floorOnly && a.noiseBins > 0) return a;
     fitAll(bg_);
     besideErrors(a);
     fSigma_ = frequencySigma(P);

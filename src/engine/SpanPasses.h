@@ -352,7 +352,9 @@ class SpanPasses {
 public:
     SpanPasses(const Bins& b, const std::deque<Known>& tones, const WindowShape& w, double floor, std::vector<Leakage>& made);
 
-    SpectrumAnalysis run(int32_t P, double f0);
+    // With `floorOnly`, a pass whose noise bins tell a background ends there: what follows would
+    // serve only the pass at that background, which makes it anew.
+    SpectrumAnalysis run(int32_t P, double f0, bool floorOnly = false);
 
 private:
     // The main lobes of the fundamental, of DC and of the harmonics, and the bins they take.

@@ -169,6 +169,19 @@ std::complex<double> WindowTransform::at(double d) const {
     return turned(r) * std::polar(1.0, -M_PI * r * double(n_ - 1) / n_);
 }
 
+bool WindowTransform::below(double lo, double hi, double least) const {
+    if (!known() || !std::isfinite(lo) || !std::isfinite(hi) || hi < lo) return false;
+    // The nearest the offsets come to a multiple of N (W's period): at one end, unless one lies
+    // between them.
+    const double N = double(n_);
+    if (std::floor(lo / N) != std::floor(hi / N)) return false;
+    const double nearest = std::min(std::abs(std::remainder(lo, N)), std::abs(std::remainder(hi, N)));
+    // The six points read for an offset lie from two sixteenths of a bin below it on; the
+    // interpolation's weights add up to less than twice the largest in size.
+    const int64_t whole = int64_t(std::floor(nearest)) - 2;
+    return whole >= 0 && 4.0 * beyond(whole) < least;
+}
+
 double WindowTransform::beyond(int64_t d) const {
     if (!known()) return 0.0;
     return d >= int64_t(beyond_.size()) ? double(beyond_.back()) : double(beyond_[size_t(std::max<int64_t>(d, 0))]);

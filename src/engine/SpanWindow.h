@@ -37,6 +37,10 @@ public:
     double power(double d) const { return std::norm(turned(d)); }
     // The largest power at d whole bins or more from 0: how far a tone's leakage reaches.
     double beyond(int64_t d) const;
+    // Whether |W(d) / W(0)|^2 stays below `least` at every offset d from lo to hi, surely (from
+    // beyond() a bin short of the table points the interpolation reads, with room for what it
+    // may add between them).
+    bool below(double lo, double hi, double least) const;
     // power(d0 + i) into out[i] for i = 0 .. count-1, each run of offsets on one side of 0 read
     // with the same interpolation.
     void powers(double d0, int32_t count, double* out) const;

@@ -95,5 +95,36 @@ TEST(SpanWindow, ALobesBinsPlaceItsToneOffAPosition) {
     }
 }
 
+// Where the transform is said to stay below a level over a run of offsets, every offset of the
+// run, read one by one between the table's points, stays below it; the windows whose far
+// leakage falls below a millionth of the top are said to, and a run that reaches within the
+// main lobe or across a multiple of N (the transform's period) never is.
+TEST(SpanWindow, BelowALevelOverARun) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int window = 1; window <= 10; ++window)
+        for (int32_t n : {256, 1024, 4096}) {
+            SCOPED_TRACE("window " + std::to_string(window) + ", N " + std::to_string(n));
+            const auto t = TransformOf(ShapeOfWindow(WindowFunction(window), n));
+            int said = 0;
+            for (int i = 0; i < 200; ++i) {
+                const double lo = (u(gen) * 2.5 - 1.0) * n, hi = lo + u(gen) * 40.0;
+                for (double least : {1e-12, 1e-9}) {
+                    if (!t->below(lo, hi, least)) continue;
+                    ++said;
+                    for (double d = lo; d <= hi; d += 1.0 / 64) ASSERT_LT(t->power(d), least) << "d " << d << ", from " << lo << " to " << hi;
+                    EXPECT_EQ(std::floor(lo / n), std::floor(hi / n));
+                }
+            }
+            EXPECT_FALSE(t->below(-3.0, 3.0, 1.0));
+            EXPECT_FALSE(t->below(n - 5.5, n + 4.5, 1.0));
+            // Far from the lobe the fastest falling windows leave less than a millionth.
+            if ((window == 1 || window == 7) && n >= 1024) {
+                EXPECT_TRUE(t->below(n / 2.0 - 20.0, n / 2.0 + 20.0, 1e-12));
+                EXPECT_GT(said, 0);
+            }
+        }
+}
+
 } // namespace
 } // namespace tq::test

@@ -421,10 +421,11 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
 }
 
 void SpanPasses::unplacedBeside(SpectrumAnalysis& a) const {
-    for (const auto& [where, top] : unplaced_) {
+    for (const auto& u : unplaced_) {
+        const double where = u.first;
         const bool found = std::any_of(tones_.begin(), tones_.end(),
                                        [&](const Known& t) { return t.isSpur() && std::abs(t.f - where) <= 0.5; });
-        if (!found) a.unresolved = std::max(a.unresolved, top);
+        if (!found) a.unresolved = std::max(a.unresolved, u.second);
     }
 }
 

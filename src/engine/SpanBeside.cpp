@@ -393,8 +393,19 @@ std::optional<Placed> SpanPasses::placeOver(const Known& host, int side, const s
     int64_t quarter = 1;
     for (double d = 0.25; d <= reach && host.f + side * d <= last; d += 0.25) tryAt(host.f + side * d, quarter++);
     if (!(best.a2 > 0.0)) return std::nullopt;
-    const double from = best.f;
-    for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d, 0);
+    // Refined in steps of a thirty-second of a bin; then, in steps of an eighth of the last,
+    // where the pair still leaves its bins far from explained with its tone within a bin of DC's
+    // main lobe (where what DC's lobe holds beyond it would take the tone whole; farther out the
+    // spur search measures it): a tone far above the noise leaves a misfit that a thirty-second
+    // of a bin off its place already takes beyond what a tone placed well leaves.
+    auto refines = [&] {
+        return host.order == 0 && best.misfit > kPlacedMisfit * double(best.bins) && std::abs(best.f - host.f) <= double(L_ + 1);
+    };
+    for (double step = 1.0 / 32, half = 0.25; step >= kFinestPlaceStep; half = step, step /= 8) {
+        if (step < 1.0 / 32 && !refines()) break;
+        const double from = best.f;
+        for (double d = -half; d <= half; d += step) tryAt(from + d, 0);
+    }
     if (!(best.misfit + kPlaced < one->misfit)) return std::nullopt;
     judge(best, one->misfit, none);
     return best;

@@ -83,6 +83,8 @@ constexpr int32_t kBesideReach = 4;
 // The pair beside DC has seven unknowns: it is fitted over at least twice as many bins (fewer
 // leave a tone inside DC's main lobe all but free, and keep one beyond it out of the bins).
 constexpr int32_t kDcPairBins = 14;
+// The finest step in which a tone beside DC is placed (a bin's).
+constexpr double kFinestPlaceStep = 1.0 / 2048;
 // A tone placed beside another explains what the other alone leaves by this much (the sum of
 // the squares of what each leaves over its noise).
 constexpr double kPlaced = 25.0;

@@ -696,7 +696,10 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // and all six `Unresolved` where a -51 dBc spur 4.01 bins from f0 beyond Blackman-Exact's main
 // lobe (noiseless), which the pair beside the fundamental placed but could not tell as a spur
 // beside it (its misfit judged against the rounding), was taken whole for what the fundamental's
-// lobe holds beyond it, though the spur search then found it and the lobe held nothing beyond.
+// lobe holds beyond it, though the spur search then found it and the lobe held nothing beyond;
+// and the noise readouts `NoiseUntold` (SFDR `SfdrUnknown`) where a -50 dBc spur 1.45 bins from
+// DC (Hann, N 8192, all but noiseless), placed by the pair beside DC a hundredth of a bin off,
+// left its bins far from explained and was taken whole for what DC's lobe holds beyond it.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -705,7 +708,8 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {61, 751}, {62, 742}, {62, 819}, {61, 740}, {61, 868},
                                                {61, 994}, {61, 515}, {62, 137}, {61, 100}, {61, 443},
                                                {62, 43},  {61, 755}, {62, 764}, {62, 2},   {61, 323},
-                                               {61, 861}, {61, 777}, {62, 458}, {62, 922}, {63, 381}};
+                                               {61, 861}, {61, 777}, {62, 458}, {62, 922}, {63, 381},
+                                               {62, 972}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -186,7 +186,7 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
         // Inside the host's main lobe a tone beating with the host in quadrature leaves what a
         // move of the host's frequency would: what the lobe holds is judged with the host's
         // frequency as its bins gave it. Beyond, the host's frequency may move a little.
-        double& what = dc ? a.nearDC : a.unresolved;
+        double& what = dc ? a.nearDC : inLobe_;
         if (tells(still) && std::abs(still->f - host.f) < double(L_)) {
             what = std::max(what, still->a2 * enbw_);
             return;
@@ -199,6 +199,7 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
         const bool beside = beyond && p->misfit <= kPlacedMisfit * double(p->bins) && p->a2 > kBesideSure * p->sigma &&
                             (dc || p->a2 < host.a2) && holds(host, *p);
         if (beside && besideOf(host, p->f, &*p)) {
+            placedBeside_ = placedBeside_ || !dc;
             fit(host, floor_);
             reshape(tones_.back());
             continue;

@@ -55,8 +55,10 @@ SpectrumAnalysis SpanPasses::run(int32_t P, double f0, bool floorOnly) {
     fitAll(floor_);
     besideHost(a, tones_[0]);
     besideHost(a, tones_[kLastHarmonic]);
+    tonesAtLook_ = tones_.size();
     noiseOf(a);
     spursOf(a);
+    lobeAgain(a, P);
     unplacedBeside(a);
     backgroundOf(a);
     if (floorOnly && a.noiseBins > 0) return a;
@@ -418,6 +420,26 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
         else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = a.besideHarmonic || fitted > kDeviations * noise + unsure;
         else a.offHarmonic = std::max(a.offHarmonic, unexplained);
     }
+}
+
+void SpanPasses::lobeAgain(SpectrumAnalysis& a, int32_t P) {
+    if (!(inLobe_ > 0.0)) return;
+    if (tones_.size() > tonesAtLook_ && !placedBeside_) {
+        fitAll(floor_);
+        // The host's frequency as far as the other tones' leakage in its two bins may move it.
+        if (lobeExplained(tones_[0], kDeviations * frequencySigma(P, true))) return;
+    }
+    a.unresolved = std::max(a.unresolved, inLobe_);
+}
+
+bool SpanPasses::lobeExplained(const Known& host, double move) const {
+    const int32_t c = int32_t(std::nearbyint(host.f));
+    for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
+        if (bins_.owner(k) != host.owner) continue;
+        const double left = bins_.p(k) - floor_ * bins_.passed(k) - model(k, nullptr);
+        if (std::abs(left) > deviation(k, floor_, &host) + moved(host, k, move)) return false;
+    }
+    return true;
 }
 
 void SpanPasses::unplacedBeside(SpectrumAnalysis& a) const {

@@ -501,6 +501,19 @@ private:
     // spur search finds a spur there (within half a bin), whose leakage the lobe is judged
     // with once every tone is known (lobeChecks).
     void unplacedBeside(SpectrumAnalysis& a) const;
+    // A tone the pair placed inside the fundamental's main lobe before the spur search ran may be
+    // what spurs not yet modelled leave there (an FM ladder's sidebands beyond the lobe, their
+    // leakage and its beating with the fundamental): where the spur search has found tones
+    // since, and the look placed no spur beside the fundamental (which may be that leakage as
+    // well), the lobe is judged again with every tone refitted. Where each of its bins is then
+    // explained (lobeExplained, the fundamental's frequency free to move as far as the other
+    // tones' leakage in its two bins may have moved it), the lobe holds nothing beyond the
+    // fundamental; otherwise what the look placed is what it holds.
+    void lobeAgain(SpectrumAnalysis& a, int32_t P);
+    // Every bin of the host's main lobe holds no more than the host, the other tones' leakage
+    // and the floor, within the noise's spread, what their beating with the host may leave and
+    // what a move of the host's frequency by `move` bins would.
+    bool lobeExplained(const Known& host, double move) const;
     // The bins of the main lobe of a tone the pair placed beside a host far from DC can hold it:
     // in none does its own leakage (as an amplitude) stand beyond what the bin holds, the known
     // tones' leakage and the floor there (beating against it at most cancels that much of it)
@@ -767,6 +780,11 @@ private:
     double fBias_ = 0.0;  // and with the other tones' leakage in its two bins
     // Tones placed beyond the fundamental's main lobe and not told: where, and their tops.
     std::vector<std::pair<double, double>> unplaced_;
+    // What the look beside the fundamental placed inside its main lobe, and how many tones were
+    // known then.
+    double inLobe_ = 0.0;
+    size_t tonesAtLook_ = 0;
+    bool placedBeside_ = false; // the look placed a spur beside the fundamental
     // What the known tones leave in each bin, summed over them: their leakage, the most their
     // halves beating together may move it, and what is not known of it.
     std::vector<double> model_, beats_, errors_;

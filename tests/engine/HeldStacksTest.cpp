@@ -699,7 +699,11 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // lobe holds beyond it, though the spur search then found it and the lobe held nothing beyond;
 // and the noise readouts `NoiseUntold` (SFDR `SfdrUnknown`) where a -50 dBc spur 1.45 bins from
 // DC (Hann, N 8192, all but noiseless), placed by the pair beside DC a hundredth of a bin off,
-// left its bins far from explained and was taken whole for what DC's lobe holds beyond it.
+// left its bins far from explained and was taken whole for what DC's lobe holds beyond it;
+// and all six `Unresolved` beside an FM ladder through the band filter (N 16384, sidebands 29
+// bins out at -22 dBc), where the pair beside the fundamental placed a tone a quarter of a bin
+// from it before the spur search had found the sidebands, whose leakage and its beating with the
+// fundamental explain the lobe once they are modelled.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -709,7 +713,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {61, 994}, {61, 515}, {62, 137}, {61, 100}, {61, 443},
                                                {62, 43},  {61, 755}, {62, 764}, {62, 2},   {61, 323},
                                                {61, 861}, {61, 777}, {62, 458}, {62, 922}, {63, 381},
-                                               {62, 972}};
+                                               {62, 972}, {62, 156}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -10,6 +10,16 @@
 
 namespace tq::span_passes {
 
+// The sum of a[i] b[i] over i < n, in four running sums (the fits' time goes to these).
+inline double dotOf(const double* a, const double* b, size_t n) {
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (size_t k = 0; k < 4; ++k) s[k] += a[i + k] * b[i + k];
+    for (; i < n; ++i) s[0] += a[i] * b[i];
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
 // Weighted least squares of a few unknowns: rows of m basis values (one after the other), the
 // value and the weight.
 // The unknowns, what they leave, and the variance of the sum of those `sum` names, scaled by
@@ -57,7 +67,7 @@ public:
         grow(cols_, j + 1);
         double* a = cols_.data() + j * n_;
         for (size_t i = 0; i < n_; ++i) a[i] = root_[i] * column[i * stride];
-        const double scale = std::sqrt(dot(a, a, n_));
+        const double scale = std::sqrt(dotOf(a, a, n_));
         scale_.push_back(scale);
         if (!(scale > 0.0) || !std::isfinite(scale) || j >= n_) return false;
         for (size_t i = 0; i < n_; ++i) a[i] /= scale;
@@ -69,7 +79,7 @@ public:
     double reflectedOf(const double* column, size_t stride, std::vector<double>& a, size_t& done) const {
         a.resize(n_);
         for (size_t i = 0; i < n_; ++i) a[i] = root_[i] * column[i * stride];
-        const double scale = std::sqrt(dot(a.data(), a.data(), n_));
+        const double scale = std::sqrt(dotOf(a.data(), a.data(), n_));
         done = 0;
         if (!(scale > 0.0) || !std::isfinite(scale) || columns() >= n_) return scale;
         for (size_t i = 0; i < n_; ++i) a[i] /= scale;
@@ -91,16 +101,16 @@ public:
     bool reflectFrom(size_t j, size_t from) {
         double* a = cols_.data() + j * n_;
         for (size_t r = from; r < j; ++r) reflect(r, a);
-        const double norm = std::sqrt(dot(a + j, a + j, n_ - j));
+        const double norm = std::sqrt(dotOf(a + j, a + j, n_ - j));
         if (!(norm > 1e-10)) return false;
         const double alpha = a[j] > 0.0 ? -norm : norm;
         grow(v_, j + 1);
         double* v = v_.data() + j * n_;
         std::copy(a + j, a + n_, v);
         v[0] -= alpha;
-        twice_.push_back(2.0 / dot(v, v, n_ - j));
+        twice_.push_back(2.0 / dotOf(v, v, n_ - j));
         // Of the column's own reflection only row j is read again (R's diagonal).
-        a[j] -= dot(v, a + j, n_ - j) * twice_[j] * v[0];
+        a[j] -= dotOf(v, a + j, n_ - j) * twice_[j] * v[0];
         reflect(j, b_.data());
         return true;
     }
@@ -149,17 +159,8 @@ private:
     // Reflection r of column c (its rows r on).
     void reflect(size_t r, double* c) const {
         const double* v = v_.data() + r * n_;
-        double d = dot(v, c + r, n_ - r) * twice_[r];
+        double d = dotOf(v, c + r, n_ - r) * twice_[r];
         for (size_t i = r; i < n_; ++i) c[i] -= d * v[i - r];
-    }
-    // The sum of a[i] b[i] over i < n, in four running sums (the fits' time goes to these).
-    static double dot(const double* a, const double* b, size_t n) {
-        double s[4] = {0.0, 0.0, 0.0, 0.0};
-        size_t i = 0;
-        for (; i + 4 <= n; i += 4)
-            for (size_t k = 0; k < 4; ++k) s[k] += a[i + k] * b[i + k];
-        for (; i < n; ++i) s[0] += a[i] * b[i];
-        return (s[0] + s[1]) + (s[2] + s[3]);
     }
     size_t n_ = 0;
     std::vector<double> root_, b_, cols_, v_, scale_;

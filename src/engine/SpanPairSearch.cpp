@@ -349,16 +349,6 @@ constexpr size_t kMostFixed = 8;
 constexpr double kRoughTrusted = 1e-8;
 constexpr double kRoughError[2] = {1e-5, 1e-12};
 
-// The sum of a[i] b[i] over i < n, in four running sums.
-double dotOf(const double* a, const double* b, size_t n) {
-    double s[4] = {0.0, 0.0, 0.0, 0.0};
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (size_t k = 0; k < 4; ++k) s[k] += a[i + k] * b[i + k];
-    for (; i < n; ++i) s[0] += a[i] * b[i];
-    return (s[0] + s[1]) + (s[2] + s[3]);
-}
-
 // Weighted columns x and y (n rows each) turned together so that y holds the least of the two:
 // the same span, but the part of one beyond the other formed directly (a tone's product with its
 // host, whose phase hardly moves across the bins, leaves its real and imaginary parts all but in

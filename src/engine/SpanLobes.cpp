@@ -1,0 +1,187 @@
+// The span analysis's checks of what stands in each tone's main lobe beyond the tone: a
+// harmonic's lobe that holds a component off its place (alone, or merged with another
+// harmonic's), what the fundamental's lobe holds beyond it, and how a lobe placed off a position
+// fits the bins.
+#include "engine/SpanPasses.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tq::span_passes {
+
+void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
+    if (!tr_->known()) return;
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
+        const Known& h = tones_[i];
+        const int32_t c = int32_t(std::nearbyint(h.f));
+        const Known& host = shared(Span{c - L_, c + L_}, dcLobe_) > 1 ? tones_[kLastHarmonic] : tones_[0];
+        if (h.hidden && !h.away && host.modelled() && besideHidden(host, h)) a.besideHarmonic = true;
+    }
+    a.unresolved = std::max({a.unresolved, unexplained(tones_[0]), lobeExcess(tones_[0])});
+    a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
+        const Known& t = tones_[i];
+        if (!t.counts() || t.hidden || !t.inModel() || !(t.a2 > kSpanSpur * bg_) || nearHidden(t.f)) continue;
+        a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
+        a.besideHarmonic = a.besideHarmonic || offPlace(t, a);
+    }
+    for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
+        const Known& t = tones_[i];
+        if (t.merged && t.counts() && !t.hidden) a.besideHarmonic = a.besideHarmonic || mergedOffPlace(i, a);
+    }
+}
+
+bool SpanPasses::mergedOffPlace(size_t i, const SpectrumAnalysis& a) const {
+    if (!tr_->known()) return false;
+    const Known& t = tones_[i];
+    std::vector<double> places{t.f};
+    for (size_t j = 1; j < size_t(kLastHarmonic); ++j)
+        if (tones_[j].away && tones_[j].into == int(i)) places.push_back(tones_[j].f);
+    const auto [lo, hi] = std::minmax_element(places.begin(), places.end());
+    if (!(std::min(*lo, double(H_ - 1) - *hi) > double(L_))) return false;
+    const double fl = a.noiseBins > 0 ? bg_ : std::max(bg_, a.most);
+    std::vector<int64_t> ks;
+    for (int64_t k = int64_t(std::nearbyint(*lo)) - L_; k <= int64_t(std::nearbyint(*hi)) + L_; ++k)
+        if (bins_.owner(k) == t.owner && variance(k, fl) > 0.0) ks.push_back(k);
+    const size_t m = places.size(), columns = m * m;
+    if (ks.size() <= columns + 1) return false;
+    // Each harmonic's power, and for each two the real and imaginary parts of their common part.
+    std::vector<double> basis, y, wt, sd;
+    for (int64_t k : ks) {
+        for (size_t i = 0; i < m; ++i) basis.push_back(tr_->power(double(k) - places[i]) * bins_.passed(k));
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = i + 1; j < m; ++j) {
+                const std::complex<double> c = tr_->at(double(k) - places[i]) * std::conj(tr_->at(double(k) - places[j]));
+                basis.push_back(2.0 * c.real() * bins_.passed(k));
+                basis.push_back(-2.0 * c.imag() * bins_.passed(k));
+            }
+        y.push_back(bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t));
+        sd.push_back(std::sqrt(variance(k, fl)));
+        wt.push_back(1.0 / (sd.back() * sd.back()));
+    }
+    const std::optional<Fitted> f = leastSquares(basis, columns, y, wt, {});
+    if (!f) return false;
+    double misfit = 0.0;
+    for (size_t r = 0; r < ks.size(); ++r) {
+        double fitted = 0.0;
+        for (size_t j = 0; j < columns; ++j) fitted += basis[r * columns + j] * f->x[j];
+        const double known = deviation(ks[r], fl, &t) - kDeviations * sd[r];
+        const double beyond = std::max(std::abs(y[r] - fitted) - known, 0.0);
+        misfit += beyond * beyond / (sd[r] * sd[r]);
+    }
+    if (!(misfit > kPlaceMisfit * double(ks.size()))) return false;
+    // The one lobe that best explains the bins lies surely off every position.
+    auto power = [&](int64_t k) { return bins_.owner(k) == t.owner ? bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t) : 0.0; };
+    auto noise = [&](int64_t k) {
+        const double unsure = slack(k, fl, &t);
+        return bins_.owner(k) == t.owner ? variance(k, fl) + unsure * unsure : 0.0;
+    };
+    const Lobe lobe(w_);
+    const std::optional<Found> best = lobe.fit(power, noise, int32_t(std::nearbyint(t.f)), L_);
+    return best && std::all_of(places.begin(), places.end(), [&](double p) { return lobe.deviationsTo(power, noise, *best, p) > kSure; });
+}
+
+bool SpanPasses::offPlace(const Known& t, const SpectrumAnalysis& a) const {
+    // Within a main lobe of DC or Nyquist its two halves share its bins, which one lobe does not
+    // describe; a spur placed beside it holds what stands off its place.
+    if (!(std::min(t.f, double(H_ - 1) - t.f) > double(L_))) return false;
+    for (const Known& c : tones_)
+        if (c.host == t.owner) return false;
+    // Where no bin tells the noise, it may be as much as the most it may be.
+    const double fl = a.noiseBins > 0 ? bg_ : std::max(bg_, a.most);
+    const double move = std::max(kDeviations * fBias_ * t.order, kPlaceKnown);
+    const auto [atPlace, n] = lobeMisfit(t, t.f, fl, move);
+    if (!(atPlace > kPlaceMisfit * double(n))) return false;
+    // The one lobe that best explains the bins: a tone off the place explains them kForeign
+    // times better than the harmonic's lobe at its place (what the other tones leave there
+    // unknown explains them no better anywhere).
+    auto power = [&](int64_t k) { return bins_.owner(k) == t.owner ? bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t) : 0.0; };
+    const std::optional<Found> best = Lobe(w_).fit(power, [&](int64_t k) { return variance(k, fl); }, int32_t(std::nearbyint(t.f)));
+    // The other tones' leakage over its lobe, as a part of its own (amplitudes): beating with
+    // it, the lobe's peak moves by no more than that part of its half-width.
+    const int32_t c = int32_t(std::nearbyint(t.f));
+    double others = 0.0, own = 0.0;
+    for (int64_t k = c - L_; k <= c + L_; ++k) {
+        if (bins_.owner(k) != t.owner) continue;
+        const double amplitudes = othersAmplitude(t, k);
+        others += amplitudes * amplitudes;
+        own += std::max(t.a2 * gp(t, k), 0.0);
+    }
+    const double pull = own > 0.0 ? std::sqrt(others / own) * L_ : HUGE_VAL;
+    return best && std::abs(best->f - t.f) > move + pull && kForeign * lobeMisfit(t, best->f, fl, move).first < atPlace;
+}
+
+double SpanPasses::othersAmplitude(const Known& t, int64_t k) const {
+    double sum = 0.0;
+    for (const Known& u : tones_)
+        if (&u != &t && u.inModel()) sum += std::sqrt(std::max(2.0 * u.a2 * gp(u, k), 0.0));
+    return sum;
+}
+
+std::pair<double, int32_t> SpanPasses::lobeMisfit(const Known& t, double f, double fl, double move) const {
+    const int32_t c = int32_t(std::nearbyint(t.f));
+    auto g = [&](int64_t k) { return tr_->power(double(k) - f) * bins_.passed(k); };
+    auto rest = [&](int64_t k) { return bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t); };
+    double rg = 0.0, gg = 0.0;
+    int32_t n = 0;
+    for (int64_t k = c - L_; k <= c + L_; ++k) {
+        if (bins_.owner(k) != t.owner) continue;
+        rg += rest(k) * g(k);
+        gg += g(k) * g(k);
+        ++n;
+    }
+    if (!(gg > 0.0)) return {0.0, n};
+    const double top = rg / gg;
+    double misfit = 0.0;
+    for (int64_t k = c - L_; k <= c + L_; ++k) {
+        if (bins_.owner(k) != t.owner) continue;
+        // The other tones' leakage beats with it as amplitudes add.
+        const double amplitudes = othersAmplitude(t, k);
+        const double own = std::sqrt(std::max(t.a2 * gp(t, k), 0.0));
+        const double cross = 2.0 * own * std::max(amplitudes - std::sqrt(model(k, &t)), 0.0);
+        const double sd = std::sqrt(variance(k, fl));
+        const double known = deviation(k, fl, &t) - kDeviations * sd + moved(t, k, move) + cross;
+        const double beyond = std::max(std::abs(rest(k) - top * g(k)) - known, 0.0);
+        misfit += sd > 0.0 ? beyond * beyond / (sd * sd) : beyond > 0.0 ? HUGE_VAL : 0.0;
+    }
+    return {misfit, n};
+}
+
+double SpanPasses::lobeExcess(const Known& t) const {
+    const int32_t c = int32_t(std::nearbyint(t.f));
+    std::vector<double> y, g, w;
+    double slackSum = 0.0, var = 0.0;
+    for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
+        if (bins_.owner(k) != t.owner || byHidden(k)) continue;
+        y.push_back(bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t));
+        g.push_back(gp(t, k));
+        const double d = deviation(k, bg_, &t);
+        w.push_back(d > 0.0 ? 1.0 / (d * d) : 0.0);
+        slackSum += slack(k, bg_, &t);
+        var += variance(k, bg_);
+    }
+    double yg = 0.0, gg = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        yg += w[i] * y[i] * g[i];
+        gg += w[i] * g[i] * g[i];
+    }
+    if (!(gg > 0.0)) return 0.0;
+    const double top = yg / gg;
+    double excess = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) excess += y[i] - top * g[i];
+    return std::max(excess - slackSum - kDeviations * std::sqrt(var), 0.0);
+}
+
+double SpanPasses::besideHarmonic(const Known& h) const {
+    const int64_t at = standing(h);
+    if (at < 0) return 0.0;
+    double most = 0.0;
+    for (int side : {-1, 1}) {
+        const std::optional<Placed> p = place(h, side, at, true);
+        if (p && p->sure && p->a2 < h.a2 && p->misfit <= kPlacedMisfit * double(p->bins) && std::abs(p->f - h.f) <= double(L_))
+            most = std::max(most, p->a2 * enbw_);
+    }
+    return most;
+}
+
+} // namespace tq::span_passes

@@ -59,11 +59,6 @@ Told toldPower(const Slot& s, double meanSquare, double var, double R) {
     return {power, 2.0 * std::max(power, 0.0) * noise, noise * noise};
 }
 
-// The noise per sample that the fit leaves: its residual over the samples beyond its columns.
-double residualPerSample(const RecordFit& f, const Data& d) {
-    return std::max(f.res.rr, 0.0) / std::max(1.0, double(d.R) - double(f.all.columns()));
-}
-
 // One pass over the samples y and the residual r at the fundamental's frequency x (cycles per
 // sample): the record's projections on its cosine and sine (t from the record's middle), their
 // Gram matrix, and the residual's and those columns' products with t: y cos, y sin, cos^2, sin^2,

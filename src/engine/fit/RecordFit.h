@@ -2,6 +2,7 @@
 // A record's fit as its passes leave it: where it started, the tones, the tones and spurs fitted
 // together, what the last look at their residual found, and that residual. The powers and the
 // rules read it.
+#include <algorithm>
 #include <vector>
 
 #include "engine/fit/Record.h"
@@ -65,5 +66,10 @@ struct Prepared {
 // more, for spurs left beside a tone or another spur (and for new ones, fitted as well); last,
 // whether a harmonic's column holds a component off its place. False when the fit runs away.
 bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f);
+
+// The noise per sample that the fit leaves: its residual over the samples beyond its columns.
+inline double residualPerSample(const RecordFit& f, const Data& d) {
+    return std::max(f.res.rr, 0.0) / std::max(1.0, double(d.R) - double(f.all.columns()));
+}
 
 } // namespace tq::fit

@@ -501,7 +501,7 @@ struct HarmonicLooks {
 
 // The harmonics looked at alone (lookedAtAlone, the spurs holding two judged after).
 void harmonicsLooked(const RecordFit& f, const Data& d, HarmonicLooks& h) {
-    const double var = f.res.rr / std::max(1.0, double(d.R - f.all.columns()));
+    const double var = residualPerSample(f, d);
     h.count = 0;
     for (size_t k = 1; k < f.tones.m.slots.size() && h.count < HarmonicLooks::kMost; ++k)
         if (var > 0.0 && lookedAtAlone(f.tones, f.all, k, d, var, {})) h.slot[h.count++] = k;
@@ -520,7 +520,7 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo, Harm
     double largest = 0.0;
     for (size_t k = 1; k < f.all.slots.size(); ++k)
         if (k >= toneSlots || f.tones.counted[k]) largest = std::max(largest, f.all.slots[k].size());
-    const double var = f.res.rr / std::max(1.0, double(d.R - f.all.columns()));
+    const double var = residualPerSample(f, d);
     // A spur beside DC, Nyquist or another sinusoid fitted (less than kBesideTone from it) moves with
     // what the fit leaves of that one: it is not looked at.
     auto clear = [&](size_t k) {
@@ -617,8 +617,8 @@ BesideFound spurBeside(const Model& all, size_t k, const Data& d, double nu, dou
             const double sinc = std::abs(std::sin(M_PI * off) / (M_PI * std::max(off, 1e-9)));
             out = {held, 2.0 * std::sqrt(held * host) * sinc};
         }
-        for (double out : {kBesideTone + 0.5, kSettled}) {
-            const double away = leftWith(all, d, nu, place + side * out / d.R, kBesideTone, at, held, k, host);
+        for (double far : {kBesideTone + 0.5, kSettled}) {
+            const double away = leftWith(all, d, nu, place + side * far / d.R, kBesideTone, at, held, k, host);
             if (away >= 0.0) further = std::min(further, away);
         }
     }
@@ -637,7 +637,7 @@ BesideFound spurBeside(const Model& all, size_t k, const Data& d, double nu, dou
 // (kTwoInOneShare of its power), and a spur of its own beside it tells the component apart
 // (spurBeside). The largest such spur's power per sample and beating; none where none is.
 BesideFound besideOf(const RecordFit& f, const Data& d, double nu, const HarmonicLooks& h, const std::vector<double>& holdingTwo) {
-    const double var = f.res.rr / std::max(1.0, double(d.R - f.all.columns()));
+    const double var = residualPerSample(f, d);
     BesideFound most;
     for (size_t i = 0; i < h.count; ++i) {
         const Slot& s = f.all.slots[h.slot[i]];

@@ -111,9 +111,10 @@ PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::v
     b.fixedCount = 2 + images + (b.slope.empty() ? 0 : 1);
     b.fixed.resize(b.fixedCount * n);
     std::copy(halves.begin(), halves.end(), b.fixed.begin() + std::ptrdiff_t(2 * n));
+    b.pass.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const int64_t k = b.ks[i];
-        const double pass = bins_.passed(k);
+        const double pass = b.pass[i] = bins_.passed(k);
         b.fixed[i] = host.order == 0 ? 4.0 * std::norm(b.at[size_t(k - first)]) * pass : gp(host, k);
         b.fixed[n + i] = std::sqrt(gp(host, k));
         if (!b.slope.empty()) b.fixed[(2 + images) * n + i] = b.slope[i];
@@ -132,23 +133,27 @@ void SpanPasses::quarterGrid(const Known& host, PairBins& b, int side, int64_t q
     const int64_t first = b.ks.front(), count = b.ks.back() - first + 1, size = 4 * (count - 1) + 2 * quarters + 1;
     b.side = side;
     b.upFrom = b.downFrom = -quarters;
-    auto fill = [&](std::vector<std::complex<double>>& grid, double at) {
+    // The search on `side` reads the grid of tones on the host's side of the bins (up for a side
+    // above the host, down below it) at its first quarters + 4 (count - 1) points alone: each
+    // run of that grid stops there (its values the same as the whole run's to the last bit).
+    auto fill = [&](std::vector<std::complex<double>>& grid, double at, bool lower) {
         grid.resize(size_t(size));
         // (All of it the table's rounding: none.)
         if (tr_->below(at - 0.25 * double(quarters), at - 0.25 * double(quarters) + 0.25 * double(size - 1), kTableNoise * kTableNoise)) {
             std::fill(grid.begin(), grid.end(), std::complex<double>(0.0));
             return;
         }
+        const int64_t made = lower ? std::min(size, quarters + 4 * (count - 1)) : size;
         std::vector<std::complex<double>> run(size_t((size + 3) / 4));
-        for (int64_t r = 0; r < 4 && r < size; ++r) {
-            const int64_t many = (size - r + 3) / 4;
+        for (int64_t r = 0; r < 4 && r < made; ++r) {
+            const int64_t many = (made - r + 3) / 4;
             tr_->values(at + 0.25 * double(r - quarters), int32_t(many), run.data());
             for (int64_t u = 0; u < many; ++u) grid[size_t(r + 4 * u)] = run[size_t(u)];
         }
         dropTableNoise(grid);
     };
-    fill(b.upGrid, double(first) - host.f);
-    fill(b.downGrid, double(first) + host.f);
+    fill(b.upGrid, double(first) - host.f, side > 0);
+    fill(b.downGrid, double(first) + host.f, side < 0);
 }
 
 size_t SpanPasses::movingColumns(const Known& host, const PairBins& b, double f, int64_t quarter, std::vector<double>& moving) const {
@@ -182,7 +187,7 @@ size_t SpanPasses::movingColumns(const Known& host, const PairBins& b, double f,
     for (size_t i = 0; i < n; ++i) {
         const size_t j = size_t(ks[i] - first);
         const std::complex<double> uj = u[j * stride], dj = d[j * stride];
-        const double pass = bins_.passed(ks[i]);
+        const double pass = b.pass[i];
         if (dc) {
             const std::complex<double> atoms[3] = {2.0 * b.at[j], uj + dj, std::complex<double>(0.0, 1.0) * (uj - dj)};
             size_t c = 0;
@@ -494,17 +499,18 @@ bool keptAnyway(const PairBins& b, const std::vector<double>& moving, size_t q, 
     return leavesMore(b, cols, q + (withExtra ? 1 : 0), level, tone);
 }
 
-// pairFitBoth from b's fixed columns' reflections, each moving column a column of its own.
+// pairFitBoth from b's fixed columns' reflections, each moving column a column of its own;
+// `extraOwn`: so is `extra` (where `only` is not 0).
 std::pair<const Fitted*, const Fitted*> reflectedBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
                                                       const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
-                                                      const std::array<SearchKept, 2>& kept) {
+                                                      const std::array<SearchKept, 2>& kept, bool extraOwn) {
     static thread_local Fitted without, with; // their buffers kept from one fit to the next
     Reflections* r = withMoving(b, moving, q);
     if (!r) return {nullptr, nullptr};
     const size_t p0 = b.fixedCount;
     const Fitted* first = only != 1 && worthSolving(*r, p0, tone, false, kept[0]) && r->solveInto(tone, without) ? &without : nullptr;
     if (only == 0) return {first, nullptr};
-    if (droppedAfter(b, extra.data(), moving, q, b.ks.size())) return {first, keptFit(b, moving, q, extra, tone, with)};
+    if (!extraOwn) return {first, keptFit(b, moving, q, extra, tone, with)};
     if (!b.extraReady) {
         b.extraScale = b.reflected.reflectedOf(extra.data(), 1, b.extra, b.extraDone);
         b.extraReady = true;
@@ -537,7 +543,7 @@ std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std
         // (A slope column the same as another is fitted row by row, whatever the search keeps.)
         const bool extraOwn = only == 0 || !droppedAfter(b, extra.data(), moving, q, b.ks.size());
         if (extraOwn && b.bounding && keptAnyway(b, moving, q, false, &extra, only, kept)) return {nullptr, nullptr};
-        const auto both = reflectedBoth(b, moving, q, extra, tone, only, kept);
+        const auto both = reflectedBoth(b, moving, q, extra, tone, only, kept, extraOwn);
         b.bounding = !both.first && !both.second;
         return both;
     }

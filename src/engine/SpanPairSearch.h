@@ -37,6 +37,7 @@ struct Placed {
 struct PairBins {
     std::vector<int64_t> ks;
     std::vector<double> y, wt, slope;
+    std::vector<double> pass; // what the band filter passes of each bin
     std::vector<std::complex<double>> at;
     // The columns of the fit that do not move with the tone's frequency, one after the other
     // (the host's top, the held noise's lift, the host's slope), and their reflections where

@@ -212,6 +212,7 @@ protected:
         int stacks = 0, told = 0, off = 0, needless = 0;
         std::map<W, int> untold;
         std::vector<double> cost; // each stack's readouts over a clean tone's, where timed
+        std::map<int, std::pair<int, int>> costByN; // of the stacks timed at each N: how many, how many over 2.5
         double seconds = 0.0, cleanSeconds = 0.0; // the stacks' readouts and their clean tones', in all
     };
 
@@ -504,6 +505,9 @@ protected:
         if (timed) {
             const auto [seconds, clean] = timedBeside(d, m);
             c.cost.push_back(seconds / clean);
+            auto& [timedAtN, overAtN] = c.costByN[d.n];
+            ++timedAtN;
+            overAtN += seconds / clean > 2.5 ? 1 : 0;
             c.seconds += seconds;
             c.cleanSeconds += clean;
         }
@@ -592,6 +596,9 @@ protected:
         }
         if (!c.cost.empty()) {
             printCost(c.cost);
+            std::printf("[ held stacks ] over 2.5 by N:");
+            for (const auto& [n, counts] : c.costByN) std::printf(" %d: %d of %d;", n, counts.second, counts.first);
+            std::printf("\n");
             std::printf("[ held stacks ] readouts in all %.6f s, a clean tone's of the same N and window for each %.6f s\n", c.seconds,
                         c.cleanSeconds);
         }

@@ -74,6 +74,9 @@ std::vector<float> samplesOf(const std::string& kind, int n, unsigned seed = 7) 
         for (auto [offset, dbc] : fmSidebands(0.6, 20.0)) at.push_back({f0 + offset, dbc});
     // Two spurs a fifth of a bin apart, 150 bins above the fundamental: one peak, two components.
     if (kind == "closespurs") at = {{2 * f0, -60}, {f0 + 150, -60}, {f0 + 150.2, -66}};
+    // Three spurs at -80 dBc 1.3 bins apart beside h2 (-70 dBc), the nearest 3 bins from it: each
+    // look shows one of the group, and the fits tell them apart round after round.
+    if (kind == "threespurs") at = {{2 * f0, -70}, {2 * f0 + 3, -80}, {2 * f0 + 4.3, -80}, {2 * f0 + 5.6, -80}};
     // A spur 0.05 bin from where h6 (absent) folds and spurs beside the fundamental: the pairs
     // placed beside the fundamental and beside the harmonics' places are what it costs.
     if (kind == "beside") {
@@ -135,7 +138,7 @@ void measure(benchmark::State& state, const std::string& kind, int n, bool filte
     tq::cs().sp.BoxFilterOn = tq::kFalse;
 }
 
-const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8", "square", "tones40", "fmwide", "closespurs", "coherent8"};
+const char* const kKinds[] = {"clean", "harmonics", "spurs3", "sidebands8", "square", "tones40", "fmwide", "closespurs", "threespurs", "coherent8"};
 constexpr int kLengths[] = {4096, 65536};
 
 // The six readouts of a stack of eight traces of the record in Average (the group's mean) or

@@ -553,5 +553,21 @@ TEST_F(ToneFitRules, SpursAFractionOfABinApart) {
         }
 }
 
+// Three -80 dBc spurs 1.3 bins apart beside h2 (-65 dBc), the nearest 3 bins from it,
+// Blackman-Harris, N 4096. Where the joint fit's last round took two sinusoids for one and
+// merged them, and its look found a peak it did not fit, the search held fewer spurs than the
+// fit; the fit moved on from the edges of its reach then wrote its spurs back by their places in
+// the fit, past the end of the search's and onto the wrong ones. The spur that had found its
+// place was lost, what it left beside h2 moved h2's columns, and all six read N/A by
+// HarmonicOrSpur (noise seeds 38 and 46). All six are told.
+TEST_F(ToneFitRules, SpursBesideAHarmonicMovedOnAfterAMerge) {
+    const std::vector<Part> spurs = {{1740.0796, -80, 4.0439}, {1738.7796, -80, 0.3397}, {1737.4796, -80, 4.3908}};
+    for (uint64_t seed : {1, 2, 38, 46}) {
+        SCOPED_TRACE("noise seed " + std::to_string(seed));
+        const ToneFigures f = phasedOf(4096, 871.5398, 1.0518, 108.1, {{2, -65, 3.8644}}, spurs, seed);
+        allTold(f, 4096, 4);
+    }
+}
+
 } // namespace
 } // namespace tq::test

@@ -138,10 +138,12 @@ void nameLeft(const std::vector<Beside>& beside, size_t found, SpurSearch& searc
     search.spurs.slots.resize(std::min(found, search.spurs.slots.size()));
 }
 
-// The spurs as the joint fit (f.all, its tones' slots first) left them, into the search's.
+// The spurs as the joint fit (f.all, its tones' slots first) left them, into the search's: the
+// search then holds those spurs and no others (a joint fit whose last look went unfitted leaves
+// the search without the spurs its merges took, while the fit still holds them).
 void spursFromJoint(RecordFit& f) {
     const size_t toneSlots = f.tones.m.slots.size();
-    for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+    f.search.spurs.slots.assign(f.all.slots.begin() + std::ptrdiff_t(toneSlots), f.all.slots.end());
 }
 
 // The places (cycles per sample) of the spurs in `was` that `now` no longer holds.

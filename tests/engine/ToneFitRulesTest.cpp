@@ -519,7 +519,10 @@ TEST_F(ToneFitRules, FmSidebandsInTheFirstLooksCrowdedBlock) {
 // and 7 dB too small: SNR read up to 8 dB high. Where they add (0.1 bin apart, Blackman-Exact, N
 // 16384) the fit takes them for one, whose amplitude moves over the record by a few hundred
 // times the noise but by less than a ten-thousandth of its power: SNR read 2.7 dB low and SFDR 4
-// dB low. Each readout is told within 0.5 dB or is N/A by SpursTogether; THD is told.
+// dB low. Where the fit took two 0.11 and 0.25 bin apart for one and left what it could not take
+// of them to a spur 25 to 50 dB smaller a bin or two off (Blackman, N 16384; Blackman-Harris, N
+// 4096), that spur kept the moving amplitude from being looked at: SNR read 2 to 3 dB off. Each
+// readout is told within 0.5 dB or is N/A by SpursTogether; THD is told.
 TEST_F(ToneFitRules, SpursAFractionOfABinApart) {
     struct Row {
         int n, window;
@@ -534,6 +537,10 @@ TEST_F(ToneFitRules, SpursAFractionOfABinApart) {
          {{2317.3418, -55.84, 4.1327}, {2317.4485, -55.21, 3.6332}}, {1, 2, 3}},
         {2048, 4, 552.0302, 3.6922, 87.13, {{3, -47.87, 4.7465}, {4, -68.63, 0.7721}, {5, -62.28, 1.9489}},
          {{873.7053, -53.87, 1.1335}, {873.8323, -56.71, 0.7471}}, {1, 2}},
+        {16384, 1, 3838.8529, 2.0171, 109.09, {{3, -61.88, 0.1019}, {4, -67.16, 1.562}, {7, -40.27, 0.7026}},
+         {{2053.7211, -51, 2.5791}, {2053.8335, -53.56, 3.0101}}, {1, 2, 13, 14}},
+        {4096, 4, 966.8634, 5.0156, 102.31, {{2, -89.53, 2.7759}, {6, -84.92, 5.4645}},
+         {{1003.7291, -83.11, 2.156}, {1003.984, -84.7, 3.5351}}, {6, 14, 18}},
     };
     for (const Row& row : table)
         for (uint64_t seed : row.seeds) {
@@ -566,6 +573,21 @@ TEST_F(ToneFitRules, SpursBesideAHarmonicMovedOnAfterAMerge) {
         SCOPED_TRACE("noise seed " + std::to_string(seed));
         const ToneFigures f = phasedOf(4096, 871.5398, 1.0518, 108.1, {{2, -65, 3.8644}}, spurs, seed);
         allTold(f, 4096, 4);
+    }
+}
+
+// A -52 dBc spur 6.1 bins from DC and a -50 dBc one 1.6 bins from h3, Uniform, N 1024: the joint
+// fit's first round had the nearer spur alone, whose frequency the other (not yet fitted) pulled a
+// two-hundredth of a bin off, and the later rounds kept that frequency (it lies far from every
+// change). What that leaves along the frequency's column was taken for a moving amplitude, two
+// components in one: SNR, SINAD, THD+N and ENOB read N/A by SpursTogether. All six are told.
+TEST_F(ToneFitRules, ASpurHeldWhereAnEarlierFitPlacedIt) {
+    const std::vector<Part> harmonics = {{3, -66.82, 2.8202}, {4, -44.46, 0.4282}, {5, -82.91, 0.8751}, {6, -69.18, 4.7302}};
+    const std::vector<Part> spurs = {{22.1976, -50.35, 0.6018}, {6.124, -51.98, 5.6028}};
+    for (uint64_t seed : {1, 2, 3}) {
+        SCOPED_TRACE("noise seed " + std::to_string(seed));
+        const ToneFigures f = phasedOf(1024, 348.2114, 3.2782, 90.92, harmonics, spurs, seed);
+        allTold(f, 1024, 10);
     }
 }
 

@@ -560,20 +560,35 @@ TEST_F(ToneFitRules, SpursAFractionOfABinApart) {
         }
 }
 
-// Three -80 dBc spurs 1.3 bins apart beside h2 (-65 dBc), the nearest 3 bins from it,
-// Blackman-Harris, N 4096. Where the joint fit's last round took two sinusoids for one and
-// merged them, and its look found a peak it did not fit, the search held fewer spurs than the
-// fit; the fit moved on from the edges of its reach then wrote its spurs back by their places in
-// the fit, past the end of the search's and onto the wrong ones. The spur that had found its
-// place was lost, what it left beside h2 moved h2's columns, and all six read N/A by
-// HarmonicOrSpur (noise seeds 38 and 46). All six are told.
+// Three -80 dBc spurs 1.3 bins apart beside h2, Blackman-Harris, N 4096. Where the joint fit's
+// last round took two sinusoids for one and merged them, and its look found a peak it did not
+// fit, the search held fewer spurs than the fit; the fit moved on from the edges of its reach
+// then wrote its spurs back by their places in the fit, past the end of the search's and onto
+// the wrong ones. The spur that had found its place was lost, what it left beside h2 (-65 dBc,
+// the nearest spur 3 bins from it) moved h2's columns, and all six read N/A by HarmonicOrSpur.
+// Where the spurs left stood where the record holds them, moving them on from there (after
+// others went) took two of them half a bin apart, leaving more of the record than they stood
+// (h2 at -78.6 dBc, the nearest spur 3 bins from it: SNR, SINAD, SFDR, ENOB and THD+N read N/A
+// by SpursTogether). All six are told.
 TEST_F(ToneFitRules, SpursBesideAHarmonicMovedOnAfterAMerge) {
-    const std::vector<Part> spurs = {{1740.0796, -80, 4.0439}, {1738.7796, -80, 0.3397}, {1737.4796, -80, 4.3908}};
-    for (uint64_t seed : {1, 2, 38, 46}) {
-        SCOPED_TRACE("noise seed " + std::to_string(seed));
-        const ToneFigures f = phasedOf(4096, 871.5398, 1.0518, 108.1, {{2, -65, 3.8644}}, spurs, seed);
-        allTold(f, 4096, 4);
-    }
+    struct Row {
+        double f0, phase, snr;
+        Part h2;
+        std::vector<Part> spurs;
+        std::vector<uint64_t> seeds;
+    };
+    const Row table[] = {
+        {871.5398, 1.0518, 108.1, {2, -65, 3.8644}, {{1740.0796, -80, 4.0439}, {1738.7796, -80, 0.3397}, {1737.4796, -80, 4.3908}},
+         {1, 2, 38, 46}},
+        {655.0523, 3.8256, 85.58, {2, -78.57, 5.2704}, {{1307.1046, -80, 3.2023}, {1305.8046, -80, 3.1624}, {1304.5046, -80, 4.5535}},
+         {198210698900187, 1, 2}},
+    };
+    for (const Row& row : table)
+        for (uint64_t seed : row.seeds) {
+            SCOPED_TRACE("f0 " + std::to_string(row.f0) + ", noise seed " + std::to_string(seed));
+            const ToneFigures f = phasedOf(4096, row.f0, row.phase, row.snr, {row.h2}, row.spurs, seed);
+            allTold(f, 4096, 4);
+        }
 }
 
 // A -52 dBc spur 6.1 bins from DC and a -50 dBc one 1.6 bins from h3, Uniform, N 1024: the joint

@@ -237,6 +237,18 @@ void giveToHarmonics(const Model& tones, SpurSearch& search, int32_t R) {
     }
 }
 
+// Whether the model `moved` leaves less of the samples than `stood` fitted at its frequencies
+// (the fundamental's free from nu).
+bool leavesLess(const Model& moved, const Model& stood, const Data& d, double nu) {
+    Model fixed = stood;
+    for (Slot& s : fixed.slots) s.free = false;
+    if (!fitModel(fixed, d, nu, false)) return true;
+    Residual a, b;
+    residualInto(moved, d, a);
+    residualInto(fixed, d, b);
+    return a.rr <= b.rr;
+}
+
 // The model told is the tones and the spurs as they now stand: where the last fit took two spurs
 // to one, or some were given to a harmonic, it is fitted again, the spurs near what went moving
 // on from where they stand (at their frequencies where that fit runs away; one it takes to a
@@ -266,6 +278,10 @@ void fitAsTold(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vec
     const Model before = f.all;
     const double nuBefore = nu;
     if (!moves || !fitModel(f.all, d, nu, true)) {
+        f.all = before;
+        nu = nuBefore;
+    } else if (!leavesLess(f.all, before, d, nuBefore)) {
+        // Moving on took the spurs where they leave more than where they stand: they stay.
         f.all = before;
         nu = nuBefore;
     }

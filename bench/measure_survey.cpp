@@ -751,6 +751,29 @@ Truths truthsOf(const Built& b) {
                 into->kept = b.kept[k];
             }
     }
+    // The variance of a slot's power as the fit reads it: where it holds harmonics folding apart
+    // (more than a hundredth of a bin), each is fitted with its own columns, and those share what
+    // they hold: their powers together are known far less well than one sinusoid's.
+    auto sharedOf = [&](const Slot& s) {
+        if (!(s.spread > 0.01)) return s.part * s.kept * s.v.own + s.kept * s.kept * s.v.alone;
+        // Each at its bin unfolded: the samples of a sinusoid and of its fold are the same.
+        std::vector<double> places, at, amp, phase;
+        for (int h : s.orders) {
+            if (std::any_of(places.begin(), places.end(), [&](double a) { return std::abs(a - place[h]) <= 0.01; })) continue;
+            places.push_back(place[h]);
+            at.push_back(h * f0);
+            amp.push_back(0);
+            phase.push_back(0);
+            for (const Line& l : b.lines)
+                if (l.kind == Kind::Harmonic && l.order == h) {
+                    at.back() = l.bin;
+                    amp.back() = l.amp;
+                    phase.back() = l.phase;
+                }
+        }
+        const PowerVariance v = sharedVariance(at, n, b.noiseRaw, amp, phase);
+        return s.part * s.kept * v.own + s.kept * s.kept * v.alone;
+    };
     // THD: the counted harmonics together known to kClear (their sigma from the noise in their
     // columns, processed: the noise in the bins where their processed power lies), under a lenient
     // and a strict reading of the border. A part the processing leaves
@@ -762,7 +785,7 @@ Truths truthsOf(const Built& b) {
         for (const Slot& s : slots) {
             if (!s.counted || s.part <= least) continue;
             sum += s.proc;
-            var += s.part * s.kept * s.v.own + s.kept * s.kept * s.v.alone;
+            var += sharedOf(s);
         }
         return sum > 0 && std::sqrt(var) <= clear * sum;
     };
@@ -779,7 +802,7 @@ Truths truthsOf(const Built& b) {
     std::vector<Comp> comps;
     for (const Slot& s : slots)
         if (s.counted && s.part > 0)
-            comps.push_back({s.proc, std::sqrt(s.part * s.kept * s.v.own + s.kept * s.kept * s.v.alone), s.part});
+            comps.push_back({s.proc, std::sqrt(sharedOf(s)), s.part});
     for (size_t k : spurs) {
         const double part = b.raw[k] > 0 ? b.proc[k] / b.raw[k] : 0, kept = b.kept[k];
         const Line& l = b.lines[k];
@@ -843,26 +866,6 @@ Truths truthsOf(const Built& b) {
     // kHarmonicsShare of what those readouts divide by. Where a coefficient's variance reaches four
     // times a clear sinusoid's: read from a fifth to a third of a bin. The variance of harmonics
     // fitted apart that a slot above holds is that of their columns together.
-    auto sharedOf = [&](const Slot& s) {
-        if (!(s.spread > 0.01)) return s.part * s.kept * s.v.own + s.kept * s.kept * s.v.alone;
-        // Each at its bin unfolded: the samples of a sinusoid and of its fold are the same.
-        std::vector<double> places, at, amp, phase;
-        for (int h : s.orders) {
-            if (std::any_of(places.begin(), places.end(), [&](double a) { return std::abs(a - place[h]) <= 0.01; })) continue;
-            places.push_back(place[h]);
-            at.push_back(h * f0);
-            amp.push_back(0);
-            phase.push_back(0);
-            for (const Line& l : b.lines)
-                if (l.kind == Kind::Harmonic && l.order == h) {
-                    at.back() = l.bin;
-                    amp.back() = l.amp;
-                    phase.back() = l.phase;
-                }
-        }
-        const PowerVariance v = sharedVariance(at, n, b.noiseRaw, amp, phase);
-        return s.part * s.kept * v.own + s.kept * s.kept * v.alone;
-    };
     auto harmonicsKnown = [&](double share, double ill) {
         double var = 0;
         for (const Slot& s : slots) {

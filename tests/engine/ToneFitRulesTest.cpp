@@ -519,7 +519,10 @@ TEST_F(ToneFitRules, FmSidebandsInTheFirstLooksCrowdedBlock) {
 // and 7 dB too small: SNR read up to 8 dB high. Where they add (0.1 bin apart, Blackman-Exact, N
 // 16384) the fit takes them for one, whose amplitude moves over the record by a few hundred
 // times the noise but by less than a ten-thousandth of its power: SNR read 2.7 dB low and SFDR 4
-// dB low. Each readout is told within 0.5 dB or is N/A by SpursTogether; THD is told.
+// dB low. Where the fit took two 0.11 and 0.25 bin apart for one and left what it could not take
+// of them to a spur 25 to 50 dB smaller a bin or two off (Blackman, N 16384; Blackman-Harris, N
+// 4096), that spur kept the moving amplitude from being looked at: SNR read 2 to 3 dB off. Each
+// readout is told within 0.5 dB or is N/A by SpursTogether; THD is told.
 TEST_F(ToneFitRules, SpursAFractionOfABinApart) {
     struct Row {
         int n, window;
@@ -534,6 +537,10 @@ TEST_F(ToneFitRules, SpursAFractionOfABinApart) {
          {{2317.3418, -55.84, 4.1327}, {2317.4485, -55.21, 3.6332}}, {1, 2, 3}},
         {2048, 4, 552.0302, 3.6922, 87.13, {{3, -47.87, 4.7465}, {4, -68.63, 0.7721}, {5, -62.28, 1.9489}},
          {{873.7053, -53.87, 1.1335}, {873.8323, -56.71, 0.7471}}, {1, 2}},
+        {16384, 1, 3838.8529, 2.0171, 109.09, {{3, -61.88, 0.1019}, {4, -67.16, 1.562}, {7, -40.27, 0.7026}},
+         {{2053.7211, -51, 2.5791}, {2053.8335, -53.56, 3.0101}}, {1, 2, 13, 14}},
+        {4096, 4, 966.8634, 5.0156, 102.31, {{2, -89.53, 2.7759}, {6, -84.92, 5.4645}},
+         {{1003.7291, -83.11, 2.156}, {1003.984, -84.7, 3.5351}}, {6, 14, 18}},
     };
     for (const Row& row : table)
         for (uint64_t seed : row.seeds) {
@@ -551,6 +558,52 @@ TEST_F(ToneFitRules, SpursAFractionOfABinApart) {
                 }
             }
         }
+}
+
+// Three -80 dBc spurs 1.3 bins apart beside h2, Blackman-Harris, N 4096. Where the joint fit's
+// last round took two sinusoids for one and merged them, and its look found a peak it did not
+// fit, the search held fewer spurs than the fit; the fit moved on from the edges of its reach
+// then wrote its spurs back by their places in the fit, past the end of the search's and onto
+// the wrong ones. The spur that had found its place was lost, what it left beside h2 (-65 dBc,
+// the nearest spur 3 bins from it) moved h2's columns, and all six read N/A by HarmonicOrSpur.
+// Where the spurs left stood where the record holds them, moving them on from there (after
+// others went) took two of them half a bin apart, leaving more of the record than they stood
+// (h2 at -78.6 dBc, the nearest spur 3 bins from it: SNR, SINAD, SFDR, ENOB and THD+N read N/A
+// by SpursTogether). All six are told.
+TEST_F(ToneFitRules, SpursBesideAHarmonicMovedOnAfterAMerge) {
+    struct Row {
+        double f0, phase, snr;
+        Part h2;
+        std::vector<Part> spurs;
+        std::vector<uint64_t> seeds;
+    };
+    const Row table[] = {
+        {871.5398, 1.0518, 108.1, {2, -65, 3.8644}, {{1740.0796, -80, 4.0439}, {1738.7796, -80, 0.3397}, {1737.4796, -80, 4.3908}},
+         {1, 2, 38, 46}},
+        {655.0523, 3.8256, 85.58, {2, -78.57, 5.2704}, {{1307.1046, -80, 3.2023}, {1305.8046, -80, 3.1624}, {1304.5046, -80, 4.5535}},
+         {198210698900187, 1, 2}},
+    };
+    for (const Row& row : table)
+        for (uint64_t seed : row.seeds) {
+            SCOPED_TRACE("f0 " + std::to_string(row.f0) + ", noise seed " + std::to_string(seed));
+            const ToneFigures f = phasedOf(4096, row.f0, row.phase, row.snr, {row.h2}, row.spurs, seed);
+            allTold(f, 4096, 4);
+        }
+}
+
+// A -52 dBc spur 6.1 bins from DC and a -50 dBc one 1.6 bins from h3, Uniform, N 1024: the joint
+// fit's first round had the nearer spur alone, whose frequency the other (not yet fitted) pulled a
+// two-hundredth of a bin off, and the later rounds kept that frequency (it lies far from every
+// change). What that leaves along the frequency's column was taken for a moving amplitude, two
+// components in one: SNR, SINAD, THD+N and ENOB read N/A by SpursTogether. All six are told.
+TEST_F(ToneFitRules, ASpurHeldWhereAnEarlierFitPlacedIt) {
+    const std::vector<Part> harmonics = {{3, -66.82, 2.8202}, {4, -44.46, 0.4282}, {5, -82.91, 0.8751}, {6, -69.18, 4.7302}};
+    const std::vector<Part> spurs = {{22.1976, -50.35, 0.6018}, {6.124, -51.98, 5.6028}};
+    for (uint64_t seed : {1, 2, 3}) {
+        SCOPED_TRACE("noise seed " + std::to_string(seed));
+        const ToneFigures f = phasedOf(1024, 348.2114, 3.2782, 90.92, harmonics, spurs, seed);
+        allTold(f, 1024, 10);
+    }
 }
 
 } // namespace

@@ -59,6 +59,12 @@ constexpr double kHarmonicApart = 1.0;
 constexpr double kSpursApart = 1.0;
 constexpr double kTwoInOne = 36.0;
 constexpr double kTwoInOneShare = 3e-5;
+// A spur fitted D bins off where the record holds it leaves about (pi D)^2 / 3 of its power: the
+// most the fit leaves of a spur it holds is taken as this share of it (one fitted 0.14 bin off,
+// further than the fit places a spur standing clear of the noise). What moves a spur's amplitude
+// by less than this of the spurs beside it may be what the fit left of those; and a spur beside
+// one of this share of its power or more moves with what the fit leaves of that one.
+constexpr double kLeftBeside = 1.0 / 16.0;
 // What two spurs not told apart hold together moves with their phases: where it may move by more
 // than kPairShare of the noise and spurs (half a dB), the readouts that count them (SNR, SINAD,
 // THD+N and ENOB) are not told either.

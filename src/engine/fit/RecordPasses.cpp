@@ -138,10 +138,12 @@ void nameLeft(const std::vector<Beside>& beside, size_t found, SpurSearch& searc
     search.spurs.slots.resize(std::min(found, search.spurs.slots.size()));
 }
 
-// The spurs as the joint fit (f.all, its tones' slots first) left them, into the search's.
+// The spurs as the joint fit (f.all, its tones' slots first) left them, into the search's: the
+// search then holds those spurs and no others (a joint fit whose last look went unfitted leaves
+// the search without the spurs its merges took, while the fit still holds them).
 void spursFromJoint(RecordFit& f) {
     const size_t toneSlots = f.tones.m.slots.size();
-    for (size_t k = toneSlots; k < f.all.slots.size(); ++k) f.search.spurs.slots[k - toneSlots] = f.all.slots[k];
+    f.search.spurs.slots.assign(f.all.slots.begin() + std::ptrdiff_t(toneSlots), f.all.slots.end());
 }
 
 // The places (cycles per sample) of the spurs in `was` that `now` no longer holds.
@@ -235,6 +237,18 @@ void giveToHarmonics(const Model& tones, SpurSearch& search, int32_t R) {
     }
 }
 
+// Whether the model `moved` leaves less of the samples than `stood` fitted at its frequencies
+// (the fundamental's free from nu).
+bool leavesLess(const Model& moved, const Model& stood, const Data& d, double nu) {
+    Model fixed = stood;
+    for (Slot& s : fixed.slots) s.free = false;
+    if (!fitModel(fixed, d, nu, false)) return true;
+    Residual a, b;
+    residualInto(moved, d, a);
+    residualInto(fixed, d, b);
+    return a.rr <= b.rr;
+}
+
 // The model told is the tones and the spurs as they now stand: where the last fit took two spurs
 // to one, or some were given to a harmonic, it is fitted again, the spurs near what went moving
 // on from where they stand (at their frequencies where that fit runs away; one it takes to a
@@ -264,6 +278,10 @@ void fitAsTold(const Data& d, RecordFit& f, ResidualSpectrum& spectrum, std::vec
     const Model before = f.all;
     const double nuBefore = nu;
     if (!moves || !fitModel(f.all, d, nu, true)) {
+        f.all = before;
+        nu = nuBefore;
+    } else if (!leavesLess(f.all, before, d, nuBefore)) {
+        // Moving on took the spurs where they leave more than where they stand: they stay.
         f.all = before;
         nu = nuBefore;
     }
@@ -490,6 +508,21 @@ double explained(const EnvelopeSums& e, int p) {
     return out;
 }
 
+// What a step of the frequency of the sinusoid s explains of the residual whose envelope sums are
+// e: the residual along the frequency's column, u (b cos - a sin) in the envelope's columns (a
+// and b the sinusoid's as those columns turn: a slot turned by a further half cycle a sample holds
+// them turned by pi c), which is orthogonal to cos and sin there. A fit settled at s's frequency
+// leaves nothing along it; one that held s where an earlier fit placed it leaves there what the
+// frequency's error leaves, which is no moving amplitude.
+double alongStep(const EnvelopeSums& e, const Slot& s, const Data& d) {
+    const double turn = s.alt ? M_PI * std::fmod(d.c, 2.0) : 0.0;
+    const double a = s.a * std::cos(turn) + s.b * std::sin(turn), b = s.b * std::cos(turn) - s.a * std::sin(turn);
+    const double norm = (a * a + b * b) * e.G[2 * 6 + 2];
+    if (!(norm > 0.0)) return 0.0;
+    const double along = b * e.b[2] - a * e.b[3];
+    return along * along / norm;
+}
+
 // The harmonics looked at for a component beside them that moves the amplitude of their columns
 // (besidePower), each with the normal equations of a moving amplitude at it against the residual.
 struct HarmonicLooks {
@@ -522,12 +555,21 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo, Harm
         if (k >= toneSlots || f.tones.counted[k]) largest = std::max(largest, f.all.slots[k].size());
     const double var = residualPerSample(f, d);
     // A spur beside DC, Nyquist or another sinusoid fitted (less than kBesideTone from it) moves with
-    // what the fit leaves of that one: it is not looked at.
+    // what the fit leaves of that one: it is not looked at. Beside spurs less than kLeftBeside of
+    // its power only, it is (what the fit leaves of two components taken for one, fitted a bin or
+    // two off, is such a spur): what the fit leaves of those is less than kLeftBeside of their
+    // power (`beside`, a sum of squares over the record), and a moving amplitude that explains
+    // more is not theirs.
+    std::vector<double> beside(f.all.slots.size(), 0.0);
     auto clear = [&](size_t k) {
-        const double x = f.all.slots[k].x;
+        const double x = f.all.slots[k].x, own = f.all.slots[k].size();
         if (x * d.R < kBesideTone || (0.5 - x) * d.R < kBesideTone) return false;
-        for (size_t j = 0; j < f.all.slots.size(); ++j)
-            if (j != k && std::abs(f.all.slots[j].x - x) * d.R < kBesideTone) return false;
+        for (size_t j = 0; j < f.all.slots.size(); ++j) {
+            const double size = f.all.slots[j].size();
+            if (j == k || std::abs(f.all.slots[j].x - x) * d.R >= kBesideTone) continue;
+            if (!(size < kLeftBeside * own) || j < toneSlots) return false;
+            beside[k] += size / 2.0 * double(d.R);
+        }
         return true;
     };
     // What the noise readouts divide by: the noise and the spurs.
@@ -552,11 +594,13 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo, Harm
     for (size_t i = 0; i < looked.size(); ++i) {
         const Slot& s = f.all.slots[looked[i]];
         const EnvelopeSums& e = envelopes[i];
-        const double moving = explained(e, 6) - explained(e, 2);
-        // More than a drift would move it.
-        if (!(moving > kTwoInOneShare * s.size() / 2.0 * double(d.R))) continue;
-        const double held = s.size() / 2.0 + moving / double(d.R);
-        f.looked.push_back({looked[i], held, moving / var, moving});
+        // What the columns of a moving amplitude explain beyond the spur's own (`lies`: all of it
+        // lies at the spur), and of that what a step of its frequency does not (`moving`).
+        const double lies = explained(e, 6) - explained(e, 2), moving = lies - alongStep(e, s, d);
+        // More than a drift would move it, and more than the fit may leave of smaller spurs beside it.
+        if (!(moving > kTwoInOneShare * s.size() / 2.0 * double(d.R)) || !(moving > kLeftBeside * beside[looked[i]])) continue;
+        const double held = s.size() / 2.0 + lies / double(d.R);
+        f.looked.push_back({looked[i], held, moving / var, lies});
         if (moving > kTwoInOne * var) {
             f.pairPower = std::max(f.pairPower, held);
             holdingTwo.push_back(s.x);

@@ -15,7 +15,10 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
         const Known& h = tones_[i];
         const int32_t c = int32_t(std::nearbyint(h.f));
         const Known& host = shared(Span{c - L_, c + L_}, dcLobe_) > 1 ? tones_[kLastHarmonic] : tones_[0];
-        if (h.hidden && !h.away && host.modelled() && besideHidden(host, h)) a.besideHarmonic = true;
+        if (h.hidden && !h.away && host.modelled() && besideHidden(host, h)) {
+            a.besideHarmonic = true;
+            a.besideHeld = HUGE_VAL;
+        }
     }
     a.unresolved = std::max({a.unresolved, unexplained(tones_[0]), lobeExcess(tones_[0])});
     a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
@@ -23,12 +26,27 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
         const Known& t = tones_[i];
         if (!t.counts() || t.hidden || !t.inModel() || !(t.a2 > kSpanSpur * bg_) || nearHidden(t.f)) continue;
         a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
-        a.besideHarmonic = a.besideHarmonic || offPlace(t, a);
+        if (offPlace(t, a)) markBeside(a, t);
     }
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];
-        if (t.merged && t.counts() && !t.hidden) a.besideHarmonic = a.besideHarmonic || mergedOffPlace(i, a);
+        if (t.merged && t.counts() && !t.hidden && mergedOffPlace(i, a)) markBeside(a, t);
     }
+    for (int owner : besideOwners_)
+        for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
+            if (tones_[i].owner == owner) markBeside(a, tones_[i]);
+}
+
+void SpanPasses::markBeside(SpectrumAnalysis& a, const Known& h) const {
+    a.besideHarmonic = true;
+    a.besideHeld = std::max(a.besideHeld, heldBy(h));
+}
+
+double SpanPasses::heldBy(const Known& h) const {
+    double held = toneOf(h).first.power;
+    for (const Known& c : tones_)
+        if (c.host == h.owner && c.inModel()) held += c.placed ? c.a2 * c.total : toneOf(c).first.power;
+    return held;
 }
 
 bool SpanPasses::mergedOffPlace(size_t i, const SpectrumAnalysis& a) const {

@@ -410,14 +410,22 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
                 unsure += slack(k, bg_, &c);
             }
         setError(c, fitted > 0.0 ? left / fitted : kModelError);
-        if (!(fitted > 0.0 && left - noise > kClear * fitted)) continue;
-        const double unexplained = (left - noise) / share * c.total;
+        // What its fit leaves beyond the noise's spread and how far the model may lie there (a
+        // leaky window's skirts leave that much where the noise is all but nothing).
+        const double beyond = left - noise - unsure;
+        if (!(fitted > 0.0 && beyond > kClear * fitted)) continue;
+        const double unexplained = beyond / share * c.total;
         if (c.host == kFundamental) a.unresolved = std::max(a.unresolved, unexplained);
         else if (c.host == kDC) a.nearDC = std::max(a.nearDC, unexplained);
         // A spur as large as the harmonic it stands beside, where its own bins tell it surely
         // (above the noise's spread and how far the model may lie from them), is what no one
         // tells from the harmonic.
-        else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = a.besideHarmonic || fitted > kDeviations * noise + unsure;
+        else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) {
+            if (fitted > kDeviations * noise + unsure) {
+                a.besideHarmonic = true;
+                besideOwners_.push_back(c.host);
+            }
+        }
         else a.offHarmonic = std::max(a.offHarmonic, unexplained);
     }
 }
@@ -484,7 +492,10 @@ double SpanPasses::moved(const Known& t, int64_t k, double move) const {
 
 double SpanPasses::unexplained(const Known& t) const {
     const int32_t c = int32_t(std::nearbyint(t.f));
-    const double move = t.order >= 1 && t.order <= kLastHarmonic ? kDeviations * fSigma_ * t.order : 0.0;
+    // A harmonic's position is known only as well as the fundamental's frequency, which the
+    // other tones' leakage in its two bins moves too, and never better than kPlaceKnown.
+    const bool harmonic = t.order > 1 && t.order <= kLastHarmonic;
+    const double move = harmonic ? std::max(kDeviations * fBias_ * t.order, kPlaceKnown) : t.order == 1 ? kDeviations * fSigma_ : 0.0;
     std::vector<int64_t> ks;
     std::vector<double> beyond;
     double excess = 0.0, roots = 0.0;

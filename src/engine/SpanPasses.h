@@ -735,6 +735,11 @@ private:
     // to its main lobe: the fundamental's and DC's are judged beyond those bins (and what stands
     // there by the harmonic's place), a harmonic's near which another hides not at all.
     void lobeChecks(SpectrumAnalysis& a) const;
+    // What harmonic h's main lobe holds (bin-power units): h and the tones placed beside it.
+    double heldBy(const Known& h) const;
+    // A tone stands beside harmonic h too near its position to be told from it: SpectrumAnalysis
+    // ::besideHarmonic, and what h's lobe holds in SpectrumAnalysis::besideHeld.
+    void markBeside(SpectrumAnalysis& a, const Known& h) const;
 
     // A spur of the noise beats with the known tones' leakage in its bins: as two tones do, by up
     // to twice the root of their powers times how much their transforms hold in common there
@@ -785,6 +790,8 @@ private:
     double inLobe_ = 0.0;
     size_t tonesAtLook_ = 0;
     bool placedBeside_ = false; // the look placed a spur beside the fundamental
+    // The harmonics (owners) a tone was found beside too near their positions to be told apart.
+    std::vector<int> besideOwners_;
     // What the known tones leave in each bin, summed over them: their leakage, the most their
     // halves beating together may move it, and what is not known of it.
     std::vector<double> model_, beats_, errors_;

@@ -766,6 +766,20 @@ TEST_F(HeldStacksTest, DrawnStacksWithASpurAtAHarmonicsPlace) {
     });
 }
 
+// Stacks of the drawn streams with a tone too near a harmonic's place to be told from it (Hann,
+// Gaussian, Blackman, Blackman-Exact, Blackman-Harris; N 1024 to 16384), where what that
+// harmonic's lobe holds, the two together, is too little to move SNR by half a dB or THD by a
+// quarter whichever it is: SNR and THD were N/A by HarmonicOrSpur with SFDR; each is told, the
+// signal's own figure, and SFDR alone reads HarmonicOrSpur.
+TEST_F(HeldStacksTest, DrawnStacksWithATinyToneBesideAHarmonic) {
+    const Stack stacks[] = {{61, 205, 5}, {61, 255, 5}, {61, 351, 5}, {62, 110, 5}, {62, 131, 5}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
 // Stacks of the drawn streams whose noise readouts were N/A by Unresolved though what the
 // fundamental's lobe holds beyond it could not move them by half a dB: with flat top, FM
 // sidebands 1.83 bins from f0 at -51 dBc, 13 dB under the noise, where the noise moved the

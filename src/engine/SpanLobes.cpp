@@ -165,6 +165,14 @@ std::pair<double, int32_t> SpanPasses::lobeMisfit(const Known& t, double f, doub
     return {misfit, n};
 }
 
+double SpanPasses::farBeat(const Known& t, int64_t k) const {
+    const double own = std::max(t.a2 * gp(t, k), 0.0);
+    double beat = 0.0;
+    for (const Known& u : tones_)
+        if (&u != &t && u.inModel() && std::abs(u.f - t.f) > double(L_ + 1)) beat += 2.0 * std::sqrt(own * std::max(u.a2 * gp(u, k), 0.0));
+    return beat;
+}
+
 double SpanPasses::lobeExcess(const Known& t) const {
     const int32_t c = int32_t(std::nearbyint(t.f));
     std::vector<double> y, g, w;
@@ -175,7 +183,7 @@ double SpanPasses::lobeExcess(const Known& t) const {
         g.push_back(gp(t, k));
         const double d = deviation(k, bg_, &t);
         w.push_back(d > 0.0 ? 1.0 / (d * d) : 0.0);
-        slackSum += slack(k, bg_, &t);
+        slackSum += slack(k, bg_, &t) + farBeat(t, k);
         var += variance(k, bg_);
     }
     double yg = 0.0, gg = 0.0;

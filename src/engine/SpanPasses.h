@@ -738,6 +738,10 @@ private:
     // pair of sidebands, in the lobe lifts the lobe's sum more than its shape; the least tone
     // unexplained() finds counts only its beating.
     double lobeExcess(const Known& t) const;
+    // How far the leakage of the known tones more than a main lobe and a bin from t may beat with
+    // t's in bin k: twice the root of the two, each such tone. (A tone nearer is what the lobe
+    // check is for.)
+    double farBeat(const Known& t, int64_t k) const;
     // A harmonic hiding in the host's span: what the host's bins and the harmonic's in and next
     // to the harmonic's main lobe hold beside the host is a tone at the harmonic's place, or
     // a tone surely away from it (a spur) that explains them kForeign times better where one at

@@ -708,7 +708,10 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // filter or not), where the sidebands the search had not found yet stood in the noise bins and
 // lifted the floor it searched above: the outer sidebands (-36 to -63 dBc) stood under that
 // floor, were counted as noise up to 10,000 times the held noise, and that noise's beating with
-// the harmonics left their power unknown.
+// the harmonics left their power unknown; and all six `Unresolved` with Triangular at N 65536
+// (noiseless or 80 dB down), where spurs 4.3 to 8.2 bins from f0, beyond its main lobe and placed
+// beside it, beat with its leakage in the lobe's last bins by more than the lobe's sum was
+// allowed to lie from its shape.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -719,7 +722,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 43},  {61, 755}, {62, 764}, {62, 2},   {61, 323},
                                                {61, 861}, {61, 777}, {62, 458}, {62, 922}, {63, 381},
                                                {62, 972}, {62, 156}, {61, 249}, {61, 526}, {61, 556},
-                                               {62, 302}, {62, 323}, {62, 333}};
+                                               {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -40,12 +40,16 @@ bool noiseKnown(const SpectrumAnalysis& a, double seen) {
 // harmonic or a spur: counted as the one or the other, it moves SNR's noise by what it holds,
 // THD by its share of the harmonics, and SFDR where it might be the largest or a good part of
 // a harmonic. Each readout is left untold where its own share might move it, not where another's
-// might; all three where a tone stands too near the harmonic's position to be a spur beside it.
-void denyOffHarmonic(ReadoutPowers& p, bool beside, double off, double largest, bool known) {
+// might. Where a tone stands too near a harmonic's position to be a spur beside it (`beside`),
+// what that harmonic's lobe holds (`held`, the two together) is SNR's and THD's share: it may be
+// all harmonic or all spur. SFDR is left untold there.
+void denyOffHarmonic(ReadoutPowers& p, bool beside, double held, double off, double largest, bool known) {
     const bool offThd = off > kClear * p.harmonicSum;
+    const bool snr = known ? std::max(off, held) > kHalfDb * p.noise : beside || offThd || off > largest;
     // (Where the noise is not known, SNR is not told anyway: by this rule where the others' is.)
-    if (beside || (known ? off > kHalfDb * p.noise : offThd || off > largest)) p.deny({Measure::SNR}, NotTold::HarmonicOrSpur);
-    if (beside || offThd || off > largest) p.deny({Measure::THD, Measure::SFDR}, NotTold::HarmonicOrSpur);
+    if (snr) p.deny({Measure::SNR}, NotTold::HarmonicOrSpur);
+    if (held > kClear * p.harmonicSum || offThd || off > largest) p.deny({Measure::THD}, NotTold::HarmonicOrSpur);
+    if (beside || offThd || off > largest) p.deny({Measure::SFDR}, NotTold::HarmonicOrSpur);
 }
 
 } // namespace
@@ -121,7 +125,7 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // enough, the rule that leaves it untold is that one.
     if (unresolved > largest && SfdrOf(p)) p.deny({Measure::SFDR}, NotTold::Unresolved);
     if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
-    denyOffHarmonic(p, a.besideHarmonic, off, largest, known);
+    denyOffHarmonic(p, a.besideHarmonic, a.besideHarmonic ? a.besideHeld / enbw : 0.0, off, largest, known);
     if (nearDC > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
     // Spurs left beyond the search's list, counted nowhere: where the most they may hold might
     // move what the noise readouts divide by half a dB, those are not told, nor SFDR where one

@@ -74,6 +74,10 @@ struct SpectrumAnalysis {
     // A tone stands in a harmonic's main lobe too near the harmonic's position to be a spur beside
     // it and too far to be the harmonic: whether it counts as the one or the other cannot be told.
     bool besideHarmonic = false;
+    // The most (bin-power units, as Tone::power) that the main lobe of such a harmonic holds,
+    // the harmonic and the tones beside it together; HUGE_VAL where a harmonic hidden in another
+    // tone's lobe leaves that unknown.
+    double besideHeld = 0.0;
     // The least power (bin-power units, as Tone::power) of what the main lobes hold beyond the
     // tones found in them: of the fundamental's (no fit tells it from the fundamental), of DC's,
     // and of a harmonic's (no fit tells it from the harmonic).

@@ -54,6 +54,7 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
         if (apart <= kOffPlace || tone->f == t.f) {
             if (apart > kSamePlace && sure) {
                 a.besideHarmonic = true;
+                besideOwners_.push_back(t.owner);
                 continue;
             }
             // What the harmonic leaves: a bin standing kForeign times above the harmonic's lobe,

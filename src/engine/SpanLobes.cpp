@@ -15,7 +15,10 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
         const Known& h = tones_[i];
         const int32_t c = int32_t(std::nearbyint(h.f));
         const Known& host = shared(Span{c - L_, c + L_}, dcLobe_) > 1 ? tones_[kLastHarmonic] : tones_[0];
-        if (h.hidden && !h.away && host.modelled() && besideHidden(host, h)) a.besideHarmonic = true;
+        if (h.hidden && !h.away && host.modelled() && besideHidden(host, h)) {
+            a.besideHarmonic = true;
+            a.besideHeld = HUGE_VAL;
+        }
     }
     a.unresolved = std::max({a.unresolved, unexplained(tones_[0]), lobeExcess(tones_[0])});
     a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
@@ -23,12 +26,27 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
         const Known& t = tones_[i];
         if (!t.counts() || t.hidden || !t.inModel() || !(t.a2 > kSpanSpur * bg_) || nearHidden(t.f)) continue;
         a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
-        a.besideHarmonic = a.besideHarmonic || offPlace(t, a);
+        if (offPlace(t, a)) markBeside(a, t);
     }
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];
-        if (t.merged && t.counts() && !t.hidden) a.besideHarmonic = a.besideHarmonic || mergedOffPlace(i, a);
+        if (t.merged && t.counts() && !t.hidden && mergedOffPlace(i, a)) markBeside(a, t);
     }
+    for (int owner : besideOwners_)
+        for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
+            if (tones_[i].owner == owner) markBeside(a, tones_[i]);
+}
+
+void SpanPasses::markBeside(SpectrumAnalysis& a, const Known& h) const {
+    a.besideHarmonic = true;
+    a.besideHeld = std::max(a.besideHeld, heldBy(h));
+}
+
+double SpanPasses::heldBy(const Known& h) const {
+    double held = toneOf(h).first.power;
+    for (const Known& c : tones_)
+        if (c.host == h.owner && c.inModel()) held += c.placed ? c.a2 * c.total : toneOf(c).first.power;
+    return held;
 }
 
 bool SpanPasses::mergedOffPlace(size_t i, const SpectrumAnalysis& a) const {
@@ -147,6 +165,14 @@ std::pair<double, int32_t> SpanPasses::lobeMisfit(const Known& t, double f, doub
     return {misfit, n};
 }
 
+double SpanPasses::farBeat(const Known& t, int64_t k) const {
+    const double own = std::max(t.a2 * gp(t, k), 0.0);
+    double beat = 0.0;
+    for (const Known& u : tones_)
+        if (&u != &t && u.inModel() && std::abs(u.f - t.f) > double(L_ + 1)) beat += 2.0 * std::sqrt(own * std::max(u.a2 * gp(u, k), 0.0));
+    return beat;
+}
+
 double SpanPasses::lobeExcess(const Known& t) const {
     const int32_t c = int32_t(std::nearbyint(t.f));
     std::vector<double> y, g, w;
@@ -157,7 +183,7 @@ double SpanPasses::lobeExcess(const Known& t) const {
         g.push_back(gp(t, k));
         const double d = deviation(k, bg_, &t);
         w.push_back(d > 0.0 ? 1.0 / (d * d) : 0.0);
-        slackSum += slack(k, bg_, &t);
+        slackSum += slack(k, bg_, &t) + farBeat(t, k);
         var += variance(k, bg_);
     }
     double yg = 0.0, gg = 0.0;

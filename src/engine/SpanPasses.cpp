@@ -57,7 +57,7 @@ SpectrumAnalysis SpanPasses::run(int32_t P, double f0, bool floorOnly) {
     besideHost(a, tones_[kLastHarmonic]);
     tonesAtLook_ = tones_.size();
     noiseOf(a);
-    spursOf(a);
+    spursOf(a, floorOnly ? 1 : kSpurRounds);
     lobeAgain(a, P);
     unplacedBeside(a);
     backgroundOf(a);
@@ -318,14 +318,32 @@ void SpanPasses::noiseOf(SpectrumAnalysis& a) const {
     }
 }
 
-void SpanPasses::spursOf(SpectrumAnalysis& a) {
-    const double least = kRoundingPeak * tones_[0].a2;
+void SpanPasses::spursOf(SpectrumAnalysis& a, int rounds) {
     // Where no bin tells the noise, a spur stands above the most it may be.
-    const double fl = a.noiseBins > 0 ? a.floor : std::max(a.floor, a.most);
+    double fl = a.noiseBins > 0 ? a.floor : std::max(a.floor, a.most);
+    size_t found = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const size_t before = found;
+        found = spursAbove(a, fl, found, round > 0);
+        // Spurs the search had not found yet stood in the noise bins and lifted the floor it
+        // searched above: with them taken out, the noise bins left may tell a floor well
+        // below it, over which smaller spurs (the outer sidebands of a ladder) stand out.
+        if (found == before || found >= kMostSpurs || a.noiseBins == 0) break;
+        const double next = level(a).first;
+        if (!(kFloorDrop * next < fl) || !(next > kRoundingMargin * bins_.rounding())) break;
+        fl = next;
+    }
+}
+
+size_t SpanPasses::spursAbove(SpectrumAnalysis& a, double fl, size_t found, bool clearOnly) {
+    const double least = kRoundingPeak * tones_[0].a2;
     auto over = [&](int64_t k) { return rest(k) - fl * bins_.passed(k); };
     auto stands = [&](int64_t k) {
         const double n = std::max(fl * bins_.passed(k), bins_.rounding());
-        return over(k) > std::max(kSpanSpur * n + slack(k, fl), least);
+        // (Below the first floor, only a peak well clear of the known tones' leakage: on a leaky
+        // window's skirts what the model leaves there stands above the noise.)
+        const bool clear = !clearOnly || over(k) > kForeign * (model(k, nullptr) + beat(k));
+        return clear && over(k) > std::max(kSpanSpur * n + slack(k, fl), least);
     };
     auto peak = [&](int64_t k) {
         return isFree(k) && bins_.passed(k) > 0.0 && stands(k) && !(rest(k) < rest(k - 1) || rest(k) < rest(k + 1));
@@ -335,8 +353,7 @@ void SpanPasses::spursOf(SpectrumAnalysis& a) {
     for (int32_t k = a.dc.hi + 1; k < H_; ++k)
         if (peak(k)) peaks.push_back({over(k), k});
     const Lobe lobe(w_);
-    size_t found = 0;
-    if (peaks.size() <= kMostSpurs) {
+    if (found + peaks.size() <= kMostSpurs) {
         for (int32_t k = a.dc.hi + 1; k < H_; ++k) {
             if (!peak(k)) continue;
             // A peak standing beyond the last spur the list holds: what it holds is in no spur
@@ -344,7 +361,7 @@ void SpanPasses::spursOf(SpectrumAnalysis& a) {
             if (found >= kMostSpurs) leftOver(a, over(k));
             else k = spurAt(k, a.dc.hi, fl, lobe, found++).hi;
         }
-        return;
+        return found;
     }
     // More peaks than the list holds: the largest first. A strong spur's leakage, once fitted,
     // explains the peaks of its skirt, which are no spurs of their own.
@@ -354,6 +371,7 @@ void SpanPasses::spursOf(SpectrumAnalysis& a) {
         if (found >= kMostSpurs) leftOver(a, height);
         else spurAt(k, a.dc.hi, fl, lobe, found++);
     }
+    return found;
 }
 
 void SpanPasses::leftOver(SpectrumAnalysis& a, double over) const {
@@ -410,14 +428,22 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
                 unsure += slack(k, bg_, &c);
             }
         setError(c, fitted > 0.0 ? left / fitted : kModelError);
-        if (!(fitted > 0.0 && left - noise > kClear * fitted)) continue;
-        const double unexplained = (left - noise) / share * c.total;
+        // What its fit leaves beyond the noise's spread and how far the model may lie there (a
+        // leaky window's skirts leave that much where the noise is all but nothing).
+        const double beyond = left - noise - unsure;
+        if (!(fitted > 0.0 && beyond > kClear * fitted)) continue;
+        const double unexplained = beyond / share * c.total;
         if (c.host == kFundamental) a.unresolved = std::max(a.unresolved, unexplained);
         else if (c.host == kDC) a.nearDC = std::max(a.nearDC, unexplained);
         // A spur as large as the harmonic it stands beside, where its own bins tell it surely
         // (above the noise's spread and how far the model may lie from them), is what no one
         // tells from the harmonic.
-        else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) a.besideHarmonic = a.besideHarmonic || fitted > kDeviations * noise + unsure;
+        else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) {
+            if (fitted > kDeviations * noise + unsure) {
+                a.besideHarmonic = true;
+                besideOwners_.push_back(c.host);
+            }
+        }
         else a.offHarmonic = std::max(a.offHarmonic, unexplained);
     }
 }
@@ -484,7 +510,10 @@ double SpanPasses::moved(const Known& t, int64_t k, double move) const {
 
 double SpanPasses::unexplained(const Known& t) const {
     const int32_t c = int32_t(std::nearbyint(t.f));
-    const double move = t.order >= 1 && t.order <= kLastHarmonic ? kDeviations * fSigma_ * t.order : 0.0;
+    // A harmonic's position is known only as well as the fundamental's frequency, which the
+    // other tones' leakage in its two bins moves too, and never better than kPlaceKnown.
+    const bool harmonic = t.order > 1 && t.order <= kLastHarmonic;
+    const double move = harmonic ? std::max(kDeviations * fBias_ * t.order, kPlaceKnown) : t.order == 1 ? kDeviations * fSigma_ : 0.0;
     std::vector<int64_t> ks;
     std::vector<double> beyond;
     double excess = 0.0, roots = 0.0;
@@ -584,7 +613,13 @@ std::pair<Tone, double> SpanPasses::toneOf(const Known& t) const {
         ++n;
     }
     if (quietBins_ > 0) var += double(n) * bg_ * double(n) * bg_ * w_.spread / quietBins_;
-    if (t.order > 1 && t.order <= kLastHarmonic) unknown += unfollowed(t);
+    // What a harmonic's lobe leaves beyond its shape is not known of the harmonic; the total of
+    // the tones and the noise holds it either way.
+    double shape = 0.0;
+    if (t.order > 1 && t.order <= kLastHarmonic) {
+        unknown += unfollowed(t);
+        shape = shapeLeft(t);
+    }
     for (const Known& c : tones_)
         if (c.host == t.owner && c.inModel())
             for (int64_t k = t.span.lo; k <= t.span.hi; ++k) {
@@ -595,8 +630,20 @@ std::pair<Tone, double> SpanPasses::toneOf(const Known& t) const {
     const double scale = t.modelled() && gs > 0.0 ? t.total / gs : 1.0;
     out.power = std::max(0.0, sum * scale);
     out.model = unknown * scale;
-    out.sigma = std::sqrt(var + unknown * unknown) * scale;
+    out.sigma = std::sqrt(var + (unknown + shape) * (unknown + shape)) * scale;
     return {out, sum};
+}
+
+double SpanPasses::shapeLeft(const Known& t) const {
+    if (!t.modelled() || !tr_->known()) return 0.0;
+    const int32_t c = int32_t(std::nearbyint(t.f));
+    double left = 0.0;
+    for (int64_t k = c - L_; k <= c + L_; ++k) {
+        if (bins_.owner(k) != t.owner) continue;
+        const double r = bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t) - t.a2 * gp(t, k);
+        left += std::max(std::abs(r) - deviation(k, bg_, &t) + (kDeviations - kShapeDeviations) * std::sqrt(variance(k, bg_)), 0.0);
+    }
+    return left;
 }
 
 double SpanPasses::unfollowed(const Known& t) const {

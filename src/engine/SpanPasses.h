@@ -49,14 +49,21 @@ constexpr double kModelError = 0.02;
 // a tone's power in a bin: this part of it.
 constexpr double kShapeError = 4e-7;
 // A bin's power lies within kDeviations standard deviations of its noise of what is expected
-// there, or something else stands in it.
+// there, or something else stands in it. What a harmonic's lobe leaves beyond its shape counts
+// in what is not known of its power beyond kShapeDeviations of them.
 constexpr double kDeviations = 4.0;
+constexpr double kShapeDeviations = 2.0;
 // A peak of the noise bins this many times (6 dB) above the floor is a spur with a span of its own.
 constexpr double kSpanSpur = 4.0;
 // At most this many spurs are fitted with their leakage; further ones count as their spans show
 // them, up to kMostSpurs in all.
 constexpr size_t kMostFitted = 32;
 constexpr size_t kMostSpurs = 256;
+// The spur search goes on above a floor taken anew from the noise bins its spurs leave, where
+// that comes down by more than kFloorDrop times and stays clear of the rounding; at most
+// kSpurRounds searches in all.
+constexpr double kFloorDrop = 2.0;
+constexpr int kSpurRounds = 4;
 // A tone in a harmonic's main lobe more than kOffPlace bins from the harmonic's position is a spur
 // beside the harmonic; nearer, but more than kSamePlace bins and kSure standard deviations of
 // its frequency from there, it cannot be told from the harmonic; nearer still it is the harmonic.
@@ -635,7 +642,14 @@ private:
     // show them). Spurs stay in the noise, but not in the background that the tones stand on.
     // Where more peaks stand out than kMostSpurs, the largest are taken first; a peak left
     // beyond the list counts in SpectrumAnalysis::spursLeft.
-    void spursOf(SpectrumAnalysis& a);
+    // Once spurs are found, the floor is taken again from the noise bins left; where it comes
+    // down by more than kFloorDrop, the search goes on above it (at most `rounds` searches; one
+    // where the pass only tells the floor the next one starts from).
+    void spursOf(SpectrumAnalysis& a, int rounds);
+    // One search above the floor fl, `found` spurs listed before it: how many are listed after.
+    // With `clearOnly`, a peak is taken only where it stands kForeign times above the known
+    // tones' leakage there.
+    size_t spursAbove(SpectrumAnalysis& a, double fl, size_t found, bool clearOnly);
     // A peak standing `over` above the floor left beyond the list: the most it may hold.
     void leftOver(SpectrumAnalysis& a, double over) const;
     // The spur whose peak is bin k, above bin `low` (DC's span), at the floor fl: its span, its
@@ -724,6 +738,10 @@ private:
     // pair of sidebands, in the lobe lifts the lobe's sum more than its shape; the least tone
     // unexplained() finds counts only its beating.
     double lobeExcess(const Known& t) const;
+    // How far the leakage of the known tones more than a main lobe and a bin from t may beat with
+    // t's in bin k: twice the root of the two, each such tone. (A tone nearer is what the lobe
+    // check is for.)
+    double farBeat(const Known& t, int64_t k) const;
     // A harmonic hiding in the host's span: what the host's bins and the harmonic's in and next
     // to the harmonic's main lobe hold beside the host is a tone at the harmonic's place, or
     // a tone surely away from it (a spur) that explains them kForeign times better where one at
@@ -735,6 +753,11 @@ private:
     // to its main lobe: the fundamental's and DC's are judged beyond those bins (and what stands
     // there by the harmonic's place), a harmonic's near which another hides not at all.
     void lobeChecks(SpectrumAnalysis& a) const;
+    // What harmonic h's main lobe holds (bin-power units): h and the tones placed beside it.
+    double heldBy(const Known& h) const;
+    // A tone stands beside harmonic h too near its position to be told from it: SpectrumAnalysis
+    // ::besideHarmonic, and what h's lobe holds in SpectrumAnalysis::besideHeld.
+    void markBeside(SpectrumAnalysis& a, const Known& h) const;
 
     // A spur of the noise beats with the known tones' leakage in its bins: as two tones do, by up
     // to twice the root of their powers times how much their transforms hold in common there
@@ -755,6 +778,11 @@ private:
     // bins hold of it.
     std::pair<Tone, double> toneOf(const Known& t) const;
 
+    // What harmonic t's main lobe leaves beyond t's leakage at its place and top: each bin's
+    // difference beyond kShapeDeviations standard deviations of its noise and how far the model
+    // may lie there (a spur beside the harmonic that no check placed apart leaves that, and the
+    // harmonic's power is known no better).
+    double shapeLeft(const Known& t) const;
     // What the leakage of the tones followed short of t's bins (the spurs' together are followed
     // over at most kSpurReach times the band) may leave there: each one's top times the most the
     // window leaves that far out.
@@ -785,6 +813,8 @@ private:
     double inLobe_ = 0.0;
     size_t tonesAtLook_ = 0;
     bool placedBeside_ = false; // the look placed a spur beside the fundamental
+    // The harmonics (owners) a tone was found beside too near their positions to be told apart.
+    std::vector<int> besideOwners_;
     // What the known tones leave in each bin, summed over them: their leakage, the most their
     // halves beating together may move it, and what is not known of it.
     std::vector<double> model_, beats_, errors_;

@@ -710,7 +710,15 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // and all six `Unresolved` beside an FM ladder through the band filter (N 16384, sidebands 29
 // bins out at -22 dBc), where the pair beside the fundamental placed a tone a quarter of a bin
 // from it before the spur search had found the sidebands, whose leakage and its beating with the
-// fundamental explain the lobe once they are modelled.
+// fundamental explain the lobe once they are modelled; and THD `ThdUnknown` beside FM ladders
+// (Blackman-Harris and Blackman, N 1024 to 4096, sidebands at -7 to -23 dBc, through the band
+// filter or not), where the sidebands the search had not found yet stood in the noise bins and
+// lifted the floor it searched above: the outer sidebands (-36 to -63 dBc) stood under that
+// floor, were counted as noise up to 10,000 times the held noise, and that noise's beating with
+// the harmonics left their power unknown; and all six `Unresolved` with Triangular at N 65536
+// (noiseless or 80 dB down), where spurs 4.3 to 8.2 bins from f0, beyond its main lobe and placed
+// beside it, beat with its leakage in the lobe's last bins by more than the lobe's sum was
+// allowed to lie from its shape.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -720,7 +728,8 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {61, 994}, {61, 515}, {62, 137}, {61, 100}, {61, 443},
                                                {62, 43},  {61, 755}, {62, 764}, {62, 2},   {61, 323},
                                                {61, 861}, {61, 777}, {62, 458}, {62, 922}, {63, 381},
-                                               {62, 972}, {62, 156}};
+                                               {62, 972}, {62, 156}, {61, 249}, {61, 526}, {61, 556},
+                                               {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);
@@ -766,6 +775,24 @@ TEST_F(HeldStacksTest, DrawnStacksWithMoreSpursThanTheSearchHolds) {
 // the other readouts are the signal's own figures.
 TEST_F(HeldStacksTest, DrawnStacksWithASpurAtAHarmonicsPlace) {
     const Stack stacks[] = {{63, 894, 3}, {62, 620, 3}, {64, 185, 3}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
+// Stacks of the drawn streams with a tone too near a harmonic's place to be told from it (Hann,
+// Gaussian, Blackman, Blackman-Exact, Blackman-Harris; N 1024 to 16384), where what that
+// harmonic's lobe holds, the two together, is too little to move SNR by half a dB or THD by a
+// quarter whichever it is: SNR and THD were N/A by HarmonicOrSpur with SFDR; each is told, the
+// signal's own figure, and SFDR alone reads HarmonicOrSpur. And a -62 dBc spur 1.67 bins from h4
+// at -64 dBc with Hann beside an FM ladder, which no check placed apart from h4 (its lobe at the
+// place leaves its bins 33 deviations from explained, a lobe between the two 11): the lobe's
+// shape beyond h4's leaves THD unknown (`ThdUnknown`) where the ladder's outer sidebands no longer
+// lift the noise that hid it (THD read 0.52 dB high).
+TEST_F(HeldStacksTest, DrawnStacksWithATinyToneBesideAHarmonic) {
+    const Stack stacks[] = {{61, 205, 5}, {61, 255, 5}, {61, 351, 5}, {62, 110, 5}, {62, 131, 5}, {63, 412, 5}};
     eachAlone(stacks, [](const Stack& d, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

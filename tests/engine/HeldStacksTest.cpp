@@ -998,5 +998,25 @@ TEST_F(HeldStacksTest, DISABLED_Many) {
     run(count, seed, 65536, true, true);
 }
 
+// Stacks of the drawn streams whose noise readouts the spans leave `NoiseUntold` although the
+// test finds no ground of it in the stack: what is not known of the tones' leakage, or of a spur
+// the pair beside DC places, may move what they divide by more than the held spectrum lets
+// anyone tell, and told they read off. Harmonics in the fundamental's leakage, known to 2 % of
+// it: Blackman through the band filter (SINAD 1.1 dB low), Bartlett with h4 18 bins from f0
+// (1.8 dB low), Triangular with f0 12.4 bins up (3.9 dB low), Bartlett beside a whitened band
+// (2 dB high); spurs 1 to 1.9 bins from DC: -46 dBc with Blackman (SNR 3 dB high), Bartlett
+// (1.8 dB low), Blackman-Harris (8.6 and 15.8 dB high); and flat top beside a whitened band
+// with too few noise bins (SNR 1.2 dB high). Half a dB in place of 5 % for what is not known of
+// the leakage tells the first, the second and the fifth off. Each keeps the readouts it tells,
+// none of them off.
+TEST_F(HeldStacksTest, DrawnStacksWhoseNoiseTheLeakageHides) {
+    const Stack stacks[] = {{61, 598, 1}, {62, 181, 1}, {63, 663, 1}, {62, 575, 1}, {62, 610, 1},
+                            {63, 218, 1}, {63, 324, 2}, {63, 787, 2}, {61, 118, 5}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
 } // namespace
 } // namespace tq::test

@@ -1018,5 +1018,18 @@ TEST_F(HeldStacksTest, DrawnStacksWhoseNoiseTheLeakageHides) {
     });
 }
 
+// Stacks of the drawn streams whose noise bins, under the leakage of flat top, Hamming, Gaussian
+// and Blackman-Exact, hold less beyond it the more of it there is (a slope below 0, which the
+// lift of held maxima never gives): the noise was taken with no lift and read 1.1 to 1.3 dB
+// high (SNR low; with flat top, SINAD and THD+N too). The lift lies between none and what the
+// traces held give; with half of that each readout is the signal's own figure.
+TEST_F(HeldStacksTest, DrawnStacksWhoseNoiseBinsTellNoLift) {
+    const Stack stacks[] = {{62, 49, 4}, {62, 342, 6}, {63, 236, 6}, {63, 824, 4}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
 } // namespace
 } // namespace tq::test

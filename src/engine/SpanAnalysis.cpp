@@ -105,7 +105,7 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
         beating += t.beating;
         largest = std::max(largest, t.power / enbw);
     }
-    p.noise = (a.background * a.bandShare + a.whitened + spurs) / enbw;
+    p.noise = (a.heldNoise * a.bandShare + a.whitened + spurs) / enbw;
     for (const Tone& h : a.harmonics) {
         // So a harmonic's beating with the other tones' leakage, in THD and SFDR.
         p.harmonics.push_back({h.power / enbw, std::hypot(h.sigma, h.beating / 2.0) / enbw});

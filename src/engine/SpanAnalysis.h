@@ -92,6 +92,7 @@ struct SpectrumAnalysis {
     double floor = 0.0;              // mean noise power per bin, spurs included
     double rounding = 0.0;           // what the transform's rounding leaves in a bin
     double background = 0.0;         // the same without the spurs: what the tones stand on
+    double heldNoise = 0.0;          // the same as the noise readouts take it (see `level`)
     double most = 0.0;               // the most the floor may be where no bin tells it
     int32_t noiseBins = 0;           // bins the floor was taken from
     int32_t bandBins = 0;            // bins above DC's span up to Nyquist that the band filter

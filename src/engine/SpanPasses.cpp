@@ -263,22 +263,58 @@ bool SpanPasses::noiseBin(int64_t k, const SpectrumAnalysis& a) const {
     return k > a.dc.hi && isFree(k) && bins_.passed(k) >= 1.0 && model(k, nullptr) + beat(k) <= kCleanLeak * floor_;
 }
 
-std::pair<double, int32_t> SpanPasses::level(const SpectrumAnalysis& a) const {
+namespace {
+
+// The mean of the largest of `traces` noise powers over the mean of one: the harmonic number.
+double heldMean(int traces) {
+    double h = 0.0;
+    for (int i = 1; i <= traces; ++i) h += 1.0 / i;
+    return h;
+}
+
+// How many traces the held noise powers `y` are the largest of: the variance of the largest of
+// T exponential powers is the sum of 1/i^2 (i <= T) times the square of one's mean, and its mean
+// the harmonic number times that mean, so the ratio of the variance to the square of the mean
+// falls as T grows (1 for one trace, 0.21 for eight). The count whose ratio lies nearest.
+int heldTraces(const std::vector<std::pair<double, double>>& xy) {
+    double s = 0.0, ss = 0.0;
+    for (const auto& [x, y] : xy) {
+        s += y;
+        ss += y * y;
+    }
+    const double n = double(xy.size()), m = s / n, ratio = (ss / n - m * m) / (m * m);
+    if (!(m > 0.0) || !std::isfinite(ratio)) return 1;
+    double squares = 1.0;
+    for (int t = 1; t < kMostHeld; ++t) {
+        const double next = squares + 1.0 / (double(t + 1) * (t + 1));
+        const double here = squares / (heldMean(t) * heldMean(t)), there = next / (heldMean(t + 1) * heldMean(t + 1));
+        if (ratio >= 0.5 * (here + there)) return t;
+        squares = next;
+    }
+    return kMostHeld;
+}
+
+} // namespace
+
+SpanPasses::Level SpanPasses::level(const SpectrumAnalysis& a, bool held) const {
+    static thread_local std::vector<std::pair<double, double>> xy; // its room kept from one pass to the next
+    xy.clear();
     double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
-    int32_t n = 0;
     for (int64_t k = a.dc.hi + 1; k < H_; ++k) {
         if (!noiseBin(k, a)) continue;
         const double x = model(k, nullptr), y = rest(k);
+        xy.push_back({x, y});
         sx += x;
         sy += y;
         sxx += x * x;
         sxy += x * y;
-        ++n;
     }
+    const int32_t n = int32_t(xy.size());
     if (n > 0) {
         const double mx = sx / n, my = sy / n, vxx = sxx / n - mx * mx;
-        const double lift = vxx > 0.0 ? std::clamp((sxy / n - mx * my) / vxx, 0.0, kHeldLift) : 0.0;
-        return {std::max(my - lift * mx, bins_.rounding()), n};
+        const double slope = vxx > 0.0 ? (sxy / n - mx * my) / vxx : 0.0;
+        const double floor = std::max(my - std::clamp(slope, 0.0, kHeldLift) * mx, bins_.rounding());
+        return {floor, n, held && slope < 0.0 && n >= kFewestNoiseBins ? heldLevel(xy, my, mx, floor) : floor};
     }
     // No noise bin: the free bins with the least leakage.
     std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
@@ -290,11 +326,30 @@ std::pair<double, int32_t> SpanPasses::level(const SpectrumAnalysis& a) const {
     const size_t m = std::max<size_t>(free.size() / kQuietest, std::min<size_t>(free.size(), kFewestNoiseBins));
     if (m > 0) std::nth_element(free.begin(), free.begin() + std::ptrdiff_t(m - 1), free.end());
     for (size_t i = 0; i < m; ++i) sum += free[i].second;
-    return {std::max(m > 0 ? sum / double(m) : 0.0, bins_.rounding()), 0};
+    const double floor = std::max(m > 0 ? sum / double(m) : 0.0, bins_.rounding());
+    return {floor, 0, floor};
+}
+
+double SpanPasses::heldLevel(const std::vector<std::pair<double, double>>& xy, double my, double mx, double floor) const {
+    // The traces' count from the spread of the half of the noise bins with the least leakage.
+    static thread_local std::vector<std::pair<double, double>> quiet; // its room kept from one pass to the next
+    quiet = xy;
+    const size_t half = std::max<size_t>(quiet.size() / 2, std::min<size_t>(quiet.size(), kFewestNoiseBins));
+    std::nth_element(quiet.begin(), quiet.begin() + std::ptrdiff_t(half - 1), quiet.end());
+    quiet.resize(half);
+    const double h = heldMean(heldTraces(quiet));
+    // A bin's leakage x lifts the largest of the traces' powers by about (h - 1) x beyond it
+    // where x is small beside one trace's noise, less as it grows.
+    const double one = std::max(floor / h, bins_.rounding());
+    double lift = 0.0;
+    for (const auto& [x, y] : xy) lift += x * (h - 1.0) / (1.0 + kLiftFade * x / one);
+    return std::max(my - 0.5 * std::min(lift / double(xy.size()), kHeldLift * mx), bins_.rounding());
 }
 
 void SpanPasses::noiseOf(SpectrumAnalysis& a) const {
-    std::tie(a.floor, a.noiseBins) = level(a);
+    const Level l = level(a, false);
+    a.floor = l.floor;
+    a.noiseBins = l.bins;
     // The most the noise may stand at: no more than the free bins hold, their median over
     // ln 2 (as of the noise alone).
     static thread_local std::vector<double> free; // its room kept from one pass to the next
@@ -411,7 +466,10 @@ Span SpanPasses::spurAt(int32_t k, int32_t low, double fl, const Lobe& lobe, siz
 }
 
 void SpanPasses::backgroundOf(SpectrumAnalysis& a) {
-    std::tie(a.background, quietBins_) = level(a);
+    const Level l = level(a, true);
+    a.background = l.floor;
+    a.heldNoise = l.held;
+    quietBins_ = l.bins;
     bg_ = a.background;
 }
 

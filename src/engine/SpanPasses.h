@@ -35,6 +35,10 @@ constexpr int32_t kLookAhead = 4;
 // fewer than a kNoiseShare part of the band's, are left to it.
 constexpr double kCleanLeak = 0.3;
 constexpr double kHeldLift = 3.0;
+// The traces a held spectrum is taken to hold at most, and how the lift fades as the leakage
+// grows beside one trace's noise: (h - 1) x / (1 + kLiftFade x / noise).
+constexpr int kMostHeld = 64;
+constexpr double kLiftFade = 0.5;
 constexpr int32_t kFewestNoiseBins = 16;
 constexpr int32_t kNoiseShare = 8;
 // Where no bin is that clear, the level the tones stand on is taken from the tenth of the free
@@ -628,7 +632,21 @@ private:
     // stands above it in every free bin, and each tone's uncertainty counts what is not known of
     // the leakage), what the free bins with the least of that leakage (a kQuietest part of them)
     // hold beyond it. At least the rounding.
-    std::pair<double, int32_t> level(const SpectrumAnalysis& a) const;
+    // With `held`, `Level::held` is that level as the noise readouts take it: where the slope is
+    // below 0 (no lift held maxima give: what the bins hold beyond the leakage goes with
+    // something else), with half the lift the held traces give (heldLevel); elsewhere the same.
+    struct Level {
+        double floor = 0.0;
+        int32_t bins = 0;
+        double held = 0.0;
+    };
+    Level level(const SpectrumAnalysis& a, bool held) const;
+    // The noise bins' level (x the leakage, y what is left beyond it; my, mx their means; floor
+    // their level with no lift) with half the lift of held maxima over a leakage x in them:
+    // (h - 1) x where x is small beside one trace's noise (h the mean of the largest of the
+    // traces' noise over one's), fading as x grows. The slope telling nothing of the lift, it lies
+    // between none and that, and the middle is never more than half of it off.
+    double heldLevel(const std::vector<std::pair<double, double>>& xy, double my, double mx, double floor) const;
 
     // The noise: the bins of the noise, less the known tones' leakage there, and the band they
     // stand for.

@@ -1032,5 +1032,38 @@ TEST_F(HeldStacksTest, DISABLED_Many) {
     run(count, seed, 65536, true, true);
 }
 
+// Stacks of the drawn streams whose noise readouts the spans leave `NoiseUntold` although the
+// test finds no ground of it in the stack: what is not known of the tones' leakage, or of a spur
+// the pair beside DC places, may move what they divide by more than the held spectrum lets
+// anyone tell, and told they read off. Harmonics in the fundamental's leakage, known to 2 % of
+// it: Blackman through the band filter (SINAD 1.1 dB low), Bartlett with h4 18 bins from f0
+// (1.8 dB low), Triangular with f0 12.4 bins up (3.9 dB low), Bartlett beside a whitened band
+// (2 dB high); spurs 1 to 1.9 bins from DC: -46 dBc with Blackman (SNR 3 dB high), Bartlett
+// (1.8 dB low), Blackman-Harris (8.6 and 15.8 dB high); and flat top beside a whitened band
+// with too few noise bins (SNR 1.2 dB high). Half a dB in place of 5 % for what is not known of
+// the leakage tells the first, the second and the fifth off. Each keeps the readouts it tells,
+// none of them off.
+TEST_F(HeldStacksTest, DrawnStacksWhoseNoiseTheLeakageHides) {
+    const Stack stacks[] = {{61, 598, 1}, {62, 181, 1}, {63, 663, 1}, {62, 575, 1}, {62, 610, 1},
+                            {63, 218, 1}, {63, 324, 2}, {63, 787, 2}, {61, 118, 5}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
+// Stacks of the drawn streams whose noise bins, under the leakage of flat top, Hamming, Gaussian
+// and Blackman-Exact, hold less beyond it the more of it there is (a slope below 0, which the
+// lift of held maxima never gives): the noise was taken with no lift and read 1.1 to 1.3 dB
+// high (SNR low; with flat top, SINAD and THD+N too). The lift lies between none and what the
+// traces held give; with half of that each readout is the signal's own figure.
+TEST_F(HeldStacksTest, DrawnStacksWhoseNoiseBinsTellNoLift) {
+    const Stack stacks[] = {{62, 49, 4}, {62, 342, 6}, {63, 236, 6}, {63, 824, 4}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
 } // namespace
 } // namespace tq::test

@@ -384,7 +384,7 @@ void SpanPasses::spursOf(SpectrumAnalysis& a, int rounds) {
         // searched above: with them taken out, the noise bins left may tell a floor well
         // below it, over which smaller spurs (the outer sidebands of a ladder) stand out.
         if (found == before || found >= kMostSpurs || a.noiseBins == 0) break;
-        const double next = level(a).first;
+        const double next = level(a, false).floor;
         if (!(kFloorDrop * next < fl) || !(next > kRoundingMargin * bins_.rounding())) break;
         fl = next;
     }

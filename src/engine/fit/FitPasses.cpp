@@ -363,9 +363,11 @@ Kept& kept() {
 }
 // Beyond this many sinusoids kept the sums start again (a fit asks for far fewer).
 constexpr size_t kKeptMost = 256;
-// Sums kept beyond those a pass asked for: those asked for by the passes just before it (the
-// rest of a model whose part stepped alone; older ones are not asked for again).
-constexpr size_t kKeptBeside = 32;
+// Sums kept beyond those a pass asked for: those asked for by the passes before it (the rest of a
+// model whose part stepped alone, and a model that a later fit starts again from several passes
+// on, as the refits after a joint fit do). A slot not kept is looked for among all of them: far
+// more kept costs more in looking than its passes save.
+constexpr size_t kKeptBeside = 96;
 
 // Whether a slot's frequency column, if any, uses its sums with t.
 bool timed(const Slot& s) { return s.dx != 0.0 || (s.m == 0 && s.free); }

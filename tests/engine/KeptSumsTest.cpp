@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/fit/FitPasses.h"
+
+namespace tq::fit {
+namespace {
+
+// A model of `count` sinusoids of their own from bin `first` on, `step` bins apart, the first
+// `freeCount` of them free (their sums with t are asked for).
+Model sinusoids(int32_t R, double first, double step, int count, int freeCount) {
+    Model m;
+    for (int k = 0; k < count; ++k) {
+        Slot s;
+        s.x = (first + step * k) / R;
+        s.alt = s.x > 0.25;
+        s.free = k < freeCount;
+        s.a = 1.0;
+        m.slots.push_back(s);
+    }
+    return m;
+}
+
+// The sums of a fresh pass (no sums kept).
+SlotSums fresh(const Model& m, const Data& d, bool time) {
+    SlotSums out;
+    slotSums(m, d, time, out);
+    return out;
+}
+
+// The sums with t count only for the slots whose frequency columns use them (free ones here).
+void expectSame(const SlotSums& got, const SlotSums& want, const Model& m, bool time, const std::string& where) {
+    for (size_t s = 0; s < m.slots.size(); ++s) {
+        EXPECT_EQ(got.yc[s], want.yc[s]) << where << " slot " << s;
+        EXPECT_EQ(got.ys[s], want.ys[s]) << where << " slot " << s;
+        if (!time || !m.slots[s].free) continue;
+        EXPECT_EQ(got.tyc[s], want.tyc[s]) << where << " slot " << s;
+        EXPECT_EQ(got.tys[s], want.tys[s]) << where << " slot " << s;
+    }
+}
+
+// Sums served from those kept are the sums a fresh pass makes, to the last bit, whatever was
+// asked for in between: a model asked for again after others crowded the keep, in another order,
+// with its sums with t asked for only the second time, and with slots whose form (above a
+// quarter) differs at one frequency.
+TEST(KeptSums, SameAsAFreshPass) {
+    const int32_t R = 4096;
+    std::vector<double> y(static_cast<size_t>(R));
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (int32_t i = 0; i < R; ++i) y[size_t(i)] = std::sin(0.3 * i) + 0.1 * noise(rng);
+    const Data d{y.data(), R, (R - 1) / 2.0};
+
+    const Model a = sinusoids(R, 100.25, 3.5, 20, 4);
+    const Model b = sinusoids(R, 700.5, 2.25, 60, 0);
+    const Model c = sinusoids(R, 1500.125, 1.75, 40, 40);
+    const Model many = sinusoids(R, 50.3, 6.0, 300, 0);
+    Model reversed = a;
+    std::reverse(reversed.slots.begin(), reversed.slots.end());
+    Model otherForm = a;
+    for (Slot& s : otherForm.slots) s.alt = !s.alt;
+    struct Ask {
+        const Model* m;
+        bool time;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Ask> asks;
+    };
+    const std::vector<Row> rows = {
+        {"the same model twice", {{&a, true}, {&a, true}}},
+        {"asked again after a larger model", {{&a, true}, {&b, true}, {&a, true}}},
+        {"asked again after two others", {{&a, true}, {&b, false}, {&c, true}, {&a, true}, {&b, true}}},
+        {"in another order", {{&a, true}, {&c, true}, {&reversed, true}}},
+        {"asked again after the keep started over", {{&a, true}, {&many, false}, {&a, true}}},
+        {"with t only the second time", {{&a, false}, {&b, false}, {&a, true}}},
+        {"the other form at the same frequencies", {{&a, true}, {&otherForm, true}, {&a, true}}},
+    };
+    for (const Row& row : rows) {
+        std::vector<SlotSums> want;
+        for (const Ask& ask : row.asks) want.push_back(fresh(*ask.m, d, ask.time));
+        const KeptSums keep(d);
+        for (size_t k = 0; k < row.asks.size(); ++k) {
+            const Ask& ask = row.asks[k];
+            SlotSums got;
+            slotSums(*ask.m, d, ask.time, got);
+            expectSame(got, want[k], *ask.m, ask.time, std::string(row.what) + ", ask " + std::to_string(k));
+        }
+    }
+}
+
+} // namespace
+} // namespace tq::fit

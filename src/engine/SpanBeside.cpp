@@ -464,6 +464,18 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOve
         if (!refines(w)) continue;
         const double from = best[w].f;
         for (double d = -0.25; d <= 0.25 && !together; d += 1.0 / 32) tryAt(from + d, 0, w);
+        // A tone far above the noise that the pair places (its bins explained within
+        // kPlacedMisfit) but, a thirty-second of a bin off its place, leaves them further from
+        // explained than a tone placed well: refined in steps of an eighth of the last, for its
+        // top (told from its beating with the host, it moves fast with its place there). A pair
+        // that leaves its bins unexplained at that step is not placed anew by finer ones.
+        const double placedBy = kPlacedMisfit * double(best[w].bins);
+        for (double step = 1.0 / 256, half = 1.0 / 32; step >= kFinestPlaceStep && best[w].misfit <= placedBy &&
+                                                       best[w].misfit > kPlacedWell * double(best[w].bins);
+             half = step, step /= 8) {
+            const double at = best[w].f;
+            for (double d = -half; d <= half; d += step) tryAt(at + d, 0, w);
+        }
         if (!(best[w].misfit + kPlaced < one[w]->misfit)) continue;
         judge(best[w], one[w]->misfit, none[w]);
         placed[w] = best[w];

@@ -88,6 +88,10 @@ constexpr double kPlaced = 25.0;
 // A pair that leaves its bins further from explained than this many times their count, each over
 // its deviation, does not tell the tone placed beside the host.
 constexpr double kPlacedMisfit = 16.0;
+// A pair placed beside a tone that leaves its bins further from explained than this many times
+// their count (each over its deviation; a tone placed well leaves about one a bin) is placed
+// again in finer steps, down to kFinestPlaceStep.
+constexpr double kPlacedWell = 1.0;
 // A tone placed beyond the host's main lobe whose top stands kBesideSure standard deviations
 // above 0 is a tone beside it (inside, kDeviations).
 constexpr double kBesideSure = 2.0;

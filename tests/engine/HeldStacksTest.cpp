@@ -657,7 +657,10 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // between the sidebands of a noiseless FM ladder with Blackman-Exact, whose span widened over
 // the sidebands' skirts (THD 20 dB high); and AM sidebands 7.4 bins from the fundamental at -24
 // dBc with Uniform, one of which the pair beside the fundamental placed 0.38 bin off with a top
-// a hundred times what its own bins hold (SFDR 20 dB low).
+// a hundred times what its own bins hold (SFDR 20 dB low); and a -55 dBc spur 3.78 bins below
+// the fundamental with Bartlett (all but noiseless), which the pair beside it placed a
+// hundred-and-sixtieth of a bin off, where its top, told from its beating with the fundamental,
+// moves fast with its place: 17 % low with a spread of 1.7 % (SFDR 1.07 dB high).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -669,7 +672,7 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {62, 89},  {62, 273}, {62, 566}, {62, 424}, {62, 852},
                                                {61, 538}, {61, 924}, {61, 177}, {64, 73},  {63, 82},
                                                {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
-                                               {63, 353}};
+                                               {63, 353}, {64, 804}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });
@@ -718,7 +721,10 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // the harmonics left their power unknown; and all six `Unresolved` with Triangular at N 65536
 // (noiseless or 80 dB down), where spurs 4.3 to 8.2 bins from f0, beyond its main lobe and placed
 // beside it, beat with its leakage in the lobe's last bins by more than the lobe's sum was
-// allowed to lie from its shape.
+// allowed to lie from its shape; and all six `Unresolved` with Bartlett through the band filter
+// (N 4096), where a -53 dBc spur 6.3 bins from f0, which the pair beside it placed a thirty-second
+// of a bin off its place, left its bins beyond what a tone placed well leaves and was taken whole
+// for what the fundamental's lobe holds beyond it.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -729,7 +735,8 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 43},  {61, 755}, {62, 764}, {62, 2},   {61, 323},
                                                {61, 861}, {61, 777}, {62, 458}, {62, 922}, {63, 381},
                                                {62, 972}, {62, 156}, {61, 249}, {61, 526}, {61, 556},
-                                               {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375}};
+                                               {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375},
+                                               {62, 966}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

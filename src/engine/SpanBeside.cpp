@@ -359,6 +359,16 @@ void judge(Placed& best, double one, double none) {
     best.unsure = none < best.misfit;
 }
 
+// Placed again around where it stands (`at`) in steps of an eighth of the last, from `step` (the
+// last `half` a bin either side) down to kFinestPlaceStep, while `goes` holds.
+template <class Goes, class At, class Try>
+void placeFiner(double step, double half, Goes&& goes, At&& at, Try&& tryAt) {
+    for (; step >= kFinestPlaceStep && goes(); half = step, step /= 8) {
+        const double from = at();
+        for (double d = -half; d <= half; d += step) tryAt(from + d);
+    }
+}
+
 } // namespace
 
 std::optional<Placed> SpanPasses::place(const Known& host, int side, int64_t at, bool moves) const {
@@ -403,11 +413,9 @@ std::optional<Placed> SpanPasses::placeOver(const Known& host, int side, const s
     auto refines = [&] {
         return host.order == 0 && best.misfit > kPlacedMisfit * double(best.bins) && std::abs(best.f - host.f) <= double(L_ + 1);
     };
-    for (double step = 1.0 / 32, half = 0.25; step >= kFinestPlaceStep; half = step, step /= 8) {
-        if (step < 1.0 / 32 && !refines()) break;
-        const double from = best.f;
-        for (double d = -half; d <= half; d += step) tryAt(from + d, 0);
-    }
+    const double from = best.f;
+    for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d, 0);
+    placeFiner(1.0 / 256, 1.0 / 32, refines, [&] { return best.f; }, [&](double f) { tryAt(f, 0); });
     if (!(best.misfit + kPlaced < one->misfit)) return std::nullopt;
     judge(best, one->misfit, none);
     return best;
@@ -470,12 +478,8 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOve
         // top (told from its beating with the host, it moves fast with its place there). A pair
         // that leaves its bins unexplained at that step is not placed anew by finer ones.
         const double placedBy = kPlacedMisfit * double(best[w].bins);
-        for (double step = 1.0 / 256, half = 1.0 / 32; step >= kFinestPlaceStep && best[w].misfit <= placedBy &&
-                                                       best[w].misfit > kPlacedWell * double(best[w].bins);
-             half = step, step /= 8) {
-            const double at = best[w].f;
-            for (double d = -half; d <= half; d += step) tryAt(at + d, 0, w);
-        }
+        auto placedNotWell = [&] { return best[w].misfit <= placedBy && best[w].misfit > kPlacedWell * double(best[w].bins); };
+        placeFiner(1.0 / 256, 1.0 / 32, placedNotWell, [&] { return best[w].f; }, [&](double f) { tryAt(f, 0, w); });
         if (!(best[w].misfit + kPlaced < one[w]->misfit)) continue;
         judge(best[w], one[w]->misfit, none[w]);
         placed[w] = best[w];

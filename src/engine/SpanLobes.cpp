@@ -57,7 +57,7 @@ bool SpanPasses::mergedOffPlace(size_t i, const SpectrumAnalysis& a) const {
         if (tones_[j].away && tones_[j].into == int(i)) places.push_back(tones_[j].f);
     const auto [lo, hi] = std::minmax_element(places.begin(), places.end());
     if (!(std::min(*lo, double(H_ - 1) - *hi) > double(L_))) return false;
-    const double fl = a.noiseBins > 0 ? bg_ : std::max(bg_, a.most);
+    const double fl = floorSeen(a);
     std::vector<int64_t> ks;
     for (int64_t k = int64_t(std::nearbyint(*lo)) - L_; k <= int64_t(std::nearbyint(*hi)) + L_; ++k)
         if (bins_.owner(k) == t.owner && variance(k, fl) > 0.0) ks.push_back(k);
@@ -105,9 +105,8 @@ bool SpanPasses::offPlace(const Known& t, const SpectrumAnalysis& a) const {
     if (!(std::min(t.f, double(H_ - 1) - t.f) > double(L_))) return false;
     for (const Known& c : tones_)
         if (c.host == t.owner) return false;
-    // Where no bin tells the noise, it may be as much as the most it may be.
-    const double fl = a.noiseBins > 0 ? bg_ : std::max(bg_, a.most);
-    const double move = std::max(kDeviations * fBias_ * t.order, kPlaceKnown);
+    const double fl = floorSeen(a);
+    const double move = placeMove(t);
     const auto [atPlace, n] = lobeMisfit(t, t.f, fl, move);
     if (!(atPlace > kPlaceMisfit * double(n))) return false;
     // The one lobe that best explains the bins: a tone off the place explains them kForeign

@@ -15,10 +15,11 @@ namespace {
 
 // What the table cannot tell from its rounding is no leakage: columns resting on it would fit a
 // few bins freely (at whole-bin offsets outside the main lobe, most of all).
-void dropTableNoise(std::vector<std::complex<double>>& v) {
-    for (std::complex<double>& e : v)
-        if (std::norm(e) < kTableNoise * kTableNoise) e = 0.0;
+void dropTableNoise(std::complex<double>* v, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (std::norm(v[i]) < kTableNoise * kTableNoise) v[i] = 0.0;
 }
+void dropTableNoise(std::vector<std::complex<double>>& v) { dropTableNoise(v.data(), v.size()); }
 
 // The window's transform at d0 + i into out[i] for i = 0 .. count-1, what the table cannot tell
 // from its rounding none (where that is all of it, not read).
@@ -28,8 +29,7 @@ void transformOver(const WindowTransform& t, double d0, int64_t count, std::comp
         return;
     }
     t.values(d0, int32_t(count), out);
-    for (int64_t i = 0; i < count; ++i)
-        if (std::norm(out[i]) < kTableNoise * kTableNoise) out[i] = 0.0;
+    dropTableNoise(out, size_t(count));
 }
 
 // The bits of n values, one after the other, onto the end of `key`.

@@ -284,12 +284,13 @@ int heldTraces(const std::vector<std::pair<double, double>>& xy) {
     }
     const double n = double(xy.size()), m = s / n, ratio = (ss / n - m * m) / (m * m);
     if (!(m > 0.0) || !std::isfinite(ratio)) return 1;
-    double squares = 1.0;
+    double squares = 1.0, mean = heldMean(1);
     for (int t = 1; t < kMostHeld; ++t) {
-        const double next = squares + 1.0 / (double(t + 1) * (t + 1));
-        const double here = squares / (heldMean(t) * heldMean(t)), there = next / (heldMean(t + 1) * heldMean(t + 1));
+        const double next = squares + 1.0 / (double(t + 1) * (t + 1)), nextMean = mean + 1.0 / (t + 1);
+        const double here = squares / (mean * mean), there = next / (nextMean * nextMean);
         if (ratio >= 0.5 * (here + there)) return t;
         squares = next;
+        mean = nextMean;
     }
     return kMostHeld;
 }
@@ -297,19 +298,21 @@ int heldTraces(const std::vector<std::pair<double, double>>& xy) {
 } // namespace
 
 SpanPasses::Level SpanPasses::level(const SpectrumAnalysis& a, bool held) const {
+    // The bins themselves only for the held level.
     static thread_local std::vector<std::pair<double, double>> xy; // its room kept from one pass to the next
     xy.clear();
     double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    int32_t n = 0;
     for (int64_t k = a.dc.hi + 1; k < H_; ++k) {
         if (!noiseBin(k, a)) continue;
         const double x = model(k, nullptr), y = rest(k);
-        xy.push_back({x, y});
+        if (held) xy.push_back({x, y});
         sx += x;
         sy += y;
         sxx += x * x;
         sxy += x * y;
+        ++n;
     }
-    const int32_t n = int32_t(xy.size());
     if (n > 0) {
         const double mx = sx / n, my = sy / n, vxx = sxx / n - mx * mx;
         const double slope = vxx > 0.0 ? (sxy / n - mx * my) / vxx : 0.0;
@@ -568,10 +571,9 @@ double SpanPasses::moved(const Known& t, int64_t k, double move) const {
 
 double SpanPasses::unexplained(const Known& t) const {
     const int32_t c = int32_t(std::nearbyint(t.f));
-    // A harmonic's position is known only as well as the fundamental's frequency, which the
-    // other tones' leakage in its two bins moves too, and never better than kPlaceKnown.
+    // A harmonic's position is known only as well as its placing judges it (placeMove).
     const bool harmonic = t.order > 1 && t.order <= kLastHarmonic;
-    const double move = harmonic ? std::max(kDeviations * fBias_ * t.order, kPlaceKnown) : t.order == 1 ? kDeviations * fSigma_ : 0.0;
+    const double move = harmonic ? placeMove(t) : t.order == 1 ? kDeviations * fSigma_ : 0.0;
     std::vector<int64_t> ks;
     std::vector<double> beyond;
     double excess = 0.0, roots = 0.0;

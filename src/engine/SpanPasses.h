@@ -582,6 +582,12 @@ private:
     // and a harmonic's, whose bins the tones' halves and the placed spurs' fits share, the bins
     // together.
     double unexplained(const Known& t) const;
+    // How far (bins) harmonic t's position may lie from where the fundamental's frequency puts it:
+    // kDeviations times that frequency's standard deviation with the other tones' leakage in its
+    // two bins, times t's order; at least kPlaceKnown.
+    double placeMove(const Known& t) const { return std::max(kDeviations * fBias_ * t.order, kPlaceKnown); }
+    // The floor a lobe's bins are judged against: where no bin tells the noise, the most it may be.
+    double floorSeen(const SpectrumAnalysis& a) const { return a.noiseBins > 0 ? bg_ : std::max(bg_, a.most); }
     // The least top (squared amplitude) of a tone that leaves in each of bins ks what it holds
     // beyond what is expected, beyond[i] (signed: below it, by beating against t's leakage):
     // every bin, not their sum, is to be explained.

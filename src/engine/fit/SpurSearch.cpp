@@ -214,7 +214,7 @@ double mostBeside(const Peak& pk, const Model& spurs, double gain, int32_t R) {
 // one at the frequencies reached.
 void fitTogether(Model& m, const Data& d) {
     const bool amplitudesAlone = m.own().empty();
-    const std::vector<Sinusoid> before = sinusoidsOf(m, d);
+    const std::vector<Sinusoid> before = amplitudesAlone ? sinusoidsOf(m, d) : std::vector<Sinusoid>{};
     double nu = 0.25, largest = 1.0;
     bool stepped = true;
     for (int it = 0; it < kSearchSteps && largest * d.R >= kFound; ++it)

@@ -83,7 +83,8 @@ struct SpectrumAnalysis {
     // and of a harmonic's (no fit tells it from the harmonic).
     double unresolved = 0.0, nearDC = 0.0, offHarmonic = 0.0;
     // The most (bin-power units, as Tone::power) that the peaks standing out of the noise beyond
-    // the spurs the search holds may hold, together and the largest: that is counted nowhere.
+    // the spurs the search holds may hold, together and the largest, and the least that tones
+    // plainly placed beside the fundamental, but found by no search, hold: that is counted nowhere.
     double spursLeft = 0.0, spurLeftMost = 0.0;
     Span dc, fundamental;
     double f0 = 0.0;                 // the fundamental's frequency in (fractional) bins

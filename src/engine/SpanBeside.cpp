@@ -206,6 +206,13 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
             continue;
         }
         const double where = p && p->sure ? p->f : double(at);
+        // A pair that explains the bins far better than the host alone (by kPlaced) and leaves
+        // them explained holds a tone there, though its top be unknown: beyond the fundamental's
+        // main lobe, where the spur search does not find it either (what the fundamental's
+        // leakage may hold unknown there hides it from the search), the least it holds is
+        // counted nowhere.
+        if (!dc && beyond && !p->sure && p->misfit <= kPlacedMisfit * double(p->bins) && holds(host, *p))
+            unsure_.emplace_back(p->f, leastTop(host, *p, at) * enbw_);
         if (!told && std::abs(where - host.f) > L_ + 1) {
             release(host, where);
             continue;
@@ -218,6 +225,40 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
         if (!dc && beyond && p->sure) unplaced_.emplace_back(p->f, most);
         else what = std::max(what, most);
         return;
+    }
+}
+
+double SpanPasses::leastTop(const Known& host, const Placed& p, int64_t at) const {
+    // A tone of top s^2 moves bin k by at most s^2 t_k + 2 s sqrt(m_k t_k) (its own leakage t_k
+    // there, and its beating with the host's m_k); over the bins' deviations (the weights the
+    // pair was fitted with) that is at most s^2 B + s A. The pair's gain is at most the square of
+    // that plus what the noise lends any tone (kPlaced, where a pair is taken at all): the least
+    // s solves B s^2 + A s = sqrt(gain) - sqrt(kPlaced).
+    const std::vector<int64_t> ks = besideBins(host, p.f > host.f ? 1 : -1, at);
+    std::vector<double> y, wt;
+    besideResidual(host, ks, y, wt);
+    double aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < ks.size(); ++i) {
+        const double m = host.a2 * gp(host, ks[i]), t = tr_->power(double(ks[i]) - p.f) * bins_.passed(ks[i]);
+        aa += wt[i] * 4.0 * m * t;
+        bb += wt[i] * t * t;
+    }
+    const double g = std::max(std::sqrt(std::max(p.gain, 0.0)) - std::sqrt(kPlaced), 0.0), A = std::sqrt(aa), B = std::sqrt(bb);
+    const double root = B > 0.0 ? (std::sqrt(aa + 4.0 * B * g) - A) / (2.0 * B) : A > 0.0 ? g / A : 0.0;
+    return root * root;
+}
+
+void SpanPasses::unsureLeft(SpectrumAnalysis& a) const {
+    for (const auto& [where, most] : unsure_) {
+        // (Found where a spur or harmonic the search holds takes the bin it stands in: what the
+        // pair saw there may be that tone's leakage.)
+        const int64_t k = int64_t(std::nearbyint(where));
+        const bool found = std::any_of(tones_.begin() + 1, tones_.end(), [&](const Known& t) {
+            return t.counts() && t.order != 0 && (t.span.has(k) || std::abs(t.f - where) <= double(L_));
+        });
+        if (found) continue;
+        a.spursLeft += most;
+        a.spurLeftMost = std::max(a.spurLeftMost, most);
     }
 }
 

@@ -60,6 +60,7 @@ SpectrumAnalysis SpanPasses::run(int32_t P, double f0, bool floorOnly) {
     spursOf(a, floorOnly ? 1 : kSpurRounds);
     lobeAgain(a, P);
     unplacedBeside(a);
+    unsureLeft(a);
     backgroundOf(a);
     if (floorOnly && a.noiseBins > 0) return a;
     fitAll(bg_);

@@ -417,6 +417,13 @@ private:
     // Gives the bins of the host's span from a main lobe short of `at` (bins) outwards back:
     // another tone's, to find as a spur of its own.
     void release(Known& host, double at);
+    // Tones the pair placed beside the fundamental beyond its main lobe, plainly there but their
+    // tops not told, that the spur search did not find either: the least each holds is counted
+    // with the spurs left beyond the search's list (what is counted nowhere).
+    void unsureLeft(SpectrumAnalysis& a) const;
+    // The least top (as Known::a2) of a tone the pair `p` placed beside the host, from how much
+    // better than the host alone it explains the bins besideBins(host, side, at) gives.
+    double leastTop(const Known& host, const Placed& p, int64_t at) const;
 
     // The bins a tone beside the host on side `side` is placed by, where bin `at` stands out: the
     // host's main lobe and what it owns on that side, and the free bins out to two main lobes
@@ -714,6 +721,9 @@ private:
     double fBias_ = 0.0;  // and with the other tones' leakage in its two bins
     // Tones placed beyond the fundamental's main lobe and not told: where, and their tops.
     std::vector<std::pair<double, double>> unplaced_;
+    // Tones placed beside the fundamental beyond its main lobe whose tops the pair does not tell:
+    // where, and the least they hold (bin-power units).
+    std::vector<std::pair<double, double>> unsure_;
     // What the look beside the fundamental placed inside its main lobe, and how many tones were
     // known then.
     double inLobe_ = 0.0;

@@ -660,7 +660,11 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // a hundred times what its own bins hold (SFDR 20 dB low); and a -55 dBc spur 3.78 bins below
 // the fundamental with Bartlett (all but noiseless), which the pair beside it placed a
 // hundred-and-sixtieth of a bin off, where its top, told from its beating with the fundamental,
-// moves fast with its place: 17 % low with a spread of 1.7 % (SFDR 1.07 dB high).
+// moves fast with its place: 17 % low with a spread of 1.7 % (SFDR 1.07 dB high); and spurs
+// 3.4 and 5.9 bins from the fundamental with Bartlett (-80 dBc at N 65536, -67 dBc at N 8192
+// through the band filter), under what is not known of its skirt, which the pair beside it
+// placed plainly but with a top it did not tell, and which no search then found (SNR 4.4 dB
+// high; SINAD 14.4 dB high).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -672,7 +676,7 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {62, 89},  {62, 273}, {62, 566}, {62, 424}, {62, 852},
                                                {61, 538}, {61, 924}, {61, 177}, {64, 73},  {63, 82},
                                                {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
-                                               {63, 353}, {64, 804}};
+                                               {63, 353}, {64, 804}, {62, 335}, {63, 335}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });

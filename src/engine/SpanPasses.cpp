@@ -630,6 +630,14 @@ bool SpanPasses::besideHidden(const Known& host, const Known& h) const {
         const std::optional<Placed> p = pairAt(host, b, f);
         if (p && p->a2 > kDeviations * p->sigma && (!best || p->misfit < best->misfit)) best = p;
     }
+    // A tone at the position of another harmonic hiding there is that harmonic, which what
+    // counts the harmonics already names.
+    for (size_t i = 1; i < size_t(kLastHarmonic) && best; ++i) {
+        const Known& o = tones_[i];
+        if (&o == &h || !o.hidden || std::abs(o.f - best->f) > kOffPlace) continue;
+        const std::optional<Placed> there = pairAt(host, b, o.f);
+        if (there && there->misfit <= kPlacedMisfit * double(there->bins)) return false;
+    }
     return best && kForeign * best->misfit < at->misfit;
 }
 

@@ -651,7 +651,9 @@ private:
     // A harmonic hiding in the host's span: what the host's bins and the harmonic's in and next
     // to the harmonic's main lobe hold beside the host is a tone at the harmonic's place, or
     // a tone surely away from it (a spur) that explains them kForeign times better where one at
-    // the place leaves them far from explained. Each beats with the host.
+    // the place leaves them far from explained. Each beats with the host. A tone within kOffPlace
+    // of where another harmonic hides, which a tone at that harmonic's place explains as well, is
+    // that harmonic.
     bool besideHidden(const Known& host, const Known& h) const;
 
     // The main lobes of the fundamental, of DC and of each harmonic that stands out of the noise:

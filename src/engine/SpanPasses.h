@@ -562,10 +562,12 @@ private:
     // A spur placed beside a known tone stands where no frequency is known, and the two beat
     // together where both are: what is not known of its leakage is what its fit leaves in its
     // own bins (which a tone beside it would fill). Where that is more than the noise leaves
-    // there by a kClear part of the spur, the two are not told apart: the lobe holds more than
-    // the spur and the tone, or not where they were found. Beside a harmonic larger than the
-    // spur, what the lobe holds beyond the two is judged as what any harmonic's lobe holds
-    // beyond it: what the fit leaves over the noise, taken over the spur's share of its leakage.
+    // there and how far the model may lie from them (beside a larger harmonic, the spur's own
+    // beating with the tones' leakage among it) by a kClear part of the spur, the two are not
+    // told apart: the lobe holds more than the spur and the tone, or not where they were found. Beside a
+    // harmonic larger than the spur, what the lobe holds beyond the two is judged as what any
+    // harmonic's lobe holds beyond it: what the fit leaves over the noise, taken over the spur's
+    // share of its leakage.
     // A spur as large as the harmonic is told from it only where the spur's own bins tell it
     // surely: above kDeviations times their noise's spread and how far the model may lie there.
     void besideErrors(SpectrumAnalysis& a);

@@ -726,7 +726,11 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // of a bin off its place, left its bins beyond what a tone placed well leaves and was taken whole
 // for what the fundamental's lobe holds beyond it; and SNR `HarmonicOrSpur` with Triangular
 // through the band filter (N 1024), where h3 at -46 dBc, hiding 0.84 bin from f0, was the tone
-// found beside the place where an absent h7 hides 1.7 bins from f0, and taken for a spur there.
+// found beside the place where an absent h7 hides 1.7 bins from f0, and taken for a spur there;
+// and SNR, or THD and SFDR, `HarmonicOrSpur` where a spur placed beside a larger harmonic (what
+// the leakage of h6 at -44 to -92 dBc leaves 1.4 to 4.3 bins from it with Triangular) left its
+// bins beyond their noise and the model's slack, its own beating with the harmonic's leakage
+// not counted in that slack.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -738,7 +742,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {61, 861}, {61, 777}, {62, 458}, {62, 922}, {63, 381},
                                                {62, 972}, {62, 156}, {61, 249}, {61, 526}, {61, 556},
                                                {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375},
-                                               {62, 966}, {61, 32}};
+                                               {62, 966}, {61, 32},  {61, 653}, {62, 948}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

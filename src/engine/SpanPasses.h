@@ -606,9 +606,10 @@ private:
     double moved(const Known& t, int64_t k, double move) const;
     // A tone the pair places beside harmonic h inside its main lobe, where a bin of the lobe
     // stands beyond how far it may lie from what is expected (as besideHost places one beside
-    // the fundamental, h's frequency free to move a little), with its top sure: its power
-    // (bin-power units), or 0. A tone the harmonic's lobe takes whole leaves its bins only
-    // through its beating with the harmonic, which a tone of far less power leaves too.
+    // the fundamental, h's frequency free to move a little), with its top sure and one its own
+    // bins can hold (holds): its power (bin-power units), or 0. A tone the harmonic's lobe
+    // takes whole leaves its bins only through its beating with the harmonic, which a tone of
+    // far less power leaves too.
     double besideHarmonic(const Known& h) const;
     // What harmonic h's main lobe holds is more than h at its position: its bins lie from h's
     // lobe there (its top fitted by least squares) by more than kPlaceMisfit times their count,

@@ -203,7 +203,8 @@ double SpanPasses::besideHarmonic(const Known& h) const {
     double most = 0.0;
     for (int side : {-1, 1}) {
         const std::optional<Placed> p = place(h, side, at, true);
-        if (p && p->sure && p->a2 < h.a2 && p->misfit <= kPlacedMisfit * double(p->bins) && std::abs(p->f - h.f) <= double(L_))
+        if (p && p->sure && p->a2 < h.a2 && p->misfit <= kPlacedMisfit * double(p->bins) && std::abs(p->f - h.f) <= double(L_) &&
+            holds(h, *p))
             most = std::max(most, p->a2 * enbw_);
     }
     return most;

@@ -480,7 +480,7 @@ void SpanPasses::backgroundOf(SpectrumAnalysis& a) {
 void SpanPasses::besideErrors(SpectrumAnalysis& a) {
     for (Known& c : tones_) {
         if (!c.beside() || !c.inModel() || c.placed) continue;
-        double left = 0.0, fitted = 0.0, noise = 0.0, share = 0.0, unsure = 0.0;
+        double left = 0.0, fitted = 0.0, noise = 0.0, share = 0.0, unsure = 0.0, beats = 0.0;
         for (int64_t k = c.span.lo; k <= c.span.hi; ++k)
             if (bins_.owner(k) == c.owner) {
                 left += std::abs(bins_.p(k) - bg_ * bins_.passed(k) - model(k, nullptr));
@@ -488,11 +488,17 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
                 share += gp(c, k);
                 noise += std::sqrt(variance(k, bg_));
                 unsure += slack(k, bg_, &c);
+                beats += deviation(k, bg_, &c) - kDeviations * std::sqrt(variance(k, bg_)) - slack(k, bg_, &c);
             }
         setError(c, fitted > 0.0 ? left / fitted : kModelError);
         // What its fit leaves beyond the noise's spread and how far the model may lie there (a
-        // leaky window's skirts leave that much where the noise is all but nothing).
-        const double beyond = left - noise - unsure;
+        // leaky window's skirts leave that much where the noise is all but nothing). Beside a
+        // harmonic larger than it, the spur's own beating with the tones' leakage in its bins
+        // too: the harmonic's leakage there, far above the spur, beats with it by more than the
+        // spur's fit tells.
+        const bool harmonic = c.host != kFundamental && c.host != kDC;
+        const bool smaller = harmonic && c.a2 * c.total < hostOf(c).a2 * hostOf(c).total;
+        const double beyond = left - noise - unsure - (smaller ? beats : 0.0);
         if (!(fitted > 0.0 && beyond > kClear * fitted)) continue;
         const double unexplained = beyond / share * c.total;
         if (c.host == kFundamental) a.unresolved = std::max(a.unresolved, unexplained);
@@ -630,6 +636,14 @@ bool SpanPasses::besideHidden(const Known& host, const Known& h) const {
         if (std::abs(d) <= kOffPlace || f <= 0.0 || std::abs(f - host.f) < 0.5) continue;
         const std::optional<Placed> p = pairAt(host, b, f);
         if (p && p->a2 > kDeviations * p->sigma && (!best || p->misfit < best->misfit)) best = p;
+    }
+    // A tone at the position of another harmonic hiding there is that harmonic, which what
+    // counts the harmonics already names.
+    for (size_t i = 1; i < size_t(kLastHarmonic) && best; ++i) {
+        const Known& o = tones_[i];
+        if (&o == &h || !o.hidden || std::abs(o.f - best->f) > kOffPlace) continue;
+        const std::optional<Placed> there = pairAt(host, b, o.f);
+        if (there && there->misfit <= kPlacedMisfit * double(there->bins)) return false;
     }
     return best && kForeign * best->misfit < at->misfit;
 }

@@ -569,10 +569,12 @@ private:
     // A spur placed beside a known tone stands where no frequency is known, and the two beat
     // together where both are: what is not known of its leakage is what its fit leaves in its
     // own bins (which a tone beside it would fill). Where that is more than the noise leaves
-    // there by a kClear part of the spur, the two are not told apart: the lobe holds more than
-    // the spur and the tone, or not where they were found. Beside a harmonic larger than the
-    // spur, what the lobe holds beyond the two is judged as what any harmonic's lobe holds
-    // beyond it: what the fit leaves over the noise, taken over the spur's share of its leakage.
+    // there and how far the model may lie from them (beside a larger harmonic, the spur's own
+    // beating with the tones' leakage among it) by a kClear part of the spur, the two are not
+    // told apart: the lobe holds more than the spur and the tone, or not where they were found. Beside a
+    // harmonic larger than the spur, what the lobe holds beyond the two is judged as what any
+    // harmonic's lobe holds beyond it: what the fit leaves over the noise, taken over the spur's
+    // share of its leakage.
     // A spur as large as the harmonic is told from it only where the spur's own bins tell it
     // surely: above kDeviations times their noise's spread and how far the model may lie there.
     void besideErrors(SpectrumAnalysis& a);
@@ -611,9 +613,10 @@ private:
     double moved(const Known& t, int64_t k, double move) const;
     // A tone the pair places beside harmonic h inside its main lobe, where a bin of the lobe
     // stands beyond how far it may lie from what is expected (as besideHost places one beside
-    // the fundamental, h's frequency free to move a little), with its top sure: its power
-    // (bin-power units), or 0. A tone the harmonic's lobe takes whole leaves its bins only
-    // through its beating with the harmonic, which a tone of far less power leaves too.
+    // the fundamental, h's frequency free to move a little), with its top sure and one its own
+    // bins can hold (holds): its power (bin-power units), or 0. A tone the harmonic's lobe
+    // takes whole leaves its bins only through its beating with the harmonic, which a tone of
+    // far less power leaves too.
     double besideHarmonic(const Known& h) const;
     // What harmonic h's main lobe holds is more than h at its position: its bins lie from h's
     // lobe there (its top fitted by least squares) by more than kPlaceMisfit times their count,
@@ -658,7 +661,9 @@ private:
     // A harmonic hiding in the host's span: what the host's bins and the harmonic's in and next
     // to the harmonic's main lobe hold beside the host is a tone at the harmonic's place, or
     // a tone surely away from it (a spur) that explains them kForeign times better where one at
-    // the place leaves them far from explained. Each beats with the host.
+    // the place leaves them far from explained. Each beats with the host. A tone within kOffPlace
+    // of where another harmonic hides, which a tone at that harmonic's place explains as well, is
+    // that harmonic.
     bool besideHidden(const Known& host, const Known& h) const;
 
     // The main lobes of the fundamental, of DC and of each harmonic that stands out of the noise:

@@ -728,7 +728,15 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // allowed to lie from its shape; and all six `Unresolved` with Bartlett through the band filter
 // (N 4096), where a -53 dBc spur 6.3 bins from f0, which the pair beside it placed a thirty-second
 // of a bin off its place, left its bins beyond what a tone placed well leaves and was taken whole
-// for what the fundamental's lobe holds beyond it.
+// for what the fundamental's lobe holds beyond it; and SNR `HarmonicOrSpur` with Triangular
+// through the band filter (N 1024), where h3 at -46 dBc, hiding 0.84 bin from f0, was the tone
+// found beside the place where an absent h7 hides 1.7 bins from f0, and taken for a spur there;
+// and SNR, or THD and SFDR, `HarmonicOrSpur` where a spur placed beside a larger harmonic (what
+// the leakage of h6 at -44 to -92 dBc leaves 1.4 to 4.3 bins from it with Triangular) left its
+// bins beyond their noise and the model's slack, its own beating with the harmonic's leakage
+// not counted in that slack; and SNR, THD and SFDR `HarmonicOrSpur` where the pair placed a tone
+// inside a harmonic's main lobe with a top its own bins could not hold (1.5 bins from h5 at -60
+// dBc with Hamming, its host's top below 0; 0.53 bin from h2 with Uniform beside an FM ladder).
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -740,7 +748,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {61, 861}, {61, 777}, {62, 458}, {62, 922}, {63, 381},
                                                {62, 972}, {62, 156}, {61, 249}, {61, 526}, {61, 556},
                                                {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375},
-                                               {62, 966}};
+                                               {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -415,6 +415,73 @@ Truth partOfFundamental(double delta, double raw, double nb) {
     return left < 25.0 * nb / 4 ? Truth::Yes : (left < 4 * 25.0 * nb ? Truth::Border : Truth::No);
 }
 
+// The rounding of samples to a step where the noise is less than a step: what it makes of a
+// sample x, its mean over the noise, sum over m of (step / pi m) (-1)^m sin(2 pi m x / step)
+// exp(-2 pi^2 m^2 sigma^2 / step^2) (with a noise of less than a fiftieth of a step, the
+// rounding itself).
+struct Rounding {
+    bool below = false;
+    double step = 0, sigma = 0;
+    int terms = 0;
+    double mean(double x) const {
+        if (terms == 0) return std::nearbyint(x / step) * step - x;
+        double v = 0;
+        for (int m = 1; m <= terms; ++m)
+            v += step / (M_PI * m) * (m % 2 ? -1.0 : 1.0) * std::sin(2 * M_PI * m * x / step) *
+                 std::exp(-2 * M_PI * M_PI * m * m * sigma * sigma / (step * step));
+        return v;
+    }
+};
+Rounding roundingOf(const Recipe& r) {
+    Rounding out;
+    if (r.bits <= 0) return out;
+    out.step = 1.0 / std::pow(2.0, r.bits - 1);
+    out.sigma = r.snr != 0 ? std::sqrt(kPs / std::pow(10.0, r.snr / 10)) : 0.0;
+    out.below = out.sigma < out.step;
+    out.terms = out.sigma > out.step / 50 ? int(std::ceil(out.step / out.sigma)) : 0;
+    return out;
+}
+
+// Where the noise is less than a step, the rounding's mean at each sample (of the record's
+// components x) holds harmonics of the fundamental of every order; those of orders 2 to 7 (with
+// those of higher orders that a coherent record aliases there) lie where the record's harmonics
+// do and add to them: what the fit's columns there hold, components of the record, not noise.
+// `harm[h]`: the power of harmonic h with the rounding's, as processed; `taken`: the rounding's
+// harmonics' own power, as processed (the noise less that is the rest of the rounding). False
+// where the noise is a step or more, or the fundamental moves (AM, FM).
+bool roundedHarmonics(const Built& b, const std::vector<double>& x, const tq::Processing& p, double harm[8], double& taken) {
+    const Rounding rounding = roundingOf(b.r);
+    if (!rounding.below || b.r.fmBins > 0 || b.r.amBins > 0) return false;
+    const int n = b.r.n;
+    std::vector<double> e(static_cast<size_t>(n));
+    for (int t = 0; t < n; ++t) e[size_t(t)] = rounding.mean(x[size_t(t)]);
+    auto powerOf = [&](double amp, double phase, int h) {
+        if (b.r.proc == 0) return amp * amp / 2;
+        std::vector<double> part(static_cast<size_t>(n), 0.0);
+        addLine({h * b.r.f0, amp, phase, Kind::Harmonic, h}, n, part.data());
+        double kept = 1.0;
+        return processedPower(part, n, p, false, &kept);
+    };
+    taken = 0;
+    for (int h = 2; h <= 7; ++h) {
+        // The rounding's sin and cos coefficients at the harmonic's place over the record.
+        double s = 0, c = 0;
+        const double w = 2 * M_PI * h * b.r.f0 / n;
+        for (int t = 0; t < n; ++t) {
+            s += 2.0 / n * e[size_t(t)] * std::sin(std::fmod(w * t, 2 * M_PI));
+            c += 2.0 / n * e[size_t(t)] * std::cos(std::fmod(w * t, 2 * M_PI));
+        }
+        taken += powerOf(std::hypot(s, c), std::atan2(c, s), h);
+        for (const Line& l : b.lines)
+            if (l.kind == Kind::Harmonic && l.order == h) {
+                s += l.amp * std::cos(l.phase);
+                c += l.amp * std::sin(l.phase);
+            }
+        harm[h] = powerOf(std::hypot(s, c), std::atan2(c, s), h);
+    }
+    return true;
+}
+
 Built build(const Recipe& r) {
     Built b;
     b.r = r;
@@ -465,19 +532,25 @@ Built build(const Recipe& r) {
     }
     // The textbook: the fundamental over its harmonics, the noise and the other components.
     double Ps = 0, Ph = 0, Po = 0, largest = 0;
+    double rounded[8] = {}, taken = 0;
+    const bool withRounding = roundedHarmonics(b, x, rec.processing, rounded, taken);
     for (size_t k = 0; k < b.lines.size(); ++k) {
         const Line& l = b.lines[k];
         const bool own = l.kind != Kind::Harmonic && l.kind != Kind::Fundamental &&
                          partOfFundamental(std::abs(foldBin(l.bin, n) - r.f0), b.raw[k], 2 * b.noiseRaw / n) == Truth::Yes;
         if (l.kind == Kind::Fundamental) Ps += b.proc[k];
         else if (own) Ps += b.proc[k];
-        else {
+        else if (!(withRounding && l.kind == Kind::Harmonic)) {
             (l.kind == Kind::Harmonic ? Ph : Po) += b.proc[k];
             largest = std::max(largest, b.proc[k]);
         }
     }
+    for (int h = 2; h <= 7 && withRounding; ++h) {
+        Ph += rounded[h];
+        largest = std::max(largest, rounded[h]);
+    }
     auto dB = [](double v) { return 10 * std::log10(v); };
-    const double Pn = b.noiseProc, sinad = dB(Ps / (Ph + Pn + Po));
+    const double Pn = withRounding ? b.noiseProc - taken : b.noiseProc, sinad = dB(Ps / (Ph + Pn + Po));
     b.values[int(Measure::SNR)] = dB(Ps / (Pn + Po));
     b.values[int(Measure::THD)] = dB(Ph / Ps);
     b.values[int(Measure::SINAD)] = sinad;
@@ -539,24 +612,17 @@ std::vector<double> roundingLines(const Built& b) {
     const Recipe& r = b.r;
     std::vector<double> at;
     if (r.bits <= 0) return at;
-    const double step = 1.0 / std::pow(2.0, r.bits - 1);
     const double sigma = r.snr != 0 ? std::sqrt(kPs / std::pow(10.0, r.snr / 10)) : 0.0;
-    if (sigma >= step) return at;
+    const Rounding rounding = roundingOf(r);
+    if (!rounding.below) return at;
     constexpr int G = 16384;
     std::vector<float> e(static_cast<size_t>(G)), re(static_cast<size_t>(G)), im(static_cast<size_t>(G));
-    const int terms = sigma > step / 50 ? int(std::ceil(step / sigma)) : 0;
     for (int j = 0; j < G; ++j) {
         const double th = 2 * M_PI * j / G;
         double x = 0;
         for (const Line& l : b.lines)
             if (l.kind == Kind::Fundamental || l.kind == Kind::Harmonic) x += l.amp * std::sin(l.order * th + l.phase);
-        double v = 0;
-        if (terms == 0) v = std::nearbyint(x / step) * step - x;
-        else
-            for (int m = 1; m <= terms; ++m)
-                v += step / (M_PI * m) * (m % 2 ? -1.0 : 1.0) * std::sin(2 * M_PI * m * x / step) *
-                     std::exp(-2 * M_PI * M_PI * m * m * sigma * sigma / (step * step));
-        e[size_t(j)] = float(v);
+        e[size_t(j)] = float(rounding.mean(x));
     }
     tq::platform::EoFFTReal(transformsOf(G).fwd, e.data(), re.data(), im.data());
     const double least = std::max(kFaint * b.raw[0], 2 * 2 * sigma * sigma / r.n);

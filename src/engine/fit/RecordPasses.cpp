@@ -612,61 +612,61 @@ bool twoInOne(RecordFit& f, const Data& d, std::vector<double>& holdingTwo, Harm
     return f.pairPower > 0.0;
 }
 
-// What the model `all` leaves once fitted again with a spur of its own started at `start` (cycles
-// per sample) and free to move `reach` bins from there, every other frequency where it stands;
-// `at` takes where the spur settles, `power` its power (A^2/2) and `host` that of slot k. -1 where the fit runs away, or the start lies beyond DC or
-// Nyquist.
-double leftWith(const Model& all, const Data& d, double nu, double start, double reach, double& at, double& power, size_t k,
-                double& host) {
-    if (!(start > 0.0 && start < 0.5)) return -1.0;
+// What the model `all` leaves once its coefficients are fitted again with a sinusoid of its own
+// added at `x` (cycles per sample), every frequency held where it stands; `power` takes the added
+// sinusoid's power (A^2/2) and `host` that of slot k. -1 where the fit fails, or x lies beyond DC
+// or Nyquist.
+double leftWith(const Model& all, const Data& d, double nu, double x, double& power, size_t k, double& host) {
+    if (!(x > 0.0 && x < 0.5)) return -1.0;
     Model g = all;
     for (Slot& s : g.slots) s.free = false;
     Slot spur;
-    spur.x = spur.found = start;
+    spur.x = spur.found = x;
     spur.free = true;
-    spur.reach = reach;
     g.slots.push_back(spur);
     double fixed = nu;
     if (!fitModel(g, d, fixed, false)) return -1.0;
     Residual left;
     residualInto(g, d, left);
-    at = g.slots.back().x;
     power = g.slots.back().size() / 2.0;
     host = g.slots[k].size() / 2.0;
     return left.rr;
 }
 
-// Whether a spur of its own beside the harmonic in slot k, the rest of the model as it stands,
-// explains kTwoInOne times the noise per sample (var) of what the model leaves (rr), settles off
-// the harmonic's place (more than kBorderSlack) and less than kFromHarmonic from it, and explains
-// more than one started further out (kBesideTone and a half, and kSettled, either side, free to
-// move kBesideTone bins): what moves the harmonic's columns is then a component beside it, not
-// one further out that no look took apart (a sideband of the harmonic's own, or what the fit left
-// of a spur or of two taken for one a few bins off) and that reaches them. Each started a quarter of a bin (kBesideStart)
-// either side of the place; the one that leaves the least counts. Its power and its beating with
-// the harmonic where it is such a component, none where not.
+// Whether a sinusoid of its own a quarter of a bin (kBesideStart) beside the harmonic in slot k,
+// the rest of the model as it stands, explains kTwoInOne times the noise per sample (var) of what
+// the model leaves (rr), and more than one further out (kBesideTone and a half, and kSettled,
+// bins either side): what moves the harmonic's columns is then a component beside it, not one
+// further out that no look took apart (a sideband of the harmonic's own, or what the fit left of
+// a spur or of two taken for one a few bins off) and that reaches them. The side that leaves the
+// least counts: the power of its sinusoid and its beating with the harmonic a quarter of a bin
+// apart where it is such a component, none where not. The sinusoid's frequency is held, so its
+// power is what a quarter of a bin off takes of the component, not the component's own: a step of
+// its own tells that no better (beside h3, a spur 10 dB under it 0.12 bin off, 27 dB over one
+// bin's noise, was stepped 0.25 bin off from either side and read a quarter of its power).
 struct BesideFound {
     double power = 0.0, beat = 0.0;
 };
 BesideFound spurBeside(const Model& all, size_t k, const Data& d, double nu, double var, double rr) {
     constexpr double kBesideStart = 0.25;
     const double place = all.slots[k].x;
-    double beside = rr, further = rr, off = 0.0, at = place, held = 0.0, host = 0.0;
+    double beside = rr, further = rr, held = 0.0, host = 0.0;
     BesideFound out;
     for (double side : {-1.0, 1.0}) {
-        const double left = leftWith(all, d, nu, place + side * kBesideStart / d.R, kFromHarmonic, at, held, k, host);
+        const double at = place + side * kBesideStart / d.R;
+        const double left = leftWith(all, d, nu, at, held, k, host);
         if (left >= 0.0 && left < beside) {
             beside = left;
-            off = std::abs(at - place) * d.R;
+            const double off = std::abs(at - place) * d.R;
             const double sinc = std::abs(std::sin(M_PI * off) / (M_PI * std::max(off, 1e-9)));
             out = {held, 2.0 * std::sqrt(held * host) * sinc};
         }
         for (double far : {kBesideTone + 0.5, kSettled}) {
-            const double away = leftWith(all, d, nu, place + side * far / d.R, kBesideTone, at, held, k, host);
+            const double away = leftWith(all, d, nu, place + side * far / d.R, held, k, host);
             if (away >= 0.0) further = std::min(further, away);
         }
     }
-    const bool apart = rr - beside > kTwoInOne * var && beside < further && off > kBorderSlack && off < kFromHarmonic - kBorderSlack;
+    const bool apart = rr - beside > kTwoInOne * var && beside < further;
     return apart ? out : BesideFound{};
 }
 

@@ -434,7 +434,9 @@ std::optional<Placed> SpanPasses::placeOver(const Known& host, int side, const s
     best.misfit = one->misfit;
     double none = one->misfit; // the least misfit of a pair whose tone's top is no more than 0
     // A pair leaving no less than both least misfits changes neither: it is not solved.
+    TriedPoints tried(host.f);
     auto tryAt = [&](double f, int64_t quarter) {
+        if (quarter == 0 && tried.again(f, 0)) return;
         const std::optional<Placed> p = pairAt(host, b, f, quarter, {best.misfit, none});
         if (p && !(p->a2 > 0.0)) none = std::min(none, p->misfit);
         if (p && p->a2 > 0.0 && p->misfit < best.misfit) best = *p;
@@ -445,6 +447,7 @@ std::optional<Placed> SpanPasses::placeOver(const Known& host, int side, const s
     quarterGrid(host, b, side, int64_t(std::floor(4.0 * reach)));
     int64_t quarter = 1;
     for (double d = 0.25; d <= reach && host.f + side * d <= last; d += 0.25) tryAt(host.f + side * d, quarter++);
+    tried.grid(side, quarter - 1);
     if (!(best.a2 > 0.0)) return std::nullopt;
     // Refined in steps of a thirty-second of a bin; then, in steps of an eighth of the last,
     // where the pair still leaves its bins far from explained with its tone within a bin of DC's
@@ -490,7 +493,9 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOve
     }
     if (!one[0] && !one[1]) return {};
     // A pair leaving no less than both least misfits changes neither: it is not solved.
+    TriedPoints tried(host.f);
     auto tryAt = [&](double f, int64_t quarter, size_t only) {
+        if (quarter == 0 && tried.again(f, only)) return;
         const auto both = pairBoth(host, b, slope, f, quarter, only, {SearchKept{best[0].misfit, none[0]}, SearchKept{best[1].misfit, none[1]}});
         for (size_t w = 0; w < 2; ++w) {
             const std::optional<Placed>& p = w == 0 ? both.first : both.second;
@@ -503,6 +508,7 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOve
     quarterGrid(host, b, side, int64_t(std::floor(4.0 * reach)));
     int64_t quarter = 1;
     for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d, quarter++, 2);
+    tried.grid(side, quarter - 1);
     std::array<std::optional<Placed>, 2> placed;
     // Both refined around the same point: each point's columns serve both fits.
     auto refines = [&](size_t w) { return one[w] && best[w].a2 > 0.0; };

@@ -89,6 +89,23 @@ void PairSearches::keep(std::string key, const Pairs& pairs) {
     made_.emplace(std::move(key), pairs);
 }
 
+bool TriedPoints::again(double f, size_t only) {
+    const double steps = (f - host_) / kFinestPlaceStep, whole = std::nearbyint(steps);
+    // (Off the lattice: not a point a search steps to; tried as asked.)
+    if (!(std::abs(steps - whole) < 1e-3)) return false;
+    const int64_t at = int64_t(whole), quarter = int64_t(std::nearbyint(0.25 / kFinestPlaceStep));
+    const bool onGrid = at % quarter == 0 && side_ * at / quarter >= 1 && side_ * at / quarter <= most_;
+    bool all = true;
+    for (size_t w = 0; w < 2; ++w) {
+        if (only < 2 && w != only) continue;
+        std::vector<int64_t>& tried = tried_[w];
+        if (onGrid || std::find(tried.begin(), tried.end(), at) != tried.end()) continue;
+        tried.push_back(at);
+        all = false;
+    }
+    return all;
+}
+
 PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::vector<double> y, std::vector<double> wt,
                               std::vector<double> slope, bool image) const {
     PairBins b;

@@ -89,6 +89,28 @@ private:
     std::unordered_map<std::string, Pairs> made_;
 };
 
+// The points a search has tried for each of its fits (at most two), on the lattice of its steps
+// (a whole number of kFinestPlaceStep from the host). A point tried again for a fit is given what
+// it was given then, its frequency the same but for its rounding: the least misfits the search
+// keeps are no more than what it left, and nothing the search keeps changes.
+class TriedPoints {
+public:
+    explicit TriedPoints(double host) : host_(host) {}
+    // The grid of quarter bins on `side`, its first `most` points, tried for every fit.
+    void grid(int side, int64_t most) {
+        side_ = side;
+        most_ = most;
+    }
+    // Whether f was tried for each fit `only` names (0 or 1; 2 both); where not, it is now.
+    bool again(double f, size_t only);
+
+private:
+    double host_ = 0.0;
+    int side_ = 0;
+    int64_t most_ = 0;
+    std::vector<int64_t> tried_[2];
+};
+
 // leastSquares over the columns of `basis` that are neither all 0 nor the same as one before
 // them, the others' unknowns 0.
 std::optional<Fitted> fitKept(const std::vector<double>& basis, size_t m, const std::vector<double>& y, const std::vector<double>& w,

@@ -321,11 +321,17 @@ bool refitLeft(Model& m, const Data& d, const std::vector<char>& moving, double&
 // a look to find. Such a pair is fitted again two ways, the rest of the model as it stands: from
 // where the two stand, each free to move on up to kMoveOn bins; and from either side of their
 // midpoint, kPairStart from it. The fit that leaves the least is kept where it leaves less than
-// the one before (up to kEdgePasses times). Two spurs it takes to one are merged after, as the
-// joint fit's are (what the record holds of them is then judged: SpursTogether).
+// the one before (up to kEdgePasses times). After the first, a pair one of whose members holds
+// less than kLopsided of the other's power is not fitted again: that member is the large one's
+// leakage that the window's shape leaves beside it, not half of two that cancel, and a further
+// fit (every tone bears on so small a sinusoid) costs as much as the first and leaves less by a
+// few times the noise per sample at most, which moves no readout. Two spurs it takes to one are
+// merged after, as the joint fit's are (what the record holds of them is then judged:
+// SpursTogether).
 constexpr int kEdgePasses = 3;
 constexpr double kMoveOn = 1.0;
 constexpr double kPairStart = 0.25;
+constexpr double kLopsided = 1e-6;
 void moveOnFromEdges(const Data& d, RecordFit& f, double& nu) {
     const size_t toneSlots = f.tones.m.slots.size();
     for (int pass = 0; pass < kEdgePasses; ++pass) {
@@ -335,7 +341,8 @@ void moveOnFromEdges(const Data& d, RecordFit& f, double& nu) {
             double nearest = kBesideTone;
             for (size_t j = toneSlots; j < f.all.slots.size(); ++j) {
                 const double apart = std::abs(f.all.slots[j].x - f.all.slots[k].x) * d.R;
-                if (j != k && apart < nearest) {
+                const double sj = f.all.slots[j].size(), sk = f.all.slots[k].size();
+                if (j != k && apart < nearest && (pass == 0 || std::min(sj, sk) >= kLopsided * std::max(sj, sk))) {
                     nearest = apart;
                     a = std::min(j, k);
                     b = std::max(j, k);

@@ -249,7 +249,8 @@ double SpanPasses::leastTop(const Known& host, const Placed& p, int64_t at) cons
 }
 
 void SpanPasses::unsureLeft(SpectrumAnalysis& a) const {
-    for (const auto& [where, most] : unsure_) {
+    for (const auto& u : unsure_) {
+        const double where = u.first, most = u.second;
         // (Found where a spur or harmonic the search holds takes the bin it stands in: what the
         // pair saw there may be that tone's leakage.)
         const int64_t k = int64_t(std::nearbyint(where));

@@ -81,7 +81,14 @@ SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins
     const double first = median(std::move(p)) / std::log(2.0);
     std::vector<Leakage> made;
     SpectrumAnalysis a = SpanPasses(b, tones, window, first, made).run(peakBin, f0, true);
-    if (a.noiseBins > 0) a = SpanPasses(b, tones, window, a.background, made).run(peakBin, f0);
+    if (a.noiseBins == 0) return a;
+    // Where taking the held lift off leaves a background at the rounding while the noise bins
+    // themselves stand above it, the lift was overtaken, not the noise none: the next pass starts
+    // from the noise bins' own level (over the rounding its deviations would weigh every bin as
+    // if the noise were nothing).
+    const double margin = kRoundingMargin * a.rounding;
+    const double again = a.background > margin ? a.background : a.floor > margin ? a.floor : a.background;
+    a = SpanPasses(b, tones, window, again, made).run(peakBin, f0);
     return a;
 }
 

@@ -1084,5 +1084,18 @@ TEST_F(HeldStacksTest, DrawnStacksWhoseNoiseBinsTellNoLift) {
     });
 }
 
+// Stacks of the drawn streams whose background, the held lift taken off, came out at the
+// rounding in the pass that tells the floor while their noise bins stood above it (N 1024 to
+// 4096, four of them with the band filter, two all but noiseless): the next pass started from the
+// rounding and left SNR, SINAD, ENOB and THD+N NoiseUntold (one THD ThdUnknown), though each is
+// the signal's own figure. From the noise bins' own level they are told, none off.
+TEST_F(HeldStacksTest, DrawnStacksWhoseHeldLiftOvertakesTheirNoise) {
+    const Stack stacks[] = {{61, 636, 6}, {62, 587, 6}, {63, 99, 6}, {63, 708, 5}, {61, 921, 6}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
 } // namespace
 } // namespace tq::test

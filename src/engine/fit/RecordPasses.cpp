@@ -387,14 +387,17 @@ void moveOnFromEdges(const Data& d, RecordFit& f, double& nu) {
 // and the spurs beside them stand off their places, pulled there). The pair is fitted again as
 // one sinusoid at their power-weighted place, it and every spur less than kSettled from it moving
 // on from where they stand: where that leaves no more of the samples than the pair did, with
-// fewer sinusoids, the record holds the one. A pair that is truly two leaves more as one.
+// fewer sinusoids, the record holds the one. A pair that is truly two leaves more as one. A pair
+// less than kSpursOne apart is merged after all the same (giveToHarmonics), and the fit as told
+// moves the spurs near it on: it is not fitted again here.
 constexpr double kPairOne = 1.0;
 void mergeNearPair(const Data& d, RecordFit& f, double& nu) {
     const size_t toneSlots = f.tones.m.slots.size();
     for (size_t a = toneSlots; a < f.all.slots.size(); ++a)
         for (size_t b = a + 1; b < f.all.slots.size(); ++b) {
             const Slot &sa = f.all.slots[a], &sb = f.all.slots[b];
-            if (!(std::abs(sa.x - sb.x) * d.R < kPairOne) || !(sa.size() + sb.size() > 0.0)) continue;
+            const double apart = std::abs(sa.x - sb.x) * d.R;
+            if (!(apart < kPairOne) || apart < kSpursOne || !(sa.size() + sb.size() > 0.0)) continue;
             Model g = f.all;
             const size_t keep = sa.size() >= sb.size() ? a : b, drop = keep == a ? b : a;
             g.slots[keep].x = (sa.x * sa.size() + sb.x * sb.size()) / (sa.size() + sb.size());

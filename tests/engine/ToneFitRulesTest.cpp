@@ -591,6 +591,29 @@ TEST_F(ToneFitRules, SpursBesideAHarmonicMovedOnAfterAMerge) {
         }
 }
 
+// Three -80 dBc spurs 1.3 bins apart, 3 to 5.6 bins above h2, Blackman-Harris, N 4096: the joint
+// fit, which met them one peak at a time, took the middle one for two sinusoids 0.8 bin apart,
+// each holding part of it and beating with the other, the outer two pulled off their places (a
+// local least of the residual, nothing left beside them for a look to find): SNR read 1.15 dB
+// high. All six are told.
+TEST_F(ToneFitRules, ThreeCloseSpursNotSplitIntoAPair) {
+    struct Row {
+        double f0, phase, snr;
+        std::vector<Part> harmonics, spurs;
+        std::vector<uint64_t> seeds;
+    };
+    const Row table[] = {
+        {155.0175, 3.077, 85.72, {{2, -57.42, 1.7401}, {3, -89.14, 4.6154}},
+         {{313.035, -80, 5.5447}, {314.335, -80, 0.9064}, {315.635, -80, 3.0195}}, {248403444482573, 1, 2}},
+    };
+    for (const Row& row : table)
+        for (uint64_t seed : row.seeds) {
+            SCOPED_TRACE("f0 " + std::to_string(row.f0) + ", noise seed " + std::to_string(seed));
+            const ToneFigures f = phasedOf(4096, row.f0, row.phase, row.snr, row.harmonics, row.spurs, seed);
+            allTold(f, 4096, 4);
+        }
+}
+
 // A -52 dBc spur 6.1 bins from DC and a -50 dBc one 1.6 bins from h3, Uniform, N 1024: the joint
 // fit's first round had the nearer spur alone, whose frequency the other (not yet fitted) pulled a
 // two-hundredth of a bin off, and the later rounds kept that frequency (it lies far from every

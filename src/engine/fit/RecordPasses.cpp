@@ -382,6 +382,43 @@ void moveOnFromEdges(const Data& d, RecordFit& f, double& nu) {
     }
 }
 
+// Two spurs the joint fit left less than kPairOne apart may be one component that fit split
+// between them (a local least of the residual: each holds part of it, beating with the other,
+// and the spurs beside them stand off their places, pulled there). The pair is fitted again as
+// one sinusoid at their power-weighted place, it and every spur less than kSettled from it moving
+// on from where they stand: where that leaves no more of the samples than the pair did, with
+// fewer sinusoids, the record holds the one. A pair that is truly two leaves more as one. A pair
+// less than kSpursOne apart is merged after all the same (giveToHarmonics), and the fit as told
+// moves the spurs near it on: it is not fitted again here.
+constexpr double kPairOne = 1.0;
+void mergeNearPair(const Data& d, RecordFit& f, double& nu) {
+    const size_t toneSlots = f.tones.m.slots.size();
+    for (size_t a = toneSlots; a < f.all.slots.size(); ++a)
+        for (size_t b = a + 1; b < f.all.slots.size(); ++b) {
+            const Slot &sa = f.all.slots[a], &sb = f.all.slots[b];
+            const double apart = std::abs(sa.x - sb.x) * d.R;
+            if (!(apart < kPairOne) || apart < kSpursOne || !(sa.size() + sb.size() > 0.0)) continue;
+            Model g = f.all;
+            const size_t keep = sa.size() >= sb.size() ? a : b, drop = keep == a ? b : a;
+            g.slots[keep].x = (sa.x * sa.size() + sb.x * sb.size()) / (sa.size() + sb.size());
+            g.slots[keep].reach = 0.0;
+            g.slots.erase(g.slots.begin() + std::ptrdiff_t(drop));
+            const size_t one = keep < drop ? keep : keep - 1;
+            std::vector<char> moving(g.slots.size(), 0);
+            for (size_t k = toneSlots; k < g.slots.size(); ++k)
+                moving[k] = std::abs(g.slots[k].x - g.slots[one].x) * d.R < kSettled;
+            double at = nu;
+            Residual left;
+            if (!refitLeft(g, d, moving, at, left)) continue;
+            if (!(left.rr <= f.res.rr)) continue;
+            f.all = std::move(g);
+            f.res = std::move(left);
+            spursFromJoint(f);
+            nu = at;
+            return;
+        }
+}
+
 // A spur the settled fit took to less than kFromFundamental from the fundamental is told from it
 // only where what it explains beyond the fundamental (its columns and its frequency, which the
 // fit moves where the spur goes) stands kApartFromFundamental times the noise per sample: less,
@@ -729,6 +766,7 @@ bool fitRecord(const Prepared& pr, const ToneRecord& rec, RecordFit& f) {
     if (!f.search.spurs.slots.empty() || f.search.besideFundamental || f.search.besideHarmonic)
         fitJointly(d, f, spectrum, floor, nu);
     moveOnFromEdges(d, f, nu);
+    mergeNearPair(d, f, nu);
     giveToHarmonics(f.tones.m, f.search, d.R);
     fitAsTold(d, f, spectrum, floor, nu);
     foldNearFundamental(d, f, nu);

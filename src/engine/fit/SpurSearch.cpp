@@ -19,7 +19,6 @@ namespace {
 
 // Distances in bins of the record (its sample rate over the samples read):
 constexpr double kSameSpur = 1.0; // a peak this close to a spur found before is that spur
-constexpr double kSpursOne = 0.5; // two spurs the fit takes this close to each other are one
 constexpr int kMostSpurs = 16;
 // A spur fitted this many times (8 dB) or less above the noise of the first look, as its peak
 // would read, is no component: a look finds none below kSpurFactor, so it was what a fit of the

@@ -71,6 +71,9 @@ void spursOf(const Residual& tonesLeft, const Data& d, const Model& tones, Resid
 // noise floor or less, as it has fallen over the looks) go. True when one went.
 bool dropFaint(Model& spurs, const std::vector<double>& floor, double gain, int32_t R);
 
+// Two spurs the fit takes this close to each other (bins) are one.
+constexpr double kSpursOne = 0.5;
+
 // Two spurs that the fit took to less than kSpursOne bins from each other are one: the smaller
 // goes, and the next fit refines the other. True when one went.
 bool mergeSpurs(Model& spurs, int32_t R);

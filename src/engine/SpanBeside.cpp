@@ -289,14 +289,49 @@ bool SpanPasses::halvesShow(const Known& host, int64_t at) const {
 
 std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::pairsBeside(const Known& host, int64_t at, bool halves) const {
     if (host.order == 0) return {std::nullopt, place(host, 1, at, false)};
-    // Either side: the pair beside it that stands surer, or explains the bins better.
+    // Either side: the pair beside it that stands surer, or explains the bins better (on a tie,
+    // the one above).
     auto better = [](std::optional<Placed> p, const std::optional<Placed>& other) {
         if (other && (!p || std::make_pair(other->sure, other->gain) > std::make_pair(p->sure, p->gain))) p = other;
         return p;
     };
-    const auto [up, upMoved] = placeBoth(host, 1, at, halves);
-    const auto [down, downMoved] = placeBoth(host, -1, at, halves);
-    return {better(up, down), better(upMoved, downMoved)};
+    std::array<PairSide, 2> sides = {pairSide(host, 1, at, halves), pairSide(host, -1, at, halves)};
+    std::array<PairSearches::Pairs, 2> pairs;
+    std::array<bool, 2> have{};
+    for (size_t i = 0; i < 2; ++i) {
+        const PairSearches::Pairs* made = sides[i].searched() ? searches_.find(sides[i].key) : nullptr;
+        have[i] = !sides[i].searched() || made;
+        if (made) pairs[i] = *made;
+    }
+    // Neither made yet: first the side the host alone leaves the more unexplained (its pairs
+    // may gain more there than the host alone leaves on the other side).
+    if (!have[0] && !have[1]) {
+        auto most = [&](PairSide& s) {
+            hostAloneOn(host, s, halves);
+            return s.one[0] ? s.one[0]->misfit : s.one[1] ? s.one[1]->misfit : -HUGE_VAL;
+        };
+        const double up = most(sides[0]), down = most(sides[1]);
+        const size_t first = down > up ? 1 : 0;
+        pairs[first] = placeBoth(host, sides[first], halves, 3);
+        have[first] = true;
+    }
+    // A pair gains at most what the host alone leaves in its bins: a fit of the other side is
+    // not made where the pair found stands sure and gains more than that (below, as much), for
+    // that side's pair could not be the better.
+    for (size_t i = 0; i < 2; ++i) {
+        if (have[i]) continue;
+        PairSide& s = sides[i];
+        hostAloneOn(host, s, halves);
+        const PairSearches::Pairs& found = pairs[1 - i];
+        int wanted = 0;
+        for (size_t w = 0; w < 2; ++w) {
+            const std::optional<Placed>& p = w == 0 ? found.first : found.second;
+            const bool beaten = s.one[w] && p && p->sure && (i == 1 ? p->gain >= s.one[w]->misfit : p->gain > s.one[w]->misfit);
+            if (s.one[w] && !beaten) wanted |= 1 << w;
+        }
+        if (wanted) pairs[i] = placeBoth(host, s, halves, wanted);
+    }
+    return {better(pairs[0].first, pairs[1].first), better(pairs[0].second, pairs[1].second)};
 }
 
 void SpanPasses::release(Known& host, double at) {
@@ -466,33 +501,51 @@ std::optional<Placed> SpanPasses::placeOver(const Known& host, int side, const s
     return best;
 }
 
-std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(const Known& host, int side, int64_t at, bool halves) const {
-    const std::vector<int64_t> ks = besideBins(host, side, at);
-    if (ks.size() < 8) return {};
-    std::vector<double> y, wt;
-    besideResidual(host, ks, y, wt);
-    const std::string key = searchKey(halves ? 3 : 2, host, side, ks, y, wt);
+PairSide SpanPasses::pairSide(const Known& host, int side, int64_t at, bool halves) const {
+    PairSide s;
+    s.side = side;
+    s.ks = besideBins(host, side, at);
+    if (!s.searched()) return s;
+    besideResidual(host, s.ks, s.y, s.wt);
+    s.key = searchKey(halves ? 3 : 2, host, side, s.ks, s.y, s.wt);
+    return s;
+}
+
+void SpanPasses::hostAloneOn(const Known& host, PairSide& s, bool halves) const {
+    if (s.alone || !s.searched()) return;
+    s.alone = true;
+    s.slope = hostSlope(host, s.ks);
+    for (size_t w = 0; w < 2; ++w) s.one[w] = hostAlone(host, s.ks, s.y, s.wt, w == 0 ? std::vector<double>{} : s.slope, halves);
+}
+
+std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(const Known& host, PairSide& s, bool halves, int wanted) const {
+    if (!s.searched()) return {};
+    // (A search of one fit is kept apart from one of both.)
+    const std::string key = wanted == 3 ? s.key : s.key + char(wanted);
     if (const PairSearches::Pairs* made = searches_.find(key)) return *made;
-    const PairSearches::Pairs both = placeBothOver(host, side, ks, y, wt, halves);
+    const PairSearches::Pairs both = placeBothOver(host, s, halves, wanted);
     searches_.keep(key, both);
     return both;
 }
 
-std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOver(const Known& host, int side, const std::vector<int64_t>& ks,
-                                                                                  const std::vector<double>& y, const std::vector<double>& wt,
-                                                                                  bool halves) const {
-    const std::vector<double> slope = hostSlope(host, ks);
-    PairBins b = pairBins(host, ks, y, wt, {}, halves);
-    // The host alone, without its slope and with it; the least misfits, of pairs whose tone's
-    // top is above 0 and of those whose top is not.
+std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOver(const Known& host, PairSide& s, bool halves,
+                                                                                  int wanted) const {
+    hostAloneOn(host, s, halves);
+    const std::vector<int64_t>& ks = s.ks;
+    const std::vector<double>& slope = s.slope;
+    const int side = s.side;
+    PairBins b = pairBins(host, ks, s.y, s.wt, {}, halves);
+    // The host alone, without its slope and with it (each fit asked for); the least misfits, of
+    // pairs whose tone's top is above 0 and of those whose top is not.
     std::array<std::optional<Fitted>, 2> one;
     std::array<Placed, 2> best;
     std::array<double, 2> none{};
     for (size_t w = 0; w < 2; ++w) {
-        one[w] = hostAlone(host, ks, y, wt, w == 0 ? std::vector<double>{} : slope, halves);
+        if (wanted & (1 << w)) one[w] = s.one[w];
         if (one[w]) best[w].misfit = none[w] = one[w]->misfit;
     }
     if (!one[0] && !one[1]) return {};
+    const size_t sweep = wanted == 3 ? 2 : wanted == 1 ? 0 : 1;
     // A pair leaving no less than both least misfits changes neither: it is not solved.
     TriedPoints tried(host.f);
     auto tryAt = [&](double f, int64_t quarter, size_t only) {
@@ -508,7 +561,7 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOve
     const double reach = double(std::abs(ks.back() - ks.front()) + 1);
     quarterGrid(host, b, side, int64_t(std::floor(4.0 * reach)));
     int64_t quarter = 1;
-    for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d, quarter++, 2);
+    for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d, quarter++, sweep);
     tried.grid(side, quarter - 1);
     std::array<std::optional<Placed>, 2> placed;
     // Both refined around the same point: each point's columns serve both fits.

@@ -75,6 +75,20 @@ struct PairBins {
     int64_t upFrom = 0, downFrom = 0;
 };
 
+// One side of the pair searches beside a host far from DC: the bins a pair is fitted over (ks),
+// what the host leaves there (y) and their weights (wt), the key of the search over them
+// (SpanPasses::searchKey), and, once asked for, the host's slope there and the host alone
+// without it and with it (`one`: a pair explains the bins by no more than that fit's misfit).
+struct PairSide {
+    int side = 0;
+    std::vector<int64_t> ks;
+    std::vector<double> y, wt, slope;
+    std::string key;
+    std::array<std::optional<Fitted>, 2> one;
+    bool alone = false; // `one` and `slope` are made
+    bool searched() const { return ks.size() >= 8; }
+};
+
 // The pair searches (place, placeBoth) one pass of the span analysis has made, each kept by the
 // bits of everything its result follows from (SpanPasses::searchKey): a search made again on the
 // same is given what it gave. The rounds beside a host make the same searches again where a

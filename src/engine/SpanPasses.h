@@ -461,12 +461,15 @@ private:
     // at each frequency the fit with the host's slope is the one without it and the slope's
     // column after the others.
     // With `halves`, both fits and the host alone take the host's two halves' beating where
-    // imageColumns gives it.
-    std::pair<std::optional<Placed>, std::optional<Placed>> placeBoth(const Known& host, int side, int64_t at, bool halves) const;
-    // placeBoth over the bins it looks at, likewise.
-    std::pair<std::optional<Placed>, std::optional<Placed>> placeBothOver(const Known& host, int side, const std::vector<int64_t>& ks,
-                                                                          const std::vector<double>& y, const std::vector<double>& wt,
-                                                                          bool halves) const;
+    // imageColumns gives it. `wanted` names the fits asked for (1 the first, 2 the second, 3
+    // both); the others are none. Kept in searches_ by the side's key (and which are wanted).
+    std::pair<std::optional<Placed>, std::optional<Placed>> placeBoth(const Known& host, PairSide& s, bool halves, int wanted) const;
+    // placeBoth over the side's bins, a search not made before.
+    std::pair<std::optional<Placed>, std::optional<Placed>> placeBothOver(const Known& host, PairSide& s, bool halves, int wanted) const;
+    // The side of the pair searches beside `host` where bin `at` stands out (its bins, what the
+    // host leaves there, their weights and the search's key), and the host alone over it.
+    PairSide pairSide(const Known& host, int side, int64_t at, bool halves) const;
+    void hostAloneOn(const Known& host, PairSide& s, bool halves) const;
     // What a pair search's result follows from beyond the pass's own window and band filter:
     // which search (`kind`), its side, the host's order, frequency, and top where it is in the
     // model, the bins, what the host leaves in them and their weights, and the host's leakage

@@ -289,12 +289,7 @@ bool SpanPasses::halvesShow(const Known& host, int64_t at) const {
 
 std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::pairsBeside(const Known& host, int64_t at, bool halves) const {
     if (host.order == 0) return {std::nullopt, place(host, 1, at, false)};
-    // Either side: the pair beside it that stands surer, or explains the bins better (on a tie,
-    // the one above).
-    auto better = [](std::optional<Placed> p, const std::optional<Placed>& other) {
-        if (other && (!p || std::make_pair(other->sure, other->gain) > std::make_pair(p->sure, p->gain))) p = other;
-        return p;
-    };
+    // Either side: the pair beside it that stands surer, or explains the bins better.
     std::array<PairSide, 2> sides = {pairSide(host, 1, at, halves), pairSide(host, -1, at, halves)};
     std::array<PairSearches::Pairs, 2> pairs;
     std::array<bool, 2> have{};
@@ -322,16 +317,12 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::pairsBeside(
         if (have[i]) continue;
         PairSide& s = sides[i];
         hostAloneOn(host, s, halves);
-        const PairSearches::Pairs& found = pairs[1 - i];
-        int wanted = 0;
-        for (size_t w = 0; w < 2; ++w) {
-            const std::optional<Placed>& p = w == 0 ? found.first : found.second;
-            const bool beaten = s.one[w] && p && p->sure && (i == 1 ? p->gain >= s.one[w]->misfit : p->gain > s.one[w]->misfit);
-            if (s.one[w] && !beaten) wanted |= 1 << w;
-        }
-        if (wanted) pairs[i] = placeBoth(host, s, halves, wanted);
+        std::array<std::optional<double>, 2> alone;
+        for (size_t w = 0; w < 2; ++w)
+            if (s.one[w]) alone[w] = s.one[w]->misfit;
+        if (const int wanted = fitsThatMayWin(pairs[1 - i], alone, i == 1)) pairs[i] = placeBoth(host, s, halves, wanted);
     }
-    return {better(pairs[0].first, pairs[1].first), better(pairs[0].second, pairs[1].second)};
+    return {betterPair(pairs[0].first, pairs[1].first), betterPair(pairs[0].second, pairs[1].second)};
 }
 
 void SpanPasses::release(Known& host, double at) {

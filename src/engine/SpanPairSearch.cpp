@@ -89,6 +89,22 @@ void PairSearches::keep(std::string key, const Pairs& pairs) {
     made_.emplace(std::move(key), pairs);
 }
 
+std::optional<Placed> betterPair(const std::optional<Placed>& above, const std::optional<Placed>& below) {
+    if (below && (!above || std::make_pair(below->sure, below->gain) > std::make_pair(above->sure, above->gain))) return below;
+    return above;
+}
+
+int fitsThatMayWin(const PairSearches::Pairs& found, const std::array<std::optional<double>, 2>& alone, bool below) {
+    int wanted = 0;
+    for (size_t w = 0; w < 2; ++w) {
+        const std::optional<Placed>& p = w == 0 ? found.first : found.second;
+        // The side below takes it only where it gains more, the side above as much.
+        const bool beaten = alone[w] && p && p->sure && (below ? p->gain >= *alone[w] : p->gain > *alone[w]);
+        if (alone[w] && !beaten) wanted |= 1 << w;
+    }
+    return wanted;
+}
+
 bool TriedPoints::again(double f, size_t only) {
     const double steps = (f - host_) / kFinestPlaceStep, whole = std::nearbyint(steps);
     // (Off the lattice: not a point a search steps to; tried as asked.)

@@ -103,6 +103,15 @@ private:
     std::unordered_map<std::string, Pairs> made_;
 };
 
+// Of the pairs beside a host on its two sides, the one that stands surer, or explains the bins
+// better (`above`, the one above the host, on a tie).
+std::optional<Placed> betterPair(const std::optional<Placed>& above, const std::optional<Placed>& below);
+// Which fits of a side's search (1 the first, 2 the second, 3 both) may give a pair betterPair
+// takes over the other side's (`found`): a pair gains at most what the host alone leaves in its
+// bins (`alone`, for each fit; none where the host alone is not fitted, and nor is the pair).
+// `below`: the side lies below the host.
+int fitsThatMayWin(const PairSearches::Pairs& found, const std::array<std::optional<double>, 2>& alone, bool below);
+
 // The points a search has tried for each of its fits (at most two), on the lattice of its steps
 // (a whole number of kFinestPlaceStep from the host). A point tried again for a fit is given what
 // it was given then, its frequency the same but for its rounding: the least misfits the search

@@ -1,8 +1,11 @@
 // The pair search's record of the points it has tried: a point is tried again only where it was
 // not tried for each fit asked, whatever the rounding of its frequency, and nothing off the
-// search's lattice or off its grid counts as tried.
+// search's lattice or off its grid counts as tried. The pairs beside a host on its two sides: a
+// side's fit is left unmade only where no pair it could give is taken over the other side's.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "engine/SpanBorders.h"
@@ -11,7 +14,11 @@
 namespace tq::test {
 namespace {
 
+using span_passes::betterPair;
+using span_passes::fitsThatMayWin;
 using span_passes::kFinestPlaceStep;
+using span_passes::PairSearches;
+using span_passes::Placed;
 using span_passes::TriedPoints;
 
 // One step of a search: the frequency it asks for (bins), the fits it asks (0 or 1; 2 both),
@@ -46,6 +53,58 @@ TEST(SpanPairSearch, APointIsTriedOncePerFit) {
         {"that point again (never taken as tried)", host + 0.001, 0, false},
     };
     for (const Step& s : steps) EXPECT_EQ(tried.again(s.f, s.only), s.again) << s.what;
+}
+
+// The other side's pair found (sure or not, and its gain over the host alone), what the host
+// alone leaves in this side's bins, the side, and whether this side's fit is to be made. A pair
+// gains at most what the host alone leaves (its misfit is not below 0); on a tie the pair above
+// is taken.
+TEST(SpanPairSearch, ASidesFitIsLeftOnlyWhereItCannotWin) {
+    struct Case {
+        const char* what;
+        bool sure;
+        double gain, alone;
+        bool below, made;
+    };
+    const std::vector<Case> cases = {
+        {"sure, gaining more than this side's host alone leaves, above", true, 80.0, 50.0, false, false},
+        {"sure, gaining more, below", true, 80.0, 50.0, true, false},
+        {"sure, gaining as much, above (a tie goes to it)", true, 50.0, 50.0, false, true},
+        {"sure, gaining as much, below", true, 50.0, 50.0, true, false},
+        {"sure, gaining less, below", true, 49.0, 50.0, true, true},
+        {"not sure, gaining far more (a sure pair here beats it)", false, 500.0, 50.0, true, true},
+        {"not sure, gaining far more, above", false, 500.0, 50.0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Placed found;
+        found.f = 1.0;
+        found.sure = c.sure;
+        found.gain = c.gain;
+        // Each fit alone: the pair on that fit, none on the other, whose fit is then made.
+        for (size_t w = 0; w < 2; ++w) {
+            PairSearches::Pairs pairs;
+            (w == 0 ? pairs.first : pairs.second) = found;
+            const int wanted = fitsThatMayWin(pairs, {c.alone, c.alone}, c.below);
+            EXPECT_EQ(wanted, c.made ? 3 : 3 & ~(1 << w)) << "fit " << w;
+        }
+        // A fit whose host alone is not fitted gives no pair: never made.
+        EXPECT_EQ(fitsThatMayWin({found, found}, {std::nullopt, c.alone}, c.below), c.made ? 2 : 0);
+        if (c.made) continue;
+        // Whatever pair this side's fit could give (sure or not, from no misfit to all the host
+        // alone leaves, the tie among them), the pair found is the one taken.
+        for (bool sure : {true, false})
+            for (double misfit : {0.0, c.alone - c.gain, 0.5 * c.alone, c.alone}) {
+                if (misfit < 0.0) continue;
+                Placed here;
+                here.f = 2.0;
+                here.sure = sure;
+                here.gain = c.alone - misfit;
+                const std::optional<Placed> taken = c.below ? betterPair(found, here) : betterPair(here, found);
+                ASSERT_TRUE(taken.has_value());
+                EXPECT_EQ(taken->f, found.f) << "a pair here leaving " << misfit << (sure ? ", sure" : "");
+            }
+    }
 }
 
 } // namespace

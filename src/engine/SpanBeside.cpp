@@ -540,7 +540,12 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOve
     // A pair leaving no less than both least misfits changes neither: it is not solved.
     TriedPoints tried(host.f);
     auto tryAt = [&](double f, int64_t quarter, size_t only) {
-        if (quarter == 0 && tried.again(f, only)) return;
+        // Off the grid, only the fits that have not tried f.
+        if (quarter == 0) {
+            const int left = tried.untried(f, only);
+            if (left == 0) return;
+            only = left == 3 ? 2 : left == 1 ? 0 : 1;
+        }
         const auto both = pairBoth(host, b, slope, f, quarter, only, {SearchKept{best[0].misfit, none[0]}, SearchKept{best[1].misfit, none[1]}});
         for (size_t w = 0; w < 2; ++w) {
             const std::optional<Placed>& p = w == 0 ? both.first : both.second;
@@ -560,19 +565,31 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOve
     const bool together = refines(0) && refines(1) && best[0].f == best[1].f;
     const double both = best[0].f;
     for (double d = -0.25; d <= 0.25 && together; d += 1.0 / 32) tryAt(both + d, 0, 2);
-    for (size_t w = 0; w < 2; ++w) {
-        if (!refines(w)) continue;
+    for (size_t w = 0; w < 2 && !together; ++w) {
         const double from = best[w].f;
-        for (double d = -0.25; d <= 0.25 && !together; d += 1.0 / 32) tryAt(from + d, 0, w);
-        // A tone far above the noise that the pair places (its bins explained within
-        // kPlacedMisfit) but, a thirty-second of a bin off its place, leaves them further from
-        // explained than a tone placed well: refined in steps of an eighth of the last, for its
-        // top (told from its beating with the host, it moves fast with its place there). A pair
-        // that leaves its bins unexplained at that step is not placed anew by finer ones.
-        const double placedBy = kPlacedMisfit * double(best[w].bins);
-        auto placedNotWell = [&] { return best[w].misfit <= placedBy && best[w].misfit > kPlacedWell * double(best[w].bins); };
-        placeFiner(1.0 / 256, 1.0 / 32, placedNotWell, [&] { return best[w].f; }, [&](double f) { tryAt(f, 0, w); });
-        if (!(best[w].misfit + kPlaced < one[w]->misfit)) continue;
+        for (double d = -0.25; d <= 0.25 && refines(w); d += 1.0 / 32) tryAt(from + d, 0, w);
+    }
+    // A tone far above the noise that the pair places (its bins explained within kPlacedMisfit)
+    // but, a thirty-second of a bin off its place, leaves them further from explained than a tone
+    // placed well: refined in steps of an eighth of the last, for its top (told from its beating
+    // with the host, it moves fast with its place there). A pair that leaves its bins unexplained
+    // at that step is not placed anew by finer ones. The two fits step together: where both go
+    // on from the same point, each point's columns serve both.
+    auto placedNotWell = [&](size_t w) {
+        const double bins = double(best[w].bins);
+        return best[w].misfit <= kPlacedMisfit * bins && best[w].misfit > kPlacedWell * bins;
+    };
+    std::array<bool, 2> goes = {refines(0), refines(1)};
+    for (double step = 1.0 / 256, half = 1.0 / 32; step >= kFinestPlaceStep && (goes[0] || goes[1]); half = step, step /= 8) {
+        for (size_t w = 0; w < 2; ++w) goes[w] = goes[w] && placedNotWell(w);
+        const std::array<double, 2> from = {best[0].f, best[1].f};
+        const bool joint = goes[0] && goes[1] && from[0] == from[1];
+        for (double d = -half; d <= half && joint; d += step) tryAt(from[0] + d, 0, 2);
+        for (size_t w = 0; w < 2 && !joint; ++w)
+            for (double d = -half; d <= half && goes[w]; d += step) tryAt(from[w] + d, 0, w);
+    }
+    for (size_t w = 0; w < 2; ++w) {
+        if (!refines(w) || !(best[w].misfit + kPlaced < one[w]->misfit)) continue;
         judge(best[w], one[w]->misfit, none[w]);
         placed[w] = best[w];
     }

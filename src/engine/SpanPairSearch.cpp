@@ -105,21 +105,22 @@ int fitsThatMayWin(const PairSearches::Pairs& found, const std::array<std::optio
     return wanted;
 }
 
-bool TriedPoints::again(double f, size_t only) {
+int TriedPoints::untried(double f, size_t only) {
+    const int asked = only < 2 ? 1 << only : 3;
     const double steps = (f - host_) / kFinestPlaceStep, whole = std::nearbyint(steps);
     // (Off the lattice: not a point a search steps to; tried as asked.)
-    if (!(std::abs(steps - whole) < 1e-3)) return false;
+    if (!(std::abs(steps - whole) < 1e-3)) return asked;
     const int64_t at = int64_t(whole), quarter = int64_t(std::nearbyint(0.25 / kFinestPlaceStep));
     const bool onGrid = at % quarter == 0 && side_ * at / quarter >= 1 && side_ * at / quarter <= most_;
-    bool all = true;
+    int left = 0;
     for (size_t w = 0; w < 2; ++w) {
-        if (only < 2 && w != only) continue;
+        if (!(asked & (1 << w))) continue;
         std::vector<int64_t>& tried = tried_[w];
         if (onGrid || std::find(tried.begin(), tried.end(), at) != tried.end()) continue;
         tried.push_back(at);
-        all = false;
+        left |= 1 << w;
     }
-    return all;
+    return left;
 }
 
 PairBins SpanPasses::pairBins(const Known& host, std::vector<int64_t> ks, std::vector<double> y, std::vector<double> wt,

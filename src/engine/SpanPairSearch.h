@@ -125,7 +125,9 @@ public:
         most_ = most;
     }
     // Whether f was tried for each fit `only` names (0 or 1; 2 both); where not, it is now.
-    bool again(double f, size_t only);
+    bool again(double f, size_t only) { return untried(f, only) == 0; }
+    // Which of those fits had not tried f (1 the first, 2 the second, 3 both); each has now.
+    int untried(double f, size_t only);
 
 private:
     double host_ = 0.0;

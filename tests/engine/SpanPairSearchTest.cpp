@@ -55,6 +55,28 @@ TEST(SpanPairSearch, APointIsTriedOncePerFit) {
     for (const Step& s : steps) EXPECT_EQ(tried.again(s.f, s.only), s.again) << s.what;
 }
 
+// Where the two fits step together from the same point, each point is fitted only for the fits
+// that have not tried it (a fit tried again would be refitted at its frequency rounded otherwise).
+TEST(SpanPairSearch, AJointStepAsksOnlyTheFitsThatHaveNotTriedIt) {
+    const double host = 100.3, q = 0.25, r = 1.0 / 32;
+    TriedPoints tried(host);
+    tried.grid(+1, 8);
+    const struct {
+        const char* what;
+        double f;
+        size_t only;
+        int left;
+    } steps[] = {
+        {"a thirty-second beside a quarter, the first fit", host + 3 * q + r, 0, 1},
+        {"the same point, both fits: the second alone", host + (3 * q + r), 2, 2},
+        {"the same point, both fits again", host + 3 * q + r, 2, 0},
+        {"a point neither tried", host + 5 * q + r, 2, 3},
+        {"a quarter point of the grid", host + 2 * q, 2, 0},
+        {"a point off the lattice, the second fit", host + 0.001, 1, 2},
+    };
+    for (const auto& s : steps) EXPECT_EQ(tried.untried(s.f, s.only), s.left) << s.what;
+}
+
 // The other side's pair found (sure or not, and its gain over the host alone), what the host
 // alone leaves in this side's bins, the side, and whether this side's fit is to be made. A pair
 // gains at most what the host alone leaves (its misfit is not below 0); on a tie the pair above

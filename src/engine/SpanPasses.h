@@ -466,9 +466,11 @@ private:
     std::pair<std::optional<Placed>, std::optional<Placed>> placeBoth(const Known& host, PairSide& s, bool halves, int wanted) const;
     // placeBoth over the side's bins, a search not made before.
     std::pair<std::optional<Placed>, std::optional<Placed>> placeBothOver(const Known& host, PairSide& s, bool halves, int wanted) const;
-    // The side of the pair searches beside `host` where bin `at` stands out (its bins, what the
-    // host leaves there, their weights and the search's key), and the host alone over it.
+    // The side of the pair searches beside `host` where bin `at` stands out: its bins, what the
+    // host leaves there, their weights and the search's key.
     PairSide pairSide(const Known& host, int side, int64_t at, bool halves) const;
+    // The host's slope over the side's bins and the host alone there, without it and with it
+    // (once a side).
     void hostAloneOn(const Known& host, PairSide& s, bool halves) const;
     // What a pair search's result follows from beyond the pass's own window and band filter:
     // which search (`kind`), its side, the host's order, frequency, and top where it is in the

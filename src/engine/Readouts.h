@@ -85,6 +85,8 @@ MeasureValues ValuesOf(const Readouts& r);
 // SFDR: the fundamental over the largest harmonic or spur whose power is known, when none that
 // is not known might be larger still (in dB; none otherwise).
 std::optional<double> SfdrOf(const ReadoutPowers& p);
+// The harmonics together are known to a quarter of a dB: THD can be told from them.
+bool ThdKnown(const ReadoutPowers& p);
 
 // The caption of a readout: its prefix, the value rounded to two decimals and written in its
 // shortest form (SFDR with its sign turned), and its unit: "SNR: 57.3dB  ", "THD: 0.1%  ",

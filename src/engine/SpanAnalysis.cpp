@@ -39,17 +39,27 @@ bool noiseKnown(const SpectrumAnalysis& a, double seen) {
 // What a harmonic's main lobe holds beyond it (`off`, in the readouts' units), which may be that
 // harmonic or a spur: counted as the one or the other, it moves SNR's noise by what it holds,
 // THD by its share of the harmonics, and SFDR where it might be the largest or a good part of
-// a harmonic. Each readout is left untold where its own share might move it, not where another's
-// might. Where a tone stands too near a harmonic's position to be a spur beside it (`beside`),
-// what that harmonic's lobe holds (`held`, the two together) is SNR's and THD's share: it may be
-// all harmonic or all spur. SFDR is left untold there.
+// the harmonics. Each readout is left untold where its own share might move it, not where
+// another's might: SNR where it is more than half a dB of the noise; THD where it is more than a
+// kClear part of the harmonics (what a told THD may leave unknown of them), or more than the
+// largest component; SFDR likewise. Where a tone stands too near a harmonic's position to be a
+// spur beside it (`beside`), what that harmonic's lobe holds (`held`, the two together) is SNR's
+// and THD's share: it may be all harmonic or all spur. SFDR is left untold there.
+// Where what the lobe holds is no more than the harmonics leave unknown (their standard
+// deviation together), THD and SFDR are left untold by this rule only where they would be told
+// without it: where the harmonics together are not known to a quarter of a dB, THD is untold by
+// that; where no harmonic or spur is known well enough, or one that is not might be the
+// largest, SFDR is untold by that. Where the noise is not known, SNR is not told anyway: by this
+// rule only where THD or SFDR is.
 void denyOffHarmonic(ReadoutPowers& p, bool beside, double held, double off, double largest, bool known) {
-    const bool offThd = off > kClear * p.harmonicSum;
-    const bool snr = known ? std::max(off, held) > kHalfDb * p.noise : beside || offThd || off > largest;
-    // (Where the noise is not known, SNR is not told anyway: by this rule where the others' is.)
-    if (snr) p.deny({Measure::SNR}, NotTold::HarmonicOrSpur);
-    if (held > kClear * p.harmonicSum || offThd || off > largest) p.deny({Measure::THD}, NotTold::HarmonicOrSpur);
-    if (beside || offThd || off > largest) p.deny({Measure::SFDR}, NotTold::HarmonicOrSpur);
+    double var = 0.0;
+    for (const Power& h : p.harmonics) var += h.sigma * h.sigma;
+    const bool over = std::max(off, held) > std::sqrt(var);
+    const bool thd = (held > kClear * p.harmonicSum || off > kClear * p.harmonicSum || off > largest) && (over || ThdKnown(p));
+    const bool sfdr = (beside || off > kClear * p.harmonicSum || off > largest) && (over || SfdrOf(p));
+    if (known ? std::max(off, held) > kHalfDb * p.noise : thd || sfdr) p.deny({Measure::SNR}, NotTold::HarmonicOrSpur);
+    if (thd) p.deny({Measure::THD}, NotTold::HarmonicOrSpur);
+    if (sfdr) p.deny({Measure::SFDR}, NotTold::HarmonicOrSpur);
 }
 
 } // namespace

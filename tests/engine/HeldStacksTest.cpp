@@ -736,7 +736,12 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // bins beyond their noise and the model's slack, its own beating with the harmonic's leakage
 // not counted in that slack; and SNR, THD and SFDR `HarmonicOrSpur` where the pair placed a tone
 // inside a harmonic's main lobe with a top its own bins could not hold (1.5 bins from h5 at -60
-// dBc with Hamming, its host's top below 0; 0.53 bin from h2 with Uniform beside an FM ladder).
+// dBc with Hamming, its host's top below 0; 0.53 bin from h2 with Uniform beside an FM ladder);
+// and SNR, THD and SFDR `HarmonicOrSpur` where what a harmonic's lobe holds beyond it would have
+// left THD and SFDR untold anyway, the harmonics together and the largest not known well enough
+// (Blackman-Exact through the band filter, N 16384, all but noiseless, h6 at -97 dBc in the pass
+// band with a lift beside it; Uniform beside a whitened band, N 4096, h2 and h4 at -69 and -58
+// dBc): THD is `ThdUnknown`, SFDR `SfdrUnknown` and SNR, whose noise is not known, `NoiseUntold`.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -748,7 +753,8 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {61, 861}, {61, 777}, {62, 458}, {62, 922}, {63, 381},
                                                {62, 972}, {62, 156}, {61, 249}, {61, 526}, {61, 556},
                                                {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375},
-                                               {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719}};
+                                               {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
+                                               {62, 293}, {63, 137}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -98,13 +98,17 @@ void SpanPasses::shape(Known& t, int64_t reach) {
             t.shape.beat[i] = 0.0;
         }
     // Without the band filter a tone's leakage over the band is the window's noise bandwidth
-    // (DC's, its two halves together, is summed).
+    // (DC's, its two halves together, is summed). With it, the sum of what it passes of each
+    // bin: bin 0 holds both halves of a tone (at f and at -f) as no other bin does, and counts
+    // half (the band holds the half at f, whose leakage over the whole circle is the
+    // bandwidth; a tone 0.83 bin from DC counted whole there read 18 % high).
     t.total = 0.0;
     if (!bins_.filtered() && t.order != 0) {
         t.total = enbw_;
     } else if (t.modelled() && t.shape.hi >= t.shape.lo) {
         const double* pass = bins_.passedFrom(t.shape.lo);
-        for (size_t i = 0; i < t.shape.power.size(); ++i) t.total += t.shape.power[i] * pass[i];
+        for (size_t i = 0; i < t.shape.power.size(); ++i)
+            t.total += t.shape.power[i] * pass[i] * (t.order != 0 && t.shape.lo + int64_t(i) == 0 ? 0.5 : 1.0);
     }
     setA2(t, a2);
 }

@@ -98,13 +98,22 @@ void SpanPasses::shape(Known& t, int64_t reach) {
             t.shape.beat[i] = 0.0;
         }
     // Without the band filter a tone's leakage over the band is the window's noise bandwidth
-    // (DC's, its two halves together, is summed).
+    // (DC's, its two halves together, is summed). With it, the sum of what it passes of each
+    // bin, where bin 0 and the Nyquist bin, each holding both halves of a tone (at f and at -f)
+    // as no other bin does, count half: the band holds the half at f, whose leakage over the
+    // whole circle is the bandwidth (a tone 0.83 bin from DC counted whole there read 18 %
+    // high; one 0.75 bin below Nyquist, without that bin, 15 % low).
     t.total = 0.0;
     if (!bins_.filtered() && t.order != 0) {
         t.total = enbw_;
     } else if (t.modelled() && t.shape.hi >= t.shape.lo) {
         const double* pass = bins_.passedFrom(t.shape.lo);
-        for (size_t i = 0; i < t.shape.power.size(); ++i) t.total += t.shape.power[i] * pass[i];
+        for (size_t i = 0; i < t.shape.power.size(); ++i)
+            t.total += t.shape.power[i] * pass[i] * (t.order != 0 && t.shape.lo + int64_t(i) == 0 ? 0.5 : 1.0);
+        // The Nyquist bin, which the spectrum does not show: half of what its two halves leave
+        // there, |W(N/2 - f)|^2, passed as the last bin shown is.
+        if (t.order != 0 && t.shape.hi == H_ - 1 && 2 * int64_t(H_) == int64_t(tr_->n()))
+            t.total += tr_->power(double(H_) - t.f) * bins_.passed(H_ - 1);
     }
     setA2(t, a2);
 }

@@ -11,6 +11,7 @@
 
 #include "EngineFixture.h"
 #include "engine/Measurements.h"
+#include "engine/SpectrumTools.h"
 
 namespace tq::test {
 namespace {
@@ -293,6 +294,54 @@ TEST_F(SpanRoadTest, RulesAtTheirBorders) {
         SCOPED_TRACE(s.what);
         const Made m = make(s);
         check(s, readouts(s, m, FftMode::PeakHold), textbook(m, heldPeaks(kTraces) * m.traceNoise), {}, kHeldNoiseDb);
+    }
+}
+
+// Peak-hold through the whitening (its band far from every tone) with a spur inside the main
+// lobe of DC or of Nyquist: the spur's power is its leakage over the bins the whitening leaves,
+// where bin 0, which holds both of its halves (at f and at -f) as no other bin does, counts half,
+// and so does the Nyquist bin, which the spectrum does not show. Counted whole at DC and not at
+// all at Nyquist, it read the spur 15 to 31 % high beside DC (SNR and SFDR 0.6 to 1.2 dB low)
+// and 15 % low beside Nyquist (SNR 0.7 dB high). Each readout is the one the stack gives
+// without the whitening, and beside DC, where the pair places the spur with its two halves
+// beating together (on a point of its grid, so that its place is exact), the textbook's.
+TEST_F(SpanRoadTest, WhitenedSpurInsideAnEdgesLobe) {
+    const Stack table[] = {
+        {"Blackman-Exact, N 4096, a -40 dBc spur 27/32 bin from DC", blackman, 4096, 573.99, 110, {}, {{0.84375, -40}}},
+        {"Hann, N 1024, a -45 dBc spur 3/4 bin from DC", hann, 1024, 100.3, 110, {}, {{0.75, -45}}},
+        {"Blackman-Harris, N 2048, a -40 dBc spur 1.25 bins from DC", bh, 2048, 300.4, 110, {}, {{1.25, -40}}},
+        {"Hann, N 1024, a -45 dBc spur 3/4 bin below Nyquist", hann, 1024, 100.3, 110, {}, {{511.25, -45}}},
+        {"Hann, N 2048, a -50 dBc spur 0.6 bin below Nyquist", hann, 2048, 300.4, 110, {}, {{1023.4, -50}}},
+    };
+    auto held = [&](const Stack& s, const Made& m, bool whitened) {
+        load(kTraces, s.n, [&](int t, int i) { return m.traces[size_t(t)][size_t(i)]; }, s.window, double(s.n));
+        cs().st.THDdB = 1;
+        cs().st.ModeFFT = FftMode::PeakHold;
+        cs().st.AverVal = 1;
+        if (whitened) {
+            EXPECT_EQ(ApplyWhitening(float(0.35 * s.n), 1, float(0.4 * s.n), 1), ToolSetup::Ok);
+        }
+        ClearPeakHold(size_t(std::max(cs().sp.HoldBins, 0)) + 1);
+        for (int t = 0; t < kTraces; ++t) EXPECT_TRUE(compute(t));
+        const Readouts r = ReadoutsShown();
+        cs().sp.WhiteOn = kFalse;
+        return r;
+    };
+    for (const Stack& s : table) {
+        SCOPED_TRACE(s.what);
+        const Made m = make(s);
+        const Readouts plain = held(s, m, false), whitened = held(s, m, true);
+        const auto want = textbook(m, heldPeaks(kTraces) * m.traceNoise);
+        const bool besideDc = s.spurs.front().first < s.n / 4.0; // (every row has its spur)
+        for (M k : {M::SNR, M::SINAD, M::SFDR}) {
+            const Readout &p = plain[size_t(k)], &w = whitened[size_t(k)];
+            ASSERT_TRUE(w.value.has_value()) << "measure " << int(k) << " N/A by rule " << int(w.why);
+            ASSERT_TRUE(p.value.has_value()) << "measure " << int(k) << " N/A by rule " << int(p.why);
+            EXPECT_NEAR(*w.value, *p.value, 0.02) << "measure " << int(k);
+            if (besideDc) {
+                EXPECT_NEAR(*w.value, want[size_t(k)], 0.1) << "measure " << int(k);
+            }
+        }
     }
 }
 

@@ -468,6 +468,7 @@ Span SpanPasses::spurAt(int32_t k, int32_t low, double fl, const Lobe& lobe, siz
     c.span = s;
     const std::optional<Found> at = lobe.fit(over, [&](int64_t j) { return variance(j, fl); }, k);
     c.f = at ? at->f : double(k);
+    placeBesideImage(c, k, low, fl);
     bins_.take(s, c.owner);
     Known& added = tones_.emplace_back(c);
     if (index < kMostFitted) {

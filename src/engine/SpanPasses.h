@@ -567,6 +567,14 @@ private:
     // The spur whose peak is bin k, above bin `low` (DC's span), at the floor fl: its span, its
     // place and (the first kMostFitted, counted by `index`) its leakage fitted.
     Span spurAt(int32_t k, int32_t low, double fl, const Lobe& lobe, size_t index);
+    // A spur whose peak, bin k, lies so near Nyquist that its main lobe meets its image's (at
+    // N - f): the bins there hold both halves of the real tone beating at an angle its phase
+    // fixes, which one lobe does not describe (placed by one, a spur a quarter of a bin below
+    // Nyquist with Hann stood 0.8 bin off, its image's beating left out of what is not known of
+    // it). Places it at the frequency where both halves, at the angle that fits them best,
+    // explain the bins free above `low` at the floor fl; false where it lies farther out or the
+    // bins are too few.
+    bool placeBesideImage(Known& c, int32_t k, int32_t low, double fl) const;
 
     // What the tones stand on: the noise bins left beside the spurs, less the tones' leakage.
     void backgroundOf(SpectrumAnalysis& a);

@@ -335,6 +335,12 @@ TEST_F(SpanRoadTest, WhitenedSpurInsideAnEdgesLobe) {
         const bool besideDc = s.spurs.front().first < s.n / 4.0; // (every row has its spur)
         for (M k : {M::SNR, M::SINAD, M::SFDR}) {
             const Readout &p = plain[size_t(k)], &w = whitened[size_t(k)];
+            // Beside Nyquist, where the spur's two halves' beating may move what it reads by
+            // more than its bound, both leave it untold by the same rule.
+            if (!besideDc && !p.value) {
+                EXPECT_EQ(int(w.why), int(p.why)) << "measure " << int(k);
+                continue;
+            }
             ASSERT_TRUE(w.value.has_value()) << "measure " << int(k) << " N/A by rule " << int(w.why);
             ASSERT_TRUE(p.value.has_value()) << "measure " << int(k) << " N/A by rule " << int(p.why);
             EXPECT_NEAR(*w.value, *p.value, 0.02) << "measure " << int(k);
@@ -343,6 +349,41 @@ TEST_F(SpanRoadTest, WhitenedSpurInsideAnEdgesLobe) {
             }
         }
     }
+}
+
+// A spur within a main lobe of Nyquist shares its bins with its image beyond it (at N - f), the
+// two halves beating there at an angle its phase fixes: it is placed where both halves explain
+// its bins, and the readouts their beating may move beyond their bounds are not told (placed by
+// one lobe, a -45 dBc spur 3/4 bin below Nyquist with Hann read SNR 0.58 dB high, 0.6 bin below
+// 1.6 dB high, a quarter of a bin below 7.5 dB high, with nothing untold).
+TEST_F(SpanRoadTest, SpurBelowNyquist) {
+    const int bartlett = 2;
+    const struct {
+        int window, n;
+        double f0;
+    } rows[] = {{hann, 1024, 100.3}, {hann, 2048, 300.4}, {bartlett, 1024, 100.3}, {bartlett, 2048, 300.4}};
+    for (const auto& row : rows)
+        for (double below : {0.1, 0.25, 0.4, 0.6, 0.75, 0.9, 1.1})
+            for (double dbc : {-40.0, -50.0}) {
+                const Stack s{"", row.window, row.n, row.f0, 110, {}, {{row.n / 2.0 - below, dbc}}};
+                SCOPED_TRACE("window " + std::to_string(row.window) + ", N " + std::to_string(row.n) + ", a " +
+                             std::to_string(dbc) + " dBc spur " + std::to_string(below) + " bin below Nyquist");
+                const Made m = make(s);
+                const Readouts r = readouts(s, m, FftMode::PeakHold);
+                const auto want = textbook(m, heldPeaks(kTraces) * m.traceNoise);
+                for (M k : {M::SNR, M::SINAD, M::SFDR, M::ENOB, M::THDN}) {
+                    const Readout& o = r[size_t(k)];
+                    if (o.value) {
+                        EXPECT_NEAR(*o.value, want[size_t(k)], k == M::ENOB ? 0.1 : 0.5) << "measure " << int(k);
+                    } else {
+                        EXPECT_EQ(int(o.why), int(k == M::SFDR ? W::SfdrUnknown : W::NoiseUntold)) << "measure " << int(k);
+                    }
+                }
+                // Beyond the reach of its image's main lobe the spur is told.
+                if (below > 0.8) {
+                    EXPECT_TRUE(r[size_t(M::SNR)].value.has_value());
+                }
+            }
 }
 
 // Spectra no transform of a record gives (not numbers, infinities, the largest floats, a tone

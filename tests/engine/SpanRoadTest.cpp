@@ -312,6 +312,8 @@ TEST_F(SpanRoadTest, WhitenedSpurInsideAnEdgesLobe) {
         {"Blackman-Harris, N 2048, a -40 dBc spur 1.25 bins from DC", bh, 2048, 300.4, 110, {}, {{1.25, -40}}},
         {"Hann, N 1024, a -45 dBc spur 3/4 bin below Nyquist", hann, 1024, 100.3, 110, {}, {{511.25, -45}}},
         {"Hann, N 2048, a -50 dBc spur 0.6 bin below Nyquist", hann, 2048, 300.4, 110, {}, {{1023.4, -50}}},
+        {"Hann, N 1024, a -45 dBc spur 1.1 bins below Nyquist", hann, 1024, 100.3, 110, {}, {{510.9, -45}}},
+        {"Hann, N 2048, a -50 dBc spur 0.9 bin below Nyquist", hann, 2048, 300.4, 110, {}, {{1023.1, -50}}},
     };
     auto held = [&](const Stack& s, const Made& m, bool whitened) {
         load(kTraces, s.n, [&](int t, int i) { return m.traces[size_t(t)][size_t(i)]; }, s.window, double(s.n));

@@ -172,6 +172,17 @@ double SpanPasses::farBeat(const Known& t, int64_t k) const {
     return beat;
 }
 
+double SpanPasses::unfollowedBeat(const Known& t, int64_t k) const {
+    double amplitude = 0.0;
+    for (const Known& c : tones_)
+        if (&c != &t && c.inModel() && (k < c.shape.lo || k > c.shape.hi)) {
+            const double far = tr_->beyond(int64_t(std::floor(std::abs(double(k) - c.f))));
+            amplitude += std::sqrt(std::max(c.a2 * far * bins_.passed(k), 0.0));
+        }
+    const double own = std::sqrt(std::max(t.a2 * gp(t, k), 0.0));
+    return amplitude * amplitude + 2.0 * own * amplitude;
+}
+
 double SpanPasses::lobeExcess(const Known& t) const {
     const int32_t c = int32_t(std::nearbyint(t.f));
     std::vector<double> y, g, w;

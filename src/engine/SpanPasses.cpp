@@ -541,7 +541,7 @@ bool SpanPasses::lobeExplained(const Known& host, double move) const {
     for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
         if (bins_.owner(k) != host.owner) continue;
         const double left = bins_.p(k) - floor_ * bins_.passed(k) - model(k, nullptr);
-        if (std::abs(left) > deviation(k, floor_, &host) + moved(host, k, move)) return false;
+        if (std::abs(left) > deviation(k, floor_, &host) + unfollowedBeat(host, k) + moved(host, k, move)) return false;
     }
     return true;
 }

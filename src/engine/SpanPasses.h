@@ -404,9 +404,15 @@ private:
     // fundamental; otherwise what the look placed is what it holds.
     void lobeAgain(SpectrumAnalysis& a, int32_t P);
     // Every bin of the host's main lobe holds no more than the host, the other tones' leakage
-    // and the floor, within the noise's spread, what their beating with the host may leave and
-    // what a move of the host's frequency by `move` bins would.
+    // and the floor, within the noise's spread, what their beating with the host may leave, what
+    // the leakage of the tones followed short of the bin may leave (unfollowedBeat) and what a
+    // move of the host's frequency by `move` bins would.
     bool lobeExplained(const Known& host, double move) const;
+    // The most the leakage of the tones followed short of bin k (the spurs' together are
+    // followed over at most kSpurReach times the band) may leave there with t's: each one's top
+    // times the most the window leaves that far out, their amplitudes added, and their beating
+    // with t's leakage.
+    double unfollowedBeat(const Known& t, int64_t k) const;
     // The bins of the main lobe of a tone the pair placed beside a host far from DC can hold it:
     // in none does its own leakage (as an amplitude) stand beyond what the bin holds, the known
     // tones' leakage and the floor there (beating against it at most cancels that much of it)

@@ -741,7 +741,13 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // left THD and SFDR untold anyway, the harmonics together and the largest not known well enough
 // (Blackman-Exact through the band filter, N 16384, all but noiseless, h6 at -97 dBc in the pass
 // band with a lift beside it; Uniform beside a whitened band, N 4096, h2 and h4 at -69 and -58
-// dBc): THD is `ThdUnknown`, SFDR `SfdrUnknown` and SNR, whose noise is not known, `NoiseUntold`.
+// dBc): THD is `ThdUnknown`, SFDR `SfdrUnknown` and SNR, whose noise is not known, `NoiseUntold`;
+// and all six `Unresolved` beside FM ladders through the band filter (Hamming, N 16384, sidebands
+// 23.7 bins out at -21 dBc, all but noiseless; Uniform, N 4096, 17.7 bins out at -8 dBc), where
+// the lobe judged again once the search had found the sidebands failed in one bin of its edge:
+// one sideband's leakage, followed short of the lobe once the spurs' had taken their bins, beat
+// there with the fundamental's by a tenth of it, and the tone the first look had placed in the
+// lobe (-15 and -5 dBc) was taken whole for what it holds beyond the fundamental.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -754,7 +760,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 972}, {62, 156}, {61, 249}, {61, 526}, {61, 556},
                                                {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375},
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
-                                               {62, 293}, {63, 137}};
+                                               {62, 293}, {63, 137}, {62, 967}, {64, 952}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

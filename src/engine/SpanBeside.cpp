@@ -427,14 +427,18 @@ void judge(Placed& best, double one, double none) {
     best.unsure = none < best.misfit;
 }
 
-// Placed again around where it stands (`at`) in steps of an eighth of the last, from `step` (the
-// last `half` a bin either side) down to kFinestPlaceStep, while `goes` holds.
-template <class Goes, class At, class Try>
-void placeFiner(double step, double half, Goes&& goes, At&& at, Try&& tryAt) {
-    for (; step >= kFinestPlaceStep && goes(); half = step, step /= 8) {
-        const double from = at();
-        for (double d = -half; d <= half; d += step) tryAt(from + d);
-    }
+// Every point within `half` a bin of `from` in steps of `step`, tried.
+template <class Try>
+void stepAround(double from, double half, double step, Try&& tryAt) {
+    for (double d = -half; d <= half; d += step) tryAt(from + d);
+}
+
+// Placed again in steps of an eighth of the last, from `step` (the last `half` a bin either side)
+// down to kFinestPlaceStep, while `goes` holds: `around(half, step)` tries each step's points
+// around where the pair stands then.
+template <class Goes, class Around>
+void placeFiner(double step, double half, Goes&& goes, Around&& around) {
+    for (; step >= kFinestPlaceStep && goes(); half = step, step /= 8) around(half, step);
 }
 
 } // namespace
@@ -484,9 +488,9 @@ std::optional<Placed> SpanPasses::placeOver(const Known& host, int side, const s
     auto refines = [&] {
         return host.order == 0 && best.misfit > kPlacedMisfit * double(best.bins) && std::abs(best.f - host.f) <= double(L_ + 1);
     };
-    const double from = best.f;
-    for (double d = -0.25; d <= 0.25; d += 1.0 / 32) tryAt(from + d, 0);
-    placeFiner(1.0 / 256, 1.0 / 32, refines, [&] { return best.f; }, [&](double f) { tryAt(f, 0); });
+    auto at = [&](double f) { tryAt(f, 0); };
+    stepAround(best.f, 0.25, 1.0 / 32, at);
+    placeFiner(1.0 / 256, 1.0 / 32, refines, [&](double half, double step) { stepAround(best.f, half, step, at); });
     if (!(best.misfit + kPlaced < one->misfit)) return std::nullopt;
     judge(best, one->misfit, none);
     return best;
@@ -560,34 +564,34 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOve
     for (double d = 0.25; d <= reach; d += 0.25) tryAt(host.f + side * d, quarter++, sweep);
     tried.grid(side, quarter - 1);
     std::array<std::optional<Placed>, 2> placed;
-    // Both refined around the same point: each point's columns serve both fits.
     auto refines = [&](size_t w) { return one[w] && best[w].a2 > 0.0; };
-    const bool together = refines(0) && refines(1) && best[0].f == best[1].f;
-    const double both = best[0].f;
-    for (double d = -0.25; d <= 0.25 && together; d += 1.0 / 32) tryAt(both + d, 0, 2);
-    for (size_t w = 0; w < 2 && !together; ++w) {
-        const double from = best[w].f;
-        for (double d = -0.25; d <= 0.25 && refines(w); d += 1.0 / 32) tryAt(from + d, 0, w);
-    }
+    // Each fit refined around where it stands; where both go on from the same point, each
+    // point's columns serve both.
+    auto around = [&](const std::array<bool, 2>& goes, double half, double step) {
+        const std::array<double, 2> from = {best[0].f, best[1].f};
+        if (goes[0] && goes[1] && from[0] == from[1]) {
+            stepAround(from[0], half, step, [&](double f) { tryAt(f, 0, 2); });
+            return;
+        }
+        for (size_t w = 0; w < 2; ++w)
+            if (goes[w]) stepAround(from[w], half, step, [&](double f) { tryAt(f, 0, w); });
+    };
+    std::array<bool, 2> goes = {refines(0), refines(1)};
+    around(goes, 0.25, 1.0 / 32);
     // A tone far above the noise that the pair places (its bins explained within kPlacedMisfit)
     // but, a thirty-second of a bin off its place, leaves them further from explained than a tone
     // placed well: refined in steps of an eighth of the last, for its top (told from its beating
     // with the host, it moves fast with its place there). A pair that leaves its bins unexplained
-    // at that step is not placed anew by finer ones. The two fits step together: where both go
-    // on from the same point, each point's columns serve both.
+    // at that step is not placed anew by finer ones. The two fits step together.
     auto placedNotWell = [&](size_t w) {
         const double bins = double(best[w].bins);
         return best[w].misfit <= kPlacedMisfit * bins && best[w].misfit > kPlacedWell * bins;
     };
-    std::array<bool, 2> goes = {refines(0), refines(1)};
-    for (double step = 1.0 / 256, half = 1.0 / 32; step >= kFinestPlaceStep && (goes[0] || goes[1]); half = step, step /= 8) {
+    auto stillGoes = [&] {
         for (size_t w = 0; w < 2; ++w) goes[w] = goes[w] && placedNotWell(w);
-        const std::array<double, 2> from = {best[0].f, best[1].f};
-        const bool joint = goes[0] && goes[1] && from[0] == from[1];
-        for (double d = -half; d <= half && joint; d += step) tryAt(from[0] + d, 0, 2);
-        for (size_t w = 0; w < 2 && !joint; ++w)
-            for (double d = -half; d <= half && goes[w]; d += step) tryAt(from[w] + d, 0, w);
-    }
+        return goes[0] || goes[1];
+    };
+    placeFiner(1.0 / 256, 1.0 / 32, stillGoes, [&](double half, double step) { around(goes, half, step); });
     for (size_t w = 0; w < 2; ++w) {
         if (!refines(w) || !(best[w].misfit + kPlaced < one[w]->misfit)) continue;
         judge(best[w], one[w]->misfit, none[w]);

@@ -249,8 +249,11 @@ double SpanPasses::slack(int64_t k, double fl, const Known* t) const {
 }
 
 double SpanPasses::deviation(int64_t k, double fl, const Known* t) const {
-    const double cross = t ? 2.0 * std::sqrt(std::max(t->a2 * gp(*t, k), 0.0) * model(k, t)) : 0.0;
-    return kDeviations * std::sqrt(variance(k, fl)) + slack(k, fl, t) + cross;
+    return kDeviations * std::sqrt(variance(k, fl)) + slack(k, fl, t) + (t ? beatsOthers(k, *t) : 0.0);
+}
+
+double SpanPasses::beatsOthers(int64_t k, const Known& t) const {
+    return 2.0 * std::sqrt(std::max(t.a2 * gp(t, k), 0.0) * model(k, &t));
 }
 
 void SpanPasses::fit(Known& t, double fl) {
@@ -498,7 +501,7 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
                 share += gp(c, k);
                 noise += std::sqrt(variance(k, bg_));
                 unsure += slack(k, bg_, &c);
-                beats += deviation(k, bg_, &c) - kDeviations * std::sqrt(variance(k, bg_)) - slack(k, bg_, &c);
+                beats += beatsOthers(k, c);
             }
         setError(c, fitted > 0.0 ? left / fitted : kModelError);
         // What its fit leaves beyond the noise's spread and how far the model may lie there (a

@@ -307,8 +307,11 @@ private:
     // where it is large).
     double slack(int64_t k, double fl, const Known* t = nullptr) const;
     // How far a bin's power may lie from what is expected there with nothing else in it; with
-    // tone t in it, that tone beating with the others' leakage too.
+    // tone t in it, that tone beating with the others' leakage too (beatsOthers).
     double deviation(int64_t k, double fl, const Known* t = nullptr) const;
+    // The most tone t's leakage in bin k and the other tones' there may add by beating together:
+    // twice the root of the two.
+    double beatsOthers(int64_t k, const Known& t) const;
 
     // A tone's amplitude from the bins it owns: their power above the floor and above the other
     // tones' leakage, over the part of its own leakage that falls in them.

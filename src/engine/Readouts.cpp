@@ -55,13 +55,21 @@ std::optional<double> SfdrOf(const ReadoutPowers& p) {
     return known ? dB(p.fundamental.power / largest) : std::nullopt;
 }
 
+double HarmonicsPower(const ReadoutPowers& p) {
+    double sum = 0.0;
+    for (const Power& h : p.harmonics) sum += std::max(h.power, 0.0);
+    return sum;
+}
+
+double HarmonicsSigma(const ReadoutPowers& p) {
+    double var = 0.0;
+    for (const Power& h : p.harmonics) var += h.sigma * h.sigma;
+    return std::sqrt(var);
+}
+
 bool ThdKnown(const ReadoutPowers& p) {
-    double sum = 0.0, var = 0.0;
-    for (const Power& h : p.harmonics) {
-        sum += std::max(h.power, 0.0);
-        var += h.sigma * h.sigma;
-    }
-    return sum > 0.0 && std::sqrt(var) <= kClear * sum;
+    const double sum = HarmonicsPower(p);
+    return sum > 0.0 && HarmonicsSigma(p) <= kClear * sum;
 }
 
 void ReadoutPowers::deny(std::initializer_list<Measure> measures, NotTold reason) {
@@ -81,9 +89,7 @@ Readouts ReadoutsOf(const ReadoutPowers& p, int16_t thdDb) {
     auto open = [&](Measure m) { return r[size_t(m)].why == NotTold::Told; };
     if (open(Measure::SNR)) set(r, Measure::SNR, p.noise > 0.0 ? dB(F / p.noise) : std::nullopt, NotTold::NoiseUntold);
     if (open(Measure::THD)) {
-        double sum = 0.0;
-        for (const Power& h : p.harmonics) sum += std::max(h.power, 0.0);
-        set(r, Measure::THD, ThdKnown(p) ? ratioIn(sum / F, thdDb) : std::nullopt, NotTold::ThdUnknown);
+        set(r, Measure::THD, ThdKnown(p) ? ratioIn(HarmonicsPower(p) / F, thdDb) : std::nullopt, NotTold::ThdUnknown);
     }
     const double rest = p.harmonicSum + p.noise;
     if (open(Measure::SINAD)) set(r, Measure::SINAD, rest > 0.0 ? dB(F / rest) : std::nullopt, NotTold::NoiseUntold);

@@ -85,6 +85,9 @@ MeasureValues ValuesOf(const Readouts& r);
 // SFDR: the fundamental over the largest harmonic or spur whose power is known, when none that
 // is not known might be larger still (in dB; none otherwise).
 std::optional<double> SfdrOf(const ReadoutPowers& p);
+// The harmonics' powers together (none below 0), and the standard deviation of that sum.
+double HarmonicsPower(const ReadoutPowers& p);
+double HarmonicsSigma(const ReadoutPowers& p);
 // The harmonics together are known to a quarter of a dB: THD can be told from them.
 bool ThdKnown(const ReadoutPowers& p);
 

@@ -52,9 +52,7 @@ bool noiseKnown(const SpectrumAnalysis& a, double seen) {
 // largest, SFDR is untold by that. Where the noise is not known, SNR is not told anyway: by this
 // rule only where THD or SFDR is.
 void denyOffHarmonic(ReadoutPowers& p, bool beside, double held, double off, double largest, bool known) {
-    double var = 0.0;
-    for (const Power& h : p.harmonics) var += h.sigma * h.sigma;
-    const bool over = std::max(off, held) > std::sqrt(var);
+    const bool over = std::max(off, held) > HarmonicsSigma(p);
     const bool thd = (held > kClear * p.harmonicSum || off > kClear * p.harmonicSum || off > largest) && (over || ThdKnown(p));
     const bool sfdr = (beside || off > kClear * p.harmonicSum || off > largest) && (over || SfdrOf(p));
     if (known ? std::max(off, held) > kHalfDb * p.noise : thd || sfdr) p.deny({Measure::SNR}, NotTold::HarmonicOrSpur);

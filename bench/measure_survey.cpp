@@ -612,7 +612,6 @@ std::vector<double> roundingLines(const Built& b) {
     const Recipe& r = b.r;
     std::vector<double> at;
     if (r.bits <= 0) return at;
-    const double sigma = r.snr != 0 ? std::sqrt(kPs / std::pow(10.0, r.snr / 10)) : 0.0;
     const Rounding rounding = roundingOf(r);
     if (!rounding.below) return at;
     constexpr int G = 16384;
@@ -625,7 +624,7 @@ std::vector<double> roundingLines(const Built& b) {
         e[size_t(j)] = float(rounding.mean(x));
     }
     tq::platform::EoFFTReal(transformsOf(G).fwd, e.data(), re.data(), im.data());
-    const double least = std::max(kFaint * b.raw[0], 2 * 2 * sigma * sigma / r.n);
+    const double least = std::max(kFaint * b.raw[0], 2 * 2 * rounding.sigma * rounding.sigma / r.n);
     for (int k = 8; k < G / 2; ++k) {
         const double p = 2 * (double(re[size_t(k)]) * re[size_t(k)] + double(im[size_t(k)]) * im[size_t(k)]);
         if (p >= least) at.push_back(foldBin(k * r.f0, r.n));

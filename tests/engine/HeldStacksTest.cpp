@@ -337,6 +337,9 @@ protected:
         double noise = 0;
         for (const auto& e : m.noise) noise += processedPower(e) / kTraces;
         noise *= heldPeaks(kTraces);
+        // The record's own noise, in every bin but the whitened band's, which holds the level the
+        // whitening sets instead.
+        const double own = noise;
         const WindowShape shape = ShapeOfSpectrumWindow();
         if (d.tool == Tool::Whitening) {
             const Spectrum& sp = cs().sp;
@@ -405,8 +408,10 @@ protected:
         for (size_t i = 0; i < d.parts.size(); ++i)
             if (d.parts[i].order == 0)
                 beating += 2 * std::sqrt(power[i] * leak(folded(d.parts[i].bin, d.n))) * (2 * L + 1) / shape.enbw;
-        g[W::NoiseUntold] = noise < 1e-13 * F || leaky(d, bg) || g[W::Unresolved] || g[W::HarmonicOrSpur] ||
-                            beating > 0.122 * (spurs + noise);
+        // Whether the tones' leakage hides the noise is judged against the record's own noise: the
+        // bins `leaky` counts lie beside the whitened band, and its level is in none of them.
+        g[W::NoiseUntold] = own < 1e-13 * F || leaky(d, own * shape.enbw / half) || g[W::Unresolved] ||
+                            g[W::HarmonicOrSpur] || beating > 0.122 * (spurs + noise);
         return t;
     }
 
@@ -748,6 +753,10 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // one sideband's leakage, followed short of the lobe once the spurs' had taken their bins, beat
 // there with the fundamental's by a tenth of it, and the tone the first look had placed in the
 // lobe (-15 and -5 dBc) was taken whole for what it holds beyond the fundamental.
+// And the noise readouts `NoiseUntold` beside a whitened band where the tones' leakage stands
+// above the record's own noise in most of the bins beside it (Blackman-Exact, noiseless, N 65536;
+// Bartlett, N 1024, SINAD 2 dB high told), which the test had judged against a noise holding the
+// band's level spread over the whole band.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -760,7 +769,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 972}, {62, 156}, {61, 249}, {61, 526}, {61, 556},
                                                {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375},
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
-                                               {62, 293}, {63, 137}, {62, 967}, {64, 952}};
+                                               {62, 293}, {63, 137}, {62, 967}, {64, 952}, {62, 799}, {62, 575}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);
@@ -1073,7 +1082,8 @@ TEST_F(HeldStacksTest, DISABLED_Many) {
 // (1.8 dB low), Blackman-Harris (8.6 and 15.8 dB high); and flat top beside a whitened band
 // with too few noise bins (SNR 1.2 dB high). Half a dB in place of 5 % for what is not known of
 // the leakage tells the first, the second and the fifth off. Each keeps the readouts it tells,
-// none of them off.
+// none of them off. (The test finds its ground in Bartlett beside a whitened band: the window's
+// leakage stands above the record's own noise in most bins beside the band.)
 TEST_F(HeldStacksTest, DrawnStacksWhoseNoiseTheLeakageHides) {
     const Stack stacks[] = {{61, 598, 1}, {62, 181, 1}, {63, 663, 1}, {62, 575, 1}, {62, 610, 1},
                             {63, 218, 1}, {63, 324, 2}, {63, 787, 2}, {61, 118, 5}};

@@ -49,6 +49,8 @@
 #include "engine/fit/RecordFit.h"
 #include "platform/EoFFT.h"
 
+#include "SurveyEnvelope.h"
+
 namespace {
 
 using tq::Measure;
@@ -380,12 +382,18 @@ struct Built {
     std::vector<double> kept;      // per line: the mean square of the gain over what it keeps
     double noiseRaw = 0, noiseProc = 0;
     double values[kSix] = {};      // the textbook figures
+    double alt[kSix] = {};         // and where a component lies at a stated limit's border, the other reading's
+    bool hasAlt = false;
     tq::ToneRecord rec;
     std::vector<float> trace;
 };
 
 // A rule is true of the record, false, or the record lies at its border (either answer is right).
 enum class Truth : uint8_t { No = 0, Border = 1, Yes = 2 };
+Truth orOf(Truth a, Truth b) { return std::max(a, b); }
+
+// Components fainter than this (120 dB below the carrier) are the rounding of the samples.
+constexpr double kFaint = 1e-12;
 
 // What a fit of the fundamental (its amplitude, phase and frequency) leaves of a small component
 // `delta` bins from it, over that component's power: the component's envelope over the record,
@@ -446,10 +454,12 @@ Rounding roundingOf(const Recipe& r) {
 // components x) holds harmonics of the fundamental of every order; those of orders 2 to 7 (with
 // those of higher orders that a coherent record aliases there) lie where the record's harmonics
 // do and add to them: what the fit's columns there hold, components of the record, not noise.
-// `harm[h]`: the power of harmonic h with the rounding's, as processed; `taken`: the rounding's
-// harmonics' own power, as processed (the noise less that is the rest of the rounding). False
+// `harm[h]`: the power of harmonic h with the rounding's, as processed (`amp[h]`, `phase[h]`: that
+// sinusoid at h f0 as it is before processing); `taken`: the rounding's harmonics' own power, as
+// processed (the noise less that is the rest of the rounding). False
 // where the noise is a step or more, or the fundamental moves (AM, FM).
-bool roundedHarmonics(const Built& b, const std::vector<double>& x, const tq::Processing& p, double harm[8], double& taken) {
+bool roundedHarmonics(const Built& b, const std::vector<double>& x, const tq::Processing& p, double harm[8], double& taken,
+                      double amp[8], double phase[8]) {
     const Rounding rounding = roundingOf(b.r);
     if (!rounding.below || b.r.fmBins > 0 || b.r.amBins > 0) return false;
     const int n = b.r.n;
@@ -477,9 +487,168 @@ bool roundedHarmonics(const Built& b, const std::vector<double>& x, const tq::Pr
                 s += l.amp * std::cos(l.phase);
                 c += l.amp * std::sin(l.phase);
             }
-        harm[h] = powerOf(std::hypot(s, c), std::atan2(c, s), h);
+        amp[h] = std::hypot(s, c);
+        phase[h] = std::atan2(c, s);
+        harm[h] = powerOf(amp[h], phase[h], h);
     }
     return true;
+}
+
+// ---- What no record tells beside a harmonic and between close spurs ----------------------
+
+// A value below `border`: Yes where it lies `margin` times inside, Border up to the border, No
+// from it on.
+Truth inside(double v, double border, double margin) {
+    if (v < border / margin) return Truth::Yes;
+    return v < border ? Truth::Border : Truth::No;
+}
+
+// A spur or sideband (line k) less than a bin from where harmonic h lies, present or absent, is
+// that harmonic to the fit (a stated limit of what a record tells) where the step its columns
+// take toward it stays under 4.5 standard deviations of the distance there and what a moving
+// amplitude explains there under 36 times the noise per sample `var`, or where it stands less
+// than 14 dB (25 times) over one bin's noise: Yes four times inside (in power: the step half the
+// deviations), Border up to the border. The deviation: that of a sinusoid of what the columns
+// hold, and h times the fundamental's (its amplitude `carrier`), where the place itself lies.
+struct Beside {
+    size_t k;
+    int h;
+    Truth t;
+    double share, rest; // processed: what the harmonic's columns hold, and what they leave as noise
+};
+Truth besideHarmonic(const survey::EnvelopeFit& f, int h, double spurPower, double carrier, double var, int n) {
+    const double sd = std::sqrt(6 * var / (M_PI * M_PI * n) * (1 / std::max(f.mean, 1e-300) + h * h / (carrier * carrier)));
+    const Truth step = inside(std::abs(f.step) / sd, 4.5, 2.0);
+    const Truth moving = inside(n * f.moving / 2 / var, 36.0, 4.0);
+    return orOf(inside(spurPower, 25.0 * 2 * var / n, 4.0), std::min(step, moving));
+}
+
+// Two spurs or sidebands less than a bin apart whose one sinusoid's moving amplitude explains
+// less than 21 times the noise per sample are one spur to the fit: the record holds their sum,
+// beat included.
+struct OneSpur {
+    size_t i, j;
+    Truth t;
+    double total; // processed
+};
+
+struct Limits {
+    std::vector<Beside> beside;
+    std::vector<OneSpur> pairs;
+};
+
+// The components the stated limits join, each alone in its bin's reach: a spur or sideband 2 bins
+// or more from the fundamental and a bin from the band's edges, with no other within a bin, beside
+// one harmonic's place (itself alone there) or one other such component. `amp`, `phase`: the
+// harmonics with the rounding's where `withRounding`.
+Limits limitsOf(const Built& b, bool withRounding, const double amp[8], const double phase[8]) {
+    Limits out;
+    const int n = b.r.n;
+    const double f0 = b.r.f0, var = b.noiseRaw, half = n / 2.0;
+    if (!(var > 0)) return out;
+    double place[8] = {};
+    for (int h = 2; h <= 7; ++h) place[h] = foldBin(h * f0, n);
+    auto clear = [&](double at) { return at >= 1.0 && half - at >= 1.0 && std::abs(at - f0) >= 2.0; };
+    std::vector<size_t> comps;
+    for (size_t k = 1; k < b.lines.size(); ++k)
+        if (b.lines[k].kind != Kind::Harmonic && b.raw[k] >= kFaint * b.raw[0] && b.raw[k] > 0) comps.push_back(k);
+    auto within = [&](double at, size_t self) {
+        std::vector<size_t> v;
+        for (size_t k : comps)
+            if (k != self && std::abs(foldBin(b.lines[k].bin, n) - at) < 1.0) v.push_back(k);
+        return v;
+    };
+    auto places = [&](double at, int self) {
+        std::vector<int> v;
+        for (int h = 2; h <= 7; ++h)
+            if (h != self && std::abs(place[h] - at) < 1.0) v.push_back(h);
+        return v;
+    };
+    auto phasor = [&](size_t k) { return survey::phasorOf(b.lines[k].bin, b.lines[k].amp, b.lines[k].phase, n); };
+    for (size_t k : comps) {
+        const double at = foldBin(b.lines[k].bin, n);
+        const std::vector<size_t> others = within(at, k);
+        const std::vector<int> hs = places(at, 0);
+        if (!clear(at)) continue;
+        if (hs.size() == 1 && others.empty()) {
+            const int h = hs[0];
+            if (!clear(place[h]) || !places(place[h], h).empty() || within(place[h], k).size() > 0) continue;
+            survey::Phasor harm{place[h], {}};
+            if (withRounding) harm = survey::phasorOf(h * f0, amp[h], phase[h], n);
+            for (size_t q = 1; q < b.lines.size() && !withRounding; ++q)
+                if (b.lines[q].kind == Kind::Harmonic && b.lines[q].order == h) harm.z += phasor(q).z;
+            const survey::EnvelopeFit f = survey::envelopeOf({harm, phasor(k)}, place[h]);
+            const Truth t = besideHarmonic(f, h, b.raw[k], b.lines[0].amp, var, n);
+            const double part = b.proc[k] / b.raw[k];
+            if (t != Truth::No) out.beside.push_back({k, h, t, f.mean / 2 * part, (f.total - f.mean) / 2 * part});
+        } else if (hs.empty() && others.size() == 1 && others[0] > k) {
+            const size_t j = others[0];
+            const double atj = foldBin(b.lines[j].bin, n);
+            if (!clear(atj) || !places(atj, 0).empty() || within(atj, j).size() != 1) continue;
+            const double ref = (at * b.raw[k] + atj * b.raw[j]) / (b.raw[k] + b.raw[j]);
+            const survey::EnvelopeFit f = survey::envelopeOf({phasor(k), phasor(j)}, ref);
+            const Truth t = inside(n * f.moving / 2 / var, 21.0, 4.0);
+            const double part = (b.proc[k] + b.proc[j]) / (b.raw[k] + b.raw[j]);
+            if (t != Truth::No) out.pairs.push_back({k, j, t, f.total / 2 * part});
+        }
+    }
+    return out;
+}
+
+// The textbook figures of a record: the fundamental over its harmonics, the noise and the other
+// components, each as processed. The fundamental holds the components the stated limit beside it
+// gives it; with `lenient`, the limits beside the harmonics and between close spurs join those at
+// their border too. `rounded`: the harmonics with the rounding's (then `taken` is the rounding's
+// own), or null.
+void textbookOf(const Built& b, const Limits& limits, bool lenient, const double* rounded, double taken, double* values) {
+    const int n = b.r.n;
+    std::vector<double> power(b.proc);
+    std::vector<double> harms; // harmonics as their columns hold a spur beside them
+    double harm[8] = {}, left = 0;
+    for (int h = 2; h <= 7 && rounded; ++h) harm[h] = rounded[h];
+    auto joins = [&](Truth t) { return t == Truth::Yes || (lenient && t == Truth::Border); };
+    for (const Beside& m : limits.beside) {
+        if (!joins(m.t)) continue;
+        power[m.k] = 0;
+        left += m.rest;
+        if (rounded) harm[m.h] = m.share;
+        else harms.push_back(m.share);
+        for (size_t q = 1; q < b.lines.size() && !rounded; ++q)
+            if (b.lines[q].kind == Kind::Harmonic && b.lines[q].order == m.h) power[q] = 0;
+    }
+    for (const OneSpur& m : limits.pairs)
+        if (joins(m.t)) {
+            power[m.i] = m.total;
+            power[m.j] = 0;
+        }
+    double Ps = 0, Ph = 0, Po = left, largest = 0;
+    for (size_t k = 0; k < b.lines.size(); ++k) {
+        const Line& l = b.lines[k];
+        const bool own = l.kind != Kind::Harmonic && l.kind != Kind::Fundamental &&
+                         partOfFundamental(std::abs(foldBin(l.bin, n) - b.r.f0), b.raw[k], 2 * b.noiseRaw / n) == Truth::Yes;
+        if (l.kind == Kind::Fundamental) Ps += power[k];
+        else if (own) Ps += power[k];
+        else if (!(rounded && l.kind == Kind::Harmonic)) {
+            (l.kind == Kind::Harmonic ? Ph : Po) += power[k];
+            largest = std::max(largest, power[k]);
+        }
+    }
+    for (int h = 2; h <= 7 && rounded; ++h) {
+        Ph += harm[h];
+        largest = std::max(largest, harm[h]);
+    }
+    for (double v : harms) {
+        Ph += v;
+        largest = std::max(largest, v);
+    }
+    auto dB = [](double v) { return 10 * std::log10(v); };
+    const double Pn = rounded ? b.noiseProc - taken : b.noiseProc, sinad = dB(Ps / (Ph + Pn + Po));
+    values[int(Measure::SNR)] = dB(Ps / (Pn + Po));
+    values[int(Measure::THD)] = dB(Ph / Ps);
+    values[int(Measure::SINAD)] = sinad;
+    values[int(Measure::SFDR)] = dB(Ps / largest);
+    values[int(Measure::ENOB)] = (sinad - 1.76) / 6.02;
+    values[int(Measure::THDN)] = dB((Ph + Pn + Po) / Ps);
 }
 
 Built build(const Recipe& r) {
@@ -530,39 +699,20 @@ Built build(const Recipe& r) {
         b.kept.assign(b.raw.size(), 1.0);
         b.noiseProc = b.noiseRaw;
     }
-    // The textbook: the fundamental over its harmonics, the noise and the other components.
-    double Ps = 0, Ph = 0, Po = 0, largest = 0;
-    double rounded[8] = {}, taken = 0;
-    const bool withRounding = roundedHarmonics(b, x, rec.processing, rounded, taken);
-    for (size_t k = 0; k < b.lines.size(); ++k) {
-        const Line& l = b.lines[k];
-        const bool own = l.kind != Kind::Harmonic && l.kind != Kind::Fundamental &&
-                         partOfFundamental(std::abs(foldBin(l.bin, n) - r.f0), b.raw[k], 2 * b.noiseRaw / n) == Truth::Yes;
-        if (l.kind == Kind::Fundamental) Ps += b.proc[k];
-        else if (own) Ps += b.proc[k];
-        else if (!(withRounding && l.kind == Kind::Harmonic)) {
-            (l.kind == Kind::Harmonic ? Ph : Po) += b.proc[k];
-            largest = std::max(largest, b.proc[k]);
-        }
-    }
-    for (int h = 2; h <= 7 && withRounding; ++h) {
-        Ph += rounded[h];
-        largest = std::max(largest, rounded[h]);
-    }
-    auto dB = [](double v) { return 10 * std::log10(v); };
-    const double Pn = withRounding ? b.noiseProc - taken : b.noiseProc, sinad = dB(Ps / (Ph + Pn + Po));
-    b.values[int(Measure::SNR)] = dB(Ps / (Pn + Po));
-    b.values[int(Measure::THD)] = dB(Ph / Ps);
-    b.values[int(Measure::SINAD)] = sinad;
-    b.values[int(Measure::SFDR)] = dB(Ps / largest);
-    b.values[int(Measure::ENOB)] = (sinad - 1.76) / 6.02;
-    b.values[int(Measure::THDN)] = dB((Ph + Pn + Po) / Ps);
+    // The textbook: the fundamental over its harmonics, the noise and the other components; where
+    // a component lies at the border of a stated limit, by either reading.
+    double rounded[8] = {}, taken = 0, amp[8] = {}, phase[8] = {};
+    const bool withRounding = roundedHarmonics(b, x, rec.processing, rounded, taken, amp, phase);
+    const Limits limits = limitsOf(b, withRounding, amp, phase);
+    textbookOf(b, limits, false, withRounding ? rounded : nullptr, taken, b.values);
+    b.hasAlt = std::any_of(limits.beside.begin(), limits.beside.end(), [](const Beside& m) { return m.t == Truth::Border; }) ||
+               std::any_of(limits.pairs.begin(), limits.pairs.end(), [](const OneSpur& m) { return m.t == Truth::Border; });
+    if (b.hasAlt) textbookOf(b, limits, true, withRounding ? rounded : nullptr, taken, b.alt);
     return b;
 }
 
 // ---- What is true of a record ------------------------------------------------------------
 
-Truth orOf(Truth a, Truth b) { return std::max(a, b); }
 // A distance less than `border`, judged to `slack`.
 Truth nearer(double d, double border, double slack = 0.02) {
     if (d < border - slack) return Truth::Yes;
@@ -599,9 +749,6 @@ struct Truths {
         return v;
     }
 };
-
-// Components fainter than this (120 dB below the carrier) are the rounding of the samples.
-constexpr double kFaint = 1e-12;
 
 // The rounding of a record whose noise is less than a step is a function of the fundamental's
 // phase (with its harmonics; the spurs and sidebands are left out of the model): its mean over
@@ -1049,7 +1196,9 @@ Judged judge(const Built& b, const Outcome& o, const Truths& t) {
             }
             continue;
         }
-        const double e = *x.value - b.values[i];
+        double e = *x.value - b.values[i];
+        // At a stated limit's border either reading is right: the nearer is taken.
+        if (b.hasAlt && std::abs(*x.value - b.alt[i]) < std::abs(e)) e = *x.value - b.alt[i];
         j.err[i] = std::isfinite(e) ? e : 999.0;
         const double dbErr = std::abs(j.err[i]) * (m == Measure::ENOB ? 6.02 : 1.0);
         const double tol = m == Measure::ENOB ? 0.1 : 0.5;
@@ -1712,6 +1861,11 @@ void printReplay(const Built& b, const Outcome& o, const Truths& t, const Judged
         else
             std::printf("%-6s %12s %12.3f %9s  N/A by %s%s\n", kMeasureNames[i], "N/A", b.values[i], "", kRuleNames[int(x.why)],
                         j.needless[i] ? ", which is not true of the record: NEEDLESS" : (j.misnamed[i] ? " (not true; another rule is)" : ""));
+    }
+    if (b.hasAlt) {
+        std::printf("at a stated limit's border, the other reading:");
+        for (int i = 0; i < kSix; ++i) std::printf("  %s %.3f", kMeasureNames[i], b.alt[i]);
+        std::printf("\n");
     }
     std::printf("rules true of the record: %s\n", truthsText(t).c_str());
 }

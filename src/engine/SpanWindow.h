@@ -114,11 +114,24 @@ public:
     std::optional<Found> fit(Power&& power, Variance&& variance, int32_t P, int32_t walk = 0) const {
         if (!known()) return std::nullopt;
         constexpr int32_t kGrid = kLobeGrid;
+        // Each grid point reads the same few bins again: power(k) is taken once for each bin the
+        // walk may reach (the lobe's bins around P, up to `walk` bins either way).
+        const int32_t first = P - std::max(walk, 0) - reach_;
+        std::vector<double> powers(size_t(2 * (std::max(walk, 0) + reach_) + 1));
+        std::vector<char> taken(powers.size(), 0);
+        auto once = [&](int32_t k) {
+            const size_t i = size_t(k - first);
+            if (!taken[i]) {
+                powers[i] = power(k);
+                taken[i] = 1;
+            }
+            return powers[i];
+        };
         // The misfit of the lobe at f = c + s / kGrid, read at the grid's points.
         auto misfitAt = [&](int32_t c, int32_t s) {
             double rg = 0.0, gg = 0.0, rr = 0.0;
             for (int32_t k = c - reach_; k <= c + reach_; ++k) {
-                const double r = power(k), gk = t_->gridPower(int64_t(k - c) * kGrid - s);
+                const double r = once(k), gk = t_->gridPower(int64_t(k - c) * kGrid - s);
                 rg += r * gk;
                 gg += gk * gk;
                 rr += r * r;
@@ -144,7 +157,7 @@ public:
             c += dir;
             moved += dir;
         }
-        return refined(power, variance, c, best, err);
+        return refined(once, variance, c, best, err);
     }
 
     // How many standard deviations the lobe's bins around the tone `found` place it away from f:

@@ -338,19 +338,21 @@ private:
     // bin on, over free bins.
     template <class Power, class Allowance>
     std::optional<Found> largestIn(const Span& s, Power&& power, Allowance&& allowance, const Lobe& lobe) const {
+        // (Each bin's power taken once: `most` is the peak's.)
         int32_t peak = s.lo;
-        for (int32_t k = s.lo; k <= s.hi; ++k)
-            if (power(k) > power(peak)) peak = k;
+        double most = power(peak);
+        for (int32_t k = s.lo + 1; k <= s.hi; ++k)
+            if (const double v = power(k); v > most) peak = k, most = v;
         for (int dir : {-1, +1}) {
             const int32_t edge = dir < 0 ? s.lo : s.hi;
             if (peak != edge) continue;
             for (int32_t k = edge + dir; std::abs(k - edge) <= L_ && isFree(k); k += dir)
-                if (power(k) > power(peak)) peak = k;
+                if (const double v = power(k); v > most) peak = k, most = v;
             // Still rising past a main lobe beyond the edge: the skirt of a tone farther out,
             // which is none of this span's.
-            if (peak != edge && isFree(peak + dir) && power(peak + dir) > power(peak)) return std::nullopt;
+            if (peak != edge && isFree(peak + dir) && power(peak + dir) > most) return std::nullopt;
         }
-        if (!(power(peak) > kSpanSpur * floor_ + allowance(peak))) return std::nullopt;
+        if (!(most > kSpanSpur * floor_ + allowance(peak))) return std::nullopt;
         // The frequency is known as well as the noise and what is not known of the other
         // tones' leakage leave its bins.
         auto noise = [&](int64_t k) { return lobeNoise(k); };

@@ -32,6 +32,10 @@ std::array<double, 6> quintic(double t) {
     return l;
 }
 
+// d reduced into the half band around 0 (-n/2 to n/2), as std::remainder(d, n) gives it: within
+// that band it is d itself, exactly, and most offsets asked for lie there.
+double aroundZero(double d, double n) { return std::abs(d) <= 0.5 * n ? d : std::remainder(d, n); }
+
 } // namespace
 
 WindowTransform::WindowTransform(const std::vector<double>& weights) {
@@ -67,6 +71,16 @@ WindowTransform::WindowTransform(const std::vector<double>& weights) {
     // may miss a sidelobe's top by a few hundredths of it).
     lobe_.resize(size_t((kWidestLobe + 2) * kLobeGrid + 1));
     for (size_t j = 0; j < lobe_.size(); ++j) lobe_[j] = power(double(j) / kLobeGrid);
+    lobeSums_.resize(size_t((kWidestLobe + 1) * (2 * kLobeGrid + 1)));
+    for (int32_t reach = 0; reach <= kWidestLobe; ++reach)
+        for (int32_t s = -kLobeGrid; s <= kLobeGrid; ++s) {
+            double gg = 0.0;
+            for (int32_t j = -reach; j <= reach; ++j) {
+                const double g = gridPower(int64_t(j) * kLobeGrid - s);
+                gg += g * g;
+            }
+            lobeSums_[size_t(reach * (2 * kLobeGrid + 1) + s + kLobeGrid)] = gg;
+        }
     beyond_.assign(size_t(N / 2 + 1), 0.0f);
     float most = 0.0f;
     for (int64_t j = int64_t(N / 2) * kTableSteps; j >= 0; --j) {
@@ -79,7 +93,7 @@ std::complex<double> WindowTransform::turned(double d) const {
     if (!known() || !std::isfinite(d)) return 0.0;
     // W has period N (turned changes its sign with it, which no power sees); W(-d) is the
     // conjugate of W(d).
-    double r = std::remainder(d, double(n_));
+    double r = aroundZero(d, double(n_));
     const bool conjugate = r < 0.0;
     r = std::abs(r);
     const double x = r * kTableSteps;
@@ -99,7 +113,7 @@ void WindowTransform::along(double d0, int32_t count, Out&& out) const {
     for (int32_t i = 0; i < count;) {
         // |r| grows by a bin a step where r is not below 0, and falls where it is, with the same
         // fraction of a bin.
-        const double r = std::remainder(d0 + i, double(n_));
+        const double r = aroundZero(d0 + i, double(n_));
         const int dir = r >= 0.0 ? 1 : -1;
         const int32_t run = std::max<int32_t>(
             1, int32_t(std::min<int64_t>(count - i, dir > 0 ? int64_t(std::floor(half - r)) + 1 : int64_t(std::ceil(-r)))));
@@ -165,7 +179,7 @@ void WindowTransform::values(double d0, int32_t count, std::complex<double>* out
 
 std::complex<double> WindowTransform::at(double d) const {
     if (!known() || !std::isfinite(d)) return 0.0;
-    const double r = std::remainder(d, double(n_));
+    const double r = aroundZero(d, double(n_));
     return turned(r) * std::polar(1.0, -M_PI * r * double(n_ - 1) / n_);
 }
 
@@ -175,7 +189,7 @@ bool WindowTransform::below(double lo, double hi, double least) const {
     // between them.
     const double N = double(n_);
     if (std::floor(lo / N) != std::floor(hi / N)) return false;
-    const double nearest = std::min(std::abs(std::remainder(lo, N)), std::abs(std::remainder(hi, N)));
+    const double nearest = std::min(std::abs(aroundZero(lo, N)), std::abs(aroundZero(hi, N)));
     // The six points read for an offset lie from two sixteenths of a bin below it on; the
     // interpolation's weights add up to less than twice the largest in size.
     const int64_t whole = int64_t(std::floor(nearest)) - 2;

@@ -51,6 +51,13 @@ public:
         const size_t i = size_t(std::abs(j));
         return i < lobe_.size() ? lobe_[i] : 0.0;
     }
+    // The sum of gridPower(j kLobeGrid - s)^2 over j from -reach to reach, in that order, for
+    // |s| up to kLobeGrid and reach up to kWidestLobe: a lobe's size over its bins at s / kLobeGrid
+    // of a bin from the middle one.
+    double lobeSum(int32_t reach, int32_t s) const {
+        const size_t i = size_t(reach * (2 * kLobeGrid + 1) + s + kLobeGrid);
+        return i < lobeSums_.size() ? lobeSums_[i] : 0.0;
+    }
 
 private:
     std::complex<double> turned(double d) const; // W(d) e^(i pi d (N-1) / N) / W(0)
@@ -69,6 +76,7 @@ private:
     std::vector<std::complex<float>> table_; // turned at d = j / kTableSteps, j = 0 .. N/2 steps on
     std::vector<float> beyond_;              // beyond(d) for d = 0 .. N/2
     std::vector<double> lobe_;               // gridPower
+    std::vector<double> lobeSums_;           // lobeSum
 };
 // The transform of the window `w` describes (unknown without its weights), kept while the
 // weights are the same.
@@ -114,15 +122,25 @@ public:
     std::optional<Found> fit(Power&& power, Variance&& variance, int32_t P, int32_t walk = 0) const {
         if (!known()) return std::nullopt;
         constexpr int32_t kGrid = kLobeGrid;
-        // The misfit of the lobe at f = c + s / kGrid, read at the grid's points.
-        auto misfitAt = [&](int32_t c, int32_t s) {
-            double rg = 0.0, gg = 0.0, rr = 0.0;
-            for (int32_t k = c - reach_; k <= c + reach_; ++k) {
-                const double r = power(k), gk = t_->gridPower(int64_t(k - c) * kGrid - s);
-                rg += r * gk;
-                gg += gk * gk;
-                rr += r * r;
+        // Each grid point reads the same few bins again: power(k) is taken once for each bin the
+        // walk may reach (the lobe's bins around P, up to `walk` bins either way).
+        const int32_t first = P - std::max(walk, 0) - reach_;
+        std::vector<double> powers(size_t(2 * (std::max(walk, 0) + reach_) + 1));
+        std::vector<char> taken(powers.size(), 0);
+        auto once = [&](int32_t k) {
+            const size_t i = size_t(k - first);
+            if (!taken[i]) {
+                powers[i] = power(k);
+                taken[i] = 1;
             }
+            return powers[i];
+        };
+        // The misfit of the lobe at f = c + s / kGrid, read at the grid's points (`rr` the sum of
+        // the squares of the bins around c; the lobe's own sum of squares is the same at every c).
+        auto misfitAt = [&](int32_t c, int32_t s, double rr) {
+            double rg = 0.0;
+            for (int32_t k = c - reach_; k <= c + reach_; ++k) rg += once(k) * t_->gridPower(int64_t(k - c) * kGrid - s);
+            const double gg = t_->lobeSum(reach_, s);
             return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
         };
         std::vector<double> err;
@@ -130,8 +148,10 @@ public:
         for (;;) {
             err.clear();
             best = 0;
+            double rr = 0.0;
+            for (int32_t k = c - reach_; k <= c + reach_; ++k) rr += once(k) * once(k);
             for (int32_t s = -kGrid; s <= kGrid; ++s) {
-                err.push_back(misfitAt(c, s));
+                err.push_back(misfitAt(c, s, rr));
                 if (err.back() < err[size_t(best)]) best = int32_t(err.size()) - 1;
             }
             const int32_t dir = best == 0 ? -1 : best == 2 * kGrid ? 1 : 0;
@@ -144,7 +164,7 @@ public:
             c += dir;
             moved += dir;
         }
-        return refined(power, variance, c, best, err);
+        return refined(once, variance, c, best, err);
     }
 
     // How many standard deviations the lobe's bins around the tone `found` place it away from f:

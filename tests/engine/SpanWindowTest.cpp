@@ -61,6 +61,32 @@ TEST(SpanWindow, TheTabulatedTransformIsTheSum) {
         }
 }
 
+// Offsets at the half band's edges (exactly at Nyquist, either sign) and whole periods away,
+// above and below: each reads as the sum at that offset, alone and as the first of a run.
+TEST(SpanWindow, OffsetsAtNyquistAndPeriodsAwayReadAsTheSum) {
+    for (int window : {1, 4, 7})
+        for (int32_t n : {256, 1000}) {
+            SCOPED_TRACE("window " + std::to_string(window) + ", N " + std::to_string(n));
+            const WindowShape shape = ShapeOfWindow(WindowFunction(window), n);
+            const auto t = TransformOf(shape);
+            ASSERT_TRUE(t->known());
+            const double h = n / 2.0;
+            for (double d : {h, -h, h - 0.3, -h + 0.3, h + 0.3, -h - 0.3, n + 3.2, -n - 3.2, 2.5 * n + 0.7, -1.5 * n + 0.1, 3.0 * n}) {
+                const std::complex<double> want = summed(*shape.weights, d);
+                EXPECT_LT(std::abs(t->at(d) - want), 2e-7) << "d " << d;
+                if (std::norm(want) > 1e-6) {
+                    EXPECT_NEAR(t->power(d) / std::norm(want), 1.0, 1e-4) << "d " << d;
+                }
+                double first = 0.0;
+                std::complex<double> value;
+                t->powers(d, 1, &first);
+                t->values(d, 1, &value);
+                EXPECT_NEAR(first, t->power(d), 1e-12) << "d " << d;
+                EXPECT_LT(std::abs(value - t->at(d)), 1e-12) << "d " << d;
+            }
+        }
+}
+
 // How far the bins of a lobe place its tone from a position: a tone on a bin with Uniform, whose
 // neighbours move only as the square of its offset (the curvature of the misfit at its vertex
 // is all but 0 there), is still placed surely off a position 0.15 bin away where the bins' noise

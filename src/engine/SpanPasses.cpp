@@ -308,6 +308,16 @@ int heldTraces(const std::vector<std::pair<double, double>>& xy) {
     return kMostHeld;
 }
 
+// The half of the noise bins `xy` with the least leakage (at least kFewestNoiseBins of them).
+const std::vector<std::pair<double, double>>& quietest(const std::vector<std::pair<double, double>>& xy) {
+    static thread_local std::vector<std::pair<double, double>> quiet; // its room kept from one pass to the next
+    quiet = xy;
+    const size_t half = std::max<size_t>(quiet.size() / 2, std::min<size_t>(quiet.size(), kFewestNoiseBins));
+    std::nth_element(quiet.begin(), quiet.begin() + std::ptrdiff_t(half - 1), quiet.end());
+    quiet.resize(half);
+    return quiet;
+}
+
 } // namespace
 
 SpanPasses::Level SpanPasses::level(const SpectrumAnalysis& a, bool held) const {
@@ -330,7 +340,8 @@ SpanPasses::Level SpanPasses::level(const SpectrumAnalysis& a, bool held) const 
         const double mx = sx / n, my = sy / n, vxx = sxx / n - mx * mx;
         const double slope = vxx > 0.0 ? (sxy / n - mx * my) / vxx : 0.0;
         const double floor = std::max(my - std::clamp(slope, 0.0, kHeldLift) * mx, bins_.rounding());
-        return {floor, n, held && slope < 0.0 && n >= kFewestNoiseBins ? heldLevel(xy, my, mx, floor) : floor};
+        if (!held || n < kFewestNoiseBins) return {floor, n, floor};
+        return {floor, n, slope < 0.0 ? heldLevel(xy, my, mx, floor) : floor, heldTraces(quietest(xy))};
     }
     // No noise bin: the free bins with the least leakage.
     std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
@@ -348,12 +359,7 @@ SpanPasses::Level SpanPasses::level(const SpectrumAnalysis& a, bool held) const 
 
 double SpanPasses::heldLevel(const std::vector<std::pair<double, double>>& xy, double my, double mx, double floor) const {
     // The traces' count from the spread of the half of the noise bins with the least leakage.
-    static thread_local std::vector<std::pair<double, double>> quiet; // its room kept from one pass to the next
-    quiet = xy;
-    const size_t half = std::max<size_t>(quiet.size() / 2, std::min<size_t>(quiet.size(), kFewestNoiseBins));
-    std::nth_element(quiet.begin(), quiet.begin() + std::ptrdiff_t(half - 1), quiet.end());
-    quiet.resize(half);
-    const double h = heldMean(heldTraces(quiet));
+    const double h = heldMean(heldTraces(quietest(xy)));
     // A bin's leakage x lifts the largest of the traces' powers by about (h - 1) x beyond it
     // where x is small beside one trace's noise, less as it grows.
     const double one = std::max(floor / h, bins_.rounding());
@@ -487,6 +493,7 @@ void SpanPasses::backgroundOf(SpectrumAnalysis& a) {
     a.background = l.floor;
     a.heldNoise = l.held;
     quietBins_ = l.bins;
+    traces_ = l.traces;
     bg_ = a.background;
 }
 
@@ -694,7 +701,8 @@ std::pair<Tone, double> SpanPasses::toneOf(const Known& t) const {
         if (bins_.owner(k) != t.owner) continue;
         const double sk = model(k, &t), own = bins_.p(k) - bg_ * bins_.passed(k) - sk;
         const double noise = std::max(bg_ * bins_.passed(k), bins_.rounding());
-        sum += own;
+        // A spur's bins stand above it by what the held traces' noise lifts it by.
+        sum += own - (t.isSpur() ? heldToneLift(own, bg_ * bins_.passed(k) / heldMean(traces_), traces_) : 0.0);
         gs += gp(t, k);
         var += (noise * noise + 2.0 * std::max(own, 0.0) * noise) * w_.spread;
         unknown += beat(k) + modelError(k, &t);

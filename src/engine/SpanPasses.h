@@ -22,6 +22,11 @@ namespace tq::span_passes {
 
 using namespace span_detail;
 
+// What the largest of `traces` held traces lifts a bin holding a steady tone by, beyond the held
+// noise the background takes off it, where the bin holds `seen` beyond that background (`one`:
+// one trace's noise there) (SpanHeld.cpp).
+double heldToneLift(double seen, double one, int traces);
+
 // The power of each bin, and which tone (if any) a bin belongs to.
 class Bins {
 public:
@@ -544,6 +549,7 @@ private:
         double floor = 0.0;
         int32_t bins = 0;
         double held = 0.0;
+        int traces = 1; // how many traces the noise bins' spread tells the held level holds
     };
     Level level(const SpectrumAnalysis& a, bool held) const;
     // The noise bins' level (x the leakage, y what is left beyond it; my, mx their means; floor
@@ -745,6 +751,7 @@ private:
     double enbw_;
     Span dcLobe_;
     int32_t quietBins_ = 0;
+    int traces_ = 1; // Level::traces of the background
     double bg_ = 0.0;
     double fSigma_ = 0.0; // frequencySigma() of the fundamental
     double fBias_ = 0.0;  // and with the other tones' leakage in its two bins

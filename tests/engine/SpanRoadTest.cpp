@@ -388,6 +388,38 @@ TEST_F(SpanRoadTest, SpurBelowNyquist) {
             }
 }
 
+// Spurs 10 to 20 dB above one trace's noise in a bin, held over eight traces: each trace holds
+// the spur and its beating with that trace's noise, and the largest of them stands above the
+// spur by more than the held noise beside it (a tone 20 dB over one trace's noise, by 19 times
+// that noise beyond the background; where a spur's skirt is nearer the noise, by more than the
+// skirt itself). Taken as seen, such spurs read 70 % high on the whole, and SNR low where they
+// are a good part of what it divides by. Each spur's own power varies with its beating with
+// the held noise (a quarter of it); their mean is their own within 10 %.
+TEST_F(SpanRoadTest, HeldSpursReadTheirOwnPower) {
+    const std::pair<int, double> windows[] = {{hann, 60}, {blackman, 58}, {bh, 62}}; // and SNR of one trace
+    const std::pair<double, double> spurs[] = {{150.3, -70}, {230.7, -72}, {310.45, -74}, {390.2, -75}};
+    double sum = 0.0;
+    int found = 0, placed = 0;
+    for (const auto& [window, snr] : windows)
+        for (int shift = 0; shift < 12; ++shift) {
+            Stack s{"held spurs", window, 1024, 60.37 + 0.11 * shift, snr, {}, {spurs, spurs + 4}};
+            const Made m = make(s);
+            (void)readouts(s, m, FftMode::PeakHold);
+            const Spectrum& sp = cs().sp;
+            const SpectrumAnalysis a = AnalyseSpectrum(sp.SpMag, sp.HoldBins, sp.PeakBin, ShapeOfSpectrumWindow(), {}, Span{});
+            for (const auto& [bin, dbc] : spurs) {
+                ++placed;
+                const int32_t k = int32_t(std::lround(bin));
+                const auto t = std::find_if(a.spurs.begin(), a.spurs.end(), [&](const Tone& u) { return u.span.has(k); });
+                if (t == a.spurs.end()) continue;
+                sum += t->power / a.fundamentalPower / std::pow(10.0, dbc / 10);
+                ++found;
+            }
+        }
+    EXPECT_GE(found, placed * 3 / 4);
+    EXPECT_NEAR(sum / std::max(found, 1), 1.0, 0.1);
+}
+
 // Spectra no transform of a record gives (not numbers, infinities, the largest floats, a tone
 // beside every harmonic's position) are analysed to an end: every readout has a value or a rule.
 TEST(SpanRoad, HostileSpectraEndQuietly) {

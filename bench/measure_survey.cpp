@@ -1679,6 +1679,8 @@ struct Cost {
 };
 
 Cost costOf(const Built& b, double first) {
+    // TQ_SURVEY_UNTIMED: the readouts alone (a dump's comparison), no cost taken.
+    if (std::getenv("TQ_SURVEY_UNTIMED")) return {first, first};
     const Built& cb = cleanRecord(b.r.n, b.r.proc);
     Cost c{first, fitOf(cb).seconds};
     int rounds = 3;
@@ -1972,6 +1974,8 @@ int main(int argc, char** argv) {
     std::vector<Slowest> slow;
     int verified = 0, verifyFailed = 0;
     double fitSeconds = 0;
+    // TQ_SURVEY_DUMP=<file>: each record's six readouts to the last bit, or the rule of each N/A.
+    FILE* dump = std::getenv("TQ_SURVEY_DUMP") ? std::fopen(std::getenv("TQ_SURVEY_DUMP"), "w") : nullptr;
     for (int c = 0; c < kCategoryCount; ++c) {
         for (int i = 0; i < perCat[size_t(c)]; ++i) {
             const Recipe r = recipeOf(c, seed, i);
@@ -1982,6 +1986,15 @@ int main(int argc, char** argv) {
             const Truths t = truthsOf(b);
             const Judged j = judge(b, o, t);
             tallies[size_t(c)].add(o, j);
+            if (dump) {
+                std::fprintf(dump, "%s %d", kCategories[c].name, i);
+                for (int m = 0; m < kSix; ++m) {
+                    const tq::Readout& x = o.readouts[size_t(m)];
+                    if (x.value) std::fprintf(dump, " %.17g", *x.value);
+                    else std::fprintf(dump, " N/A:%s", kRuleNames[int(x.why)]);
+                }
+                std::fprintf(dump, "\n");
+            }
             if (each)
                 std::printf("%s\n      rules: %s\n      --replay '%s'\n", readoutsText(b, o, j).c_str(), truthsText(t).c_str(),
                             textOf(r).c_str());
@@ -2014,6 +2027,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (dump) std::fclose(dump);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::printf("measure_survey --seed %" PRIu64, seed);

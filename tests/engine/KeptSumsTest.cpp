@@ -94,5 +94,33 @@ TEST(KeptSums, SameAsAFreshPass) {
     }
 }
 
+// A slot's sums do not depend on the slots that share its pass: a few slots take a pass of one
+// register (two runs of samples side by side where the processor has the registers for it), the
+// same slots among more a pass of two, and each gives the same sums to the last bit. Lengths of an
+// even and an odd number of runs, one ending in a short run, and one shorter than two runs.
+TEST(KeptSums, SameWhateverShares) {
+    for (const int32_t R : {4096, 1280, 1000, 300}) {
+        std::vector<double> y(static_cast<size_t>(R));
+        std::mt19937 rng(11);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        for (int32_t i = 0; i < R; ++i) y[size_t(i)] = std::cos(0.7 * i + 0.2) + 0.01 * noise(rng);
+        const Data d{y.data(), R, (R - 1) / 2.0};
+        // Three free slots, one of them above a quarter, alone and then first among twelve.
+        const Model few = sinusoids(R, 0.3 * R, 0.05 * R, 3, 3);
+        Model crowd = few;
+        const Model more = sinusoids(R, 17.5, 9.25, 9, 0);
+        crowd.slots.insert(crowd.slots.end(), more.slots.begin(), more.slots.end());
+        for (const bool time : {false, true}) {
+            const SlotSums alone = fresh(few, d, time), among = fresh(crowd, d, time);
+            SlotSums first;
+            first.yc.assign(among.yc.begin(), among.yc.begin() + 3);
+            first.ys.assign(among.ys.begin(), among.ys.begin() + 3);
+            first.tyc.assign(among.tyc.begin(), among.tyc.begin() + 3);
+            first.tys.assign(among.tys.begin(), among.tys.begin() + 3);
+            expectSame(alone, first, few, time, "R " + std::to_string(R) + (time ? " with t" : ""));
+        }
+    }
+}
+
 } // namespace
 } // namespace tq::fit

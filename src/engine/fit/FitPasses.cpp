@@ -123,19 +123,63 @@ struct Lanes {
 // sums with t come from its running sums: over its samples j = 0 .. n-1 (t = t0 + j), with U the
 // run's sum of y cos and W the sum of its running sums, the sum of t y cos is (t0 + n) U - W,
 // which takes an addition a sample where t y cos took a multiplication as well.
-template <int V, bool Time>
+// With `Paired` the runs go two at a time: each run's rotors turn on from where that run is set,
+// so the two runs' turns wait on nothing of each other's, and a pass of one register, bound by
+// its rotors' turns alone, takes two turns in the time of one. Each run's sums are made as alone
+// and added to the record's in the runs' order: the same values to the last bit either way.
+template <int V, bool Time, bool Paired>
 TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
     Lanes ln(m, g, size_t(kQuad * V));
-    Quad C[V], S[V], sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V], uc[V], us[V], wc[V], ws[V];
+    Quad sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
     ln.steps<V>(sc, ss);
     for (int k = 0; k < V; ++k) yc[k] = ys[k] = tyc[k] = tys[k] = Quad{};
-    inExactRuns(
-        d.R,
-        [&](int32_t i0) TQ_INLINE {
-            ln.setAt<V>(i0, d.c, C, S);
-            for (int k = 0; k < V; ++k) uc[k] = us[k] = wc[k] = ws[k] = Quad{};
-        },
-        [&](int32_t i) TQ_INLINE {
+    // A run's sums (uc, us and their running sums wc, ws) into the record's, the run ending at i1.
+    auto close = [&](int32_t i1, const Quad* uc, const Quad* us, const Quad* wc, const Quad* ws) TQ_INLINE {
+        const Quad t = (double(i1) - d.c) + Quad{};
+        for (int k = 0; k < V; ++k) {
+            yc[k] += uc[k];
+            ys[k] += us[k];
+            if (Time) {
+                tyc[k] += t * uc[k] - wc[k];
+                tys[k] += t * us[k] - ws[k];
+            }
+        }
+    };
+    int32_t i0 = 0;
+    for (; Paired && i0 + 2 * kExactEvery <= d.R; i0 += 2 * kExactEvery) {
+        Quad C0[V], S0[V], C1[V], S1[V], uc0[V], us0[V], wc0[V], ws0[V], uc1[V], us1[V], wc1[V], ws1[V];
+        ln.setAt<V>(i0, d.c, C0, S0);
+        ln.setAt<V>(i0 + kExactEvery, d.c, C1, S1);
+        for (int k = 0; k < V; ++k) uc0[k] = us0[k] = wc0[k] = ws0[k] = uc1[k] = us1[k] = wc1[k] = ws1[k] = Quad{};
+        const double* y0 = d.y + i0;
+        const double* y1 = y0 + kExactEvery;
+        for (int32_t j = 0; j < kExactEvery; ++j) {
+            const Quad a = y0[j] + Quad{}, b = y1[j] + Quad{};
+            for (int k = 0; k < V; ++k) {
+                uc0[k] += a * C0[k];
+                us0[k] += a * S0[k];
+                uc1[k] += b * C1[k];
+                us1[k] += b * S1[k];
+                if (Time) {
+                    wc0[k] += uc0[k];
+                    ws0[k] += us0[k];
+                    wc1[k] += uc1[k];
+                    ws1[k] += us1[k];
+                }
+                turn(C0[k], S0[k], sc[k], ss[k]);
+                turn(C1[k], S1[k], sc[k], ss[k]);
+            }
+        }
+        close(i0 + kExactEvery, uc0, us0, wc0, ws0);
+        close(i0 + 2 * kExactEvery, uc1, us1, wc1, ws1);
+    }
+    // The runs one at a time (paired, the last, or the last two where the second is short).
+    for (; i0 < d.R; i0 += kExactEvery) {
+        Quad C[V], S[V], uc[V], us[V], wc[V], ws[V];
+        ln.setAt<V>(i0, d.c, C, S);
+        for (int k = 0; k < V; ++k) uc[k] = us[k] = wc[k] = ws[k] = Quad{};
+        const int32_t i1 = std::min(d.R, i0 + kExactEvery);
+        for (int32_t i = i0; i < i1; ++i) {
             const Quad y = d.y[i] + Quad{};
             for (int k = 0; k < V; ++k) {
                 uc[k] += y * C[k];
@@ -146,25 +190,26 @@ TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSu
                 }
                 turn(C[k], S[k], sc[k], ss[k]);
             }
-        },
-        [&](int32_t i1) TQ_INLINE {
-            const double tv = double(i1) - d.c;
-            const Quad t = tv + Quad{};
-            for (int k = 0; k < V; ++k) {
-                yc[k] += uc[k];
-                ys[k] += us[k];
-                if (Time) {
-                    tyc[k] += t * uc[k] - wc[k];
-                    tys[k] += t * us[k] - ws[k];
-                }
-            }
-        });
+        }
+        close(i1, uc, us, wc, ws);
+    }
     for (int k = 0; k < V; ++k) {
         Lanes::store(yc[k], out.yc.data() + g, k);
         Lanes::store(ys[k], out.ys.data() + g, k);
         Lanes::store(tyc[k], out.tyc.data() + g, k);
         Lanes::store(tys[k], out.tys.data() + g, k);
     }
+}
+
+// Whether the processor's registers hold two runs' rotors and sums side by side: 32 registers of
+// 512 bits do; sixteen of 256 bits would spill them on every sample.
+bool twoRunsHeld() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool held = __builtin_cpu_supports("avx512f");
+    return held;
+#else
+    return false;
+#endif
 }
 
 TQ_WIDE_PASS void slotPasses(const Model& m, const Data& d, bool time, SlotSums& out) {
@@ -174,9 +219,10 @@ TQ_WIDE_PASS void slotPasses(const Model& m, const Data& d, bool time, SlotSums&
     out.tyc.assign(padded, 0.0);
     out.tys.assign(padded, 0.0);
     for (size_t g = 0; g < n; g += kSumLanes) {
-        if (n - g <= size_t(kQuad)) time ? slotSumsOf<1, true>(m, d, g, out) : slotSumsOf<1, false>(m, d, g, out);
-        else if (n - g <= 2 * size_t(kQuad)) time ? slotSumsOf<2, true>(m, d, g, out) : slotSumsOf<2, false>(m, d, g, out);
-        else time ? slotSumsOf<3, true>(m, d, g, out) : slotSumsOf<3, false>(m, d, g, out);
+        if (n - g <= size_t(kQuad) && twoRunsHeld()) time ? slotSumsOf<1, true, true>(m, d, g, out) : slotSumsOf<1, false, true>(m, d, g, out);
+        else if (n - g <= size_t(kQuad)) time ? slotSumsOf<1, true, false>(m, d, g, out) : slotSumsOf<1, false, false>(m, d, g, out);
+        else if (n - g <= 2 * size_t(kQuad)) time ? slotSumsOf<2, true, false>(m, d, g, out) : slotSumsOf<2, false, false>(m, d, g, out);
+        else time ? slotSumsOf<3, true, false>(m, d, g, out) : slotSumsOf<3, false, false>(m, d, g, out);
     }
 }
 

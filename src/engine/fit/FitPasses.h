@@ -145,6 +145,9 @@ void envelopeSums(const double* xs, size_t count, const Data& d, const std::vect
 struct Workspace {
     Residual clean;
     std::vector<double> x, model;
+    // The residuals of the refits tried after the joint fit (what each leaves, the least of
+    // them): a refit kept trades its buffer with the fit's own residual, so none is taken afresh.
+    Residual tried, least, spare;
 };
 Workspace& workspace();
 

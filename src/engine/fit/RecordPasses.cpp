@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "engine/fit/FitRules.h"
 #include "engine/fit/FitSolver.h"
@@ -243,7 +244,8 @@ bool leavesLess(const Model& moved, const Model& stood, const Data& d, double nu
     Model fixed = stood;
     for (Slot& s : fixed.slots) s.free = false;
     if (!fitModel(fixed, d, nu, false)) return true;
-    Residual a, b;
+    Residual& a = workspace().tried;
+    Residual& b = workspace().spare;
     residualInto(moved, d, a);
     residualInto(fixed, d, b);
     return a.rr <= b.rr;
@@ -353,7 +355,7 @@ void moveOnFromEdges(const Data& d, RecordFit& f, double& nu) {
         std::vector<char> pair(f.all.slots.size(), 0);
         pair[a] = pair[b] = 1;
         Model best;
-        Residual least;
+        Residual& least = workspace().least;
         least.rr = f.res.rr;
         double bestNu = nu;
         for (int way = 0; way < 2; ++way) {
@@ -367,16 +369,16 @@ void moveOnFromEdges(const Data& d, RecordFit& f, double& nu) {
                 g.slots[a].reach = g.slots[b].reach = 0.0;
             }
             double at = nu;
-            Residual left;
+            Residual& left = workspace().tried;
             if (!refitLeft(g, d, pair, at, left)) continue;
             if (!(left.rr < least.rr)) continue;
             best = std::move(g);
-            least = std::move(left);
+            std::swap(least, left);
             bestNu = at;
         }
         if (best.slots.empty()) return;
         f.all = std::move(best);
-        f.res = std::move(least);
+        std::swap(f.res, least);
         spursFromJoint(f);
         nu = bestNu;
     }
@@ -408,11 +410,11 @@ void mergeNearPair(const Data& d, RecordFit& f, double& nu) {
             for (size_t k = toneSlots; k < g.slots.size(); ++k)
                 moving[k] = std::abs(g.slots[k].x - g.slots[one].x) * d.R < kSettled;
             double at = nu;
-            Residual left;
+            Residual& left = workspace().tried;
             if (!refitLeft(g, d, moving, at, left)) continue;
             if (!(left.rr <= f.res.rr)) continue;
             f.all = std::move(g);
-            f.res = std::move(left);
+            std::swap(f.res, left);
             spursFromJoint(f);
             nu = at;
             return;
@@ -446,7 +448,7 @@ void foldNearFundamental(const Data& d, RecordFit& f, double& nu) {
         Model without = f.all;
         without.slots.erase(without.slots.begin() + std::ptrdiff_t(slot));
         double atWithout = nu;
-        Residual left;
+        Residual& left = workspace().least;
         if (!refitLeft(without, d, {}, atWithout, left)) continue;
         // The spur's own fit, moved on, can only leave less: it is made where the one as it
         // stands would not keep the spur.
@@ -456,14 +458,14 @@ void foldNearFundamental(const Data& d, RecordFit& f, double& nu) {
             std::vector<char> moving(with.slots.size(), 0);
             moving[slot] = 1;
             double atWith = nu;
-            Residual kept;
+            Residual& kept = workspace().tried;
             if (!refitLeft(with, d, moving, atWith, kept)) continue;
             least = std::min(least, kept.rr);
         }
         if (!(left.rr - least < kApartFromFundamental * least * perSample)) continue;
         f.search.spurs.slots.erase(f.search.spurs.slots.begin() + std::ptrdiff_t(k));
         f.all = without;
-        f.res = std::move(left);
+        std::swap(f.res, left);
         nu = atWithout;
     }
 }
@@ -670,7 +672,7 @@ double leftWith(const Model& all, const Data& d, double nu, double x, double& po
     g.slots.push_back(spur);
     double fixed = nu;
     if (!fitModel(g, d, fixed, false)) return -1.0;
-    Residual left;
+    Residual& left = workspace().tried;
     residualInto(g, d, left);
     power = g.slots.back().size() / 2.0;
     host = g.slots[k].size() / 2.0;

@@ -1,7 +1,7 @@
 // The span analysis's checks of what stands in each tone's main lobe beyond the tone: a
 // harmonic's lobe that holds a component off its place (alone, or merged with another
-// harmonic's), what the fundamental's lobe holds beyond it, and how a lobe placed off a position
-// fits the bins.
+// harmonic's), what the fundamental's lobe holds beyond it, a spur's lobe that holds two tones,
+// and how a lobe placed off a position fits the bins.
 #include "engine/SpanPasses.h"
 
 #include <algorithm>
@@ -35,6 +35,33 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
     for (int owner : besideOwners_)
         for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
             if (tones_[i].owner == owner) markBeside(a, tones_[i]);
+    for (const Known& t : tones_)
+        if (t.isSpur() && !t.beside() && holdsMore(t, a)) a.together = std::max(a.together, toneOf(t).first.power);
+}
+
+bool SpanPasses::holdsMore(const Known& t, const SpectrumAnalysis& a) const {
+    // Within a main lobe of DC or Nyquist its two halves share its bins, which one lobe does not
+    // describe.
+    if (!tr_->known() || !t.inModel() || !(t.a2 > kSpanSpur * bg_) || !(std::min(t.f, double(H_ - 1) - t.f) > double(L_)))
+        return false;
+    // No one lobe within kOffPlace of where the search placed it (nearer it is that tone) explains
+    // its bins.
+    const double fl = floorSeen(a);
+    const int32_t n = lobeMisfit(t, t.f, fl, 0.0).second;
+    for (double d = -kOffPlace; d <= kOffPlace; d += kPlaceStep)
+        if (!(lobeMisfit(t, t.f + d, fl, 0.0).first > kPlaceMisfit * double(n))) return false;
+    // Two do: a tone placed beside it, beating with it, leaves them explained, more than kOffPlace
+    // from it and larger than what is not known of its leakage (which a tone placed there as
+    // small may be: FM sidebands at -10 dBc with Hamming, 35 dB above such a tone).
+    const int64_t at = standing(t);
+    if (at < 0) return false;
+    for (int side : {-1, 1}) {
+        const std::optional<Placed> p = place(t, side, at, true);
+        if (p && p->sure && std::abs(p->f - t.f) > kOffPlace && p->a2 > t.error * t.a2 &&
+            p->misfit <= kPlacedMisfit * double(p->bins) && holds(t, *p))
+            return true;
+    }
+    return false;
 }
 
 void SpanPasses::markBeside(SpectrumAnalysis& a, const Known& h) const {

@@ -693,6 +693,10 @@ private:
     // to its main lobe: the fundamental's and DC's are judged beyond those bins (and what stands
     // there by the harmonic's place), a harmonic's near which another hides not at all.
     void lobeChecks(SpectrumAnalysis& a) const;
+    // The main lobe of spur t, which the search found, holds more than one tone: no one lobe
+    // near where it was placed explains its bins (as offPlace judges a harmonic's), and a tone
+    // placed beside it inside them does (SpectrumAnalysis::together).
+    bool holdsMore(const Known& t, const SpectrumAnalysis& a) const;
     // What harmonic h's main lobe holds (bin-power units): h and the tones placed beside it.
     double heldBy(const Known& h) const;
     // A tone stands beside harmonic h too near its position to be told from it: SpectrumAnalysis

@@ -47,7 +47,8 @@ bool SpanPasses::holdsMore(const Known& t, const SpectrumAnalysis& a) const {
     // No one lobe within kOffPlace of where the search placed it (nearer it is that tone) explains
     // its bins.
     const double fl = floorSeen(a);
-    const int32_t n = lobeMisfit(t, t.f, fl, 0.0).second;
+    const auto [atPlace, n] = lobeMisfit(t, t.f, fl, 0.0);
+    if (!(atPlace > kPlaceMisfit * double(n))) return false;
     for (double d = -kOffPlace; d <= kOffPlace; d += kPlaceStep)
         if (!(lobeMisfit(t, t.f + d, fl, 0.0).first > kPlaceMisfit * double(n))) return false;
     // Two do: a tone placed beside it, beating with it, leaves them explained, more than kOffPlace

@@ -663,6 +663,17 @@ private:
     // as theirs, leaves that. Not judged within a main lobe of DC or Nyquist, nor over fewer
     // bins than the fit has unknowns and one.
     bool mergedOffPlace(size_t i, const SpectrumAnalysis& a) const;
+    // The lobes of harmonics merged into tones_[i] fitted at their positions over their bins (at
+    // the floor fl): each one's power and each two's common part, as mergedOffPlace takes them.
+    // None within a main lobe of DC or Nyquist, nor over fewer bins than unknowns and one.
+    struct MergedBins {
+        std::vector<double> places, basis, y, sd;
+        std::vector<int64_t> ks;
+    };
+    std::optional<Fitted> mergedFit(size_t i, double fl, MergedBins& b) const;
+    // The span of those merged harmonics holds the largest of them within kClear: what the others
+    // leave there, and the most each two may beat by, is no more than that part of what it leaves.
+    bool mergedLargestKnown(size_t i, double fl) const;
     // How far the bins of h's main lobe lie from one lobe at f (its top by least squares), as
     // offPlace judges it at the floor fl with h's position known to `move`; and their count.
     std::pair<double, int32_t> lobeMisfit(const Known& h, double f, double fl, double move) const;

@@ -149,6 +149,10 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     if (left > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
     if (left > kHalfDb * (p.noise + p.harmonicSum)) p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
     if (a.spurLeftMost / enbw > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
+    // A spur whose lobe holds more than one tone, or harmonics merged into one, may be the
+    // largest: how much the largest of them holds is not known.
+    if (a.together > 0.0 && a.together / enbw >= largest) p.deny({Measure::SFDR}, NotTold::SpursTogether);
+    if (a.merged > 0.0 && a.merged / enbw >= largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
     // Where the noise itself is not known, what SINAD, THD+N and ENOB divide by may still be: the
     // harmonics stand in it whole, so the most the background may add may move it by at most
     // half a dB, and so may what the main lobes hold beyond their tones (no tone beside a

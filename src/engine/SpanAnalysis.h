@@ -86,6 +86,13 @@ struct SpectrumAnalysis {
     // the spurs the search holds may hold, together and the largest, and the least that tones
     // plainly placed beside the fundamental, but found by no search, hold: that is counted nowhere.
     double spursLeft = 0.0, spurLeftMost = 0.0;
+    // The most power (bin-power units, as Tone::power) of a spur whose main lobe holds more
+    // than one tone: what the largest of them holds is not known.
+    double together = 0.0;
+    // The most power (bin-power units) of harmonics folding onto one another's main lobes, which
+    // count as one tone, where their lobes fitted at their positions do not tell that one of them
+    // holds it within kClear: what the largest of them holds is not known.
+    double merged = 0.0;
     Span dc, fundamental;
     double f0 = 0.0;                 // the fundamental's frequency in (fractional) bins
     std::vector<Tone> harmonics;     // harmonics 2 .. 7 where they fold into the band

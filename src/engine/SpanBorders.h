@@ -57,10 +57,12 @@ constexpr int kSpurRounds = 4;
 // A tone in a harmonic's main lobe more than kOffPlace bins from the harmonic's position is a spur
 // beside the harmonic; nearer, but more than kSamePlace bins and kSure standard deviations of
 // its frequency from there, it cannot be told from the harmonic; nearer still it is the harmonic.
-// So with DC.
+// So with DC; and a tone nearer than kOffPlace to where the search placed a spur is that spur.
 constexpr double kSamePlace = 0.05;
 constexpr double kSure = 6.0;
 constexpr double kOffPlace = 0.5;
+// The step (bins) in which one lobe is tried within kOffPlace of where the search placed a spur.
+constexpr double kPlaceStep = 1.0 / 32;
 // A harmonic's main lobe at its position leaves its bins no further from explained than this
 // many times their count (the sum of the squares of what each holds beyond what the other tones
 // may leave there, over its noise's spread); further, more than the harmonic stands in them.

@@ -1,7 +1,7 @@
 // The span analysis's checks of what stands in each tone's main lobe beyond the tone: a
 // harmonic's lobe that holds a component off its place (alone, or merged with another
-// harmonic's), what the fundamental's lobe holds beyond it, and how a lobe placed off a position
-// fits the bins.
+// harmonic's), what the fundamental's lobe holds beyond it, a spur's lobe that holds two tones,
+// and how a lobe placed off a position fits the bins.
 #include "engine/SpanPasses.h"
 
 #include <algorithm>
@@ -35,6 +35,34 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
     for (int owner : besideOwners_)
         for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
             if (tones_[i].owner == owner) markBeside(a, tones_[i]);
+    for (const Known& t : tones_)
+        if (t.isSpur() && !t.beside() && holdsMore(t, a)) a.together = std::max(a.together, toneOf(t).first.power);
+}
+
+bool SpanPasses::holdsMore(const Known& t, const SpectrumAnalysis& a) const {
+    // Within a main lobe of DC or Nyquist its two halves share its bins, which one lobe does not
+    // describe.
+    if (!tr_->known() || !t.inModel() || !(t.a2 > kSpanSpur * bg_) || !(std::min(t.f, double(H_ - 1) - t.f) > double(L_)))
+        return false;
+    // No one lobe within kOffPlace of where the search placed it (nearer it is that tone) explains
+    // its bins.
+    const double fl = floorSeen(a);
+    const auto [atPlace, n] = lobeMisfit(t, t.f, fl, 0.0);
+    if (!(atPlace > kPlaceMisfit * double(n))) return false;
+    for (double d = -kOffPlace; d <= kOffPlace; d += kPlaceStep)
+        if (!(lobeMisfit(t, t.f + d, fl, 0.0).first > kPlaceMisfit * double(n))) return false;
+    // Two do: a tone placed beside it, beating with it, leaves them explained, more than kOffPlace
+    // from it and larger than what is not known of its leakage (which a tone placed there as
+    // small may be: FM sidebands at -10 dBc with Hamming, 35 dB above such a tone).
+    const int64_t at = standing(t);
+    if (at < 0) return false;
+    for (int side : {-1, 1}) {
+        const std::optional<Placed> p = place(t, side, at, true);
+        if (p && p->sure && std::abs(p->f - t.f) > kOffPlace && p->a2 > t.error * t.a2 &&
+            p->misfit <= kPlacedMisfit * double(p->bins) && holds(t, *p))
+            return true;
+    }
+    return false;
 }
 
 void SpanPasses::markBeside(SpectrumAnalysis& a, const Known& h) const {
@@ -49,36 +77,75 @@ double SpanPasses::heldBy(const Known& h) const {
     return held;
 }
 
-bool SpanPasses::mergedOffPlace(size_t i, const SpectrumAnalysis& a) const {
-    if (!tr_->known()) return false;
+std::optional<Fitted> SpanPasses::mergedFit(size_t i, double fl, MergedBins& b) const {
+    if (!tr_->known()) return std::nullopt;
     const Known& t = tones_[i];
-    std::vector<double> places{t.f};
+    b.places = {t.f};
     for (size_t j = 1; j < size_t(kLastHarmonic); ++j)
-        if (tones_[j].away && tones_[j].into == int(i)) places.push_back(tones_[j].f);
-    const auto [lo, hi] = std::minmax_element(places.begin(), places.end());
-    if (!(std::min(*lo, double(H_ - 1) - *hi) > double(L_))) return false;
-    const double fl = floorSeen(a);
-    std::vector<int64_t> ks;
+        if (tones_[j].away && tones_[j].into == int(i)) b.places.push_back(tones_[j].f);
+    const auto [lo, hi] = std::minmax_element(b.places.begin(), b.places.end());
+    if (!(std::min(*lo, double(H_ - 1) - *hi) > double(L_))) return std::nullopt;
+    b.ks.clear();
     for (int64_t k = int64_t(std::nearbyint(*lo)) - L_; k <= int64_t(std::nearbyint(*hi)) + L_; ++k)
-        if (bins_.owner(k) == t.owner && variance(k, fl) > 0.0) ks.push_back(k);
-    const size_t m = places.size(), columns = m * m;
-    if (ks.size() <= columns + 1) return false;
+        if (bins_.owner(k) == t.owner && variance(k, fl) > 0.0) b.ks.push_back(k);
+    const size_t m = b.places.size(), columns = m * m;
+    if (b.ks.size() <= columns + 1) return std::nullopt;
     // Each harmonic's power, and for each two the real and imaginary parts of their common part.
-    std::vector<double> basis, y, wt, sd;
-    for (int64_t k : ks) {
-        for (size_t i = 0; i < m; ++i) basis.push_back(tr_->power(double(k) - places[i]) * bins_.passed(k));
+    std::vector<double> wt;
+    b.basis.clear();
+    b.y.clear();
+    b.sd.clear();
+    for (int64_t k : b.ks) {
+        for (size_t i = 0; i < m; ++i) b.basis.push_back(tr_->power(double(k) - b.places[i]) * bins_.passed(k));
         for (size_t i = 0; i < m; ++i)
             for (size_t j = i + 1; j < m; ++j) {
-                const std::complex<double> c = tr_->at(double(k) - places[i]) * std::conj(tr_->at(double(k) - places[j]));
-                basis.push_back(2.0 * c.real() * bins_.passed(k));
-                basis.push_back(-2.0 * c.imag() * bins_.passed(k));
+                const std::complex<double> c = tr_->at(double(k) - b.places[i]) * std::conj(tr_->at(double(k) - b.places[j]));
+                b.basis.push_back(2.0 * c.real() * bins_.passed(k));
+                b.basis.push_back(-2.0 * c.imag() * bins_.passed(k));
             }
-        y.push_back(bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t));
-        sd.push_back(std::sqrt(variance(k, fl)));
-        wt.push_back(1.0 / (sd.back() * sd.back()));
+        b.y.push_back(bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t));
+        b.sd.push_back(std::sqrt(variance(k, fl)));
+        wt.push_back(1.0 / (b.sd.back() * b.sd.back()));
     }
-    const std::optional<Fitted> f = leastSquares(basis, columns, y, wt, {});
+    return leastSquares(b.basis, columns, b.y, wt, {});
+}
+
+bool SpanPasses::mergedLargestKnown(size_t i, double fl) const {
+    MergedBins b;
+    const std::optional<Fitted> f = mergedFit(i, fl, b);
     if (!f) return false;
+    const size_t m = b.places.size(), columns = m * m;
+    // What each harmonic leaves over the bins (its top times its lobe's sum there), and for each
+    // two the most their beating may: twice the root of their tops times what their lobes hold
+    // in common there.
+    std::vector<double> own(m, 0.0);
+    for (size_t r = 0; r < b.ks.size(); ++r)
+        for (size_t j = 0; j < m; ++j) own[j] += std::max(f->x[j], 0.0) * b.basis[r * columns + j];
+    const size_t largest = size_t(std::max_element(own.begin(), own.end()) - own.begin());
+    double others = 0.0;
+    for (size_t j = 0; j < m; ++j)
+        if (j != largest) others += own[j];
+    for (size_t j = 0; j < m; ++j)
+        for (size_t l = j + 1; l < m; ++l) {
+            std::complex<double> common = 0.0;
+            for (int64_t k : b.ks) common += tr_->at(double(k) - b.places[j]) * std::conj(tr_->at(double(k) - b.places[l])) * bins_.passed(k);
+            others += 2.0 * std::sqrt(std::max(f->x[j], 0.0) * std::max(f->x[l], 0.0)) * std::abs(common);
+        }
+    return own[largest] > 0.0 && others <= kClear * own[largest];
+}
+
+bool SpanPasses::mergedOffPlace(size_t i, const SpectrumAnalysis& a) const {
+    const double fl = floorSeen(a);
+    MergedBins b;
+    const std::optional<Fitted> f = mergedFit(i, fl, b);
+    if (!f) return false;
+    const Known& t = tones_[i];
+    const std::vector<double>& places = b.places;
+    const std::vector<int64_t>& ks = b.ks;
+    const std::vector<double>& basis = b.basis;
+    const std::vector<double>& y = b.y;
+    const std::vector<double>& sd = b.sd;
+    const size_t columns = places.size() * places.size();
     double misfit = 0.0;
     for (size_t r = 0; r < ks.size(); ++r) {
         double fitted = 0.0;

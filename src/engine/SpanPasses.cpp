@@ -770,6 +770,7 @@ void SpanPasses::powers(SpectrumAnalysis& a) const {
             tone.sigma = tone.model = t.placedSigma * t.total;
         }
         if (!t.beside()) tone.beating = beatOfSpur(t, tone.power, a.background * a.bandShare, !t.isSpur());
+        if (t.merged && !mergedLargestKnown(i, floorSeen(a))) a.merged = std::max(a.merged, tone.power);
         (t.isSpur() ? a.spurs : a.harmonics).push_back(tone);
     }
 }

@@ -671,6 +671,17 @@ private:
     // as theirs, leaves that. Not judged within a main lobe of DC or Nyquist, nor over fewer
     // bins than the fit has unknowns and one.
     bool mergedOffPlace(size_t i, const SpectrumAnalysis& a) const;
+    // The lobes of harmonics merged into tones_[i] fitted at their positions over their bins (at
+    // the floor fl): each one's power and each two's common part, as mergedOffPlace takes them.
+    // None within a main lobe of DC or Nyquist, nor over fewer bins than unknowns and one.
+    struct MergedBins {
+        std::vector<double> places, basis, y, sd;
+        std::vector<int64_t> ks;
+    };
+    std::optional<Fitted> mergedFit(size_t i, double fl, MergedBins& b) const;
+    // The span of those merged harmonics holds the largest of them within kClear: what the others
+    // leave there, and the most each two may beat by, is no more than that part of what it leaves.
+    bool mergedLargestKnown(size_t i, double fl) const;
     // How far the bins of h's main lobe lie from one lobe at f (its top by least squares), as
     // offPlace judges it at the floor fl with h's position known to `move`; and their count.
     std::pair<double, int32_t> lobeMisfit(const Known& h, double f, double fl, double move) const;
@@ -701,6 +712,10 @@ private:
     // to its main lobe: the fundamental's and DC's are judged beyond those bins (and what stands
     // there by the harmonic's place), a harmonic's near which another hides not at all.
     void lobeChecks(SpectrumAnalysis& a) const;
+    // The main lobe of spur t, which the search found, holds more than one tone: no one lobe
+    // near where it was placed explains its bins (as offPlace judges a harmonic's), and a tone
+    // placed beside it inside them does (SpectrumAnalysis::together).
+    bool holdsMore(const Known& t, const SpectrumAnalysis& a) const;
     // What harmonic h's main lobe holds (bin-power units): h and the tones placed beside it.
     double heldBy(const Known& h) const;
     // A tone stands beside harmonic h too near its position to be told from it: SpectrumAnalysis

@@ -669,7 +669,11 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // 3.4 and 5.9 bins from the fundamental with Bartlett (-80 dBc at N 65536, -67 dBc at N 8192
 // through the band filter), under what is not known of its skirt, which the pair beside it
 // placed plainly but with a top it did not tell, and which no search then found (SNR 4.4 dB
-// high; SINAD 14.4 dB high).
+// high; SINAD 14.4 dB high); and two spurs 1.4 and 1.8 bins apart a few lobes above DC
+// (Blackman-Harris, -42 and -52 dBc; Triangular, -40 and -48 dBc), which the search took for one
+// spur holding both (SFDR 1.7 and 0.75 dB low); and harmonics folding 3.8 and 4.1 bins apart
+// with Blackman-Harris and Blackman-Exact (h6 and h3 at -42 and -51 dBc, -60 and -58 dBc),
+// counted as one tone whose power SFDR took for the largest harmonic's (0.73 and 2.4 dB low).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -681,7 +685,8 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {62, 89},  {62, 273}, {62, 566}, {62, 424}, {62, 852},
                                                {61, 538}, {61, 924}, {61, 177}, {64, 73},  {63, 82},
                                                {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
-                                               {63, 353}, {64, 804}, {62, 335}, {63, 335}};
+                                               {63, 353}, {64, 804}, {62, 335}, {63, 335}, {61, 33},
+                                               {61, 83},  {63, 108}, {64, 965}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });

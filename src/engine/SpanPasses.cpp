@@ -423,7 +423,7 @@ size_t SpanPasses::spursAbove(SpectrumAnalysis& a, double fl, size_t found, bool
     peaks.clear();
     for (int32_t k = a.dc.hi + 1; k < H_; ++k)
         if (peak(k)) peaks.push_back({over(k), k});
-    const Lobe lobe(w_);
+    const Lobe lobe = shownLobe();
     if (found + peaks.size() <= kMostSpurs) {
         for (int32_t k = a.dc.hi + 1; k < H_; ++k) {
             if (!peak(k)) continue;

@@ -332,6 +332,8 @@ private:
         const double unsure = slack(k, floor_);
         return variance(k, floor_) + unsure * unsure;
     }
+    // The window's main lobe as the bins show it, through the band filter where it is on.
+    Lobe shownLobe() const { return bins_.filtered() ? Lobe(w_, bins_.passedFrom(0), bins_.count()) : Lobe(w_); }
     // The largest tone that power(k) holds in span s (where the span's edge is its largest bin,
     // the largest within a main lobe beyond) when it stands kSpanSpur times above the floor, and
     // above allowance(k); a tone beyond a bin from that bin is followed up to a main lobe and a

@@ -983,6 +983,10 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
         {"a -77 dBc spur 4.5 bins from DC far above the noise", 3, 65536, 27650.26, 110, {{4, 0, -61}, {0, 4.515, -77}}},
         // The band filter passes 300 to 800 Hz; its lower taper starts at 285.7.
         {"a -60 dBc spur on the band filter's taper", hann, 4096, 400.3, 80, {{2, 0, -55}, {0, 292.4, -60}}, Tool::Filter, 300, 800},
+        // Harmonics on the filter's lower taper (h4 folds to 139.1, h2 to 529.5), whose rise
+        // across a main lobe moves the peak the bins show: each is the harmonic, at its place.
+        {"h4 on the band filter's lower taper", 1, 1024, 290.77, 76, {{4, 0, -65}, {5, 0, -59}}, Tool::Filter, 143.3, 512},
+        {"h2 on the band filter's lower taper", bh, 4096, 1783.24, 77, {{2, 0, -43}, {3, 0, -58}}, Tool::Filter, 541.8, 2048},
         // The whitened band holds h2: the band is noise, SFDR is the fundamental over the spur,
         // and no harmonic is left for THD.
         {"the whitening of a band holding h2", hann, 4096, 400.3, 80, {{2, 0, -50}, {0, 1500.3, -70}}, Tool::Whitening, 760, 840,
@@ -1061,6 +1065,21 @@ TEST_F(HeldStacksTest, DISABLED_Many) {
     unsigned long long seed = 61;
     if (const char* e = std::getenv("TQ_HELD_STACKS")) std::sscanf(e, "%d %llu", &count, &seed);
     run(count, seed, 65536, true, true);
+}
+
+// Stacks of the drawn streams with a harmonic on the band filter's lower taper (h4 at -65 and
+// -69 dBc with Blackman, h2 at -43 dBc with Blackman-Harris, h2 at -41 dBc with Hamming at the
+// taper's foot), whose lobe, placed by the window's shape alone, peaked where the taper's rise
+// moved it: 0.07 to 0.4 bin from the harmonic's place and surely off it, or a bin beside it as a
+// spur: SNR, THD and SFDR, or SFDR alone, read `HarmonicOrSpur` with no spur near. Placed by the
+// lobe times what the filter passes of each bin, each is told, the signal's own figure.
+TEST_F(HeldStacksTest, DrawnStacksWithAHarmonicOnTheFiltersTaper) {
+    const Stack stacks[] = {{64, 439, 6}, {63, 698, 6}, {61, 914, 6}, {61, 314, 5}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
+        EXPECT_GE(c.told, d.told);
+    });
 }
 
 // Stacks of the drawn streams whose noise readouts the spans leave `NoiseUntold` although the

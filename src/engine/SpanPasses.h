@@ -708,7 +708,7 @@ private:
     // than a kQuietBeat part of it and the noise together, nothing is looked for.
     // A harmonic beats so with the fundamental's leakage alone (`fundamentalOnly`): beside a
     // larger spur a harmonic that is not there holds only the noise, whose beating with the
-    // spur its spread counts.
+    // spur its spread counts. A spur beside a harmonic beats so with the others, not with it.
     double beatOfSpur(const Known& s, double sum, double noise, bool fundamentalOnly = false) const;
 
     // The power of tone t from the bins it owns (as the band filter passes it), with its standard

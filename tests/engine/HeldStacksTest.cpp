@@ -664,7 +664,12 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // 3.4 and 5.9 bins from the fundamental with Bartlett (-80 dBc at N 65536, -67 dBc at N 8192
 // through the band filter), under what is not known of its skirt, which the pair beside it
 // placed plainly but with a top it did not tell, and which no search then found (SNR 4.4 dB
-// high; SINAD 14.4 dB high).
+// high; SINAD 14.4 dB high); and spurs beside a harmonic no larger than them, fitted as any
+// spur but whose beating with the other tones' leakage in their bins was counted nowhere: h7 at
+// -41 dBc with Uniform taken for a spur 0.7 bin beside its place (SFDR 1.4 dB low), and a -44 dBc
+// spur 3.5 bins from h2 and 9 from the fundamental with Bartlett, all but noiseless, which read
+// SNR 2.5 dB low once its bins, left as the fundamental's skirt beating with it leaves them,
+// were no longer taken for what no one tells from h2.
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -676,7 +681,7 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {62, 89},  {62, 273}, {62, 566}, {62, 424}, {62, 852},
                                                {61, 538}, {61, 924}, {61, 177}, {64, 73},  {63, 82},
                                                {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
-                                               {63, 353}, {64, 804}, {62, 335}, {63, 335}};
+                                               {63, 353}, {64, 804}, {62, 335}, {63, 335}, {63, 319}, {64, 280}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });
@@ -747,7 +752,13 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // the lobe judged again once the search had found the sidebands failed in one bin of its edge:
 // one sideband's leakage, followed short of the lobe once the spurs' had taken their bins, beat
 // there with the fundamental's by a tenth of it, and the tone the first look had placed in the
-// lobe (-15 and -5 dBc) was taken whole for what it holds beyond the fundamental.
+// lobe (-15 and -5 dBc) was taken whole for what it holds beyond the fundamental; and THD and
+// SFDR (with them SNR, whose noise no bin tells) `HarmonicOrSpur` where a spur placed beside a
+// harmonic no larger than it left its bins beyond their noise and the model's slack by its own
+// beating with the others' leakage there, which the held magnitudes do not tell: a -57 dBc spur
+// 3.6 bins from where an absent h2 folds with Hamming, 160 bins from the fundamental, and what
+// the skirts of FM sidebands at -14 dBc (Triangular, N 2048) and -73 dBc (Uniform, N 16384) and
+// the leakage beside a whitened band (Gaussian) leave beside small or absent harmonics.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -760,7 +771,8 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 972}, {62, 156}, {61, 249}, {61, 526}, {61, 556},
                                                {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375},
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
-                                               {62, 293}, {63, 137}, {62, 967}, {64, 952}};
+                                               {62, 293}, {63, 137}, {62, 967}, {64, 952}, {61, 149}, {63, 676},
+                                               {64, 214}, {64, 715}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

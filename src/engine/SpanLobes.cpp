@@ -26,7 +26,11 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
         const Known& t = tones_[i];
         if (!t.counts() || t.hidden || !t.inModel() || !(t.a2 > kSpanSpur * bg_) || nearHidden(t.f)) continue;
         a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
-        if (offPlace(t, a)) markBeside(a, t);
+        // Where what the lobe holds stands no more than kBesideSure standard deviations above 0,
+        // no placing tells whether it lies off the place (what is not known of the tones'
+        // leakage there shapes it).
+        const Tone h = toneOf(t).first;
+        if (h.power > kBesideSure * h.sigma && offPlace(t, a)) markBeside(a, t);
     }
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];

@@ -758,7 +758,9 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // beating with the others' leakage there, which the held magnitudes do not tell: a -57 dBc spur
 // 3.6 bins from where an absent h2 folds with Hamming, 160 bins from the fundamental, and what
 // the skirts of FM sidebands at -14 dBc (Triangular, N 2048) and -73 dBc (Uniform, N 16384) and
-// the leakage beside a whitened band (Gaussian) leave beside small or absent harmonics.
+// the leakage beside a whitened band (Gaussian) leave beside small or absent harmonics; and
+// SFDR `HarmonicOrSpur` where the leakage at an absent h2 in a noiseless spectrum with Bartlett,
+// no more than what is not known of it, was placed off h2's place.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -772,7 +774,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375},
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
                                                {62, 293}, {63, 137}, {62, 967}, {64, 952}, {61, 149}, {63, 676},
-                                               {64, 214}, {64, 715}};
+                                               {64, 214}, {64, 715}, {63, 721}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -9,7 +9,7 @@
 namespace tq::span_passes {
 
 void SpanPasses::spursBeside(SpectrumAnalysis& a) {
-    const Lobe lobe(w_);
+    const Lobe lobe = shownLobe();
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         Known& t = tones_[i];
         if (!t.counts() || t.hidden || !t.modelled() || t.span.bins() == 0) continue;
@@ -34,7 +34,7 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
         if (inBand && apart > kOffPlace && !sure) {
             double rg = 0.0, gg = 0.0;
             for (int32_t k = t.span.lo; k <= t.span.hi; ++k) {
-                const double gk = lobe.at(double(k) - t.f);
+                const double gk = lobe.in(k, t.f);
                 rg += rest(k) * gk;
                 gg += gk * gk;
             }
@@ -45,7 +45,7 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
             double misfit = 0.0;
             for (int32_t k = t.span.lo; k <= t.span.hi; ++k) {
                 const double sd = std::sqrt(variance(k, floor_)), known = deviation(k, floor_, &t) - kDeviations * sd;
-                const double beyond = std::max(std::abs(rest(k) - top * lobe.at(double(k) - t.f)) - known, 0.0);
+                const double beyond = std::max(std::abs(rest(k) - top * lobe.in(k, t.f)) - known, 0.0);
                 misfit += sd > 0.0 ? beyond * beyond / (sd * sd) : beyond > 0.0 ? HUGE_VAL : 0.0;
             }
             const bool explained = misfit <= double(t.span.bins());
@@ -61,7 +61,7 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
             // and beyond what its beating with the other tones' leakage there may leave, is
             // another tone's.
             const Found h = *tone;
-            auto harmonic = [&](int64_t k) { return h.top * lobe.at(double(k) - h.f); };
+            auto harmonic = [&](int64_t k) { return h.top * lobe.in(k, h.f); };
             auto left = [&](int64_t k) { return rest(k) - harmonic(k); };
             auto allowance = [&](int64_t k) {
                 const double cross = 2.0 * std::sqrt(std::max(harmonic(k) * model(k, &t), 0.0));

@@ -26,7 +26,11 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
         const Known& t = tones_[i];
         if (!t.counts() || t.hidden || !t.inModel() || !(t.a2 > kSpanSpur * bg_) || nearHidden(t.f)) continue;
         a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
-        if (offPlace(t, a)) markBeside(a, t);
+        // Where what the lobe holds stands no more than kBesideSure standard deviations above 0,
+        // no placing tells whether it lies off the place (what is not known of the tones'
+        // leakage there shapes it).
+        const Tone h = toneOf(t).first;
+        if (h.power > kBesideSure * h.sigma && offPlace(t, a)) markBeside(a, t);
     }
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];
@@ -161,7 +165,7 @@ bool SpanPasses::mergedOffPlace(size_t i, const SpectrumAnalysis& a) const {
         const double unsure = slack(k, fl, &t);
         return bins_.owner(k) == t.owner ? variance(k, fl) + unsure * unsure : 0.0;
     };
-    const Lobe lobe(w_);
+    const Lobe lobe = shownLobe();
     const std::optional<Found> best = lobe.fit(power, noise, int32_t(std::nearbyint(t.f)), L_);
     return best && std::all_of(places.begin(), places.end(), [&](double p) { return lobe.deviationsTo(power, noise, *best, p) > kSure; });
 }
@@ -180,7 +184,7 @@ bool SpanPasses::offPlace(const Known& t, const SpectrumAnalysis& a) const {
     // times better than the harmonic's lobe at its place (what the other tones leave there
     // unknown explains them no better anywhere).
     auto power = [&](int64_t k) { return bins_.owner(k) == t.owner ? bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t) : 0.0; };
-    const std::optional<Found> best = Lobe(w_).fit(power, [&](int64_t k) { return variance(k, fl); }, int32_t(std::nearbyint(t.f)));
+    const std::optional<Found> best = shownLobe().fit(power, [&](int64_t k) { return variance(k, fl); }, int32_t(std::nearbyint(t.f)));
     // The other tones' leakage over its lobe, as a part of its own (amplitudes): beating with
     // it, the lobe's peak moves by no more than that part of its half-width.
     const int32_t c = int32_t(std::nearbyint(t.f));

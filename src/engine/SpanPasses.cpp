@@ -429,7 +429,7 @@ size_t SpanPasses::spursAbove(SpectrumAnalysis& a, double fl, size_t found, bool
     peaks.clear();
     for (int32_t k = a.dc.hi + 1; k < H_; ++k)
         if (peak(k)) peaks.push_back({over(k), k});
-    const Lobe lobe(w_);
+    const Lobe lobe = shownLobe();
     if (found + peaks.size() <= kMostSpurs) {
         for (int32_t k = a.dc.hi + 1; k < H_; ++k) {
             if (!peak(k)) continue;
@@ -500,7 +500,9 @@ void SpanPasses::backgroundOf(SpectrumAnalysis& a) {
 void SpanPasses::besideErrors(SpectrumAnalysis& a) {
     for (Known& c : tones_) {
         if (!c.beside() || !c.inModel() || c.placed) continue;
-        double left = 0.0, fitted = 0.0, noise = 0.0, share = 0.0, unsure = 0.0, beats = 0.0;
+        const bool harmonic = c.host != kFundamental && c.host != kDC;
+        const Known& host = hostOf(c);
+        double left = 0.0, fitted = 0.0, noise = 0.0, share = 0.0, unsure = 0.0, beats = 0.0, farBeats = 0.0;
         for (int64_t k = c.span.lo; k <= c.span.hi; ++k)
             if (bins_.owner(k) == c.owner) {
                 left += std::abs(bins_.p(k) - bg_ * bins_.passed(k) - model(k, nullptr));
@@ -509,16 +511,20 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
                 noise += std::sqrt(variance(k, bg_));
                 unsure += slack(k, bg_, &c);
                 beats += beatsOthers(k, c);
+                const double others = model(k, &c) - (harmonic && host.inModel() ? host.a2 * gp(host, k) : 0.0);
+                farBeats += 2.0 * std::sqrt(std::max(c.a2 * gp(c, k), 0.0) * std::max(others, 0.0));
             }
         setError(c, fitted > 0.0 ? left / fitted : kModelError);
         // What its fit leaves beyond the noise's spread and how far the model may lie there (a
-        // leaky window's skirts leave that much where the noise is all but nothing). Beside a
-        // harmonic larger than it, the spur's own beating with the tones' leakage in its bins
-        // too: the harmonic's leakage there, far above the spur, beats with it by more than the
-        // spur's fit tells.
-        const bool harmonic = c.host != kFundamental && c.host != kDC;
-        const bool smaller = harmonic && c.a2 * c.total < hostOf(c).a2 * hostOf(c).total;
-        const double beyond = left - noise - unsure - (smaller ? beats : 0.0);
+        // leaky window's skirts leave that much where the noise is all but nothing), and beyond
+        // the spur's own beating with the leakage of the tones other than the harmonic in its
+        // bins (the fundamental's or a sideband's skirt, whose phase against it the held
+        // magnitudes do not tell). Beside a harmonic larger than it, its beating with the
+        // harmonic's leakage too: that leakage, far above the spur, beats with it by more than
+        // the spur's fit tells. Beside one no larger, what that beating leaves is what no one
+        // tells apart.
+        const bool smaller = harmonic && c.a2 * c.total < host.a2 * host.total;
+        const double beyond = left - noise - unsure - (smaller ? beats : harmonic ? farBeats : 0.0);
         if (!(fitted > 0.0 && beyond > kClear * fitted)) continue;
         const double unexplained = beyond / share * c.total;
         if (c.host == kFundamental) a.unresolved = std::max(a.unresolved, unexplained);
@@ -526,7 +532,7 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
         // A spur as large as the harmonic it stands beside, where its own bins tell it surely
         // (above the noise's spread and how far the model may lie from them), is what no one
         // tells from the harmonic.
-        else if (c.a2 * c.total >= hostOf(c).a2 * hostOf(c).total) {
+        else if (c.a2 * c.total >= host.a2 * host.total) {
             if (fitted > kDeviations * noise + unsure) {
                 a.besideHarmonic = true;
                 besideOwners_.push_back(c.host);
@@ -672,7 +678,7 @@ double SpanPasses::beatOfSpur(const Known& s, double sum, double noise, bool fun
     if (!(sum > 0.0) || !tr_->known() || !s.inModel()) return 0.0;
     std::vector<const Known*> near;
     for (const Known& t : tones_) {
-        if (&t == &s || !t.counts() || !t.inModel() || (fundamentalOnly && t.order != 1)) continue;
+        if (&t == &s || !t.counts() || !t.inModel() || (fundamentalOnly && t.order != 1) || t.owner == s.host) continue;
         double left = 0.0;
         for (int64_t k = s.span.lo; k <= s.span.hi; ++k)
             if (bins_.owner(k) == s.owner) left += t.a2 * gp(t, k);
@@ -769,7 +775,14 @@ void SpanPasses::powers(SpectrumAnalysis& a) const {
             tone.power = t.a2 * t.total;
             tone.sigma = tone.model = t.placedSigma * t.total;
         }
-        if (!t.beside()) tone.beating = beatOfSpur(t, tone.power, a.background * a.bandShare, !t.isSpur());
+        // A spur beside a harmonic no larger than it, whose beating with the leakage of the tones
+        // other than the harmonic its bins are not judged by (besideErrors), beats with them as
+        // any spur does (with the harmonic's, what no one tells apart, it is judged beside the
+        // harmonic). Beside the fundamental or DC the pair's fit holds its beating with the host;
+        // beside a larger harmonic what it leaves counts in what the harmonic's lobe holds.
+        const bool byHarmonic = t.beside() && !t.placed && t.host != kFundamental && t.host != kDC &&
+                                t.a2 * t.total >= hostOf(t).a2 * hostOf(t).total;
+        if (!t.beside() || byHarmonic) tone.beating = beatOfSpur(t, tone.power, a.background * a.bandShare, !t.isSpur());
         if (t.merged && !mergedLargestKnown(i, floorSeen(a))) a.merged = std::max(a.merged, tone.power);
         (t.isSpur() ? a.spurs : a.harmonics).push_back(tone);
     }

@@ -337,6 +337,8 @@ private:
         const double unsure = slack(k, floor_);
         return variance(k, floor_) + unsure * unsure;
     }
+    // The window's main lobe as the bins show it, through the band filter where it is on.
+    Lobe shownLobe() const { return bins_.filtered() ? Lobe(w_, bins_.passedFrom(0), bins_.count()) : Lobe(w_); }
     // The largest tone that power(k) holds in span s (where the span's edge is its largest bin,
     // the largest within a main lobe beyond) when it stands kSpanSpur times above the floor, and
     // above allowance(k); a tone beyond a bin from that bin is followed up to a main lobe and a
@@ -729,7 +731,7 @@ private:
     // than a kQuietBeat part of it and the noise together, nothing is looked for.
     // A harmonic beats so with the fundamental's leakage alone (`fundamentalOnly`): beside a
     // larger spur a harmonic that is not there holds only the noise, whose beating with the
-    // spur its spread counts.
+    // spur its spread counts. A spur beside a harmonic beats so with the others, not with it.
     double beatOfSpur(const Known& s, double sum, double noise, bool fundamentalOnly = false) const;
 
     // The power of tone t from the bins it owns (as the band filter passes it), with its standard

@@ -105,12 +105,17 @@ struct Found {
 };
 
 // The main lobe of the window: the power a tone leaves d bins from it, as a part of its top, and
-// the one tone that best explains a run of bin powers.
+// the one tone that best explains a run of bin powers. Through the band filter a tone leaves in
+// bin k what the window leaves there times what the filter passes of the bin (`passed`, n bins
+// from bin 0; bins beyond them count whole): on a taper that moves the lobe's peak.
 class Lobe {
 public:
-    explicit Lobe(const WindowShape& w) : t_(TransformOf(w)), reach_(std::min(w.lobe, kWidestLobe)) {}
+    explicit Lobe(const WindowShape& w, const double* passed = nullptr, int64_t n = 0)
+        : t_(TransformOf(w)), reach_(std::min(w.lobe, kWidestLobe)), passed_(passed), n_(n) {}
     bool known() const { return t_->known(); }
     double at(double d) const { return t_->power(d); }
+    // What a tone at f leaves in bin k, as a part of its top.
+    double in(int64_t k, double f) const { return t_->power(double(k) - f) * gain(k); }
     // The tone within a bin of bin P whose lobe, scaled by least squares, leaves the least of
     // power(k) over the bins of the lobe around P; its frequency's deviation from what the fit
     // leaves (at least the variance(k) of the bins' noise) and how fast that grows away from it.
@@ -136,11 +141,20 @@ public:
             return powers[i];
         };
         // The misfit of the lobe at f = c + s / kGrid, read at the grid's points (`rr` the sum of
-        // the squares of the bins around c; the lobe's own sum of squares is the same at every c).
+        // the squares of the bins around c). Unfiltered, the lobe's own sum of squares is the same
+        // at every c; through the band filter each bin's share is what the filter passes of it.
         auto misfitAt = [&](int32_t c, int32_t s, double rr) {
-            double rg = 0.0;
-            for (int32_t k = c - reach_; k <= c + reach_; ++k) rg += once(k) * t_->gridPower(int64_t(k - c) * kGrid - s);
-            const double gg = t_->lobeSum(reach_, s);
+            double rg = 0.0, gg = 0.0;
+            if (!passed_) {
+                for (int32_t k = c - reach_; k <= c + reach_; ++k) rg += once(k) * t_->gridPower(int64_t(k - c) * kGrid - s);
+                gg = t_->lobeSum(reach_, s);
+            } else {
+                for (int32_t k = c - reach_; k <= c + reach_; ++k) {
+                    const double gk = t_->gridPower(int64_t(k - c) * kGrid - s) * gain(k);
+                    rg += once(k) * gk;
+                    gg += gk * gk;
+                }
+            }
             return gg > 0.0 && rg > 0.0 ? rr - rg * rg / gg : rr;
         };
         std::vector<double> err;
@@ -183,7 +197,7 @@ public:
             for (int32_t k = c - reach_; k <= c + reach_; ++k) {
                 const double v = variance(k);
                 if (!(v > 0.0)) continue;
-                const double r = power(k), g = t_->power(double(k) - at);
+                const double r = power(k), g = in(k, at);
                 rg += r * g / v;
                 gg += g * g / v;
                 rr += r * r / v;
@@ -216,7 +230,7 @@ private:
         if (!std::isfinite(found.f) || !std::isfinite(found.sigma)) return std::nullopt;
         double rg = 0.0, gg = 0.0;
         for (int32_t k = c - reach_; k <= c + reach_; ++k) {
-            const double gk = at(double(k) - found.f);
+            const double gk = in(k, found.f);
             rg += power(k) * gk;
             gg += gk * gk;
         }
@@ -224,8 +238,12 @@ private:
         return found;
     }
 
+    double gain(int64_t k) const { return passed_ && k >= 0 && k < n_ ? passed_[k] : 1.0; }
+
     std::shared_ptr<const WindowTransform> t_;
     int32_t reach_;
+    const double* passed_;
+    int64_t n_;
 };
 
 } // namespace tq::span_detail

@@ -673,7 +673,13 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // (Blackman-Harris, -42 and -52 dBc; Triangular, -40 and -48 dBc), which the search took for one
 // spur holding both (SFDR 1.7 and 0.75 dB low); and harmonics folding 3.8 and 4.1 bins apart
 // with Blackman-Harris and Blackman-Exact (h6 and h3 at -42 and -51 dBc, -60 and -58 dBc),
-// counted as one tone whose power SFDR took for the largest harmonic's (0.73 and 2.4 dB low).
+// counted as one tone whose power SFDR took for the largest harmonic's (0.73 and 2.4 dB low);
+// and spurs beside a harmonic no larger than them, fitted as any
+// spur but whose beating with the other tones' leakage in their bins was counted nowhere: h7 at
+// -41 dBc with Uniform taken for a spur 0.7 bin beside its place (SFDR 1.4 dB low), and a -44 dBc
+// spur 3.5 bins from h2 and 9 from the fundamental with Bartlett, all but noiseless, which read
+// SNR 2.5 dB low once its bins, left as the fundamental's skirt beating with it leaves them,
+// were no longer taken for what no one tells from h2.
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -686,7 +692,7 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {61, 538}, {61, 924}, {61, 177}, {64, 73},  {63, 82},
                                                {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
                                                {63, 353}, {64, 804}, {62, 335}, {63, 335}, {61, 33},
-                                               {61, 83},  {63, 108}, {64, 965}};
+                                               {61, 83},  {63, 108}, {64, 965}, {63, 319}, {64, 280}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });
@@ -757,7 +763,15 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // the lobe judged again once the search had found the sidebands failed in one bin of its edge:
 // one sideband's leakage, followed short of the lobe once the spurs' had taken their bins, beat
 // there with the fundamental's by a tenth of it, and the tone the first look had placed in the
-// lobe (-15 and -5 dBc) was taken whole for what it holds beyond the fundamental.
+// lobe (-15 and -5 dBc) was taken whole for what it holds beyond the fundamental; and THD and
+// SFDR (with them SNR, whose noise no bin tells) `HarmonicOrSpur` where a spur placed beside a
+// harmonic no larger than it left its bins beyond their noise and the model's slack by its own
+// beating with the others' leakage there, which the held magnitudes do not tell: a -57 dBc spur
+// 3.6 bins from where an absent h2 folds with Hamming, 160 bins from the fundamental, and what
+// the skirts of FM sidebands at -14 dBc (Triangular, N 2048) and -73 dBc (Uniform, N 16384) and
+// the leakage beside a whitened band (Gaussian) leave beside small or absent harmonics; and
+// SFDR `HarmonicOrSpur` where the leakage at an absent h2 in a noiseless spectrum with Bartlett,
+// no more than what is not known of it, was placed off h2's place.
 // And the noise readouts `NoiseUntold` beside a whitened band where the tones' leakage stands
 // above the record's own noise in most of the bins beside it (Blackman-Exact, noiseless, N 65536;
 // Bartlett, N 1024, SINAD 2 dB high told), which the test had judged against a noise holding the
@@ -774,7 +788,8 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 972}, {62, 156}, {61, 249}, {61, 526}, {61, 556},
                                                {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375},
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
-                                               {62, 293}, {63, 137}, {62, 967}, {64, 952}, {62, 799}, {62, 575}};
+                                               {62, 293}, {63, 137}, {62, 967}, {64, 952}, {62, 799}, {62, 575},
+                                               {61, 149}, {63, 676}, {64, 214}, {64, 715}, {63, 721}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);
@@ -997,6 +1012,10 @@ TEST_F(HeldStacksTest, WhatStandsBesideTheTones) {
         {"a -77 dBc spur 4.5 bins from DC far above the noise", 3, 65536, 27650.26, 110, {{4, 0, -61}, {0, 4.515, -77}}},
         // The band filter passes 300 to 800 Hz; its lower taper starts at 285.7.
         {"a -60 dBc spur on the band filter's taper", hann, 4096, 400.3, 80, {{2, 0, -55}, {0, 292.4, -60}}, Tool::Filter, 300, 800},
+        // Harmonics on the filter's lower taper (h4 folds to 139.1, h2 to 529.5), whose rise
+        // across a main lobe moves the peak the bins show: each is the harmonic, at its place.
+        {"h4 on the band filter's lower taper", 1, 1024, 290.77, 76, {{4, 0, -65}, {5, 0, -59}}, Tool::Filter, 143.3, 512},
+        {"h2 on the band filter's lower taper", bh, 4096, 1783.24, 77, {{2, 0, -43}, {3, 0, -58}}, Tool::Filter, 541.8, 2048},
         // The whitened band holds h2: the band is noise, SFDR is the fundamental over the spur,
         // and no harmonic is left for THD.
         {"the whitening of a band holding h2", hann, 4096, 400.3, 80, {{2, 0, -50}, {0, 1500.3, -70}}, Tool::Whitening, 760, 840,
@@ -1075,6 +1094,21 @@ TEST_F(HeldStacksTest, DISABLED_Many) {
     unsigned long long seed = 61;
     if (const char* e = std::getenv("TQ_HELD_STACKS")) std::sscanf(e, "%d %llu", &count, &seed);
     run(count, seed, 65536, true, true);
+}
+
+// Stacks of the drawn streams with a harmonic on the band filter's lower taper (h4 at -65 and
+// -69 dBc with Blackman, h2 at -43 dBc with Blackman-Harris, h2 at -41 dBc with Hamming at the
+// taper's foot), whose lobe, placed by the window's shape alone, peaked where the taper's rise
+// moved it: 0.07 to 0.4 bin from the harmonic's place and surely off it, or a bin beside it as a
+// spur: SNR, THD and SFDR, or SFDR alone, read `HarmonicOrSpur` with no spur near. Placed by the
+// lobe times what the filter passes of each bin, each is told, the signal's own figure.
+TEST_F(HeldStacksTest, DrawnStacksWithAHarmonicOnTheFiltersTaper) {
+    const Stack stacks[] = {{64, 439, 6}, {63, 698, 6}, {61, 914, 6}, {61, 314, 5}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_EQ(c.needless, 0);
+        EXPECT_GE(c.told, d.told);
+    });
 }
 
 // Stacks of the drawn streams whose noise readouts the spans leave `NoiseUntold` although the

@@ -44,6 +44,8 @@
 #include "engine/Readouts.h"
 #include "engine/SpectrumTools.h"
 #include "engine/ToneFit.h"
+
+#include "../tests/engine/ToneRecords.h"
 #include "engine/TraceStep.h"
 #include "engine/fit/FitRules.h"
 #include "engine/fit/RecordFit.h"
@@ -641,14 +643,7 @@ void textbookOf(const Built& b, const Limits& limits, bool lenient, const double
         Ph += v;
         largest = std::max(largest, v);
     }
-    auto dB = [](double v) { return 10 * std::log10(v); };
-    const double Pn = rounded ? b.noiseProc - taken : b.noiseProc, sinad = dB(Ps / (Ph + Pn + Po));
-    values[int(Measure::SNR)] = dB(Ps / (Pn + Po));
-    values[int(Measure::THD)] = dB(Ph / Ps);
-    values[int(Measure::SINAD)] = sinad;
-    values[int(Measure::SFDR)] = dB(Ps / largest);
-    values[int(Measure::ENOB)] = (sinad - 1.76) / 6.02;
-    values[int(Measure::THDN)] = dB((Ph + Pn + Po) / Ps);
+    tq::test::textbookFigures(Ps, Ph, rounded ? b.noiseProc - taken : b.noiseProc, Po, largest, values);
 }
 
 Built build(const Recipe& r) {

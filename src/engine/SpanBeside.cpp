@@ -493,6 +493,17 @@ std::optional<Placed> SpanPasses::placeOver(const Known& host, int side, const s
     placeFiner(1.0 / 256, 1.0 / 32, refines, [&](double half, double step) { stepAround(best.f, half, step, at); });
     if (!(best.misfit + kPlaced < one->misfit)) return std::nullopt;
     judge(best, one->misfit, none);
+    // Beside DC the products the pair fits freely may tell no tone (its top not sure, or DC's top
+    // at or below 0, which no tone makes): where the tone's own unknowns explain the bins within
+    // what the noise lends any tone of what the free products leave, and tell its top surely,
+    // they tell where it lies and that top.
+    Placed tied = best;
+    if (host.order == 0 && (!best.sure || !(best.host > 0.0)) && tiedDcPair(host, b, tied) &&
+        tied.misfit <= best.misfit + kPlaced && tied.a2 > kDeviations * tied.sigma) {
+        tied.sure = true;
+        tied.gain = one->misfit - tied.misfit;
+        best = tied;
+    }
     return best;
 }
 

@@ -679,7 +679,10 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // -41 dBc with Uniform taken for a spur 0.7 bin beside its place (SFDR 1.4 dB low), and a -44 dBc
 // spur 3.5 bins from h2 and 9 from the fundamental with Bartlett, all but noiseless, which read
 // SNR 2.5 dB low once its bins, left as the fundamental's skirt beating with it leaves them,
-// were no longer taken for what no one tells from h2.
+// were no longer taken for what no one tells from h2; and a -50 dBc spur 2.12 bins from DC with
+// Gaussian (whitened band, N 4096), whose pair beside DC, its products fitted as free unknowns,
+// gave DC a top below 0 and the tone a top it did not tell, so that it was counted nowhere (SNR
+// 5.1 dB high).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -692,7 +695,8 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {61, 538}, {61, 924}, {61, 177}, {64, 73},  {63, 82},
                                                {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
                                                {63, 353}, {64, 804}, {62, 335}, {63, 335}, {61, 33},
-                                               {61, 83},  {63, 108}, {64, 965}, {63, 319}, {64, 280}};
+                                               {61, 83},  {63, 108}, {64, 965}, {63, 319}, {64, 280},
+                                               {64, 80}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });
@@ -776,6 +780,10 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // above the record's own noise in most of the bins beside it (Blackman-Exact, noiseless, N 65536;
 // Bartlett, N 1024, SINAD 2 dB high told), which the test had judged against a noise holding the
 // band's level spread over the whole band.
+// And the noise readouts `NoiseUntold` (SFDR `SfdrUnknown`) beside spurs 1.0 and 3.0 bins from DC
+// (Blackman-Harris, -44 dBc, N 1024; Blackman-Exact, -80 dBc beside a whitened band, N 16384), which
+// the pair beside DC, its six products fitted as free unknowns, told with a spread far beyond
+// what the bins allow (or not at all): fitted in the tone's own unknowns, its top is known.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -789,7 +797,8 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 302}, {62, 323}, {62, 333}, {61, 768}, {63, 375},
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
                                                {62, 293}, {63, 137}, {62, 967}, {64, 952}, {62, 799}, {62, 575},
-                                               {61, 149}, {63, 676}, {64, 214}, {64, 715}, {63, 721}};
+                                               {61, 149}, {63, 676}, {64, 214}, {64, 715}, {63, 721}, {63, 324},
+                                               {61, 229}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -1,0 +1,167 @@
+// The pair beside DC in its own unknowns: DC's value, the tone's two parts, the held noise's lift
+// and the tone's frequency, where the pair's least squares fit their products as if each were free.
+#include "engine/SpanPasses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tq::span_passes {
+
+namespace {
+
+// Gauss-Newton stops after this many steps, or where a step takes less than this part of the
+// misfit off; a step that leaves more is halved, at most kHalvings times.
+constexpr int kTiedSteps = 40;
+constexpr double kTiedSettled = 1e-7;
+constexpr int kHalvings = 8;
+// The offset, in bins, the tone's columns are differenced over for their slope in its frequency.
+constexpr double kTiedDf = 1.0 / 1024;
+
+// The unknowns: DC's value c, the tone's parts x and y, the held noise's lift n, the frequency f.
+struct Tied {
+    double c = 0.0, x = 0.0, y = 0.0, n = 0.0, f = 0.0;
+};
+
+// A fit of the pair's bins b in those unknowns; `columns(f, out)` gives the pair's five columns
+// that move with the tone's frequency (the monomials cx, cy, x^2, xy, y^2 of movingColumns).
+template <class Columns>
+struct TiedFit {
+    const PairBins& b;
+    Columns columns;
+    double lowest, highest; // where the tone may lie
+    std::vector<double> at, up, down, m, mu, md, jac, r;
+    std::optional<Fitted> step; // the last step's fit: its spread is the unknowns'
+    // The moving columns at the frequency last asked for (most steps keep the frequency).
+    double lastF = NAN;
+    std::vector<double> lastColumns;
+
+    // The model at u into mm (the moving columns at u.f into cols); the misfit.
+    double model(const Tied& u, std::vector<double>& cols, std::vector<double>& mm) {
+        const size_t n = b.ks.size();
+        if (!(u.f == lastF)) {
+            columns(u.f, lastColumns);
+            lastF = u.f;
+        }
+        cols = lastColumns;
+        mm.resize(n);
+        double misfit = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            mm[i] = u.c * u.c * b.fixed[i] + u.n * b.fixed[n + i] + u.c * u.x * cols[i] + u.c * u.y * cols[n + i] +
+                    u.x * u.x * cols[2 * n + i] + u.x * u.y * cols[3 * n + i] + u.y * u.y * cols[4 * n + i];
+            const double e = b.y[i] - mm[i];
+            misfit += b.wt[i] * e * e;
+        }
+        return misfit;
+    }
+
+    // The rows of the unknowns' slopes at t (the frequency's where `moves`), and what t leaves.
+    void slopes(const Tied& t, bool moves) {
+        const size_t n = b.ks.size(), q = moves ? 5 : 4;
+        if (moves) {
+            Tied hi = t, lo = t;
+            hi.f += kTiedDf;
+            lo.f -= kTiedDf;
+            model(hi, up, mu);
+            model(lo, down, md);
+        }
+        jac.resize(n * q);
+        r.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            double* row = jac.data() + i * q;
+            row[0] = 2.0 * t.c * b.fixed[i] + t.x * at[i] + t.y * at[n + i];
+            row[1] = t.c * at[i] + 2.0 * t.x * at[2 * n + i] + t.y * at[3 * n + i];
+            row[2] = t.c * at[n + i] + t.x * at[3 * n + i] + 2.0 * t.y * at[4 * n + i];
+            row[3] = b.fixed[n + i];
+            if (moves) row[4] = (mu[i] - md[i]) / (2.0 * kTiedDf);
+            r[i] = b.y[i] - m[i];
+        }
+    }
+
+    // Gauss-Newton from t (its frequency held where `moves` is false); the misfit it leaves.
+    double settle(Tied& t, bool moves, int steps) {
+        double misfit = model(t, at, m);
+        for (int s = 0; s <= steps; ++s) {
+            slopes(t, moves);
+            step = leastSquares(jac, moves ? 5 : 4, r, b.wt, {});
+            if (!step || s == steps) break;
+            double scale = 1.0, next = HUGE_VAL;
+            Tied u;
+            for (int h = 0; h <= kHalvings; ++h, scale /= 2.0) {
+                const std::vector<double>& d = step->x;
+                u = {t.c + scale * d[0], t.x + scale * d[1], t.y + scale * d[2], t.n + scale * d[3], moves ? t.f + scale * d[4] : t.f};
+                if (u.f < lowest || u.f > highest) continue;
+                next = model(u, at, m);
+                if (next <= misfit) break;
+            }
+            if (!(next <= misfit)) {
+                model(t, at, m);
+                break;
+            }
+            const bool settled = misfit - next <= kTiedSettled * misfit;
+            t = u;
+            misfit = next;
+            if (settled) s = steps - 1;
+        }
+        return misfit;
+    }
+};
+
+} // namespace
+
+bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p) const {
+    const size_t n = b.ks.size();
+    if (n <= 7 || b.fixedCount != 2) return false;
+    auto columns = [&](double f, std::vector<double>& out) { movingColumns(host, b, f, 0, out); };
+    // The tone stays where the search looked: beyond DC by a quarter of a bin, its main lobe
+    // inside the bins.
+    TiedFit<decltype(columns)> fit{b, columns, host.f + 0.25, double(b.ks.back() - L_), {}, {}, {}, {}, {}, {}, {}, {}, {}, NAN, {}};
+    // From the products fitted freely at p.f and at each quarter bin, the tone's parts there with
+    // its frequency held; the frequency then moves from the best of them. With the frequency held
+    // the tone's own unknowns leave no less than the free products: the starts are settled from
+    // the one the free products explain best on, until one leaves less than the next start's free
+    // fit.
+    std::vector<double> tries = {p.f}, basis(n * 7), cols;
+    for (double f = fit.lowest; f <= fit.highest; f += 0.25) tries.push_back(f);
+    std::vector<std::pair<double, Tied>> starts;
+    for (double f : tries) {
+        columns(f, cols);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < 7; ++j) basis[i * 7 + j] = j < 2 ? b.fixed[j * n + i] : cols[(j - 2) * n + i];
+        const std::optional<Fitted> free = leastSquares(basis, 7, b.y, b.wt, {});
+        if (!free || !(free->x[0] > 0.0)) continue;
+        Tied t;
+        t.c = std::sqrt(free->x[0]);
+        t.n = free->x[1];
+        t.x = free->x[2] / t.c;
+        t.y = free->x[3] / t.c;
+        t.f = f;
+        starts.emplace_back(free->misfit, t);
+    }
+    std::stable_sort(starts.begin(), starts.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+    Tied best;
+    double least = HUGE_VAL;
+    for (auto& [free, t] : starts) {
+        if (!(free < least)) break;
+        const double misfit = fit.settle(t, false, kTiedSteps / 4);
+        if (misfit < least) {
+            least = misfit;
+            best = t;
+        }
+    }
+    if (!(least < HUGE_VAL)) return false;
+    const double misfit = fit.settle(best, true, kTiedSteps);
+    if (!fit.step) return false;
+    const double variance = fit.step->varianceOf({0.0, 2.0 * best.x, 2.0 * best.y, 0.0, 0.0});
+    if (!std::isfinite(variance) || !std::isfinite(misfit)) return false;
+    p.f = best.f;
+    p.a2 = best.x * best.x + best.y * best.y;
+    p.sigma = std::sqrt(variance);
+    p.host = best.c * best.c;
+    p.misfit = misfit;
+    return true;
+}
+
+} // namespace tq::span_passes

@@ -167,16 +167,20 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
     for (int round = 0; round < kMostBeside; ++round) {
         const int64_t at = standing(host);
         if (at < 0) return;
+        int64_t by = at;
         auto [still, moved] = pairsBeside(host, at, false);
+        std::array<bool, 2> doubted{};
+        if (!dc) pairsOverLobe(host, at, still, moved, by, doubted);
         // A tone placed inside the host's main lobe may be what the host's halves beating
         // together leave there: where pairs fitted with that beating (where it shows) place
         // none inside, they are the pairs.
         auto inLobe = [&](const std::optional<Placed>& q) { return q && q->sure && std::abs(q->f - host.f) < double(L_); };
         if (!dc && (inLobe(still) || inLobe(moved)) && halvesShow(host, at)) {
-            auto [halvesStill, halvesMoved] = pairsBeside(host, at, true);
+            auto [halvesStill, halvesMoved] = pairsBeside(host, by, true);
             if (!inLobe(halvesStill) && !inLobe(halvesMoved)) {
                 still = halvesStill;
                 moved = halvesMoved;
+                doubted = {};
             }
         }
         // A tone larger than the fundamental, or one the pair leaves far from explained, or
@@ -205,14 +209,16 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
             reshape(tones_.back());
             continue;
         }
-        const double where = p && p->sure ? p->f : double(at);
+        // (A pair whose top the whole lobe denies stands where its tone's lobe is.)
+        const bool placedThere = p && (p->sure || doubted[&p == &moved ? 1 : 0]);
+        const double where = placedThere ? p->f : double(at);
         // A pair that explains the bins far better than the host alone (by kPlaced) and leaves
         // them explained holds a tone there, though its top be unknown: beyond the fundamental's
         // main lobe, where the spur search does not find it either (what the fundamental's
         // leakage may hold unknown there hides it from the search), the least it holds is
         // counted nowhere.
         if (!dc && beyond && !p->sure && p->misfit <= kPlacedMisfit * double(p->bins) && holds(host, *p))
-            unsure_.emplace_back(p->f, leastTop(host, *p, at) * enbw_);
+            unsure_.emplace_back(p->f, leastTop(host, *p, by) * enbw_);
         if (!told && std::abs(where - host.f) > L_ + 1) {
             release(host, where);
             continue;
@@ -333,6 +339,56 @@ void SpanPasses::release(Known& host, double at) {
     if (side > 0) host.span.hi = int32_t(std::max<int64_t>(host.span.lo, from - 1));
     else host.span.lo = int32_t(std::min<int64_t>(host.span.hi, from + 1));
     fit(host, floor_);
+}
+
+void SpanPasses::pairsOverLobe(const Known& host, int64_t at, std::optional<Placed>& still, std::optional<Placed>& moved, int64_t& by,
+                               std::array<bool, 2>& doubted) const {
+    // A pair whose bins cut its tone's main lobe tells its place and top from part of the
+    // lobe: the pairs are placed by bins that hold it whole, where the spans let them. Where
+    // a pair over those explains them with a sure top other than the one the cut lobe told
+    // (beyond both's deviations), neither top is known: the cut pairs stand, unsure.
+    const std::optional<Placed>& q = moved && moved->sure ? moved : still;
+    const int64_t whole = q && q->sure ? lobeWhole(host, at, q->f) : at;
+    if (whole != at) {
+        const Placed cut = *q;
+        auto wider = pairsBeside(host, whole, false);
+        if (otherTop(host, still, cut, wider.first) || otherTop(host, moved, cut, wider.second)) {
+            for (size_t w = 0; w < 2; ++w) {
+                std::optional<Placed>& c = w == 0 ? still : moved;
+                doubted[w] = c && c->sure && (c->f - host.f) * (cut.f - host.f) > 0.0;
+                if (doubted[w]) c->sure = false;
+            }
+        } else {
+            by = whole;
+            still = wider.first;
+            moved = wider.second;
+        }
+    }
+}
+
+bool SpanPasses::otherTop(const Known& host, const std::optional<Placed>& before, const Placed& cut, const std::optional<Placed>& p) const {
+    if (!p || !p->sure || (p->f - host.f) * (cut.f - host.f) <= 0.0 || p->misfit > kPlacedMisfit * double(p->bins)) return false;
+    // The same fit over the cut bins where it placed a sure tone on that side, the cut tone
+    // otherwise.
+    const Placed& was = before && before->sure && (before->f - host.f) * (cut.f - host.f) > 0.0 ? *before : cut;
+    return std::abs(p->a2 - was.a2) > kDeviations * std::hypot(p->sigma, was.sigma);
+}
+
+int64_t SpanPasses::lobeWhole(const Known& host, int64_t at, double f) const {
+    const int side = f > host.f ? 1 : -1;
+    // besideBins runs two main lobes past `at`: past the last bin of the tone's main lobe by as
+    // much less.
+    const int64_t last = side > 0 ? int64_t(std::floor(f + L_)) : int64_t(std::ceil(f - L_));
+    const int64_t whole = side > 0 ? std::max<int64_t>(at, last - 2 * L_) : std::min<int64_t>(at, last + 2 * L_);
+    if (whole == at) return at;
+    // Only where they then hold it whole: bins that still cut it leave a place and a top that
+    // the part they hold tells no better.
+    const std::vector<int64_t> now = besideBins(host, side, at), wider = besideBins(host, side, whole);
+    if (now.empty() || wider.size() <= now.size()) return at;
+    const int64_t from = side > 0 ? now.back() : last, to = side > 0 ? last : now.front();
+    for (int64_t k = from; k <= to; ++k)
+        if (!std::binary_search(wider.begin(), wider.end(), k)) return at;
+    return whole;
 }
 
 std::vector<int64_t> SpanPasses::besideBins(const Known& host, int side, int64_t at) const {
@@ -534,6 +590,14 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
     return both;
 }
 
+// Past the thirty-seconds of a bin: a tone far above the noise that the pair places (its bins
+// explained within kPlacedMisfit) but, a thirty-second of a bin off its place, leaves them further from explained than a tone
+// placed well: refined in steps of an eighth of the last, for its top (told from its beating
+// with the host, it moves fast with its place there). A pair that leaves its bins unexplained
+// at that step is placed anew by finer ones only where the least of what it leaves, followed
+// along the place through its neighbours a step either side, would leave them explained: a
+// tone so far above the noise that a step off its place leaves more, not two tones that no
+// one place explains. The two fits step together.
 std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOver(const Known& host, PairSide& s, bool halves,
                                                                                   int wanted) const {
     hostAloneOn(host, s, halves);
@@ -589,26 +653,48 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBothOve
     };
     std::array<bool, 2> goes = {refines(0), refines(1)};
     around(goes, 0.25, 1.0 / 32);
-    // A tone far above the noise that the pair places (its bins explained within kPlacedMisfit)
-    // but, a thirty-second of a bin off its place, leaves them further from explained than a tone
-    // placed well: refined in steps of an eighth of the last, for its top (told from its beating
-    // with the host, it moves fast with its place there). A pair that leaves its bins unexplained
-    // at that step is not placed anew by finer ones. The two fits step together.
+    const std::array<bool, 2> reaches = {refines(0) && explainedFiner(host, b, slope, best[0], 0),
+                                         refines(1) && explainedFiner(host, b, slope, best[1], 1)};
     auto placedNotWell = [&](size_t w) {
         const double bins = double(best[w].bins);
-        return best[w].misfit <= kPlacedMisfit * bins && best[w].misfit > kPlacedWell * bins;
+        return (best[w].misfit <= kPlacedMisfit * bins || reaches[w]) && best[w].misfit > kPlacedWell * bins;
     };
     auto stillGoes = [&] {
         for (size_t w = 0; w < 2; ++w) goes[w] = goes[w] && placedNotWell(w);
         return goes[0] || goes[1];
     };
+    const std::array<Placed, 2> coarse = best;
     placeFiner(1.0 / 256, 1.0 / 32, stillGoes, [&](double half, double step) { around(goes, half, step); });
+    // Placed anew past what leaves the bins explained only where the finer places show one tone
+    // placed well; otherwise the pair stands where the coarser steps put it.
     for (size_t w = 0; w < 2; ++w) {
+        if (reaches[w] && coarse[w].misfit > kPlacedMisfit * double(coarse[w].bins) && best[w].misfit > kPlacedWell * double(best[w].bins))
+            best[w] = coarse[w];
         if (!refines(w) || !(best[w].misfit + kPlaced < one[w]->misfit)) continue;
         judge(best[w], one[w]->misfit, none[w]);
         placed[w] = best[w];
     }
     return {placed[0], placed[1]};
+}
+
+bool SpanPasses::explainedFiner(const Known& host, const PairBins& b, const std::vector<double>& slope, const Placed& p,
+                                size_t w) const {
+    const double bins = double(p.bins);
+    if (p.misfit <= kPlacedMisfit * bins) return true;
+    // The misfit near its least is a parabola in the place: its least from the place and a step
+    // either side.
+    constexpr double step = 1.0 / 32;
+    std::array<double, 2> side{};
+    for (int i = 0; i < 2; ++i) {
+        const auto both = pairBoth(host, b, slope, p.f + (i == 0 ? -step : step), 0, w, {});
+        const std::optional<Placed>& q = w == 0 ? both.first : both.second;
+        if (!q) return false;
+        side[size_t(i)] = q->misfit;
+    }
+    const double bend = side[0] - 2.0 * p.misfit + side[1];
+    if (!(bend > 0.0)) return false;
+    const double least = p.misfit - (side[0] - side[1]) * (side[0] - side[1]) / (8.0 * bend);
+    return least <= kPlacedMisfit * bins;
 }
 
 std::vector<double> SpanPasses::hostSlope(const Known& host, const std::vector<int64_t>& ks) const {

@@ -448,6 +448,16 @@ private:
     // beyond them and beyond `at`, within kBesideReach main lobes of the host; beside DC, at
     // least kDcPairBins.
     std::vector<int64_t> besideBins(const Known& host, int side, int64_t at) const;
+    // The pairs beside the host (from `at`) placed anew over bins holding whole the main lobe of
+    // the tone the cut bins placed (`by` those bins' `at`; `doubted`: pairs left cut and unsure).
+    void pairsOverLobe(const Known& host, int64_t at, std::optional<Placed>& still, std::optional<Placed>& moved, int64_t& by,
+                       std::array<bool, 2>& doubted) const;
+    // The bin to give besideBins in place of `at` for the bins on the side of a tone at f to
+    // hold its main lobe whole, as far as they may reach; `at` where they gain no bin by it.
+    int64_t lobeWhole(const Known& host, int64_t at, double f) const;
+    // Whether pair p, over bins holding whole the lobe of `cut` (placed over bins cutting it), tells
+    // a sure top on its side that the same fit over those (`before`, else `cut`) does not.
+    bool otherTop(const Known& host, const std::optional<Placed>& before, const Placed& cut, const std::optional<Placed>& p) const;
     // What those bins hold with the floor and the other tones' leakage taken off (y), and each
     // bin's weight, the inverse square of its deviation over kDeviations (wt).
     void besideResidual(const Known& host, const std::vector<int64_t>& ks, std::vector<double>& y,
@@ -518,6 +528,9 @@ private:
     // `quarter`: where above 0, f is host.f + side quarter / 4, whose transform b's grid holds.
     // None where the pair would change nothing of what a search keeps (`kept`).
     std::optional<Placed> pairAt(const Known& host, const PairBins& b, double f, int64_t quarter = 0, const SearchKept& kept = {}) const;
+    // Whether a pair beside `host` placed at p (fit w of the search over b) leaves its bins
+    // explained, or would at its place as the misfit a step either side follows it.
+    bool explainedFiner(const Known& host, const PairBins& b, const std::vector<double>& slope, const Placed& p, size_t w) const;
     // pairAt beside a host far from DC over b (no slope among its fixed columns), and with
     // `slope` after the tone's columns; `only` 0 or 1: that one alone (2: both).
     std::pair<std::optional<Placed>, std::optional<Placed>> pairBoth(const Known& host, const PairBins& b, const std::vector<double>& slope,

@@ -682,7 +682,12 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // were no longer taken for what no one tells from h2; and a -50 dBc spur 2.12 bins from DC with
 // Gaussian (whitened band, N 4096), whose pair beside DC, its products fitted as free unknowns,
 // gave DC a top below 0 and the tone a top it did not tell, so that it was counted nowhere (SNR
-// 5.1 dB high).
+// 5.1 dB high);
+// and FM sidebands beside the fundamental
+// whose main lobe the bins of the pair beside it cut: 5.45 bins out at -22 dBc with Triangular,
+// placed 0.17 bin off with a top 12 % high and a spread of 1 % once the other sideband was
+// placed well (SFDR 0.6 dB low), and 7.07 bins out at -9 dBc with Uniform through the band
+// filter, 0.07 bin off and 12 % high (SFDR 1.3 dB low).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -696,7 +701,7 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
                                                {63, 353}, {64, 804}, {62, 335}, {63, 335}, {61, 33},
                                                {61, 83},  {63, 108}, {64, 965}, {63, 319}, {64, 280},
-                                               {64, 80}};
+                                               {64, 80},  {63, 578}, {63, 29}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });
@@ -784,6 +789,11 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // (Blackman-Harris, -44 dBc, N 1024; Blackman-Exact, -80 dBc beside a whitened band, N 16384), which
 // the pair beside DC, its six products fitted as free unknowns, told with a spread far beyond
 // what the bins allow (or not at all): fitted in the tone's own unknowns, its top is known.
+// And spurs beside the fundamental far above the noise that the pair beside it placed with the
+// right top where its grid of a thirty-second of a bin stopped, leaving their bins more than 16
+// times their count from explained (-64 dBc 5.05 bins out with Blackman, -44 dBc 5.14 bins out
+// with Blackman-Harris at N 2048): given back, the spur search read them with the fundamental's model
+// error as their spread, SFDR `SfdrUnknown` and the noise readouts `NoiseUntold`.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -798,7 +808,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
                                                {62, 293}, {63, 137}, {62, 967}, {64, 952}, {62, 799}, {62, 575},
                                                {61, 149}, {63, 676}, {64, 214}, {64, 715}, {63, 721}, {63, 324},
-                                               {61, 229}};
+                                               {61, 229}, {62, 378}, {64, 800}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

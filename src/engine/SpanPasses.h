@@ -14,6 +14,7 @@
 
 #include "engine/SpanAnalysis.h"
 #include "engine/SpanBorders.h"
+#include "engine/SpanGeometry.h"
 #include "engine/SpanLeastSquares.h"
 #include "engine/SpanPairSearch.h"
 #include "engine/SpanWindow.h"
@@ -155,13 +156,6 @@ void widen(Span& s, int dir, int32_t lo, int32_t hi, const Bins& b, double floor
     }
 }
 
-inline double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    const size_t mid = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(mid), v.end());
-    return v[mid];
-}
-
 // The fundamental's frequency in bins: the peak bin P and the offset towards its larger
 // neighbour that gives the window's transform the same ratio of the neighbour's power to the
 // peak's as the spectrum has. Without the window's weights, the centre of the main lobe's power.
@@ -216,31 +210,6 @@ struct Known {
     // It takes part in the analysis: a harmonic folding onto another's lobe does not.
     bool counts() const { return !away && !(hidden && !modelled()); }
 };
-
-// Frequency f (bins) of a transform of N samples folded into the band: f modulo the sample
-// rate, mirrored about Nyquist.
-inline double folded(double f, int32_t N) {
-    double x = std::fmod(f, double(N));
-    if (x < 0.0) x += N;
-    return x > N / 2.0 ? double(N) - x : x;
-}
-
-// Bins lo .. hi shared by two spans.
-inline int32_t shared(const Span& a, const Span& b) { return std::max(0, std::min(a.hi, b.hi) - std::max(a.lo, b.lo) + 1); }
-
-// Where two main lobes share a single bin, the second gives it up.
-inline void giveUp(Span& s, const Span& other) {
-    if (shared(s, other) != 1) return;
-    if (s.lo == other.hi) ++s.lo;
-    else if (s.hi == other.lo) --s.hi;
-}
-
-// The bins of s that other does not hold (s holding no more than one run beyond it).
-inline Span beyond(const Span& s, const Span& other) {
-    if (shared(s, other) == 0) return s;
-    if (s.lo < other.lo) return {s.lo, other.lo - 1};
-    return {other.hi + 1, s.hi};
-}
 
 // The passes of the span analysis for one estimate of the floor, over a copy of the bins: the
 // main lobes, the tones beside the known ones, the spans widened over the tones' skirts, the

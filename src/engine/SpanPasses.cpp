@@ -252,8 +252,9 @@ double SpanPasses::deviation(int64_t k, double fl, const Known* t) const {
     return kDeviations * std::sqrt(variance(k, fl)) + slack(k, fl, t) + (t ? beatsOthers(k, *t) : 0.0);
 }
 
-double SpanPasses::beatsOthers(int64_t k, const Known& t) const {
-    return 2.0 * std::sqrt(std::max(t.a2 * gp(t, k), 0.0) * model(k, &t));
+double SpanPasses::beatsOthers(int64_t k, const Known& t, const Known* without) const {
+    const double others = model(k, &t) - (without && without->inModel() ? without->a2 * gp(*without, k) : 0.0);
+    return 2.0 * std::sqrt(std::max(t.a2 * gp(t, k), 0.0) * std::max(others, 0.0));
 }
 
 void SpanPasses::fit(Known& t, double fl) {
@@ -500,7 +501,7 @@ void SpanPasses::backgroundOf(SpectrumAnalysis& a) {
 void SpanPasses::besideErrors(SpectrumAnalysis& a) {
     for (Known& c : tones_) {
         if (!c.beside() || !c.inModel() || c.placed) continue;
-        const bool harmonic = c.host != kFundamental && c.host != kDC;
+        const bool harmonic = c.byHarmonic();
         const Known& host = hostOf(c);
         double left = 0.0, fitted = 0.0, noise = 0.0, share = 0.0, unsure = 0.0, beats = 0.0, farBeats = 0.0;
         for (int64_t k = c.span.lo; k <= c.span.hi; ++k)
@@ -511,8 +512,7 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
                 noise += std::sqrt(variance(k, bg_));
                 unsure += slack(k, bg_, &c);
                 beats += beatsOthers(k, c);
-                const double others = model(k, &c) - (harmonic && host.inModel() ? host.a2 * gp(host, k) : 0.0);
-                farBeats += 2.0 * std::sqrt(std::max(c.a2 * gp(c, k), 0.0) * std::max(others, 0.0));
+                farBeats += beatsOthers(k, c, harmonic ? &host : nullptr);
             }
         setError(c, fitted > 0.0 ? left / fitted : kModelError);
         // What its fit leaves beyond the noise's spread and how far the model may lie there (a
@@ -523,7 +523,7 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
         // harmonic's leakage too: that leakage, far above the spur, beats with it by more than
         // the spur's fit tells. Beside one no larger, what that beating leaves is what no one
         // tells apart.
-        const bool smaller = harmonic && c.a2 * c.total < host.a2 * host.total;
+        const bool smaller = harmonic && !asLargeAsHost(c);
         const double beyond = left - noise - unsure - (smaller ? beats : harmonic ? farBeats : 0.0);
         if (!(fitted > 0.0 && beyond > kClear * fitted)) continue;
         const double unexplained = beyond / share * c.total;
@@ -532,7 +532,7 @@ void SpanPasses::besideErrors(SpectrumAnalysis& a) {
         // A spur as large as the harmonic it stands beside, where its own bins tell it surely
         // (above the noise's spread and how far the model may lie from them), is what no one
         // tells from the harmonic.
-        else if (c.a2 * c.total >= host.a2 * host.total) {
+        else if (asLargeAsHost(c)) {
             if (fitted > kDeviations * noise + unsure) {
                 a.besideHarmonic = true;
                 besideOwners_.push_back(c.host);
@@ -780,9 +780,8 @@ void SpanPasses::powers(SpectrumAnalysis& a) const {
         // any spur does (with the harmonic's, what no one tells apart, it is judged beside the
         // harmonic). Beside the fundamental or DC the pair's fit holds its beating with the host;
         // beside a larger harmonic what it leaves counts in what the harmonic's lobe holds.
-        const bool byHarmonic = t.beside() && !t.placed && t.host != kFundamental && t.host != kDC &&
-                                t.a2 * t.total >= hostOf(t).a2 * hostOf(t).total;
-        if (!t.beside() || byHarmonic) tone.beating = beatOfSpur(t, tone.power, a.background * a.bandShare, !t.isSpur());
+        if (!t.beside() || (t.byHarmonic() && !t.placed && asLargeAsHost(t)))
+            tone.beating = beatOfSpur(t, tone.power, a.background * a.bandShare, !t.isSpur());
         if (t.merged && !mergedLargestKnown(i, floorSeen(a))) a.merged = std::max(a.merged, tone.power);
         (t.isSpur() ? a.spurs : a.harmonics).push_back(tone);
     }

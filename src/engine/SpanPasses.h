@@ -207,6 +207,8 @@ struct Known {
     double beat(int64_t k) const { return modelled() ? shape.beatAt(k) : 0.0; }
     bool isSpur() const { return order == kSpurOrder; }
     bool beside() const { return host >= 0; }
+    // Placed beside a harmonic (not beside the fundamental or DC).
+    bool byHarmonic() const { return beside() && host != kFundamental && host != kDC; }
     // It takes part in the analysis: a harmonic folding onto another's lobe does not.
     bool counts() const { return !away && !(hidden && !modelled()); }
 };
@@ -284,8 +286,10 @@ private:
     // tone t in it, that tone beating with the others' leakage too (beatsOthers).
     double deviation(int64_t k, double fl, const Known* t = nullptr) const;
     // The most tone t's leakage in bin k and the other tones' there may add by beating together:
-    // twice the root of the two.
-    double beatsOthers(int64_t k, const Known& t) const;
+    // twice the root of the two (the others' without `without`'s, where given).
+    double beatsOthers(int64_t k, const Known& t, const Known* without = nullptr) const;
+    // Whether t, placed beside a tone, holds over the band no less than that tone.
+    bool asLargeAsHost(const Known& t) const { return t.a2 * t.total >= hostOf(t).a2 * hostOf(t).total; }
 
     // A tone's amplitude from the bins it owns: their power above the floor and above the other
     // tones' leakage, over the part of its own leakage that falls in them.

@@ -342,7 +342,9 @@ SpanPasses::Level SpanPasses::level(const SpectrumAnalysis& a, bool held) const 
         const double slope = vxx > 0.0 ? (sxy / n - mx * my) / vxx : 0.0;
         const double floor = std::max(my - std::clamp(slope, 0.0, kHeldLift) * mx, bins_.rounding());
         if (!held || n < kFewestNoiseBins) return {floor, n, floor};
-        return {floor, n, slope < 0.0 ? heldLevel(xy, my, mx, floor) : floor, heldTraces(quietest(xy))};
+        // The traces' count from the spread of the half of the noise bins with the least leakage.
+        const int traces = heldTraces(quietest(xy));
+        return {floor, n, slope < 0.0 ? heldLevel(xy, my, mx, floor, traces) : floor, traces};
     }
     // No noise bin: the free bins with the least leakage.
     std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
@@ -358,9 +360,8 @@ SpanPasses::Level SpanPasses::level(const SpectrumAnalysis& a, bool held) const 
     return {floor, 0, floor};
 }
 
-double SpanPasses::heldLevel(const std::vector<std::pair<double, double>>& xy, double my, double mx, double floor) const {
-    // The traces' count from the spread of the half of the noise bins with the least leakage.
-    const double h = heldMean(heldTraces(quietest(xy)));
+double SpanPasses::heldLevel(const std::vector<std::pair<double, double>>& xy, double my, double mx, double floor, int traces) const {
+    const double h = heldMean(traces);
     // A bin's leakage x lifts the largest of the traces' powers by about (h - 1) x beyond it
     // where x is small beside one trace's noise, less as it grows.
     const double one = std::max(floor / h, bins_.rounding());

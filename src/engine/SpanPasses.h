@@ -547,8 +547,9 @@ private:
     // their level with no lift) with half the lift of held maxima over a leakage x in them:
     // (h - 1) x where x is small beside one trace's noise (h the mean of the largest of the
     // traces' noise over one's), fading as x grows. The slope telling nothing of the lift, it lies
-    // between none and that, and the middle is never more than half of it off.
-    double heldLevel(const std::vector<std::pair<double, double>>& xy, double my, double mx, double floor) const;
+    // between none and that, and the middle is never more than half of it off. `traces`: how
+    // many the spread of the half of the noise bins with the least leakage tells.
+    double heldLevel(const std::vector<std::pair<double, double>>& xy, double my, double mx, double floor, int traces) const;
 
     // The noise: the bins of the noise, less the known tones' leakage there, and the band they
     // stand for.

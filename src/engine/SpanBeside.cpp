@@ -196,7 +196,8 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
             what = std::max(what, still->a2 * enbw_);
             return;
         }
-        const std::optional<Placed>& p = tells(moved) || !tells(still) ? moved : still;
+        const size_t which = tells(moved) || !tells(still) ? 1 : 0; // moved, or still
+        const std::optional<Placed>& p = which == 1 ? moved : still;
         const bool told = tells(p);
         // Beyond the host's main lobe a tone the pair places well is a tone, though its top be
         // known only to a few standard deviations: what hangs on it is told as well as it is.
@@ -210,7 +211,7 @@ void SpanPasses::besideHost(SpectrumAnalysis& a, Known& host) {
             continue;
         }
         // (A pair whose top the whole lobe denies stands where its tone's lobe is.)
-        const bool placedThere = p && (p->sure || doubted[&p == &moved ? 1 : 0]);
+        const bool placedThere = p && (p->sure || doubted[which]);
         const double where = placedThere ? p->f : double(at);
         // A pair that explains the bins far better than the host alone (by kPlaced) and leaves
         // them explained holds a tone there, though its top be unknown: beyond the fundamental's
@@ -591,9 +592,9 @@ std::pair<std::optional<Placed>, std::optional<Placed>> SpanPasses::placeBoth(co
 }
 
 // Past the thirty-seconds of a bin: a tone far above the noise that the pair places (its bins
-// explained within kPlacedMisfit) but, a thirty-second of a bin off its place, leaves them further from explained than a tone
-// placed well: refined in steps of an eighth of the last, for its top (told from its beating
-// with the host, it moves fast with its place there). A pair that leaves its bins unexplained
+// explained within kPlacedMisfit) but, a thirty-second of a bin off its place, leaves them
+// further from explained than a tone placed well: refined in steps of an eighth of the last, for
+// its top (told from its beating with the host, it moves fast with its place there). A pair that leaves its bins unexplained
 // at that step is placed anew by finer ones only where the least of what it leaves, followed
 // along the place through its neighbours a step either side, would leave them explained: a
 // tone so far above the noise that a step off its place leaves more, not two tones that no

@@ -505,13 +505,25 @@ Truth inside(double v, double border, double margin) {
     return v < border ? Truth::Border : Truth::No;
 }
 
+// As `inside`, where the fit judges v as the record's noise moves it, by `spread` (one standard
+// deviation) about its value here: Border also beyond the border by less than two of those, where
+// the noise takes the fit's own v inside about once in 45 records or more often (beyond only in
+// expectation, the record itself may read either way).
+Truth insideOrNear(double v, double border, double margin, double spread) {
+    const Truth t = inside(v, border, margin);
+    return t == Truth::No && v - 2.0 * spread < border ? Truth::Border : t;
+}
+
 // A spur or sideband (line k) less than a bin from where harmonic h lies, present or absent, is
 // that harmonic to the fit (a stated limit of what a record tells) where the step its columns
 // take toward it stays under 4.5 standard deviations of the distance there and what a moving
 // amplitude explains there under 36 times the noise per sample `var`, or where it stands less
 // than 14 dB (25 times) over one bin's noise: Yes four times inside (in power: the step half the
-// deviations), Border up to the border. The deviation: that of a sinusoid of what the columns
-// hold, and h times the fundamental's (its amplitude `carrier`), where the place itself lies.
+// deviations), Border up to the border and beyond it by less than two of the noise's own spreads
+// of what the fit judges (the step: one deviation; the moving amplitude's four columns and a
+// sinusoid's two, as the noise adds to them: the square roots of 8 + 4 v and 1 + 2 v, v in units
+// of the noise). The deviation: that of a sinusoid of what the columns hold, and h times the
+// fundamental's (its amplitude `carrier`), where the place itself lies.
 struct Beside {
     size_t k;
     int h;
@@ -520,14 +532,15 @@ struct Beside {
 };
 Truth besideHarmonic(const survey::EnvelopeFit& f, int h, double spurPower, double carrier, double var, int n) {
     const double sd = std::sqrt(6 * var / (M_PI * M_PI * n) * (1 / std::max(f.mean, 1e-300) + h * h / (carrier * carrier)));
-    const Truth step = inside(std::abs(f.step) / sd, 4.5, 2.0);
-    const Truth moving = inside(n * f.moving / 2 / var, 36.0, 4.0);
-    return orOf(inside(spurPower, 25.0 * 2 * var / n, 4.0), std::min(step, moving));
+    const Truth step = insideOrNear(std::abs(f.step) / sd, 4.5, 2.0, 1.0);
+    const double moved = n * f.moving / 2 / var, stands = spurPower / (2 * var / n);
+    const Truth moving = insideOrNear(moved, 36.0, 4.0, std::sqrt(8.0 + 4.0 * moved));
+    return orOf(insideOrNear(stands, 25.0, 4.0, std::sqrt(1.0 + 2.0 * stands)), std::min(step, moving));
 }
 
 // Two spurs or sidebands less than a bin apart whose one sinusoid's moving amplitude explains
 // less than 21 times the noise per sample are one spur to the fit: the record holds their sum,
-// beat included.
+// beat included (Border as beside a harmonic, up to two of the noise's spreads beyond).
 struct OneSpur {
     size_t i, j;
     Truth t;
@@ -589,7 +602,8 @@ Limits limitsOf(const Built& b, bool withRounding, const double amp[8], const do
             if (!clear(atj) || !places(atj, 0).empty() || within(atj, j).size() != 1) continue;
             const double ref = (at * b.raw[k] + atj * b.raw[j]) / (b.raw[k] + b.raw[j]);
             const survey::EnvelopeFit f = survey::envelopeOf({phasor(k), phasor(j)}, ref);
-            const Truth t = inside(n * f.moving / 2 / var, 21.0, 4.0);
+            const double moved = n * f.moving / 2 / var;
+            const Truth t = insideOrNear(moved, 21.0, 4.0, std::sqrt(8.0 + 4.0 * moved));
             const double part = (b.proc[k] + b.proc[j]) / (b.raw[k] + b.raw[j]);
             if (t != Truth::No) out.pairs.push_back({k, j, t, f.total / 2 * part});
         }

@@ -553,10 +553,19 @@ std::optional<Placed> SpanPasses::placeOver(const Known& host, int side, const s
     // Beside DC the products the pair fits freely may tell no tone (its top not sure, or DC's top
     // at or below 0, which no tone makes): where the tone's own unknowns explain the bins within
     // what the noise lends any tone of what the free products leave, and tell its top surely,
-    // they tell where it lies and that top.
+    // they tell where it lies and that top. Where the free products do tell it, they tell its top
+    // no better than six free unknowns can, some of which no tone makes: where the tone's own
+    // unknowns, settled from the free products' place, leave no more than their two lost unknowns
+    // take of the noise and tell the same top within both's deviations more surely, they tell
+    // where it lies, that top and its spread.
     Placed tied = best;
-    if (host.order == 0 && (!best.sure || !(best.host > 0.0)) && tiedDcPair(host, b, tied) &&
-        tied.misfit <= best.misfit + kPlaced && tied.a2 > kDeviations * tied.sigma) {
+    const bool told = best.sure && best.host > 0.0;
+    auto agrees = [&] {
+        return tied.misfit <= best.misfit + kTwoUnknownsLeft && tied.sigma < best.sigma &&
+               std::abs(tied.a2 - best.a2) <= kDeviations * std::hypot(tied.sigma, best.sigma);
+    };
+    if (host.order == 0 && tiedDcPair(host, b, tied, told) && tied.misfit <= best.misfit + kPlaced &&
+        tied.a2 > kDeviations * tied.sigma && (!told || agrees())) {
         tied.sure = true;
         tied.gain = one->misfit - tied.misfit;
         best = tied;

@@ -87,6 +87,11 @@ constexpr double kFinestPlaceStep = 1.0 / 2048;
 // A tone placed beside another explains what the other alone leaves by this much (the sum of
 // the squares of what each leaves over its noise).
 constexpr double kPlaced = 25.0;
+// The tone's own unknowns beside DC are two fewer than the pair's free products: where a tone
+// explains the bins, fitting in them leaves the sum of squares, each over its deviation, larger
+// by no more than its two lost unknowns take of the noise, whose sum exceeds this as rarely as a
+// bin's noise exceeds kDeviations standard deviations (2 ln(1 / 6.3e-5)).
+constexpr double kTwoUnknownsLeft = 19.3;
 // A pair that leaves its bins further from explained than this many times their count, each over
 // its deviation, does not tell the tone placed beside the host.
 constexpr double kPlacedMisfit = 16.0;

@@ -109,9 +109,32 @@ struct TiedFit {
     }
 };
 
+// The tone's parts as its own squares tell them (x^2, xy, y^2 of the free products `z`, after
+// DC's top, the lift and the products with DC), turned the way its products with DC lean, and,
+// where those lean no tone's way, as they tell the phase with the squares' top: whichever of the
+// two leaves the less at `t`'s frequency.
+template <class Fit>
+Tied ownStart(Fit& fit, const Tied& t, const std::vector<double>& z) {
+    Tied a = t, c = t;
+    const double xx = std::max(z[4], 0.0), yy = std::max(z[6], 0.0);
+    a.x = std::sqrt(xx);
+    a.y = std::copysign(std::sqrt(yy), z[5]);
+    if (t.c * (t.x * a.x + t.y * a.y) < 0.0) {
+        a.x = -a.x;
+        a.y = -a.y;
+    }
+    const double r = std::hypot(t.x, t.y), top = std::sqrt(xx + yy);
+    if (r > 0.0) {
+        c.x = t.x / r * top;
+        c.y = t.y / r * top;
+    }
+    std::vector<double> cols, m;
+    return fit.model(c, cols, m) < fit.model(a, cols, m) ? c : a;
+}
+
 } // namespace
 
-bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p) const {
+bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p, bool there) const {
     const size_t n = b.ks.size();
     if (n <= 7 || b.fixedCount != 2) return false;
     auto columns = [&](double f, std::vector<double>& out) { movingColumns(host, b, f, 0, out); };
@@ -124,42 +147,66 @@ bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p) con
     // the one the free products explain best on, until one leaves less than the next start's free
     // fit.
     std::vector<double> tries = {p.f}, basis(n * 7), cols;
-    for (double f = fit.lowest; f <= fit.highest; f += 0.25) tries.push_back(f);
-    std::vector<std::pair<double, Tied>> starts;
+    for (double f = fit.lowest; f <= fit.highest && !there; f += 0.25) tries.push_back(f);
+    // Two starts at each: the tone's parts as its products with DC tell them (far the better
+    // known where DC is large), and as its own squares tell them, where its products with DC
+    // are no tone's (larger than DC's top and the tone's allow) or DC is all but nothing.
+    struct Start {
+        double free;
+        Tied byDc, own;
+    };
+    std::vector<Start> starts;
     for (double f : tries) {
         columns(f, cols);
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < 7; ++j) basis[i * 7 + j] = j < 2 ? b.fixed[j * n + i] : cols[(j - 2) * n + i];
         const std::optional<Fitted> free = leastSquares(basis, 7, b.y, b.wt, {});
         if (!free || !(free->x[0] > 0.0)) continue;
-        Tied t;
+        Start st{free->misfit, {}, {}};
+        Tied& t = st.byDc;
         t.c = std::sqrt(free->x[0]);
         t.n = free->x[1];
         t.x = free->x[2] / t.c;
         t.y = free->x[3] / t.c;
         t.f = f;
-        starts.emplace_back(free->misfit, t);
+        st.own = ownStart(fit, t, free->x);
+        starts.push_back(st);
     }
-    std::stable_sort(starts.begin(), starts.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
-    Tied best;
-    double least = HUGE_VAL;
-    for (auto& [free, t] : starts) {
-        if (!(free < least)) break;
-        const double misfit = fit.settle(t, false, kTiedSteps / 4);
-        if (misfit < least) {
-            least = misfit;
-            best = t;
+    std::stable_sort(starts.begin(), starts.end(), [](const Start& u, const Start& v) { return u.free < v.free; });
+    // From each kind of start, the best settled with the frequency held, then with it free: the
+    // one that leaves the least. From one place, only the better of the two kinds moves on.
+    Tied from[2];
+    double held[2] = {HUGE_VAL, HUGE_VAL};
+    for (size_t own = 0; own < 2; ++own)
+        for (const Start& st : starts) {
+            if (!(st.free < held[own])) break;
+            Tied t = own ? st.own : st.byDc;
+            const double misfit = fit.settle(t, false, kTiedSteps / 4);
+            if (misfit < held[own]) {
+                held[own] = misfit;
+                from[own] = t;
+            }
         }
+    if (there) held[held[0] <= held[1] ? 1 : 0] = HUGE_VAL;
+    std::optional<Tied> best;
+    double least = HUGE_VAL, variance = NAN;
+    for (size_t own = 0; own < 2; ++own) {
+        if (!(held[own] < HUGE_VAL)) continue;
+        const double misfit = fit.settle(from[own], true, kTiedSteps);
+        if (!fit.step || !(misfit < least)) continue;
+        const Tied& t = from[own];
+        const double v = fit.step->varianceOf({0.0, 2.0 * t.x, 2.0 * t.y, 0.0, 0.0});
+        if (!std::isfinite(v) || !std::isfinite(misfit)) continue;
+        least = misfit;
+        best = t;
+        variance = v;
     }
-    if (!(least < HUGE_VAL)) return false;
-    const double misfit = fit.settle(best, true, kTiedSteps);
-    if (!fit.step) return false;
-    const double variance = fit.step->varianceOf({0.0, 2.0 * best.x, 2.0 * best.y, 0.0, 0.0});
-    if (!std::isfinite(variance) || !std::isfinite(misfit)) return false;
-    p.f = best.f;
-    p.a2 = best.x * best.x + best.y * best.y;
+    if (!best) return false;
+    const double misfit = least;
+    p.f = best->f;
+    p.a2 = best->x * best->x + best->y * best->y;
     p.sigma = std::sqrt(variance);
-    p.host = best.c * best.c;
+    p.host = best->c * best->c;
     p.misfit = misfit;
     return true;
 }

@@ -459,8 +459,9 @@ private:
     std::optional<Placed> placeOver(const Known& host, int side, const std::vector<int64_t>& ks, const std::vector<double>& y,
                                     const std::vector<double>& wt, bool moves) const;
     // The pair p placed beside DC over b fitted anew in its own unknowns (DC's value, the tone's
-    // two parts, the held noise's lift and the tone's frequency); false where that fails.
-    bool tiedDcPair(const Known& host, const PairBins& b, Placed& p) const;
+    // two parts, the held noise's lift and the tone's frequency); false where that fails. From
+    // p's place alone where `there`, otherwise from each quarter bin too.
+    bool tiedDcPair(const Known& host, const PairBins& b, Placed& p, bool there) const;
     // place beside a host far from DC without `moves` and with it, from one sweep of the grid:
     // at each frequency the fit with the host's slope is the one without it and the slope's
     // column after the others.

@@ -687,7 +687,13 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // whose main lobe the bins of the pair beside it cut: 5.45 bins out at -22 dBc with Triangular,
 // placed 0.17 bin off with a top 12 % high and a spread of 1 % once the other sideband was
 // placed well (SFDR 0.6 dB low), and 7.07 bins out at -9 dBc with Uniform through the band
-// filter, 0.07 bin off and 12 % high (SFDR 1.3 dB low).
+// filter, 0.07 bin off and 12 % high (SFDR 1.3 dB low);
+// and spurs 2.1 and 2.4 bins from DC with Hamming (-41 dBc at N 4096, -80 dBc at N 1024) whose
+// pair beside DC, its six products fitted as free unknowns, gave DC a top below 0, and whose fit
+// in the tone's own unknowns, started only from the tone's parts as its products with DC tell
+// them (far off where those are no tone's), settled far from the tone (SNR 1.5 dB high and low):
+// started too from the parts its own squares tell, it places the tone, and its spread leaves
+// the noise readouts untold where they might move.
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -701,7 +707,7 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
                                                {63, 353}, {64, 804}, {62, 335}, {63, 335}, {61, 33},
                                                {61, 83},  {63, 108}, {64, 965}, {63, 319}, {64, 280},
-                                               {64, 80},  {63, 578}, {63, 29}};
+                                               {64, 80},  {63, 578}, {63, 29},  {63, 420}, {64, 755}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });
@@ -788,7 +794,10 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // And the noise readouts `NoiseUntold` (SFDR `SfdrUnknown`) beside spurs 1.0 and 3.0 bins from DC
 // (Blackman-Harris, -44 dBc, N 1024; Blackman-Exact, -80 dBc beside a whitened band, N 16384), which
 // the pair beside DC, its six products fitted as free unknowns, told with a spread far beyond
-// what the bins allow (or not at all): fitted in the tone's own unknowns, its top is known.
+// what the bins allow (or not at all): fitted in the tone's own unknowns, its top is known; so
+// beside a -46 dBc spur 1.93 bins from DC with Bartlett (N 1024), whose free products told a top
+// surely enough for a tone placed alone but with a spread that might move SNR's noise by half a
+// dB: the tone's own unknowns, fitting its bins as well, tell it five times as surely.
 // And spurs beside the fundamental far above the noise that the pair beside it placed with the
 // right top where its grid of a thirty-second of a bin stopped, leaving their bins more than 16
 // times their count from explained (-64 dBc 5.05 bins out with Blackman, -44 dBc 5.14 bins out
@@ -808,7 +817,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
                                                {62, 293}, {63, 137}, {62, 967}, {64, 952}, {62, 799}, {62, 575},
                                                {61, 149}, {63, 676}, {64, 214}, {64, 715}, {63, 721}, {63, 324},
-                                               {61, 229}, {62, 378}, {64, 800}};
+                                               {61, 229}, {62, 378}, {64, 800}, {61, 27}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

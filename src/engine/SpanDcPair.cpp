@@ -33,7 +33,9 @@ struct TiedFit {
     Columns columns;
     double lowest, highest; // where the tone may lie
     std::vector<double> at, up, down, m, mu, md, jac, r;
-    std::optional<Fitted> step; // the last step's fit: its spread is the unknowns'
+    Fitted step;         // the last step's fit: its spread is the unknowns'
+    bool stepped = false; // (none where false)
+    Reflections solved;  // the steps' reflections, their room kept from one to the next
     // The moving columns at the frequency last asked for (most steps keep the frequency).
     double lastF = NAN;
     std::vector<double> lastColumns;
@@ -85,12 +87,12 @@ struct TiedFit {
         double misfit = model(t, at, m);
         for (int s = 0; s <= steps; ++s) {
             slopes(t, moves);
-            step = leastSquares(jac, moves ? 5 : 4, r, b.wt, {});
-            if (!step || s == steps) break;
+            stepped = leastSquaresInto(solved, jac, moves ? 5 : 4, r, b.wt, {}, step);
+            if (!stepped || s == steps) break;
             double scale = 1.0, next = HUGE_VAL;
             Tied u;
             for (int h = 0; h <= kHalvings; ++h, scale /= 2.0) {
-                const std::vector<double>& d = step->x;
+                const std::vector<double>& d = step.x;
                 u = {t.c + scale * d[0], t.x + scale * d[1], t.y + scale * d[2], t.n + scale * d[3], moves ? t.f + scale * d[4] : t.f};
                 if (u.f < lowest || u.f > highest) continue;
                 next = model(u, at, m);
@@ -117,28 +119,26 @@ bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p) con
     auto columns = [&](double f, std::vector<double>& out) { movingColumns(host, b, f, 0, out); };
     // The tone stays where the search looked: beyond DC by a quarter of a bin, its main lobe
     // inside the bins.
-    TiedFit<decltype(columns)> fit{b, columns, host.f + 0.25, double(b.ks.back() - L_), {}, {}, {}, {}, {}, {}, {}, {}, {}, NAN, {}};
+    TiedFit<decltype(columns)> fit{b, columns, host.f + 0.25, double(b.ks.back() - L_), {}, {}, {}, {}, {}, {}, {}, {}, {}, false, {}, NAN, {}};
     // From the products fitted freely at p.f and at each quarter bin, the tone's parts there with
     // its frequency held; the frequency then moves from the best of them. With the frequency held
     // the tone's own unknowns leave no less than the free products: the starts are settled from
     // the one the free products explain best on, until one leaves less than the next start's free
     // fit.
-    std::vector<double> tries = {p.f}, basis(n * 7), cols;
+    std::vector<double> tries = {p.f}, cols;
     for (double f = fit.lowest; f <= fit.highest; f += 0.25) tries.push_back(f);
     std::vector<std::pair<double, Tied>> starts;
+    Fitted free;
     for (double f : tries) {
         columns(f, cols);
-        for (size_t i = 0; i < n; ++i)
-            for (size_t j = 0; j < 7; ++j) basis[i * 7 + j] = j < 2 ? b.fixed[j * n + i] : cols[(j - 2) * n + i];
-        const std::optional<Fitted> free = leastSquares(basis, 7, b.y, b.wt, {});
-        if (!free || !(free->x[0] > 0.0)) continue;
+        if (!freeFitInto(b, cols, 5, free) || !(free.x[0] > 0.0)) continue;
         Tied t;
-        t.c = std::sqrt(free->x[0]);
-        t.n = free->x[1];
-        t.x = free->x[2] / t.c;
-        t.y = free->x[3] / t.c;
+        t.c = std::sqrt(free.x[0]);
+        t.n = free.x[1];
+        t.x = free.x[2] / t.c;
+        t.y = free.x[3] / t.c;
         t.f = f;
-        starts.emplace_back(free->misfit, t);
+        starts.emplace_back(free.misfit, t);
     }
     std::stable_sort(starts.begin(), starts.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
     Tied best;
@@ -153,8 +153,8 @@ bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p) con
     }
     if (!(least < HUGE_VAL)) return false;
     const double misfit = fit.settle(best, true, kTiedSteps);
-    if (!fit.step) return false;
-    const double variance = fit.step->varianceOf({0.0, 2.0 * best.x, 2.0 * best.y, 0.0, 0.0});
+    if (!fit.stepped) return false;
+    const double variance = fit.step.varianceOf({0.0, 2.0 * best.x, 2.0 * best.y, 0.0, 0.0});
     if (!std::isfinite(variance) || !std::isfinite(misfit)) return false;
     p.f = best.f;
     p.a2 = best.x * best.x + best.y * best.y;

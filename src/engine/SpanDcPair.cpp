@@ -128,17 +128,17 @@ bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p) con
     std::vector<double> tries = {p.f}, cols;
     for (double f = fit.lowest; f <= fit.highest; f += 0.25) tries.push_back(f);
     std::vector<std::pair<double, Tied>> starts;
-    Fitted free;
+    Fitted products; // the free products' fit at each try
     for (double f : tries) {
         columns(f, cols);
-        if (!freeFitInto(b, cols, 5, free) || !(free.x[0] > 0.0)) continue;
+        if (!freeFitInto(b, cols, 5, products) || !(products.x[0] > 0.0)) continue;
         Tied t;
-        t.c = std::sqrt(free.x[0]);
-        t.n = free.x[1];
-        t.x = free.x[2] / t.c;
-        t.y = free.x[3] / t.c;
+        t.c = std::sqrt(products.x[0]);
+        t.n = products.x[1];
+        t.x = products.x[2] / t.c;
+        t.y = products.x[3] / t.c;
         t.f = f;
-        starts.emplace_back(free.misfit, t);
+        starts.emplace_back(products.misfit, t);
     }
     std::stable_sort(starts.begin(), starts.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
     Tied best;

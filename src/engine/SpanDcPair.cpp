@@ -33,7 +33,9 @@ struct TiedFit {
     Columns columns;
     double lowest, highest; // where the tone may lie
     std::vector<double> at, up, down, m, mu, md, jac, r;
-    std::optional<Fitted> step; // the last step's fit: its spread is the unknowns'
+    Fitted step;         // the last step's fit: its spread is the unknowns'
+    bool stepped = false; // (none where false)
+    Reflections solved;  // the steps' reflections, their room kept from one to the next
     // The moving columns at the frequency last asked for (most steps keep the frequency).
     double lastF = NAN;
     std::vector<double> lastColumns;
@@ -85,12 +87,12 @@ struct TiedFit {
         double misfit = model(t, at, m);
         for (int s = 0; s <= steps; ++s) {
             slopes(t, moves);
-            step = leastSquares(jac, moves ? 5 : 4, r, b.wt, {});
-            if (!step || s == steps) break;
+            stepped = leastSquaresInto(solved, jac, moves ? 5 : 4, r, b.wt, {}, step);
+            if (!stepped || s == steps) break;
             double scale = 1.0, next = HUGE_VAL;
             Tied u;
             for (int h = 0; h <= kHalvings; ++h, scale /= 2.0) {
-                const std::vector<double>& d = step->x;
+                const std::vector<double>& d = step.x;
                 u = {t.c + scale * d[0], t.x + scale * d[1], t.y + scale * d[2], t.n + scale * d[3], moves ? t.f + scale * d[4] : t.f};
                 if (u.f < lowest || u.f > highest) continue;
                 next = model(u, at, m);
@@ -140,13 +142,13 @@ bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p, boo
     auto columns = [&](double f, std::vector<double>& out) { movingColumns(host, b, f, 0, out); };
     // The tone stays where the search looked: beyond DC by a quarter of a bin, its main lobe
     // inside the bins.
-    TiedFit<decltype(columns)> fit{b, columns, host.f + 0.25, double(b.ks.back() - L_), {}, {}, {}, {}, {}, {}, {}, {}, {}, NAN, {}};
+    TiedFit<decltype(columns)> fit{b, columns, host.f + 0.25, double(b.ks.back() - L_), {}, {}, {}, {}, {}, {}, {}, {}, {}, false, {}, NAN, {}};
     // From the products fitted freely at p.f and at each quarter bin, the tone's parts there with
     // its frequency held; the frequency then moves from the best of them. With the frequency held
     // the tone's own unknowns leave no less than the free products: the starts are settled from
     // the one the free products explain best on, until one leaves less than the next start's free
     // fit.
-    std::vector<double> tries = {p.f}, basis(n * 7), cols;
+    std::vector<double> tries = {p.f}, cols;
     for (double f = fit.lowest; f <= fit.highest && !there; f += 0.25) tries.push_back(f);
     // Two starts at each: the tone's parts as its products with DC tell them (far the better
     // known where DC is large), and as its own squares tell them, where its products with DC
@@ -156,20 +158,18 @@ bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p, boo
         Tied byDc, own;
     };
     std::vector<Start> starts;
+    Fitted products; // the free products' fit at each try
     for (double f : tries) {
         columns(f, cols);
-        for (size_t i = 0; i < n; ++i)
-            for (size_t j = 0; j < 7; ++j) basis[i * 7 + j] = j < 2 ? b.fixed[j * n + i] : cols[(j - 2) * n + i];
-        const std::optional<Fitted> free = leastSquares(basis, 7, b.y, b.wt, {});
-        if (!free || !(free->x[0] > 0.0)) continue;
-        Start st{free->misfit, {}, {}};
+        if (!freeFitInto(b, cols, 5, products) || !(products.x[0] > 0.0)) continue;
+        Start st{products.misfit, {}, {}};
         Tied& t = st.byDc;
-        t.c = std::sqrt(free->x[0]);
-        t.n = free->x[1];
-        t.x = free->x[2] / t.c;
-        t.y = free->x[3] / t.c;
+        t.c = std::sqrt(products.x[0]);
+        t.n = products.x[1];
+        t.x = products.x[2] / t.c;
+        t.y = products.x[3] / t.c;
         t.f = f;
-        st.own = ownStart(fit, t, free->x);
+        st.own = ownStart(fit, t, products.x);
         starts.push_back(st);
     }
     std::stable_sort(starts.begin(), starts.end(), [](const Start& u, const Start& v) { return u.free < v.free; });
@@ -193,9 +193,9 @@ bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p, boo
     for (size_t own = 0; own < 2; ++own) {
         if (!(held[own] < HUGE_VAL)) continue;
         const double misfit = fit.settle(from[own], true, kTiedSteps);
-        if (!fit.step || !(misfit < least)) continue;
+        if (!fit.stepped || !(misfit < least)) continue;
         const Tied& t = from[own];
-        const double v = fit.step->varianceOf({0.0, 2.0 * t.x, 2.0 * t.y, 0.0, 0.0});
+        const double v = fit.step.varianceOf({0.0, 2.0 * t.x, 2.0 * t.y, 0.0, 0.0});
         if (!std::isfinite(v) || !std::isfinite(misfit)) continue;
         least = misfit;
         best = t;

@@ -52,11 +52,18 @@ struct Fitted {
 class Reflections {
 public:
     Reflections() = default;
-    Reflections(const std::vector<double>& y, const std::vector<double>& w) : n_(y.size()), root_(n_), b_(n_) {
+    Reflections(const std::vector<double>& y, const std::vector<double>& w) { reset(y, w); }
+    // Anew for values y and weights w, no column added (the room of those before kept).
+    void reset(const std::vector<double>& y, const std::vector<double>& w) {
+        n_ = y.size();
+        root_.resize(n_);
+        b_.resize(n_);
         for (size_t i = 0; i < n_; ++i) {
             root_[i] = std::sqrt(std::max(w[i], 0.0));
             b_[i] = root_[i] * y[i];
         }
+        scale_.clear();
+        twice_.clear();
     }
     size_t columns() const { return scale_.size(); }
     // Adds the column whose row i is column[i * stride]: weighted, scaled to length 1 and
@@ -222,6 +229,18 @@ inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size
     for (size_t j = 0; j < m; ++j)
         if (!r.add(basis.data() + j, m)) return std::nullopt;
     return r.solve(sum);
+}
+
+// leastSquares into f, made in r (both kept by a run of fits for their room); false where
+// leastSquares gives none.
+inline bool leastSquaresInto(Reflections& r, const std::vector<double>& basis, size_t m, const std::vector<double>& y,
+                             const std::vector<double>& w, const std::vector<size_t>& sum, Fitted& f) {
+    const size_t n = y.size();
+    if (m == 0 || n <= m) return false;
+    r.reset(y, w);
+    for (size_t j = 0; j < m; ++j)
+        if (!r.add(basis.data() + j, m)) return false;
+    return r.solveInto(sum, f);
 }
 
 } // namespace tq::span_passes

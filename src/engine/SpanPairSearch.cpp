@@ -586,6 +586,21 @@ std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std
     return {first, only != 0 ? keptFit(b, moving, q, extra, tone, with) : nullptr};
 }
 
+bool freeFitInto(const PairBins& b, const std::vector<double>& moving, size_t q, Fitted& f) {
+    const size_t n = b.ks.size(), m = b.fixedCount + q;
+    if (n <= m) return false;
+    if (b.shared) {
+        const Reflections* r = withMoving(b, moving, q);
+        return r && r->solveInto({}, f);
+    }
+    static thread_local Reflections r; // its room kept from one fit to the next
+    static thread_local std::vector<double> basis;
+    basis.resize(n * m);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < m; ++j) basis[i * m + j] = j < b.fixedCount ? b.fixed[j * n + i] : moving[(j - b.fixedCount) * n + i];
+    return leastSquaresInto(r, basis, m, b.y, b.wt, {}, f);
+}
+
 // The least squares of `basis` over the columns that are not all 0 nor the same as one before
 // (where the tone's image lies beyond the bins, x^2 and y^2 leave the same and xy nothing): the
 // unknowns of the others are 0, and what `sum` names of them is left out.

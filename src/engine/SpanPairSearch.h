@@ -163,6 +163,10 @@ const Fitted* pairFit(const PairBins& b, const std::vector<double>& moving, size
 std::pair<const Fitted*, const Fitted*> pairFitBoth(const PairBins& b, const std::vector<double>& moving, size_t q,
                                                     const std::vector<double>& extra, const std::vector<size_t>& tone, size_t only,
                                                     const std::array<SearchKept, 2>& kept = {});
+// leastSquares over b's fixed columns and then the q moving ones, nothing summed, into f (the
+// same to the last bit): from b's fixed columns' reflections where each is a column of its own.
+// False where leastSquares gives none.
+bool freeFitInto(const PairBins& b, const std::vector<double>& moving, size_t q, Fitted& f);
 // The pair pairAt tells from its fit: the tone's columns from p0 on (q of them), `tone` naming
 // those its top sums.
 Placed placedOf(const Fitted& fit, size_t p0, size_t q, const std::vector<size_t>& tone, bool dc, double f, size_t bins);

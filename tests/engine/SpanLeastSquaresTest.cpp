@@ -71,5 +71,45 @@ TEST(SpanLeastSquares, WhatTheFitLeavesInEachRow) {
         }
 }
 
+// Two fits the same to the last bit: unknowns, misfit, variance, R and the columns' scales.
+void expectSameBits(const Fitted& a, const Fitted& b) {
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.misfit, b.misfit);
+    EXPECT_EQ(a.variance, b.variance);
+    EXPECT_EQ(a.r, b.r);
+    EXPECT_EQ(a.scale, b.scale);
+    EXPECT_EQ(a.spread, b.spread);
+}
+
+// One room kept over a run of fits of other sizes (more columns and rows before fewer, fewer
+// before more, a fit that fails between them): each is the fit made anew, to the last bit, and
+// fails where that fails.
+TEST(SpanLeastSquares, AFitInKeptRoomIsTheFitMadeAnew) {
+    std::mt19937 gen(11);
+    std::normal_distribution<double> z(0.0, 1.0);
+    struct Case {
+        size_t m, n;
+        bool zeroColumn; // its last column all 0: no fit
+    };
+    const Case cases[] = {{7, 40, false}, {4, 12, false}, {5, 30, true}, {2, 9, false}, {7, 61, false}, {5, 5, false}, {3, 24, false}};
+    Reflections room;
+    Fitted into;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("columns " + std::to_string(c.m) + ", rows " + std::to_string(c.n));
+        std::vector<double> y(c.n), w(c.n), basis(c.n * c.m);
+        for (size_t i = 0; i < c.n; ++i) {
+            w[i] = std::exp(2.0 * z(gen));
+            for (size_t j = 0; j < c.m; ++j) basis[i * c.m + j] = c.zeroColumn && j + 1 == c.m ? 0.0 : z(gen) * std::pow(10.0, double(j));
+            y[i] = 1e3 * basis[i * c.m] + z(gen);
+        }
+        const std::vector<size_t> sum = {0, c.m - 1};
+        const std::optional<Fitted> anew = span_passes::leastSquares(basis, c.m, y, w, sum);
+        const bool made = span_passes::leastSquaresInto(room, basis, c.m, y, w, sum, into);
+        ASSERT_EQ(made, anew.has_value());
+        EXPECT_EQ(made, !c.zeroColumn && c.n > c.m);
+        if (made) expectSameBits(into, *anew);
+    }
+}
+
 } // namespace
 } // namespace tq::test

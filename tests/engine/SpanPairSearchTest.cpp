@@ -2,10 +2,14 @@
 // not tried for each fit asked, whatever the rounding of its frequency, and nothing off the
 // search's lattice or off its grid counts as tried. The pairs beside a host on its two sides: a
 // side's fit is left unmade only where no pair it could give is taken over the other side's.
+// A fit over a pair's fixed and moving columns made from the fixed columns' reflections is the
+// fit made anew.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "engine/SpanBorders.h"
@@ -15,6 +19,9 @@ namespace tq::test {
 namespace {
 
 using span_passes::betterPair;
+using span_passes::Fitted;
+using span_passes::PairBins;
+using span_passes::Reflections;
 using span_passes::fitsThatMayWin;
 using span_passes::kFinestPlaceStep;
 using span_passes::PairSearches;
@@ -126,6 +133,54 @@ TEST(SpanPairSearch, ASidesFitIsLeftOnlyWhereItCannotWin) {
                 ASSERT_TRUE(taken.has_value());
                 EXPECT_EQ(taken->f, found.f) << "a pair here leaving " << misfit << (sure ? ", sure" : "");
             }
+    }
+}
+
+// The free fit of a pair's bins at one frequency after another (five moving columns after two
+// fixed ones, the bins' fixed columns reflected once): each the least squares of all seven made
+// anew, to the last bit, and none where that is none (a moving column all 0); the same where
+// the fixed columns' reflections do not serve.
+TEST(SpanPairSearch, AFreeFitFromTheFixedColumnsIsTheFitMadeAnew) {
+    std::mt19937 gen(5);
+    std::normal_distribution<double> z(0.0, 1.0);
+    const size_t n = 23, p = 2, q = 5;
+    for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "from the fixed columns' reflections" : "made anew");
+        PairBins b;
+        b.ks.resize(n);
+        b.y.resize(n);
+        b.wt.resize(n);
+        b.fixed.resize(p * n);
+        b.fixedCount = p;
+        for (size_t i = 0; i < n; ++i) {
+            b.ks[i] = int64_t(i) + 3;
+            b.wt[i] = std::exp(2.0 * z(gen));
+            b.fixed[i] = 1e4 * std::exp(-0.1 * double(i)) * (1.0 + 0.1 * z(gen));
+            b.fixed[n + i] = 1e2 * std::exp(-0.05 * double(i));
+            b.y[i] = 3.0 * b.fixed[i] + 2.0 * b.fixed[n + i] + z(gen);
+        }
+        b.shared = shared;
+        if (shared) {
+            b.reflected = Reflections(b.y, b.wt);
+            for (size_t j = 0; j < p; ++j) ASSERT_TRUE(b.reflected.add(b.fixed.data() + j * n, 1));
+        }
+        for (int t = 0; t < 6; ++t) {
+            SCOPED_TRACE("frequency " + std::to_string(t));
+            std::vector<double> moving(q * n), basis(n * (p + q));
+            for (size_t c = 0; c < q; ++c)
+                for (size_t i = 0; i < n; ++i) moving[c * n + i] = t == 3 && c == 2 ? 0.0 : z(gen) * std::pow(10.0, double(c));
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = 0; j < p + q; ++j) basis[i * (p + q) + j] = j < p ? b.fixed[j * n + i] : moving[(j - p) * n + i];
+            const std::optional<Fitted> anew = span_passes::leastSquares(basis, p + q, b.y, b.wt, {});
+            Fitted fit;
+            const bool made = span_passes::freeFitInto(b, moving, q, fit);
+            ASSERT_EQ(made, anew.has_value());
+            EXPECT_EQ(made, t != 3);
+            if (!made) continue;
+            EXPECT_EQ(fit.x, anew->x);
+            EXPECT_EQ(fit.misfit, anew->misfit);
+            EXPECT_EQ(fit.variance, anew->variance);
+        }
     }
 }
 

@@ -794,6 +794,11 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // times their count from explained (-64 dBc 5.05 bins out with Blackman, -44 dBc 5.14 bins out
 // with Blackman-Harris at N 2048): given back, the spur search read them with the fundamental's model
 // error as their spread, SFDR `SfdrUnknown` and the noise readouts `NoiseUntold`.
+// And SNR, THD and SFDR `HarmonicOrSpur` with flat top at N 65536 (all but noiseless), where a
+// -49 dBc spur 1.75 bins from f0, inside its main lobe, pulled the fundamental's frequency 0.021
+// bin and h3 and h7 with it, by three and seven times that: their lobes stood surely off the
+// positions the fundamental put them at, though no tone stands beside them; what the lobe holds
+// beyond the fundamental moves it that far, and they read `Unresolved`.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -808,7 +813,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
                                                {62, 293}, {63, 137}, {62, 967}, {64, 952}, {62, 799}, {62, 575},
                                                {61, 149}, {63, 676}, {64, 214}, {64, 715}, {63, 721}, {63, 324},
-                                               {61, 229}, {62, 378}, {64, 800}};
+                                               {61, 229}, {62, 378}, {64, 800}, {64, 70}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

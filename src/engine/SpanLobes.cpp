@@ -270,13 +270,20 @@ double SpanPasses::lobeExcess(const Known& t) const {
     const int32_t c = int32_t(std::nearbyint(t.f));
     std::vector<double> y, g, w;
     double slackSum = 0.0, var = 0.0;
+    // Where every other tone lies beyond a main lobe and a bin (farBeat), their leakage in the
+    // fundamental's two largest bins may have moved its frequency: the lobe may leave what that
+    // move would. (A tone nearer is what the lobe check is for.)
+    const bool far = std::none_of(tones_.begin(), tones_.end(), [&](const Known& u) {
+        return &u != &t && u.inModel() && std::abs(u.f - t.f) <= double(L_ + 1);
+    });
+    const double move = t.order == 1 && far ? kDeviations * fBias_ : 0.0;
     for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
         if (bins_.owner(k) != t.owner || byHidden(k)) continue;
         y.push_back(bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t));
         g.push_back(gp(t, k));
         const double d = deviation(k, bg_, &t);
         w.push_back(d > 0.0 ? 1.0 / (d * d) : 0.0);
-        slackSum += slack(k, bg_, &t) + farBeat(t, k);
+        slackSum += slack(k, bg_, &t) + farBeat(t, k) + moved(t, k, move);
         var += variance(k, bg_);
     }
     double yg = 0.0, gg = 0.0;

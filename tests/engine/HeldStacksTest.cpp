@@ -1156,6 +1156,20 @@ TEST_F(HeldStacksTest, DrawnStacksWhoseNoiseTheLeakageHides) {
     });
 }
 
+// Stacks of the drawn streams whose harmonics and spurs all lie far from the fundamental
+// (Bartlett through the band filter, N 1024): the lobe's sum against its shape left what a move
+// of the fundamental's frequency within what their leakage in its two largest bins allows would
+// leave, and read all six `Unresolved`, though no tone stands near the fundamental but a -74 dBc
+// spur 1.8 bins out, which moves none of them by a quarter of a dB, and each is the signal's own
+// figure. Judged with that move allowed, as the lobe judged again is, they are told, none off.
+TEST_F(HeldStacksTest, DrawnStacksWhoseFundamentalFarTonesMoved) {
+    const Stack stacks[] = {{61, 936, 6}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
 // Stacks of the drawn streams whose noise bins, under the leakage of flat top, Hamming, Gaussian
 // and Blackman-Exact, hold less beyond it the more of it there is (a slope below 0, which the
 // lift of held maxima never gives): the noise was taken with no lift and read 1.1 to 1.3 dB

@@ -50,14 +50,28 @@ bool noiseKnown(const SpectrumAnalysis& a, double seen) {
 // without it: where the harmonics together are not known to a quarter of a dB, THD is untold by
 // that; where no harmonic or spur is known well enough, or one that is not might be the
 // largest, SFDR is untold by that. Where the noise is not known, SNR is not told anyway: by this
-// rule only where THD or SFDR is.
-void denyOffHarmonic(ReadoutPowers& p, bool beside, double held, double off, double largest, bool known) {
+// rule only where THD or SFDR is. Each is left untold by `why`.
+void denyOffHarmonic(ReadoutPowers& p, bool beside, double held, double off, double largest, bool known,
+                     NotTold why = NotTold::HarmonicOrSpur) {
     const bool over = std::max(off, held) > HarmonicsSigma(p);
     const bool thd = (held > kClear * p.harmonicSum || off > kClear * p.harmonicSum || off > largest) && (over || ThdKnown(p));
     const bool sfdr = (beside || off > kClear * p.harmonicSum || off > largest) && (over || SfdrOf(p));
-    if (known ? std::max(off, held) > kHalfDb * p.noise : thd || sfdr) p.deny({Measure::SNR}, NotTold::HarmonicOrSpur);
-    if (thd) p.deny({Measure::THD}, NotTold::HarmonicOrSpur);
-    if (sfdr) p.deny({Measure::SFDR}, NotTold::HarmonicOrSpur);
+    if (known ? std::max(off, held) > kHalfDb * p.noise : thd || sfdr) p.deny({Measure::SNR}, why);
+    if (thd) p.deny({Measure::THD}, why);
+    if (sfdr) p.deny({Measure::SFDR}, why);
+}
+
+// So for every harmonic a tone stands beside, and for one that lies off its position by what the
+// fundamental's lobe may pull it (SpectrumAnalysis::pulledOff): where what that lobe holds leaves
+// a readout untold itself (`lobeDenies`), what hangs on the harmonic hangs on what no one tells
+// from the fundamental (`Unresolved`); where it does not, the harmonic is judged as one a tone
+// stands beside.
+void denyBesideHarmonics(ReadoutPowers& p, const SpectrumAnalysis& a, bool lobeDenies, double off, double largest, bool known,
+                         double enbw) {
+    const bool pulled = a.pulledOff && lobeDenies, beside = a.besideHarmonic || (a.pulledOff && !pulled);
+    const double held = std::max(a.besideHarmonic ? a.besideHeld : 0.0, a.pulledOff && !pulled ? a.pulledHeld : 0.0);
+    denyOffHarmonic(p, beside, held / enbw, off, largest, known);
+    if (pulled) denyOffHarmonic(p, true, a.pulledHeld / enbw, 0.0, largest, known, NotTold::Unresolved);
 }
 
 } // namespace
@@ -140,7 +154,7 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // enough, the rule that leaves it untold is that one.
     if (unresolved > largest && SfdrOf(p)) p.deny({Measure::SFDR}, NotTold::Unresolved);
     if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
-    denyOffHarmonic(p, a.besideHarmonic, a.besideHarmonic ? a.besideHeld / enbw : 0.0, off, largest, known);
+    denyBesideHarmonics(p, a, (known && unresolved > kHalfDb * p.noise) || unresolved > largest, off, largest, known, enbw);
     if (nearDC > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
     // Spurs left beyond the search's list, counted nowhere: where the most they may hold might
     // move what the noise readouts divide by half a dB, those are not told, nor SFDR where one
@@ -162,7 +176,7 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     // bound here sees; a floor at the rounding is no noise of the record.
     const bool background = a.noiseBins > 0 && a.floor > kRoundingMargin * a.rounding;
     const bool knownWithHarmonics =
-        known || (background && noiseKnown(a, a.whitened + spurs + p.harmonicSum * enbw) && !a.besideHarmonic &&
+        known || (background && noiseKnown(a, a.whitened + spurs + p.harmonicSum * enbw) && !a.besideHarmonic && !a.pulledOff &&
                   std::max({nearDC, unresolved, off}) <= kHalfDb * (p.harmonicSum + p.noise));
     const bool besideDC = known && nearDC > kHalfDb * p.noise;
     if (besideDC || !known) p.deny({Measure::SNR}, NotTold::NoiseUntold);

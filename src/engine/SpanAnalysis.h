@@ -78,6 +78,12 @@ struct SpectrumAnalysis {
     // the harmonic and the tones beside it together; HUGE_VAL where a harmonic hidden in another
     // tone's lobe leaves that unknown.
     double besideHeld = 0.0;
+    // A harmonic lies off its position by no more than what the fundamental's main lobe holds
+    // beyond it may pull the fundamental's frequency (times the harmonic's order): its position
+    // is not known, so neither is whether a tone stands beside it; what its main lobe holds,
+    // as besideHeld.
+    bool pulledOff = false;
+    double pulledHeld = 0.0;
     // The least power (bin-power units, as Tone::power) of what the main lobes hold beyond the
     // tones found in them: of the fundamental's (no fit tells it from the fundamental), of DC's,
     // and of a harmonic's (no fit tells it from the harmonic).

@@ -53,8 +53,7 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
         }
         if (apart <= kOffPlace || tone->f == t.f) {
             if (apart > kSamePlace && sure) {
-                a.besideHarmonic = true;
-                besideOwners_.push_back(t.owner);
+                offPlaced_.emplace_back(t.owner, apart);
                 continue;
             }
             // What the harmonic leaves: a bin standing kForeign times above the harmonic's lobe,

@@ -9,7 +9,7 @@
 
 namespace tq::span_passes {
 
-void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
+void SpanPasses::lobeChecks(SpectrumAnalysis& a, int32_t P) const {
     if (!tr_->known()) return;
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& h = tones_[i];
@@ -22,6 +22,11 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
     }
     a.unresolved = std::max({a.unresolved, unexplained(tones_[0]), lobeExcess(tones_[0])});
     a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
+    // What the fundamental's lobe holds beyond it may pull the fundamental's frequency, and each
+    // harmonic's position by its order times that: a harmonic no further off than that may lie
+    // at its position.
+    const double pull = a.unresolved > 0.0 ? frequencySigma(P, false, a.unresolved / enbw_) : 0.0;
+    auto offBy = [&](const Known& t, double apart) { markBeside(a, t, apart <= pull * double(t.order)); };
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];
         if (!t.counts() || t.hidden || !t.inModel() || !(t.a2 > kSpanSpur * bg_) || nearHidden(t.f)) continue;
@@ -30,7 +35,8 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
         // no placing tells whether it lies off the place (what is not known of the tones'
         // leakage there shapes it).
         const Tone h = toneOf(t).first;
-        if (h.power > kBesideSure * h.sigma && offPlace(t, a)) markBeside(a, t);
+        if (h.power > kBesideSure * h.sigma)
+            if (const std::optional<double> apart = offPlace(t, a)) offBy(t, *apart);
     }
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];
@@ -39,6 +45,9 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a) const {
     for (int owner : besideOwners_)
         for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
             if (tones_[i].owner == owner) markBeside(a, tones_[i]);
+    for (const auto& [owner, apart] : offPlaced_)
+        for (size_t i = 1; i < size_t(kLastHarmonic); ++i)
+            if (tones_[i].owner == owner) offBy(tones_[i], apart);
     for (const Known& t : tones_)
         if (t.isSpur() && !t.beside() && holdsMore(t, a)) a.together = std::max(a.together, toneOf(t).first.power);
 }
@@ -69,9 +78,10 @@ bool SpanPasses::holdsMore(const Known& t, const SpectrumAnalysis& a) const {
     return false;
 }
 
-void SpanPasses::markBeside(SpectrumAnalysis& a, const Known& h) const {
-    a.besideHarmonic = true;
-    a.besideHeld = std::max(a.besideHeld, heldBy(h));
+void SpanPasses::markBeside(SpectrumAnalysis& a, const Known& h, bool pulled) const {
+    (pulled ? a.pulledOff : a.besideHarmonic) = true;
+    double& held = pulled ? a.pulledHeld : a.besideHeld;
+    held = std::max(held, heldBy(h));
 }
 
 double SpanPasses::heldBy(const Known& h) const {
@@ -170,16 +180,16 @@ bool SpanPasses::mergedOffPlace(size_t i, const SpectrumAnalysis& a) const {
     return best && std::all_of(places.begin(), places.end(), [&](double p) { return lobe.deviationsTo(power, noise, *best, p) > kSure; });
 }
 
-bool SpanPasses::offPlace(const Known& t, const SpectrumAnalysis& a) const {
+std::optional<double> SpanPasses::offPlace(const Known& t, const SpectrumAnalysis& a) const {
     // Within a main lobe of DC or Nyquist its two halves share its bins, which one lobe does not
     // describe; a spur placed beside it holds what stands off its place.
-    if (!(std::min(t.f, double(H_ - 1) - t.f) > double(L_))) return false;
+    if (!(std::min(t.f, double(H_ - 1) - t.f) > double(L_))) return std::nullopt;
     for (const Known& c : tones_)
-        if (c.host == t.owner) return false;
+        if (c.host == t.owner) return std::nullopt;
     const double fl = floorSeen(a);
     const double move = placeMove(t);
     const auto [atPlace, n] = lobeMisfit(t, t.f, fl, move);
-    if (!(atPlace > kPlaceMisfit * double(n))) return false;
+    if (!(atPlace > kPlaceMisfit * double(n))) return std::nullopt;
     // The one lobe that best explains the bins: a tone off the place explains them kForeign
     // times better than the harmonic's lobe at its place (what the other tones leave there
     // unknown explains them no better anywhere).
@@ -196,7 +206,9 @@ bool SpanPasses::offPlace(const Known& t, const SpectrumAnalysis& a) const {
         own += std::max(t.a2 * gp(t, k), 0.0);
     }
     const double pull = own > 0.0 ? std::sqrt(others / own) * L_ : HUGE_VAL;
-    return best && std::abs(best->f - t.f) > move + pull && kForeign * lobeMisfit(t, best->f, fl, move).first < atPlace;
+    if (!best || !(std::abs(best->f - t.f) > move + pull) || !(kForeign * lobeMisfit(t, best->f, fl, move).first < atPlace))
+        return std::nullopt;
+    return std::abs(best->f - t.f);
 }
 
 double SpanPasses::othersAmplitude(const Known& t, int64_t k) const {
@@ -258,13 +270,20 @@ double SpanPasses::lobeExcess(const Known& t) const {
     const int32_t c = int32_t(std::nearbyint(t.f));
     std::vector<double> y, g, w;
     double slackSum = 0.0, var = 0.0;
+    // Where every other tone lies beyond a main lobe and a bin (farBeat), their leakage in the
+    // fundamental's two largest bins may have moved its frequency: the lobe may leave what that
+    // move would. (A tone nearer is what the lobe check is for.)
+    const bool far = std::none_of(tones_.begin(), tones_.end(), [&](const Known& u) {
+        return &u != &t && u.inModel() && std::abs(u.f - t.f) <= double(L_ + 1);
+    });
+    const double move = t.order == 1 && far ? kDeviations * fBias_ : 0.0;
     for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
         if (bins_.owner(k) != t.owner || byHidden(k)) continue;
         y.push_back(bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t));
         g.push_back(gp(t, k));
         const double d = deviation(k, bg_, &t);
         w.push_back(d > 0.0 ? 1.0 / (d * d) : 0.0);
-        slackSum += slack(k, bg_, &t) + farBeat(t, k);
+        slackSum += slack(k, bg_, &t) + farBeat(t, k) + moved(t, k, move);
         var += variance(k, bg_);
     }
     double yg = 0.0, gg = 0.0;

@@ -67,7 +67,7 @@ SpectrumAnalysis SpanPasses::run(int32_t P, double f0, bool floorOnly) {
     besideErrors(a);
     fSigma_ = frequencySigma(P);
     fBias_ = frequencySigma(P, true);
-    lobeChecks(a);
+    lobeChecks(a, P);
     powers(a);
     return a;
 }
@@ -578,7 +578,7 @@ const Known& SpanPasses::hostOf(const Known& c) const {
     return c;
 }
 
-double SpanPasses::frequencySigma(int32_t P, bool others) const {
+double SpanPasses::frequencySigma(int32_t P, bool others, double tone) const {
     const Known& fund = tones_[0];
     const int side = fund.f >= double(P) ? 1 : -1;
     const double p0 = bins_.p(P), p1 = bins_.p(P + side);
@@ -589,7 +589,10 @@ double SpanPasses::frequencySigma(int32_t P, bool others) const {
         const double m = others ? model(k, &fund) : 0.0;
         return std::sqrt(variance(k, bg_)) + slack(k, bg_, &fund) + m + 2.0 * std::sqrt(m * bins_.p(k));
     };
-    const double spread = p1 / p0 * std::hypot(unsure(P + side) / p1, unsure(P) / p0);
+    // A tone of top `tone` leaves at most that in a bin and beats with what it holds by up to
+    // twice the root of the two, the two bins each the worse way.
+    auto most = [&](double p) { return (tone + 2.0 * std::sqrt(tone * p)) / p; };
+    const double spread = p1 / p0 * (tone > 0.0 ? most(p1) + most(p0) : std::hypot(unsure(P + side) / p1, unsure(P) / p0));
     const double d = std::abs(fund.f - double(P)), lo = std::max(d - kRatioStep, 0.0), hi = std::min(d + kRatioStep, 0.5);
     auto ratioAt = [&](double x) { return tr_->power(1.0 - x) / tr_->power(x); };
     const double slope = std::abs(ratioAt(hi) - ratioAt(lo)) / (hi - lo);

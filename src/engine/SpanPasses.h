@@ -629,8 +629,9 @@ private:
     // beating with the tone, how far the model of the tones' leakage may lie from them) over
     // how fast the window's ratio moves with the offset there. At most half a bin.
     // With `others`, what the other tones' leakage there moves it by counts too (the ratio was
-    // taken before any of them was known).
-    double frequencySigma(int32_t P, bool others = false) const;
+    // taken before any of them was known). With `tone`, the most a tone of that top anywhere in
+    // the lobe may pull it (still at most half a bin).
+    double frequencySigma(int32_t P, bool others = false, double tone = 0.0) const;
     // How far the leakage of t may lie in bin k from its model at its frequency, where that
     // moves by up to `move` bins.
     double moved(const Known& t, int64_t k, double move) const;
@@ -653,7 +654,8 @@ private:
     // A spur nearer its place than a main lobe, which no search places apart from it, leaves
     // that; not judged where a spur stands placed beside it, or within a main lobe of DC or
     // Nyquist.
-    bool offPlace(const Known& h, const SpectrumAnalysis& a) const;
+    // Where it does, how far from the position that lobe peaks.
+    std::optional<double> offPlace(const Known& h, const SpectrumAnalysis& a) const;
     // What the span of harmonics merged into one tone (tones_[i], and those folding onto its
     // lobe) holds is more than those harmonics at their positions: the bins of their main lobes
     // lie from their lobes there (each top, and the common parts of each two that beat together,
@@ -704,7 +706,7 @@ private:
     // what they hold beyond their tones. What no fit tells of a hidden harmonic stands in and next
     // to its main lobe: the fundamental's and DC's are judged beyond those bins (and what stands
     // there by the harmonic's place), a harmonic's near which another hides not at all.
-    void lobeChecks(SpectrumAnalysis& a) const;
+    void lobeChecks(SpectrumAnalysis& a, int32_t P) const;
     // The main lobe of spur t, which the search found, holds more than one tone: no one lobe
     // near where it was placed explains its bins (as offPlace judges a harmonic's), and a tone
     // placed beside it inside them does (SpectrumAnalysis::together).
@@ -712,8 +714,9 @@ private:
     // What harmonic h's main lobe holds (bin-power units): h and the tones placed beside it.
     double heldBy(const Known& h) const;
     // A tone stands beside harmonic h too near its position to be told from it: SpectrumAnalysis
-    // ::besideHarmonic, and what h's lobe holds in SpectrumAnalysis::besideHeld.
-    void markBeside(SpectrumAnalysis& a, const Known& h) const;
+    // ::besideHarmonic, and what h's lobe holds in SpectrumAnalysis::besideHeld; or, `pulled`, h
+    // may lie where the fundamental's pull puts it (SpectrumAnalysis::pulledOff, pulledHeld).
+    void markBeside(SpectrumAnalysis& a, const Known& h, bool pulled = false) const;
 
     // A spur of the noise beats with the known tones' leakage in its bins: as two tones do, by up
     // to twice the root of their powers times how much their transforms hold in common there
@@ -773,8 +776,10 @@ private:
     double inLobe_ = 0.0;
     size_t tonesAtLook_ = 0;
     bool placedBeside_ = false; // the look placed a spur beside the fundamental
-    // The harmonics (owners) a tone was found beside too near their positions to be told apart.
+    // The harmonics (owners) a tone was found beside too near their positions to be told apart;
+    // and those whose tone was placed surely off their positions, with how far.
     std::vector<int> besideOwners_;
+    std::vector<std::pair<int, double>> offPlaced_;
     // What the known tones leave in each bin, summed over them: their leakage, the most their
     // halves beating together may move it, and what is not known of it.
     std::vector<double> model_, beats_, errors_;

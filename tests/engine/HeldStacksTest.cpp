@@ -803,6 +803,11 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // times their count from explained (-64 dBc 5.05 bins out with Blackman, -44 dBc 5.14 bins out
 // with Blackman-Harris at N 2048): given back, the spur search read them with the fundamental's model
 // error as their spread, SFDR `SfdrUnknown` and the noise readouts `NoiseUntold`.
+// And SNR, THD and SFDR `HarmonicOrSpur` with flat top at N 65536 (all but noiseless), where a
+// -49 dBc spur 1.75 bins from f0, inside its main lobe, pulled the fundamental's frequency 0.021
+// bin and h3 and h7 with it, by three and seven times that: their lobes stood surely off the
+// positions the fundamental put them at, though no tone stands beside them; what the lobe holds
+// beyond the fundamental moves it that far, and they read `Unresolved`.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -817,7 +822,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
                                                {62, 293}, {63, 137}, {62, 967}, {64, 952}, {62, 799}, {62, 575},
                                                {61, 149}, {63, 676}, {64, 214}, {64, 715}, {63, 721}, {63, 324},
-                                               {61, 229}, {62, 378}, {64, 800}, {61, 27}};
+                                               {61, 229}, {62, 378}, {64, 800}, {61, 27}, {64, 70}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);
@@ -1154,6 +1159,20 @@ TEST_F(HeldStacksTest, DrawnStacksWithAHarmonicOnTheFiltersTaper) {
 TEST_F(HeldStacksTest, DrawnStacksWhoseNoiseTheLeakageHides) {
     const Stack stacks[] = {{61, 598, 1}, {62, 181, 1}, {63, 663, 1}, {62, 575, 1}, {62, 610, 1},
                             {63, 218, 1}, {63, 324, 2}, {63, 787, 2}, {61, 118, 5}};
+    eachAlone(stacks, [](const Stack& d, const Count& c) {
+        EXPECT_EQ(c.off, 0);
+        EXPECT_GE(c.told, d.told);
+    });
+}
+
+// Stacks of the drawn streams whose harmonics and spurs all lie far from the fundamental
+// (Bartlett through the band filter, N 1024): the lobe's sum against its shape left what a move
+// of the fundamental's frequency within what their leakage in its two largest bins allows would
+// leave, and read all six `Unresolved`, though no tone stands near the fundamental but a -74 dBc
+// spur 1.8 bins out, which moves none of them by a quarter of a dB, and each is the signal's own
+// figure. Judged with that move allowed, as the lobe judged again is, they are told, none off.
+TEST_F(HeldStacksTest, DrawnStacksWhoseFundamentalFarTonesMoved) {
+    const Stack stacks[] = {{61, 936, 6}};
     eachAlone(stacks, [](const Stack& d, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_GE(c.told, d.told);

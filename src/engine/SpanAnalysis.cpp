@@ -164,6 +164,11 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     const bool knownWithHarmonics =
         known || (background && noiseKnown(a, a.whitened + spurs + p.harmonicSum * enbw) && !a.besideHarmonic &&
                   std::max({nearDC, unresolved, off}) <= kHalfDb * (p.harmonicSum + p.noise));
+    // Where the noise bins do not tell how far the held traces lift them over the leakage, the
+    // noise readouts are not told if that might move what they divide by half a dB.
+    const double unsure = a.heldUnsure * a.bandShare / enbw;
+    if (unsure > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
+    if (unsure > kHalfDb * (p.noise + p.harmonicSum)) p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
     const bool besideDC = known && nearDC > kHalfDb * p.noise;
     if (besideDC || !known) p.deny({Measure::SNR}, NotTold::NoiseUntold);
     if (besideDC || !knownWithHarmonics)

@@ -688,6 +688,10 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // placed 0.17 bin off with a top 12 % high and a spread of 1 % once the other sideband was
 // placed well (SFDR 0.6 dB low), and 7.07 bins out at -9 dBc with Uniform through the band
 // filter, 0.07 bin off and 12 % high (SFDR 1.3 dB low).
+// And noise readouts where the noise bins' slope against the leakage stood beyond the most held
+// maxima lift it by and its own spread did not tell it from the lift they give (the leakage a
+// tenth of the floor among them): taken as that most, the held noise read 22 to 46 % low, SNR 1.1
+// to 2.5 dB high (Uniform through the band filter, flat top, Hamming).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -701,7 +705,8 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
                                                {63, 353}, {64, 804}, {62, 335}, {63, 335}, {61, 33},
                                                {61, 83},  {63, 108}, {64, 965}, {63, 319}, {64, 280},
-                                               {64, 80},  {63, 578}, {63, 29}};
+                                               {64, 80},  {63, 578}, {63, 29},  {61, 114}, {61, 476},
+                                               {62, 839}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });

@@ -593,6 +593,11 @@ private:
     // explain the bins free above `low` at the floor fl; false where it lies farther out or the
     // bins are too few.
     bool placeBesideImage(Known& c, int32_t k, int32_t low, double fl) const;
+    // Whether harmonic t's two halves (at its place and its image beyond DC or Nyquist), at
+    // the angle that fits them best, explain the bins of its span within what the noise and the
+    // other tones' leakage may leave there: within a main lobe of either end its place is known,
+    // and what its bins hold beside one lobe is its image's, not another tone's.
+    bool halvesExplain(const Known& t) const;
 
     // What the tones stand on: the noise bins left beside the spurs, less the tones' leakage.
     void backgroundOf(SpectrumAnalysis& a);

@@ -691,7 +691,8 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // And noise readouts where the noise bins' slope against the leakage stood beyond the most held
 // maxima lift it by and its own spread did not tell it from the lift they give (the leakage a
 // tenth of the floor among them): taken as that most, the held noise read 22 to 46 % low, SNR 1.1
-// to 2.5 dB high (Uniform through the band filter, flat top, Hamming).
+// to 2.5 dB high (Uniform through the band filter, flat top, Hamming; and with flat top h4 0.26
+// bin below Nyquist, whose bins had gone to a spur that left SNR `HarmonicOrSpur`).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -706,7 +707,7 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {63, 353}, {64, 804}, {62, 335}, {63, 335}, {61, 33},
                                                {61, 83},  {63, 108}, {64, 965}, {63, 319}, {64, 280},
                                                {64, 80},  {63, 578}, {63, 29},  {61, 114}, {61, 476},
-                                               {62, 839}};
+                                               {62, 839}, {63, 704}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });
@@ -799,6 +800,9 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // times their count from explained (-64 dBc 5.05 bins out with Blackman, -44 dBc 5.14 bins out
 // with Blackman-Harris at N 2048): given back, the spur search read them with the fundamental's model
 // error as their spread, SFDR `SfdrUnknown` and the noise readouts `NoiseUntold`.
+// And SNR, THD and SFDR `HarmonicOrSpur` where h5 folds 1.05 bins below Nyquist with flat top
+// through the band filter and nothing else stands there: one lobe placed the largest tone in its span, and the harmonic's
+// own bins, its two halves beating, went to a spur beside it.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -813,7 +817,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
                                                {62, 293}, {63, 137}, {62, 967}, {64, 952}, {62, 799}, {62, 575},
                                                {61, 149}, {63, 676}, {64, 214}, {64, 715}, {63, 721}, {63, 324},
-                                               {61, 229}, {62, 378}, {64, 800}};
+                                               {61, 229}, {62, 378}, {64, 800}, {64, 819}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -392,7 +392,9 @@ TEST_F(SpanRoadTest, SpurBelowNyquist) {
 // halves there (at f and at N - f) beating at an angle its phase fixes: what one lobe leaves of
 // them is its image's, not a spur beside it (taken for one, the harmonic's bins below Nyquist
 // went to a spur, and THD and SFDR, with SNR, read HarmonicOrSpur with nothing beside it: h7
-// half a bin below Nyquist with Hann, flat top and Bartlett). A real spur 0.3 bin beside such a
+// half a bin below Nyquist with Hann, flat top and Bartlett; and what one lobe left of the two
+// halves, checked as what the harmonic's lobe holds beyond it, left SNR HarmonicOrSpur with Hann
+// half a bin to 0.75 bin below Nyquist). A real spur 0.3 bin beside such a
 // harmonic is still one no one tells from it (Hann and Bartlett: HarmonicOrSpur).
 TEST_F(SpanRoadTest, HarmonicBelowNyquist) {
     const int bartlett = 2;
@@ -420,7 +422,7 @@ TEST_F(SpanRoadTest, HarmonicBelowNyquist) {
                     }
                     continue;
                 }
-                for (M k : {M::THD, M::SFDR})
+                for (M k : {M::SNR, M::THD, M::SFDR})
                     EXPECT_NE(int(r[size_t(k)].why), int(W::HarmonicOrSpur)) << "measure " << int(k);
             }
 }

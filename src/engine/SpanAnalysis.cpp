@@ -60,6 +60,13 @@ void denyOffHarmonic(ReadoutPowers& p, bool beside, double held, double off, dou
     if (sfdr) p.deny({Measure::SFDR}, NotTold::HarmonicOrSpur);
 }
 
+// What the noise may hold that nothing counts (`unknown`, in the readouts' units): the noise
+// readouts are not told where it might move what they divide by half a dB.
+void denyNoiseUnknown(ReadoutPowers& p, double unknown) {
+    if (unknown > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
+    if (unknown > kHalfDb * (p.noise + p.harmonicSum)) p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
+}
+
 } // namespace
 
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
@@ -142,12 +149,11 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
     denyOffHarmonic(p, a.besideHarmonic, a.besideHarmonic ? a.besideHeld / enbw : 0.0, off, largest, known);
     if (nearDC > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
-    // Spurs left beyond the search's list, counted nowhere: where the most they may hold might
-    // move what the noise readouts divide by half a dB, those are not told, nor SFDR where one
-    // of them might be the largest.
-    const double left = a.spursLeft / enbw;
-    if (left > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
-    if (left > kHalfDb * (p.noise + p.harmonicSum)) p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
+    // Spurs left beyond the search's list, counted nowhere: the most they may hold moves the
+    // noise readouts, and one of them might be the largest. So does how far the held noise may
+    // lie off where the noise bins do not tell how far the held traces lift them.
+    denyNoiseUnknown(p, a.spursLeft / enbw);
+    denyNoiseUnknown(p, a.heldUnsure * a.bandShare / enbw);
     if (a.spurLeftMost / enbw > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
     // A spur whose lobe holds more than one tone, or harmonics merged into one, may be the
     // largest: how much the largest of them holds is not known.
@@ -164,11 +170,6 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     const bool knownWithHarmonics =
         known || (background && noiseKnown(a, a.whitened + spurs + p.harmonicSum * enbw) && !a.besideHarmonic &&
                   std::max({nearDC, unresolved, off}) <= kHalfDb * (p.harmonicSum + p.noise));
-    // Where the noise bins do not tell how far the held traces lift them over the leakage, the
-    // noise readouts are not told if that might move what they divide by half a dB.
-    const double unsure = a.heldUnsure * a.bandShare / enbw;
-    if (unsure > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
-    if (unsure > kHalfDb * (p.noise + p.harmonicSum)) p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
     const bool besideDC = known && nearDC > kHalfDb * p.noise;
     if (besideDC || !known) p.deny({Measure::SNR}, NotTold::NoiseUntold);
     if (besideDC || !knownWithHarmonics)

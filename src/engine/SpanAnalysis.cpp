@@ -74,6 +74,13 @@ void denyBesideHarmonics(ReadoutPowers& p, const SpectrumAnalysis& a, bool lobeD
     if (pulled) denyOffHarmonic(p, true, a.pulledHeld / enbw, 0.0, largest, known, NotTold::Unresolved);
 }
 
+// What the noise may hold that nothing counts (`unknown`, in the readouts' units): the noise
+// readouts are not told where it might move what they divide by half a dB.
+void denyNoiseUnknown(ReadoutPowers& p, double unknown) {
+    if (unknown > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
+    if (unknown > kHalfDb * (p.noise + p.harmonicSum)) p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
+}
+
 } // namespace
 
 SpectrumAnalysis AnalyseSpectrum(const std::vector<float>& mag, int32_t holdBins, int32_t peakBin,
@@ -156,12 +163,11 @@ ReadoutPowers PowersOfSpans(const SpectrumAnalysis& a, const WindowShape& window
     if (a.hidden) p.deny(kDistortion, NotTold::HarmonicHidden);
     denyBesideHarmonics(p, a, (known && unresolved > kHalfDb * p.noise) || unresolved > largest, off, largest, known, enbw);
     if (nearDC > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
-    // Spurs left beyond the search's list, counted nowhere: where the most they may hold might
-    // move what the noise readouts divide by half a dB, those are not told, nor SFDR where one
-    // of them might be the largest.
-    const double left = a.spursLeft / enbw;
-    if (left > kHalfDb * p.noise) p.deny({Measure::SNR}, NotTold::NoiseUntold);
-    if (left > kHalfDb * (p.noise + p.harmonicSum)) p.deny({Measure::SINAD, Measure::THDN, Measure::ENOB}, NotTold::NoiseUntold);
+    // Spurs left beyond the search's list, counted nowhere: the most they may hold moves the
+    // noise readouts, and one of them might be the largest. So does how far the held noise may
+    // lie off where the noise bins do not tell how far the held traces lift them.
+    denyNoiseUnknown(p, a.spursLeft / enbw);
+    denyNoiseUnknown(p, a.heldUnsure * a.bandShare / enbw);
     if (a.spurLeftMost / enbw > largest) p.deny({Measure::SFDR}, NotTold::SfdrUnknown);
     // A spur whose lobe holds more than one tone, or harmonics merged into one, may be the
     // largest: how much the largest of them holds is not known.

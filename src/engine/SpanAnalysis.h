@@ -107,6 +107,8 @@ struct SpectrumAnalysis {
     double rounding = 0.0;           // what the transform's rounding leaves in a bin
     double background = 0.0;         // the same without the spurs: what the tones stand on
     double heldNoise = 0.0;          // the same as the noise readouts take it (see `level`)
+    double heldUnsure = 0.0;         // how far that may lie off where the noise bins do not
+                                     // tell the held traces' lift over the leakage
     double most = 0.0;               // the most the floor may be where no bin tells it
     int32_t noiseBins = 0;           // bins the floor was taken from
     int32_t bandBins = 0;            // bins above DC's span up to Nyquist that the band filter

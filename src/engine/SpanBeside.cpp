@@ -29,8 +29,10 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
         // harmonic where the harmonic's lobe at its position explains the bins of the span within
         // what the noise and the other tones' leakage beating with it may move them. Within a
         // main lobe of DC or Nyquist the harmonic's two halves share its bins, which one lobe
-        // does not describe: there the tone stays where it was placed.
+        // does not describe: there its place is known, and where its two halves there explain
+        // its bins nothing stands beside it; otherwise the tone stays where it was placed.
         const bool inBand = std::min(t.f, double(H_ - 1) - t.f) > double(L_);
+        if (!inBand && halvesExplain(t)) continue;
         if (inBand && apart > kOffPlace && !sure) {
             double rg = 0.0, gg = 0.0;
             for (int32_t k = t.span.lo; k <= t.span.hi; ++k) {

@@ -43,4 +43,11 @@ double heldToneLift(double seen, double one, int traces) {
     return std::clamp(seen - root * root, 0.0, seen);
 }
 
+double heldLiftUntold(double slope, double spread, double mx, double my, double middle, double floor) {
+    // The lift the held traces give over the mean leakage mx, as a slope: `middle` takes half of it.
+    if (!(slope > kHeldLift) || !(mx > 0.0)) return 0.0;
+    const double lift = 2.0 * (my - middle) / mx;
+    return slope - lift < spread ? std::abs(middle - floor) : 0.0;
+}
+
 } // namespace tq::span_passes

@@ -30,7 +30,10 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a, int32_t P) const {
     for (size_t i = 1; i < size_t(kLastHarmonic); ++i) {
         const Known& t = tones_[i];
         if (!t.counts() || t.hidden || !t.inModel() || !(t.a2 > kSpanSpur * bg_) || nearHidden(t.f)) continue;
-        a.offHarmonic = std::max({a.offHarmonic, unexplained(t), besideHarmonic(t)});
+        // Within a main lobe of DC or Nyquist, what its two halves at its place explain is no
+        // more than one lobe leaves of them.
+        const bool halves = !(std::min(t.f, double(H_ - 1) - t.f) > double(L_)) && halvesExplain(t);
+        a.offHarmonic = std::max({a.offHarmonic, halves ? 0.0 : unexplained(t), besideHarmonic(t)});
         // Where what the lobe holds stands no more than kBesideSure standard deviations above 0,
         // no placing tells whether it lies off the place (what is not known of the tones'
         // leakage there shapes it).

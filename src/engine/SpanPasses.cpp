@@ -325,7 +325,7 @@ SpanPasses::Level SpanPasses::level(const SpectrumAnalysis& a, bool held) const 
     // The bins themselves only for the held level.
     static thread_local std::vector<std::pair<double, double>> xy; // its room kept from one pass to the next
     xy.clear();
-    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0, syy = 0.0;
     int32_t n = 0;
     for (int64_t k = a.dc.hi + 1; k < H_; ++k) {
         if (!noiseBin(k, a)) continue;
@@ -335,6 +335,7 @@ SpanPasses::Level SpanPasses::level(const SpectrumAnalysis& a, bool held) const 
         sy += y;
         sxx += x * x;
         sxy += x * y;
+        syy += y * y;
         ++n;
     }
     if (n > 0) {
@@ -344,7 +345,13 @@ SpanPasses::Level SpanPasses::level(const SpectrumAnalysis& a, bool held) const 
         if (!held || n < kFewestNoiseBins) return {floor, n, floor};
         // The traces' count from the spread of the half of the noise bins with the least leakage.
         const int traces = heldTraces(quietest(xy));
-        return {floor, n, slope < 0.0 ? heldLevel(xy, my, mx, floor, traces) : floor, traces};
+        const double middle = heldLevel(xy, my, mx, floor, traces);
+        if (slope < 0.0) return {floor, n, middle, traces};
+        // The slope's standard deviation: what the bins leave beyond the line, over the spread of
+        // the leakage among them.
+        const double left = std::max(syy / n - my * my - slope * slope * vxx, 0.0);
+        const double spread = vxx > 0.0 ? std::sqrt(left * w_.spread / (double(n) * vxx)) : HUGE_VAL;
+        return {floor, n, floor, traces, heldLiftUntold(slope, spread, mx, my, middle, floor)};
     }
     // No noise bin: the free bins with the least leakage.
     std::vector<std::pair<double, double>> free; // leakage, what is left beyond it
@@ -494,6 +501,7 @@ void SpanPasses::backgroundOf(SpectrumAnalysis& a) {
     const Level l = level(a, true);
     a.background = l.floor;
     a.heldNoise = l.held;
+    a.heldUnsure = l.unsure;
     quietBins_ = l.bins;
     traces_ = l.traces;
     bg_ = a.background;

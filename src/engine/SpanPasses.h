@@ -27,6 +27,12 @@ using namespace span_detail;
 // noise the background takes off it, where the bin holds `seen` beyond that background (`one`:
 // one trace's noise there) (SpanHeld.cpp).
 double heldToneLift(double seen, double one, int traces);
+// Where the noise bins' slope against the leakage (of standard deviation `spread`, their mean
+// leakage mx and level my) stands beyond the most held maxima lift them by (kHeldLift) but within
+// its own standard deviation of the lift the held traces give (twice what `middle`, their level
+// with half of it, takes off my), the bins tell neither: how far the level lies between `floor`
+// (taken with that most) and `middle`; 0 where the slope tells the lift.
+double heldLiftUntold(double slope, double spread, double mx, double my, double middle, double floor);
 
 // The power of each bin, and which tone (if any) a bin belongs to.
 class Bins {
@@ -537,11 +543,14 @@ private:
     // With `held`, `Level::held` is that level as the noise readouts take it: where the slope is
     // below 0 (no lift held maxima give: what the bins hold beyond the leakage goes with
     // something else), with half the lift the held traces give (heldLevel); elsewhere the same.
+    // Where the slope stands beyond kHeldLift but within its own standard deviation of the lift
+    // the held traces give, `Level::unsure` is how far the level with that lift lies from it.
     struct Level {
         double floor = 0.0;
         int32_t bins = 0;
         double held = 0.0;
         int traces = 1; // how many traces the noise bins' spread tells the held level holds
+        double unsure = 0.0;
     };
     Level level(const SpectrumAnalysis& a, bool held) const;
     // The noise bins' level (x the leakage, y what is left beyond it; my, mx their means; floor
@@ -585,6 +594,11 @@ private:
     // explain the bins free above `low` at the floor fl; false where it lies farther out or the
     // bins are too few.
     bool placeBesideImage(Known& c, int32_t k, int32_t low, double fl) const;
+    // Whether harmonic t's two halves (at its place and its image beyond DC or Nyquist), at
+    // the angle that fits them best, explain the bins of its span within what the noise and the
+    // other tones' leakage may leave there: within a main lobe of either end its place is known,
+    // and what its bins hold beside one lobe is its image's, not another tone's.
+    bool halvesExplain(const Known& t) const;
 
     // What the tones stand on: the noise bins left beside the spurs, less the tones' leakage.
     void backgroundOf(SpectrumAnalysis& a);

@@ -694,6 +694,11 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // them (far off where those are no tone's), settled far from the tone (SNR 1.5 dB high and low):
 // started too from the parts its own squares tell, it places the tone, and its spread leaves
 // the noise readouts untold where they might move.
+// And noise readouts where the noise bins' slope against the leakage stood beyond the most held
+// maxima lift it by and its own spread did not tell it from the lift they give (the leakage a
+// tenth of the floor among them): taken as that most, the held noise read 22 to 46 % low, SNR 1.1
+// to 2.5 dB high (Uniform through the band filter, flat top, Hamming; and with flat top h4 0.26
+// bin below Nyquist, whose bins had gone to a spur that left SNR `HarmonicOrSpur`).
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -707,7 +712,8 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {61, 160}, {64, 954}, {61, 955}, {63, 652}, {63, 795},
                                                {63, 353}, {64, 804}, {62, 335}, {63, 335}, {61, 33},
                                                {61, 83},  {63, 108}, {64, 965}, {63, 319}, {64, 280},
-                                               {64, 80},  {63, 578}, {63, 29},  {63, 420}, {64, 755}};
+                                               {64, 80},  {63, 578}, {63, 29},  {63, 420}, {64, 755},
+                                               {61, 114}, {61, 476}, {62, 839}, {63, 704}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });
@@ -808,6 +814,9 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
 // bin and h3 and h7 with it, by three and seven times that: their lobes stood surely off the
 // positions the fundamental put them at, though no tone stands beside them; what the lobe holds
 // beyond the fundamental moves it that far, and they read `Unresolved`.
+// And SNR, THD and SFDR `HarmonicOrSpur` where h5 folds 1.05 bins below Nyquist with flat top
+// through the band filter and nothing else stands there: one lobe placed the largest tone in its span, and the harmonic's
+// own bins, its two halves beating, went to a spur beside it.
 // Every readout is the signal's own figure or N/A by a rule true of the stack.
 TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
     const Stack stacks[] = {{61, 409}, {61, 900}, {62, 130}, {62, 68},  {61, 18},
@@ -822,7 +831,7 @@ TEST_F(HeldStacksTest, DrawnStacksDeniedNeedlessly) {
                                                {62, 966}, {61, 32},  {61, 653}, {62, 948}, {63, 259}, {63, 719},
                                                {62, 293}, {63, 137}, {62, 967}, {64, 952}, {62, 799}, {62, 575},
                                                {61, 149}, {63, 676}, {64, 214}, {64, 715}, {63, 721}, {63, 324},
-                                               {61, 229}, {62, 378}, {64, 800}, {61, 27}, {64, 70}};
+                                               {61, 229}, {62, 378}, {64, 800}, {61, 27}, {64, 70}, {64, 819}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
         EXPECT_EQ(c.needless, 0);

@@ -388,6 +388,45 @@ TEST_F(SpanRoadTest, SpurBelowNyquist) {
             }
 }
 
+// A harmonic within a main lobe of Nyquist folds to a known place, and its bins hold its two
+// halves there (at f and at N - f) beating at an angle its phase fixes: what one lobe leaves of
+// them is its image's, not a spur beside it (taken for one, the harmonic's bins below Nyquist
+// went to a spur, and THD and SFDR, with SNR, read HarmonicOrSpur with nothing beside it: h7
+// half a bin below Nyquist with Hann, flat top and Bartlett; and what one lobe left of the two
+// halves, checked as what the harmonic's lobe holds beyond it, left SNR HarmonicOrSpur with Hann
+// half a bin to 0.75 bin below Nyquist). A real spur 0.3 bin beside such a
+// harmonic is still one no one tells from it (Hann and Bartlett: HarmonicOrSpur).
+TEST_F(SpanRoadTest, HarmonicBelowNyquist) {
+    const int bartlett = 2;
+    for (int window : {hann, flatTop, bartlett})
+        for (double below : {0.5, 0.75, 1.0, 1.25, 1.5})
+            for (bool spur : {false, true}) {
+                if (spur && window == flatTop) continue;
+                const double at = 512.0 - below;
+                Stack s{"", window, 1024, at / 7.0, 100, {{7, -50.0}}, {}};
+                if (spur) s.spurs.push_back({at - 0.3, -50.0});
+                SCOPED_TRACE("window " + std::to_string(window) + ", h7 " + std::to_string(below) + " bin below Nyquist" +
+                             (spur ? ", a spur 0.3 bin below it" : ""));
+                const Readouts r = readouts(s, make(s), FftMode::PeakHold);
+                if (spur) {
+                    // SNR, THD and SFDR hang on whether it is the harmonic or a spur; 0.75 bin
+                    // below Nyquist the spur lies within a lobe of its own image too, and what
+                    // their beating leaves untold names them first.
+                    int beside = 0;
+                    for (M k : {M::SNR, M::THD, M::SFDR}) {
+                        EXPECT_FALSE(r[size_t(k)].value.has_value()) << "measure " << int(k);
+                        beside += r[size_t(k)].why == W::HarmonicOrSpur ? 1 : 0;
+                    }
+                    if (below != 0.75) {
+                        EXPECT_GT(beside, 0);
+                    }
+                    continue;
+                }
+                for (M k : {M::SNR, M::THD, M::SFDR})
+                    EXPECT_NE(int(r[size_t(k)].why), int(W::HarmonicOrSpur)) << "measure " << int(k);
+            }
+}
+
 // Spurs 10 to 20 dB above one trace's noise in a bin, held over eight traces: each trace holds
 // the spur and its beating with that trace's noise, and the largest of them stands above the
 // spur by more than the held noise beside it (a tone 20 dB over one trace's noise, by 19 times

@@ -487,7 +487,7 @@ protected:
                     a.offHarmonic, int(a.hidden), int(a.besideHarmonic), a.whitened, a.whitenedBins);
         std::printf("  fundamental %d..%d, DC %d..%d\n", a.fundamental.lo, a.fundamental.hi, a.dc.lo, a.dc.hi);
         for (const Tone& h : a.harmonics)
-            std::printf("  harmonic %d..%d: %.4g +- %.3g (model %.3g)\n", h.span.lo, h.span.hi, h.power, h.sigma, h.model);
+            std::printf("  harmonic %d..%d: %.4g +- %.3g (model %.3g, beating %.3g)\n", h.span.lo, h.span.hi, h.power, h.sigma, h.model, h.beating);
         for (const Tone& h : a.spurs)
             std::printf("  spur %d..%d: %.4g +- %.3g (model %.3g, beating %.3g)\n", h.span.lo, h.span.hi, h.power, h.sigma, h.model,
                         h.beating);

@@ -549,8 +549,7 @@ double sumOfSquares(const Data& d) {
     Kept& k = kept();
     const bool keep = k.holds(d);
     if (keep && k.yyMade) return k.yy;
-    double yy = 0.0;
-    for (int32_t i = 0; i < d.R; ++i) yy += d.y[i] * d.y[i];
+    const double yy = sumOfProducts(d.y, d.y, d.R);
     if (keep) {
         k.yy = yy;
         k.yyMade = true;
@@ -583,12 +582,10 @@ void residualInto(const Model& m, const Data& d, Residual& out) {
     modelSums(m, d, model.data(), out.power.data());
     out.power.resize(n);
     out.r.resize(size_t(d.R));
-    out.rr = 0.0;
-    for (int32_t i = 0; i < d.R; ++i) {
-        const double r = d.y[i] - model[size_t(i)];
-        out.r[size_t(i)] = r;
-        out.rr += r * r;
-    }
+    for (int32_t i = 0; i < d.R; ++i) out.r[size_t(i)] = d.y[i] - model[size_t(i)];
+    // Its sum of squares in a register's lanes: a sum in order waits on the last addition at
+    // every sample.
+    out.rr = sumOfProducts(out.r.data(), out.r.data(), d.R);
     for (double& p : out.power) p /= double(d.R);
 }
 

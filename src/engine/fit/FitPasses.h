@@ -41,7 +41,8 @@ public:
     KeptSums& operator=(const KeptSums&) = delete;
 };
 
-// The sum of the samples' squares, in their order; while a KeptSums is open for them, made once.
+// The sum of the samples' squares (in a register's lanes, sumOfProducts); while a KeptSums is open for
+// them, made once.
 double sumOfSquares(const Data& d);
 
 // The right-hand side of the normal equations from those sums: each column's sum of products

@@ -95,9 +95,10 @@ TEST(KeptSums, SameAsAFreshPass) {
 }
 
 // A slot's sums do not depend on the slots that share its pass: a few slots take a pass of one
-// register (two runs of samples side by side where the processor has the registers for it), the
-// same slots among more a pass of two, and each gives the same sums to the last bit. Lengths of an
-// even and an odd number of runs, one ending in a short run, and one shorter than two runs.
+// register (four spans of samples side by side where the processor has the registers for it),
+// the same slots among more a pass of two (two spans side by side), and each gives the same sums
+// to the last bit. Lengths of an even and an odd number of runs, one ending in a short run, and
+// one shorter than two runs.
 TEST(KeptSums, SameWhateverShares) {
     for (const int32_t R : {4096, 1280, 1000, 300}) {
         std::vector<double> y(static_cast<size_t>(R));
@@ -118,6 +119,54 @@ TEST(KeptSums, SameWhateverShares) {
             first.tyc.assign(among.tyc.begin(), among.tyc.begin() + 3);
             first.tys.assign(among.tys.begin(), among.tys.begin() + 3);
             expectSame(alone, first, few, time, "R " + std::to_string(R) + (time ? " with t" : ""));
+        }
+    }
+}
+
+// Each slot's sums are those of their definition (sum of y cos and y sin of 2 pi x t, and with t
+// t y cos and t y sin, t = i - c; a slot of the other form turns by a further half cycle a sample,
+// x taken less 1/2), taken in long double, within a part in 10^12 of their
+// scale (the samples' root sum of squares, times R for the sums with t): slots near DC and near
+// Nyquist (where a recursion's rounding grows most), across a quarter (the other form), mid-band;
+// lengths of whole runs, a short last run and a short last span, and one shorter than a span.
+TEST(SlotSums, AsTheirDefinition) {
+    for (const int32_t R : {4096, 1000, 300, 50}) {
+        std::vector<double> y(static_cast<size_t>(R));
+        std::mt19937 rng(5);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        for (int32_t i = 0; i < R; ++i) y[size_t(i)] = std::cos(0.01 * i + 0.4) + 0.5 * std::sin(3.1 * i) + 0.1 * noise(rng);
+        const Data d{y.data(), R, (R - 1) / 2.0};
+        Model m;
+        for (const double bins : {0.3, 1.7, 0.2 * R, 0.2499 * R, 0.2501 * R, 0.37 * R, 0.5 * R - 1.3, 0.5 * R - 0.2}) {
+            Slot s;
+            s.x = bins / R;
+            s.alt = s.x > 0.25;
+            s.free = true;
+            s.a = 1.0;
+            m.slots.push_back(s);
+        }
+        long double scale = 0.0L;
+        for (const double v : y) scale += static_cast<long double>(v) * v;
+        scale = std::sqrt(scale);
+        const SlotSums got = fresh(m, d, true);
+        for (size_t k = 0; k < m.slots.size(); ++k) {
+            long double yc = 0.0L, ys = 0.0L, tyc = 0.0L, tys = 0.0L;
+            for (int32_t i = 0; i < R; ++i) {
+                const long double t = static_cast<long double>(i) - static_cast<long double>(d.c);
+                const long double a =
+                    2.0L * 3.14159265358979323846264338327950288L * static_cast<long double>(m.slots[k].rotorFrequency()) * t;
+                const long double v = (m.slots[k].alt && i % 2 ? -1.0L : 1.0L) * y[size_t(i)];
+                yc += v * std::cos(a);
+                ys += v * std::sin(a);
+                tyc += t * v * std::cos(a);
+                tys += t * v * std::sin(a);
+            }
+            const std::string where = "R " + std::to_string(R) + " slot " + std::to_string(k);
+            const double bound = 1e-12 * static_cast<double>(scale);
+            EXPECT_NEAR(got.yc[k], static_cast<double>(yc), bound) << where;
+            EXPECT_NEAR(got.ys[k], static_cast<double>(ys), bound) << where;
+            EXPECT_NEAR(got.tyc[k], static_cast<double>(tyc), bound * R) << where;
+            EXPECT_NEAR(got.tys[k], static_cast<double>(tys), bound * R) << where;
         }
     }
 }

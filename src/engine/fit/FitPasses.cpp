@@ -1,6 +1,6 @@
 // The fit's passes over the samples. The sinusoids go up to kLanes at a time (the sums of a
-// right-hand side up to kSumLanes), eight of them in a register, their rotors and sums kept in
-// registers. A register of eight is one 512-bit
+// right-hand side up to kSumLanes), eight of them in a register, their rotors (or recursions)
+// and sums kept in registers. A register of eight is one 512-bit
 // operation where the processor has them (the passes are compiled for those too), two 256-bit
 // ones or four 128-bit ones elsewhere; each sinusoid's sums keep their lane, so every width
 // adds in the same order.
@@ -19,11 +19,14 @@ namespace {
 typedef Lanes8 Quad;
 constexpr int kQuad = 8;
 constexpr size_t kLanes = 2 * kQuad;
-// The sums of the slots (a right-hand side's) take up to three registers at a time: a pass of one
-// register is bound by its rotors' turns (each waits on the last), not by the processor's
-// throughput, and costs nearly as much as a pass of two, so a model of 17 to 24 slots takes one
-// pass of three where a pass of two and one of one would take longer.
+// The sums of the slots (a right-hand side's) take up to three registers at a time: a model of 17
+// to 24 slots takes one pass of three where a pass of two and one of one would take longer.
 constexpr size_t kSumLanes = 3 * kQuad;
+// The samples a right-hand side's recursion takes at a time (slotSumsOf), kSpans to a run of
+// kExactEvery.
+constexpr int32_t kSpan = 64;
+constexpr int kSpans = kExactEvery / kSpan;
+static_assert(kSpans * kSpan == kExactEvery, "whole spans to a run");
 
 #define TQ_INLINE __attribute__((always_inline))
 
@@ -60,9 +63,12 @@ struct Lanes {
     double a[kSumLanes] = {}, b[kSumLanes] = {};
     // The rotors at the last run's first sample, and their turn by a run.
     double runC[kSumLanes] = {}, runS[kSumLanes] = {}, runStepC[kSumLanes] = {}, runStepS[kSumLanes] = {};
+    // The turn from a run's first sample to that of each of its spans of kSpan samples.
+    double spanC[kSpans][kSumLanes] = {}, spanS[kSpans][kSumLanes] = {};
     Lanes(const Model& m, size_t first, size_t count) {
         for (size_t l = 0; l < kSumLanes; ++l) {
             stepC[l] = runStepC[l] = 1.0;
+            for (int q = 0; q < kSpans; ++q) spanC[q][l] = 1.0;
             if (l >= count || first + l >= m.slots.size()) continue;
             const Slot& s = m.slots[first + l];
             f[l] = s.rotorFrequency();
@@ -74,6 +80,10 @@ struct Lanes {
             }
             runStepC[l] = std::cos(kTwoPi * f[l] * double(kExactEvery));
             runStepS[l] = std::sin(kTwoPi * f[l] * double(kExactEvery));
+            for (int q = 1; q < kSpans; ++q) {
+                spanC[q][l] = std::cos(kTwoPi * f[l] * double(q * kSpan));
+                spanS[q][l] = std::sin(kTwoPi * f[l] * double(q * kSpan));
+            }
             a[l] = s.a;
             b[l] = s.b;
         }
@@ -119,91 +129,123 @@ struct Lanes {
     }
 };
 
-// The sums of V registers of slots from slot g on (those with t y only with `Time`). A run's
-// sums with t come from its running sums: over its samples j = 0 .. n-1 (t = t0 + j), with U the
-// run's sum of y cos and W the sum of its running sums, the sum of t y cos is (t0 + n) U - W,
-// which takes an addition a sample where t y cos took a multiplication as well.
-// With `Paired` the runs go two at a time: each run's rotors turn on from where that run is set,
-// so the two runs' turns wait on nothing of each other's, and a pass of one register, bound by
-// its rotors' turns alone, takes two turns in the time of one. Each run's sums are made as alone
-// and added to the record's in the runs' order: the same values to the last bit either way.
-template <int V, bool Time, bool Paired>
-TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
-    Lanes ln(m, g, size_t(kQuad * V));
-    Quad sc[V], ss[V], yc[V], ys[V], tyc[V], tys[V];
-    ln.steps<V>(sc, ss);
-    for (int k = 0; k < V; ++k) yc[k] = ys[k] = tyc[k] = tys[k] = Quad{};
-    // A run's sums (uc, us and their running sums wc, ws) into the record's, the run ending at i1.
-    auto close = [&](int32_t i1, const Quad* uc, const Quad* us, const Quad* wc, const Quad* ws) TQ_INLINE {
-        const Quad t = (double(i1) - d.c) + Quad{};
+// A register of x in every lane: x - 0 is x to the last bit (-0 too), so the subtraction goes.
+#define TQ_SPLAT(x) ((x) - Quad{})
+
+// The sums of V registers of slots from slot g on (those with t y only with `Time`), a span of
+// kSpan samples at a time. A lane whose sinusoid turns by rho a sample (its step) and stands at
+// e^(i th) at the span's first sample has the span's sum U = e^(i th) sum_j y_j rho^j. The sum is
+// taken by the second-order recursion s_m = x_m + 2 Re(rho) s_(m-1) - s_(m-2) over the span's
+// samples from its last to its first (x_m = y_(n-1-m)): it leaves sum_j y_j rho^j = s_(n-1) -
+// conj(rho) s_(n-2), two operations a sample where a rotor turned and summed took six. Its
+// rounding grows with the span and with 1 / sin of the step's angle (near DC and Nyquist): over
+// kSpan samples it stays within a few times the rotor's. The sums with t take the same recursion
+// over j y_j (j counted from the span's first sample), t0 U added.
+template <int V, bool Time>
+struct SpanSums {
+    const Data& d;
+    Lanes ln;
+    Quad sc[V], ss[V], twice[V], yc[V], ys[V], tyc[V], tys[V];
+    // The rotors at the first sample of the run the last span lay in.
+    Quad runC[V], runS[V];
+    SpanSums(const Model& m, const Data& data, size_t g) : d(data), ln(m, g, size_t(kQuad * V)) {
+        ln.steps<V>(sc, ss);
         for (int k = 0; k < V; ++k) {
-            yc[k] += uc[k];
-            ys[k] += us[k];
+            twice[k] = sc[k] + sc[k];
+            yc[k] = ys[k] = tyc[k] = tys[k] = runC[k] = runS[k] = Quad{};
+        }
+    }
+    // One step of the recursion (s1 the last value, s2 the one before) taking x.
+    TQ_INLINE inline void step(const Quad& x, Quad* s1, Quad* s2) const {
+#pragma GCC unroll 3
+        for (int k = 0; k < V; ++k) {
+            const Quad s = twice[k] * s1[k] + (x - s2[k]);
+            s2[k] = s1[k];
+            s1[k] = s;
+        }
+    }
+    // The rotors at the first sample of the span from sample i on: those of its run (set at the
+    // run's first span, the runs in order) turned by the span's place in it.
+    TQ_INLINE inline void rotorsAt(int32_t i, Quad* C, Quad* S) {
+        const int q = int(i % kExactEvery) / kSpan;
+        if (q == 0) ln.setAt<V>(i, d.c, runC, runS);
+        for (int k = 0; k < V; ++k) {
+            Quad c, s;
+            Lanes::load(ln.spanC[q], k, c);
+            Lanes::load(ln.spanS[q], k, s);
+            C[k] = runC[k] * c - runS[k] * s;
+            S[k] = runS[k] * c + runC[k] * s;
+        }
+    }
+    // A span's recursions into the record's sums: the span starts at i0, its rotors C, S there.
+    TQ_INLINE inline void close(int32_t i0, const Quad* C, const Quad* S, const Quad* s1, const Quad* s2, const Quad* q1,
+                                const Quad* q2) {
+        const Quad t0 = TQ_SPLAT(double(i0) - d.c);
+        for (int k = 0; k < V; ++k) {
+            const Quad xr = s1[k] - sc[k] * s2[k], xi = ss[k] * s2[k];
+            const Quad uc = C[k] * xr - S[k] * xi, us = S[k] * xr + C[k] * xi;
+            yc[k] += uc;
+            ys[k] += us;
             if (Time) {
-                tyc[k] += t * uc[k] - wc[k];
-                tys[k] += t * us[k] - ws[k];
+                const Quad wr = q1[k] - sc[k] * q2[k], wi = ss[k] * q2[k];
+                tyc[k] += t0 * uc + (C[k] * wr - S[k] * wi);
+                tys[k] += t0 * us + (S[k] * wr + C[k] * wi);
             }
         }
-    };
+    }
+    TQ_INLINE inline void store(SlotSums& out, size_t g) const {
+        for (int k = 0; k < V; ++k) {
+            Lanes::store(yc[k], out.yc.data() + g, k);
+            Lanes::store(ys[k], out.ys.data() + g, k);
+            Lanes::store(tyc[k], out.tyc.data() + g, k);
+            Lanes::store(tys[k], out.tys.data() + g, k);
+        }
+    }
+};
+
+// The sums of SpanSums over the record. Each step waits on the one before, so P spans go side by
+// side, each span's recursions waiting on nothing of the others'. Each span's sums are made as
+// alone and added to the record's in the spans' order: the same values to the last bit whatever P.
+template <int V, bool Time, int P>
+TQ_INLINE inline void slotSumsOf(const Model& m, const Data& d, size_t g, SlotSums& out) {
+    static_assert(kSpans % P == 0, "the spans side by side lie in one run");
+    SpanSums<V, Time> sums(m, d, g);
     int32_t i0 = 0;
-    for (; Paired && i0 + 2 * kExactEvery <= d.R; i0 += 2 * kExactEvery) {
-        Quad C0[V], S0[V], C1[V], S1[V], uc0[V], us0[V], wc0[V], ws0[V], uc1[V], us1[V], wc1[V], ws1[V];
-        ln.setAt<V>(i0, d.c, C0, S0);
-        ln.setAt<V>(i0 + kExactEvery, d.c, C1, S1);
-        for (int k = 0; k < V; ++k) uc0[k] = us0[k] = wc0[k] = ws0[k] = uc1[k] = us1[k] = wc1[k] = ws1[k] = Quad{};
-        const double* y0 = d.y + i0;
-        const double* y1 = y0 + kExactEvery;
-        for (int32_t j = 0; j < kExactEvery; ++j) {
-            const Quad a = y0[j] + Quad{}, b = y1[j] + Quad{};
-            for (int k = 0; k < V; ++k) {
-                uc0[k] += a * C0[k];
-                us0[k] += a * S0[k];
-                uc1[k] += b * C1[k];
-                us1[k] += b * S1[k];
-                if (Time) {
-                    wc0[k] += uc0[k];
-                    ws0[k] += us0[k];
-                    wc1[k] += uc1[k];
-                    ws1[k] += us1[k];
-                }
-                turn(C0[k], S0[k], sc[k], ss[k]);
-                turn(C1[k], S1[k], sc[k], ss[k]);
-            }
+    for (; P > 1 && i0 + P * kSpan <= d.R; i0 += P * kSpan) {
+        Quad C[P][V], S[P][V], s1[P][V], s2[P][V], q1[P][V], q2[P][V];
+        for (int p = 0; p < P; ++p) {
+            sums.rotorsAt(i0 + p * kSpan, C[p], S[p]);
+            for (int k = 0; k < V; ++k) s1[p][k] = s2[p][k] = q1[p][k] = q2[p][k] = Quad{};
         }
-        close(i0 + kExactEvery, uc0, us0, wc0, ws0);
-        close(i0 + 2 * kExactEvery, uc1, us1, wc1, ws1);
-    }
-    // The runs one at a time (paired, the last, or the last two where the second is short).
-    for (; i0 < d.R; i0 += kExactEvery) {
-        Quad C[V], S[V], uc[V], us[V], wc[V], ws[V];
-        ln.setAt<V>(i0, d.c, C, S);
-        for (int k = 0; k < V; ++k) uc[k] = us[k] = wc[k] = ws[k] = Quad{};
-        const int32_t i1 = std::min(d.R, i0 + kExactEvery);
-        for (int32_t i = i0; i < i1; ++i) {
-            const Quad y = d.y[i] + Quad{};
-            for (int k = 0; k < V; ++k) {
-                uc[k] += y * C[k];
-                us[k] += y * S[k];
-                if (Time) {
-                    wc[k] += uc[k];
-                    ws[k] += us[k];
-                }
-                turn(C[k], S[k], sc[k], ss[k]);
+        const double* y = d.y + i0;
+        for (int32_t j = kSpan - 1; j >= 0; --j)
+#pragma GCC unroll 4
+            for (int p = 0; p < P; ++p) {
+                const double v = y[p * kSpan + j];
+                sums.step(TQ_SPLAT(v), s1[p], s2[p]);
+                if (Time) sums.step(TQ_SPLAT(double(j) * v), q1[p], q2[p]);
             }
+        for (int p = 0; p < P; ++p) sums.close(i0 + p * kSpan, C[p], S[p], s1[p], s2[p], q1[p], q2[p]);
+    }
+    // The spans one at a time (the last, short, or all where they do not go side by side).
+    for (; i0 < d.R; i0 += kSpan) {
+        Quad C[V], S[V], s1[V], s2[V], q1[V], q2[V];
+        sums.rotorsAt(i0, C, S);
+        for (int k = 0; k < V; ++k) s1[k] = s2[k] = q1[k] = q2[k] = Quad{};
+        const int32_t n = std::min(d.R - i0, kSpan);
+        const double* y = d.y + i0;
+        for (int32_t j = n - 1; j >= 0; --j) {
+            sums.step(TQ_SPLAT(y[j]), s1, s2);
+            if (Time) sums.step(TQ_SPLAT(double(j) * y[j]), q1, q2);
         }
-        close(i1, uc, us, wc, ws);
+        sums.close(i0, C, S, s1, s2, q1, q2);
     }
-    for (int k = 0; k < V; ++k) {
-        Lanes::store(yc[k], out.yc.data() + g, k);
-        Lanes::store(ys[k], out.ys.data() + g, k);
-        Lanes::store(tyc[k], out.tyc.data() + g, k);
-        Lanes::store(tys[k], out.tys.data() + g, k);
-    }
+    sums.store(out, g);
 }
 
-// Whether the processor's registers hold two runs' rotors and sums side by side: 32 registers of
-// 512 bits do; sixteen of 256 bits would spill them on every sample.
-bool twoRunsHeld() {
+// Whether the processor's registers hold several spans' recursions side by side (slotSumsOf): 32
+// registers of 512 bits do; sixteen of 256 bits would spill them on every sample.
+bool spansHeld() {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool held = __builtin_cpu_supports("avx512f");
     return held;
@@ -218,11 +260,15 @@ TQ_WIDE_PASS void slotPasses(const Model& m, const Data& d, bool time, SlotSums&
     out.ys.assign(padded, 0.0);
     out.tyc.assign(padded, 0.0);
     out.tys.assign(padded, 0.0);
+    const bool held = spansHeld();
     for (size_t g = 0; g < n; g += kSumLanes) {
-        if (n - g <= size_t(kQuad) && twoRunsHeld()) time ? slotSumsOf<1, true, true>(m, d, g, out) : slotSumsOf<1, false, true>(m, d, g, out);
-        else if (n - g <= size_t(kQuad)) time ? slotSumsOf<1, true, false>(m, d, g, out) : slotSumsOf<1, false, false>(m, d, g, out);
-        else if (n - g <= 2 * size_t(kQuad)) time ? slotSumsOf<2, true, false>(m, d, g, out) : slotSumsOf<2, false, false>(m, d, g, out);
-        else time ? slotSumsOf<3, true, false>(m, d, g, out) : slotSumsOf<3, false, false>(m, d, g, out);
+        const size_t left = n - g;
+        if (left <= size_t(kQuad) && held) time ? slotSumsOf<1, true, kSpans>(m, d, g, out) : slotSumsOf<1, false, kSpans>(m, d, g, out);
+        else if (left <= size_t(kQuad)) time ? slotSumsOf<1, true, 1>(m, d, g, out) : slotSumsOf<1, false, 1>(m, d, g, out);
+        else if (left <= 2 * size_t(kQuad) && held) time ? slotSumsOf<2, true, 2>(m, d, g, out) : slotSumsOf<2, false, 2>(m, d, g, out);
+        else if (left <= 2 * size_t(kQuad)) time ? slotSumsOf<2, true, 1>(m, d, g, out) : slotSumsOf<2, false, 1>(m, d, g, out);
+        else if (held) time ? slotSumsOf<3, true, 2>(m, d, g, out) : slotSumsOf<3, false, 2>(m, d, g, out);
+        else time ? slotSumsOf<3, true, 1>(m, d, g, out) : slotSumsOf<3, false, 1>(m, d, g, out);
     }
 }
 
@@ -503,8 +549,7 @@ double sumOfSquares(const Data& d) {
     Kept& k = kept();
     const bool keep = k.holds(d);
     if (keep && k.yyMade) return k.yy;
-    double yy = 0.0;
-    for (int32_t i = 0; i < d.R; ++i) yy += d.y[i] * d.y[i];
+    const double yy = sumOfProducts(d.y, d.y, d.R);
     if (keep) {
         k.yy = yy;
         k.yyMade = true;
@@ -537,12 +582,10 @@ void residualInto(const Model& m, const Data& d, Residual& out) {
     modelSums(m, d, model.data(), out.power.data());
     out.power.resize(n);
     out.r.resize(size_t(d.R));
-    out.rr = 0.0;
-    for (int32_t i = 0; i < d.R; ++i) {
-        const double r = d.y[i] - model[size_t(i)];
-        out.r[size_t(i)] = r;
-        out.rr += r * r;
-    }
+    for (int32_t i = 0; i < d.R; ++i) out.r[size_t(i)] = d.y[i] - model[size_t(i)];
+    // Its sum of squares in a register's lanes: a sum in order waits on the last addition at
+    // every sample.
+    out.rr = sumOfProducts(out.r.data(), out.r.data(), d.R);
     for (double& p : out.power) p /= double(d.R);
 }
 

@@ -5,7 +5,8 @@
 // rotor turned one sample at a time and set again every kExactEvery samples, so that no
 // rounding builds up: the model's sinusoids exactly every kExactRuns runs of those and between
 // from a rotor turned a run at a time (a rounding a run), the record's spectrum exactly at every
-// run.
+// run. The sums of a right-hand side take no rotor a sample: a second-order recursion over a
+// span of the run's samples gives each span's sum, turned to the span's place by the run's rotor.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -40,7 +41,8 @@ public:
     KeptSums& operator=(const KeptSums&) = delete;
 };
 
-// The sum of the samples' squares, in their order; while a KeptSums is open for them, made once.
+// The sum of the samples' squares (in a register's lanes, sumOfProducts); while a KeptSums is open for
+// them, made once.
 double sumOfSquares(const Data& d);
 
 // The right-hand side of the normal equations from those sums: each column's sum of products

@@ -127,6 +127,12 @@ constexpr double kQuietBeat = 1e-3;
 constexpr double kHalfDb = 0.122;
 // The step (bins) over which the slope of the window's ratio of two bins is taken.
 constexpr double kRatioStep = 1e-3;
+// The offsets at which a tone inside the fundamental's main lobe is tried, in bins.
+constexpr double kLobeBeatStep = 1.0 / 16.0;
+// The tops such a tone is tried at: from this part of the fundamental's up, each this many times
+// the last (a quarter of a decade).
+constexpr double kLobeBeatLeast = 1e-16;
+constexpr double kLobeBeatGrid = 1.7782794100389228;
 // Bins of one and the same magnitude, at least this many in a row, are a band the whitening set.
 constexpr int32_t kFlatRun = 3;
 

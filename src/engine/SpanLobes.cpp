@@ -20,7 +20,7 @@ void SpanPasses::lobeChecks(SpectrumAnalysis& a, int32_t P) const {
             a.besideHeld = HUGE_VAL;
         }
     }
-    a.unresolved = std::max({a.unresolved, unexplained(tones_[0]), lobeExcess(tones_[0])});
+    a.unresolved = std::max({a.unresolved, unexplained(tones_[0]), lobeExcess(tones_[0]), lobeBeat(tones_[0])});
     a.nearDC = std::max(a.nearDC, unexplained(tones_[kLastHarmonic]));
     // What the fundamental's lobe holds beyond it may pull the fundamental's frequency, and each
     // harmonic's position by its order times that: a harmonic no further off than that may lie

@@ -704,6 +704,9 @@ private:
     // pair of sidebands, in the lobe lifts the lobe's sum more than its shape; the least tone
     // unexplained() finds counts only its beating.
     double lobeExcess(const Known& t) const;
+    // The least tone inside t's main lobe whose beating with t leaves what t's bins hold beyond
+    // t's fitted top, frequency and held lift (past kDeviations of their spread taken together).
+    double lobeBeat(const Known& t) const;
     // How far the leakage of the known tones more than a main lobe and a bin from t may beat with
     // t's in bin k: twice the root of the two, each such tone. (A tone nearer is what the lobe
     // check is for.)

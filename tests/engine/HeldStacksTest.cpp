@@ -699,6 +699,10 @@ TEST_F(HeldStacksTest, DrawnStacks) {
 // tenth of the floor among them): taken as that most, the held noise read 22 to 46 % low, SNR 1.1
 // to 2.5 dB high (Uniform through the band filter, flat top, Hamming; and with flat top h4 0.26
 // bin below Nyquist, whose bins had gone to a spur that left SNR `HarmonicOrSpur`).
+// And a -98 dBc spur 0.7 bin from the fundamental in an all but noiseless stack (N 4096), whose
+// beating the fundamental's top and frequency took up but for a shape they cannot take, far
+// beyond the noise's spread over the lobe's bins, yet each bin within its own allowance (SNR
+// 7.9 dB high): the least tone inside the lobe that leaves that shape is a fair part of the noise.
 // Each readout is the signal's own figure or N/A (by a rule true of the stack or not: the rows
 // count only what is told).
 TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
@@ -713,7 +717,8 @@ TEST_F(HeldStacksTest, DrawnStacksToldWrongly) {
                                                {63, 353}, {64, 804}, {62, 335}, {63, 335}, {61, 33},
                                                {61, 83},  {63, 108}, {64, 965}, {63, 319}, {64, 280},
                                                {64, 80},  {63, 578}, {63, 29},  {63, 420}, {64, 755},
-                                               {61, 114}, {61, 476}, {62, 839}, {63, 704}};
+                                               {61, 114}, {61, 476}, {62, 839}, {63, 704},
+                                               {62, 47}};
     eachAlone(stacks, [](const Stack&, const Count& c) {
         EXPECT_EQ(c.off, 0);
     });

@@ -28,6 +28,9 @@ using namespace span_detail;
 // noise the background takes off it, where the bin holds `seen` beyond that background (`one`:
 // one trace's noise there) (SpanHeld.cpp).
 double heldToneLift(double seen, double one, int traces);
+// The mean of the largest of `traces` noise powers over the mean of one: the harmonic number
+// (SpanHeld.cpp).
+double heldMean(int traces);
 // Where the noise bins' slope against the leakage (of standard deviation `spread`, their mean
 // leakage mx and level my) stands beyond the most held maxima lift them by (kHeldLift) but within
 // its own standard deviation of the lift the held traces give (twice what `middle`, their level

@@ -202,12 +202,11 @@ bool SpanPasses::tiedDcPair(const Known& host, const PairBins& b, Placed& p, boo
         variance = v;
     }
     if (!best) return false;
-    const double misfit = least;
     p.f = best->f;
     p.a2 = best->x * best->x + best->y * best->y;
     p.sigma = std::sqrt(variance);
     p.host = best->c * best->c;
-    p.misfit = misfit;
+    p.misfit = least;
     return true;
 }
 

@@ -221,18 +221,8 @@ inline bool Reflections::solveInto(const std::vector<size_t>& sum, Fitted& f) co
     return std::isfinite(f.misfit) && std::isfinite(f.variance);
 }
 
-inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size_t m, const std::vector<double>& y,
-                                          const std::vector<double>& w, const std::vector<size_t>& sum) {
-    const size_t n = y.size();
-    if (m == 0 || n <= m) return std::nullopt;
-    Reflections r(y, w);
-    for (size_t j = 0; j < m; ++j)
-        if (!r.add(basis.data() + j, m)) return std::nullopt;
-    return r.solve(sum);
-}
-
-// leastSquares into f, made in r (both kept by a run of fits for their room); false where
-// leastSquares gives none.
+// The weighted least squares of `basis` (rows of m values) for y into f, made in r (both kept by a
+// run of fits for their room); false where there are none.
 inline bool leastSquaresInto(Reflections& r, const std::vector<double>& basis, size_t m, const std::vector<double>& y,
                              const std::vector<double>& w, const std::vector<size_t>& sum, Fitted& f) {
     const size_t n = y.size();
@@ -241,6 +231,15 @@ inline bool leastSquaresInto(Reflections& r, const std::vector<double>& basis, s
     for (size_t j = 0; j < m; ++j)
         if (!r.add(basis.data() + j, m)) return false;
     return r.solveInto(sum, f);
+}
+
+// The same, its fit as a value.
+inline std::optional<Fitted> leastSquares(const std::vector<double>& basis, size_t m, const std::vector<double>& y,
+                                          const std::vector<double>& w, const std::vector<size_t>& sum) {
+    Reflections r;
+    Fitted f;
+    if (!leastSquaresInto(r, basis, m, y, w, sum, f)) return std::nullopt;
+    return f;
 }
 
 } // namespace tq::span_passes

@@ -3,9 +3,9 @@
 #include "engine/SpanPasses.h"
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <numbers>
-#include <cmath>
 
 namespace tq::span_passes {
 
@@ -18,7 +18,7 @@ double dot(const std::vector<double>& a, const std::vector<double>& b, const std
     return s;
 }
 
-// v less its weighted least-squares fit on the columns (made orthogonal in place, Gram-Schmidt).
+// The columns made orthonormal under the weights, in place (Gram-Schmidt).
 void orthogonalise(std::vector<std::vector<double>>& basis, const std::vector<double>& w) {
     for (size_t j = 0; j < basis.size(); ++j) {
         for (size_t i = 0; i < j; ++i) {
@@ -30,6 +30,7 @@ void orthogonalise(std::vector<std::vector<double>>& basis, const std::vector<do
     }
 }
 
+// v less its weighted least-squares fit on the orthonormal columns.
 std::vector<double> residual(std::vector<double> v, const std::vector<std::vector<double>>& basis, const std::vector<double>& w) {
     for (const std::vector<double>& b : basis) {
         const double c = dot(v, b, w);
@@ -41,10 +42,8 @@ std::vector<double> residual(std::vector<double> v, const std::vector<std::vecto
 } // namespace
 
 double SpanPasses::lobeBeat(const Known& t) const {
-    if (!tr_->known() || !t.inModel() || !(t.a2 > 0.0)) return 0.0;
     // A tone placed in or beside the lobe leaves its own misfit there, which no one tone tells.
-    for (const Known& o : tones_)
-        if (&o != &t && o.inModel() && std::abs(o.f - t.f) <= double(L_ + 1)) return 0.0;
+    if (!tr_->known() || !t.inModel() || !(t.a2 > 0.0) || crowded(t)) return 0.0;
     const int32_t c = int32_t(std::nearbyint(t.f));
     std::vector<int64_t> ks;
     std::vector<double> e, w;
@@ -81,9 +80,9 @@ double SpanPasses::lobeBeat(const Known& t) const {
     double least = HUGE_VAL;
     bool outside = false;
     const double reach = double(2 * L_ + 1);
+    std::vector<double> q(ks.size()), v(ks.size());
     for (double d = -reach; d <= reach; d += kLobeBeatStep) {
         const bool in = std::abs(d) <= double(L_);
-        std::vector<double> q(ks.size()), v(ks.size());
         const double angle = std::numbers::pi * d * double(tr_->n() - 1) / double(tr_->n());
         const std::complex<double> turn(std::cos(angle), std::sin(angle));
         for (size_t i = 0; i < ks.size(); ++i) {

@@ -258,6 +258,10 @@ double SpanPasses::farBeat(const Known& t, int64_t k) const {
     return beat;
 }
 
+bool SpanPasses::crowded(const Known& t) const {
+    return std::any_of(tones_.begin(), tones_.end(), [&](const Known& u) { return &u != &t && u.inModel() && std::abs(u.f - t.f) <= double(L_ + 1); });
+}
+
 double SpanPasses::unfollowedBeat(const Known& t, int64_t k) const {
     double amplitude = 0.0;
     for (const Known& c : tones_)
@@ -276,10 +280,7 @@ double SpanPasses::lobeExcess(const Known& t) const {
     // Where every other tone lies beyond a main lobe and a bin (farBeat), their leakage in the
     // fundamental's two largest bins may have moved its frequency: the lobe may leave what that
     // move would. (A tone nearer is what the lobe check is for.)
-    const bool far = std::none_of(tones_.begin(), tones_.end(), [&](const Known& u) {
-        return &u != &t && u.inModel() && std::abs(u.f - t.f) <= double(L_ + 1);
-    });
-    const double move = t.order == 1 && far ? kDeviations * fBias_ : 0.0;
+    const double move = t.order == 1 && !crowded(t) ? kDeviations * fBias_ : 0.0;
     for (int64_t k = std::max(c - L_, 0); k <= std::min(c + L_, H_ - 1); ++k) {
         if (bins_.owner(k) != t.owner || byHidden(k)) continue;
         y.push_back(bins_.p(k) - bg_ * bins_.passed(k) - model(k, &t));

@@ -615,6 +615,8 @@ private:
     // t's in bin k: twice the root of the two, each such tone. (A tone nearer is what the lobe
     // check is for.)
     double farBeat(const Known& t, int64_t k) const;
+    // Whether a known tone but t lies within a main lobe and a bin of t.
+    bool crowded(const Known& t) const;
     // A harmonic hiding in the host's span: what the host's bins and the harmonic's in and next
     // to the harmonic's main lobe hold beside the host is a tone at the harmonic's place, or
     // a tone surely away from it (a spur) that explains them kForeign times better where one at

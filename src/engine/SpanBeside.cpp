@@ -34,23 +34,11 @@ void SpanPasses::spursBeside(SpectrumAnalysis& a) {
         const bool inBand = std::min(t.f, double(H_ - 1) - t.f) > double(L_);
         if (!inBand && halvesExplain(t)) continue;
         if (inBand && apart > kOffPlace && !sure) {
-            double rg = 0.0, gg = 0.0;
-            for (int32_t k = t.span.lo; k <= t.span.hi; ++k) {
-                const double gk = lobe.in(k, t.f);
-                rg += rest(k) * gk;
-                gg += gk * gk;
-            }
-            const double top = gg > 0.0 ? std::max(rg / gg, 0.0) : 0.0;
-            // What the bins hold beyond the harmonic's lobe, past what the other tones' leakage
-            // and its beating may leave, is the noise's where it is no more than its deviation
-            // a bin on average.
-            double misfit = 0.0;
-            for (int32_t k = t.span.lo; k <= t.span.hi; ++k) {
-                const double sd = std::sqrt(variance(k, floor_)), known = deviation(k, floor_, &t) - kDeviations * sd;
-                const double beyond = std::max(std::abs(rest(k) - top * lobe.in(k, t.f)) - known, 0.0);
-                misfit += sd > 0.0 ? beyond * beyond / (sd * sd) : beyond > 0.0 ? HUGE_VAL : 0.0;
-            }
-            const bool explained = misfit <= double(t.span.bins());
+            double top = 0.0;
+            auto all = [](int64_t) { return true; };
+            auto held = [&](int64_t k) { return rest(k); };
+            auto harmonic = [&](int64_t k) { return lobe.in(k, t.f); };
+            const bool explained = beyondShape(t, all, held, harmonic, HUGE_VAL, top) <= double(t.span.bins());
             if (explained) tone = Found{t.f, tone->sigma, top};
         }
         if (apart <= kOffPlace || tone->f == t.f) {

@@ -148,32 +148,17 @@ bool SpanPasses::halvesExplain(const Known& t) const {
         const std::complex<double> z = 2.0 * u * std::conj(d);
         return (std::norm(u) + std::norm(d) + c * z.real() - s * z.imag()) * bins_.passed(k);
     };
-    // As a harmonic's lobe at its place does (spursBeside): what the bins hold beyond the halves
-    // at their best top, past what the other tones' leakage and its beating may leave, is the
-    // noise's where it is no more than its deviation a bin on average.
+    // As a harmonic's lobe at its place does (spursBeside), over the bins the harmonic owns.
+    auto owns = [&](int64_t k) { return bins_.owner(k) == t.owner; };
     int32_t owned = 0;
-    for (int32_t i = 0; i < count; ++i) owned += bins_.owner(first + i) == t.owner ? 1 : 0;
+    for (int32_t i = 0; i < count; ++i) owned += owns(first + i) ? 1 : 0;
     if (owned == 0) return false;
     double least = HUGE_VAL;
     for (int j = 0; j < 4 * kAngles; ++j) {
         const double c = std::cos(j * M_PI / (2 * kAngles)), s = std::sin(j * M_PI / (2 * kAngles));
-        double rg = 0.0, gg = 0.0;
-        for (int32_t i = 0; i < count; ++i) {
-            if (bins_.owner(first + i) != t.owner) continue;
-            const double g = halves(i, c, s);
-            rg += rest(first + i) * g;
-            gg += g * g;
-        }
-        const double top = gg > 0.0 ? std::max(rg / gg, 0.0) : 0.0;
-        double misfit = 0.0;
-        for (int32_t i = 0; i < count && misfit < least; ++i) {
-            const int64_t k = first + i;
-            if (bins_.owner(k) != t.owner) continue;
-            const double sd = std::sqrt(variance(k, floor_)), known = deviation(k, floor_, &t) - kDeviations * sd;
-            const double beyond = std::max(std::abs(rest(k) - top * halves(i, c, s)) - known, 0.0);
-            misfit += sd > 0.0 ? beyond * beyond / (sd * sd) : beyond > 0.0 ? HUGE_VAL : 0.0;
-        }
-        least = std::min(least, misfit);
+        auto shape = [&](int64_t k) { return halves(int32_t(k - first), c, s); };
+        double top = 0.0;
+        least = std::min(least, beyondShape(t, owns, rest, shape, least, top));
     }
     return least <= double(owned);
 }

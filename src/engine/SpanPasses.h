@@ -503,6 +503,30 @@ private:
     // other tones' leakage may leave there: within a main lobe of either end its place is known,
     // and what its bins hold beside one lobe is its image's, not another tone's.
     bool halvesExplain(const Known& t) const;
+    // What the bins of t's span that `counts` takes, holding `held`, hold beyond `shape` at the
+    // top that best fits them (least squares; into `top`, at least 0), past what the noise and
+    // the other tones' leakage beating with t may move them: each over the noise's deviation,
+    // squared and summed, until the sum passes `enough`. The noise's where it is no more than its
+    // deviation a bin on average.
+    template <class Counts, class Held, class Shape>
+    double beyondShape(const Known& t, Counts counts, Held held, Shape shape, double enough, double& top) const {
+        double rg = 0.0, gg = 0.0;
+        for (int32_t k = t.span.lo; k <= t.span.hi; ++k) {
+            if (!counts(k)) continue;
+            const double g = shape(k);
+            rg += held(k) * g;
+            gg += g * g;
+        }
+        top = gg > 0.0 ? std::max(rg / gg, 0.0) : 0.0;
+        double misfit = 0.0;
+        for (int32_t k = t.span.lo; k <= t.span.hi && misfit < enough; ++k) {
+            if (!counts(k)) continue;
+            const double sd = std::sqrt(variance(k, floor_)), known = deviation(k, floor_, &t) - kDeviations * sd;
+            const double beyond = std::max(std::abs(held(k) - top * shape(k)) - known, 0.0);
+            misfit += sd > 0.0 ? beyond * beyond / (sd * sd) : beyond > 0.0 ? HUGE_VAL : 0.0;
+        }
+        return misfit;
+    }
 
     // What the tones stand on: the noise bins left beside the spurs, less the tones' leakage.
     void backgroundOf(SpectrumAnalysis& a);
